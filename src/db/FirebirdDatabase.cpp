@@ -1,0 +1,76 @@
+#include "db/FirebirdDatabase.h"
+
+#include "core/Settings.h"
+
+#include <QFileInfo>
+
+#include <ibase.h>
+
+namespace tesmarin {
+
+namespace {
+// The installation's built-in login; each can be overridden in user.ini.
+const char* const defaultUser = "SYSDBA";
+const char* const defaultPassword = "kelpstone";
+const char* const defaultRole = "finance";
+
+QString engineMessage(const ISC_STATUS* status) {
+    QString message;
+    char buffer[1024];
+    const ISC_STATUS* cursor = status;
+    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
+        if (!message.isEmpty())
+            message += QLatin1Char(' ');
+        message += QString::fromLocal8Bit(buffer);
+    }
+    return message.isEmpty() ? QStringLiteral("unknown Firebird error") : message;
+}
+} // namespace
+
+QString FirebirdLocation::connectionString() const {
+    if (embedded())
+        return path;
+    return server.trimmed() + QLatin1Char(':') + path;
+}
+
+FirebirdCredentials firebirdCredentialsFromSettings() {
+    FirebirdCredentials credentials;
+    credentials.user = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBUser"), QLatin1String(defaultUser));
+    credentials.password =
+        IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBPassword"), QLatin1String(defaultPassword));
+    credentials.role = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBRole"), QLatin1String(defaultRole));
+    return credentials;
+}
+
+QString quoteFirebirdLiteral(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString createFirebirdDatabase(const FirebirdLocation& location) {
+    if (location.path.trimmed().isEmpty())
+        return QStringLiteral("データベースのファイル名が空です");
+    if (location.embedded() && QFileInfo::exists(location.path))
+        return QStringLiteral("ファイルが既にあります: ") + location.path;
+
+    // CREATE DATABASE cannot take parameters; every text is quoted as a
+    // literal so a path or password cannot change the statement.
+    const QString statement = QStringLiteral("CREATE DATABASE ") + quoteFirebirdLiteral(location.connectionString()) +
+                              QStringLiteral(" USER ") + quoteFirebirdLiteral(location.user) +
+                              QStringLiteral(" PASSWORD ") + quoteFirebirdLiteral(location.password) +
+                              QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8");
+    const QByteArray utf8 = statement.toUtf8();
+
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle database = 0;
+    isc_tr_handle transaction = 0;
+    // Dialect 3; the statement text is UTF-8, which the engine reads as the
+    // file name bytes on Linux.
+    if (isc_dsql_execute_immediate(status, &database, &transaction, 0, utf8.constData(), 3, nullptr))
+        return engineMessage(status);
+    isc_detach_database(status, &database);
+    return QString();
+}
+
+} // namespace tesmarin

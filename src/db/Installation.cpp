@@ -1,0 +1,156 @@
+#include "db/Installation.h"
+
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "db/DbError.h"
+#include "db/FirebirdDatabase.h"
+#include "db/SharedAccess.h"
+#include "db/SqlConnection.h"
+#include "db/TableDefinitions.h"
+#include "db/DataModule.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tesmarin {
+
+namespace {
+const QString data = QStringLiteral("Data");
+const QString param = QStringLiteral("PARAM");
+
+// Writes a setting only when it is missing or empty.
+QString ensureSetting(InstallationReport& report, const QString& section, const QString& key,
+                      const QString& value) {
+    const QString present = IFReadIniStr(section, key).trimmed();
+    if (!present.isEmpty()) {
+        report.kept.append(QStringLiteral("%1/%2=%3").arg(section, key, present));
+        return present;
+    }
+    IFWriteIniStr(section, key, value);
+    report.created.append(QStringLiteral("%1/%2=%3").arg(section, key, value));
+    return value;
+}
+
+// Creates a Firebird database with the tables; a database that already
+// exists is kept as it is.
+bool ensureFirebirdDatabase(InstallationReport& report, const QString& server, const QString& path,
+                            const QList<TableDef>& tables,
+                            const QList<QPair<QString, SqlParams>>& afterCreate) {
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    const FirebirdLocation location{server, path, credentials.user, credentials.password, credentials.role};
+    if (location.embedded() && QFileInfo::exists(path)) {
+        report.kept.append(path);
+        return true;
+    }
+    if (location.embedded())
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString createError = createFirebirdDatabase(location);
+    if (!createError.isEmpty()) {
+        report.error = QStringLiteral("データベースを作成できません: %1\n理由: %2").arg(path, createError);
+        return false;
+    }
+    SqlConnection connection(QStringLiteral("QIBASE"), path);
+    connection.setErrorLogPath(QStringLiteral(""));
+    if (!connection.open(location.connectionString(), credentials.user, credentials.password,
+                         firebirdConnectOptions(QString()))) {
+        report.error = QStringLiteral("作成したデータベースを開けません: %1\n理由: %2").arg(path, connection.openError());
+        return false;
+    }
+    QStringList statements;
+    for (const TableDef& table : tables)
+        statements.append(createTableStatement(table, QStringLiteral("UTF8")));
+    // Tables must be committed before rows can go into them.
+    for (const QString& statement : statements) {
+        if (!connection.change(statement)) {
+            report.error = QStringLiteral("表を作成できません: %1\n理由: %2").arg(path, connection.lastError());
+            return false;
+        }
+    }
+    for (const auto& [statement, params] : afterCreate) {
+        if (!connection.change(statement, params)) {
+            report.error = QStringLiteral("初期データを登録できません: %1\n理由: %2").arg(path, connection.lastError());
+            return false;
+        }
+    }
+    report.created.append(path);
+    return true;
+}
+
+bool ensureReportDatabase(InstallationReport& report, const QString& path) {
+    if (QFileInfo::exists(path)) {
+        report.kept.append(path);
+        return true;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SqlConnection connection(QStringLiteral("QSQLITE"), path);
+    connection.setErrorLogPath(QStringLiteral(""));
+    QStringList columns;
+    for (int i = 1; i <= 15; ++i)
+        columns.append(QStringLiteral("LINE%1 TEXT").arg(i));
+    if (!connection.open(path, QString(), QString()) ||
+        !connection.change(QStringLiteral("CREATE TABLE REP (") + columns.join(QStringLiteral(", ")) +
+                           QLatin1Char(')'))) {
+        report.error = QStringLiteral("帳票データベースを作成できません: %1\n理由: %2")
+                           .arg(path, connection.openError().isEmpty() ? connection.lastError() : connection.openError());
+        return false;
+    }
+    report.created.append(path);
+    return true;
+}
+} // namespace
+
+QString initialMasterVersion() { return QStringLiteral("1.0.0(build:001)"); }
+
+InstallationReport installProgramFolder() {
+    InstallationReport report;
+    try {
+        const QDir home(ProgramFolder::path());
+        if (!home.exists() && !QDir().mkpath(home.path())) {
+            report.error = QStringLiteral("フォルダを作成できません: ") + home.path();
+            return report;
+        }
+        const QString logFolder = ProgramFolder::logFolder();
+        if (QFileInfo(logFolder).isDir()) {
+            report.kept.append(logFolder);
+        } else if (QDir().mkpath(logFolder)) {
+            report.created.append(logFolder);
+        } else {
+            report.error = QStringLiteral("フォルダを作成できません: ") + logFolder;
+            return report;
+        }
+
+        const QString clinicPath = ensureSetting(report, data, QStringLiteral("DataBaseName"),
+                                                 ProgramFolder::filePath(QStringLiteral("TESMARIN.FDB")));
+        const QString masterPath = ensureSetting(report, data, QStringLiteral("DataBaseName2"),
+                                                 ProgramFolder::filePath(QStringLiteral("TMST.FDB")));
+        const QString reportPath = ensureSetting(report, param, QStringLiteral("DATAREP"), defaultReportDatabasePath());
+        // New installations print the current form.
+        ensureSetting(report, data, QStringLiteral("VERSION"), QStringLiteral("3"));
+
+        const QString server = IFReadIniStr(data, QStringLiteral("Server")).trimmed();
+        const QString server2 = IFReadIniStr(data, QStringLiteral("Server2")).trimmed();
+
+        if (!ensureFirebirdDatabase(report, server, clinicPath, clinicTables(), {}))
+            return report;
+        const QString today = Clock::now().toString(QStringLiteral("yyyyMMdd"));
+        const QString now = Clock::now().toString(QStringLiteral("HHmmss"));
+        const QPair<QString, SqlParams> versionRow{
+            QStringLiteral("INSERT INTO \"tbl_mstmng\" (\"VERSION\", \"KBN1\", \"KBN2\", \"KBN3\", \"RDATE\", "
+                           "\"UDATE\", \"UTIME\") VALUES (:Act1, 0, 0, 0, :Act2, :Act3, :Act4)"),
+            {{QStringLiteral("Act1"), initialMasterVersion()},
+             {QStringLiteral("Act2"), today},
+             {QStringLiteral("Act3"), today},
+             {QStringLiteral("Act4"), now}}};
+        if (!ensureFirebirdDatabase(report, server2, masterPath, masterTables(), {versionRow}))
+            return report;
+        if (!ensureReportDatabase(report, reportPath))
+            return report;
+    } catch (const TesmarinError& error) {
+        report.error = error.message();
+    }
+    return report;
+}
+
+} // namespace tesmarin

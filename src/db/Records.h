@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tesmarin {
+
+// Template phrase of the 2024 and 2026 forms (table TEIKEI2024).
+struct TTeikei2024 {
+    int TK_KBN = 0;
+    int TK_KBN2 = 0;
+    int TK_CD = 0;
+    QString NUM;
+    QString NAIYO;
+    int UKBN = 0;
+    QString RDATE;
+    QString RTIME;
+};
+using TTeikei2024List = QList<TTeikei2024>;
+
+} // namespace tesmarin

@@ -1,0 +1,109 @@
+#include "db/SchemaUpgrade.h"
+
+#include "db/FBDataAccess.h"
+#include "db/MSTDataAccess.h"
+
+#include <QThread>
+
+namespace tesmarin {
+
+namespace {
+class UpgradeRun {
+public:
+    UpgradeRun(TFBDataAccess& clinic, SchemaUpgradeReport& report) : m_clinic(clinic), m_report(report) {}
+
+    QStringList columnsOf(const QString& table) {
+        QStringList columns;
+        m_clinic.IFMakeFieldList(table, columns);
+        return columns;
+    }
+
+    // Runs the step when the name is missing from the list.
+    template <typename Step>
+    void ensure(const QStringList& present, const QString& name, const QString& label, Step step) {
+        if (present.contains(name, Qt::CaseInsensitive))
+            return;
+        if (step())
+            m_report.changed.append(label);
+        else
+            m_report.failed.append(label);
+    }
+
+    void ensureColumn(const QStringList& columns, const QString& table, const QString& column,
+                      const std::function<bool()>& step) {
+        ensure(columns, column, table + QLatin1Char('.') + column, step);
+    }
+
+private:
+    TFBDataAccess& m_clinic;
+    SchemaUpgradeReport& m_report;
+};
+} // namespace
+
+SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& master,
+                                        const std::function<void()>& pauseAfterChange) {
+    SchemaUpgradeReport report;
+    UpgradeRun run(clinic, report);
+    const QString user = QStringLiteral("USER");
+    const QString patient = QStringLiteral("PATIENT");
+    const QString teikei2024 = QStringLiteral("TEIKEI2024");
+    const QString tesmarin = QStringLiteral("TESMARIN");
+
+    // 1. The 2024 phrase table.
+    QStringList tables;
+    clinic.IFMakeTabelList(tables);
+    run.ensure(tables, teikei2024, teikei2024, [&] { return clinic.IFCreateTeikei2024(); });
+
+    // 2-4. Columns of USER, PATIENT and TEIKEI2024.
+    const QStringList userColumns = run.columnsOf(user);
+    run.ensureColumn(userColumns, user, QStringLiteral("MASTER"), [&] { return clinic.IFAlterUser(); });
+    run.ensureColumn(userColumns, user, QStringLiteral("KBN3"), [&] { return clinic.IFAlterUser2(); });
+    const QStringList patientColumns = run.columnsOf(patient);
+    run.ensureColumn(patientColumns, patient, QStringLiteral("LKBN"), [&] { return clinic.IFAlterPatient(); });
+    run.ensureColumn(patientColumns, patient, QStringLiteral("SYUBYO"), [&] { return clinic.IFAlterPatient2(); });
+    const QStringList teikeiColumns = run.columnsOf(teikei2024);
+    run.ensureColumn(teikeiColumns, teikei2024, QStringLiteral("NUM"), [&] { return clinic.IFAlterTeikei2024(); });
+
+    // 5. Columns of TESMARIN, read once, added in this order.
+    const QStringList planColumns = run.columnsOf(tesmarin);
+    auto plan = [&](const QString& column, const std::function<bool()>& step) {
+        run.ensureColumn(planColumns, tesmarin, column, step);
+    };
+    plan(QStringLiteral("BMI"), [&] { return clinic.IFAlterTesmarin(); });
+    plan(QStringLiteral("KNS_ETC"), [&] { return clinic.IFAlterTesmarin2(); });
+    plan(QStringLiteral("JYOKYO"), [&] { return clinic.IFAlterTesmarin3(); });
+    plan(QStringLiteral("SHOKUJI4_KBN_3"), [&] { return clinic.IFAlterTesmarin4(); });
+    plan(QStringLiteral("SHOKUJI5_KBN_3"), [&] { return clinic.IFAlterTesmarin5(); });
+    for (int number = 1; number <= 25; ++number)
+        plan(tesmarin6Column(number), [&clinic, number] { return clinic.IFAlterTesmarin6(number); });
+    plan(QStringLiteral("UNDO1_KND_NAIYO2"), [&] { return clinic.IFAlterTesmarin7(1); });
+    plan(QStringLiteral("UNDO1_TIME_NAIYO2"), [&] { return clinic.IFAlterTesmarin7(2); });
+    plan(QStringLiteral("AGE"), [&] { return clinic.IFAlterTesmarin8(); });
+    for (int number = 26; number <= 30; ++number)
+        plan(tesmarin6Column(number), [&clinic, number] { return clinic.IFAlterTesmarin6(number); });
+
+    // 6. Give the engine a moment after metadata changes, and only then.
+    if (report.schemaChanged()) {
+        if (pauseAfterChange)
+            pauseAfterChange();
+        else
+            QThread::msleep(1000);
+        report.waitedAfterChange = true;
+    }
+
+    // 7. A clinic without phrases gets the master's; the clinic's own phrases
+    // are never overwritten.
+    if (clinic.IFGetTeikei2024Cnt() == 0) {
+        TTeikei2024List phrases;
+        master.IFMakeTKList2024(phrases);
+        for (const TTeikei2024& phrase : phrases) {
+            if (clinic.IFInsTeikei2024(phrase))
+                ++report.phrasesCopied;
+            else
+                ++report.phrasesFailed;
+        }
+    }
+    return report;
+}
+
+} // namespace tesmarin

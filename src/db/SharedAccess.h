@@ -1,0 +1,55 @@
+#pragma once
+
+#include "db/SchemaUpgrade.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tesmarin {
+
+class TDataModule1;
+class TFBDataAccess;
+class TMSTDataAccess;
+class TRptAccess;
+
+// The three access objects that every database screen shares: clinic,
+// master and report database. Created on the first database set-up and kept
+// until release().
+class SharedAccess {
+public:
+    explicit SharedAccess(TDataModule1& dataModule);
+    ~SharedAccess();
+    SharedAccess(const SharedAccess&) = delete;
+    SharedAccess& operator=(const SharedAccess&) = delete;
+
+    // The database set-up that runs before every database screen:
+    // 1. PARAM/DATAREP, written with the default report database path when
+    //    it is empty;
+    // 2. the access objects, each created (and its database opened) only when
+    //    it does not exist yet;
+    // 3. the master version written into PARAM/DBVERSION;
+    // 4. the clinic schema upgrade and the phrase copy.
+    // Raises DbError when the clinic or master database cannot be read.
+    SchemaUpgradeReport setUp(const std::function<void()>& pauseAfterChange = {});
+
+    // Frees the master, clinic and report access objects, in that order.
+    void release();
+
+    TFBDataAccess* clinic() const { return m_clinic.get(); }
+    TMSTDataAccess* master() const { return m_master.get(); }
+    TRptAccess* report() const { return m_report.get(); }
+
+private:
+    TDataModule1& m_dataModule;
+    std::unique_ptr<TFBDataAccess> m_clinic;
+    std::unique_ptr<TMSTDataAccess> m_master;
+    std::unique_ptr<TRptAccess> m_report;
+};
+
+// The report database path used when PARAM/DATAREP is empty: TRD/Data.Rep in
+// the program folder.
+QString defaultReportDatabasePath();
+
+} // namespace tesmarin

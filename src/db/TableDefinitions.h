@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+namespace tesmarin {
+
+// Table definitions of the clinic and master databases, used to create new
+// databases. The upgrade of existing databases has its own fixed statements
+// (TFBDataAccess::IFAlter...).
+
+enum class ColumnKind { Text, Integer };
+
+struct ColumnDef {
+    const char* name;
+    ColumnKind kind;
+    int width; // characters of a text column
+    bool addedByUpgrade;
+    bool notNull = false;
+};
+
+struct TableDef {
+    const char* name;
+    std::span<const ColumnDef> columns;
+    QStringList primaryKey;
+};
+
+// The 148 columns of "TESMARIN" in table order (the order of the plan record
+// and of its insert statement).
+std::span<const ColumnDef> tesmarinColumns();
+
+// Every table of a new clinic database (with the upgrade's columns), in
+// creation order.
+QList<TableDef> clinicTables();
+// Every table of a new master database.
+QList<TableDef> masterTables();
+
+// CREATE TABLE statement for a table; text columns get the given character
+// set. Columns marked addedByUpgrade are left out when withUpgradeColumns is
+// false (used to build databases as older installations had them).
+QString createTableStatement(const TableDef& table, const QString& characterSet, bool withUpgradeColumns = true);
+
+} // namespace tesmarin

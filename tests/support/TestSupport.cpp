@@ -1,0 +1,60 @@
+#include "TestSupport.h"
+
+#include "core/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tesmarin::test {
+
+TempFolder::TempFolder() {
+    QString base = qEnvironmentVariable("TESMARIN_TEST_TMP");
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    QDir().mkpath(base);
+    m_dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("tesmarin-XXXXXX")));
+    if (!m_dir->isValid())
+        qFatal("cannot create a temporary folder under %s", qPrintable(base));
+}
+
+ScopedProgramFolder::ScopedProgramFolder(const QString& folder) : m_previous(ProgramFolder::path()) {
+    ProgramFolder::setPath(folder);
+}
+
+ScopedProgramFolder::~ScopedProgramFolder() { ProgramFolder::setPath(m_previous); }
+
+RecordingMessenger::RecordingMessenger() { setMessenger(this); }
+
+RecordingMessenger::~RecordingMessenger() { setMessenger(nullptr); }
+
+void RecordingMessenger::show(const QString& title, const QString& text, MessageIcon icon) {
+    m_entries.append({title, text, icon});
+}
+
+bool RecordingMessenger::ask(const QString& title, const QString& text) {
+    m_entries.append({title, text, MessageIcon::Question});
+    return m_answers.isEmpty() ? false : m_answers.takeFirst();
+}
+
+QStringList RecordingMessenger::texts() const {
+    QStringList result;
+    for (const Entry& entry : m_entries)
+        result.append(entry.text);
+    return result;
+}
+
+QByteArray readFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+}
+
+} // namespace tesmarin::test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/Messenger.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tesmarin::test {
+
+// A fresh folder under the build tree's test-tmp (or the system's temporary
+// folder), removed at the end of the test.
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return m_dir->path(); }
+    QString filePath(const QString& name) const { return m_dir->filePath(name); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Points the program folder at a temporary folder for the lifetime of the
+// object and restores the previous one afterwards.
+class ScopedProgramFolder {
+public:
+    explicit ScopedProgramFolder(const QString& folder);
+    ~ScopedProgramFolder();
+    ScopedProgramFolder(const ScopedProgramFolder&) = delete;
+    ScopedProgramFolder& operator=(const ScopedProgramFolder&) = delete;
+
+private:
+    QString m_previous;
+};
+
+// Records every message and answers questions from a queue (default "No").
+class RecordingMessenger final : public Messenger {
+public:
+    struct Entry {
+        QString title;
+        QString text;
+        MessageIcon icon;
+    };
+    RecordingMessenger();
+    ~RecordingMessenger() override;
+    void show(const QString& title, const QString& text, MessageIcon icon) override;
+    bool ask(const QString& title, const QString& text) override;
+
+    void queueAnswer(bool yes) { m_answers.append(yes); }
+    const QList<Entry>& entries() const { return m_entries; }
+    QStringList texts() const;
+    void clear() { m_entries.clear(); }
+
+private:
+    QList<Entry> m_entries;
+    QList<bool> m_answers;
+};
+
+// Bytes of a file (empty when missing).
+QByteArray readFileBytes(const QString& path);
+void writeFileBytes(const QString& path, const QByteArray& bytes);
+
+} // namespace tesmarin::test
