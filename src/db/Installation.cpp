@@ -128,6 +128,9 @@ InstallationReport installProgramFolder() {
         const QString reportPath = ensureSetting(report, param, QStringLiteral("DATAREP"), defaultReportDatabasePath());
         // New installations print the current form.
         ensureSetting(report, data, QStringLiteral("VERSION"), QStringLiteral("3"));
+        // The master that comes with the installation counts as the last
+        // master update, so the manual-update reminder starts counting now.
+        ensureSetting(report, param, QStringLiteral("UDATE"), Clock::today().toString(QStringLiteral("yyyyMMdd")));
 
         const QString server = IFReadIniStr(data, QStringLiteral("Server")).trimmed();
         const QString server2 = IFReadIniStr(data, QStringLiteral("Server2")).trimmed();

@@ -1,0 +1,209 @@
+#include "app/MainMenuLogic.h"
+
+#include "core/Clock.h"
+#include "core/DateHelpers.h"
+#include "core/Errors.h"
+#include "core/FileVersion.h"
+#include "core/Messenger.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "platform/FirebirdCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tesmarin {
+
+namespace {
+const QString param = QStringLiteral("PARAM");
+const QString call = QStringLiteral("CALL");
+const QString warningTitle = QStringLiteral("警告");
+
+// Support libraries the updater loads from the DLL folder.
+const QStringList updaterLibraries = {QStringLiteral("ssleay32.dll"), QStringLiteral("libeay32.dll")};
+
+QString executableFile(const QString& name) { return QDir(ProgramFolder::executableFolder()).filePath(name); }
+
+void warn(const QString& text) { messenger().show(warningTitle, text, MessageIcon::Warning); }
+
+void copyOverwriting(const QString& from, const QString& to) {
+    if (!QFileInfo::exists(from))
+        return;
+    QFile::remove(to);
+    QFile::copy(from, to);
+}
+} // namespace
+
+QString revisionLabelText(int version) {
+    switch (version) {
+    case 1:
+        return QStringLiteral("2022年版");
+    case 2:
+        return QStringLiteral("2024年版");
+    case 3:
+        return QStringLiteral("2026年版");
+    default:
+        return QString();
+    }
+}
+
+QString firebirdProblemMessage(FirebirdProblem problem) {
+    switch (problem) {
+    case FirebirdProblem::OldVersion:
+        return QStringLiteral("Firebirdのバージョンが古いので1.5をアンインストールして付属の2.0を入れ直してください");
+    case FirebirdProblem::NotRunning:
+        return QStringLiteral("Firebirdサーバーが起動していません");
+    case FirebirdProblem::NotInstalled:
+        return QStringLiteral("FireBirdがインストールされていません。マニュアルフォルダ内の「Firebird-Firebird-2.0.4."
+                              "13130-0_Win32-jp」をインストールしてください。");
+    case FirebirdProblem::None:
+        break;
+    }
+    return QString();
+}
+
+LogPaths logPathsFor(const QString& programFolder) {
+    const QDir log(QDir(programFolder).filePath(QStringLiteral("Log")));
+    return {log.filePath(QStringLiteral("ORCA.log")), log.filePath(QStringLiteral("SYSTEM.log")),
+            log.filePath(QStringLiteral("PAST.log")), log.filePath(QStringLiteral("Update.log")),
+            log.filePath(QStringLiteral("Backup.log"))};
+}
+
+QString updaterPath() { return executableFile(QStringLiteral("updchk")); }
+
+QString downloadedUpdaterPath() {
+    return QDir(ProgramFolder::executableFolder()).filePath(QStringLiteral("DownLoad/updchk"));
+}
+
+int updaterVersionNumber(const QString& fileVersion) {
+    bool ok = false;
+    const int number = fileVersion.left(7).toInt(&ok);
+    return ok ? number : 0;
+}
+
+bool refreshUpdaterFromDownload() {
+    int installedSize = 0;
+    int downloadedSize = 0;
+    const QString installed = GetEXEDLLVersionInfo(updaterPath(), installedSize);
+    const QString downloaded = GetEXEDLLVersionInfo(downloadedUpdaterPath(), downloadedSize);
+    if (!QFileInfo::exists(downloadedUpdaterPath()) || downloadedSize <= 1200)
+        return false;
+    if (updaterVersionNumber(downloaded) <= updaterVersionNumber(installed))
+        return false;
+    QFile::remove(updaterPath());
+    if (!QFile::copy(downloadedUpdaterPath(), updaterPath()))
+        return false;
+    QFile(updaterPath()).setPermissions(QFile(downloadedUpdaterPath()).permissions());
+    return true;
+}
+
+MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPaths& logs) {
+    // 1. The mode; a non-number is an error the user sees.
+    const QString modeText = IFReadIniStr(param, QStringLiteral("MASTER"), QStringLiteral("0")).trimmed();
+    bool numeric = false;
+    const int mode = modeText.toInt(&numeric);
+    if (!numeric)
+        throw ConversionError(QStringLiteral("'%1' は有効な整数値ではありません (PARAM/MASTER)").arg(modeText));
+
+    // 2-3. The updater and its support libraries.
+    int blockSize = 0;
+    const QString updaterVersion = GetEXEDLLVersionInfo(updaterPath(), blockSize);
+    if (!updaterVersion.isEmpty()) {
+        const QDir programFolder(ProgramFolder::path());
+        programFolder.mkpath(QStringLiteral("DLL"));
+        for (const QString& library : updaterLibraries)
+            copyOverwriting(programFolder.filePath(library),
+                            programFolder.filePath(QStringLiteral("DLL/") + library));
+    } else if (mode == 1) {
+        warn(QStringLiteral("自動更新ができません\r再度セットアップを行ってください"));
+        if (blockSize < 14) {
+            try {
+                WrtLog(logs.update, QDir::toNativeSeparators(ProgramFolder::path() + QLatin1Char('/')) +
+                                        QStringLiteral("UpdChk.exeサイズ:") + QString::number(blockSize));
+            } catch (const FileError&) {
+                // No Log folder yet: the warning above already told the user.
+            }
+        }
+        return MasterUpdateOutcome::StayOpen;
+    }
+
+    // 4. A split update in progress suppresses the master update.
+    if (IFReadIniStr(param, QStringLiteral("Bunkatu")).trimmed() == QLatin1String("1")) {
+        bool countOk = false;
+        const int count =
+            IFReadIniStr(param, QStringLiteral("BnktCount"), QStringLiteral("0")).trimmed().toInt(&countOk);
+        if (countOk && count > 0)
+            return MasterUpdateOutcome::StayOpen;
+    }
+
+    if (mode == 0) {
+        // 5. Manual mode: remind once every 30 days after the last update or
+        // the last reminder, whichever is later.
+        const QDate lastUpdate = IFGetHzk6(IFReadIniStr(param, QStringLiteral("UDATE")));
+        const QDate lastReminder = IFGetHzk6(IFReadIniStr(param, QStringLiteral("UDSP")));
+        const QDate noDate(1899, 12, 30);
+        const QDate later = std::max(lastUpdate.isNull() ? noDate : lastUpdate,
+                                     lastReminder.isNull() ? noDate : lastReminder);
+        const QDate today = Clock::today();
+        if (today > later.addDays(30)) {
+            if (services.showReminder)
+                services.showReminder();
+            IFWriteIniStr(param, QStringLiteral("UDSP"), today.toString(QStringLiteral("yyyyMMdd")));
+        }
+        return MasterUpdateOutcome::StayOpen;
+    }
+
+    if (mode == 1) {
+        // 6. Automatic mode: start the updater and leave the field to it.
+        const QString updaterDate =
+            QFileInfo(updaterPath()).lastModified().toString(QStringLiteral("yyyyMMdd"));
+        QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+        // Updaters built in this window cannot update automatically.
+        if (updaterDate >= QLatin1String("20141023") && updaterDate <= QLatin1String("20141110")) {
+            warn(QStringLiteral("手動更新でマスター更新を行ってください"));
+            return MasterUpdateOutcome::CloseMainForm;
+        }
+        const bool started = services.startUpdater && services.startUpdater(updaterPath());
+        if (!started)
+            warn(QStringLiteral("マスター更新に失敗しました"));
+        return MasterUpdateOutcome::CloseMainForm;
+    }
+
+    // 7. Button mode: the version screen starts the updater.
+    return MasterUpdateOutcome::StayOpen;
+}
+
+UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& logs) {
+    UpdateSetResult result;
+    // 1. Logging starts here; the Log folder is made by the installation.
+    try {
+        WrtLog(logs.system, QStringLiteral("Log設定開始"));
+    } catch (const FileError&) {
+        QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+        WrtLog(logs.system, QStringLiteral("Log設定開始"));
+    }
+
+    // 2. The program's own version.
+    int blockSize = 0;
+    const QString version = GetEXEDLLVersionInfo(executableFile(QStringLiteral("tesmarin")), blockSize);
+    result.versionCaption = QStringLiteral("システムVer. ") + GetVer3(version);
+
+    // 3. Updater state.
+    if (!IFReadIniStr(call, QStringLiteral("STATUS")).isEmpty())
+        refreshUpdaterFromDownload();
+    else
+        result.masterUpdate = runMasterUpdate(services, logs);
+
+    // 4-5. Tell the updater we started; show "no new update" once.
+    IFWriteIniStr(call, QStringLiteral("STATUS2"), QStringLiteral("3"));
+    if (IFReadIniStr(param, QStringLiteral("NOUPD")) == QLatin1String("1")) {
+        result.showNoUpdateLabel = true;
+        IFWriteIniStr(param, QStringLiteral("NOUPD"), QString());
+    }
+    if (IFReadIniStr(param, QStringLiteral("NOUPD")) == QLatin1String("9"))
+        IFWriteIniStr(param, QStringLiteral("NOUPD"), QString());
+    return result;
+}
+
+} // namespace tesmarin

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/FirebirdCheck.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tesmarin {
+
+// Logic of the main menu that does not need a window: the revision label,
+// the start-up messages of the server check, and the exchange of state with
+// the outside updater through user.ini.
+
+// "2022年版", "2024年版", "2026年版" for Data/VERSION 1, 2, 3; empty for any
+// other value (the label then keeps its caption).
+QString revisionLabelText(int version);
+
+// The warning shown when the start-up check of the database engine fails;
+// empty when nothing is to be shown.
+QString firebirdProblemMessage(FirebirdProblem problem);
+
+// Paths of the log files in the Log folder of the program folder.
+struct LogPaths {
+    QString orca;    // mstLogPath
+    QString system;  // mstLogPath2
+    QString past;    // mstLogPath3
+    QString update;  // mstLogPath4
+    QString backup;  // mstLogPath5
+};
+LogPaths logPathsFor(const QString& programFolder);
+
+// What the main menu does after the master update.
+enum class MasterUpdateOutcome {
+    StayOpen,       // the menu stays open
+    CloseMainForm,  // the updater takes over: the program ends
+};
+
+// The outside world of the updater exchange, replaceable in tests.
+struct UpdaterServices {
+    // Starts the updater; false when it could not be started.
+    std::function<bool(const QString& executable)> startUpdater;
+    // Shows the manual-update reminder ("警告").
+    std::function<void()> showReminder;
+};
+
+// The updater companion and its downloaded copy.
+QString updaterPath();
+QString downloadedUpdaterPath();
+
+// The master update (the hidden button "マスター更新"): prepares for the
+// updater according to PARAM/MASTER (1 自動更新, 0 手動更新, 2 ボタン更新)
+// and starts it in mode 1. A non-numeric PARAM/MASTER raises
+// ConversionError.
+MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPaths& logs);
+
+// Result of the start-up exchange with the updater.
+struct UpdateSetResult {
+    QString versionCaption;     // Button9: "システムVer. " + version
+    bool showNoUpdateLabel = false;
+    MasterUpdateOutcome masterUpdate = MasterUpdateOutcome::StayOpen;
+};
+
+// Start-up: log "Log設定開始", version caption, updater copy or master
+// update, CALL/STATUS2 and PARAM/NOUPD.
+UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& logs);
+
+// Copies the downloaded updater over the installed one when it is newer and
+// looks complete. True when it copied.
+bool refreshUpdaterFromDownload();
+
+// The number compared between two updater versions: the first seven
+// characters read as an integer, 0 when they are not one.
+int updaterVersionNumber(const QString& fileVersion);
+
+} // namespace tesmarin

@@ -1,0 +1,62 @@
+#pragma once
+
+// Number and text helpers: digit grouping, comma splitting,
+// width and kana conversion, circled numbers, the displayed chart number.
+
+#include <QString>
+#include <QStringList>
+
+namespace tesmarin {
+
+// Flags of StrConv; they combine (4 | 16: full-width katakana).
+enum StrConvFlag : int {
+    kStrConvUpperCase = 1,
+    kStrConvLowerCase = 2,
+    kStrConvWide = 4,   // full width
+    kStrConvNarrow = 8, // half width
+    kStrConvKatakana = 16,
+    kStrConvHiragana = 32,
+};
+
+// Character mapping as the Windows locale mapping (LCMapString, Japanese) does it:
+// upper/lower case, full/half width, katakana/hiragana. Flags combine; the
+// conflicting pairs 1|2, 4|8 and 16|32 fail. Width conversion covers ASCII,
+// the space, kana and Japanese punctuation; half width writes a voiced kana as
+// two characters (ガ → ｶﾞ), full width joins them again (ｶﾞ → ガ; a mark that
+// cannot join becomes ゛/゜). Kana conversion touches full-width kana only (a
+// half-width katakana stays as it is unless 4 is given too; the small ヵ ヶ
+// stay too; ゝゞ ↔ ヽヾ follow). Flags 0 return the
+// text unchanged. The output is cut to 1024 characters (UTF-16 units); a failed
+// mapping gives an empty text.
+QString StrConv(const QString& text, int flags);
+
+// Digit grouping of an integer text: "1234567" → "1,234,567", "-1234" →
+// "-1,234". Surrounding blanks are ignored; an empty text gives empty; a text
+// that is not an integer throws ConversionError.
+QString SetComma(const QString& number);
+QString SetComma(qint64 number);
+
+// Appends the pieces of the line split at every "," to the list, every
+// double-quote character removed (a comma inside quotes still splits). A line
+// with n commas appends n + 1 items. Returns true.
+bool GetCommaTxt(const QString& line, QStringList& list);
+
+// 1..20 → "①".."⑳"; 21..30 → "?"; any other number leaves result unchanged.
+void GetNum(int number, QString& result);
+
+// The displayed part of a chart number, cut by the settings PARAM/STARTPOS and
+// PARAM/ENDPOS (user.ini); the whole trimmed number without those settings.
+QString GetPtnum(const QString& chartNo);
+// The same cut with explicit positions (what GetPtnum does after reading them):
+// when start >= 0, end > 0 and start < end, the end - start + 1 characters from
+// the 1-based position start (0 counts as 1) of the trimmed number, trimmed;
+// otherwise the trimmed number.
+QString cutChartNumber(const QString& chartNo, int startPos, int endPos);
+
+// Integer parse in the manner of the platform's StrToInt: leading blanks, an
+// optional sign and ASCII digits, nothing else (a trailing blank fails).
+qint64 parseInteger(const QString& text, bool* ok);
+// The same, throwing ConversionError ("'x' is not a valid integer value").
+qint64 StrToInt(const QString& text);
+
+} // namespace tesmarin
