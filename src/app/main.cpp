@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
+#include "db/OrcaDataModule.h"
 #include "platform/SingleInstance.h"
 #include "ui/ErrorReporting.h"
 #include "ui/MessageBoxMessenger.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     setMessenger(&messages);
 
     TDataModule1 dataModule;
+    TDMDB orcaDataModule;
     int result = 0;
     {
         TfrmMain mainForm(dataModule);

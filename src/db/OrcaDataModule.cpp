@@ -1,0 +1,115 @@
+#include "db/OrcaDataModule.h"
+
+#include "core/Errors.h"
+#include "core/Messenger.h"
+#include "core/Settings.h"
+
+namespace tesmarin {
+
+namespace {
+struct HostAndPort {
+    QString host;
+    int port = -1;
+};
+
+HostAndPort splitServer(const QString& server) {
+    HostAndPort result{server, -1};
+    const qsizetype separator = std::max(server.lastIndexOf(QLatin1Char(':')), server.lastIndexOf(QLatin1Char('/')));
+    if (separator > 0) {
+        bool ok = false;
+        const int port = server.mid(separator + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            result.host = server.left(separator);
+            result.port = port;
+        }
+    }
+    return result;
+}
+
+// libpq takes connection options as key=value pairs; only a plain encoding
+// name is passed on.
+bool isPlainName(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar character : text) {
+        if (!character.isLetterOrNumber() && character != QLatin1Char('_') && character != QLatin1Char('-'))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TDMDB::TDMDB() : m_connection(QStringLiteral("QPSQL"), QStringLiteral("ORCAデータベース")) {}
+
+bool TDMDB::OpenDB(const QString& server, const QString& characterSet, const QString& logFilePath,
+                   const QString& password, const QString& user) {
+    m_connection.close();
+    const HostAndPort address = splitServer(server);
+    QString options = QStringLiteral("connect_timeout=10");
+    const QString encoding = characterSet.trimmed();
+    if (isPlainName(encoding))
+        options += QStringLiteral(";client_encoding=") + encoding;
+    if (m_connection.open(QStringLiteral("orca"), user.trimmed(), password.trimmed(), options, address.host,
+                          address.port))
+        return true;
+    ShowError(m_connection.database().lastError(), logFilePath);
+    return false;
+}
+
+QString orcaErrorKindLine(const QSqlError& error) {
+    const QString state = error.nativeErrorCode().trimmed().toUpper();
+    auto is = [&state](const char* code) { return state == QLatin1String(code); };
+    auto classOf = [&state](const char* prefix) { return state.startsWith(QLatin1String(prefix)); };
+    if (is("P0002") || is("02000"))
+        return QStringLiteral("指定された正確な数の行を要求するクエリで、行が返されませんでした。");
+    if (is("P0003") || is("21000"))
+        return QStringLiteral("指定された正確な数の行を要求するクエリで、要求された数より多い行が返されました。");
+    if (is("55P03") || is("40P01"))
+        return QStringLiteral("いくつかの行を更新またはロックしようとしましたが、それらの行の一部が別のセッションで既に"
+                              "ロックされているため失敗しました。");
+    if (is("23505"))
+        return QStringLiteral("データベースを変更しようとしましたが、一意制約違反で失敗しました。");
+    if (is("23503"))
+        return QStringLiteral("データベースを変更しようとしましたが、主キー制約違反で失敗しました。");
+    if (is("42P01") || is("42704") || is("42883") || is("3D000"))
+        return QStringLiteral("指定されたオブジェクトが存在しないため、DROP コマンドが失敗しました。");
+    if (is("28P01") || is("28000"))
+        return QStringLiteral("データベースへのログイン用に指定されたパスワードやユーザー名が正しくありません。");
+    if (is("57014"))
+        return QStringLiteral("現在実行中のデータベース要求が呼び出し側のアプリケーションによって中止されました。");
+    if (classOf("08") || is("57P01") || is("57P02") || is("57P03") ||
+        (state.isEmpty() && error.type() == QSqlError::ConnectionError))
+        return QStringLiteral("データベースまたはデータベース サーバーにアクセスできないか、既存のデータベース セッションが"
+                              "何らかの理由で終了しました。");
+    if (classOf("00") || classOf("01"))
+        return QStringLiteral("エラーでも警告でもない情報メッセージがデータベース サーバーから出力されました。");
+    if (is("42P02") || classOf("07"))
+        return QStringLiteral("SQL コマンドに無効なパラメータ指定子が含まれています。");
+    return QStringLiteral("ErrorKind：Other");
+}
+
+void TDMDB::ShowError(const QSqlError& error, const QString& logFilePath, const QString& statement) {
+    QString message = error.databaseText().trimmed();
+    if (message.isEmpty())
+        message = error.driverText().trimmed();
+    // One error from the driver is one detail entry.
+    const QStringList lines = {
+        QStringLiteral("Message:") + message.simplified(),
+        QStringLiteral("ErrorCount:1"),
+        QStringLiteral("ErrorCode:") + error.nativeErrorCode(),
+        orcaErrorKindLine(error),
+        QStringLiteral("SQL：") + statement,
+    };
+    for (const QString& line : lines) {
+        try {
+            WrtLog(logFilePath, line);
+        } catch (const FileError&) {
+            break; // the user is still told below
+        }
+    }
+    messenger().show(QStringLiteral("メッセージ"), QStringLiteral("ORCAに接続できません"), MessageIcon::None);
+}
+
+void TDMDB::CloseDB() { m_connection.close(); }
+
+} // namespace tesmarin

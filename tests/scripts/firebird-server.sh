@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Starts or stops a private Firebird 3 server for the tests: its own root
+# folder, port and SYSDBA password, bound to 127.0.0.1, touching nothing of
+# the system's installation.
+#   firebird-server.sh start DIR PORT PASSWORD
+#   firebird-server.sh stop DIR
+set -euo pipefail
+
+action=$1
+dir=$2
+lib=/usr/lib/x86_64-linux-gnu/firebird/3.0
+
+case "$action" in
+start)
+  port=$3
+  password=$4
+  "$0" stop "$dir" >/dev/null 2>&1 || true
+  rm -rf "$dir"
+  mkdir -p "$dir/lock" "$dir/data"
+  for item in plugins intl lib UDF firebird.msg; do
+    [ -e "$lib/$item" ] && ln -s "$lib/$item" "$dir/$item"
+  done
+  cp /etc/firebird/3.0/plugins.conf /etc/firebird/3.0/fbintl.conf /etc/firebird/3.0/databases.conf "$dir/"
+  cp /var/lib/firebird/3.0/system/security3.fdb "$dir/security3.fdb"
+  cat > "$dir/firebird.conf" <<CONF
+RemoteServicePort = $port
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $dir/security3.fdb
+AuthServer = Srp, Legacy_Auth
+AuthClient = Srp, Legacy_Auth
+UserManager = Srp, Legacy_UserManager
+WireCrypt = Enabled
+ServerMode = Super
+CONF
+  export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock"
+  # Set SYSDBA's password in the private security database through the
+  # embedded engine, then start the server on it.
+  printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\nEXIT;\n" "$password" |
+    isql-fb -q -user SYSDBA "$dir/security3.fdb" >/dev/null
+  nohup /usr/sbin/firebird >"$dir/server.log" 2>&1 &
+  echo $! > "$dir/server.pid"
+  for _ in $(seq 1 100); do
+    if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
+      echo "firebird test server on 127.0.0.1/$port (pid $(cat "$dir/server.pid"))"
+      exit 0
+    fi
+    sleep 0.1
+  done
+  echo "firebird test server did not start; log:" >&2
+  cat "$dir/server.log" >&2 || true
+  exit 1
+  ;;
+stop)
+  if [ -f "$dir/server.pid" ]; then
+    pid=$(cat "$dir/server.pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    rm -f "$dir/server.pid"
+  fi
+  ;;
+*)
+  echo "usage: $0 start DIR PORT PASSWORD | stop DIR" >&2
+  exit 2
+  ;;
+esac
