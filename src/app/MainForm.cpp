@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "db/SharedAccess.h"
 #include "platform/FirebirdCheck.h"
+#include "platform/NetworkInfo.h"
 #include "platform/ScreenScale.h"
 #include "platform/ShellOpen.h"
 #include "ui/ErrorReporting.h"
@@ -205,7 +206,11 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 bool TfrmMain::FBCheck(QString& version) {
-    const bool embedded = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server")).trimmed().isEmpty();
+    // Only a database server on this computer has to run here: with the
+    // embedded engine, or a server on another computer (a client
+    // workstation), the check asks only that Firebird is installed.
+    const QString server = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server")).trimmed();
+    const bool embedded = server.isEmpty() || !isThisComputer(server);
     SystemFirebirdProbe systemProbe;
     const FirebirdProbe& probe = m_services.firebirdProbe ? *m_services.firebirdProbe : systemProbe;
     const FirebirdCheckResult result = checkFirebird(probe, embedded);
