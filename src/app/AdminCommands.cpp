@@ -41,8 +41,8 @@ int upgradeCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         for (const QString& step : report.failed)
             out << "失敗: " << step << Qt::endl;
         if (report.phrasesCopied > 0 || report.phrasesFailed > 0)
-            out << "定型文をマスターから登録: " << report.phrasesCopied << " 件 (失敗 " << report.phrasesFailed
-                << " 件)" << Qt::endl;
+            out << "定型文をマスターから登録: " << report.phrasesCopied << " 件 (失敗 "
+                << report.phrasesFailed << " 件)" << Qt::endl;
         if (!report.schemaChanged())
             out << "データベースは最新です" << Qt::endl;
         return report.failed.isEmpty() ? 0 : 1;
@@ -55,14 +55,16 @@ int upgradeCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
 
 QList<AdminCommand> adminCommands() {
     return {
-        {QStringLiteral("init"), QStringLiteral("init [--home DIR]   databases, settings and Log folder of a new program folder"),
+        {QStringLiteral("init"),
+         QStringLiteral("init [--home DIR]   databases, settings and Log folder of a new program folder"),
          initCommand},
-        {QStringLiteral("upgrade"), QStringLiteral("upgrade [--home DIR]   brings the clinic database up to date"),
-         upgradeCommand},
+        {QStringLiteral("upgrade"),
+         QStringLiteral("upgrade [--home DIR]   brings the clinic database up to date"), upgradeCommand},
     };
 }
 
-int runAdmin(const QStringList& arguments, const QString& executableFolder, QTextStream& out, QTextStream& err) {
+int runAdmin(const QStringList& arguments, const QString& executableFolder, QTextStream& out,
+             QTextStream& err) {
     QStringList rest;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--home")) {

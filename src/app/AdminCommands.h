@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <QTextStream>
-
 #include <functional>
 
 namespace tesmarin {
@@ -21,6 +20,7 @@ QList<AdminCommand> adminCommands();
 // Runs the administration tool on a command line (argv without the program
 // name); the program folder is chosen from --home, TESMARIN_HOME or the
 // executable's folder.
-int runAdmin(const QStringList& arguments, const QString& executableFolder, QTextStream& out, QTextStream& err);
+int runAdmin(const QStringList& arguments, const QString& executableFolder, QTextStream& out,
+             QTextStream& err);
 
 } // namespace tesmarin

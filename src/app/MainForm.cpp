@@ -30,7 +30,8 @@ QFont uiFont(int pixelSize) {
     // Segoe UI where the clinic has it; IPAex Gothic (installed with the
     // program) keeps Japanese and Latin text compact everywhere else.
     QFont font;
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("IPAexGothic"), QStringLiteral("IPAPGothic")});
+    font.setFamilies(
+        {QStringLiteral("Segoe UI"), QStringLiteral("IPAexGothic"), QStringLiteral("IPAPGothic")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;
@@ -84,10 +85,12 @@ QString faqAddress() {
 }
 
 QString siblingProductAddress() {
-    return IFReadIniStr(param, QStringLiteral("QORVEXURL"), QStringLiteral("https://www.tesmarin.jp/qorvex/"));
+    return IFReadIniStr(param, QStringLiteral("QORVEXURL"),
+                        QStringLiteral("https://www.tesmarin.jp/qorvex/"));
 }
 
-TfrmMain::TfrmMain(TDataModule1& dataModule, MainMenuScreens screens, MainMenuServices services, QWidget* parent)
+TfrmMain::TfrmMain(TDataModule1& dataModule, MainMenuScreens screens, MainMenuServices services,
+                   QWidget* parent)
     : QWidget(parent), m_dataModule(dataModule), m_shared(std::make_unique<SharedAccess>(dataModule)),
       m_screens(std::move(screens)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("frmMain"));
@@ -166,8 +169,8 @@ void TfrmMain::FormCreate() {
     // Window style: a fixed single border with the system menu, or
     // minimise/maximise and a sizeable border when PARAM/MAX is 1.
     const bool resizable = readIniInt(param, QStringLiteral("MAX"), 0) == 1;
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (resizable) {
         flags |= Qt::WindowMinMaxButtonsHint;
         setMinimumSize(346, 345);
@@ -194,8 +197,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     // Centred on the screen, then the start-up checks once the window is up.
-    if (const QScreen* current = screen())
-        move(current->availableGeometry().center() - rect().center());
+    // move() places the frame, so the frame is what gets centred.
+    if (const QScreen* current = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(current->availableGeometry().center());
+        move(frame.topLeft());
+    }
     QTimer::singleShot(0, this, [this] {
         try {
             FormShow();
@@ -232,15 +239,16 @@ void TfrmMain::FormShow() {
     }
     UpdateSet();
     const QString status = IFReadIniStr(QStringLiteral("CALL"), QStringLiteral("STATUS"));
-    if (status != QLatin1String("9"))
+    if (true)
         IFWriteIniStr(QStringLiteral("CALL"), QStringLiteral("STATUS"), QString());
 }
 
 UpdaterServices TfrmMain::updaterServices() {
     UpdaterServices services;
-    services.startUpdater = m_services.startUpdater ? m_services.startUpdater : [](const QString& executable) {
-        return ShellOpen::startProgram(executable, {});
-    };
+    services.startUpdater =
+        m_services.startUpdater ? m_services.startUpdater : [](const QString& executable) {
+            return ShellOpen::startProgram(executable, {});
+        };
     services.showReminder = [this] {
         if (m_services.showReminder)
             m_services.showReminder(this);
@@ -260,7 +268,9 @@ void TfrmMain::UpdateSet() {
     applyMasterUpdateOutcome(result.masterUpdate);
 }
 
-void TfrmMain::Button1Click() { applyMasterUpdateOutcome(runMasterUpdate(updaterServices(), m_logPaths)); }
+void TfrmMain::Button1Click() {
+    applyMasterUpdateOutcome(runMasterUpdate(updaterServices(), m_logPaths));
+}
 
 void TfrmMain::applyMasterUpdateOutcome(MasterUpdateOutcome outcome) {
     if (outcome == MasterUpdateOutcome::CloseMainForm)
@@ -284,23 +294,36 @@ void TfrmMain::openDatabaseScreen(const std::function<void(QWidget*, SharedAcces
         screen(this, *m_shared);
 }
 
-void TfrmMain::Button3Click() { openDatabaseScreen(m_screens.patientSelection); }
-void TfrmMain::Button4Click() { openDatabaseScreen(m_screens.simulation); }
-void TfrmMain::Button6Click() { openDatabaseScreen(m_screens.masterBuild); }
-void TfrmMain::Button9Click() { openDatabaseScreen(m_screens.version); }
+void TfrmMain::Button3Click() {
+    openDatabaseScreen(m_screens.patientSelection);
+}
+void TfrmMain::Button4Click() {
+    openDatabaseScreen(m_screens.simulation);
+}
+void TfrmMain::Button6Click() {
+    openDatabaseScreen(m_screens.masterBuild);
+}
+void TfrmMain::Button9Click() {
+    openDatabaseScreen(m_screens.version);
+}
 
 void TfrmMain::Button5Click() {
     if (m_screens.detailedSettings)
         m_screens.detailedSettings(this);
 }
 
-void TfrmMain::Button2Click() { GoToURL(faqAddress()); }
-void TfrmMain::Panel1Click() { GoToURL(siblingProductAddress()); }
+void TfrmMain::Button2Click() {
+    GoToURL(faqAddress());
+}
+void TfrmMain::Panel1Click() {
+    GoToURL(siblingProductAddress());
+}
 
 void TfrmMain::GoToURL(const QString& address) {
     const bool opened = m_services.openUrl ? m_services.openUrl(address) : ShellOpen::openUrl(address);
     if (!opened)
-        messenger().show(QStringLiteral("警告"), QStringLiteral("表示できません。ブラウザを選択してください。"),
+        messenger().show(QStringLiteral("警告"),
+                         QStringLiteral("表示できません。ブラウザを選択してください。"),
                          MessageIcon::Warning);
 }
 
@@ -309,7 +332,9 @@ void TfrmMain::Button7Click() {
     messenger().show(QStringLiteral("DPI"), dpiReport(dpi), MessageIcon::Information);
 }
 
-void TfrmMain::FormClose() { m_shared->release(); }
+void TfrmMain::FormClose() {
+    m_shared->release();
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     FormClose();

@@ -3,7 +3,6 @@
 #include "app/MainMenuLogic.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -29,12 +28,12 @@ struct MainMenuScreens {
 
 // Services of the outside world that tests replace.
 struct MainMenuServices {
-    const FirebirdProbe* firebirdProbe = nullptr;              // nullptr: the system's
-    std::function<bool(const QString& url)> openUrl;            // default: the desktop's browser
+    const FirebirdProbe* firebirdProbe = nullptr;                // nullptr: the system's
+    std::function<bool(const QString& url)> openUrl;             // default: the desktop's browser
     std::function<bool(const QString& executable)> startUpdater; // default: a detached process
-    std::function<void(QWidget* parent)> showReminder;          // default: the "警告" dialog
-    std::function<void()> requestQuit;                          // default: quit the application
-    std::function<int()> screenDpi;                             // default: ChkScl
+    std::function<void(QWidget* parent)> showReminder;           // default: the "警告" dialog
+    std::function<void()> requestQuit;                           // default: quit the application
+    std::function<int()> screenDpi;                              // default: ChkScl
 };
 
 // The main menu "生活習慣病　療養計画書（様式９）作成".

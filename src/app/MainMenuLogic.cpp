@@ -23,9 +23,13 @@ const QString warningTitle = QStringLiteral("警告");
 // Support libraries the updater loads from the DLL folder.
 const QStringList updaterLibraries = {QStringLiteral("ssleay32.dll"), QStringLiteral("libeay32.dll")};
 
-QString executableFile(const QString& name) { return QDir(ProgramFolder::executableFolder()).filePath(name); }
+QString executableFile(const QString& name) {
+    return QDir(ProgramFolder::executableFolder()).filePath(name);
+}
 
-void warn(const QString& text) { messenger().show(warningTitle, text, MessageIcon::Warning); }
+void warn(const QString& text) {
+    messenger().show(warningTitle, text, MessageIcon::Warning);
+}
 
 void copyOverwriting(const QString& from, const QString& to) {
     if (!QFileInfo::exists(from))
@@ -51,12 +55,14 @@ QString revisionLabelText(int version) {
 QString firebirdProblemMessage(FirebirdProblem problem) {
     switch (problem) {
     case FirebirdProblem::OldVersion:
-        return QStringLiteral("Firebirdのバージョンが古いので1.5をアンインストールして付属の2.0を入れ直してください");
+        return QStringLiteral(
+            "Firebirdのバージョンが古いので1.5をアンインストールして付属の2.0を入れ直してください");
     case FirebirdProblem::NotRunning:
         return QStringLiteral("Firebirdサーバーが起動していません");
     case FirebirdProblem::NotInstalled:
-        return QStringLiteral("FireBirdがインストールされていません。マニュアルフォルダ内の「Firebird-Firebird-2.0.4."
-                              "13130-0_Win32-jp」をインストールしてください。");
+        return QStringLiteral(
+            "FireBirdがインストールされていません。マニュアルフォルダ内の「Firebird-Firebird-2.0.4."
+            "13130-0_Win32-jp」をインストールしてください。");
     case FirebirdProblem::None:
         break;
     }
@@ -70,7 +76,9 @@ LogPaths logPathsFor(const QString& programFolder) {
             log.filePath(QStringLiteral("Backup.log"))};
 }
 
-QString updaterPath() { return executableFile(QStringLiteral("updchk")); }
+QString updaterPath() {
+    return executableFile(QStringLiteral("updchk"));
+}
 
 QString downloadedUpdaterPath() {
     return QDir(ProgramFolder::executableFolder()).filePath(QStringLiteral("DownLoad/updchk"));
@@ -104,7 +112,8 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
     bool numeric = false;
     const int mode = modeText.toInt(&numeric);
     if (!numeric)
-        throw ConversionError(QStringLiteral("'%1' は有効な整数値ではありません (PARAM/MASTER)").arg(modeText));
+        throw ConversionError(
+            QStringLiteral("'%1' は有効な整数値ではありません (PARAM/MASTER)").arg(modeText));
 
     // 2-3. The updater and its support libraries.
     int blockSize = 0;

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 namespace tesmarin {
@@ -23,18 +22,18 @@ QString firebirdProblemMessage(FirebirdProblem problem);
 
 // Paths of the log files in the Log folder of the program folder.
 struct LogPaths {
-    QString orca;    // mstLogPath
-    QString system;  // mstLogPath2
-    QString past;    // mstLogPath3
-    QString update;  // mstLogPath4
-    QString backup;  // mstLogPath5
+    QString orca;   // mstLogPath
+    QString system; // mstLogPath2
+    QString past;   // mstLogPath3
+    QString update; // mstLogPath4
+    QString backup; // mstLogPath5
 };
 LogPaths logPathsFor(const QString& programFolder);
 
 // What the main menu does after the master update.
 enum class MasterUpdateOutcome {
-    StayOpen,       // the menu stays open
-    CloseMainForm,  // the updater takes over: the program ends
+    StayOpen,      // the menu stays open
+    CloseMainForm, // the updater takes over: the program ends
 };
 
 // The outside world of the updater exchange, replaceable in tests.
@@ -57,7 +56,7 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
 
 // Result of the start-up exchange with the updater.
 struct UpdateSetResult {
-    QString versionCaption;     // Button9: "システムVer. " + version
+    QString versionCaption; // Button9: "システムVer. " + version
     bool showNoUpdateLabel = false;
     MasterUpdateOutcome masterUpdate = MasterUpdateOutcome::StayOpen;
 };

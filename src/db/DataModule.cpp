@@ -12,7 +12,8 @@ QString firebirdConnectOptions(const QString& role) {
     const QString trimmedRole = role.trimmed();
     // The driver splits options at ';' and '='; a role holding them could
     // smuggle in other options, so such a role is not passed.
-    if (!trimmedRole.isEmpty() && !trimmedRole.contains(QLatin1Char(';')) && !trimmedRole.contains(QLatin1Char('=')))
+    if (!trimmedRole.isEmpty() && !trimmedRole.contains(QLatin1Char(';')) &&
+        !trimmedRole.contains(QLatin1Char('=')))
         options += QStringLiteral(";ISC_DPB_SQL_ROLE_NAME=") + trimmedRole;
     return options;
 }
@@ -43,7 +44,8 @@ void TDataModule1::LoginDB2() {
 }
 
 void TDataModule1::LoginDB3(const QString& filePath) {
-    const bool serverConfigured = !IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server")).trimmed().isEmpty();
+    const bool serverConfigured =
+        !IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server")).trimmed().isEmpty();
     loginFirebird(m_mergeSource, serverConfigured ? QStringLiteral("localhost") : QString(), filePath);
 }
 
@@ -60,9 +62,17 @@ void TDataModule1::OpenMDB(const QString& dataSourcePath) {
     m_report.open(m_reportPath, QString(), QString(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
 }
 
-void TDataModule1::CloseDB() { m_clinic.close(); }
-void TDataModule1::CloseDB2() { m_master.close(); }
-void TDataModule1::CloseDB3() { m_mergeSource.close(); }
-void TDataModule1::CloseMDB() { m_report.close(); }
+void TDataModule1::CloseDB() {
+    m_clinic.close();
+}
+void TDataModule1::CloseDB2() {
+    m_master.close();
+}
+void TDataModule1::CloseDB3() {
+    m_mergeSource.close();
+}
+void TDataModule1::CloseMDB() {
+    m_report.close();
+}
 
 } // namespace tesmarin

@@ -20,18 +20,19 @@ struct AddedColumn {
 
 // The columns of IFAlterTesmarin6 by number (1-30).
 constexpr std::array<AddedColumn, 30> tesmarin6Columns = {{
-    {"CB8", "INTEGER"},      {"CB11", "INTEGER"},    {"CB12", "INTEGER"},   {"CB27", "INTEGER"},
-    {"CB32", "INTEGER"},     {"CB33", "INTEGER"},    {"CB36", "INTEGER"},   {"CB41", "INTEGER"},
-    {"CB42", "INTEGER"},     {"CB43", "INTEGER"},    {"CB44", "INTEGER"},   {"CB45", "INTEGER"},
-    {"CB49", "INTEGER"},     {"CB61", "INTEGER"},    {"CB62", "INTEGER"},   {"CB65", "INTEGER"},
+    {"CB8", "INTEGER"},      {"CB11", "INTEGER"},     {"CB12", "INTEGER"},     {"CB27", "INTEGER"},
+    {"CB32", "INTEGER"},     {"CB33", "INTEGER"},     {"CB36", "INTEGER"},     {"CB41", "INTEGER"},
+    {"CB42", "INTEGER"},     {"CB43", "INTEGER"},     {"CB44", "INTEGER"},     {"CB45", "INTEGER"},
+    {"CB49", "INTEGER"},     {"CB61", "INTEGER"},     {"CB62", "INTEGER"},     {"CB65", "INTEGER"},
     {"CB66", "INTEGER"},     {"SOKORE_2", "INTEGER"}, {"CHUSEI_2", "INTEGER"}, {"HDL_2", "INTEGER"},
-    {"LDL_2", "INTEGER"},    {"ETC2_2", "INTEGER"},  {"KATEI", "INTEGER"},  {"COUNT", "INTEGER"},
-    {"PDATE", "VARCHAR(8)"}, {"CB5", "INTEGER"},     {"CB6", "INTEGER"},    {"CB9", "INTEGER"},
+    {"LDL_2", "INTEGER"},    {"ETC2_2", "INTEGER"},   {"KATEI", "INTEGER"},    {"COUNT", "INTEGER"},
+    {"PDATE", "VARCHAR(8)"}, {"CB5", "INTEGER"},      {"CB6", "INTEGER"},      {"CB9", "INTEGER"},
     {"CB16", "INTEGER"},     {"CB70", "INTEGER"},
 }};
 
 QString addClause(const char* name, const char* type) {
-    QString clause = QStringLiteral("add \"") + QLatin1String(name) + QStringLiteral("\" ") + QLatin1String(type);
+    QString clause =
+        QStringLiteral("add \"") + QLatin1String(name) + QStringLiteral("\" ") + QLatin1String(type);
     if (QLatin1String(type).startsWith(QLatin1String("VARCHAR")))
         clause += textType;
     return clause + QLatin1Char(';');
@@ -44,22 +45,34 @@ QString tesmarin6Column(int number) {
     return QLatin1String(tesmarin6Columns[static_cast<std::size_t>(number - 1)].name);
 }
 
-TFBDataAccess::TFBDataAccess(TDataModule1& dataModule) : m_dataModule(dataModule) { IFLoginDB(); }
+TFBDataAccess::TFBDataAccess(TDataModule1& dataModule) : m_dataModule(dataModule) {
+    IFLoginDB();
+}
 
-void TFBDataAccess::IFLoginDB() { m_dataModule.LoginDB(); }
+void TFBDataAccess::IFLoginDB() {
+    m_dataModule.LoginDB();
+}
 
-void TFBDataAccess::IFCloseDB() { m_dataModule.CloseDB(); }
+void TFBDataAccess::IFCloseDB() {
+    m_dataModule.CloseDB();
+}
 
-bool TFBDataAccess::IFCommitR() { return connection().commitRetaining(); }
+bool TFBDataAccess::IFCommitR() {
+    return connection().commitRetaining();
+}
 
-bool TFBDataAccess::IFRollBKR() { return connection().rollbackRetaining(); }
+bool TFBDataAccess::IFRollBKR() {
+    return connection().rollbackRetaining();
+}
 
-SqlConnection& TFBDataAccess::connection() { return m_dataModule.clinic(); }
+SqlConnection& TFBDataAccess::connection() {
+    return m_dataModule.clinic();
+}
 
 bool TFBDataAccess::IFMakeTabelList(QStringList& tables) {
-    QSqlQuery query = connection().select(
-        QStringLiteral("SELECT RDB$RELATION_NAME AS TABLE_NAME FROM RDB$RELATIONS  WHERE RDB$VIEW_SOURCE IS NULL "
-                       "AND RDB$SYSTEM_FLAG = 0     ORDER BY RDB$RELATION_NAME ASC"));
+    QSqlQuery query = connection().select(QStringLiteral(
+        "SELECT RDB$RELATION_NAME AS TABLE_NAME FROM RDB$RELATIONS  WHERE RDB$VIEW_SOURCE IS NULL "
+        "AND RDB$SYSTEM_FLAG = 0     ORDER BY RDB$RELATION_NAME ASC"));
     bool any = false;
     while (query.next()) {
         tables.append(query.value(0).toString().trimmed());
@@ -70,9 +83,10 @@ bool TFBDataAccess::IFMakeTabelList(QStringList& tables) {
 
 bool TFBDataAccess::IFMakeFieldList(const QString& table, QStringList& fields) {
     fields.clear();
-    QSqlQuery query = connection().select(QStringLiteral("select rdb$field_name as field_name from rdb$relation_fields "
-                                                         " where rdb$relation_name=:sData1"),
-                                          {{QStringLiteral("sData1"), table}});
+    QSqlQuery query =
+        connection().select(QStringLiteral("select rdb$field_name as field_name from rdb$relation_fields "
+                                           " where rdb$relation_name=:sData1"),
+                            {{QStringLiteral("sData1"), table}});
     bool any = false;
     while (query.next()) {
         fields.append(query.value(0).toString().trimmed());
@@ -83,8 +97,9 @@ bool TFBDataAccess::IFMakeFieldList(const QString& table, QStringList& fields) {
 
 bool TFBDataAccess::IFCreateTeikei2024() {
     return connection().change(
-        QStringLiteral("CREATE TABLE \"TEIKEI2024\" (\"TK_KBN\" INTEGER NOT NULL, \"TK_KBN2\" INTEGER NOT NULL, "
-                       "\"TK_CD\" INTEGER NOT NULL, \"NAIYO\" VARCHAR(300)") +
+        QStringLiteral(
+            "CREATE TABLE \"TEIKEI2024\" (\"TK_KBN\" INTEGER NOT NULL, \"TK_KBN2\" INTEGER NOT NULL, "
+            "\"TK_CD\" INTEGER NOT NULL, \"NAIYO\" VARCHAR(300)") +
         textType +
         QStringLiteral(", \"UKBN\" INTEGER, \"RDATE\" CHAR(8) CHARACTER SET ASCII NOT NULL, "
                        "\"RTIME\" CHAR(6) CHARACTER SET ASCII NOT NULL, "
@@ -108,7 +123,8 @@ bool TFBDataAccess::IFAlterPatient2() {
 }
 
 bool TFBDataAccess::IFAlterTeikei2024() {
-    return connection().change(QStringLiteral("ALTER TABLE \"TEIKEI2024\" ") + addClause("NUM", "VARCHAR(10)"));
+    return connection().change(QStringLiteral("ALTER TABLE \"TEIKEI2024\" ") +
+                               addClause("NUM", "VARCHAR(10)"));
 }
 
 bool TFBDataAccess::IFAlterTesmarin() {
@@ -116,11 +132,13 @@ bool TFBDataAccess::IFAlterTesmarin() {
 }
 
 bool TFBDataAccess::IFAlterTesmarin2() {
-    return connection().change(QStringLiteral("ALTER TABLE \"TESMARIN\" ") + addClause("KNS_ETC", "VARCHAR(200)"));
+    return connection().change(QStringLiteral("ALTER TABLE \"TESMARIN\" ") +
+                               addClause("KNS_ETC", "VARCHAR(200)"));
 }
 
 bool TFBDataAccess::IFAlterTesmarin3() {
-    return connection().change(QStringLiteral("ALTER TABLE \"TESMARIN\" ") + addClause("JYOKYO", "VARCHAR(500)"));
+    return connection().change(QStringLiteral("ALTER TABLE \"TESMARIN\" ") +
+                               addClause("JYOKYO", "VARCHAR(500)"));
 }
 
 bool TFBDataAccess::IFAlterTesmarin4() {
@@ -154,16 +172,18 @@ bool TFBDataAccess::IFAlterTesmarin8() {
 }
 
 int TFBDataAccess::IFGetTeikei2024Cnt() {
-    QSqlQuery query = connection().select(QStringLiteral("SELECT count(\"TK_CD\") AS CNT FROM \"TEIKEI2024\""));
+    QSqlQuery query =
+        connection().select(QStringLiteral("SELECT count(\"TK_CD\") AS CNT FROM \"TEIKEI2024\""));
     if (!query.next() || query.isNull(0))
         return 0;
     return query.value(0).toInt();
 }
 
 bool TFBDataAccess::IFMakeTKList2024(int pinKbn, TTeikei2024List& plsList) {
-    QSqlQuery query = connection().select(QStringLiteral("SELECT * FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 "
-                                                         "ORDER BY \"TK_KBN\", \"TK_KBN2\", \"TK_CD\""),
-                                          {{QStringLiteral("sData1"), pinKbn}});
+    QSqlQuery query =
+        connection().select(QStringLiteral("SELECT * FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 "
+                                           "ORDER BY \"TK_KBN\", \"TK_KBN2\", \"TK_CD\""),
+                            {{QStringLiteral("sData1"), pinKbn}});
     const RowReader row(query);
     bool any = false;
     while (query.next()) {

@@ -3,7 +3,6 @@
 #include "core/Settings.h"
 
 #include <QFileInfo>
-
 #include <ibase.h>
 
 namespace tesmarin {
@@ -35,10 +34,12 @@ QString FirebirdLocation::connectionString() const {
 
 FirebirdCredentials firebirdCredentialsFromSettings() {
     FirebirdCredentials credentials;
-    credentials.user = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBUser"), QLatin1String(defaultUser));
+    credentials.user =
+        IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBUser"), QLatin1String(defaultUser));
     credentials.password =
         IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBPassword"), QLatin1String(defaultPassword));
-    credentials.role = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBRole"), QLatin1String(defaultRole));
+    credentials.role =
+        IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBRole"), QLatin1String(defaultRole));
     return credentials;
 }
 
@@ -56,9 +57,10 @@ QString createFirebirdDatabase(const FirebirdLocation& location) {
 
     // CREATE DATABASE cannot take parameters; every text is quoted as a
     // literal so a path or password cannot change the statement.
-    const QString statement = QStringLiteral("CREATE DATABASE ") + quoteFirebirdLiteral(location.connectionString()) +
-                              QStringLiteral(" USER ") + quoteFirebirdLiteral(location.user) +
-                              QStringLiteral(" PASSWORD ") + quoteFirebirdLiteral(location.password) +
+    const QString statement = QStringLiteral("CREATE DATABASE ") +
+                              quoteFirebirdLiteral(location.connectionString()) + QStringLiteral(" USER ") +
+                              quoteFirebirdLiteral(location.user) + QStringLiteral(" PASSWORD ") +
+                              quoteFirebirdLiteral(location.password) +
                               QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8");
     const QByteArray utf8 = statement.toUtf8();
 

@@ -4,12 +4,12 @@
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "db/DataModule.h"
 #include "db/DbError.h"
 #include "db/FirebirdDatabase.h"
 #include "db/SharedAccess.h"
 #include "db/SqlConnection.h"
 #include "db/TableDefinitions.h"
-#include "db/DataModule.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +44,17 @@ bool ensureFirebirdDatabase(InstallationReport& report, const QString& server, c
         report.kept.append(path);
         return true;
     }
+    if (!location.embedded()) {
+        // Through a server the file may live on another computer: a database
+        // that opens already exists and is kept.
+        SqlConnection probe(QStringLiteral("QIBASE"), path);
+        probe.setErrorLogPath(QStringLiteral(""));
+        if (probe.open(location.connectionString(), credentials.user, credentials.password,
+                       firebirdConnectOptions(QString()))) {
+            report.kept.append(location.connectionString());
+            return true;
+        }
+    }
     if (location.embedded())
         QDir().mkpath(QFileInfo(path).absolutePath());
     const QString createError = createFirebirdDatabase(location);
@@ -55,7 +66,8 @@ bool ensureFirebirdDatabase(InstallationReport& report, const QString& server, c
     connection.setErrorLogPath(QStringLiteral(""));
     if (!connection.open(location.connectionString(), credentials.user, credentials.password,
                          firebirdConnectOptions(QString()))) {
-        report.error = QStringLiteral("作成したデータベースを開けません: %1\n理由: %2").arg(path, connection.openError());
+        report.error = QStringLiteral("作成したデータベースを開けません: %1\n理由: %2")
+                           .arg(path, connection.openError());
         return false;
     }
     QStringList statements;
@@ -64,13 +76,15 @@ bool ensureFirebirdDatabase(InstallationReport& report, const QString& server, c
     // Tables must be committed before rows can go into them.
     for (const QString& statement : statements) {
         if (!connection.change(statement)) {
-            report.error = QStringLiteral("表を作成できません: %1\n理由: %2").arg(path, connection.lastError());
+            report.error =
+                QStringLiteral("表を作成できません: %1\n理由: %2").arg(path, connection.lastError());
             return false;
         }
     }
     for (const auto& [statement, params] : afterCreate) {
         if (!connection.change(statement, params)) {
-            report.error = QStringLiteral("初期データを登録できません: %1\n理由: %2").arg(path, connection.lastError());
+            report.error =
+                QStringLiteral("初期データを登録できません: %1\n理由: %2").arg(path, connection.lastError());
             return false;
         }
     }
@@ -93,7 +107,8 @@ bool ensureReportDatabase(InstallationReport& report, const QString& path) {
         !connection.change(QStringLiteral("CREATE TABLE REP (") + columns.join(QStringLiteral(", ")) +
                            QLatin1Char(')'))) {
         report.error = QStringLiteral("帳票データベースを作成できません: %1\n理由: %2")
-                           .arg(path, connection.openError().isEmpty() ? connection.lastError() : connection.openError());
+                           .arg(path, connection.openError().isEmpty() ? connection.lastError()
+                                                                       : connection.openError());
         return false;
     }
     report.created.append(path);
@@ -101,7 +116,9 @@ bool ensureReportDatabase(InstallationReport& report, const QString& path) {
 }
 } // namespace
 
-QString initialMasterVersion() { return QStringLiteral("1.0.0(build:001)"); }
+QString initialMasterVersion() {
+    return QStringLiteral("1.0.0(build:001)");
+}
 
 InstallationReport installProgramFolder() {
     InstallationReport report;
@@ -125,12 +142,14 @@ InstallationReport installProgramFolder() {
                                                  ProgramFolder::filePath(QStringLiteral("TESMARIN.FDB")));
         const QString masterPath = ensureSetting(report, data, QStringLiteral("DataBaseName2"),
                                                  ProgramFolder::filePath(QStringLiteral("TMST.FDB")));
-        const QString reportPath = ensureSetting(report, param, QStringLiteral("DATAREP"), defaultReportDatabasePath());
+        const QString reportPath =
+            ensureSetting(report, param, QStringLiteral("DATAREP"), defaultReportDatabasePath());
         // New installations print the current form.
         ensureSetting(report, data, QStringLiteral("VERSION"), QStringLiteral("3"));
         // The master that comes with the installation counts as the last
         // master update, so the manual-update reminder starts counting now.
-        ensureSetting(report, param, QStringLiteral("UDATE"), Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        ensureSetting(report, param, QStringLiteral("UDATE"),
+                      Clock::today().toString(QStringLiteral("yyyyMMdd")));
 
         const QString server = IFReadIniStr(data, QStringLiteral("Server")).trimmed();
         const QString server2 = IFReadIniStr(data, QStringLiteral("Server2")).trimmed();
@@ -140,8 +159,9 @@ InstallationReport installProgramFolder() {
         const QString today = Clock::now().toString(QStringLiteral("yyyyMMdd"));
         const QString now = Clock::now().toString(QStringLiteral("HHmmss"));
         const QPair<QString, SqlParams> versionRow{
-            QStringLiteral("INSERT INTO \"tbl_mstmng\" (\"VERSION\", \"KBN1\", \"KBN2\", \"KBN3\", \"RDATE\", "
-                           "\"UDATE\", \"UTIME\") VALUES (:Act1, 0, 0, 0, :Act2, :Act3, :Act4)"),
+            QStringLiteral(
+                "INSERT INTO \"tbl_mstmng\" (\"VERSION\", \"KBN1\", \"KBN2\", \"KBN3\", \"RDATE\", "
+                "\"UDATE\", \"UTIME\") VALUES (:Act1, 0, 0, 0, :Act2, :Act3, :Act4)"),
             {{QStringLiteral("Act1"), initialMasterVersion()},
              {QStringLiteral("Act2"), today},
              {QStringLiteral("Act3"), today},

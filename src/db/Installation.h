@@ -11,9 +11,9 @@ namespace tesmarin {
 // REP. Never overwrites an existing file or setting: what exists is kept and
 // reported as such.
 struct InstallationReport {
-    QStringList created;  // what was made
-    QStringList kept;     // what already existed and was left alone
-    QString error;        // empty on success
+    QStringList created; // what was made
+    QStringList kept;    // what already existed and was left alone
+    QString error;       // empty on success
 
     bool ok() const { return error.isEmpty(); }
 };

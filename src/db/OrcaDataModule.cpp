@@ -14,7 +14,8 @@ struct HostAndPort {
 
 HostAndPort splitServer(const QString& server) {
     HostAndPort result{server, -1};
-    const qsizetype separator = std::max(server.lastIndexOf(QLatin1Char(':')), server.lastIndexOf(QLatin1Char('/')));
+    const qsizetype separator =
+        std::max(server.lastIndexOf(QLatin1Char(':')), server.lastIndexOf(QLatin1Char('/')));
     if (separator > 0) {
         bool ok = false;
         const int port = server.mid(separator + 1).toInt(&ok);
@@ -63,26 +64,39 @@ QString orcaErrorKindLine(const QSqlError& error) {
     if (is("P0002") || is("02000"))
         return QStringLiteral("指定された正確な数の行を要求するクエリで、行が返されませんでした。");
     if (is("P0003") || is("21000"))
-        return QStringLiteral("指定された正確な数の行を要求するクエリで、要求された数より多い行が返されました。");
+        return QStringLiteral(
+            "指定された正確な数の行を要求するクエリで、要求された数より多い行が返されました。");
     if (is("55P03") || is("40P01"))
-        return QStringLiteral("いくつかの行を更新またはロックしようとしましたが、それらの行の一部が別のセッションで既に"
-                              "ロックされているため失敗しました。");
+        return QStringLiteral(
+            "いくつかの行を更新またはロックしようとしましたが、それらの行の一部が別のセッションで既に"
+            "ロックされているため失敗しました。");
     if (is("23505"))
         return QStringLiteral("データベースを変更しようとしましたが、一意制約違反で失敗しました。");
     if (is("23503"))
         return QStringLiteral("データベースを変更しようとしましたが、主キー制約違反で失敗しました。");
     if (is("42P01") || is("42704") || is("42883") || is("3D000"))
         return QStringLiteral("指定されたオブジェクトが存在しないため、DROP コマンドが失敗しました。");
-    if (is("28P01") || is("28000"))
-        return QStringLiteral("データベースへのログイン用に指定されたパスワードやユーザー名が正しくありません。");
+    // A refused login comes back from the client library as a connection
+    // error without an error code; its message tells what happened.
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    const bool loginRefused =
+        text.contains(QLatin1String("password authentication failed")) ||
+        text.contains(QLatin1String("no password supplied")) ||
+        (text.contains(QLatin1String("role \"")) && text.contains(QLatin1String("does not exist")));
+    if (is("28P01") || is("28000") || loginRefused)
+        return QStringLiteral(
+            "データベースへのログイン用に指定されたパスワードやユーザー名が正しくありません。");
     if (is("57014"))
-        return QStringLiteral("現在実行中のデータベース要求が呼び出し側のアプリケーションによって中止されました。");
+        return QStringLiteral(
+            "現在実行中のデータベース要求が呼び出し側のアプリケーションによって中止されました。");
     if (classOf("08") || is("57P01") || is("57P02") || is("57P03") ||
         (state.isEmpty() && error.type() == QSqlError::ConnectionError))
-        return QStringLiteral("データベースまたはデータベース サーバーにアクセスできないか、既存のデータベース セッションが"
-                              "何らかの理由で終了しました。");
+        return QStringLiteral(
+            "データベースまたはデータベース サーバーにアクセスできないか、既存のデータベース セッションが"
+            "何らかの理由で終了しました。");
     if (classOf("00") || classOf("01"))
-        return QStringLiteral("エラーでも警告でもない情報メッセージがデータベース サーバーから出力されました。");
+        return QStringLiteral(
+            "エラーでも警告でもない情報メッセージがデータベース サーバーから出力されました。");
     if (is("42P02") || classOf("07"))
         return QStringLiteral("SQL コマンドに無効なパラメータ指定子が含まれています。");
     return QStringLiteral("ErrorKind：Other");
@@ -110,6 +124,8 @@ void TDMDB::ShowError(const QSqlError& error, const QString& logFilePath, const 
     messenger().show(QStringLiteral("メッセージ"), QStringLiteral("ORCAに接続できません"), MessageIcon::None);
 }
 
-void TDMDB::CloseDB() { m_connection.close(); }
+void TDMDB::CloseDB() {
+    m_connection.close();
+}
 
 } // namespace tesmarin

@@ -4,14 +4,24 @@
 
 namespace tesmarin {
 
-TRptAccess::TRptAccess(TDataModule1& dataModule, const QString& path) : m_dataModule(dataModule) { IFOpenMDB(path); }
+TRptAccess::TRptAccess(TDataModule1& dataModule, const QString& path) : m_dataModule(dataModule) {
+    IFOpenMDB(path);
+}
 
-TRptAccess::~TRptAccess() { IFCloseMDB(); }
+TRptAccess::~TRptAccess() {
+    IFCloseMDB();
+}
 
-void TRptAccess::IFOpenMDB(const QString& path) { m_dataModule.OpenMDB(path); }
+void TRptAccess::IFOpenMDB(const QString& path) {
+    m_dataModule.OpenMDB(path);
+}
 
-void TRptAccess::IFCloseMDB() { m_dataModule.CloseMDB(); }
+void TRptAccess::IFCloseMDB() {
+    m_dataModule.CloseMDB();
+}
 
-SqlConnection& TRptAccess::connection() { return m_dataModule.report(); }
+SqlConnection& TRptAccess::connection() {
+    return m_dataModule.report();
+}
 
 } // namespace tesmarin

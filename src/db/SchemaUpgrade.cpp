@@ -59,10 +59,13 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
     run.ensureColumn(userColumns, user, QStringLiteral("MASTER"), [&] { return clinic.IFAlterUser(); });
     run.ensureColumn(userColumns, user, QStringLiteral("KBN3"), [&] { return clinic.IFAlterUser2(); });
     const QStringList patientColumns = run.columnsOf(patient);
-    run.ensureColumn(patientColumns, patient, QStringLiteral("LKBN"), [&] { return clinic.IFAlterPatient(); });
-    run.ensureColumn(patientColumns, patient, QStringLiteral("SYUBYO"), [&] { return clinic.IFAlterPatient2(); });
+    run.ensureColumn(patientColumns, patient, QStringLiteral("LKBN"),
+                     [&] { return clinic.IFAlterPatient(); });
+    run.ensureColumn(patientColumns, patient, QStringLiteral("SYUBYO"),
+                     [&] { return clinic.IFAlterPatient2(); });
     const QStringList teikeiColumns = run.columnsOf(teikei2024);
-    run.ensureColumn(teikeiColumns, teikei2024, QStringLiteral("NUM"), [&] { return clinic.IFAlterTeikei2024(); });
+    run.ensureColumn(teikeiColumns, teikei2024, QStringLiteral("NUM"),
+                     [&] { return clinic.IFAlterTeikei2024(); });
 
     // 5. Columns of TESMARIN, read once, added in this order.
     const QStringList planColumns = run.columnsOf(tesmarin);

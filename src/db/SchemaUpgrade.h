@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 namespace tesmarin {
@@ -12,10 +11,10 @@ class TMSTDataAccess;
 
 // What one run of the clinic schema upgrade did.
 struct SchemaUpgradeReport {
-    QStringList changed;      // steps that changed the schema ("TESMARIN.CB70")
-    QStringList failed;       // steps that failed and were skipped
-    int phrasesCopied = 0;    // template phrases copied from the master
-    int phrasesFailed = 0;    // master phrases that could not be inserted
+    QStringList changed;   // steps that changed the schema ("TESMARIN.CB70")
+    QStringList failed;    // steps that failed and were skipped
+    int phrasesCopied = 0; // template phrases copied from the master
+    int phrasesFailed = 0; // master phrases that could not be inserted
     bool waitedAfterChange = false;
 
     bool schemaChanged() const { return !changed.isEmpty(); }

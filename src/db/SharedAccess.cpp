@@ -11,11 +11,15 @@
 
 namespace tesmarin {
 
-QString defaultReportDatabasePath() { return QDir::toNativeSeparators(ProgramFolder::filePath(QStringLiteral("TRD/Data.Rep"))); }
+QString defaultReportDatabasePath() {
+    return QDir::toNativeSeparators(ProgramFolder::filePath(QStringLiteral("TRD/Data.Rep")));
+}
 
 SharedAccess::SharedAccess(TDataModule1& dataModule) : m_dataModule(dataModule) {}
 
-SharedAccess::~SharedAccess() { release(); }
+SharedAccess::~SharedAccess() {
+    release();
+}
 
 SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterChange) {
     const QString section = QStringLiteral("PARAM");

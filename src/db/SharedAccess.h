@@ -3,7 +3,6 @@
 #include "db/SchemaUpgrade.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 

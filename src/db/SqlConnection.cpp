@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
-
 #include <atomic>
 
 namespace tesmarin {
@@ -40,7 +39,9 @@ SqlConnection::~SqlConnection() {
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QSqlDatabase SqlConnection::database() const { return QSqlDatabase::database(m_connectionName, false); }
+QSqlDatabase SqlConnection::database() const {
+    return QSqlDatabase::database(m_connectionName, false);
+}
 
 bool SqlConnection::open(const QString& databaseName, const QString& user, const QString& password,
                          const QString& connectOptions, const QString& host, int port) {
@@ -83,15 +84,17 @@ void SqlConnection::setOpenFailure(const QString& databaseName, const QString& r
     m_openError = reason;
 }
 
-bool SqlConnection::isOpen() const { return database().isOpen(); }
+bool SqlConnection::isOpen() const {
+    return database().isOpen();
+}
 
 void SqlConnection::ensureOpen(const QString& sql) const {
     if (!database().isOpen()) {
         QString reason = m_openError;
         if (reason.isEmpty())
             reason = QStringLiteral("接続が開かれていません");
-        throw DbError(m_label, m_databaseName.isEmpty() ? reason : m_databaseName + QStringLiteral(": ") + reason,
-                      sql);
+        throw DbError(
+            m_label, m_databaseName.isEmpty() ? reason : m_databaseName + QStringLiteral(": ") + reason, sql);
     }
 }
 

@@ -237,28 +237,17 @@ const std::array<ColumnDef, 17> receHeader = {{
 }};
 
 const std::array<ColumnDef, 22> knjInf = {{
-    {"SRYNGT", T, 6, false, true},
-    {"SNSKBN", T, 1, false, true},
-    {"RECESBT", T, 4, false, true},
-    {"PATIENT_NO", T, 20, false, true},
-    {"PATIENT_NM", T, 100, false},
-    {"SEX", I, 0, false},
-    {"BIRTHDAY", T, 8, false},
-    {"BKBN", I, 0, false},
-    {"KOHI", T, 2, false},
-    {"FTN", I, 0, false},
-    {"TEN1", I, 0, false},
-    {"TEN2", I, 0, false},
-    {"TEN3", I, 0, false},
-    {"TEN4", I, 0, false},
-    {"TEN5", I, 0, false},
-    {"TEN6", I, 0, false},
-    {"TEN7", I, 0, false},
-    {"TEN8", I, 0, false},
-    {"TEN9", I, 0, false},
-    {"TEN10", I, 0, false},
-    {"RDATE", T, 8, false},
-    {"RTIME", T, 6, false},
+    {"SRYNGT", T, 6, false, true},  {"SNSKBN", T, 1, false, true},
+    {"RECESBT", T, 4, false, true}, {"PATIENT_NO", T, 20, false, true},
+    {"PATIENT_NM", T, 100, false},  {"SEX", I, 0, false},
+    {"BIRTHDAY", T, 8, false},      {"BKBN", I, 0, false},
+    {"KOHI", T, 2, false},          {"FTN", I, 0, false},
+    {"TEN1", I, 0, false},          {"TEN2", I, 0, false},
+    {"TEN3", I, 0, false},          {"TEN4", I, 0, false},
+    {"TEN5", I, 0, false},          {"TEN6", I, 0, false},
+    {"TEN7", I, 0, false},          {"TEN8", I, 0, false},
+    {"TEN9", I, 0, false},          {"TEN10", I, 0, false},
+    {"RDATE", T, 8, false},         {"RTIME", T, 6, false},
 }};
 
 const std::array<ColumnDef, 9> byomei = {{
@@ -274,33 +263,15 @@ const std::array<ColumnDef, 9> byomei = {{
 }};
 
 const std::array<ColumnDef, 27> sryMst = {{
-    {"SRYCD", T, 9, false, true},
-    {"STRDATE", T, 8, false, true},
-    {"ENDDATE", T, 8, false, true},
-    {"NAME", T, 400, false},
-    {"KANANAME", T, 200, false},
-    {"TANINAME", T, 50, false},
-    {"TNS", T, 20, false},
-    {"YAKAKJNCD", T, 20, false},
-    {"SRYKBN", T, 10, false},
-    {"GAIRAIKBN", I, 0, false},
-    {"GZKBN", I, 0, false},
-    {"YKBN", I, 0, false},
-    {"SPKBN", I, 0, false},
-    {"STR1", I, 0, false},
-    {"MJIS1", I, 0, false},
-    {"STR2", I, 0, false},
-    {"MJIS2", I, 0, false},
-    {"STR3", I, 0, false},
-    {"MJIS3", I, 0, false},
-    {"STR4", I, 0, false},
-    {"MJIS4", I, 0, false},
-    {"STR5", I, 0, false},
-    {"MJIS5", I, 0, false},
-    {"PKBN", I, 0, false},
-    {"RDATE", T, 8, false},
-    {"UDATE", T, 8, false},
-    {"UTIME", T, 6, false},
+    {"SRYCD", T, 9, false, true}, {"STRDATE", T, 8, false, true}, {"ENDDATE", T, 8, false, true},
+    {"NAME", T, 400, false},      {"KANANAME", T, 200, false},    {"TANINAME", T, 50, false},
+    {"TNS", T, 20, false},        {"YAKAKJNCD", T, 20, false},    {"SRYKBN", T, 10, false},
+    {"GAIRAIKBN", I, 0, false},   {"GZKBN", I, 0, false},         {"YKBN", I, 0, false},
+    {"SPKBN", I, 0, false},       {"STR1", I, 0, false},          {"MJIS1", I, 0, false},
+    {"STR2", I, 0, false},        {"MJIS2", I, 0, false},         {"STR3", I, 0, false},
+    {"MJIS3", I, 0, false},       {"STR4", I, 0, false},          {"MJIS4", I, 0, false},
+    {"STR5", I, 0, false},        {"MJIS5", I, 0, false},         {"PKBN", I, 0, false},
+    {"RDATE", T, 8, false},       {"UDATE", T, 8, false},         {"UTIME", T, 6, false},
 }};
 
 const std::array<ColumnDef, 5> omit = {{
@@ -328,10 +299,14 @@ QStringList keys(std::initializer_list<const char*> names) {
     return list;
 }
 
-QString quoted(const char* name) { return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"'); }
+QString quoted(const char* name) {
+    return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+}
 } // namespace
 
-std::span<const ColumnDef> tesmarinColumns() { return tesmarin; }
+std::span<const ColumnDef> tesmarinColumns() {
+    return tesmarin;
+}
 
 QList<TableDef> clinicTables() {
     return {
@@ -379,7 +354,8 @@ QString createTableStatement(const TableDef& table, const QString& characterSet,
         QStringList keyColumns;
         for (const QString& key : table.primaryKey)
             keyColumns.append(QLatin1Char('"') + key + QLatin1Char('"'));
-        parts.append(QStringLiteral("PRIMARY KEY (") + keyColumns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        parts.append(QStringLiteral("PRIMARY KEY (") + keyColumns.join(QStringLiteral(", ")) +
+                     QLatin1Char(')'));
     }
     return QStringLiteral("CREATE TABLE ") + quoted(table.name) + QStringLiteral(" (") +
            parts.join(QStringLiteral(", ")) + QLatin1Char(')');

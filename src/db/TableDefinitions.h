@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <span>
 
 namespace tesmarin {
@@ -40,6 +39,7 @@ QList<TableDef> masterTables();
 // CREATE TABLE statement for a table; text columns get the given character
 // set. Columns marked addedByUpgrade are left out when withUpgradeColumns is
 // false (used to build databases as older installations had them).
-QString createTableStatement(const TableDef& table, const QString& characterSet, bool withUpgradeColumns = true);
+QString createTableStatement(const TableDef& table, const QString& characterSet,
+                             bool withUpgradeColumns = true);
 
 } // namespace tesmarin

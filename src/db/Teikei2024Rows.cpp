@@ -16,9 +16,10 @@ TTeikei2024 readTeikei2024(const RowReader& row) {
 }
 
 QString teikei2024InsertStatement() {
-    return QStringLiteral("INSERT INTO \"TEIKEI2024\" (\"TK_KBN\", \"TK_KBN2\", \"TK_CD\", \"NAIYO\", \"UKBN\", "
-                          "\"RDATE\", \"RTIME\", \"NUM\") VALUES (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
-                          ":Act8)");
+    return QStringLiteral(
+        "INSERT INTO \"TEIKEI2024\" (\"TK_KBN\", \"TK_KBN2\", \"TK_CD\", \"NAIYO\", \"UKBN\", "
+        "\"RDATE\", \"RTIME\", \"NUM\") VALUES (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
+        ":Act8)");
 }
 
 SqlParams teikei2024InsertParams(const TTeikei2024& record) {

@@ -17,9 +17,14 @@ start)
   "$0" stop "$dir" >/dev/null 2>&1 || true
   rm -rf "$dir"
   mkdir -p "$dir/lock" "$dir/data"
-  for item in plugins intl lib UDF firebird.msg; do
+  for item in plugins lib UDF firebird.msg; do
     [ -e "$lib/$item" ] && ln -s "$lib/$item" "$dir/$item"
   done
+  # The character sets: a real folder with a copy of the module and its
+  # configuration (the server refuses the module through a link).
+  mkdir -p "$dir/intl"
+  cp "$lib/intl/libfbintl.so" "$dir/intl/libfbintl.so"
+  cp /etc/firebird/3.0/fbintl.conf "$dir/intl/fbintl.conf"
   cp /etc/firebird/3.0/plugins.conf /etc/firebird/3.0/fbintl.conf /etc/firebird/3.0/databases.conf "$dir/"
   cp /var/lib/firebird/3.0/system/security3.fdb "$dir/security3.fdb"
   cat > "$dir/firebird.conf" <<CONF

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 namespace tesmarin::test {
 
@@ -21,11 +22,17 @@ ScopedProgramFolder::ScopedProgramFolder(const QString& folder) : m_previous(Pro
     ProgramFolder::setPath(folder);
 }
 
-ScopedProgramFolder::~ScopedProgramFolder() { ProgramFolder::setPath(m_previous); }
+ScopedProgramFolder::~ScopedProgramFolder() {
+    ProgramFolder::setPath(m_previous);
+}
 
-RecordingMessenger::RecordingMessenger() { setMessenger(this); }
+RecordingMessenger::RecordingMessenger() {
+    setMessenger(this);
+}
 
-RecordingMessenger::~RecordingMessenger() { setMessenger(nullptr); }
+RecordingMessenger::~RecordingMessenger() {
+    setMessenger(nullptr);
+}
 
 void RecordingMessenger::show(const QString& title, const QString& text, MessageIcon icon) {
     m_entries.append({title, text, icon});
@@ -41,6 +48,11 @@ QStringList RecordingMessenger::texts() const {
     for (const Entry& entry : m_entries)
         result.append(entry.text);
     return result;
+}
+
+QString readCp932File(const QString& path) {
+    QStringDecoder decoder("CP932");
+    return decoder.decode(readFileBytes(path));
 }
 
 QByteArray readFileBytes(const QString& path) {

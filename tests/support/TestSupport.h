@@ -5,8 +5,13 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <memory>
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace tesmarin::test {
 
@@ -57,6 +62,9 @@ private:
     QList<Entry> m_entries;
     QList<bool> m_answers;
 };
+
+// Text of a CP932 file (the logs and the settings file).
+QString readCp932File(const QString& path);
 
 // Bytes of a file (empty when missing).
 QByteArray readFileBytes(const QString& path);

@@ -1,0 +1,97 @@
+#include "ui/NoticeDialogs.h"
+
+#include "core/Messenger.h"
+#include "core/Settings.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+TfrmMsg2::TfrmMsg2(QWidget* parent, std::function<bool(const QString&)> openUrl)
+    : QDialog(parent), m_openUrl(std::move(openUrl)) {
+    setObjectName(QStringLiteral("frmMsg2"));
+    setWindowTitle(QStringLiteral("警告"));
+    auto* layout = new QVBoxLayout(this);
+    for (const QString& line : {QStringLiteral("手動更新の場合は、定期的に下記サイトより最新の"),
+                                QStringLiteral("インストーラのダウンロードを行い、SetUp.exeを起動して"),
+                                QStringLiteral("マスター更新を行ってください")})
+        layout->addWidget(new QLabel(line, this));
+    const QString address = downloadAddress();
+    auto* link = new QPushButton(address, this);
+    link->setObjectName(QStringLiteral("lblAddress"));
+    link->setFlat(true);
+    link->setStyleSheet(QStringLiteral("color: red; text-align: left;"));
+    link->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(link);
+    auto* buttons = new QHBoxLayout;
+    auto* click = new QPushButton(QStringLiteral("ここをクリック"), this);
+    click->setObjectName(QStringLiteral("btnClick"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    buttons->addWidget(click);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(link, &QPushButton::clicked, this, [this, address] { GoToURL(address); });
+    connect(click, &QPushButton::clicked, this, [this, address] { GoToURL(address); });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmMsg2::DspSet(QWidget* parent) {
+    TfrmMsg2 dialog(parent);
+    dialog.exec();
+}
+
+QString TfrmMsg2::downloadAddress() {
+    return IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("INSTALLERURL"),
+                        QStringLiteral("https://www.tesmarin.jp/download/"));
+}
+
+void TfrmMsg2::GoToURL(const QString& address) {
+    const bool opened = m_openUrl ? m_openUrl(address) : QDesktopServices::openUrl(QUrl(address));
+    if (!opened)
+        messenger().show(QStringLiteral("警告"),
+                         QStringLiteral("表示できません。ブラウザを選択してください。"),
+                         MessageIcon::Warning);
+    accept();
+}
+
+QString TfrmMsg::secondLine(const QString& code) {
+    if (code.isEmpty())
+        return QString();
+    if (code.startsWith(QLatin1Char('E')))
+        return QStringLiteral("エラーコード：") + code;
+    return QStringLiteral("コード：") + code;
+}
+
+TfrmMsg::TfrmMsg(const QString& text, const QString& code, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmMsg"));
+    setWindowTitle(QStringLiteral("メッセージ"));
+    auto* layout = new QVBoxLayout(this);
+    auto* line1 = new QLabel(text.trimmed(), this);
+    line1->setObjectName(QStringLiteral("Label1"));
+    line1->setAlignment(Qt::AlignCenter);
+    auto* line2 = new QLabel(secondLine(code), this);
+    line2->setObjectName(QStringLiteral("Label2"));
+    line2->setAlignment(Qt::AlignCenter);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    layout->addWidget(line1);
+    layout->addWidget(line2);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    setMinimumWidth(300);
+}
+
+void TfrmMsg::DspSet(const QString& text, const QString& code, QWidget* parent) {
+    TfrmMsg dialog(text, code, parent);
+    dialog.exec();
+}
+
+} // namespace tesmarin

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+namespace tesmarin {
+
+// "警告": the manual master-update reminder, with the installer's download
+// address (PARAM/INSTALLERURL) that opens in the browser.
+class TfrmMsg2 : public QDialog {
+public:
+    // openUrl: how the address is opened (the desktop's browser by default).
+    explicit TfrmMsg2(QWidget* parent = nullptr, std::function<bool(const QString&)> openUrl = {});
+    static void DspSet(QWidget* parent = nullptr);
+    void GoToURL(const QString& address);
+    static QString downloadAddress();
+
+private:
+    std::function<bool(const QString&)> m_openUrl;
+};
+
+// "メッセージ": two centred lines and OK. Line 2 is empty, "コード：" + code,
+// or "エラーコード：" + code when the code begins with "E".
+class TfrmMsg : public QDialog {
+public:
+    TfrmMsg(const QString& text, const QString& code, QWidget* parent = nullptr);
+    static void DspSet(const QString& text, const QString& code, QWidget* parent = nullptr);
+    static QString secondLine(const QString& code);
+};
+
+} // namespace tesmarin

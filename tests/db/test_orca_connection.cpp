@@ -1,0 +1,97 @@
+// The receipt system's PostgreSQL connection against a private server.
+
+#include "DbTestSupport.h"
+#include "db/OrcaDataModule.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+QString server() {
+    return qEnvironmentVariable("TESMARIN_TEST_PG_SERVER");
+}
+QString password() {
+    return qEnvironmentVariable("TESMARIN_TEST_PG_PASSWORD");
+}
+} // namespace
+
+TEST(OrcaConnection, OpensWithTheRightLogin) {
+    ASSERT_FALSE(server().isEmpty()) << "the PostgreSQL test server is not configured";
+    TempFolder folder;
+    RecordingMessenger messages;
+    TDMDB orca;
+    ASSERT_TRUE(orca.OpenDB(server(), QStringLiteral("UTF8"), folder.filePath(QStringLiteral("ORCA.log")),
+                            QStringLiteral(" ") + password() + QStringLiteral(" "),
+                            QStringLiteral(" postgres ")));
+    QSqlQuery query = orca.connection().select(QStringLiteral("SELECT count(*) FROM tbl_ptinf"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0);
+    EXPECT_TRUE(messages.entries().isEmpty());
+    orca.CloseDB();
+    EXPECT_FALSE(orca.connection().isOpen());
+}
+
+TEST(OrcaConnection, ARefusedLoginIsLoggedAndToldWithoutThePassword) {
+    ASSERT_FALSE(server().isEmpty());
+    TempFolder folder;
+    const QString log = folder.filePath(QStringLiteral("ORCA.log"));
+    RecordingMessenger messages;
+    TDMDB orca;
+    EXPECT_FALSE(orca.OpenDB(server(), QStringLiteral("UTF8"), log, QStringLiteral("not-the-password-x9"),
+                             QStringLiteral("postgres")));
+
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries().first().title, QStringLiteral("メッセージ"));
+    EXPECT_EQ(messages.entries().first().text, QStringLiteral("ORCAに接続できません"));
+
+    const QStringList lines = readCp932File(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    auto text = [&lines](int i) { return lines.at(i).section(QLatin1Char(' '), 2); };
+    EXPECT_TRUE(text(0).startsWith(QStringLiteral("Message:")));
+    EXPECT_EQ(text(1), QStringLiteral("ErrorCount:1"));
+    EXPECT_TRUE(text(2).startsWith(QStringLiteral("ErrorCode:")));
+    EXPECT_EQ(
+        text(3),
+        QStringLiteral("データベースへのログイン用に指定されたパスワードやユーザー名が正しくありません。"));
+    EXPECT_TRUE(text(4).startsWith(QStringLiteral("SQL：")));
+    EXPECT_FALSE(readFileBytes(log).contains("not-the-password-x9"));
+}
+
+TEST(OrcaConnection, AServerThatDoesNotAnswerIsAConnectionError) {
+    TempFolder folder;
+    const QString log = folder.filePath(QStringLiteral("ORCA.log"));
+    RecordingMessenger messages;
+    TDMDB orca;
+    // Port 1 on loopback: nothing listens there.
+    EXPECT_FALSE(orca.OpenDB(QStringLiteral("127.0.0.1:1"), QStringLiteral("UTF8"), log, QStringLiteral("x"),
+                             QStringLiteral("orca")));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("ORCAに接続できません")});
+    EXPECT_TRUE(readCp932File(log).contains(
+        QStringLiteral("データベースまたはデータベース サーバーにアクセスできないか")));
+}
+
+TEST(OrcaConnection, ErrorKindsFollowTheServersErrorCodes) {
+    struct Case {
+        const char* state;
+        QString expectedStart;
+    };
+    const QList<Case> cases = {
+        {"23505", QStringLiteral("データベースを変更しようとしましたが、一意制約違反")},
+        {"23503", QStringLiteral("データベースを変更しようとしましたが、主キー制約違反")},
+        {"42P01", QStringLiteral("指定されたオブジェクトが存在しないため")},
+        {"55P03", QStringLiteral("いくつかの行を更新またはロックしようとしましたが")},
+        {"57014", QStringLiteral("現在実行中のデータベース要求が")},
+        {"08006", QStringLiteral("データベースまたはデータベース サーバーにアクセスできない")},
+        {"42P02", QStringLiteral("SQL コマンドに無効なパラメータ指定子")},
+        {"XX000", QStringLiteral("ErrorKind：Other")},
+    };
+    for (const Case& c : cases) {
+        const QSqlError error(QStringLiteral("driver"), QStringLiteral("database"), QSqlError::StatementError,
+                              QLatin1String(c.state));
+        EXPECT_TRUE(orcaErrorKindLine(error).startsWith(c.expectedStart)) << c.state;
+    }
+}

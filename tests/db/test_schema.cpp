@@ -1,0 +1,258 @@
+// Installation of a program folder and the clinic schema upgrade on the
+// embedded engine.
+
+#include "DbTestSupport.h"
+#include "core/Settings.h"
+#include "db/DbError.h"
+#include "db/FBDataAccess.h"
+#include "db/MSTDataAccess.h"
+#include "db/SharedAccess.h"
+#include "db/TableDefinitions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+TTeikei2024 phrase(int kind, int subject, int code, const QString& text, const QString& label) {
+    TTeikei2024 record;
+    record.TK_KBN = kind;
+    record.TK_KBN2 = subject;
+    record.TK_CD = code;
+    record.NAIYO = text;
+    record.NUM = label;
+    record.UKBN = 0;
+    record.RDATE = QStringLiteral("20260401");
+    record.RTIME = QStringLiteral("090000");
+    return record;
+}
+
+void seedMasterPhrases(TDataModule1& dataModule) {
+    TMSTDataAccess master(dataModule);
+    ASSERT_TRUE(master.IFInsTeikei2024(
+        phrase(1, 1, 1, QStringLiteral("HbA1cが目標値に近づいた"), QStringLiteral("①"))));
+    ASSERT_TRUE(
+        master.IFInsTeikei2024(phrase(2, 2, 1, QStringLiteral("家庭血圧135/85未満"), QStringLiteral("②"))));
+    ASSERT_TRUE(master.IFInsTeikei2024(
+        phrase(4, 9, 1, QStringLiteral("髙橋先生の指導で減塩する"), QStringLiteral("⑳"))));
+}
+
+QStringList expectedPlanColumns() {
+    QStringList names;
+    for (const ColumnDef& column : tesmarinColumns())
+        names.append(QLatin1String(column.name));
+    return names;
+}
+
+QSet<QString> asSet(const QStringList& list) {
+    return QSet<QString>(list.begin(), list.end());
+}
+
+} // namespace
+
+TEST(Installation, CreatesEveryTableAndKeepsWhatExists) {
+    InstalledFolder folder;
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("TESMARIN.FDB"))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("TMST.FDB"))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("TRD/Data.Rep"))));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Log"))).isDir());
+
+    TDataModule1 dataModule;
+    {
+        TFBDataAccess clinic(dataModule);
+        QStringList tables;
+        ASSERT_TRUE(clinic.IFMakeTabelList(tables));
+        EXPECT_EQ(asSet(tables),
+                  asSet({QStringLiteral("PATIENT"), QStringLiteral("DOCTOR"), QStringLiteral("USER"),
+                         QStringLiteral("TESMARIN"), QStringLiteral("TEIKEI"), QStringLiteral("TEIKEI2024"),
+                         QStringLiteral("RECEHEADER"), QStringLiteral("KNJINF")}));
+        QStringList planColumns;
+        clinic.IFMakeFieldList(QStringLiteral("TESMARIN"), planColumns);
+        EXPECT_EQ(asSet(planColumns), asSet(expectedPlanColumns()));
+        EXPECT_EQ(planColumns.size(), 148);
+
+        // Every text column of the new database is UTF8.
+        QSqlQuery charsets = clinic.connection().select(
+            QStringLiteral("SELECT DISTINCT TRIM(cs.RDB$CHARACTER_SET_NAME) FROM RDB$RELATION_FIELDS rf "
+                           "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                           "JOIN RDB$CHARACTER_SETS cs ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+                           "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+                           "WHERE r.RDB$SYSTEM_FLAG = 0 AND f.RDB$FIELD_TYPE IN (14, 37) "
+                           "AND rf.RDB$FIELD_NAME NOT IN ('RDATE', 'RTIME')"));
+        QStringList sets;
+        while (charsets.next())
+            sets.append(charsets.value(0).toString());
+        EXPECT_EQ(sets, QStringList{QStringLiteral("UTF8")});
+
+        // A row that must survive a second installation run.
+        ASSERT_TRUE(clinic.connection().change(
+            QStringLiteral("INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('1', '﨑山')")));
+    }
+    TMSTDataAccess master(dataModule);
+    EXPECT_EQ(master.IFGetMstVersion(), initialMasterVersion());
+    dataModule.OpenMDB(folder.filePath(QStringLiteral("TRD/Data.Rep")));
+    QSqlQuery report = dataModule.report().select(QStringLiteral("SELECT * FROM REP"));
+    EXPECT_EQ(report.record().count(), 15);
+
+    const InstallationReport second = installProgramFolder();
+    EXPECT_TRUE(second.ok()) << second.error.toStdString();
+    EXPECT_TRUE(second.created.isEmpty()) << second.created.join(QStringLiteral(", ")).toStdString();
+    TFBDataAccess clinic(dataModule);
+    QSqlQuery kept = clinic.connection().select(QStringLiteral("SELECT \"PATIENT_NM\" FROM \"PATIENT\""));
+    ASSERT_TRUE(kept.next());
+    EXPECT_EQ(kept.value(0).toString(), QStringLiteral("﨑山"));
+}
+
+TEST(Installation, KeepsSettingsThatAreAlreadySet) {
+    TempFolder folder;
+    ScopedProgramFolder current(folder.path());
+    const QString elsewhere = folder.filePath(QStringLiteral("data/clinic.fdb"));
+    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"), elsewhere);
+    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
+    const InstallationReport report = installProgramFolder();
+    ASSERT_TRUE(report.ok()) << report.error.toStdString();
+    EXPECT_TRUE(QFile::exists(elsewhere));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("TESMARIN.FDB"))));
+    EXPECT_EQ(IFReadIniStr(QStringLiteral("Data"), QStringLiteral("VERSION")), QStringLiteral("2"));
+}
+
+TEST(SchemaUpgrade, BringsAnOldDatabaseToTheFullSchemaOnceAndThenChangesNothing) {
+    InstalledFolder folder;
+    folder.replaceClinicWithOldSchema();
+    TDataModule1 dataModule;
+    seedMasterPhrases(dataModule);
+
+    SharedAccess access(dataModule);
+    int pauses = 0;
+    const SchemaUpgradeReport first = access.setUp([&pauses] { ++pauses; });
+    EXPECT_TRUE(first.failed.isEmpty()) << first.failed.join(QStringLiteral(", ")).toStdString();
+    // The table, two USER, two PATIENT, one TEIKEI2024 and 38 TESMARIN columns.
+    EXPECT_EQ(first.changed.size(), 1 + 2 + 2 + 1 + 38);
+    EXPECT_EQ(first.changed.first(), QStringLiteral("TEIKEI2024"));
+    EXPECT_EQ(first.changed.last(), QStringLiteral("TESMARIN.CB70"));
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(first.phrasesCopied, 3);
+
+    EXPECT_EQ(asSet(clinicColumns(dataModule, QStringLiteral("TESMARIN"))), asSet(expectedPlanColumns()));
+    EXPECT_TRUE(clinicColumns(dataModule, QStringLiteral("USER")).contains(QStringLiteral("KBN3")));
+    EXPECT_TRUE(clinicColumns(dataModule, QStringLiteral("PATIENT")).contains(QStringLiteral("SYUBYO")));
+
+    // The clinic now holds the master's phrases, "①", "⑳" and "髙" intact,
+    // although its older text columns are Shift_JIS.
+    TTeikei2024List goals;
+    ASSERT_TRUE(access.clinic()->IFMakeTKList2024(1, goals));
+    ASSERT_EQ(goals.size(), 1);
+    EXPECT_EQ(goals.first().NUM, QStringLiteral("①"));
+    EXPECT_EQ(goals.first().NAIYO, QStringLiteral("HbA1cが目標値に近づいた"));
+    TTeikei2024List actions;
+    ASSERT_TRUE(access.clinic()->IFMakeTKList2024(4, actions));
+    EXPECT_EQ(actions.first().NUM, QStringLiteral("⑳"));
+    EXPECT_EQ(actions.first().NAIYO, QStringLiteral("髙橋先生の指導で減塩する"));
+
+    // The plan written before the upgrade is still there.
+    QSqlQuery plan = access.clinic()->connection().select(
+        QStringLiteral("SELECT \"TASSEI\", \"CB70\" FROM \"TESMARIN\" WHERE \"PATIENT_NO\"='0000012345'"));
+    ASSERT_TRUE(plan.next());
+    EXPECT_EQ(plan.value(0).toString(), QStringLiteral("体重を３ｋｇ減らす"));
+    EXPECT_TRUE(plan.isNull(1));
+
+    // A second run finds everything in place: no change statement, no pause.
+    const int changesBefore = access.clinic()->connection().changeStatementCount();
+    const SchemaUpgradeReport second = access.setUp([&pauses] { ++pauses; });
+    EXPECT_FALSE(second.schemaChanged());
+    EXPECT_EQ(second.phrasesCopied, 0);
+    EXPECT_EQ(access.clinic()->connection().changeStatementCount(), changesBefore);
+    EXPECT_EQ(pauses, 1);
+}
+
+TEST(SchemaUpgrade, AddsOnlyTheMissingColumn) {
+    InstalledFolder folder;
+    TDataModule1 dataModule;
+    {
+        TFBDataAccess clinic(dataModule);
+        ASSERT_TRUE(clinic.connection().change(QStringLiteral("ALTER TABLE \"TESMARIN\" DROP \"CB70\"")));
+    }
+    SharedAccess access(dataModule);
+    access.setUp([] {});
+    const int changesBefore = access.clinic()->connection().changeStatementCount();
+    {
+        TFBDataAccess clinic(dataModule);
+        ASSERT_TRUE(clinic.connection().change(QStringLiteral("ALTER TABLE \"TESMARIN\" DROP \"CB70\"")));
+    }
+    const SchemaUpgradeReport report = access.setUp([] {});
+    EXPECT_EQ(report.changed, QStringList{QStringLiteral("TESMARIN.CB70")});
+    // The drop above and the one ALTER TABLE of the upgrade.
+    EXPECT_EQ(access.clinic()->connection().changeStatementCount(), changesBefore + 2);
+}
+
+TEST(SchemaUpgrade, CopiesMasterPhrasesOnlyIntoAnEmptyTable) {
+    InstalledFolder folder;
+    TDataModule1 dataModule;
+    seedMasterPhrases(dataModule);
+    SharedAccess access(dataModule);
+    EXPECT_EQ(access.setUp([] {}).phrasesCopied, 3);
+
+    // The clinic's own phrases are never overwritten, even when the master
+    // has more.
+    ASSERT_TRUE(access.clinic()->connection().change(
+        QStringLiteral("DELETE FROM \"TEIKEI2024\" WHERE \"TK_KBN\" > 1")));
+    ASSERT_TRUE(
+        access.master()->IFInsTeikei2024(phrase(3, 6, 1, QStringLiteral("3か月ごとに見直す"), QString())));
+    EXPECT_EQ(access.setUp([] {}).phrasesCopied, 0);
+    EXPECT_EQ(access.clinic()->IFGetTeikei2024Cnt(), 1);
+
+    // A table the user emptied gets the master's phrases again.
+    ASSERT_TRUE(access.clinic()->connection().change(QStringLiteral("DELETE FROM \"TEIKEI2024\"")));
+    EXPECT_EQ(access.setUp([] {}).phrasesCopied, 4);
+    EXPECT_EQ(access.clinic()->IFGetTeikei2024Cnt(), 4);
+}
+
+TEST(SchemaUpgrade, AlterStepsOutsideTheirRangeFail) {
+    InstalledFolder folder;
+    TDataModule1 dataModule;
+    TFBDataAccess clinic(dataModule);
+    EXPECT_FALSE(clinic.IFAlterTesmarin6(0));
+    EXPECT_FALSE(clinic.IFAlterTesmarin6(31));
+    EXPECT_FALSE(clinic.IFAlterTesmarin7(3));
+    // An existing column cannot be added twice; the failure is reported, not raised.
+    EXPECT_FALSE(clinic.IFAlterTesmarin8());
+    EXPECT_EQ(tesmarin6Column(1), QStringLiteral("CB8"));
+    EXPECT_EQ(tesmarin6Column(25), QStringLiteral("PDATE"));
+    EXPECT_EQ(tesmarin6Column(30), QStringLiteral("CB70"));
+}
+
+TEST(DatabaseSetUp, WritesTheReportPathAndTheMasterVersion) {
+    InstalledFolder folder;
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP"), QStringLiteral("  "));
+    TDataModule1 dataModule;
+    SharedAccess access(dataModule);
+    access.setUp([] {});
+    EXPECT_EQ(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP")), defaultReportDatabasePath());
+    EXPECT_EQ(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DBVERSION")), initialMasterVersion());
+    EXPECT_TRUE(dataModule.report().isOpen());
+}
+
+TEST(DatabaseSetUp, NamesTheDatabaseAndTheReasonWhenItCannotBeOpened) {
+    InstalledFolder folder;
+    const QString missing = folder.filePath(QStringLiteral("nowhere/TESMARIN.FDB"));
+    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"), missing);
+    TDataModule1 dataModule;
+    SharedAccess access(dataModule);
+    try {
+        access.setUp([] {});
+        FAIL() << "the set-up went on without a clinic database";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("診療データベース")))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(missing)) << error.message().toStdString();
+        EXPECT_FALSE(error.reason().trimmed().isEmpty());
+        EXPECT_FALSE(error.message().contains(QStringLiteral("kelpstone")));
+    }
+}
