@@ -17,9 +17,6 @@ QString s(const char16_t* text) {
 } // namespace
 
 // Readable failure output.
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 void PrintTo(const QDate& date, std::ostream* os) {
     *os << (date.isValid() ? date.toString(Qt::ISODate).toStdString() : std::string("null date"));
 }

@@ -57,10 +57,6 @@ QString versionOf(const QString& path, int& size) {
 
 } // namespace
 
-// Readable failure output.
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 TEST(GetEXEDLLVersionInfo, MarkInRandomBytes) {
     TempFolder folder;

@@ -20,10 +20,6 @@ void writeSettings(const tesmarin::test::TempFolder& folder, const QByteArray& t
 
 } // namespace
 
-// Readable failure output.
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 TEST(StrConv, FullWidth) {
     EXPECT_EQ(StrConv(s(u"123abcABC"), kStrConvWide), s(u"１２３ａｂｃＡＢＣ"));
