@@ -239,7 +239,7 @@ void TfrmMain::FormShow() {
     }
     UpdateSet();
     const QString status = IFReadIniStr(QStringLiteral("CALL"), QStringLiteral("STATUS"));
-    if (true)
+    if (status != QLatin1String("9"))
         IFWriteIniStr(QStringLiteral("CALL"), QStringLiteral("STATUS"), QString());
 }
 

@@ -1,0 +1,222 @@
+// The administration command tesmarin-admin, run as the built program.
+
+#include "ProgramProcesses.h"
+#include "core/Settings.h"
+#include "db/DataModule.h"
+#include "db/FirebirdDatabase.h"
+#include "db/Installation.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::runAdmin;
+using test::TempFolder;
+
+QStringList home(const TempFolder& folder) {
+    return {QStringLiteral("--home"), folder.path()};
+}
+
+QString iniValue(const TempFolder& folder, const QString& section, const QString& key) {
+    return readIniString(folder.filePath(QStringLiteral("user.ini")), section, key);
+}
+
+// Number of rows a query counts in a database of the program folder.
+int countRows(SqlConnection& connection, const QString& sql) {
+    QSqlQuery query = connection.select(sql);
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+TEST(AdminCommand, InitPreparesANewProgramFolder) {
+    TempFolder folder;
+    const test::ProgramRun run = runAdmin(QStringList{QStringLiteral("init")} + home(folder));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("プログラムフォルダの準備ができました")))
+        << run.out.toStdString();
+
+    for (const char* name : {"TESMARIN.FDB", "TMST.FDB", "TRD/Data.Rep", "user.ini"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(QFileInfo(folder.filePath(QLatin1String(name))).isFile());
+        EXPECT_GT(QFileInfo(folder.filePath(QLatin1String(name))).size(), 0);
+    }
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Log"))).isDir());
+    EXPECT_EQ(iniValue(folder, QStringLiteral("Data"), QStringLiteral("DataBaseName")),
+              folder.filePath(QStringLiteral("TESMARIN.FDB")));
+    EXPECT_EQ(iniValue(folder, QStringLiteral("Data"), QStringLiteral("DataBaseName2")),
+              folder.filePath(QStringLiteral("TMST.FDB")));
+    EXPECT_EQ(iniValue(folder, QStringLiteral("PARAM"), QStringLiteral("DATAREP")),
+              folder.filePath(QStringLiteral("TRD/Data.Rep")));
+
+    // The databases are usable: the menu's set-up finds nothing to change.
+    const test::ProgramRun upgrade = runAdmin(QStringList{QStringLiteral("upgrade")} + home(folder));
+    EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+    EXPECT_TRUE(upgrade.out.contains(QStringLiteral("データベースは最新です"))) << upgrade.out.toStdString();
+    EXPECT_FALSE(upgrade.out.contains(QStringLiteral("追加: "))) << upgrade.out.toStdString();
+}
+
+TEST(AdminCommand, SecondInitKeepsWhatExists) {
+    TempFolder folder;
+    ASSERT_EQ(runAdmin(QStringList{QStringLiteral("init")} + home(folder)).exitCode, 0);
+
+    // Marks in every database and in the settings.
+    {
+        test::ScopedProgramFolder scope(folder.path());
+        IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("1"));
+        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("MARKER"), QStringLiteral("残す"));
+        TDataModule1 dataModule;
+        dataModule.LoginDB();
+        dataModule.LoginDB2();
+        dataModule.OpenMDB(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP")));
+        ASSERT_TRUE(dataModule.clinic().change(QStringLiteral(
+            "INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('0000000042', '目印')")));
+        ASSERT_TRUE(dataModule.master().change(
+            QStringLiteral("UPDATE \"tbl_mstmng\" SET \"VERSION\" = '9.9.9(build:999)'")));
+        ASSERT_TRUE(dataModule.report().change(QStringLiteral("INSERT INTO REP (LINE1) VALUES ('目印')")));
+    }
+    const QByteArray settingsBefore = test::readFileBytes(folder.filePath(QStringLiteral("user.ini")));
+
+    const test::ProgramRun again = runAdmin(QStringList{QStringLiteral("init")} + home(folder));
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_FALSE(again.out.contains(QStringLiteral("作成:"))) << again.out.toStdString();
+    EXPECT_TRUE(
+        again.out.contains(QStringLiteral("既存: ") + folder.filePath(QStringLiteral("TESMARIN.FDB"))));
+
+    EXPECT_EQ(test::readFileBytes(folder.filePath(QStringLiteral("user.ini"))), settingsBefore);
+    test::ScopedProgramFolder scope(folder.path());
+    TDataModule1 dataModule;
+    dataModule.LoginDB();
+    dataModule.LoginDB2();
+    dataModule.OpenMDB(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP")));
+    EXPECT_EQ(countRows(dataModule.clinic(),
+                        QStringLiteral("SELECT COUNT(*) FROM \"PATIENT\" WHERE \"PATIENT_NM\" = '目印'")),
+              1);
+    EXPECT_EQ(countRows(dataModule.master(),
+                        QStringLiteral(
+                            "SELECT COUNT(*) FROM \"tbl_mstmng\" WHERE \"VERSION\" = '9.9.9(build:999)'")),
+              1);
+    EXPECT_EQ(countRows(dataModule.report(), QStringLiteral("SELECT COUNT(*) FROM REP WHERE LINE1 = '目印'")),
+              1);
+}
+
+TEST(AdminCommand, UpgradeBringsAnOldClinicDatabaseUpToDateOnce) {
+    TempFolder folder;
+    ASSERT_EQ(runAdmin(QStringList{QStringLiteral("init")} + home(folder)).exitCode, 0);
+
+    // Replace the new clinic database with one of an older installation.
+    const QString clinic = folder.filePath(QStringLiteral("TESMARIN.FDB"));
+    ASSERT_TRUE(QFile::remove(clinic));
+    {
+        test::ScopedProgramFolder scope(folder.path());
+        const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+        const FirebirdLocation location{QString(), clinic, credentials.user, credentials.password,
+                                        credentials.role};
+        ASSERT_EQ(createFirebirdDatabase(location), QString());
+        TDataModule1 dataModule;
+        dataModule.LoginDB();
+        QFile schema(QStringLiteral(TESMARIN_FIXTURES_DIR "/db/old_clinic_schema.sql"));
+        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(schema.readAll()).split(u'\n')) {
+            QString statement = line.trimmed();
+            if (statement.isEmpty() || statement.startsWith(QLatin1String("--")))
+                continue;
+            if (statement.endsWith(u';'))
+                statement.chop(1);
+            ASSERT_TRUE(dataModule.clinic().change(statement))
+                << dataModule.clinic().lastError().toStdString();
+        }
+    }
+
+    const test::ProgramRun first = runAdmin(QStringList{QStringLiteral("upgrade")} + home(folder));
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString() << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("追加: "))) << first.out.toStdString();
+    EXPECT_FALSE(first.out.contains(QStringLiteral("失敗: "))) << first.out.toStdString();
+    EXPECT_FALSE(first.out.contains(QStringLiteral("データベースは最新です")));
+
+    const test::ProgramRun second = runAdmin(QStringList{QStringLiteral("upgrade")} + home(folder));
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.contains(QStringLiteral("データベースは最新です"))) << second.out.toStdString();
+    EXPECT_FALSE(second.out.contains(QStringLiteral("追加: "))) << second.out.toStdString();
+
+    // The rows of the old installation are still there.
+    test::ScopedProgramFolder scope(folder.path());
+    TDataModule1 dataModule;
+    dataModule.LoginDB();
+    EXPECT_EQ(countRows(dataModule.clinic(),
+                        QStringLiteral("SELECT COUNT(*) FROM \"PATIENT\" WHERE \"PATIENT_NM\" = '山田太郎'")),
+              1);
+}
+
+TEST(AdminCommand, UnreadableDatabaseFailsAndNamesTheFile) {
+    struct Case {
+        const char* name;
+        QString key;
+        bool fileExists;
+    };
+    const Case cases[] = {
+        {"clinic database is another file", QStringLiteral("DataBaseName"), true},
+        {"master database is another file", QStringLiteral("DataBaseName2"), true},
+        {"clinic database is missing", QStringLiteral("DataBaseName"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        ASSERT_EQ(runAdmin(QStringList{QStringLiteral("init")} + home(folder)).exitCode, 0);
+        const QString other = folder.filePath(QStringLiteral("notes.txt"));
+        if (c.fileExists)
+            test::writeFileBytes(other, QByteArray("clinic notes, not a database\n").repeated(100));
+        writeIniString(folder.filePath(QStringLiteral("user.ini")), QStringLiteral("Data"), c.key, other);
+
+        const test::ProgramRun run = runAdmin(QStringList{QStringLiteral("upgrade")} + home(folder));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.err.contains(other)) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("データベースは最新です")));
+        if (c.fileExists) {
+            EXPECT_EQ(test::readFileBytes(other), QByteArray("clinic notes, not a database\n").repeated(100));
+        }
+    }
+}
+
+TEST(AdminCommand, CommandLineMistakesAreRefused) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString errorText; // part of the error output; empty: none expected
+    };
+    const Case cases[] = {
+        {{}, 2, QString()},
+        {{QStringLiteral("frobnicate")}, 2, QStringLiteral("unknown command: frobnicate")},
+        {{QStringLiteral("init"), QStringLiteral("extra")}, 2, QStringLiteral("extra")},
+        {{QStringLiteral("upgrade"), QStringLiteral("extra")}, 2, QStringLiteral("extra")},
+        {{QStringLiteral("init"), QStringLiteral("--home")}, 2, QStringLiteral("--home")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        TempFolder folder;
+        // Run inside an empty folder so that nothing is made by accident.
+        QStringList arguments = c.arguments;
+        if (!arguments.contains(QStringLiteral("--home")))
+            arguments += home(folder);
+        const test::ProgramRun run = runAdmin(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (!c.errorText.isEmpty()) {
+            EXPECT_TRUE(run.err.contains(c.errorText)) << run.err.toStdString();
+        }
+        EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "a refused command changed the folder";
+    }
+    const test::ProgramRun help = runAdmin({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("init"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("upgrade"))) << help.out.toStdString();
+}
+
+} // namespace
+} // namespace tesmarin

@@ -1,0 +1,171 @@
+// The database set-up (DBSet) behind the database buttons of the menu, on
+// real embedded databases of an installed program folder.
+
+#include "MenuHarness.h"
+#include "db/Installation.h"
+#include "db/SharedAccess.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::control;
+using test::MenuHarness;
+
+const QString kParam = QStringLiteral("PARAM");
+
+QAbstractButton* button(const TfrmMain& form, const char* name) {
+    return qobject_cast<QAbstractButton*>(control(form, QLatin1String(name)));
+}
+
+// A database button and the screen it opens.
+struct DatabaseButton {
+    const char* name;
+    std::function<int(const test::MenuCalls&)> opened;
+};
+
+const DatabaseButton kDatabaseButtons[] = {
+    {"Button3", [](const test::MenuCalls& calls) { return calls.patientSelections; }},
+    {"Button4", [](const test::MenuCalls& calls) { return calls.simulations; }},
+    {"Button6", [](const test::MenuCalls& calls) { return calls.masterBuilds; }},
+    {"Button9", [](const test::MenuCalls& calls) { return calls.versionScreens; }},
+};
+
+TEST(DatabaseSetup, EmptyReportPathGetsTheDefaultAndTheScreenOpens) {
+    for (const QString& before : {QString(), QStringLiteral("   ")}) {
+        SCOPED_TRACE((QLatin1Char('\'') + before + QLatin1Char('\'')).toStdString());
+        MenuHarness menu;
+        menu.install();
+        menu.set(kParam, QStringLiteral("DATAREP"), before);
+        menu.set(kParam, QStringLiteral("DBVERSION"), QString());
+        auto form = menu.makeForm();
+        ASSERT_TRUE(MenuHarness::showAndSettle(*form));
+        ASSERT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
+
+        QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
+
+        EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(menu.get(kParam, QStringLiteral("DATAREP")),
+                  QDir(menu.home.path()).filePath(QStringLiteral("TRD/Data.Rep")));
+        EXPECT_EQ(menu.get(kParam, QStringLiteral("DBVERSION")), initialMasterVersion());
+        EXPECT_EQ(menu.calls.patientSelections, 1);
+        EXPECT_EQ(menu.calls.lastParent, form.get());
+        EXPECT_NE(menu.calls.lastClinic, nullptr);
+        EXPECT_NE(menu.calls.lastMaster, nullptr);
+        EXPECT_NE(menu.calls.lastReport, nullptr);
+    }
+}
+
+TEST(DatabaseSetup, ReportPathThatIsSetIsKept) {
+    MenuHarness menu;
+    menu.install();
+    const QString elsewhere = menu.homeFile(QStringLiteral("reports/Other.Rep"));
+    QDir().mkpath(QFileInfo(elsewhere).absolutePath());
+    ASSERT_TRUE(QFile::copy(menu.homeFile(QStringLiteral("TRD/Data.Rep")), elsewhere));
+    menu.set(kParam, QStringLiteral("DATAREP"), elsewhere);
+    auto form = menu.makeForm();
+
+    QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
+
+    EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(menu.get(kParam, QStringLiteral("DATAREP")), elsewhere);
+    EXPECT_EQ(menu.calls.patientSelections, 1);
+}
+
+TEST(DatabaseSetup, AccessObjectsAreMadeOnceAndFreedWhenTheMenuCloses) {
+    MenuHarness menu;
+    menu.install();
+    auto form = menu.makeForm();
+    ASSERT_TRUE(MenuHarness::showAndSettle(*form));
+
+    QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
+    ASSERT_EQ(menu.calls.patientSelections, 1);
+    const void* clinic = menu.calls.lastClinic;
+    const void* master = menu.calls.lastMaster;
+    const void* report = menu.calls.lastReport;
+
+    QTest::mouseClick(button(*form, "Button9"), Qt::LeftButton);
+    ASSERT_EQ(menu.calls.versionScreens, 1);
+    EXPECT_EQ(menu.calls.lastClinic, clinic);
+    EXPECT_EQ(menu.calls.lastMaster, master);
+    EXPECT_EQ(menu.calls.lastReport, report);
+
+    QTest::mouseClick(button(*form, "BitBtn1"), Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->sharedAccess().clinic(), nullptr);
+    EXPECT_EQ(form->sharedAccess().master(), nullptr);
+    EXPECT_EQ(form->sharedAccess().report(), nullptr);
+}
+
+TEST(DatabaseSetup, EveryDatabaseButtonRunsTheSetUpFirst) {
+    for (const DatabaseButton& entry : kDatabaseButtons) {
+        SCOPED_TRACE(entry.name);
+        MenuHarness menu;
+        menu.install();
+        menu.set(kParam, QStringLiteral("DATAREP"), QString());
+        auto form = menu.makeForm();
+        // Hidden buttons are pressed through their click, as a shortcut would.
+        button(*form, entry.name)->click();
+        EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(entry.opened(menu.calls), 1);
+        EXPECT_FALSE(menu.get(kParam, QStringLiteral("DATAREP")).isEmpty());
+        EXPECT_NE(form->sharedAccess().clinic(), nullptr);
+    }
+}
+
+TEST(DatabaseSetup, UnreadableDatabaseShowsAnErrorAndNoScreen) {
+    struct Case {
+        const char* name;
+        QString key; // Data/DataBaseName or Data/DataBaseName2
+        bool fileExists;
+    };
+    const Case cases[] = {
+        {"clinic database is not a database", QStringLiteral("DataBaseName"), true},
+        {"master database is not a database", QStringLiteral("DataBaseName2"), true},
+        {"clinic database missing", QStringLiteral("DataBaseName"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const DatabaseButton& entry : kDatabaseButtons) {
+            SCOPED_TRACE(entry.name);
+            MenuHarness menu;
+            menu.install();
+            const QString broken = menu.homeFile(QStringLiteral("broken/NOTADB.FDB"));
+            QDir().mkpath(QFileInfo(broken).absolutePath());
+            if (c.fileExists)
+                test::writeFileBytes(broken, QByteArray("this is not a Firebird database\n").repeated(64));
+            menu.set(QStringLiteral("Data"), c.key, broken);
+            auto form = menu.makeForm();
+
+            button(*form, entry.name)->click();
+
+            EXPECT_EQ(entry.opened(menu.calls), 0);
+            ASSERT_EQ(menu.messages.entries().size(), 1);
+            const auto& box = menu.messages.entries().first();
+            EXPECT_EQ(box.title, QStringLiteral("エラー"));
+            EXPECT_EQ(box.icon, MessageIcon::Error);
+            EXPECT_TRUE(box.text.contains(broken)) << box.text.toStdString();
+        }
+    }
+}
+
+TEST(DatabaseSetup, SettingsButtonDoesNotTouchTheDatabases) {
+    MenuHarness menu; // not installed: no database at all
+    auto form = menu.makeForm();
+    ASSERT_TRUE(MenuHarness::showAndSettle(*form));
+    QTest::mouseClick(button(*form, "Button5"), Qt::LeftButton);
+    EXPECT_EQ(menu.calls.detailedSettings, 1);
+    EXPECT_EQ(menu.calls.lastParent, form.get());
+    EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(menu.get(kParam, QStringLiteral("DATAREP")), QString());
+    EXPECT_EQ(form->sharedAccess().clinic(), nullptr);
+}
+
+} // namespace
+} // namespace tesmarin

@@ -1,0 +1,203 @@
+// The menu window as it opens: caption, window style, controls and their
+// captions, and what the settings change in it.
+
+#include "MenuHarness.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace tesmarin {
+namespace {
+
+using test::control;
+using test::MenuHarness;
+
+struct ControlCase {
+    const char* name;
+    std::optional<QRect> geometry; // left, top, width, height
+    std::optional<QString> caption;
+    bool initiallyVisible;
+    int fontPixelSize;
+};
+
+QString captionOf(QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    return {};
+}
+
+TEST(MainFormLayout, ControlsHaveTheirPlaceCaptionFontAndInitialVisibility) {
+    MenuHarness menu;
+    auto form = menu.makeForm();
+
+    const ControlCase cases[] = {
+        {"Label2", QRect(135, 145, 88, 21), QStringLiteral("2022年版"), true, 16},
+        {"Image1", QRect(135, 50, 96, 89), std::nullopt, true, 12},
+        {"Label4", QRect(93, 277, 164, 21), QStringLiteral("新しい更新はありません"), false, 13},
+        {"BitBtn1", QRect(259, 8, 75, 25), std::nullopt, true, 12},
+        {"Button3", QRect(60, 172, 236, 45), QStringLiteral("生活習慣病　療養計画書作成"), true, 15},
+        {"Button4", QRect(60, 109, 236, 30), QStringLiteral("置換えシミュレーション"), false, 15},
+        {"Button5", QRect(60, 233, 236, 30), QStringLiteral("詳細設定"), true, 15},
+        {"Button6", QRect(259, 56, 75, 25), QStringLiteral("マスター作成"), false, 12},
+        {"Panel1", QRect(8, 8, 57, 25), QStringLiteral("Qorvex"), false, 12},
+        {"Button1", QRect(10, 56, 75, 25), QStringLiteral("マスター更新"), false, 12},
+        {"Button9", QRect(189, 316, 150, 24), QStringLiteral("システムVer. "), true, 12},
+        {"Button2", QRect(108, 315, 75, 25), QStringLiteral("よくある質問"), true, 12},
+        {"Button7", QRect(263, 269, 42, 25), QStringLiteral("DPI"), false, 12},
+        {"ListView1", std::nullopt, std::nullopt, false, 12},
+    };
+    for (const ControlCase& expected : cases) {
+        SCOPED_TRACE(expected.name);
+        QWidget* widget = control(*form, QLatin1String(expected.name));
+        ASSERT_NE(widget, nullptr);
+        if (expected.geometry) {
+            EXPECT_EQ(widget->geometry(), *expected.geometry);
+        }
+        if (expected.caption) {
+            EXPECT_EQ(captionOf(widget), *expected.caption);
+        }
+        EXPECT_EQ(widget->isVisibleTo(form.get()), expected.initiallyVisible);
+        EXPECT_EQ(widget->font().pixelSize(), expected.fontPixelSize);
+    }
+    EXPECT_FALSE(captionOf(control(*form, QStringLiteral("BitBtn1"))).isEmpty());
+    EXPECT_NE(qobject_cast<QListWidget*>(control(*form, QStringLiteral("ListView1"))), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")))->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("Label4")))->alignment(), Qt::AlignCenter);
+}
+
+TEST(MainFormLayout, WindowIsTheFixedMenuCentredOnTheScreen) {
+    MenuHarness menu;
+    auto form = menu.makeForm();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("生活習慣病　療養計画書（様式９）作成"));
+    ASSERT_TRUE(MenuHarness::showAndSettle(*form));
+    EXPECT_EQ(form->size(), QSize(346, 345));
+
+    const QRect screen = form->screen()->availableGeometry();
+    // The window with its frame sits in the middle (to a pixel of rounding).
+    const QRect window = form->frameGeometry();
+    EXPECT_LE(std::abs(window.center().x() - screen.center().x()), 1)
+        << window.x() << " in " << screen.width();
+    EXPECT_LE(std::abs(window.center().y() - screen.center().y()), 1)
+        << window.y() << " in " << screen.height();
+}
+
+TEST(MainFormLayout, Label4DrawsItsTextInRed) {
+    MenuHarness menu;
+    auto form = menu.makeForm();
+    auto* label = qobject_cast<QLabel*>(control(*form, QStringLiteral("Label4")));
+    ASSERT_NE(label, nullptr);
+    label->show();
+    const QImage image = label->grab().toImage();
+    int redPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.red() > 180 && colour.green() < 90 && colour.blue() < 90)
+                ++redPixels;
+        }
+    }
+    EXPECT_GT(redPixels, 20) << "the label's text is not drawn in red";
+}
+
+TEST(MainFormLayout, RevisionLabelFollowsDataVersion) {
+    struct Case {
+        std::optional<QString> version; // nullopt: key missing
+        QString label;
+    };
+    const Case cases[] = {
+        {std::nullopt, QStringLiteral("2022年版")},
+        {QStringLiteral("1"), QStringLiteral("2022年版")},
+        {QStringLiteral("2"), QStringLiteral("2024年版")},
+        {QStringLiteral("3"), QStringLiteral("2026年版")},
+        {QStringLiteral(" 3 "), QStringLiteral("2026年版")},
+        {QStringLiteral("abc"), QStringLiteral("2022年版")},
+        {QStringLiteral("0"), QStringLiteral("2022版")},
+        {QStringLiteral("4"), QStringLiteral("2022版")},
+        {QStringLiteral("7"), QStringLiteral("2022版")},
+        {QStringLiteral("-1"), QStringLiteral("2022版")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version.value_or(QStringLiteral("<missing>")).toStdString());
+        MenuHarness menu;
+        if (c.version)
+            menu.set(QStringLiteral("Data"), QStringLiteral("VERSION"), *c.version);
+        auto form = menu.makeForm();
+        EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")))->text(), c.label);
+    }
+}
+
+TEST(MainFormLayout, MasterBuildButtonShownOnlyWhenDeleteIsOne) {
+    struct Case {
+        std::optional<QString> value;
+        bool shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, false},         {QStringLiteral("1"), true}, {QStringLiteral(" 1 "), true},
+        {QStringLiteral("0"), false},  {QStringLiteral(""), false}, {QStringLiteral("11"), false},
+        {QStringLiteral("１"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or(QStringLiteral("<missing>")).toStdString());
+        MenuHarness menu;
+        if (c.value)
+            menu.set(QStringLiteral("PARAM"), QStringLiteral("DELETE"), *c.value);
+        auto form = menu.makeForm();
+        EXPECT_EQ(control(*form, QStringLiteral("Button6"))->isVisibleTo(form.get()), c.shown);
+        // The other hidden controls stay hidden whatever the setting.
+        EXPECT_FALSE(control(*form, QStringLiteral("Button4"))->isVisibleTo(form.get()));
+        EXPECT_FALSE(control(*form, QStringLiteral("Button1"))->isVisibleTo(form.get()));
+    }
+}
+
+TEST(MainFormLayout, MaxSettingMakesTheWindowResizable) {
+    struct Case {
+        std::optional<QString> value;
+        bool resizable;
+    };
+    const Case cases[] = {
+        {std::nullopt, false},        {QStringLiteral("1"), true},  {QStringLiteral(" 1 "), true},
+        {QStringLiteral("0"), false}, {QStringLiteral("2"), false}, {QStringLiteral("abc"), false},
+        {QStringLiteral(""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or(QStringLiteral("<missing>")).toStdString());
+        MenuHarness menu;
+        if (c.value)
+            menu.set(QStringLiteral("PARAM"), QStringLiteral("MAX"), *c.value);
+        auto form = menu.makeForm();
+        EXPECT_EQ(form->size(), QSize(346, 345));
+        const Qt::WindowFlags flags = form->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+        if (c.resizable) {
+            EXPECT_NE(form->minimumSize(), form->maximumSize());
+            EXPECT_GT(form->maximumWidth(), 346);
+            EXPECT_GT(form->maximumHeight(), 345);
+            EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+            EXPECT_TRUE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        } else {
+            EXPECT_EQ(form->minimumSize(), QSize(346, 345));
+            EXPECT_EQ(form->maximumSize(), QSize(346, 345));
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        }
+    }
+}
+
+TEST(MainFormLayout, ResizableWindowCanBeEnlarged) {
+    MenuHarness menu;
+    menu.set(QStringLiteral("PARAM"), QStringLiteral("MAX"), QStringLiteral("1"));
+    auto form = menu.makeForm();
+    form->resize(500, 450);
+    EXPECT_EQ(form->size(), QSize(500, 450));
+}
+
+} // namespace
+} // namespace tesmarin

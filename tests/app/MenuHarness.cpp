@@ -1,0 +1,130 @@
+#include "MenuHarness.h"
+
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "db/Installation.h"
+#include "db/SharedAccess.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tesmarin::test {
+
+QStringList embeddedEnginePaths() {
+    return firebirdEngineInstallations().first().requiredPaths;
+}
+
+MenuHarness::MenuHarness()
+    : m_scope(home.path()), m_previousExecutableFolder(ProgramFolder::executableFolder()) {
+    ProgramFolder::setExecutableFolder(bin.path());
+    probe.files = embeddedEnginePaths();
+}
+
+MenuHarness::~MenuHarness() {
+    ProgramFolder::setExecutableFolder(m_previousExecutableFolder);
+}
+
+void MenuHarness::set(const QString& section, const QString& key, const QString& value) {
+    IFWriteIniStr(section, key, value);
+}
+
+QString MenuHarness::get(const QString& section, const QString& key) const {
+    return IFReadIniStr(section, key);
+}
+
+void MenuHarness::install() {
+    const InstallationReport report = installProgramFolder();
+    ASSERT_TRUE(report.ok()) << report.error.toStdString();
+}
+
+std::unique_ptr<TfrmMain> MenuHarness::makeForm() {
+    auto remember = [this](QWidget* parent, SharedAccess& access) {
+        calls.lastParent = parent;
+        calls.lastClinic = access.clinic();
+        calls.lastMaster = access.master();
+        calls.lastReport = access.report();
+    };
+    MainMenuScreens screens;
+    screens.patientSelection = [this, remember](QWidget* parent, SharedAccess& access) {
+        ++calls.patientSelections;
+        remember(parent, access);
+    };
+    screens.simulation = [this, remember](QWidget* parent, SharedAccess& access) {
+        ++calls.simulations;
+        remember(parent, access);
+    };
+    screens.masterBuild = [this, remember](QWidget* parent, SharedAccess& access) {
+        ++calls.masterBuilds;
+        remember(parent, access);
+    };
+    screens.version = [this, remember](QWidget* parent, SharedAccess& access) {
+        ++calls.versionScreens;
+        remember(parent, access);
+    };
+    screens.detailedSettings = [this](QWidget* parent) {
+        ++calls.detailedSettings;
+        calls.lastParent = parent;
+    };
+
+    MainMenuServices services;
+    services.firebirdProbe = &probe;
+    services.openUrl = [this](const QString& url) {
+        calls.openedUrls.append(url);
+        return urlOpens;
+    };
+    services.startUpdater = [this](const QString& executable) {
+        calls.startedUpdaters.append(executable);
+        return updaterStarts;
+    };
+    services.showReminder = [this](QWidget*) { ++calls.reminders; };
+    services.requestQuit = [this] { ++calls.quitRequests; };
+    services.screenDpi = [this] { return dpi; };
+    return std::make_unique<TfrmMain>(m_dataModule, std::move(screens), std::move(services));
+}
+
+bool MenuHarness::showAndSettle(TfrmMain& form) {
+    form.show();
+    // UpdateSet sets the log paths first thing, so they tell that FormShow
+    // (which runs in one piece from a queued call) has run.
+    const bool ran = QTest::qWaitFor([&form] { return !form.logPaths().system.isEmpty(); }, 60000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return ran;
+}
+
+void writeMarkedFile(const QString& path, const std::optional<QString>& fileVersion, int blockSize) {
+    QByteArray block = "@(#)TESMARIN-VERSIONINFO " + QByteArray::number(blockSize) + '\n';
+    if (fileVersion)
+        block += "FileVersion=" + fileVersion->toLatin1() + '\n';
+    block += "ProductName=Tesmarin\n@(#)END\n";
+    ASSERT_LE(block.size(), blockSize) << "block size too small for the mark's text";
+    block.append(QByteArray(blockSize - block.size(), '\0'));
+    writeFileBytes(path, QByteArray("\x7f"
+                                    "ELF",
+                                    4) +
+                             QByteArray(300, '\x01') + block + QByteArray(100, '\x02'));
+}
+
+void copyProgram(const QString& from, const QString& to) {
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString() << " -> " << to.toStdString();
+    QFile(to).setPermissions(QFile(from).permissions());
+}
+
+QStringList readLogLines(const QString& path) {
+    QStringDecoder decoder("CP932");
+    const QString text = decoder.decode(readFileBytes(path));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QWidget* control(const TfrmMain& form, const QString& name) {
+    return form.findChild<QWidget*>(name);
+}
+
+} // namespace tesmarin::test

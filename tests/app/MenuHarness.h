@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/MainForm.h"
+#include "db/DataModule.h"
+#include "platform/FirebirdCheck.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace tesmarin::test {
+
+// A machine described by the test: the running processes and the files that
+// exist. Everything else does not exist.
+class FakeFirebirdProbe final : public FirebirdProbe {
+public:
+    QStringList processes;
+    QStringList files;
+
+    QStringList processNames() const override { return processes; }
+    bool fileExists(const QString& path) const override { return files.contains(path); }
+};
+
+// The paths of the first embedded-engine installation the check knows.
+QStringList embeddedEnginePaths();
+
+// What the menu asked of the outside world.
+struct MenuCalls {
+    int quitRequests = 0;
+    int reminders = 0;
+    QStringList startedUpdaters;
+    QStringList openedUrls;
+    int patientSelections = 0;
+    int simulations = 0;
+    int detailedSettings = 0;
+    int masterBuilds = 0;
+    int versionScreens = 0;
+    // The access objects handed to the last database screen.
+    const void* lastClinic = nullptr;
+    const void* lastMaster = nullptr;
+    const void* lastReport = nullptr;
+    QWidget* lastParent = nullptr;
+};
+
+// One main menu on a temporary program folder of its own. The executable
+// folder (where the program and its updater are looked up) is a separate
+// temporary folder, empty unless the test puts files in it. Every service
+// that would reach the desktop or end the test process is recorded instead;
+// the Firebird probe starts as a machine with the embedded engine installed.
+class MenuHarness {
+public:
+    MenuHarness();
+    ~MenuHarness();
+
+    TempFolder home;
+    TempFolder bin;
+    RecordingMessenger messages;
+    FakeFirebirdProbe probe;
+    MenuCalls calls;
+    // Answers of the services.
+    bool updaterStarts = true;
+    bool urlOpens = true;
+    int dpi = 96;
+
+    // Settings of the program folder.
+    void set(const QString& section, const QString& key, const QString& value);
+    QString get(const QString& section, const QString& key) const;
+    // Makes the program folder an installed one (databases, settings, Log).
+    void install();
+
+    std::unique_ptr<TfrmMain> makeForm();
+
+    // Shows the form and processes events until its FormShow has run and
+    // what it queued (closing the form) has been handled. False when
+    // FormShow never ran.
+    static bool showAndSettle(TfrmMain& form);
+
+    // Paths in the program folder and in the executable folder.
+    QString homeFile(const QString& name) const { return home.filePath(name); }
+    QString binFile(const QString& name) const { return bin.filePath(name); }
+
+private:
+    ScopedProgramFolder m_scope;
+    QString m_previousExecutableFolder;
+    TDataModule1 m_dataModule;
+};
+
+// Writes a file that carries a version mark: some leading bytes, the mark
+// block of blockSize bytes (zero padded), some trailing bytes. Without a
+// fileVersion the mark has no FileVersion line.
+void writeMarkedFile(const QString& path, const std::optional<QString>& fileVersion, int blockSize = 2048);
+
+// Copies a built program (keeping it executable); aborts the test on failure.
+void copyProgram(const QString& from, const QString& to);
+
+// The lines of a log file (CP932, CR LF).
+QStringList readLogLines(const QString& path);
+
+// A widget of the form by object name; nullptr when there is none.
+QWidget* control(const TfrmMain& form, const QString& name);
+
+} // namespace tesmarin::test
