@@ -14,8 +14,12 @@ QDateTime Clock::now() {
     return fixed.isValid() ? fixed : QDateTime::currentDateTime();
 }
 
-void Clock::setFixed(const QDateTime& moment) { fixedMoment() = moment; }
+void Clock::setFixed(const QDateTime& moment) {
+    fixedMoment() = moment;
+}
 
-void Clock::reset() { fixedMoment() = QDateTime(); }
+void Clock::reset() {
+    fixedMoment() = QDateTime();
+}
 
 } // namespace tesmarin

@@ -13,8 +13,12 @@ SilentMessenger silent;
 Messenger* installed = nullptr;
 } // namespace
 
-Messenger& messenger() { return installed ? *installed : silent; }
+Messenger& messenger() {
+    return installed ? *installed : silent;
+}
 
-void setMessenger(Messenger* instance) { installed = instance; }
+void setMessenger(Messenger* instance) {
+    installed = instance;
+}
 
 } // namespace tesmarin

@@ -36,7 +36,9 @@ QString ProgramFolder::path() {
     return storedPath();
 }
 
-void ProgramFolder::setPath(const QString& folder) { storedPath() = QDir(folder).absolutePath(); }
+void ProgramFolder::setPath(const QString& folder) {
+    storedPath() = QDir(folder).absolutePath();
+}
 
 QString ProgramFolder::filePath(const QString& relative) {
     return QDir(path()).filePath(relative);

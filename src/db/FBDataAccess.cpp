@@ -1,9 +1,9 @@
 #include "db/FBDataAccess.h"
 
 #include "db/DataModule.h"
-#include "db/RowReader.h"
-#include "db/Teikei2024Rows.h"
+#include "db/FBDataAccessRows.h"
 
+#include <QSqlQuery>
 #include <array>
 
 namespace tesmarin {
@@ -67,6 +67,14 @@ bool TFBDataAccess::IFRollBKR() {
 
 SqlConnection& TFBDataAccess::connection() {
     return m_dataModule.clinic();
+}
+
+QSqlQuery TFBDataAccess::select(const QString& sql, const SqlParams& params) {
+    return connection().select(sql, clinicrows::nonNullTexts(params));
+}
+
+bool TFBDataAccess::change(const QString& sql, const SqlParams& params) {
+    return connection().change(sql, clinicrows::nonNullTexts(params));
 }
 
 bool TFBDataAccess::IFMakeTabelList(QStringList& tables) {
@@ -169,32 +177,6 @@ bool TFBDataAccess::IFAlterTesmarin7(int number) {
 
 bool TFBDataAccess::IFAlterTesmarin8() {
     return connection().change(QStringLiteral("ALTER TABLE \"TESMARIN\" add \"AGE\" INTEGER;"));
-}
-
-int TFBDataAccess::IFGetTeikei2024Cnt() {
-    QSqlQuery query =
-        connection().select(QStringLiteral("SELECT count(\"TK_CD\") AS CNT FROM \"TEIKEI2024\""));
-    if (!query.next() || query.isNull(0))
-        return 0;
-    return query.value(0).toInt();
-}
-
-bool TFBDataAccess::IFMakeTKList2024(int pinKbn, TTeikei2024List& plsList) {
-    QSqlQuery query =
-        connection().select(QStringLiteral("SELECT * FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 "
-                                           "ORDER BY \"TK_KBN\", \"TK_KBN2\", \"TK_CD\""),
-                            {{QStringLiteral("sData1"), pinKbn}});
-    const RowReader row(query);
-    bool any = false;
-    while (query.next()) {
-        plsList.append(readTeikei2024(row));
-        any = true;
-    }
-    return any;
-}
-
-bool TFBDataAccess::IFInsTeikei2024(const TTeikei2024& record) {
-    return connection().change(teikei2024InsertStatement(), teikei2024InsertParams(record));
 }
 
 } // namespace tesmarin

@@ -5,6 +5,16 @@
 
 namespace tesmarin {
 
+// Template phrase of the 2022 form (table TEIKEI).
+struct TTeikei {
+    QString TK_KBN;
+    int TK_CD = 0;
+    QString NAIYO;
+    QString RDATE;
+    QString RTIME;
+};
+using TTeikeiList = QList<TTeikei>;
+
 // Template phrase of the 2024 and 2026 forms (table TEIKEI2024).
 struct TTeikei2024 {
     int TK_KBN = 0;

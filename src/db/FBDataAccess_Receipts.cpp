@@ -1,0 +1,224 @@
+// Receipt summaries of the clinic database: RECEHEADER (one row per claim
+// month and payer kind) and KNJINF (one row per target receipt).
+
+#include "db/FBDataAccess.h"
+#include "db/FBDataAccessRows.h"
+#include "db/RowReader.h"
+#include "db/SqlConnection.h"
+
+#include <QSqlRecord>
+
+namespace tesmarin {
+
+namespace {
+
+const QString receHeaderKey = QStringLiteral("\"SRYNGT\"=:sData1 and \"SNSKBN\"=:sData2");
+const QString knjInfKey = QStringLiteral(
+    "\"SRYNGT\"=:sData1 and \"SNSKBN\"=:sData2 and \"RECESBT\"=:sData3 and \"PATIENT_NO\"=:sData4");
+
+SqlParams keyOf(const TReceHeader& record) {
+    return {{QStringLiteral("sData1"), record.SRYNGT}, {QStringLiteral("sData2"), record.SNSKBN}};
+}
+
+SqlParams keyOf(const TKnjInf& record) {
+    return {
+        {QStringLiteral("sData1"), record.SRYNGT},
+        {QStringLiteral("sData2"), record.SNSKBN},
+        {QStringLiteral("sData3"), record.RECESBT},
+        {QStringLiteral("sData4"), record.PATIENT_NO},
+    };
+}
+
+void readReceHeader(const RowReader& row, TReceHeader& record) {
+    row.read("SRYNGT", record.SRYNGT);
+    row.read("SNSKBN", record.SNSKBN);
+    row.read("GKNS", record.GKNS);
+    row.read("GTNS", record.GTNS);
+    row.read("S1KNS", record.S1KNS);
+    row.read("S2KNS", record.S2KNS);
+    row.read("S3KNS", record.S3KNS);
+    row.read("T1KNS", record.T1KNS);
+    row.read("T2KNS", record.T2KNS);
+    row.read("T3KNS", record.T3KNS);
+    row.read("SAGAKU1", record.SAGAKU1);
+    row.read("SAGAKU2", record.SAGAKU2);
+    row.read("FNAME_1", record.FNAME_1);
+    row.read("FNAME_2", record.FNAME_2);
+    row.read("FNAME_3", record.FNAME_3);
+    row.read("RDATE", record.RDATE);
+    row.read("RTIME", record.RTIME);
+}
+
+void readKnjInf(const RowReader& row, TKnjInf& record) {
+    row.read("SRYNGT", record.SRYNGT);
+    row.read("SNSKBN", record.SNSKBN);
+    row.read("RECESBT", record.RECESBT);
+    row.read("PATIENT_NO", record.PATIENT_NO);
+    row.read("PATIENT_NM", record.PATIENT_NM);
+    row.read("SEX", record.SEX);
+    row.read("BIRTHDAY", record.BIRTHDAY);
+    row.read("BKBN", record.BKBN);
+    row.read("KOHI", record.KOHI);
+    row.read("FTN", record.FTN);
+    row.read("TEN1", record.TEN1);
+    row.read("TEN2", record.TEN2);
+    row.read("TEN3", record.TEN3);
+    row.read("TEN4", record.TEN4);
+    row.read("TEN5", record.TEN5);
+    row.read("TEN6", record.TEN6);
+    row.read("TEN7", record.TEN7);
+    row.read("TEN8", record.TEN8);
+    row.read("TEN9", record.TEN9);
+    row.read("TEN10", record.TEN10);
+    row.read("RDATE", record.RDATE);
+    row.read("RTIME", record.RTIME);
+    record.SortKbn = clinicrows::chartNumberSortKey(record.PATIENT_NO);
+}
+
+// Appends one fresh record per row with SortKbn and Sagaku; Sagaku stays 0
+// unless both point totals are stored.
+bool appendKnjInf(SqlConnection& connection, const QString& sql, const SqlParams& params, TKnjInfList& list) {
+    QSqlQuery query = connection.select(sql, clinicrows::nonNullTexts(params));
+    const RowReader row(query);
+    const int ten6 = query.record().indexOf(QStringLiteral("TEN6"));
+    const int ten7 = query.record().indexOf(QStringLiteral("TEN7"));
+    bool any = false;
+    while (query.next()) {
+        TKnjInf record;
+        readKnjInf(row, record);
+        if (ten6 >= 0 && ten7 >= 0 && !query.isNull(ten6) && !query.isNull(ten7))
+            record.Sagaku = record.TEN7 - record.TEN6;
+        list.append(record);
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+// --------------------------------------------------------------- RECEHEADER
+
+bool TFBDataAccess::IFGetReceHeader(TReceHeader& pclReceHeader) {
+    QSqlQuery query =
+        select(QStringLiteral("SELECT * FROM \"RECEHEADER\" where ") + receHeaderKey, keyOf(pclReceHeader));
+    if (!query.next())
+        return false;
+    readReceHeader(RowReader(query), pclReceHeader);
+    return true;
+}
+
+bool TFBDataAccess::IFMakeRHList(const QString& pstSryNgt, TReceHeaderList& plsList) {
+    QString sql = QStringLiteral("SELECT * FROM \"RECEHEADER\"");
+    SqlParams params;
+    if (!pstSryNgt.trimmed().isEmpty()) {
+        sql += QStringLiteral("\nwhere \"SRYNGT\"=:sData1");
+        params.append({QStringLiteral("sData1"), pstSryNgt});
+    }
+    sql += QStringLiteral("\norder by \"SRYNGT\" desc, \"SNSKBN\"");
+    QSqlQuery query = select(sql, params);
+    const RowReader row(query);
+    bool any = false;
+    while (query.next()) {
+        TReceHeader record;
+        readReceHeader(row, record);
+        plsList.append(record);
+        any = true;
+    }
+    return any;
+}
+
+bool TFBDataAccess::IFInsReceHeader(const TReceHeader& pclReceHeader) {
+    const TReceHeader& r = pclReceHeader;
+    return change(
+        QStringLiteral("insert into \"RECEHEADER\" (\"SRYNGT\", \"SNSKBN\", \"GKNS\", \"GTNS\", \"S1KNS\", "
+                       "\"S2KNS\", \"S3KNS\", \"T1KNS\", \"T2KNS\", \"T3KNS\", \"SAGAKU1\", \"SAGAKU2\", "
+                       "\"FNAME_1\", \"FNAME_2\", \"FNAME_3\", \"RDATE\", \"RTIME\") values (:Act1, :Act2, "
+                       ":Act3, :Act4, :Act5, :Act6, :Act7, :Act8, :Act9, :Act10, :Act11, :Act12, :Act13, "
+                       ":Act14, :Act15, :Act16, :Act17)"),
+        {
+            {QStringLiteral("Act1"), r.SRYNGT},
+            {QStringLiteral("Act2"), r.SNSKBN},
+            {QStringLiteral("Act3"), r.GKNS},
+            {QStringLiteral("Act4"), r.GTNS},
+            {QStringLiteral("Act5"), r.S1KNS},
+            {QStringLiteral("Act6"), r.S2KNS},
+            {QStringLiteral("Act7"), r.S3KNS},
+            {QStringLiteral("Act8"), r.T1KNS},
+            {QStringLiteral("Act9"), r.T2KNS},
+            {QStringLiteral("Act10"), r.T3KNS},
+            {QStringLiteral("Act11"), r.SAGAKU1},
+            {QStringLiteral("Act12"), r.SAGAKU2},
+            {QStringLiteral("Act13"), r.FNAME_1},
+            {QStringLiteral("Act14"), r.FNAME_2},
+            {QStringLiteral("Act15"), r.FNAME_3},
+            {QStringLiteral("Act16"), r.RDATE},
+            {QStringLiteral("Act17"), r.RTIME},
+        });
+}
+
+bool TFBDataAccess::IFDelReceHeader(const TReceHeader& pclReceHeader) {
+    return change(QStringLiteral("delete from \"RECEHEADER\" where ") + receHeaderKey, keyOf(pclReceHeader));
+}
+
+bool TFBDataAccess::IFDelReceHeader2() {
+    return change(QStringLiteral("delete from \"RECEHEADER\""));
+}
+
+// ------------------------------------------------------------------- KNJINF
+
+bool TFBDataAccess::IFGetKnjInf(TKnjInf& pclKnjInf) {
+    QSqlQuery query = select(QStringLiteral("SELECT * FROM \"KNJINF\" where ") + knjInfKey, keyOf(pclKnjInf));
+    if (!query.next())
+        return false;
+    readKnjInf(RowReader(query), pclKnjInf);
+    return true;
+}
+
+bool TFBDataAccess::IFMakeKJList(const QString& pstSryNgt, TKnjInfList& plsList) {
+    return appendKnjInf(connection(),
+                        QStringLiteral("SELECT * FROM \"KNJINF\" where \"SRYNGT\"=:sData1\n"
+                                       "order by \"PATIENT_NO\", \"SNSKBN\""),
+                        {{QStringLiteral("sData1"), pstSryNgt}}, plsList);
+}
+
+bool TFBDataAccess::IFMakeKJList2(const QString& pstPatient_No, TKnjInfList& plsList) {
+    return appendKnjInf(connection(),
+                        QStringLiteral("SELECT * FROM \"KNJINF\" where \"PATIENT_NO\"=:sData1\n"
+                                       "order by \"SRYNGT\" desc, \"SNSKBN\""),
+                        {{QStringLiteral("sData1"), pstPatient_No}}, plsList);
+}
+
+bool TFBDataAccess::IFInsKnjInf(const TKnjInf& pclKnjInf) {
+    const TKnjInf& r = pclKnjInf;
+    return change(
+        QStringLiteral(
+            "insert into \"KNJINF\" (\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", "
+            "\"PATIENT_NM\", \"SEX\", \"BIRTHDAY\", \"BKBN\", \"KOHI\", \"FTN\", \"TEN1\", \"TEN2\", "
+            "\"TEN3\", \"TEN4\", \"TEN5\", \"TEN6\", \"TEN7\", \"TEN8\", \"TEN9\", \"TEN10\", "
+            "\"RDATE\", \"RTIME\") values (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
+            ":Act8, :Act9, :Act10, :Act11, :Act12, :Act13, :Act14, :Act15, :Act16, :Act17, "
+            ":Act18, :Act19, :Act20, :Act21, :Act22)"),
+        {
+            {QStringLiteral("Act1"), r.SRYNGT},     {QStringLiteral("Act2"), r.SNSKBN},
+            {QStringLiteral("Act3"), r.RECESBT},    {QStringLiteral("Act4"), r.PATIENT_NO},
+            {QStringLiteral("Act5"), r.PATIENT_NM}, {QStringLiteral("Act6"), r.SEX},
+            {QStringLiteral("Act7"), r.BIRTHDAY},   {QStringLiteral("Act8"), r.BKBN},
+            {QStringLiteral("Act9"), r.KOHI},       {QStringLiteral("Act10"), r.FTN},
+            {QStringLiteral("Act11"), r.TEN1},      {QStringLiteral("Act12"), r.TEN2},
+            {QStringLiteral("Act13"), r.TEN3},      {QStringLiteral("Act14"), r.TEN4},
+            {QStringLiteral("Act15"), r.TEN5},      {QStringLiteral("Act16"), r.TEN6},
+            {QStringLiteral("Act17"), r.TEN7},      {QStringLiteral("Act18"), r.TEN8},
+            {QStringLiteral("Act19"), r.TEN9},      {QStringLiteral("Act20"), r.TEN10},
+            {QStringLiteral("Act21"), r.RDATE},     {QStringLiteral("Act22"), r.RTIME},
+        });
+}
+
+bool TFBDataAccess::IFDelKnjInf(const TKnjInf& pclKnjInf) {
+    return change(QStringLiteral("delete from \"KNJINF\" where ") + knjInfKey, keyOf(pclKnjInf));
+}
+
+bool TFBDataAccess::IFDelKnjInf2() {
+    return change(QStringLiteral("delete from \"KNJINF\""));
+}
+
+} // namespace tesmarin

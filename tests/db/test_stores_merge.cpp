@@ -1,0 +1,142 @@
+// Reading another workstation's copy of the clinic database (merge source).
+
+#include "db/DbError.h"
+#include "db/FBDataAccess2.h"
+#include "test_stores_support.h"
+
+#include <QFile>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+TPatient patient(const QString& no, const QString& name, const QString& kana) {
+    TPatient record;
+    record.PATIENT_NO = no;
+    record.PATIENT_NM = name;
+    record.PATIENT_KN = kana;
+    record.SEX = 2;
+    record.LKBN = 1;
+    record.SYUBYO = 2;
+    return record;
+}
+
+QStringList numbers(const TPatientList& list) {
+    QStringList result;
+    for (const TPatient& record : list)
+        result.append(record.PATIENT_NO);
+    return result;
+}
+
+// The sub workstation's database: the clinic database of this program
+// folder filled with the sub's rows and copied while closed; afterwards the
+// main database is changed so that the two differ.
+class MergeSource : public ClinicStoreTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(clinic.IFInsPatient(
+            patient(QStringLiteral("20"), QStringLiteral("髙橋①"), QStringLiteral("ﾀｶﾊｼ"))));
+        ASSERT_TRUE(
+            clinic.IFInsPatient(patient(QStringLiteral("3"), QStringLiteral("佐藤"), QStringLiteral("ｻﾄｳ"))));
+        ASSERT_TRUE(clinic.IFInsPatient(
+            patient(QStringLiteral("100"), QStringLiteral("山田"), QStringLiteral("ﾔﾏﾀﾞ"))));
+        subPlan = distinctPlan();
+        subPlan.PATIENT_NO = QStringLiteral("20");
+        subPlan.KDATE = QStringLiteral("20240501");
+        ASSERT_TRUE(clinic.IFInsTesmarin(subPlan));
+        ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("20"), QStringLiteral("20240401"))));
+        ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("3"), QStringLiteral("99999999"))));
+
+        clinic.IFCloseDB();
+        subPath = folder.filePath(QStringLiteral("Sub_TESMARIN.FDB"));
+        ASSERT_TRUE(QFile::copy(folder.clinicPath(), subPath));
+        clinic.IFLoginDB();
+        ASSERT_TRUE(clinic.IFDelPatient2());
+        exec(QStringLiteral("DELETE FROM \"TESMARIN\""));
+    }
+
+    TTESMARIN subPlan;
+    QString subPath;
+};
+
+} // namespace
+
+TEST_F(MergeSource, ListsEveryPlanOfTheCopyByChartNumberAndDate) {
+    TFBDataAccess2 source(dataModule, subPath);
+    TTESMARINList plans;
+    ASSERT_TRUE(source.IFMakeTesmarinList(plans));
+    ASSERT_EQ(plans.size(), 3);
+    EXPECT_EQ(plans[0].PATIENT_NO + plans[0].KDATE, QStringLiteral("2020240401"));
+    EXPECT_EQ(plans[1].PATIENT_NO + plans[1].KDATE, QStringLiteral("2020240501"));
+    EXPECT_EQ(plans[2].PATIENT_NO + plans[2].KDATE, QStringLiteral("399999999"));
+    EXPECT_EQ(plans[1].CB70, subPlan.CB70);
+    EXPECT_EQ(plans[1].JYOKYO, subPlan.JYOKYO);
+
+    // The main database has none of them.
+    TTESMARINList mainPlans;
+    EXPECT_FALSE(clinic.IFMakeTesmarinList3(mainPlans));
+}
+
+TEST_F(MergeSource, ReadsOnePlanAndOnePatientOfTheCopy) {
+    TFBDataAccess2 source(dataModule, subPath);
+    TTESMARIN plan;
+    plan.PATIENT_NO = QStringLiteral("20");
+    plan.KDATE = QStringLiteral("20240501");
+    ASSERT_TRUE(source.IFGetTesmarin(plan));
+    for (const TesmarinColumn& column : tesmarinFields) {
+        SCOPED_TRACE(column.name);
+        if (column.text != nullptr)
+            EXPECT_EQ(plan.*column.text, subPlan.*column.text);
+        else
+            EXPECT_EQ(plan.*column.number, subPlan.*column.number);
+    }
+    TTESMARIN missing;
+    missing.PATIENT_NO = QStringLiteral("20");
+    missing.KDATE = QStringLiteral("20240601");
+    EXPECT_FALSE(source.IFGetTesmarin(missing));
+
+    TPatient who;
+    who.PATIENT_NO = QStringLiteral("20");
+    ASSERT_TRUE(source.IFGetPatient(who));
+    EXPECT_EQ(who.PATIENT_NM, QStringLiteral("髙橋①"));
+    EXPECT_EQ(who.PATIENT_KN, QStringLiteral("ﾀｶﾊｼ"));
+    EXPECT_EQ(who.LKBN, 1);
+    EXPECT_EQ(who.SYUBYO, 2);
+    EXPECT_EQ(who.SortKbn, 20);
+    TPatient mainWho;
+    mainWho.PATIENT_NO = QStringLiteral("20");
+    EXPECT_FALSE(clinic.IFGetPatient(mainWho));
+}
+
+TEST_F(MergeSource, PatientListIgnoresTheMatchAndFollowsTheSortKind) {
+    TFBDataAccess2 source(dataModule, subPath);
+    TPatientList byNumber;
+    ASSERT_TRUE(
+        source.IFMakePList2(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("xyz"), byNumber));
+    EXPECT_EQ(numbers(byNumber),
+              (QStringList{QStringLiteral("100"), QStringLiteral("20"), QStringLiteral("3")}));
+    TPatientList byKana;
+    ASSERT_TRUE(source.IFMakePList2(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("xyz"), byKana));
+    // ｻﾄｳ, ﾀｶﾊｼ, ﾔﾏﾀﾞ
+    EXPECT_EQ(numbers(byKana),
+              (QStringList{QStringLiteral("3"), QStringLiteral("20"), QStringLiteral("100")}));
+}
+
+TEST_F(MergeSource, ClosedOrMissingCopyRaisesOnRead) {
+    TFBDataAccess2 source(dataModule, subPath);
+    source.IFCloseDB();
+    TTESMARINList plans;
+    EXPECT_THROW(source.IFMakeTesmarinList(plans), DbError);
+
+    TFBDataAccess2 missing(dataModule, folder.filePath(QStringLiteral("nowhere/Sub_TESMARIN.FDB")));
+    TPatient who;
+    who.PATIENT_NO = QStringLiteral("20");
+    EXPECT_THROW(missing.IFGetPatient(who), DbError);
+
+    // Opening again on the right file works.
+    missing.IFLoginDB(subPath);
+    EXPECT_TRUE(missing.IFGetPatient(who));
+    EXPECT_TRUE(missing.IFCommitR());
+    EXPECT_TRUE(missing.IFRollBKR());
+}
