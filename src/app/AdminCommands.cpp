@@ -3,8 +3,17 @@
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
+#include "db/FBDataAccess.h"
 #include "db/Installation.h"
+#include "db/MSTDataAccess.h"
 #include "db/SharedAccess.h"
+#include "master/DefaultMaster.h"
+#include "master/MasterLoader.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <optional>
 
 namespace tesmarin {
 
@@ -23,8 +32,170 @@ int initCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
         err << report.error << Qt::endl;
         return 1;
     }
+    // A new installation gets the master that ships with the program; a
+    // master that holds rows already is left alone.
+    const DefaultMasterReport master = loadDefaultMaster();
+    for (const QString& item : master.loaded)
+        out << "標準マスター: " << item << Qt::endl;
+    if (!master.ok()) {
+        err << master.error << Qt::endl;
+        return 1;
+    }
     out << "プログラムフォルダの準備ができました: " << ProgramFolder::path() << Qt::endl;
     return 0;
+}
+
+// Lines between two progress reports of load-master.
+constexpr qint64 progressInterval = 10000;
+
+struct LoadMasterUsage {
+    const char* name;
+    const char* arguments;
+    const char* what;
+};
+
+constexpr LoadMasterUsage loadMasterUsages[] = {
+    {"diseases", "FILE --diabetes FILE --hypertension FILE --dyslipidaemia FILE", "傷病名 (病名セット)"},
+    {"modifiers", "FILE", "修飾語 (修飾語セット)"},
+    {"orca", "FILE", "ORCA の診療行為マスター (ＯＲＣＡマスタセット)"},
+    {"basic", "FILE", "基本マスター S/Y/T/C (コメントマスタセット)"},
+    {"omit", "FILE", "除外情報"},
+    {"phrases2022", "FILE", "定型文 2022 (定型文作成)"},
+    {"phrases2024", "FILE", "定型文 2024 (定型文2024作成)"},
+    {"version", "TEXT", "マスターバージョン (Version Set)"},
+};
+
+void printLoadMasterUsage(QTextStream& stream) {
+    stream << "usage: tesmarin-admin load-master KIND ... [--home DIR]" << Qt::endl;
+    for (const LoadMasterUsage& usage : loadMasterUsages)
+        stream << "  load-master " << usage.name << " " << usage.arguments << "   "
+               << QString::fromUtf8(usage.what) << Qt::endl;
+}
+
+// Takes "--name VALUE" (or "--name=VALUE") out of the arguments.
+std::optional<QString> takeOption(QStringList& arguments, const QString& name, QString& error) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == name) {
+            if (i + 1 >= arguments.size()) {
+                error = name + QStringLiteral(" needs a file");
+                return std::nullopt;
+            }
+            const QString value = arguments.at(i + 1);
+            arguments.remove(i, 2);
+            return value;
+        }
+        if (argument.startsWith(name + QLatin1Char('='))) {
+            const QString value = argument.mid(name.size() + 1);
+            arguments.remove(i);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help")) {
+        printLoadMasterUsage(arguments.isEmpty() ? err : out);
+        return arguments.isEmpty() ? 2 : 0;
+    }
+    const QString kind = arguments.first();
+    QStringList rest = arguments.mid(1);
+    QString error;
+    QStringList listFiles;
+    if (kind == QLatin1String("diseases")) {
+        for (const char* option : {"--diabetes", "--hypertension", "--dyslipidaemia"}) {
+            const std::optional<QString> file = takeOption(rest, QLatin1String(option), error);
+            if (!error.isEmpty())
+                break;
+            if (!file) {
+                error = QStringLiteral("load-master diseases needs ") + QLatin1String(option) +
+                        QStringLiteral(" FILE");
+                break;
+            }
+            listFiles.append(*file);
+        }
+    } else if (std::none_of(
+                   std::begin(loadMasterUsages), std::end(loadMasterUsages),
+                   [&](const LoadMasterUsage& usage) { return kind == QLatin1String(usage.name); })) {
+        error = QStringLiteral("unknown master kind: ") + kind;
+    }
+    if (error.isEmpty()) {
+        if (rest.isEmpty())
+            error = QStringLiteral("load-master ") + kind +
+                    (kind == QLatin1String("version") ? QStringLiteral(" needs TEXT")
+                                                      : QStringLiteral(" needs FILE"));
+        else if (rest.size() > 1)
+            error = QStringLiteral("load-master: unexpected argument ") + rest.at(1);
+        else if (kind == QLatin1String("version") && rest.first().trimmed().isEmpty())
+            error = QStringLiteral("load-master version needs a non-empty TEXT");
+    }
+    if (!error.isEmpty()) {
+        err << error << Qt::endl;
+        printLoadMasterUsage(err);
+        return 2;
+    }
+    const QString input = rest.first();
+
+    try {
+        TDataModule1 dataModule;
+        TMSTDataAccess master(dataModule);
+        std::unique_ptr<TFBDataAccess> clinic;
+        if (kind == QLatin1String("phrases2022"))
+            clinic = std::make_unique<TFBDataAccess>(dataModule);
+        MasterLoader loader(master, clinic.get());
+        loader.setProgress([&err](qint64 lines) {
+            if (lines % progressInterval == 0)
+                err << "処理中: " << lines << " 行" << Qt::endl;
+        });
+
+        MasterLoadResult result;
+        QString title;
+        if (kind == QLatin1String("diseases")) {
+            title = QStringLiteral("病名セット");
+            result = loader.CsvSet2(input, listFiles.at(0), listFiles.at(1), listFiles.at(2));
+        } else if (kind == QLatin1String("modifiers")) {
+            title = QStringLiteral("修飾語セット");
+            result = loader.CsvSet(input);
+        } else if (kind == QLatin1String("orca")) {
+            title = QStringLiteral("ＯＲＣＡマスタセット");
+            result = loader.OrcaMstSet(input);
+        } else if (kind == QLatin1String("basic")) {
+            title = QStringLiteral("コメントマスタセット");
+            result = loader.SryMstSet(input);
+        } else if (kind == QLatin1String("omit")) {
+            title = QStringLiteral("除外情報");
+            result = loader.CsvSet4(input);
+        } else if (kind == QLatin1String("phrases2022")) {
+            title = QStringLiteral("定型文作成");
+            result = loader.CsvSet3(input);
+        } else if (kind == QLatin1String("phrases2024")) {
+            title = QStringLiteral("定型文2024作成");
+            result = loader.CsvSet5(input);
+        } else {
+            title = QStringLiteral("Version Set");
+            result = loader.VersionSet(input);
+        }
+
+        for (const QString& line : result.skippedLines)
+            err << "読み飛ばし: " << line << Qt::endl;
+        if (result.skipped > result.skippedLines.size())
+            err << "読み飛ばし: ほか " << (result.skipped - result.skippedLines.size()) << " 行" << Qt::endl;
+        for (const QString& warning : result.warnings)
+            err << "警告: " << warning << Qt::endl;
+        if (!result.ok()) {
+            err << result.error << Qt::endl;
+            if (result.written > 0)
+                err << "登録済み: " << result.written << " 件 (それより前の行は登録されています)" << Qt::endl;
+            return 1;
+        }
+        out << title << ": " << result.count << " 件 (読込 " << result.lines << " 行, 登録 " << result.written
+            << " 件, 読み飛ばし " << result.skipped << " 行)" << Qt::endl;
+        return 0;
+    } catch (const TesmarinError& caught) {
+        err << caught.message() << Qt::endl;
+        return 1;
+    }
 }
 
 int upgradeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -60,6 +231,11 @@ QList<AdminCommand> adminCommands() {
          initCommand},
         {QStringLiteral("upgrade"),
          QStringLiteral("upgrade [--home DIR]   brings the clinic database up to date"), upgradeCommand},
+        {QStringLiteral("load-master"),
+         QStringLiteral(
+             "load-master KIND FILE [--home DIR]   loads a master file (diseases, modifiers, orca, "
+             "basic, omit, phrases2022, phrases2024, version); load-master --help lists them"),
+         loadMasterCommand},
     };
 }
 

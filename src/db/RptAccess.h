@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/MasterRecords.h"
+
 #include <QString>
 
 namespace tesmarin {
@@ -18,6 +20,13 @@ public:
 
     void IFOpenMDB(const QString& path);
     void IFCloseMDB();
+
+    // Empties REP; false when the statement failed (database missing or not
+    // readable included).
+    bool DelRep();
+    // Appends one row with the record's fifteen fields; false when the
+    // statement failed.
+    bool InsRep(const TRep& pclRep);
 
     SqlConnection& connection();
 

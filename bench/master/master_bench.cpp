@@ -1,0 +1,279 @@
+// Master loading figures: generated master files of 30,000 disease rows
+// (病名セット, CsvSet2) and 100,000 procedure rows (national basic master of
+// kind S, SryMstSet) loaded into a new embedded master database, each
+// compared with inserting the same rows with one prepared statement in a
+// single transaction into another new master database.
+//
+//   bench/master/tesmarin_bench_master [DISEASE_ROWS [PROCEDURE_ROWS [RUNS]]]
+//
+// Prints rows per second of both (the best of RUNS runs, 3 by default, the
+// two taking turns) and their ratio; exits with 1 when a loader takes more
+// than three times as long as its reference.
+
+#include "core/ProgramFolder.h"
+#include "db/DataModule.h"
+#include "db/Installation.h"
+#include "db/MSTDataAccess.h"
+#include "master/MasterLoader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace tesmarin {
+namespace {
+
+constexpr double ratioLimit = 3.0;
+
+// A new program folder with new databases, current while it lives.
+class BenchFolder {
+public:
+    BenchFolder() {
+        if (!m_dir.isValid())
+            qFatal("cannot create a temporary folder");
+        ProgramFolder::setPath(m_dir.path());
+        const InstallationReport report = installProgramFolder();
+        if (!report.ok())
+            qFatal("installation failed: %s", qPrintable(report.error));
+    }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void writeCp932(const QString& path, const QStringList& lines) {
+    QStringEncoder encoder("CP932");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    for (const QString& line : lines) {
+        file.write(encoder.encode(line));
+        file.write("\r\n");
+    }
+}
+
+// The rows of the generated files, as the loaders store them.
+struct Generated {
+    QStringList diseaseLines;
+    QStringList diabetes, hypertension, dyslipidaemia;
+    QList<TByomei> diseases;
+    QStringList procedureLines;
+    QList<TSryMst> procedures;
+};
+
+Generated generate(int diseaseRows, int procedureRows) {
+    Generated g;
+    const QString date = QStringLiteral("20240603");
+    const QString time = QStringLiteral("093015");
+    const QString classes[] = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                               QStringLiteral("0")};
+    const QString mapped[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                              QStringLiteral("")};
+    for (int i = 0; i < diseaseRows; ++i) {
+        TByomei d;
+        d.BYOMEICD = QString::number(1000000 + i);
+        d.BYOMEI = QStringLiteral("生活習慣病関連疾患名称%1").arg(i);
+        d.KBN = QStringLiteral("1");
+        d.HDATE = QStringLiteral("20200601");
+        d.TKSKBN = mapped[i % 4];
+        d.SSKBN = i % 10 < 3 ? i % 10 + 1 : 0;
+        d.RDATE = date;
+        d.UDATE = date;
+        d.UTIME = time;
+        g.diseaseLines.append(
+            QStringLiteral("%1,%2,%3,%4").arg(d.BYOMEICD, d.BYOMEI, classes[i % 4], d.HDATE));
+        if (d.SSKBN == 1)
+            g.diabetes.append(d.BYOMEICD);
+        else if (d.SSKBN == 2)
+            g.hypertension.append(d.BYOMEICD);
+        else if (d.SSKBN == 3)
+            g.dyslipidaemia.append(d.BYOMEICD);
+        g.diseases.append(d);
+    }
+    for (int i = 0; i < procedureRows; ++i) {
+        TSryMst p;
+        p.SRYCD = QString::number(110000000 + i);
+        p.STRDATE = QStringLiteral("00000000");
+        p.ENDDATE = QStringLiteral("99999999");
+        p.NAME = QStringLiteral("診療行為名称（検査）%1").arg(i);
+        p.TNS = QString::number(1 + i % 997);
+        p.KANANAME = QStringLiteral("");
+        p.TANINAME = QStringLiteral("");
+        p.YAKAKJNCD = QStringLiteral("");
+        p.SRYKBN = p.SRYCD.left(2);
+        p.GAIRAIKBN = i % 2;
+        p.GZKBN = 1;
+        p.RDATE = date;
+        p.UDATE = date;
+        p.UTIME = time;
+        QStringList fields(150);
+        fields[0] = QStringLiteral("0");
+        fields[1] = QStringLiteral("S");
+        fields[2] = p.SRYCD;
+        fields[3] = QStringLiteral("20");
+        fields[4] = p.NAME;
+        fields[5] = QStringLiteral("20");
+        fields[6] = QStringLiteral("ｼﾝﾘｮｳｺｳｲﾒｲｼｮｳ");
+        fields[10] = QStringLiteral("1");
+        fields[11] = p.TNS;
+        fields[55] = QString::number(p.GAIRAIKBN);
+        fields[86] = QStringLiteral("20240601");
+        fields[87] = QStringLiteral("99999999");
+        g.procedureLines.append(fields.join(u','));
+        g.procedures.append(p);
+    }
+    return g;
+}
+
+// Inserts the rows with one prepared statement in one transaction.
+template <typename Record>
+double referenceSeconds(const QString& statement, const QList<Record>& rows,
+                        const std::function<SqlParams(const Record&)>& params) {
+    BenchFolder folder;
+    TDataModule1 dataModule;
+    dataModule.LoginDB2();
+    SqlConnection& connection = dataModule.master();
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = connection.inTransaction([&] {
+        QSqlQuery query(connection.database());
+        if (!query.prepare(statement))
+            qFatal("prepare failed");
+        for (const Record& row : rows) {
+            for (const auto& [name, value] : params(row))
+                query.bindValue(QLatin1Char(':') + name, value);
+            if (!query.exec())
+                qFatal("reference insert failed");
+        }
+        return true;
+    });
+    if (!ok)
+        qFatal("reference commit failed: %s", qPrintable(connection.lastError()));
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
+                     const std::function<MasterLoadResult(MasterLoader&, const BenchFolder&)>& load,
+                     qint64 rows) {
+    BenchFolder folder;
+    writeFiles(folder);
+    TDataModule1 dataModule;
+    TMSTDataAccess master(dataModule);
+    MasterLoader loader(master);
+    QElapsedTimer timer;
+    timer.start();
+    const MasterLoadResult result = load(loader, folder);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!result.ok())
+        qFatal("load failed: %s", qPrintable(result.error));
+    if (result.written != rows)
+        qFatal("load stored %lld rows, not %lld", static_cast<long long>(result.written),
+               static_cast<long long>(rows));
+    return seconds;
+}
+
+bool report(const char* what, qint64 rows, double loader, double reference) {
+    const double ratio = loader / reference;
+    std::printf("%s: %lld rows\n", what, static_cast<long long>(rows));
+    std::printf("  loader:    %7.3f s  %9.0f rows/s\n", loader, rows / loader);
+    std::printf("  reference: %7.3f s  %9.0f rows/s  (one prepared insert, one transaction)\n", reference,
+                rows / reference);
+    std::printf("  ratio loader/reference: %.2f (limit %.1f) %s\n", ratio, ratioLimit,
+                ratio <= ratioLimit ? "ok" : "OVER THE LIMIT");
+    std::fflush(stdout);
+    return ratio <= ratioLimit;
+}
+
+int run(int diseaseRows, int procedureRows, int runs) {
+    const Generated g = generate(diseaseRows, procedureRows);
+
+    // The files are written into each loader's own folder before the timing
+    // starts.
+    auto writeDiseaseFiles = [&](const BenchFolder& folder) {
+        writeCp932(folder.filePath(QStringLiteral("byomei.csv")), g.diseaseLines);
+        writeCp932(folder.filePath(QStringLiteral("diabetes.csv")), g.diabetes);
+        writeCp932(folder.filePath(QStringLiteral("hypertension.csv")), g.hypertension);
+        writeCp932(folder.filePath(QStringLiteral("dyslipidaemia.csv")), g.dyslipidaemia);
+    };
+
+    // Each figure is the best of a few runs, loader and reference taking
+    // turns, so that a busy moment of the machine does not decide the ratio.
+    auto alternate = [&](const std::function<double()>& loader, const std::function<double()>& reference) {
+        double bestLoader = 0;
+        double bestReference = 0;
+        for (int i = 0; i < runs; ++i) {
+            const double l = loader();
+            const double r = reference();
+            bestLoader = i == 0 ? l : std::min(bestLoader, l);
+            bestReference = i == 0 ? r : std::min(bestReference, r);
+        }
+        return std::make_pair(bestLoader, bestReference);
+    };
+
+    bool ok = true;
+    {
+        const auto [loader, reference] = alternate(
+            [&] {
+                return loaderSeconds(
+                    writeDiseaseFiles,
+                    [&](MasterLoader& l, const BenchFolder& folder) {
+                        return l.CsvSet2(folder.filePath(QStringLiteral("byomei.csv")),
+                                         folder.filePath(QStringLiteral("diabetes.csv")),
+                                         folder.filePath(QStringLiteral("hypertension.csv")),
+                                         folder.filePath(QStringLiteral("dyslipidaemia.csv")));
+                    },
+                    diseaseRows);
+            },
+            [&] {
+                return referenceSeconds<TByomei>(mststatements::insertByomei(), g.diseases,
+                                                 &mststatements::byomeiParams);
+            });
+        ok = report("diseases (CsvSet2, delete and insert per row)", diseaseRows, loader, reference) && ok;
+    }
+    {
+        const auto [loader, reference] = alternate(
+            [&] {
+                return loaderSeconds(
+                    [&](const BenchFolder& folder) {
+                        writeCp932(folder.filePath(QStringLiteral("basic_s.csv")), g.procedureLines);
+                    },
+                    [&](MasterLoader& l, const BenchFolder& folder) {
+                        return l.SryMstSet(folder.filePath(QStringLiteral("basic_s.csv")));
+                    },
+                    procedureRows);
+            },
+            [&] {
+                return referenceSeconds<TSryMst>(mststatements::insertSryMst(), g.procedures,
+                                                 &mststatements::sryMstParams);
+            });
+        ok = report("procedures (SryMstSet kind S, price check and insert per row)", procedureRows, loader,
+                    reference) &&
+             ok;
+    }
+    return ok ? 0 : 1;
+}
+
+} // namespace
+} // namespace tesmarin
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int diseaseRows = arguments.size() > 1 ? arguments.at(1).toInt() : 30000;
+    const int procedureRows = arguments.size() > 2 ? arguments.at(2).toInt() : 100000;
+    const int runs = arguments.size() > 3 ? arguments.at(3).toInt() : 3;
+    if (diseaseRows <= 0 || procedureRows <= 0 || runs <= 0) {
+        std::fprintf(stderr, "usage: tesmarin_bench_master [DISEASE_ROWS [PROCEDURE_ROWS [RUNS]]]\n");
+        return 2;
+    }
+    return tesmarin::run(diseaseRows, procedureRows, runs);
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tesmarin {
+
+// Records of the master database (TMST.FDB) and of the report table. Each is
+// a value type with one public field per column, named and ordered as the
+// columns; lists hold the records by value.
+
+// Disease or modifier name (table tbl_byomei).
+struct TByomei {
+    QString BYOMEICD; // disease code (7 digits) or modifier code (4 digits)
+    QString BYOMEI;   // name
+    QString KBN;      // "1" disease, "2" modifier
+    QString HDATE;    // date carried over from the disease master file
+    QString TKSKBN;   // special-disease class "1".."6", empty when none
+    int SSKBN = 0;    // lifestyle-disease kind: 0 none, 1 diabetes, 2 hypertension, 3 dyslipidaemia
+    QString RDATE;
+    QString UDATE;
+    QString UTIME;
+};
+
+// Procedure, drug, material or comment code with its validity period
+// (table tbl_srymst). A row is valid on D when STRDATE <= D <= ENDDATE.
+struct TSryMst {
+    QString SRYCD;
+    QString STRDATE; // "00000000" for an open start
+    QString ENDDATE; // "99999999" for an open end
+    QString NAME;
+    QString KANANAME;
+    QString TANINAME;
+    QString TNS; // points or price as text
+    QString YAKAKJNCD;
+    QString SRYKBN;
+    int GAIRAIKBN = 0;
+    int GZKBN = 0;
+    int YKBN = 0;
+    int SPKBN = 0;
+    int STR1 = 0;  // start column (1-based) of embedded field 1 of a comment
+    int MJIS1 = 0; // its number of characters
+    int STR2 = 0;
+    int MJIS2 = 0;
+    int STR3 = 0;
+    int MJIS3 = 0;
+    int STR4 = 0;
+    int MJIS4 = 0;
+    int STR5 = 0;
+    int MJIS5 = 0;
+    int PKBN = 0;
+    QString RDATE;
+    QString UDATE;
+    QString UTIME;
+};
+using TSryMstList = QList<TSryMst>;
+
+// Procedure code that excludes a receipt from the simulation (table
+// tbl_omit). SSKBN 1: the management fee is already billed; 2: the code only
+// excludes the receipt.
+struct TOmit {
+    QString SRYCD;
+    int SSKBN = 0;
+    QString RDATE;
+    QString UDATE;
+    QString UTIME;
+};
+using TOmitList = QList<TOmit>;
+
+// The master version row (table tbl_mstmng).
+struct TMstMng {
+    QString VERSION;
+    int KBN1 = 0;
+    int KBN2 = 0;
+    int KBN3 = 0;
+    QString RDATE;
+    QString UDATE;
+    QString UTIME;
+};
+
+// One row of the report table REP: one printed cell per field.
+struct TRep {
+    QString Line1;
+    QString Line2;
+    QString Line3;
+    QString Line4;
+    QString Line5;
+    QString Line6;
+    QString Line7;
+    QString Line8;
+    QString Line9;
+    QString Line10;
+    QString Line11;
+    QString Line12;
+    QString Line13;
+    QString Line14;
+    QString Line15;
+
+    // Field 1..15; an empty text for any other number.
+    QString line(int number) const;
+    // Sets field 1..15; other numbers are ignored.
+    void setLine(int number, const QString& text);
+};
+
+// The total lines that the simulation lists hand to their report beside the
+// table rows.
+struct TRepHeader {
+    QString Gokei1;
+    QString Gokei2;
+    QString Gokei3;
+    QString Gokei4;
+    QString Gokei5;
+};
+
+inline QString TRep::line(int number) const {
+    const QString* const fields[] = {&Line1, &Line2,  &Line3,  &Line4,  &Line5,  &Line6,  &Line7, &Line8,
+                                     &Line9, &Line10, &Line11, &Line12, &Line13, &Line14, &Line15};
+    if (number < 1 || number > 15)
+        return QString();
+    return *fields[number - 1];
+}
+
+inline void TRep::setLine(int number, const QString& text) {
+    QString* const fields[] = {&Line1, &Line2,  &Line3,  &Line4,  &Line5,  &Line6,  &Line7, &Line8,
+                               &Line9, &Line10, &Line11, &Line12, &Line13, &Line14, &Line15};
+    if (number >= 1 && number <= 15)
+        *fields[number - 1] = text;
+}
+
+} // namespace tesmarin

@@ -1,0 +1,127 @@
+#include "master/DefaultMaster.h"
+
+#include "core/Errors.h"
+#include "db/DataModule.h"
+#include "db/FBDataAccess.h"
+#include "db/Installation.h"
+#include "db/MSTDataAccess.h"
+#include "master/MasterLoader.h"
+
+#include <QSqlQuery>
+
+namespace tesmarin {
+
+namespace defaultmaster {
+namespace {
+QString resource(const char* name) {
+    return QStringLiteral(":/tesmarin/master/") + QLatin1String(name);
+}
+} // namespace
+
+QString diseasesFile() {
+    return resource("byomei.csv");
+}
+QString diabetesFile() {
+    return resource("byomei_diabetes.csv");
+}
+QString hypertensionFile() {
+    return resource("byomei_hypertension.csv");
+}
+QString dyslipidaemiaFile() {
+    return resource("byomei_dyslipidaemia.csv");
+}
+QString modifiersFile() {
+    return resource("modifiers.csv");
+}
+QString omitFile() {
+    return resource("omit.csv");
+}
+QString phrases2022File() {
+    return resource("teikei2022.csv");
+}
+QString phrases2024File() {
+    return resource("teikei2024.csv");
+}
+QString version() {
+    // The version the installation writes: the default master is what a new
+    // installation has.
+    return initialMasterVersion();
+}
+} // namespace defaultmaster
+
+namespace {
+int countRows(SqlConnection& connection, const char* table) {
+    QSqlQuery query = connection.select(QStringLiteral("SELECT COUNT(*) FROM \"") + QLatin1String(table) +
+                                        QLatin1Char('"'));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+bool masterIsEmpty(SqlConnection& master) {
+    for (const char* table : {"tbl_byomei", "tbl_srymst", "tbl_omit", "TEIKEI2024"}) {
+        if (countRows(master, table) > 0)
+            return false;
+    }
+    return true;
+}
+
+// Runs one load; false (with the report's error set) when it failed.
+bool step(DefaultMasterReport& report, const QString& what, const MasterLoadResult& result) {
+    if (!result.ok()) {
+        report.error = what + QStringLiteral("を登録できません: ") + result.error;
+        return false;
+    }
+    report.loaded.append(QStringLiteral("%1: %2 件").arg(what).arg(result.written));
+    return true;
+}
+} // namespace
+
+DefaultMasterReport loadDefaultMaster() {
+    DefaultMasterReport report;
+    try {
+        TDataModule1 dataModule;
+        TMSTDataAccess master(dataModule);
+        TFBDataAccess clinic(dataModule);
+        MasterLoader loader(master, &clinic);
+
+        if (masterIsEmpty(master.connection())) {
+            using namespace defaultmaster;
+            if (!step(report, QStringLiteral("傷病名"),
+                      loader.CsvSet2(diseasesFile(), diabetesFile(), hypertensionFile(),
+                                     dyslipidaemiaFile())) ||
+                !step(report, QStringLiteral("修飾語"), loader.CsvSet(modifiersFile())) ||
+                !step(report, QStringLiteral("除外情報"), loader.CsvSet4(omitFile())) ||
+                !step(report, QStringLiteral("定型文2024"), loader.CsvSet5(phrases2024File())) ||
+                !step(report, QStringLiteral("マスターバージョン"), loader.VersionSet(version())))
+                return report;
+            report.loaded.last() = QStringLiteral("マスターバージョン: ") + version();
+            report.masterLoaded = true;
+        }
+
+        if (countRows(clinic.connection(), "TEIKEI") == 0) {
+            if (!step(report, QStringLiteral("定型文"), loader.CsvSet3(defaultmaster::phrases2022File())))
+                return report;
+            report.phrases2022Loaded = true;
+        }
+
+        // The clinic's 2024 phrases start as a copy of the master's; the
+        // clinic's own phrases are never overwritten.
+        if (clinic.IFGetTeikei2024Cnt() == 0) {
+            TTeikei2024List phrases;
+            master.IFMakeTKList2024(phrases);
+            int copied = 0;
+            for (const TTeikei2024& phrase : phrases) {
+                if (clinic.IFInsTeikei2024(phrase))
+                    ++copied;
+            }
+            if (copied > 0) {
+                report.loaded.append(QStringLiteral("定型文2024 (診療データベース): %1 件").arg(copied));
+                report.phrases2024Copied = true;
+            }
+        }
+    } catch (const TesmarinError& error) {
+        report.error = error.message();
+    }
+    return report;
+}
+
+} // namespace tesmarin

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tesmarin {
+
+class TFBDataAccess;
+class TMSTDataAccess;
+
+// What one load did.
+struct MasterLoadResult {
+    // The count the loader reports and writes into master.log: the lines
+    // read, or for OrcaMstSet and SryMstSet the rows inserted.
+    qint64 count = 0;
+    qint64 lines = 0;   // lines read from the file
+    qint64 written = 0; // rows stored (committed)
+    // Lines not stored because they cannot be a row of the table (a value
+    // longer than its column, a number that is not one); the first few are
+    // described in skippedLines ("12行目: ...").
+    qint64 skipped = 0;
+    QStringList skippedLines;
+    // Problems that did not stop the load (master.log could not be written).
+    QStringList warnings;
+    // Empty on success. A file that cannot be read names the file; a row
+    // that cannot be stored names its line (the rows before it stay).
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Called after each line with the number of lines processed so far.
+using MasterProgress = std::function<void(qint64 linesProcessed)>;
+
+// The loaders that fill the master database from files (and CsvSet3, the
+// 2022 phrases of the clinic database). Input files are CP932 text, one
+// record per line split at commas; a line too short for a position reads it
+// as empty. Rows are written in transactions of rowsPerTransaction rows;
+// every loader stamps its rows with today's date and the current time of the
+// load and, when it completes, appends its line to master.log in the program
+// folder: title, file path, " ", count, "件" (CsvSet4 and VersionSet write
+// none).
+class MasterLoader {
+public:
+    // clinic is needed only by CsvSet3.
+    explicit MasterLoader(TMSTDataAccess& master, TFBDataAccess* clinic = nullptr);
+
+    void setProgress(MasterProgress progress) { m_progress = std::move(progress); }
+    void setRowsPerTransaction(int rows) { m_rowsPerTransaction = rows; }
+
+    // Diseases (tbl_byomei, kind "1"): code, name, special-disease source
+    // class, date. The three list files give in position 0 the codes of
+    // diabetes, hypertension and dyslipidaemia (SSKBN 1, 2, 3; a later list
+    // wins). Names beginning "ZZZ" are left out; each code's rows are
+    // replaced.
+    MasterLoadResult CsvSet2(const QString& file, const QString& diabetesFile,
+                             const QString& hypertensionFile, const QString& dyslipidaemiaFile);
+    // Modifiers (tbl_byomei, kind "2") from the modifier master: code in
+    // position 2, name in position 6. Insert only: a code already present
+    // ends the load with a duplicate-key error.
+    MasterLoadResult CsvSet(const QString& file);
+    // Procedure master exported from ORCA (tbl_srymst), header line first.
+    // Rows whose code and validity period are present are left out.
+    MasterLoadResult OrcaMstSet(const QString& file);
+    // National basic master files of kind S, Y, T and C (tbl_srymst). A row
+    // is inserted only when no row of its code is valid today or the valid
+    // one is priced "0", and its key is not present yet.
+    MasterLoadResult SryMstSet(const QString& file);
+    // Excluding codes (tbl_omit). SSKBN is 2 when the file path contains
+    // "オンライン" or "コロナ", else 1. Each code's rows are replaced.
+    MasterLoadResult CsvSet4(const QString& file);
+    // 2022 phrases of the clinic database (TEIKEI): category, number, phrase.
+    MasterLoadResult CsvSet3(const QString& file);
+    // 2024 phrases of the master (TEIKEI2024): kind, subject, label, phrase;
+    // numbered after the highest number of their (kind, subject).
+    MasterLoadResult CsvSet5(const QString& file);
+    // Replaces the version row.
+    MasterLoadResult VersionSet(const QString& version);
+
+    // Log titles.
+    static QString titleCsvSet2() { return QStringLiteral("傷病名セット "); }
+    static QString titleCsvSet() { return QStringLiteral("修飾語セット "); }
+    static QString titleOrcaMstSet() { return QStringLiteral("ORCAマスターセット "); }
+    static QString titleSryMstSet() { return QStringLiteral("診療マスターセット "); }
+    static QString titleCsvSet3() { return QStringLiteral("定型文セット "); }
+    static QString titleCsvSet5() { return QStringLiteral("定型文2024セット "); }
+
+private:
+    TMSTDataAccess& m_master;
+    TFBDataAccess* m_clinic;
+    MasterProgress m_progress;
+    int m_rowsPerTransaction = 2000;
+};
+
+// The nine-character code of a comment record: part1, part2, as many "0" as
+// make nine characters, part3 (parts trimmed). Longer parts are joined
+// without zeros.
+QString GetSryCd(const QString& part1, const QString& part2, const QString& part3);
+
+// The line that a completed load appends to master.log.
+QString masterLogLine(const QString& title, const QString& file, qint64 count);
+
+} // namespace tesmarin

@@ -1,0 +1,261 @@
+// tesmarin-admin load-master and the default master of init, run as the
+// built program.
+
+#include "MasterTestSupport.h"
+#include "core/Settings.h"
+#include "master/DefaultMaster.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::masterFixture;
+using test::TempFolder;
+
+struct AdminRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+AdminRun admin(const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(QStringLiteral(TESMARIN_ADMIN_PATH));
+    process.setArguments(arguments);
+    process.start();
+    AdminRun run;
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "tesmarin-admin did not finish: " << arguments.join(u' ').toStdString();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// A program folder prepared by tesmarin-admin init.
+class AdminFolder {
+public:
+    AdminFolder() {
+        const AdminRun init = admin({QStringLiteral("init"), QStringLiteral("--home"), folder.path()});
+        EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
+        initOutput = init.out;
+    }
+    QStringList home() const { return {QStringLiteral("--home"), folder.path()}; }
+
+    // Row count of a master table, read through a connection of this process.
+    int masterRows(const QString& table) const {
+        test::ScopedProgramFolder scope(folder.path());
+        TDataModule1 dataModule;
+        dataModule.LoginDB2();
+        return test::rowCount(dataModule.master(), table);
+    }
+
+    TempFolder folder;
+    QString initOutput;
+};
+
+AdminRun loadMaster(const AdminFolder& folder, const QStringList& arguments) {
+    return admin(QStringList{QStringLiteral("load-master")} + arguments + folder.home());
+}
+
+TEST(AdminLoadMaster, EverySubCommandLoadsItsFileAndPrintsTheCount) {
+    AdminFolder folder;
+    // Modifiers other than the default master's 8002 (a modifier load
+    // inserts only).
+    const QString modifiers = folder.folder.filePath(QStringLiteral("modifiers.csv"));
+    test::writeCp932Lines(modifiers, {QStringLiteral("0,Z,1001,,,3,亜急性,4,ｱｷｭｳｾｲ,,20020601,99999999"),
+                                      QStringLiteral("0,Z,2056,,,1,右,2,ﾐｷﾞ,,20020601,99999999")});
+    struct Case {
+        QStringList arguments;
+        QString table;
+        QString printed; // the count line
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("diseases"), masterFixture(QStringLiteral("diseases.csv")),
+          QStringLiteral("--diabetes"), masterFixture(QStringLiteral("diabetes.csv")),
+          QStringLiteral("--hypertension=") + masterFixture(QStringLiteral("hypertension.csv")),
+          QStringLiteral("--dyslipidaemia"), masterFixture(QStringLiteral("dyslipidaemia.csv"))},
+         QStringLiteral("tbl_byomei"),
+         QStringLiteral("病名セット: 15 件")},
+        {{QStringLiteral("modifiers"), modifiers},
+         QStringLiteral("tbl_byomei"),
+         QStringLiteral("修飾語セット: 2 件")},
+        {{QStringLiteral("orca"), masterFixture(QStringLiteral("orca.csv"))},
+         QStringLiteral("tbl_srymst"),
+         QStringLiteral("ＯＲＣＡマスタセット: 7 件")},
+        {{QStringLiteral("basic"), masterFixture(QStringLiteral("basic_c.csv"))},
+         QStringLiteral("tbl_srymst"),
+         QStringLiteral("コメントマスタセット: 3 件")},
+        {{QStringLiteral("omit"), masterFixture(QStringLiteral("omit.csv"))},
+         QStringLiteral("tbl_omit"),
+         QStringLiteral("除外情報: 4 件")},
+        {{QStringLiteral("phrases2024"), masterFixture(QStringLiteral("phrases2024.csv"))},
+         QStringLiteral("TEIKEI2024"),
+         QStringLiteral("定型文2024作成: 7 件")},
+        {{QStringLiteral("phrases2022"), masterFixture(QStringLiteral("phrases2022.csv"))},
+         QString(),
+         QStringLiteral("定型文作成: 8 件")},
+        {{QStringLiteral("version"), QStringLiteral("2.1.0(build:007)")},
+         QStringLiteral("tbl_mstmng"),
+         QStringLiteral("Version Set: 1 件")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.first().toStdString());
+        const int before = c.table.isEmpty() ? 0 : folder.masterRows(c.table);
+        const AdminRun run = loadMaster(folder, c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(c.printed)) << run.out.toStdString();
+        if (!c.table.isEmpty() && c.table != QLatin1String("tbl_mstmng")) {
+            EXPECT_GT(folder.masterRows(c.table), before);
+        }
+    }
+    test::ScopedProgramFolder scope(folder.folder.path());
+    TDataModule1 dataModule;
+    TMSTDataAccess master(dataModule);
+    EXPECT_EQ(master.IFGetMstVersion(), QStringLiteral("2.1.0(build:007)"));
+    EXPECT_EQ(master.IFGetByomeiSsKbn(QStringLiteral("8849999")), 2);
+    const QString log = test::readCp932File(folder.folder.filePath(QStringLiteral("master.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("傷病名セット ") + masterFixture(QStringLiteral("diseases.csv")) +
+                             QStringLiteral(" 15件")))
+        << log.toStdString();
+}
+
+TEST(AdminLoadMaster, UnreadableFileFailsAndNamesTheFile) {
+    AdminFolder folder;
+    const QString missing = folder.folder.filePath(QStringLiteral("傷病名マスター.csv"));
+    const QList<QStringList> cases = {
+        {QStringLiteral("modifiers"), missing},
+        {QStringLiteral("orca"), missing},
+        {QStringLiteral("basic"), missing},
+        {QStringLiteral("omit"), missing},
+        {QStringLiteral("phrases2022"), missing},
+        {QStringLiteral("phrases2024"), missing},
+        {QStringLiteral("basic"), folder.folder.path()},
+        {QStringLiteral("diseases"), masterFixture(QStringLiteral("diseases.csv")),
+         QStringLiteral("--diabetes"), missing, QStringLiteral("--hypertension"),
+         masterFixture(QStringLiteral("hypertension.csv")), QStringLiteral("--dyslipidaemia"),
+         masterFixture(QStringLiteral("dyslipidaemia.csv"))},
+    };
+    const int diseasesBefore = folder.masterRows(QStringLiteral("tbl_byomei"));
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const AdminRun run = loadMaster(folder, arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        const QString named = arguments.contains(missing) ? missing : folder.folder.path();
+        EXPECT_TRUE(run.err.contains(named)) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral(" 件"))) << run.out.toStdString();
+    }
+    EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), diseasesBefore);
+}
+
+TEST(AdminLoadMaster, FailureMidFileExitsNonZeroAndKeepsEarlierRows) {
+    AdminFolder folder;
+    const int before = folder.masterRows(QStringLiteral("tbl_byomei"));
+    // The default master holds 8002 already: the first line of this file fails.
+    const AdminRun duplicate = loadMaster(
+        folder, {QStringLiteral("modifiers"), masterFixture(QStringLiteral("modifiers_duplicate.csv"))});
+    EXPECT_EQ(duplicate.exitCode, 1);
+    EXPECT_TRUE(duplicate.err.contains(QStringLiteral("1 行目"))) << duplicate.err.toStdString();
+    EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), before);
+
+    const QString file = folder.folder.filePath(QStringLiteral("modifiers.csv"));
+    test::writeCp932Lines(file,
+                          {QStringLiteral("0,Z,1001,,,3,亜急性"), QStringLiteral("0,Z,2056,,,1,右"),
+                           QStringLiteral("0,Z,1001,,,3,亜急性"), QStringLiteral("0,Z,8048,,,5,の急性増悪")});
+    const AdminRun run = loadMaster(folder, {QStringLiteral("modifiers"), file});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("3 行目"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
+    EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), before + 2);
+}
+
+TEST(AdminLoadMaster, LongFilesShowProgress) {
+    AdminFolder folder;
+    const QString file = folder.folder.filePath(QStringLiteral("many.csv"));
+    QStringList lines;
+    for (int i = 0; i < 25000; ++i)
+        lines.append(QStringLiteral("0,Z,M%1,,,4,修飾語%1").arg(i));
+    test::writeCp932Lines(file, lines);
+    const AdminRun run = loadMaster(folder, {QStringLiteral("modifiers"), file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("処理中: 10000 行"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("処理中: 20000 行"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("修飾語セット: 25000 件 (読込 25000 行, 登録 25000 件")))
+        << run.out.toStdString();
+}
+
+TEST(AdminLoadMaster, CommandLineMistakesAreRefused) {
+    AdminFolder folder;
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {{}, QStringLiteral("usage: tesmarin-admin load-master")},
+        {{QStringLiteral("drugs"), QStringLiteral("a.csv")}, QStringLiteral("unknown master kind: drugs")},
+        {{QStringLiteral("modifiers")}, QStringLiteral("needs FILE")},
+        {{QStringLiteral("modifiers"), QStringLiteral("a.csv"), QStringLiteral("b.csv")},
+         QStringLiteral("unexpected argument b.csv")},
+        {{QStringLiteral("version")}, QStringLiteral("needs TEXT")},
+        {{QStringLiteral("version"), QStringLiteral("  ")}, QStringLiteral("non-empty")},
+        {{QStringLiteral("diseases"), masterFixture(QStringLiteral("diseases.csv")),
+          QStringLiteral("--diabetes"), masterFixture(QStringLiteral("diabetes.csv"))},
+         QStringLiteral("--hypertension")},
+        {{QStringLiteral("diseases"), masterFixture(QStringLiteral("diseases.csv")),
+          QStringLiteral("--diabetes")},
+         QStringLiteral("--diabetes needs a file")},
+    };
+    const int before = folder.masterRows(QStringLiteral("tbl_byomei"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const AdminRun run = loadMaster(folder, c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    }
+    EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), before);
+    const AdminRun help = admin({QStringLiteral("load-master"), QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* kind :
+         {"diseases", "modifiers", "orca", "basic", "omit", "phrases2022", "phrases2024", "version"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(kind))) << kind;
+}
+
+TEST(AdminInit, LoadsTheDefaultMasterOnce) {
+    AdminFolder folder;
+    EXPECT_TRUE(folder.initOutput.contains(QStringLiteral("標準マスター: 傷病名: 7 件")))
+        << folder.initOutput.toStdString();
+    const char* tables[] = {"tbl_byomei", "tbl_omit", "TEIKEI2024", "tbl_mstmng"};
+    QList<int> counts;
+    for (const char* table : tables) {
+        counts.append(folder.masterRows(QLatin1String(table)));
+        EXPECT_GT(counts.last(), 0) << table;
+    }
+
+    const AdminRun again = admin({QStringLiteral("init"), QStringLiteral("--home"), folder.folder.path()});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_FALSE(again.out.contains(QStringLiteral("標準マスター"))) << again.out.toStdString();
+    for (int i = 0; i < counts.size(); ++i)
+        EXPECT_EQ(folder.masterRows(QLatin1String(tables[i])), counts.at(i)) << tables[i];
+
+    // The clinic's phrases are in place: the program's set-up finds nothing
+    // to copy.
+    const AdminRun upgrade =
+        admin({QStringLiteral("upgrade"), QStringLiteral("--home"), folder.folder.path()});
+    EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+    EXPECT_EQ(upgrade.out.trimmed(), QStringLiteral("データベースは最新です"));
+
+    test::ScopedProgramFolder scope(folder.folder.path());
+    TDataModule1 dataModule;
+    TMSTDataAccess master(dataModule);
+    EXPECT_EQ(master.IFGetMstVersion(), defaultmaster::version());
+}
+
+} // namespace
+} // namespace tesmarin

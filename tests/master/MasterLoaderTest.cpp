@@ -1,0 +1,587 @@
+// The master loaders on small CP932 fixture files and real embedded
+// databases.
+
+#include "master/MasterLoader.h"
+
+#include "MasterTestSupport.h"
+#include "core/Clock.h"
+#include "core/ProgramFolder.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::masterFixture;
+using test::queryInt;
+using test::queryRows;
+using test::rowCount;
+
+const QDateTime loadMoment(QDate(2024, 6, 3), QTime(9, 30, 15));
+
+class MasterLoad : public ::testing::Test {
+protected:
+    MasterLoad() : clock(loadMoment), loader(db.master(), &db.clinic()) {}
+
+    QString masterLog() const {
+        return test::readCp932File(ProgramFolder::filePath(QStringLiteral("master.log")));
+    }
+
+    // The columns of one disease row: name, kind, HDATE, TKSKBN, SSKBN.
+    QStringList disease(const QString& code, const QString& kind = QStringLiteral("1")) {
+        const QList<QStringList> rows =
+            queryRows(db.masterConnection(),
+                      QStringLiteral("SELECT \"BYOMEI\", \"HDATE\", \"TKSKBN\", \"SSKBN\", "
+                                     "\"RDATE\", \"UDATE\", \"UTIME\" FROM \"tbl_byomei\" "
+                                     "WHERE \"BYOMEICD\" = :sData1 AND \"KBN\" = :sData2"),
+                      {{QStringLiteral("sData1"), code}, {QStringLiteral("sData2"), kind}});
+        return rows.isEmpty() ? QStringList() : rows.first();
+    }
+
+    TSryMst procedure(const QString& code, const QString& start, const QString& end) {
+        const QList<QStringList> rows = queryRows(
+            db.masterConnection(),
+            QStringLiteral("SELECT \"KANANAME\", \"SPKBN\" FROM \"tbl_srymst\" WHERE \"SRYCD\" = :sData1 AND "
+                           "\"STRDATE\" = :sData2 AND \"ENDDATE\" = :sData3"),
+            {{QStringLiteral("sData1"), code},
+             {QStringLiteral("sData2"), start},
+             {QStringLiteral("sData3"), end}});
+        TSryMst record;
+        if (rows.isEmpty())
+            return record;
+        EXPECT_TRUE(db.master().IFGetSryMst(
+            code, start == QLatin1String("00000000") ? QStringLiteral("20240603") : start, record));
+        record.KANANAME = rows.first().at(0);
+        record.SPKBN = rows.first().at(1).toInt();
+        return record;
+    }
+
+    test::MasterDatabase db;
+    FixedClock clock;
+    MasterLoader loader;
+};
+
+// --- 病名セット ---
+
+MasterLoadResult loadDiseases(MasterLoader& loader,
+                              const QString& file = masterFixture(QStringLiteral("diseases.csv"))) {
+    return loader.CsvSet2(file, masterFixture(QStringLiteral("diabetes.csv")),
+                          masterFixture(QStringLiteral("hypertension.csv")),
+                          masterFixture(QStringLiteral("dyslipidaemia.csv")));
+}
+
+TEST_F(MasterLoad, DiseasesGetTheirKindAndSpecialClass) {
+    // A stale modifier row of a disease code goes with the code's other rows.
+    TByomei stale;
+    stale.BYOMEICD = QStringLiteral("2500013");
+    stale.KBN = QStringLiteral("2");
+    stale.BYOMEI = QStringLiteral("古い行");
+    ASSERT_TRUE(db.master().IFInsByomei(stale));
+    ASSERT_TRUE(db.master().IFCommitR());
+
+    const MasterLoadResult result = loadDiseases(loader);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.lines, 15);
+    EXPECT_EQ(result.count, 15);
+    EXPECT_EQ(result.written, 13); // blank line and "ZZZ" name left out
+    EXPECT_EQ(result.skipped, 0);
+
+    struct Case {
+        const char* code;
+        const char* name;
+        const char* hdate;
+        const char* tksKbn;
+        int ssKbn;
+    };
+    const Case cases[] = {
+        {"2500013", "糖尿病", "20020601", "3", 1},
+        {"8840107", "２型糖尿病", "20070401", "3", 1},
+        {"8833421", "高血圧症", "20020601", "3", 2},
+        {"2724004", "高脂血症", "20020601", "3", 3},
+        {"8849999", "糖尿病性高血圧症", "20150601", "3", 2}, // diabetes and hypertension lists: the later
+                                                             // wins
+        {"4139007", "狭心症", "20020601", "1", 0},
+        {"5301006", "逆流性食道炎", "20020601", "2", 0},
+        {"4280001", "うっ血性心不全", "20020601", "4", 0},
+        {"4939004", "気管支喘息", "20020601", "5", 0},
+        {"2859005", "腎性貧血", "20020601", "6", 0},
+        {"4659001", "かぜ症候群", "20020601", "", 0},
+        {"8830417", "髙安動脈炎", "20090601", "", 0},
+        {"4779004", "アレルギー性鼻炎", "", "", 0}, // short line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(disease(QLatin1String(c.code)),
+                  (QStringList{QString::fromUtf8(c.name), QLatin1String(c.hdate), QLatin1String(c.tksKbn),
+                               QString::number(c.ssKbn), QStringLiteral("20240603"),
+                               QStringLiteral("20240603"), QStringLiteral("093015")}));
+    }
+    EXPECT_TRUE(disease(QStringLiteral("7999001")).isEmpty());
+    EXPECT_TRUE(disease(QStringLiteral("2500013"), QStringLiteral("2")).isEmpty());
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 13);
+
+    // What the receipt import asks.
+    TByomei found;
+    ASSERT_TRUE(db.master().IFGetByomei(QStringLiteral("8833421"), QStringLiteral("1"), found));
+    EXPECT_EQ(found.SSKBN, 2);
+
+    const QString log = masterLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("傷病名セット ") + masterFixture(QStringLiteral("diseases.csv")) +
+                             QStringLiteral(" 15件\r\n")))
+        << log.toStdString();
+}
+
+TEST_F(MasterLoad, LoadingDiseasesAgainReplacesEachCode) {
+    ASSERT_TRUE(loadDiseases(loader).ok());
+    ASSERT_TRUE(db.masterConnection().change(
+        QStringLiteral("UPDATE \"tbl_byomei\" SET \"BYOMEI\" = '変更' WHERE \"BYOMEICD\" = '2500013'")));
+    const MasterLoadResult again = loadDiseases(loader);
+    ASSERT_TRUE(again.ok()) << again.error.toStdString();
+    EXPECT_EQ(again.written, 13);
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 13);
+    EXPECT_EQ(disease(QStringLiteral("2500013")).value(0), QStringLiteral("糖尿病"));
+}
+
+TEST_F(MasterLoad, ABlankLineDoesNotEmptyTheDiseaseTable) {
+    TByomei kept;
+    kept.BYOMEICD = QStringLiteral("8002");
+    kept.KBN = QStringLiteral("2");
+    kept.BYOMEI = QStringLiteral("の疑い");
+    ASSERT_TRUE(db.master().IFInsByomei(kept));
+    ASSERT_TRUE(db.master().IFCommitR());
+    const QString file = db.folder().filePath(QStringLiteral("blank.csv"));
+    test::writeCp932Lines(file,
+                          {QStringLiteral("2500013,糖尿病,5,20020601"), QString(),
+                           QStringLiteral(" ,名前だけ"), QStringLiteral("8833421,高血圧症,5,20020601")});
+    const MasterLoadResult result = loadDiseases(loader, file);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.written, 2);
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 3);
+    EXPECT_EQ(disease(QStringLiteral("8002"), QStringLiteral("2")).value(0), QStringLiteral("の疑い"));
+}
+
+TEST_F(MasterLoad, AnUnreadableListFileLoadsNothing) {
+    const QString missing = db.folder().filePath(QStringLiteral("高血圧症.csv"));
+    const MasterLoadResult result = loader.CsvSet2(masterFixture(QStringLiteral("diseases.csv")),
+                                                   masterFixture(QStringLiteral("diabetes.csv")), missing,
+                                                   masterFixture(QStringLiteral("dyslipidaemia.csv")));
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(missing)) << result.error.toStdString();
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
+
+    const MasterLoadResult noList = loader.CsvSet2(masterFixture(QStringLiteral("diseases.csv")), QString(),
+                                                   masterFixture(QStringLiteral("hypertension.csv")),
+                                                   masterFixture(QStringLiteral("dyslipidaemia.csv")));
+    EXPECT_TRUE(noList.error.contains(QStringLiteral("糖尿病ファイル"))) << noList.error.toStdString();
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
+    EXPECT_FALSE(masterLog().contains(QStringLiteral("傷病名セット")));
+}
+
+// --- 修飾語セット ---
+
+TEST_F(MasterLoad, ModifiersComeFromPositionsTwoAndSix) {
+    const MasterLoadResult result = loader.CsvSet(masterFixture(QStringLiteral("modifiers.csv")));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.count, 5);
+    EXPECT_EQ(result.written, 4);
+    EXPECT_EQ(
+        disease(QStringLiteral("8002"), QStringLiteral("2")),
+        (QStringList{QStringLiteral("の疑い"), QString(), QString(), QStringLiteral("0"),
+                     QStringLiteral("20240603"), QStringLiteral("20240603"), QStringLiteral("093015")}));
+    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("8048")), QStringLiteral("の急性増悪"));
+    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("2056")), QStringLiteral("右"));
+    EXPECT_TRUE(masterLog().contains(QStringLiteral("修飾語セット ") +
+                                     masterFixture(QStringLiteral("modifiers.csv")) +
+                                     QStringLiteral(" 5件")));
+}
+
+TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
+    // Line 4 repeats the code of line 2: the insert fails on the key. Once
+    // with every row in one transaction, once with transactions of two rows.
+    for (const int rowsPerTransaction : {2000, 2, 1}) {
+        SCOPED_TRACE(rowsPerTransaction);
+        ASSERT_TRUE(db.master().IFDelByomei(QString()));
+        loader.setRowsPerTransaction(rowsPerTransaction);
+        const QString file = masterFixture(QStringLiteral("modifiers_duplicate.csv"));
+        const MasterLoadResult result = loader.CsvSet(file);
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error.contains(QStringLiteral("4 行目"))) << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(file)) << result.error.toStdString();
+        EXPECT_EQ(result.written, 3);
+        EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 3);
+        EXPECT_FALSE(disease(QStringLiteral("2056"), QStringLiteral("2")).isEmpty());
+        EXPECT_TRUE(disease(QStringLiteral("8048"), QStringLiteral("2")).isEmpty()); // after the failing row
+        EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
+    }
+    // A failed load writes no log line.
+    EXPECT_FALSE(masterLog().contains(QStringLiteral("modifiers_duplicate.csv")));
+}
+
+// --- ＯＲＣＡマスタセット ---
+
+TEST_F(MasterLoad, OrcaProcedureMaster) {
+    const QString file = masterFixture(QStringLiteral("orca.csv"));
+    const MasterLoadResult result = loader.OrcaMstSet(file);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.lines, 9);
+    EXPECT_EQ(result.written, 7); // header and the repeated row left out
+    EXPECT_EQ(result.count, 7);
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 7);
+
+    // A start before 1 April 2012 is stored as that day.
+    const TSryMst early =
+        procedure(QStringLiteral("112007410"), QStringLiteral("20120401"), QStringLiteral("20240531"));
+    EXPECT_EQ(early.TNS, QStringLiteral("73"));
+    EXPECT_EQ(early.GAIRAIKBN, 1);
+    EXPECT_EQ(early.SRYKBN, QStringLiteral("12"));
+    EXPECT_FALSE(
+        procedure(QStringLiteral("112007410"), QStringLiteral("20240601"), QStringLiteral("99999999"))
+            .SRYCD.isEmpty());
+
+    // Blanks around the codes are trimmed; the name keeps its text.
+    const TSryMst drug =
+        procedure(QStringLiteral("620008513"), QStringLiteral("20240401"), QStringLiteral("99999999"));
+    EXPECT_EQ(drug.SRYCD, QStringLiteral("620008513"));
+    EXPECT_EQ(drug.NAME, QStringLiteral("アムロジピン錠５ｍｇ「サワイ」"));
+    EXPECT_EQ(drug.TNS, QStringLiteral("10.10"));
+    EXPECT_EQ(drug.TANINAME, QStringLiteral("錠"));
+    EXPECT_EQ(drug.YAKAKJNCD, QStringLiteral("2171022F1179"));
+    EXPECT_EQ(drug.YKBN, 1);
+    EXPECT_EQ(drug.SPKBN, 0);
+    EXPECT_EQ(drug.GZKBN, 1);
+    EXPECT_EQ(drug.KANANAME, QStringLiteral("ｱﾑﾛｼﾞﾋﾟﾝｼﾞｮｳ5MGｻﾜｲ"));
+    EXPECT_EQ(drug.STR1, 0);
+    EXPECT_EQ(drug.PKBN, 0);
+    EXPECT_EQ(drug.UTIME, QStringLiteral("093015"));
+
+    EXPECT_EQ(
+        procedure(QStringLiteral("620009243"), QStringLiteral("20240401"), QStringLiteral("99999999")).SPKBN,
+        1);
+    EXPECT_EQ(procedure(QStringLiteral("160008010"), QStringLiteral("20240601"), QStringLiteral("99999999"))
+                  .GAIRAIKBN,
+              0); // "x" is not a number
+    const TSryMst cut =
+        procedure(QStringLiteral("113001810"), QStringLiteral("20240601"), QStringLiteral("99999999"));
+    EXPECT_EQ(cut.NAME, QStringLiteral("特定疾患療養管理料（診療所）"));
+    EXPECT_EQ(cut.TNS, QString());
+
+    EXPECT_TRUE(masterLog().contains(QStringLiteral("ORCAマスターセット ") + file + QStringLiteral(" 7件")));
+
+    const MasterLoadResult again = loader.OrcaMstSet(file);
+    ASSERT_TRUE(again.ok()) << again.error.toStdString();
+    EXPECT_EQ(again.count, 0);
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 7);
+}
+
+// --- コメントマスタセット ---
+
+TEST_F(MasterLoad, BasicMasterKindsFillTheirOwnColumns) {
+    for (const char* name : {"basic_s.csv", "basic_y.csv", "basic_t.csv", "basic_c.csv"}) {
+        SCOPED_TRACE(name);
+        const MasterLoadResult result = loader.SryMstSet(masterFixture(QLatin1String(name)));
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(result.count, result.written);
+    }
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 13);
+    const QString open = QStringLiteral("00000000");
+    const QString end = QStringLiteral("99999999");
+
+    const TSryMst visit = procedure(QStringLiteral("112007410"), open, end);
+    EXPECT_EQ(visit.NAME, QStringLiteral("再診料"));
+    EXPECT_EQ(visit.TNS, QStringLiteral("75"));
+    EXPECT_EQ(visit.SRYKBN, QStringLiteral("11"));
+    EXPECT_EQ(visit.GAIRAIKBN, 1);
+    EXPECT_EQ(visit.KANANAME, QString());
+    EXPECT_EQ(visit.TANINAME, QString());
+    EXPECT_EQ(visit.GZKBN, 1);
+
+    const TSryMst drug = procedure(QStringLiteral("620009243"), open, end);
+    EXPECT_EQ(drug.TANINAME, QStringLiteral("枚"));
+    EXPECT_EQ(drug.YAKAKJNCD, QStringLiteral("2649843S2067"));
+    EXPECT_EQ(drug.YKBN, 2);
+    EXPECT_EQ(drug.TNS, QStringLiteral("17.10"));
+    EXPECT_EQ(drug.SRYKBN, QString());
+    EXPECT_EQ(drug.SPKBN, 1);
+    const TSryMst shortDrug = procedure(QStringLiteral("610406079"), open, end);
+    EXPECT_EQ(shortDrug.TANINAME, QStringLiteral("錠"));
+    EXPECT_EQ(shortDrug.YAKAKJNCD, QString());
+    EXPECT_EQ(shortDrug.YKBN, 0);
+    EXPECT_EQ(shortDrug.TNS, QString());
+
+    EXPECT_EQ(procedure(QStringLiteral("737540000"), open, end).TANINAME, QStringLiteral("本"));
+
+    // Comment codes: the code from three parts, embedded field columns, the
+    // kana reading in full width.
+    const TSryMst comment = procedure(QStringLiteral("841000005"), open, end);
+    EXPECT_EQ(comment.NAME, QStringLiteral("検査実施日（　　日）"));
+    EXPECT_EQ(comment.KANANAME, QStringLiteral("ケンサジッシビ"));
+    EXPECT_EQ(comment.STR1, 7);
+    EXPECT_EQ(comment.MJIS1, 2);
+    EXPECT_EQ(comment.STR2, 0);
+    const TSryMst twoFields = procedure(QStringLiteral("842100001"), open, end);
+    EXPECT_EQ(twoFields.STR1, 6);
+    EXPECT_EQ(twoFields.MJIS1, 2);
+    EXPECT_EQ(twoFields.STR2, 10);
+    EXPECT_EQ(twoFields.MJIS2, 2);
+    EXPECT_EQ(twoFields.TNS, QStringLiteral("10")); // position 11, as for every kind
+    EXPECT_FALSE(procedure(QStringLiteral("810000001"), open, end).SRYCD.isEmpty());
+    EXPECT_TRUE(procedure(QStringLiteral("2500013"), open, end).SRYCD.isEmpty()); // kind "B" is not loaded
+
+    TSryMstList comments;
+    ASSERT_TRUE(db.master().IFMakeSryMstList2(QStringLiteral("20240603"), comments));
+    EXPECT_EQ(comments.size(), 2);
+}
+
+TEST_F(MasterLoad, SecondLoadOfTheCommentMasterInsertsNothing) {
+    const QString file = masterFixture(QStringLiteral("basic_c.csv"));
+    const MasterLoadResult first = loader.SryMstSet(file);
+    ASSERT_TRUE(first.ok()) << first.error.toStdString();
+    EXPECT_EQ(first.count, 3);
+    // Two of the three comments are priced "0": present already, they are not
+    // inserted again (nor does the load fail on their keys).
+    const MasterLoadResult second = loader.SryMstSet(file);
+    ASSERT_TRUE(second.ok()) << second.error.toStdString();
+    EXPECT_EQ(second.count, 0);
+    EXPECT_EQ(second.written, 0);
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 3);
+    const QString log = masterLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("診療マスターセット ") + file + QStringLiteral(" 3件")));
+    EXPECT_TRUE(log.contains(QStringLiteral("診療マスターセット ") + file + QStringLiteral(" 0件")));
+}
+
+TEST_F(MasterLoad, BasicMasterRowOnlyWhereNoPricedRowIsValidToday) {
+    // From the ORCA master: 111000110 priced 291 since 2024-06-01, 160008010
+    // priced 49, 112007410 valid from 2024-06-01 at 75.
+    ASSERT_TRUE(loader.OrcaMstSet(masterFixture(QStringLiteral("orca.csv"))).ok());
+    ASSERT_TRUE(db.masterConnection().change(
+        QStringLiteral("UPDATE \"tbl_srymst\" SET \"TNS\" = '0' WHERE \"SRYCD\" = '160008010'")));
+    const int before = rowCount(db.masterConnection(), QStringLiteral("tbl_srymst"));
+
+    const MasterLoadResult result = loader.SryMstSet(masterFixture(QStringLiteral("basic_s.csv")));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    // Inserted: 160008010 (its valid row is priced "0") and 180000010 (no
+    // row); 113001810 has an empty price on its valid row, so it is not.
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), before + 2);
+    EXPECT_FALSE(
+        procedure(QStringLiteral("160008010"), QStringLiteral("00000000"), QStringLiteral("99999999"))
+            .SRYCD.isEmpty());
+    EXPECT_TRUE(procedure(QStringLiteral("111000110"), QStringLiteral("00000000"), QStringLiteral("99999999"))
+                    .SRYCD.isEmpty());
+}
+
+// --- 除外情報 ---
+
+TEST_F(MasterLoad, ExcludingCodesTakeTheirKindFromTheFileName) {
+    struct Case {
+        const char* name;
+        int kind;
+    };
+    const Case cases[] = {
+        {"除外情報.csv", 1},
+        {"除外情報_オンライン.csv", 2},
+        {"コロナ特例.csv", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = db.folder().filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(QFile::copy(masterFixture(QStringLiteral("omit.csv")), file));
+        const MasterLoadResult result = loader.CsvSet4(file);
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(result.count, 4);
+        EXPECT_EQ(result.written, 3);
+        // Each code's rows are replaced: the table holds one row per code.
+        TOmitList list;
+        ASSERT_TRUE(db.master().IFMakeOmitList(list));
+        ASSERT_EQ(list.size(), 3);
+        for (const TOmit& row : list) {
+            EXPECT_EQ(row.SSKBN, c.kind) << row.SRYCD.toStdString();
+            EXPECT_EQ(row.RDATE, QStringLiteral("20240603"));
+        }
+        EXPECT_EQ(list.at(0).SRYCD, QStringLiteral("113046710"));
+    }
+    EXPECT_FALSE(masterLog().contains(QStringLiteral("除外情報")));
+}
+
+// --- 定型文作成, 定型文2024作成 ---
+
+TEST_F(MasterLoad, Phrases2022GoIntoTheClinicDatabase) {
+    const QString file = masterFixture(QStringLiteral("phrases2022.csv"));
+    const MasterLoadResult result = loader.CsvSet3(file);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.count, 8);
+    EXPECT_EQ(result.written, 5);
+    // The number that is not one and the repeated key are reported.
+    EXPECT_EQ(result.skipped, 2);
+    ASSERT_EQ(result.skippedLines.size(), 2);
+    EXPECT_TRUE(result.skippedLines.at(0).startsWith(QStringLiteral("7行目")))
+        << result.skippedLines.at(0).toStdString();
+    EXPECT_TRUE(result.skippedLines.at(1).startsWith(QStringLiteral("8行目")))
+        << result.skippedLines.at(1).toStdString();
+
+    TTeikeiList phrases;
+    ASSERT_TRUE(db.clinic().IFMakeTKList(phrases));
+    ASSERT_EQ(phrases.size(), 5);
+    EXPECT_EQ(phrases.first().TK_KBN, QStringLiteral("kl"));
+    const QList<QStringList> rows =
+        queryRows(db.clinicConnection(),
+                  QStringLiteral("SELECT \"NAIYO\", \"RDATE\", \"RTIME\" FROM \"TEIKEI\" WHERE \"TK_KBN\" = "
+                                 "'tk' AND \"TK_CD\" = 1001"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first(), (QStringList{QStringLiteral("適正体重を維持する"), QStringLiteral("20240603"),
+                                         QStringLiteral("093015")}));
+    EXPECT_TRUE(masterLog().contains(QStringLiteral("定型文セット ") + file + QStringLiteral(" 8件")));
+}
+
+TEST_F(MasterLoad, Phrases2024AreNumberedAfterTheHighestOfTheirPair) {
+    TTeikei2024 existing;
+    existing.TK_KBN = 1;
+    existing.TK_KBN2 = 1;
+    existing.TK_CD = 5;
+    existing.NAIYO = QStringLiteral("既存の定型文");
+    existing.RDATE = QStringLiteral("20240101");
+    existing.RTIME = QStringLiteral("000000");
+    ASSERT_TRUE(db.master().IFInsTeikei2024(existing));
+
+    const QString file = masterFixture(QStringLiteral("phrases2024.csv"));
+    const MasterLoadResult result = loader.CsvSet5(file);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.count, 7);
+    EXPECT_EQ(result.written, 5);
+    EXPECT_EQ(result.skipped, 1); // the header-like line
+
+    TTeikei2024List phrases;
+    ASSERT_TRUE(db.master().IFMakeTKList2024(phrases));
+    QStringList keys;
+    for (const TTeikei2024& p : phrases)
+        keys.append(QStringLiteral("%1-%2-%3 %4 %5 %6")
+                        .arg(p.TK_KBN)
+                        .arg(p.TK_KBN2)
+                        .arg(p.TK_CD)
+                        .arg(p.NUM, p.NAIYO)
+                        .arg(p.UKBN));
+    EXPECT_EQ(keys, (QStringList{
+                        QStringLiteral("1-1-5  既存の定型文 0"),
+                        QStringLiteral("1-1-6 ① HbA1cが目標値まで下がった 0"),
+                        QStringLiteral("1-1-7 ② HbA1cは改善傾向にある 0"),
+                        QStringLiteral("2-5-1 ① 体重を3kg減らす 0"),
+                        QStringLiteral("3-7-1 ① 眼底検査を年1回受ける 0"),
+                        QStringLiteral("4-8-1 ① 薬を決められた時間に飲む 0"),
+                    }));
+    EXPECT_EQ(phrases.at(1).RDATE, QStringLiteral("20240603"));
+    EXPECT_EQ(phrases.at(1).RTIME, QStringLiteral("093015"));
+    EXPECT_TRUE(masterLog().contains(QStringLiteral("定型文2024セット ") + file + QStringLiteral(" 7件")));
+}
+
+// --- Version Set ---
+
+TEST_F(MasterLoad, VersionReplacesTheRow) {
+    const MasterLoadResult result = loader.VersionSet(QStringLiteral("  2.0.0(build:001)  "));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(db.master().IFGetMstVersion(), QStringLiteral("2.0.0(build:001)"));
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_mstmng")), 1);
+    TMstMng row;
+    ASSERT_TRUE(db.master().IFGetMstMng(row));
+    EXPECT_EQ(row.UDATE, QStringLiteral("20240603"));
+    EXPECT_EQ(row.UTIME, QStringLiteral("093015"));
+
+    // A version too long for its column keeps the old row.
+    const MasterLoadResult tooLong = loader.VersionSet(QString(60, QLatin1Char('9')));
+    EXPECT_FALSE(tooLong.ok());
+    EXPECT_EQ(db.master().IFGetMstVersion(), QStringLiteral("2.0.0(build:001)"));
+}
+
+// --- Files that cannot be read, malformed lines, long files ---
+
+TEST_F(MasterLoad, EveryLoaderNamesAFileItCannotOpenAndLoadsNothing) {
+    const QString missing = db.folder().filePath(QStringLiteral("ない.csv"));
+    const std::function<MasterLoadResult()> loads[] = {
+        [&] { return loadDiseases(loader, missing); },
+        [&] { return loader.CsvSet(missing); },
+        [&] { return loader.OrcaMstSet(missing); },
+        [&] { return loader.SryMstSet(missing); },
+        [&] { return loader.CsvSet4(missing); },
+        [&] { return loader.CsvSet3(missing); },
+        [&] { return loader.CsvSet5(missing); },
+        [&] { return loader.CsvSet(db.folder().path()); }, // a folder
+    };
+    for (const auto& load : loads) {
+        const MasterLoadResult result = load();
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error.contains(missing) || result.error.contains(db.folder().path()))
+            << result.error.toStdString();
+        EXPECT_EQ(result.written, 0);
+    }
+    for (const char* table : {"tbl_byomei", "tbl_srymst", "tbl_omit", "TEIKEI2024"})
+        EXPECT_EQ(rowCount(db.masterConnection(), QLatin1String(table)), 0) << table;
+    EXPECT_EQ(rowCount(db.clinicConnection(), QStringLiteral("TEIKEI")), 0);
+    EXPECT_FALSE(QFile::exists(ProgramFolder::filePath(QStringLiteral("master.log"))));
+}
+
+TEST_F(MasterLoad, MalformedLinesAreSkippedOrStoredAsText) {
+    const QString file = db.folder().filePath(QStringLiteral("malformed.csv"));
+    QByteArray bytes;
+    bytes += "0,Z,1001,,,3,\x88\x9f\x8b\x7d\x90\xab\r\n";                      // 亜急性
+    const char binary[] = "0,Z,1002,,,3,\x00\x01\x7f\xff\xfe\x80\xa0\x81\r\n"; // binary bytes, NUL too
+    bytes += QByteArray(binary, sizeof(binary) - 1);
+    bytes += "0,Z,1003" + QByteArray(",x").repeated(100000) + "\r\n"; // 100,000 fields
+    bytes += "0,Z,1004,,,3," + QByteArray(1024 * 1024, 'A') + "\r\n"; // a 1 MB name
+    bytes += "0,Z,10050000000000,,,3,long code\r\n";
+    bytes += "0,Z,1006,,,3,\x82\xcc\x8b\x5e\x82\xa2\r\n"; // の疑い
+    test::writeFileBytes(file, bytes);
+
+    const MasterLoadResult result = loader.CsvSet(file);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.lines, 6);
+    EXPECT_EQ(result.written, 4);
+    EXPECT_EQ(result.skipped, 2);
+    ASSERT_EQ(result.skippedLines.size(), 2);
+    EXPECT_TRUE(result.skippedLines.at(0).startsWith(QStringLiteral("4行目")))
+        << result.skippedLines.at(0).toStdString();
+    EXPECT_TRUE(result.skippedLines.at(0).contains(QStringLiteral("BYOMEI")));
+    EXPECT_TRUE(result.skippedLines.at(1).startsWith(QStringLiteral("5行目")));
+
+    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("1001")), QStringLiteral("亜急性"));
+    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("1006")), QStringLiteral("の疑い"));
+    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("1003")), QStringLiteral("x")); // position 6 of many
+    const QString stored = db.master().IFGetByomeiName(QStringLiteral("1002"));
+    // Stored as the text the file's bytes decode to.
+    QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
+    const QString expected = decoder.decode(QByteArray("\x00\x01\x7f\xff\xfe\x80\xa0\x81", 8));
+    EXPECT_EQ(stored.size(), expected.size());
+    EXPECT_EQ(stored, expected);
+}
+
+TEST_F(MasterLoad, LongFilesAreWrittenInSeveralTransactions) {
+    const QString file = db.folder().filePath(QStringLiteral("many.csv"));
+    QStringList lines;
+    for (int i = 0; i < 5003; ++i)
+        lines.append(QStringLiteral("%1,病名%2,5,20240601").arg(1000000 + i).arg(i));
+    test::writeCp932Lines(file, lines);
+    QList<qint64> progress;
+    loader.setProgress([&](qint64 done) { progress.append(done); });
+    loader.setRowsPerTransaction(1000);
+
+    const MasterLoadResult result = loadDiseases(loader, file);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.written, 5003);
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 5003);
+    EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
+    ASSERT_EQ(progress.size(), 5003);
+    EXPECT_EQ(progress.first(), 1);
+    EXPECT_EQ(progress.last(), 5003);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+TEST_F(MasterLoad, ClosedMasterDatabaseIsReportedNotLoaded) {
+    db.master().IFCloseDB();
+    const MasterLoadResult result = loader.CsvSet(masterFixture(QStringLiteral("modifiers.csv")));
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("マスターデータベース"))) << result.error.toStdString();
+    EXPECT_FALSE(loader.VersionSet(QStringLiteral("3.0.0")).ok());
+}
+
+} // namespace
+} // namespace tesmarin

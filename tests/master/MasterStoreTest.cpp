@@ -1,0 +1,409 @@
+// The master database store on a real embedded master database.
+
+#include "MasterTestSupport.h"
+#include "db/DbError.h"
+#include "db/Installation.h"
+
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::MasterDatabase;
+using test::queryInt;
+using test::rowCount;
+
+TByomei byomei(const QString& code, const QString& kind, const QString& name, int ssKbn) {
+    TByomei record;
+    record.BYOMEICD = code;
+    record.BYOMEI = name;
+    record.KBN = kind;
+    record.HDATE = QStringLiteral("20020601");
+    record.TKSKBN = QStringLiteral("3");
+    record.SSKBN = ssKbn;
+    record.RDATE = QStringLiteral("20240601");
+    record.UDATE = QStringLiteral("20240602");
+    record.UTIME = QStringLiteral("093015");
+    return record;
+}
+
+TSryMst sryMst(const QString& code, const QString& start, const QString& end, const QString& price) {
+    TSryMst record;
+    record.SRYCD = code;
+    record.STRDATE = start;
+    record.ENDDATE = end;
+    record.NAME = QStringLiteral("名称") + code;
+    record.KANANAME = QStringLiteral("ﾒｲｼｮｳ");
+    record.TANINAME = QStringLiteral("回");
+    record.TNS = price;
+    record.YAKAKJNCD = QStringLiteral("2649843S2067");
+    record.SRYKBN = QStringLiteral("13");
+    record.GAIRAIKBN = 1;
+    record.GZKBN = 1;
+    record.YKBN = 2;
+    record.SPKBN = 1;
+    record.STR1 = 7;
+    record.MJIS1 = 2;
+    record.STR5 = 30;
+    record.MJIS5 = 4;
+    record.RDATE = QStringLiteral("20240601");
+    record.UDATE = QStringLiteral("20240601");
+    record.UTIME = QStringLiteral("120000");
+    return record;
+}
+
+class MasterStore : public ::testing::Test {
+protected:
+    void insertCommitted(const TByomei& record) {
+        ASSERT_TRUE(db.master().IFInsByomei(record));
+        ASSERT_TRUE(db.master().IFCommitR());
+    }
+    void insertCommitted(const TSryMst& record) {
+        ASSERT_TRUE(db.master().IFInsSryMst(record));
+        ASSERT_TRUE(db.master().IFCommitR());
+    }
+
+    MasterDatabase db;
+};
+
+TEST_F(MasterStore, DiseaseIsFoundByCodeAndKindWithAllColumns) {
+    insertCommitted(byomei(QStringLiteral("2500013"), QStringLiteral("1"), QStringLiteral("糖尿病"), 1));
+
+    TByomei found;
+    ASSERT_TRUE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), found));
+    EXPECT_EQ(found.BYOMEICD, QStringLiteral("2500013"));
+    EXPECT_EQ(found.BYOMEI, QStringLiteral("糖尿病"));
+    EXPECT_EQ(found.KBN, QStringLiteral("1"));
+    EXPECT_EQ(found.HDATE, QStringLiteral("20020601"));
+    EXPECT_EQ(found.TKSKBN, QStringLiteral("3"));
+    EXPECT_EQ(found.SSKBN, 1);
+    EXPECT_EQ(found.RDATE, QStringLiteral("20240601"));
+    EXPECT_EQ(found.UDATE, QStringLiteral("20240602"));
+    EXPECT_EQ(found.UTIME, QStringLiteral("093015"));
+
+    // The same code as a modifier is another row: not found, record untouched.
+    TByomei untouched;
+    untouched.BYOMEI = QStringLiteral("前の値");
+    EXPECT_FALSE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("2"), untouched));
+    EXPECT_EQ(untouched.BYOMEI, QStringLiteral("前の値"));
+    EXPECT_TRUE(untouched.BYOMEICD.isEmpty());
+}
+
+TEST_F(MasterStore, NameLookupChoosesTheKindByTheLengthOfTheCode) {
+    insertCommitted(byomei(QStringLiteral("8002"), QStringLiteral("2"), QStringLiteral("の疑い"), 0));
+    insertCommitted(byomei(QStringLiteral("8002"), QStringLiteral("1"), QStringLiteral("病名の行"), 0));
+    insertCommitted(byomei(QStringLiteral("8833421"), QStringLiteral("1"), QStringLiteral("高血圧症"), 2));
+    insertCommitted(byomei(QStringLiteral("8833421"), QStringLiteral("2"), QStringLiteral("修飾語の行"), 0));
+
+    struct Case {
+        QString code;
+        QString name;
+    };
+    const Case cases[] = {
+        {QStringLiteral("8002"), QStringLiteral("の疑い")},
+        {QStringLiteral(" 8002 "), QStringLiteral("の疑い")},
+        {QStringLiteral("8833421"), QStringLiteral("高血圧症")},
+        {QStringLiteral("9999999"), QString()},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        EXPECT_EQ(db.master().IFGetByomeiName(c.code), c.name);
+    }
+}
+
+TEST_F(MasterStore, LifestyleKindOfACode) {
+    insertCommitted(byomei(QStringLiteral("2724004"), QStringLiteral("1"), QStringLiteral("高脂血症"), 3));
+    TByomei modifierOnly =
+        byomei(QStringLiteral("8048"), QStringLiteral("2"), QStringLiteral("の急性増悪"), 2);
+    insertCommitted(modifierOnly);
+    ASSERT_TRUE(
+        db.masterConnection().change(QStringLiteral("INSERT INTO \"tbl_byomei\" (\"BYOMEICD\", \"BYOMEI\", "
+                                                    "\"KBN\") VALUES ('4659001', 'かぜ症候群', '1')")));
+
+    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("2724004")), 3);
+    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("8048")), 2);    // present only as a modifier
+    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("4659001")), 0); // SSKBN null
+    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("0000000")), 0);
+}
+
+TEST_F(MasterStore, DiseaseInsertWaitsForTheNextCommit) {
+    const TByomei record =
+        byomei(QStringLiteral("2500013"), QStringLiteral("1"), QStringLiteral("糖尿病"), 1);
+    ASSERT_TRUE(db.master().IFInsByomei(record));
+    EXPECT_TRUE(db.masterConnection().hasOpenTransaction());
+    ASSERT_TRUE(db.master().IFRollBKR());
+    TByomei found;
+    EXPECT_FALSE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), found));
+
+    // The next committing change makes an uncommitted insert durable.
+    ASSERT_TRUE(db.master().IFInsByomei(record));
+    ASSERT_TRUE(db.master().IFDelByomei(QStringLiteral("8002")));
+    EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
+    EXPECT_TRUE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), found));
+
+    // A duplicate key raises instead of returning false.
+    EXPECT_THROW(db.master().IFInsByomei(record), DbError);
+    ASSERT_TRUE(db.master().IFRollBKR());
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 1);
+}
+
+TEST_F(MasterStore, DiseaseDeleteTakesBothKindsOrEverything) {
+    insertCommitted(byomei(QStringLiteral("8002"), QStringLiteral("1"), QStringLiteral("a"), 0));
+    insertCommitted(byomei(QStringLiteral("8002"), QStringLiteral("2"), QStringLiteral("の疑い"), 0));
+    insertCommitted(byomei(QStringLiteral("2500013"), QStringLiteral("1"), QStringLiteral("糖尿病"), 1));
+    insertCommitted(byomei(QStringLiteral("8833421"), QStringLiteral("1"), QStringLiteral("高血圧症"), 2));
+
+    ASSERT_TRUE(db.master().IFDelByomei(QStringLiteral("8002")));
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 2);
+    ASSERT_TRUE(db.master().IFDelByomei(QStringLiteral("0000000")));
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 2);
+
+    ASSERT_TRUE(db.master().IFDelByomei(QString()));
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
+}
+
+TEST_F(MasterStore, ProcedureIsValidFromItsFirstToItsLastDay) {
+    insertCommitted(sryMst(QStringLiteral("112007410"), QStringLiteral("20220401"),
+                           QStringLiteral("20240531"), QStringLiteral("73")));
+    insertCommitted(sryMst(QStringLiteral("112007410"), QStringLiteral("20240601"),
+                           QStringLiteral("99999999"), QStringLiteral("75")));
+    insertCommitted(sryMst(QStringLiteral("113001810"), QStringLiteral("20220401"),
+                           QStringLiteral("20240531"), QStringLiteral("225")));
+
+    struct Case {
+        const char* code;
+        const char* date;
+        bool found;
+        const char* price; // TNS, or what IFGetSryMstYakka gives
+    };
+    const Case cases[] = {
+        {"112007410", "20220331", false, "0"}, // the day before the first row
+        {"112007410", "20220401", true, "73"}, // first day
+        {"112007410", "20240531", true, "73"}, // last day
+        {"112007410", "20240601", true, "75"}, // first day of the next period
+        {"112007410", "29991231", true, "75"},
+        {"113001810", "20240601", false, "0"}, // the day after the last day
+        {"999999999", "20240601", false, "0"}, // unknown code
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.date);
+        const QString code = QLatin1String(c.code);
+        const QString date = QLatin1String(c.date);
+        TSryMst record;
+        record.KANANAME = QStringLiteral("そのまま");
+        EXPECT_EQ(db.master().IFGetSryMst(code, date, record), c.found);
+        EXPECT_EQ(db.master().IFGetSryMstYakka(code, date), QLatin1String(c.price));
+        EXPECT_EQ(db.master().IFGetSryMstName(code, date),
+                  c.found ? QStringLiteral("名称") + code : QString());
+        EXPECT_EQ(record.KANANAME, QStringLiteral("そのまま"));
+        if (c.found) {
+            EXPECT_EQ(record.TNS, QLatin1String(c.price));
+            EXPECT_LE(record.STRDATE, date);
+            EXPECT_GE(record.ENDDATE, date);
+        }
+    }
+}
+
+TEST_F(MasterStore, ProcedureReadFillsEveryFieldButKanaAndSpecialKind) {
+    insertCommitted(sryMst(QStringLiteral("620009243"), QStringLiteral("00000000"),
+                           QStringLiteral("99999999"), QStringLiteral("17.10")));
+    TSryMst record;
+    ASSERT_TRUE(db.master().IFGetSryMst(QStringLiteral("620009243"), QStringLiteral("20240601"), record));
+    EXPECT_EQ(record.SRYCD, QStringLiteral("620009243"));
+    EXPECT_EQ(record.STRDATE, QStringLiteral("00000000"));
+    EXPECT_EQ(record.ENDDATE, QStringLiteral("99999999"));
+    EXPECT_EQ(record.NAME, QStringLiteral("名称620009243"));
+    EXPECT_EQ(record.KANANAME, QString());
+    EXPECT_EQ(record.TANINAME, QStringLiteral("回"));
+    EXPECT_EQ(record.TNS, QStringLiteral("17.10"));
+    EXPECT_EQ(record.YAKAKJNCD, QStringLiteral("2649843S2067"));
+    EXPECT_EQ(record.SRYKBN, QStringLiteral("13"));
+    EXPECT_EQ(record.GAIRAIKBN, 1);
+    EXPECT_EQ(record.GZKBN, 1);
+    EXPECT_EQ(record.YKBN, 2);
+    EXPECT_EQ(record.SPKBN, 0);
+    EXPECT_EQ(record.STR1, 7);
+    EXPECT_EQ(record.MJIS1, 2);
+    EXPECT_EQ(record.STR5, 30);
+    EXPECT_EQ(record.MJIS5, 4);
+    EXPECT_EQ(record.RDATE, QStringLiteral("20240601"));
+    EXPECT_EQ(record.UTIME, QStringLiteral("120000"));
+}
+
+TEST_F(MasterStore, PriceOfARowPricedZeroIsZeroAndOfAnEmptyPriceIsEmpty) {
+    insertCommitted(sryMst(QStringLiteral("180000010"), QStringLiteral("00000000"),
+                           QStringLiteral("99999999"), QStringLiteral("0")));
+    insertCommitted(sryMst(QStringLiteral("810000001"), QStringLiteral("00000000"),
+                           QStringLiteral("99999999"), QString()));
+    EXPECT_EQ(db.master().IFGetSryMstYakka(QStringLiteral("180000010"), QStringLiteral("20240601")),
+              QStringLiteral("0"));
+    EXPECT_EQ(db.master().IFGetSryMstYakka(QStringLiteral("810000001"), QStringLiteral("20240601")),
+              QString());
+}
+
+TEST_F(MasterStore, CommentListHoldsTheCommentCodesValidOnTheDate) {
+    TSryMstList none;
+    EXPECT_FALSE(db.master().IFMakeSryMstList2(QStringLiteral("20240401"), none));
+    EXPECT_TRUE(none.isEmpty());
+
+    insertCommitted(sryMst(QStringLiteral("111000110"), QStringLiteral("00000000"),
+                           QStringLiteral("99999999"), QStringLiteral("291")));
+    insertCommitted(sryMst(QStringLiteral("830100001"), QStringLiteral("00000000"),
+                           QStringLiteral("99999999"), QStringLiteral("0")));
+    insertCommitted(sryMst(QStringLiteral("840000005"), QStringLiteral("00000000"),
+                           QStringLiteral("99999999"), QStringLiteral("0")));
+    insertCommitted(sryMst(QStringLiteral("842100001"), QStringLiteral("20240601"),
+                           QStringLiteral("99999999"), QStringLiteral("0")));
+    insertCommitted(sryMst(QStringLiteral("850100001"), QStringLiteral("00000000"),
+                           QStringLiteral("20240331"), QStringLiteral("0")));
+
+    TSryMstList list;
+    list.append(TSryMst{});
+    ASSERT_TRUE(db.master().IFMakeSryMstList2(QStringLiteral("20240401"), list));
+    QStringList codes;
+    for (qsizetype i = 1; i < list.size(); ++i)
+        codes.append(list.at(i).SRYCD);
+    codes.sort();
+    EXPECT_EQ(list.size(), 2); // appended after the existing entry
+    EXPECT_EQ(codes, QStringList{QStringLiteral("840000005")});
+    EXPECT_EQ(list.at(1).STR1, 7);
+}
+
+TEST_F(MasterStore, ProcedureKeyCheckUpdateAndDelete) {
+    const TSryMst row = sryMst(QStringLiteral("840000005"), QStringLiteral("00000000"),
+                               QStringLiteral("99999999"), QStringLiteral("0"));
+    EXPECT_FALSE(db.master().IFChkSryMst(row));
+    insertCommitted(row);
+    insertCommitted(sryMst(QStringLiteral("840000005"), QStringLiteral("20240601"),
+                           QStringLiteral("99999999"), QStringLiteral("0")));
+    insertCommitted(sryMst(QStringLiteral("111000110"), QStringLiteral("00000000"),
+                           QStringLiteral("99999999"), QStringLiteral("291")));
+    EXPECT_TRUE(db.master().IFChkSryMst(row));
+    TSryMst otherPeriod = row;
+    otherPeriod.ENDDATE = QStringLiteral("20991231");
+    EXPECT_FALSE(db.master().IFChkSryMst(otherPeriod));
+
+    // A duplicate key raises; the open transaction stays usable.
+    EXPECT_THROW(db.master().IFInsSryMst(row), DbError);
+    ASSERT_TRUE(db.master().IFRollBKR());
+
+    TSryMst changed = row;
+    changed.NAME = QStringLiteral("変えない");
+    changed.STR1 = 3;
+    changed.MJIS1 = 8;
+    changed.STR2 = 12;
+    changed.MJIS2 = 1;
+    changed.STR5 = 0;
+    changed.MJIS5 = 0;
+    changed.UDATE = QStringLiteral("20250101");
+    changed.UTIME = QStringLiteral("235959");
+    ASSERT_TRUE(db.master().IFUpdSryMst(changed));
+    TSryMst read;
+    ASSERT_TRUE(db.master().IFGetSryMst(QStringLiteral("840000005"), QStringLiteral("20200101"), read));
+    EXPECT_EQ(read.NAME, row.NAME);
+    EXPECT_EQ(read.STR1, 3);
+    EXPECT_EQ(read.MJIS1, 8);
+    EXPECT_EQ(read.STR2, 12);
+    EXPECT_EQ(read.MJIS2, 1);
+    EXPECT_EQ(read.STR5, 0);
+    EXPECT_EQ(read.UDATE, QStringLiteral("20250101"));
+    EXPECT_EQ(read.UTIME, QStringLiteral("235959"));
+    EXPECT_EQ(read.RDATE, row.RDATE);
+
+    // Delete takes every period of the code; an empty code every row.
+    ASSERT_TRUE(db.master().IFDelSryMst(row));
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 1);
+    ASSERT_TRUE(db.master().IFDelSryMst(TSryMst{}));
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 0);
+}
+
+TEST_F(MasterStore, ExcludingCodes) {
+    QStringList codes;
+    EXPECT_FALSE(db.master().IFMakeOmitList2(codes));
+    TOmitList empty;
+    EXPECT_FALSE(db.master().IFMakeOmitList(empty));
+
+    const struct {
+        const char* code;
+        int kind;
+    } rows[] = {{"113016610", 1}, {"113016410", 1}, {" 18000001", 2}, {"", 2}};
+    for (const auto& row : rows) {
+        TOmit record;
+        record.SRYCD = QLatin1String(row.code);
+        record.SSKBN = row.kind;
+        record.RDATE = QStringLiteral("20240601");
+        record.UDATE = QStringLiteral("20240601");
+        record.UTIME = QStringLiteral("101010");
+        ASSERT_TRUE(db.master().IFInsOmit(record));
+    }
+    EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
+
+    TOmitList list;
+    ASSERT_TRUE(db.master().IFMakeOmitList(list));
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list.at(0).SRYCD, QString()); // ordered by code
+    EXPECT_EQ(list.at(1).SRYCD, QStringLiteral(" 18000001"));
+    EXPECT_EQ(list.at(1).SSKBN, 2);
+    EXPECT_EQ(list.at(2).SRYCD, QStringLiteral("113016410"));
+    EXPECT_EQ(list.at(3).UTIME, QStringLiteral("101010"));
+
+    codes = {QStringLiteral("前から")};
+    ASSERT_TRUE(db.master().IFMakeOmitList2(codes));
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("前から"), QStringLiteral("18000001"),
+                                  QStringLiteral("113016410"), QStringLiteral("113016610")}));
+
+    TOmit remove;
+    remove.SRYCD = QStringLiteral("113016410");
+    ASSERT_TRUE(db.master().IFDelOmit(remove));
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_omit")), 3);
+
+    // A code longer than its column fails, is rolled back and reported.
+    TOmit tooLong;
+    tooLong.SRYCD = QStringLiteral("1234567890123");
+    EXPECT_FALSE(db.master().IFInsOmit(tooLong));
+    EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_omit")), 3);
+}
+
+TEST_F(MasterStore, VersionRow) {
+    TMstMng installed;
+    ASSERT_TRUE(db.master().IFGetMstMng(installed));
+    EXPECT_EQ(installed.VERSION, initialMasterVersion());
+    EXPECT_EQ(db.master().IFGetMstVersion(), initialMasterVersion());
+
+    ASSERT_TRUE(db.master().IFDelMstMng());
+    TMstMng none;
+    EXPECT_FALSE(db.master().IFGetMstMng(none));
+    EXPECT_EQ(db.master().IFGetMstVersion(), QString());
+
+    TMstMng next;
+    next.VERSION = QStringLiteral("2.0.0(build:001)");
+    next.RDATE = QStringLiteral("20240601");
+    next.UDATE = QStringLiteral("20240601");
+    next.UTIME = QStringLiteral("080000");
+    ASSERT_TRUE(db.master().IFInsMstMng(next));
+    TMstMng read;
+    ASSERT_TRUE(db.master().IFGetMstMng(read));
+    EXPECT_EQ(read.VERSION, next.VERSION);
+    EXPECT_EQ(read.KBN1, 0);
+    EXPECT_EQ(read.UTIME, QStringLiteral("080000"));
+    EXPECT_EQ(db.master().IFGetMstVersion(), next.VERSION);
+}
+
+TEST(MasterStoreClosed, ReadsRaiseAndChangesFail) {
+    test::TempFolder folder;
+    test::ScopedProgramFolder scope(folder.path());
+    TDataModule1 dataModule; // no settings: the master database does not open
+    TMSTDataAccess master(dataModule);
+    TByomei record;
+    EXPECT_THROW(master.IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), record), DbError);
+    EXPECT_THROW(master.IFGetSryMstYakka(QStringLiteral("111000110"), QStringLiteral("20240601")), DbError);
+    EXPECT_THROW(master.IFInsByomei(record), DbError);
+    EXPECT_FALSE(master.IFDelByomei(QString()));
+    EXPECT_FALSE(master.IFInsOmit(TOmit{}));
+    EXPECT_FALSE(master.IFDelMstMng());
+}
+
+} // namespace
+} // namespace tesmarin
