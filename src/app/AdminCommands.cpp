@@ -9,6 +9,7 @@
 #include "db/SharedAccess.h"
 #include "master/DefaultMaster.h"
 #include "master/MasterLoader.h"
+#include "print/PrintCommands.h"
 
 #include <algorithm>
 #include <iterator>
@@ -236,6 +237,15 @@ QList<AdminCommand> adminCommands() {
              "load-master KIND FILE [--home DIR]   loads a master file (diseases, modifiers, orca, "
              "basic, omit, phrases2022, phrases2024, version); load-master --help lists them"),
          loadMasterCommand},
+        {QStringLiteral("print-plan"),
+         QStringLiteral(
+             "print-plan --patient NO --kdate YYYYMMDD [--revision 1|2|3] [--pdf FILE] [--home DIR]   "
+             "writes the plan's sheet as a PDF"),
+         printPlanCommand},
+        {QStringLiteral("print-sample"),
+         QStringLiteral("print-sample --revision N --pdf FILE [--count N] [--stamp] [--home DIR]   "
+                        "writes a sheet filled from the built-in example plan"),
+         printSampleCommand},
     };
 }
 

@@ -3,13 +3,17 @@
 
 #include "app/AdminCommands.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Printing draws text, which needs a GUI application; the command runs
+    // without a display unless one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QGuiApplication::arguments();
     arguments.removeFirst();
-    return tesmarin::runAdmin(arguments, QCoreApplication::applicationDirPath(), out, err);
+    return tesmarin::runAdmin(arguments, QGuiApplication::applicationDirPath(), out, err);
 }

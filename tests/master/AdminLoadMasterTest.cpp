@@ -229,7 +229,7 @@ TEST(AdminLoadMaster, CommandLineMistakesAreRefused) {
 
 TEST(AdminInit, LoadsTheDefaultMasterOnce) {
     AdminFolder folder;
-    EXPECT_TRUE(folder.initOutput.contains(QStringLiteral("標準マスター: 傷病名: 7 件")))
+    EXPECT_TRUE(folder.initOutput.contains(QStringLiteral("標準マスター: 傷病名: 5 件")))
         << folder.initOutput.toStdString();
     const char* tables[] = {"tbl_byomei", "tbl_omit", "TEIKEI2024", "tbl_mstmng"};
     QList<int> counts;

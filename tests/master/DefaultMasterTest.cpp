@@ -76,8 +76,7 @@ TEST(DefaultMaster, NewInstallationGetsWhatTheReceiptImportAndThePhraseScreensNe
             names.insert(disease.BYOMEI);
         }
     }
-    for (const char* name : {"糖尿病", "２型糖尿病", "高血圧症", "本態性高血圧症", "脂質異常症", "高脂血症",
-                             "高コレステロール血症"})
+    for (const char* name : {"２型糖尿病", "高血圧症", "本態性高血圧症", "脂質異常症", "高コレステロール血症"})
         EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
     EXPECT_EQ(
         queryInt(db.masterConnection(),

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace tesmarin {
+
+class Report;
+struct TTESMARIN;
+
+// The sheet of a form revision (1: 2022, 2: 2024, 3: 2026) filled from a
+// plan as the editors print it: the 2024 revision takes the first-visit sheet
+// when the plan's COUNT is 1 (or 0) and the continuation sheet otherwise; the
+// goal texts keep their designed size; the stamp grid of the 2024 and 2026
+// sheets is kept only with stampGrid. Throws ReportError for a revision
+// outside 1-3.
+Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid = false);
+
+// Writes that sheet as a PDF file (see exportReportPdf: nothing is left
+// behind on failure). False with the reason when the file could not be written.
+bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file, QString* error,
+                       bool stampGrid = false);
+
+} // namespace tesmarin

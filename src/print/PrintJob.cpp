@@ -1,0 +1,45 @@
+#include "print/PrintJob.h"
+
+#include "report/Report.h"
+#include "report/ReportOutput.h"
+
+#include <QPrinter>
+#include <memory>
+
+namespace tesmarin {
+
+PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request, const PrintOutput& output) {
+    PrintJobResult result;
+    std::unique_ptr<QPrinter> ownPrinter;
+    auto printer = [&]() -> QPrinter& {
+        if (output.printer != nullptr)
+            return *output.printer;
+        if (!ownPrinter)
+            ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        return *ownPrinter;
+    };
+
+    if (request.prtKbn == kPrintDirect) {
+        if (request.pdf) {
+            PdfSettings settings;
+            settings.title = request.pdfTitle;
+            settings.author = pdfAuthor();
+            settings.creator = pdfAuthor();
+            result.ok = exportReportPdf(report, request.pdfPath, settings, &result.error);
+            result.exported = result.ok;
+            return result;
+        }
+        if (request.printerDialog)
+            result.printed = printReportWithDialog(report, printer(), output.dialogParent);
+        else
+            result.printed = printReport(report, printer());
+        return result;
+    }
+    if (request.prtKbn == kPrintPreview) {
+        previewReport(report, printer(), output.dialogParent);
+        result.previewed = true;
+    }
+    return result;
+}
+
+} // namespace tesmarin

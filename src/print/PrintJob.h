@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+namespace tesmarin {
+
+class Report;
+
+// Where a print form sends its output besides PDF files. The forms print on
+// the system's default printer and open their dialogs without a parent
+// unless told otherwise (tests print into a PDF through a QPrinter).
+struct PrintOutput {
+    QPrinter* printer = nullptr;     // not owned; nullptr: a QPrinter of the default printer
+    QWidget* dialogParent = nullptr; // parent of the printer dialog and the preview
+};
+
+// pinPrtKbn: how a job ends.
+enum PrintMode : int {
+    kPrintDirect = 1,  // print (or export to PDF)
+    kPrintPreview = 2, // show the preview
+};
+
+struct PrintJobRequest {
+    int prtKbn = kPrintDirect;
+    bool pdf = false;           // with kPrintDirect: export to pdfPath instead of printing
+    bool printerDialog = false; // with kPrintDirect and no PDF: let the user choose the printer
+    QString pdfPath;
+    QString pdfTitle;
+};
+
+// What a job did, for the caller and for tests.
+struct PrintJobResult {
+    bool ok = true; // false only when the PDF export failed
+    bool printed = false;
+    bool exported = false;
+    bool previewed = false;
+    QString error;
+};
+
+// Prints, exports or previews a filled report as the request says. A PDF
+// export failure gives ok = false and prints nothing; a mode other than 1
+// or 2 does nothing.
+PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request, const PrintOutput& output);
+
+// The document information of every PDF the program writes.
+inline const QString& pdfAuthor() {
+    static const QString author = QStringLiteral("療養計画");
+    return author;
+}
+
+} // namespace tesmarin

@@ -1,0 +1,76 @@
+#include "print/TfrmPrint.h"
+
+#include "core/Errors.h"
+#include "core/TextHelpers.h"
+#include "db/SqlConnection.h"
+#include "print/PlanSheets.h"
+#include "print/ReportDatabase.h"
+
+namespace tesmarin {
+
+namespace {
+
+QString grouped(const QString& number) {
+    try {
+        return SetComma(number);
+    } catch (const ConversionError&) {
+        return number;
+    }
+}
+
+} // namespace
+
+QString simulationTotalText(const TRepHeader& total, bool withCommas) {
+    auto part = [withCommas](const QString& value) { return withCommas ? grouped(value) : value; };
+    const QString text = part(total.Gokei1) + QStringLiteral("円") + QStringLiteral("    （   +") +
+                         total.Gokei2 + QStringLiteral("％ ＝  ") + part(total.Gokei3) +
+                         QStringLiteral("／") + part(total.Gokei4) + QStringLiteral("）  (") +
+                         part(total.Gokei5) + QStringLiteral("件)");
+    return withCommas ? text.trimmed() : text;
+}
+
+TfrmPrint::TfrmPrint()
+    : m_frxReport1(loadPlanSheet(PlanSheet::Sheet2022)),
+      m_frxReport2(loadPrintTemplate(QStringLiteral("simulation_list.json"))) {}
+
+TfrmPrint::~TfrmPrint() = default;
+
+bool TfrmPrint::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt) {
+    mclTESMARIN = pclTESMARIN;
+    minCnt = pinCnt;
+    m_frxReport1 = loadPlanSheet(PlanSheet::Sheet2022);
+    DataSet();
+    PrintJobRequest request;
+    request.prtKbn = kPrintPreview;
+    m_lastJob = runPrintJob(m_frxReport1, request, m_output);
+    return true;
+}
+
+void TfrmPrint::DataSet() {
+    fillPlan2022(m_frxReport1, mclTESMARIN, minCnt);
+}
+
+bool TfrmPrint::OpenMDB(const QString& pstFile) {
+    m_reportConnection = openReportDatabase(pstFile);
+    return m_reportConnection != nullptr;
+}
+
+bool TfrmPrint::PrintSet2(const QString& pstFile, const QStringList& plsHeader,
+                          const QList<TRepHeader>& plsGokei) {
+    m_frxReport2 = loadPrintTemplate(QStringLiteral("simulation_list.json"));
+    ReportDataset rows;
+    if (OpenMDB(pstFile) && readReportTable(*m_reportConnection, rows, nullptr)) {
+        const char* const headerObjects[] = {"M1", "M2", "M3", "M4", "M5", "M6", "M9"};
+        for (qsizetype i = 0; i < 7; ++i)
+            m_frxReport2.setText(QLatin1String(headerObjects[i]), plsHeader.value(i));
+        m_frxReport2.setText(QStringLiteral("M7"), simulationTotalText(plsGokei.value(0), false));
+        m_frxReport2.setText(QStringLiteral("M8"), simulationTotalText(plsGokei.value(1), true));
+        m_frxReport2.setDataset(rows);
+    }
+    PrintJobRequest request;
+    request.prtKbn = kPrintPreview;
+    m_lastJob = runPrintJob(m_frxReport2, request, m_output);
+    return true;
+}
+
+} // namespace tesmarin

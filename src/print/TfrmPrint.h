@@ -1,0 +1,62 @@
+#pragma once
+
+#include "db/ClinicRecords.h"
+#include "db/MasterRecords.h"
+#include "print/PrintJob.h"
+#include "report/Report.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tesmarin {
+
+class SqlConnection;
+
+// Printing of the 2022 plan sheet (frxReport1) and of the result list of
+// the fee replacement simulation (frxReport2). Both are shown in the
+// preview, from which the user prints or exports.
+class TfrmPrint {
+public:
+    TfrmPrint();
+    ~TfrmPrint();
+    TfrmPrint(const TfrmPrint&) = delete;
+    TfrmPrint& operator=(const TfrmPrint&) = delete;
+
+    // Fills the 2022 sheet from the plan and shows it in the preview
+    // (modal). Returns true.
+    bool PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt);
+    // Opens the report database file, fills the list header from seven
+    // header texts and two total records and shows the list of the report
+    // table in the preview. The header stays unfilled and the list empty
+    // when the database cannot be read; the preview is shown in every case.
+    // Returns true.
+    bool PrintSet2(const QString& pstFile, const QStringList& plsHeader, const QList<TRepHeader>& plsGokei);
+
+    void DataSet();
+    bool OpenMDB(const QString& pstFile);
+
+    Report& frxReport1() { return m_frxReport1; }
+    Report& frxReport2() { return m_frxReport2; }
+
+    void setOutput(const PrintOutput& output) { m_output = output; }
+    const PrintJobResult& lastJob() const { return m_lastJob; }
+
+private:
+    int minCnt = 1;
+    TTESMARIN mclTESMARIN;
+    Report m_frxReport1;
+    Report m_frxReport2;
+    std::unique_ptr<SqlConnection> m_reportConnection;
+    PrintOutput m_output;
+    PrintJobResult m_lastJob;
+};
+
+// The total line of the simulation list header: Gokei1 "円    （   +" Gokei2
+// "％ ＝  " Gokei3 "／" Gokei4 "）  (" Gokei5 "件)". withCommas groups the
+// digits of Gokei1, 3, 4 and 5 and trims the whole (the second total); a
+// total that is not a whole number is printed as it is.
+QString simulationTotalText(const TRepHeader& total, bool withCommas);
+
+} // namespace tesmarin

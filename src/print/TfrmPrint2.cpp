@@ -1,0 +1,107 @@
+#include "print/TfrmPrint2.h"
+
+#include "db/SqlConnection.h"
+#include "print/PlanPrintText.h"
+#include "print/PlanSheets.h"
+#include "print/ReportDatabase.h"
+
+namespace tesmarin {
+
+TfrmPrint2::TfrmPrint2()
+    : m_frxReport4(loadPlanSheet(PlanSheet::First2024)),
+      m_frxReport5(loadPlanSheet(PlanSheet::Continuation2024)),
+      m_frxReport6(loadPrintTemplate(QStringLiteral("patient_list.json"))) {}
+
+TfrmPrint2::~TfrmPrint2() = default;
+
+bool TfrmPrint2::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
+                          int pinPdfKbn, int pinSetPrt, int pinMoji) {
+    return printSheet(false, pclTESMARIN, pinCnt, pinITKbn, pinPrtKbn, pinPdfKbn, pinSetPrt, pinMoji);
+}
+
+bool TfrmPrint2::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
+                                  int pinPdfKbn, int pinSetPrt, int pinMoji) {
+    return printSheet(true, pclTESMARIN, pinCnt, pinITKbn, pinPrtKbn, pinPdfKbn, pinSetPrt, pinMoji);
+}
+
+bool TfrmPrint2::printSheet(bool continuation, const TTESMARIN& plan, int pinCnt, int pinITKbn, int pinPrtKbn,
+                            int pinPdfKbn, int pinSetPrt, int pinMoji) {
+    mclTESMARIN = plan;
+    minCnt = pinCnt;
+    minMoji = pinMoji;
+    minPdfKbn = pinPdfKbn;
+    minITKbn = pinITKbn;
+    Report& report = continuation ? m_frxReport5 : m_frxReport4;
+    report = loadPlanSheet(continuation ? PlanSheet::Continuation2024 : PlanSheet::First2024);
+    if (minITKbn != 1) {
+        if (continuation)
+            HideSet_Keizoku();
+        else
+            HideSet();
+    }
+    QString stem;
+    if (continuation)
+        DataSet_Keizoku(stem);
+    else
+        DataSet(stem);
+    return run(report, stem, QStringLiteral("生活習慣病　療養計画書"), pinPrtKbn, pinPdfKbn, pinSetPrt);
+}
+
+bool TfrmPrint2::run(const Report& report, const QString& stem, const QString& title, int pinPrtKbn,
+                     int pinPdfKbn, int pinSetPrt) {
+    PrintJobRequest request;
+    request.prtKbn = pinPrtKbn;
+    request.pdf = pinPdfKbn == 1;
+    request.printerDialog = pinSetPrt == 1;
+    request.pdfPath = planPdfPath(stem);
+    request.pdfTitle = title;
+    m_lastPdfPath = request.pdf && pinPrtKbn == kPrintDirect ? request.pdfPath : QString();
+    m_lastJob = runPrintJob(report, request, m_output);
+    return m_lastJob.ok;
+}
+
+void TfrmPrint2::DataSet(QString& pstFileName) {
+    fillPlan2024First(m_frxReport4, mclTESMARIN, planFillOptionsFromSettings(minCnt, minMoji));
+    pstFileName = planFileStem(mclTESMARIN);
+}
+
+void TfrmPrint2::DataSet_Keizoku(QString& pstFileName) {
+    fillPlan2024Continuation(m_frxReport5, mclTESMARIN, planFillOptionsFromSettings(minCnt, minMoji));
+    pstFileName = planFileStem(mclTESMARIN);
+}
+
+void TfrmPrint2::HideSet() {
+    hideStampGrid(m_frxReport4);
+}
+
+void TfrmPrint2::HideSet_Keizoku() {
+    hideStampGrid(m_frxReport5);
+}
+
+bool TfrmPrint2::OpenMDB(const QString& pstFile) {
+    m_reportConnection = openReportDatabase(pstFile);
+    return m_reportConnection != nullptr;
+}
+
+bool TfrmPrint2::PrintSet_KnjList(const QString& pstFile, int pinPrtKbn, int pinPdfKbn) {
+    m_frxReport6 = loadPrintTemplate(QStringLiteral("patient_list.json"));
+    m_lastJob = PrintJobResult{};
+    m_lastPdfPath.clear();
+    if (!OpenMDB(pstFile)) {
+        m_lastJob.ok = false;
+        m_lastJob.error = QStringLiteral("帳票データベースを開けません: %1").arg(pstFile);
+        return false;
+    }
+    ReportDataset rows;
+    QString error;
+    if (!readReportTable(*m_reportConnection, rows, &error)) {
+        m_lastJob.ok = false;
+        m_lastJob.error = error;
+        return false;
+    }
+    m_frxReport6.setDataset(rows);
+    return run(m_frxReport6, QStringLiteral("患者リスト"), QStringLiteral("患者一覧"), pinPrtKbn, pinPdfKbn,
+               0);
+}
+
+} // namespace tesmarin

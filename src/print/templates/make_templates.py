@@ -1,0 +1,885 @@
+#!/usr/bin/env python3
+"""Writes the page templates of the printed plan sheets and lists (*.json here).
+
+The JSON files are what the program reads (compiled in as resources). They are
+written by this script because the sheets share most of their layout: the 2024
+continuation sheet and the 2026 sheet are the 2024 first-visit sheet with
+moved and swapped blocks. Change the layout here and run
+
+    python3 make_templates.py
+
+then look at the sheets (tesmarin-admin print-sample, pdftoppm -r 100).
+
+Units: millimetres from the top-left corner of the printable area (A4 with
+10 mm margins: 190 x 277 portrait, 277 x 190 landscape). Font sizes are
+character heights in 96-dpi pixels (15 px = 3.97 mm). A caption's box starts
+at its x; its first glyph starts one text gap (2 px) further right, as the
+engine draws it.
+"""
+
+import json
+import os
+
+PX = 25.4 / 96          # millimetres per 96-dpi pixel
+GAP = 2 * PX            # text gap inside a box, left and right
+VGAP = 1 * PX
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Advance widths (per 1000 em) of the half-width characters of IPAex Mincho
+# and IPAex Gothic; every full-width character advances one em.
+MINCHO = {' ': 290, '!': 282, '"': 353, '#': 618, '$': 618, '%': 784, '&': 726, "'": 212, '(': 365, ')': 365,
+          '*': 250, '+': 678, ',': 238, '-': 295, '.': 238, '/': 500, ':': 288, ';': 288, '<': 678, '=': 678,
+          '>': 678, '?': 504, '@': 899, 'A': 724, 'B': 709, 'C': 730, 'D': 787, 'E': 699, 'F': 640, 'G': 782,
+          'H': 819, 'I': 379, 'J': 472, 'K': 721, 'L': 607, 'M': 954, 'N': 816, 'O': 801, 'P': 642, 'Q': 801,
+          'R': 695, 'S': 614, 'T': 624, 'U': 792, 'V': 718, 'W': 960, 'X': 720, 'Y': 685, 'Z': 632, '[': 340,
+          ']': 340, 'a': 543, 'b': 601, 'c': 535, 'd': 614, 'e': 558, 'f': 313, 'g': 551, 'h': 616, 'i': 301,
+          'j': 304, 'k': 564, 'l': 293, 'm': 897, 'n': 628, 'o': 589, 'p': 615, 'q': 598, 'r': 405, 's': 476,
+          't': 332, 'u': 609, 'v': 533, 'w': 780, 'x': 520, 'y': 534, 'z': 461}
+for d in '0123456789':
+    MINCHO[d] = 618
+GOTHIC = {' ': 270, '%': 850, '(': 333, ')': 333, ',': 264, '-': 358, '.': 264, '/': 500, ':': 320,
+          'A': 637, 'B': 659, 'C': 725, 'D': 757, 'H': 750, 'L': 526, 'M': 902, 'a': 550, 'e': 569, 'g': 555,
+          'l': 270, 'm': 871, 'P': 621}
+for d in '0123456789':
+    GOTHIC[d] = 630
+
+MINCHO_FONT = 'ＭＳ 明朝'
+GOTHIC_FONT = 'ＭＳ Ｐゴシック'
+VERTICAL_FONT = '@HGS明朝B'
+CIRCLE_ROOM = 0.6       # space before and after a word that may be circled
+
+
+def em(size):
+    return size * PX
+
+
+def text_width(text, size, gothic=False):
+    table = GOTHIC if gothic else MINCHO
+    units = 0
+    for c in text:
+        if ord(c) < 0x80:
+            units += table.get(c, 600) / 1000
+        elif 0xFF61 <= ord(c) <= 0xFF9F:
+            units += 0.5
+        else:
+            units += 1
+    return units * em(size)
+
+
+def fit(width):
+    """The box width of a caption whose text is width mm wide: the two text
+    gaps and room for the rounding of glyph sizes on low-resolution printers."""
+    return width * 1.015 + 2 * GAP + 0.3
+
+
+def r2(v):
+    return round(v, 2)
+
+
+class Sheet:
+    """Collects the objects of one template; fixed objects are named in order."""
+
+    def __init__(self, name, orientation='portrait'):
+        self.name = name
+        self.orientation = orientation
+        self.objects = []
+        self.names = set()
+        self.counters = {'Memo': 0, 'Shape': 59, 'Line': 0, 'Ellipse': 0}
+        self.reserved = set()
+
+    def reserve(self, names):
+        self.reserved.update(names)
+
+    def auto(self, prefix):
+        while True:
+            self.counters[prefix] += 1
+            name = '%s%d' % (prefix, self.counters[prefix])
+            if name not in self.names and name not in self.reserved:
+                return name
+
+    def add(self, obj):
+        if obj['name'] in self.names:
+            raise SystemExit('%s: duplicate name %s' % (self.name, obj['name']))
+        self.names.add(obj['name'])
+        self.objects.append(obj)
+        return obj
+
+    # --- primitives -------------------------------------------------------
+    def text(self, x, y, w, h, text='', name=None, size=13, bold=False, align=None, valign=None, frame=0,
+             font=None, wrap=None, visible=None, fill=None, color=None, rotation=0, field=None):
+        obj = {'name': name or self.auto('Memo'), 'rect': [r2(x), r2(y), r2(w), r2(h)]}
+        if text:
+            obj['text'] = text
+        if size != 13:
+            obj['size'] = size
+        if bold:
+            obj['bold'] = True
+        if align:
+            obj['align'] = align
+        if valign:
+            obj['valign'] = valign
+        if frame:
+            obj['frame'] = frame
+        if font:
+            obj['font'] = font
+        if wrap is not None:
+            obj['wrap'] = wrap
+        if visible is not None:
+            obj['visible'] = visible
+        if fill:
+            obj['fill'] = fill
+        if color:
+            obj['color'] = color
+        if rotation:
+            obj['rotation'] = rotation
+        if field:
+            obj['field'] = field
+        return self.add(obj)
+
+    def caption(self, x, y, text, size=13, h=5.0, name=None, bold=False, font=None, **kw):
+        """A one-line caption whose box fits its text; x is the box's left edge."""
+        w = fit(text_width(text, size, gothic=(font == GOTHIC_FONT)))
+        return self.text(x, y, w, h, text, name=name, size=size, bold=bold, font=font, **kw)
+
+    def value(self, name, x, y, w, h, size=14, align='center', valign=None, **kw):
+        return self.text(x, y, w, h, '', name=name, size=size, bold=True, align=align, valign=valign, **kw)
+
+    def check(self, name, x, y, size=3.5, checked=False):
+        obj = {'name': name, 'kind': 'check', 'rect': [r2(x), r2(y), size, size]}
+        if checked:
+            obj['checked'] = True
+        return self.add(obj)
+
+    def ellipse(self, name, x, y, w, h, visible=False):
+        obj = {'name': name, 'kind': 'ellipse', 'rect': [r2(x), r2(y), r2(w), r2(h)]}
+        if not visible:
+            obj['visible'] = False
+        return self.add(obj)
+
+    def rect(self, x, y, w, h, frame=1, name=None, fill=None):
+        obj = {'name': name or self.auto('Shape'), 'kind': 'rect', 'rect': [r2(x), r2(y), r2(w), r2(h)]}
+        if frame != 1:
+            obj['frame'] = frame
+        if fill:
+            obj['fill'] = fill
+        return self.add(obj)
+
+    def hline(self, x1, x2, y, frame=1, name=None):
+        return self.add({'name': name or self.auto('Line'), 'kind': 'line',
+                         'rect': [r2(x1), r2(y), r2(x2 - x1), 0], **({'frame': frame} if frame != 1 else {})})
+
+    def vline(self, x, y1, y2, frame=1, name=None):
+        return self.add({'name': name or self.auto('Line'), 'kind': 'line',
+                         'rect': [r2(x), r2(y1), 0, r2(y2 - y1)], **({'frame': frame} if frame != 1 else {})})
+
+    def vertical_caption(self, x, y, w, h, text):
+        return self.text(x, y, w, h, text, size=16, bold=True, font=VERTICAL_FONT, rotation=270, align='center')
+
+    # --- a line of captions, circled words, check boxes and blanks ---------
+    def run(self, x, y, h, items, size=13, vsize=14):
+        """Lays out items from the glyph position x on a line of height h.
+
+        items: 'text' (a caption), ('circle', name, 'text') (a caption with a
+        hidden ellipse around it), ('blank', name, width) (an empty stretch,
+        with a value object when name is set), ('check', name), ('gap', mm),
+        ('at', x) (continue at the glyph position x).
+        Returns the glyph position after the last item.
+        """
+        cur = x
+        for item in items:
+            if isinstance(item, str):
+                w = text_width(item, size)
+                self.text(cur - GAP, y, fit(w), h, item, size=size)
+                cur += w
+                continue
+            kind = item[0]
+            if kind == 'circle':
+                # A little room on both sides keeps the circle off the
+                # neighbouring punctuation.
+                _, name, word = item
+                cur += CIRCLE_ROOM
+                w = text_width(word, size)
+                self.text(cur - GAP, y, fit(w), h, word, size=size)
+                eh = min(h, em(size) + 1.6)
+                self.ellipse(name, cur - 0.9, y + (h - eh) / 2, w + 1.8, eh)
+                cur += w + CIRCLE_ROOM
+            elif kind == 'blank':
+                _, name, width = item[:3]
+                opts = item[3] if len(item) > 3 else {}
+                if name:
+                    self.value(name, cur, y, width, h, size=opts.get('size', vsize), align=opts.get('align', 'center'))
+                cur += width
+            elif kind == 'check':
+                self.check(item[1], cur, y + (h - 3.5) / 2)
+                cur += 3.5 + 0.9
+            elif kind == 'gap':
+                cur += item[1]
+            elif kind == 'at':
+                cur = item[1]
+            else:
+                raise SystemExit('unknown item %r' % (item,))
+        return cur
+
+    def write(self, extra=None):
+        doc = {'name': self.name,
+               'page': {'size': 'A4', 'orientation': self.orientation, 'margins': [10, 10, 10, 10]},
+               'defaults': {'font': MINCHO_FONT, 'size': 13}}
+        if extra:
+            doc.update(extra)
+        else:
+            doc['objects'] = self.objects
+        path = os.path.join(HERE, self.name + '.json')
+        with open(path, 'w', encoding='utf-8') as out:
+            out.write(dump(doc))
+        print('wrote', path, len(self.objects) if not extra else '', 'objects')
+
+
+def dump(doc):
+    """JSON with one object per line: readable and diff-friendly."""
+    def objects_block(objects, indent):
+        pad = ' ' * indent
+        return '[\n' + ',\n'.join(pad + '  ' + json.dumps(o, ensure_ascii=False) for o in objects) + '\n' + pad + ']'
+
+    lines = ['{']
+    items = list(doc.items())
+    for i, (key, value) in enumerate(items):
+        comma = ',' if i + 1 < len(items) else ''
+        if key == 'objects':
+            lines.append('  "objects": ' + objects_block(value, 2) + comma)
+        elif key == 'bands':
+            bands = []
+            for band in value:
+                head = {k: v for k, v in band.items() if k != 'objects'}
+                text = '    {' + ', '.join('%s: %s' % (json.dumps(k), json.dumps(v, ensure_ascii=False))
+                                          for k, v in head.items())
+                text += ', "objects": ' + objects_block(band['objects'], 4) + '}'
+                bands.append(text)
+            lines.append('  "bands": [\n' + ',\n'.join(bands) + '\n  ]' + comma)
+        else:
+            lines.append('  %s: %s%s' % (json.dumps(key), json.dumps(value, ensure_ascii=False), comma))
+    lines.append('}')
+    return '\n'.join(lines) + '\n'
+
+
+# ---------------------------------------------------------------------------
+# Shared pieces of the plan sheets
+# ---------------------------------------------------------------------------
+
+def entry_date(s, x, gengo, kyy, kmm, kdd, y=0.5):
+    """"（記入日：　　 　　年　　月　　日）" at x with the four date values."""
+    s.caption(x, y, '（記入日：　　 　　年　　月　　日）', size=14, h=5.5)
+    s.value('GENGO', gengo, y, 9.0, 5.5, size=14, align='left')
+    s.value('KYY', kyy, y, 8.0, 5.5, size=14, align='left', wrap=False)
+    s.value('KMM', kmm, y, 6.2, 5.5, size=14, align='left')
+    s.value('KDD', kdd, y, 6.2, 5.5, size=14, align='left')
+
+
+def patient_box(s, top=6.0):
+    """Patient box (name, sex, birthday, age) and the main-disease box."""
+    y1, y2 = top, top + 6.7
+    s.rect(0.5, top, 109, 14)
+    s.hline(0.5, 109.5, top + 6.7)
+    s.caption(1.5, y1 + 0.6, '患者氏名：', size=14, h=5.5)
+    s.value('Patient_NM', 28.5, y1 + 0.35, 54, 6.0, size=16, align='left', wrap=False)
+    # "( 男・女 )" with a circle around each sex.
+    x = 83 + GAP
+    x = s.run(x, y1 + 0.6, 5.5, ['( ', ('circle', 'S_MAN', '男'), '・', ('circle', 'S_WOMAN', '女'), ' )'], size=14)
+    # Birthday: the era initials sit in the middle of their circles.
+    yb = y2 + 0.9
+    s.caption(1.5, yb, '生年月日：', size=14, h=5.5)
+    eras = [('S_M', '明', 22.4), ('S_T', '大', 29.4), ('S_S', '昭', 37.0), ('S_H', '平', 44.7), ('S_R', '令', 52.8)]
+    # 13 px keeps the initials and the dots between them apart at the
+    # spacing of the circles.
+    e13 = em(13)
+    centres = []
+    for name, letter, cx in eras:
+        centre = cx + 3.25
+        centres.append(centre)
+        s.text(centre - e13 / 2 - GAP, yb, fit(e13), 5.5, letter, size=13)
+        s.ellipse(name, cx, yb + 2.75 - 3.25, 6.5, 6.5)
+    for a, b in zip(centres, centres[1:]):
+        mid = (a + b) / 2
+        s.text(mid - e13 / 2 - GAP, yb, fit(e13), 5.5, '・', size=13)
+    s.value('BYY', 59.9, yb, 6.0, 5.5, size=14, wrap=False)
+    s.caption(65.9, yb, '年', size=14, h=5.5)
+    s.value('BMM', 70.4, yb, 5.8, 5.5, size=14, wrap=False)
+    s.caption(76.0, yb, '月', size=14, h=5.5)
+    s.value('BDD', 80.3, yb, 5.8, 5.5, size=14, wrap=False)
+    s.caption(85.9, yb, '日生(', size=14, h=5.5)
+    s.value('Age', 95.2, yb, 6.5, 5.5, size=14, wrap=False)
+    s.caption(101.0, yb, '才)', size=14, h=5.5)
+
+    # Main disease.
+    s.rect(116.6, top, 73, 14)
+    s.caption(117.5, top + 0.5, '主病：', size=14, h=5.5)
+    yc = top + 7.2
+    s.check('CheckBox1', 119.0, yc, size=5)
+    s.caption(124.4, yc - 0.25, '糖尿病', size=14, h=5.5)
+    s.check('CheckBox2', 139.5, yc, size=5)
+    s.caption(144.9, yc - 0.25, '高血圧症', size=14, h=5.5)
+    s.check('CheckBox3', 163.5, yc, size=5)
+    s.caption(168.9, yc - 0.25, '脂質異常症', size=14, h=5.5)
+
+
+def aim_band(s, y):
+    s.rect(0.5, y, 189.5, 5.5)
+    s.caption(1.2, y, 'ねらい：検査結果を理解できること・自分の生活上の問題点を抽出し、目標を設定出来ること', size=14, h=5.5)
+
+
+def goal_lines(s, y1, y2, bmi_caption):
+    """Line 1: "【目 標】" with weight, BMI and blood pressure; line 2: HbA1c."""
+    h = 5.0
+    s.caption(9.3, y1, '【目 標】', h=h)
+    s.run(26.0, y1, h, [('check', 'CheckBox_TAIJYU2'), '体重:（', ('blank', 'TAIJYU2', 13.0), 'kg）',
+                        ('at', 64.0), ('check', 'CheckBox_BMI'), bmi_caption, ('blank', 'BMI', 12.0), '）',
+                        ('at', 100.5), ('check', 'CheckBox_SYUSYUKU2'), '収縮期／拡張期血圧:（',
+                        ('blank', 'SYUSYUKU2', 10.5), '／', ('blank', 'KAKUCHO2', 10.5), 'mmHg）'])
+    s.run(26.0, y2, h, [('check', 'CheckBox_HBA1C2'), 'HbA1ｃ:（', ('blank', 'HBA1C2', 12.0), '%）'])
+
+
+def goal_box(s, caption_y, box_y, box_h, caption, name, caption_x=12.0, box_x=13.0):
+    s.caption(caption_x, caption_y, caption, h=4.6)
+    s.text(box_x, box_y, 174, box_h, '', name=name, size=15, bold=True, align='left', valign='top', frame=1)
+
+
+# Stamp grid: 5 columns of 13 mm, 7 rows. Captions Memo95-Memo113, shapes
+# Shape12-Shape52 (the frame, 35 cells and 5 rules). right_column names the
+# cells of the right-hand column from the header row down.
+GRID_CAPTIONS = [
+    # (row, column, text)
+    (0, 0, '達成目標'), (0, 1, '状況'), (0, 3, '行動目標'),
+    (1, 0, '糖尿'), (2, 0, '血圧'), (3, 0, '脂質'), (4, 0, '体重'), (5, 0, '計画'),
+    (5, 1, '治療'), (5, 2, '検査'),
+    (1, 3, '服薬'), (2, 3, '食事'), (3, 3, '運動'), (4, 3, '休養'), (5, 3, '嗜好'), (6, 3, '他'),
+    (0, 2, ''), (0, 4, ''), (6, 0, ''),
+]
+
+
+def stamp_grid(s, gx, gy, right_column):
+    cw, rh = 13.0, 45.8 / 7
+    cell_names = []
+    taken = set(right_column)
+    free = iter(n for n in range(13, 53) if 'Shape%d' % n not in taken)
+    s.add({'name': 'Shape12', 'kind': 'rect', 'rect': [gx, gy, 65, 45.8], 'frame': 2, 'fill': '#ffffff'})
+    for row in range(7):
+        for col in range(5):
+            if col == 4:
+                name = right_column[row]
+            else:
+                name = 'Shape%d' % next(free)
+            cell_names.append(name)
+            s.add({'name': name, 'kind': 'rect', 'rect': [r2(gx + col * cw), r2(gy + row * rh), cw, r2(rh)]})
+    rules = [('h', gy + rh), ('v', gx + cw), ('v', gx + 3 * cw), ('v', gx + 4 * cw), ('h', gy + 5 * rh)]
+    for kind, pos in rules:
+        name = 'Shape%d' % next(free)
+        if kind == 'h':
+            s.add({'name': name, 'kind': 'line', 'rect': [gx, r2(pos), 65, 0], 'frame': 1.5})
+        else:
+            s.add({'name': name, 'kind': 'line', 'rect': [r2(pos), gy, 0, 45.8], 'frame': 1.5})
+    for memo, (row, col, text) in zip(range(95, 114), GRID_CAPTIONS):
+        s.text(gx + col * cw, gy + row * rh, cw, rh, text, name='Memo%d' % memo, size=11, align='center')
+
+
+def guidance_block(s, top, first_visit):
+    """"【重点を置く領域と指導項目】": 食事, 運動, たばこ, その他 (107 mm high)."""
+    bottom = top + 107.0
+    s.rect(0.5, top, 189.5, 107.0, frame=2)
+    s.vline(8.5, top, bottom, frame=1)
+    s.vertical_caption(0.5, top, 8, 107.0, '【重点を置く領域と指導項目】')
+    s.vline(27.5, top, bottom)
+    y_diet_end = top + 42.1
+    y_ex_end = top + 74.9
+    y_tab_end = top + 88.9
+    for y in (y_diet_end, y_ex_end, y_tab_end):
+        s.hline(8.5, 190.0, y)
+
+    def category(name, label, y):
+        s.check(name, 10.0, y + 1.25)
+        s.caption(14.0, y, label, size=14, h=6.0)
+
+    # 食事
+    category('CheckBox_CB27', '食事', top + 0.6)
+    lines = 8 if not first_visit else 7
+    pitch = 41.0 / lines
+    h = min(5.5, pitch)
+    ys = [top + 0.6 + i * pitch for i in range(lines)]
+    i = 0
+    if not first_visit:
+        s.run(29.0, ys[0], h, [('check', 'CheckBox_CB65'), '今回は指導の必要なし'])
+        i = 1
+    right_ys = ys[i:i + 3]
+    s.run(29.0, ys[i], h, [('check', 'CheckBox_SHOKUJI1'), '食事摂取量を適正にする'])
+    s.run(29.0, ys[i + 1], h, [('check', 'CheckBox_SHOKUJI2'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
+    s.run(29.0, ys[i + 2], h, [('check', 'CheckBox_SHOKUJI3'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
+    for prefix, box, label, yy in (('SHOKUJI4', 'CheckBox_SHOKUJI4', '節酒:', ys[i + 3]),
+                                   ('SHOKUJI5', 'CheckBox_CB32', '間食:', ys[i + 4])):
+        s.run(29.0, yy, h, [('check', box), label + ' ', ('circle', prefix + '_KBN_3', '減らす'), '（',
+                            ('circle', prefix + '_KBN_1', '種類'), '・', ('circle', prefix + '_KBN_2', '量'), '：',
+                            ('at', 79.0), ('blank', prefix + '_KOMOKU', 38.0), 'を週', ('at', 130.0),
+                            ('blank', prefix + '_KIS', 8.0), '回）'])
+    s.run(29.0, ys[i + 5], h, [('check', 'CheckBox_CB33'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
+                               ('circle', 'SHOKUJI6_2', 'その他'), '（', ('blank', 'SHOKUJI6_ETC', 80.0, {'align': 'left'}), '）'])
+    s.run(29.0, ys[i + 6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
+                               ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'),
+                               'を規則正しくとる'])
+    s.run(121.0, right_ys[0], h, [('check', 'CheckBox_SHOKUJI8'), '食塩調味料を控える'])
+    s.run(121.0, right_ys[1], h, [('check', 'CheckBox_CB36'), '外食の際の注意事項（',
+                                  ('blank', 'SHOKUJI9_NAIYO', 24.2, {'align': 'left'}), '）'])
+    s.run(121.0, right_ys[2], h, [('check', 'CheckBox_SHOKUJI10'), 'その他（',
+                                  ('blank', 'SHOKUJI10_ETC', 46.4, {'align': 'left'}), '）'])
+
+    # 運動
+    ex_top = y_diet_end
+    category('CheckBox_CB41', '運動', ex_top + 0.6)
+    lines = 6 if not first_visit else 5
+    pitch = 31.6 / lines
+    h = min(5.5, pitch)
+    ys = [ex_top + 0.6 + k * pitch for k in range(lines)]
+    i = 0
+    if not first_visit:
+        s.run(29.0, ys[0], h, [('check', 'CheckBox_CB66'), '今回は指導の必要なし'])
+        i = 1
+    y = ys[i]
+    s.run(29.0, y, h, [('check', 'CheckBox_CB42'), '運動処方：種類（'])
+    kx = 33.4 + text_width('運動処方：種類（', 13)
+    s.value('UNDO1_KND_NAIYO2', kx, y, 26.0, h, size=14)
+    s.ellipse('UNDO1_KND', kx, y + (h - min(h, 5.4)) / 2, 26.0, min(h, 5.4))
+    s.run(kx + 26.5, y, h, [('blank', 'UNDO1_KND_NAIYO', 86.0, {'align': 'left'}), '）'])
+    y = ys[i + 1]
+    s.run(33.4, y, h, ['時間（'])
+    tx = 33.4 + text_width('時間（', 13)
+    s.value('UNDO1_TIME_NAIYO2', tx, y, 21.0, h, size=14)
+    s.ellipse('UNDO1_TIME', tx, y + (h - min(h, 5.4)) / 2, 21.0, min(h, 5.4))
+    s.run(tx + 21.5, y, h, [('blank', 'UNDO1_TIME_NAIYO', 30.0, {'align': 'left'}), '）、頻度（',
+                            ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・', ('circle', 'UNDO1_HIND_2', '週'), ' ',
+                            ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'])
+    y = ys[i + 2]
+    s.run(33.4, y, h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
+                       ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 12.0), '拍/分', ' or ',
+                       ('blank', 'UNDO1_KYOD_NAIYO', 50.0, {'align': 'left'}), '）'])
+    s.run(29.0, ys[i + 3], h, [('check', 'CheckBox_CB43'), '日常生活の活動量増加（',
+                               ('blank', 'UNDO2_ZOKA_NAIYO', 106.0, {'align': 'left'}), '）'])
+    s.run(29.0, ys[i + 4], h, [('check', 'CheckBox_CB44'), '運動時の注意事項など（',
+                               ('blank', 'UNDO3_NAIYO', 106.0, {'align': 'left'}), '）'])
+
+    # たばこ
+    category('CheckBox_CB45', 'たばこ', y_ex_end + 0.6)
+    yt = y_ex_end + 4.25
+    s.run(29.0, yt, 5.5, [('check', 'CheckBox_TABAKO1'), '非喫煙者である', ('gap', 6.0),
+                          ('check', 'CheckBox_TABAKO2'), '禁煙・節煙の有効性', ('gap', 6.0),
+                          ('check', 'CheckBox_TABAKO3'), '禁煙の実施方法等'])
+
+    # その他
+    category('CheckBox_CB49', 'その他', y_tab_end + 0.6)
+    ys = [y_tab_end + 0.5 + k * 5.8 for k in range(3)]
+    s.run(29.0, ys[0], 5.5, [('check', 'CheckBox_SONOTA1'), '仕事', ('gap', 6.0), ('check', 'CheckBox_SONOTA2'), '余暇',
+                             ('gap', 6.0), ('check', 'CheckBox_SONOTA3'), '睡眠の確保（ ',
+                             ('circle', 'SONOTA3_KBN', '質'), '・', ('circle', 'SONOTA3_KBN2', '量'), ' ）',
+                             ('gap', 6.0), ('check', 'CheckBox_SONOTA4'), '減量'])
+    s.run(29.0, ys[1], 5.5, [('check', 'CheckBox_KATEI'), '家庭での計測（', ('circle', 'SONOTA5_KBN', '歩数'), '、',
+                             ('circle', 'SONOTA5_KBN2', '体重'), '、', ('circle', 'SONOTA5_KBN3', '血圧'), '、',
+                             ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'])
+    s.run(29.0, ys[2], 5.5, [('check', 'CheckBox_CB61'), 'その他（', ('blank', 'SONOTA6_NAIYO', 138.3, {'align': 'left'}),
+                             '）'])
+
+
+def tests_block(s, top):
+    """"【検査】": blood tests and the "【その他】" box (47.7 mm high)."""
+    s.rect(0.5, top, 189.5, 47.7, frame=2)
+    s.vline(8.5, top, top + 47.7)
+    s.vertical_caption(0.5, top, 8, 47.7, '【検査】')
+    y0 = top + 0.6
+    s.run(10.5, y0, 5.0, ['【血液検査項目】', '（採血日：　　　月　　　日）'])
+    mx = 10.5 + text_width('【血液検査項目】（採血日：', 13)
+    s.value('SMM', mx, y0, 3 * em(13), 5.0, size=14)
+    s.value('SDD', mx + 4 * em(13), y0, 3 * em(13), 5.0, size=14)
+    h = 4.6
+    ys = [top + 6.1 + k * 4.65 for k in range(4)]
+    s.run(10.0, ys[0], h, [('check', 'CheckBox_CB12'), '血糖', ('gap', 2.0), ('check', 'CheckBox_KUHUKU'), '空腹時',
+                           ('gap', 1.5), ('check', 'CheckBox_ZUIJI'), '随時', ('gap', 1.5), ('check', 'CheckBox_SYOKUGO'),
+                           '食後', '（', ('blank', 'KTIME', 7.5), '）時間', '（', ('blank', 'KETTO', 12.0), 'mg/dl）'])
+    s.run(121.0, ys[0], h, [('check', 'CheckBox_CB62'), 'HbA1ｃ：', '（', ('blank', 'HBA1C1', 12.0), '%）'])
+    s.run(10.0, ys[1], h, [('check', 'CheckBox_SOKORE_2'), '総コレステロール', '（', ('blank', 'SOKORE', 14.0), 'mg/dl）'])
+    s.run(92.0, ys[1], h, [('check', 'CheckBox_CHUSEI_2'), '中性脂肪', '（', ('blank', 'CHUSEI', 14.0), 'mg/dl）'])
+    s.run(10.0, ys[2], h, [('check', 'CheckBox_HDL_2'), 'HDLコレステロール', '（', ('blank', 'HDL', 14.0), 'mg/dl）'])
+    s.run(92.0, ys[2], h, [('check', 'CheckBox_LDL_2'), 'LDLコレステロール', '（', ('blank', 'LDL', 14.0), 'mg/dl）'])
+    s.run(10.0, ys[3], h, [('check', 'CheckBox_ETC2_2'), 'その他(', ('blank', 'ETC2', 150.0, {'align': 'left'}), ')'])
+    s.caption(10.0, top + 24.7, '※血液検査結果を手交している場合は記載不要', h=4.6)
+    # 【その他】
+    bt = top + 30.6
+    s.rect(9.5, bt, 178.5, 16.0)
+    s.caption(10.0, bt + 0.3, '【その他】', h=5.0)
+    s.run(12.0, bt + 5.4, 5.2, [('check', 'CheckBox_CB8'), '栄養状態（', ('circle', 'EIYO_1', '低栄養状態の恐れ'), '　　 ',
+                                ('circle', 'EIYO_2', '良好'), '　　', ('circle', 'EIYO_3', '肥満'), ' ）'])
+    s.run(12.0, bt + 10.6, 5.2, [('check', 'CheckBox_CB11'), 'その他（', ('blank', 'ETC', 150.0, {'align': 'left'}), '）'])
+
+
+def note_line(s, y):
+    s.caption(0.0, y, '※実施項目には、　にチェック、（　）内には具体的に記入', h=4.6)
+    s.check('CheckBoxSample', 0.0 + GAP + 8 * em(13) + 0.0, y + 0.55)
+
+
+def signatures(s, y, with_patient):
+    if with_patient:
+        s.rect(28.0, y, 75.0, 9.5)
+        s.caption(28.3, y + 0.2, '患者署名', h=4.5)
+    s.rect(105.0, y, 85.0, 9.5)
+    s.caption(105.3, y + 0.2, '医師氏名', h=4.5)
+    s.value('DR_NM', 126.0, y + 0.5, 63.0, 8.5, size=21, align='left', wrap=False)
+
+
+def confirmation(s, y, box_name):
+    s.check(box_name, 28.0, y + 0.5)
+    s.text(32.4, y, 157.0, 4.4, '患者が療養計画書の内容について説明を受けた上で十分に理解したことを確認した。', name='Kakunin1')
+    s.text(32.4, y + 4.4, 157.0, 4.4, '（なお、上記項目に担当医がチェックをした場合については患者氏名を省略しても差し支えない）',
+           name='Kakunin2')
+
+
+def plan_2024(kind):
+    """kind: 'first' (2024 first visit), 'cont' (2024 continuation), '2026'."""
+    names = {'first': 'plan2024_first', 'cont': 'plan2024_continuation', '2026': 'plan2026'}
+    s = Sheet(names[kind])
+    s.reserve({'Memo%d' % n for n in range(95, 114)} | {'Shape%d' % n for n in range(12, 53)})
+
+    # Heading.
+    s.text(1.0, 0.0, 57.0, 6.0, '生活習慣病　療養計画書', size=19, bold=True)
+    if kind == '2026':
+        entry_date(s, 81.9, 100.4, 109.6, 122.4, 133.7)
+        s.check('CheckBox45', 152.0, 1.0)
+        s.caption(155.8, 0.5, '初回', size=14, h=5.5)
+        s.check('CheckBox47', 170.0, 1.0)
+        s.caption(173.8, 0.5, '継続', size=14, h=5.5)
+    else:
+        s.value('kaisu', 59.0, 0.0, 22.0, 6.0, size=19, align='left')
+        entry_date(s, 97.0, 115.5, 124.7, 137.5, 148.7)
+        s.caption(164.0, 0.5, '（ 　 ）回目', size=14, h=5.5)
+        s.value('CNT', 166.6, 0.5, 7.2, 5.5, size=14, wrap=False)
+
+    patient_box(s)
+    aim_band(s, 21.3)
+
+    # Goals.
+    goal_bottom = 90.8 if kind == 'first' else 97.5
+    s.rect(0.5, 27.0, 189.5, goal_bottom - 27.0, frame=2)
+    s.vline(8.5, 27.0, goal_bottom)
+    s.vertical_caption(0.5, 27.0, 8, goal_bottom - 27.0, '【目標】')
+    goal_lines(s, 27.8, 32.6, 'ＢＭＩ（' if kind == 'first' else 'ＢＭＩ:（')
+    if kind == 'first':
+        goal_box(s, 37.4, 42.0, 20.0, '【①達成目標】：患者と相談した目標', 'TASSEI')
+        goal_box(s, 62.3, 67.0, 23.0, '【②行動目標】：患者と相談した目標', 'KODO')
+        stamp_grid(s, 90.0, 35.0, ['Shape46', 'Shape23', 'Shape27', 'Shape33', 'Shape42', 'Shape44', 'Shape47'])
+    elif kind == 'cont':
+        goal_box(s, 37.8, 42.5, 15.0, '【①目標の達成状況】', 'JYOKYO', box_x=13.7)
+        goal_box(s, 57.9, 62.6, 12.0, '【②達成目標】：患者と相談した目標', 'TASSEI', box_x=13.7)
+        goal_box(s, 76.0, 80.7, 16.0, '【③行動目標】：患者と相談した目標', 'KODO', box_x=13.7)
+        stamp_grid(s, 96.0, 38.0, ['Shape46', 'Shape25', 'Shape32', 'Shape39', 'Shape42', 'Shape44', 'Shape47'])
+    else:
+        goal_box(s, 37.0, 41.6, 12.0, '【①達成目標】：患者と相談した目標', 'TASSEI')
+        goal_box(s, 53.1, 57.7, 16.0, '【②行動目標】：患者と相談した目標', 'KODO')
+        goal_box(s, 75.9, 80.5, 16.0, '【目標の達成状況】（継続の場合のみ）', 'JYOKYO')
+        stamp_grid(s, 96.0, 38.0, ['Shape46', 'Shape25', 'Shape32', 'Shape39', 'Shape42', 'Shape44', 'Shape47'])
+
+    shift = 0.0 if kind == 'first' else 6.9
+    guidance_block(s, 90.6 + shift, first_visit=(kind != 'cont'))
+    tests_block(s, 197.7 + shift)
+    note_line(s, 246.5 + shift + (0.0 if kind == 'first' else 0.0))
+    signatures(s, 251.4 + shift + (0.0 if kind == 'first' else 0.0), with_patient=(kind != '2026'))
+    if kind == 'first':
+        confirmation(s, 262.0, 'CheckBox44')
+    elif kind == 'cont':
+        confirmation(s, 268.1, 'CheckBox70')
+    s.write()
+
+
+def banded(s, bands):
+    """Writes a list template: bands = [(kind, height, objects)], each objects
+    a slice of s.objects."""
+    s.write({'bands': [{'band': kind, 'height': height, 'objects': objects} for kind, height, objects in bands]})
+
+
+def patient_list():
+    """"患者一覧": header, one 7 mm row per REP row, page number."""
+    s = Sheet('patient_list')
+    g = GOTHIC_FONT
+    s.text(0.0, 0.0, 190.0, 7.0, '患者一覧', size=19, bold=True, align='center', font=g)
+    s.text(150.0, 1.5, 23.8, 5.0, '[DATE]', align='right', font=g, wrap=False)
+    s.text(174.0, 1.5, 16.0, 5.0, '[TIME]', font=g, wrap=False)
+    columns = [(19.0, 21.8, 'カルテ番号'), (41.0, 38.5, '患者氏名'), (80.0, 39.5, '生年月日'), (120.0, 23.5, '性別'),
+               (144.0, 46.0, '生活習慣病')]
+    for x, w, title in columns:
+        s.text(x, 8.5, w, 5.5, title, font=g)
+    s.hline(0.0, 190.0, 14.5)
+    header = s.objects
+    s.objects = []
+    for number, (x, w, _) in enumerate(columns, start=1):
+        # The chart number column takes ten digits at 12 px.
+        s.text(x, 0.0, w, 7.0, '', name='LINE%d' % number, font=g, wrap=False, field='LINE%d' % number,
+               size=12 if number == 1 else 13)
+    detail = s.objects
+    s.objects = []
+    s.text(0.0, 1.0, 190.0, 6.0, '[PAGE#]', align='center', font=g)
+    footer = s.objects
+    banded(s, [('pageHeader', 16.0, header), ('detail', 7.0, detail), ('pageFooter', 8.0, footer)])
+
+
+def staff_box(s, top, bottom, name):
+    """"担当者の氏名" box with "印" of a 2022 guidance sub-block."""
+    s.rect(138.0, top + 0.6, 51.5, bottom - top - 1.2)
+    s.caption(138.2, top + 0.8, '担当者の氏名', size=11, h=3.8)
+    vh = min(6.0, bottom - top - 5.0)
+    s.value(name, 139.0, bottom - 0.9 - vh, 42.0, vh, size=15, wrap=False)
+    s.caption(183.2, bottom - 0.9 - vh, '印', size=13, h=vh)
+
+
+def plan_2022():
+    s = Sheet('plan2022')
+    # Heading, patient and aim band as on the 2024 sheets.
+    s.text(1.0, 0.0, 57.0, 6.0, '生活習慣病　療養計画書', size=19, bold=True)
+    s.value('kaisu', 59.0, 0.0, 22.0, 6.0, size=19, align='left')
+    entry_date(s, 97.0, 115.5, 124.7, 137.5, 148.7)
+    s.caption(164.0, 0.5, '（ 　 ）回目', size=14, h=5.5)
+    s.value('CNT', 166.6, 0.5, 7.2, 5.5, size=14, wrap=False)
+    patient_box(s)
+    aim_band(s, 21.2)
+
+    # 【検査・項目】 (27-77)
+    top, bottom = 27.0, 77.0
+    s.rect(0.5, top, 189.5, bottom - top, frame=2)
+    s.vline(8.5, top, bottom)
+    s.vline(95.5, top, bottom)
+    s.vertical_caption(0.5, top, 8, bottom - top, '【検査・項目】')
+    h = 4.9
+    ys = [top + 0.4 + k * 4.95 for k in range(10)]
+    s.caption(9.5, ys[0], '【検査項目】', h=h)
+    s.run(10.0, ys[1], h, [('check', 'CheckBox_SINCHO'), '身長', ('at', 30.0), '（', ('blank', 'SINCHO', 12.0), 'cm）'])
+    s.run(10.0, ys[2], h, [('check', 'CheckBox_TAIJYU'), '体重', ('at', 30.0), '現在（', ('blank', 'TAIJYU1', 10.0), 'kg）',
+                           '→目標（', ('blank', 'TAIJYU2', 10.0), 'kg）'])
+    s.run(10.0, ys[3], h, [('check', 'CheckBox_BMI'), 'ＢＭＩ', ('at', 30.0), '（', ('blank', 'BMI', 12.0), '）'])
+    s.run(10.0, ys[4], h, [('check', 'CheckBox_HUKUI'), '腹囲', ('at', 30.0), '現在（', ('blank', 'HUKUI1', 10.0), 'cm）',
+                           '→目標（', ('blank', 'HUKUI2', 10.0), 'cm）'])
+    s.run(10.0, ys[5], h, [('check', 'CheckBox_EIYO'), '栄養状態', ('at', 30.0), '（', ('circle', 'EIYO_1', '低栄養状態の恐れ'),
+                           '・', ('circle', 'EIYO_2', '良好'), '・', ('circle', 'EIYO_3', '肥満'), '）'])
+    s.run(10.0, ys[6], h, [('check', 'CheckBox_KETUATU'), '収縮期／拡張期血圧', ('at', 47.0), '現在（',
+                           ('blank', 'SYUSYUKU1', 8.5), '／', ('blank', 'KAKUCHO1', 8.5), 'mmHg）'])
+    s.run(47.0, ys[7], h, ['目標（', ('blank', 'SYUSYUKU2', 8.5), '／', ('blank', 'KAKUCHO2', 8.5), 'mmHg）'])
+    s.run(10.0, ys[8], h, [('check', 'CheckBox_UNDOHUKA'), '運動負荷心電図'])
+    s.run(10.0, ys[9], h, [('check', 'CheckBox_ETC'), 'その他（', ('blank', 'ETC', 60.0, {'align': 'left'}), '）'])
+
+    x0 = 97.0
+    s.run(x0, ys[0], h, ['【血液検査項目】', '（採血日：　　　月　　　日）'])
+    mx = x0 + text_width('【血液検査項目】（採血日：', 13)
+    s.value('SMM', mx, ys[0], 3 * em(13), h, size=14)
+    s.value('SDD', mx + 4 * em(13), ys[0], 3 * em(13), h, size=14)
+    s.run(x0, ys[1], h, [('check', 'CheckBox_KETTO'), '血糖', ('at', 125.0), '（', ('blank', 'KETTO', 12.0), 'mg/dl）'])
+    s.run(x0 + 4.4, ys[2], h, [('check', 'CheckBox_KUHUKU'), '空腹時', ('gap', 1.5), ('check', 'CheckBox_ZUIJI'), '随時',
+                               ('gap', 1.5), ('check', 'CheckBox_SYOKUGO'), '食後', '（', ('blank', 'KTIME', 7.5), '）時間'])
+    s.run(x0, ys[3], h, [('check', 'CheckBox_HBA1C'), 'HbA1ｃ', ('at', 125.0), '現在（', ('blank', 'HBA1C1', 9.0), '%）',
+                         '→目標（', ('blank', 'HBA1C2', 9.0), '%）'])
+    for k, (box, label, name) in enumerate((('CheckBox_SOKORE', '総コレステロール', 'SOKORE'),
+                                            ('CheckBox_CHUSEI', '中性脂肪', 'CHUSEI'),
+                                            ('CheckBox_HDL', 'HDLコレステロール', 'HDL'),
+                                            ('CheckBox_LDL', 'LDLコレステロール', 'LDL'))):
+        s.run(x0, ys[4 + k], h, [('check', box), label, ('at', 140.0), '（', ('blank', name, 14.0), 'mg/dl）'])
+    s.run(x0, ys[8], h, [('check', 'CheckBox_ETC2'), 'その他（', ('blank', 'ETC2', 70.0, {'align': 'left'}), '）'])
+
+    # 【問　診】 and the goals (box 182 x 36 at x 8, y 77).
+    s.rect(8.0, 77.0, 182.0, 36.0, frame=2)
+    s.run(9.5, 77.6, 4.8, ['【問　診】', ('gap', 2.0), ('check', 'CheckBox_MONSIN1'), '食事の状況', ('gap', 3.0),
+                           ('check', 'CheckBox_MONSIN2'), '運動の状況', ('gap', 3.0), ('check', 'CheckBox_MONSIN3'), 'たばこ',
+                           ('gap', 3.0), ('check', 'CheckBox_MONSIN4'), '歯科の受診状況', ('gap', 3.0),
+                           ('check', 'CheckBox_MONSIN5'), 'その他の生活'])
+    s.caption(9.5, 82.3, '【①達成目標】：患者と相談した目標', h=3.7, size=12)
+    s.text(10.0, 86.0, 178.0, 9.5, '', name='TASSEI', size=14, bold=True, align='left', valign='top', frame=1)
+    s.caption(9.5, 95.55, '【②行動目標】：患者と相談した目標', h=3.45, size=11)
+    s.text(10.0, 99.0, 127.0, 13.0, '', name='KODO', size=14, bold=True, align='left', valign='top', frame=1)
+    s.rect(139.0, 99.0, 50.0, 13.0)
+    s.caption(139.2, 99.2, '医師氏名', size=12, h=4.0)
+    s.value('DR_NM', 149.0, 105.6, 32.0, 6.0, size=16, wrap=False)
+    s.caption(182.8, 105.6, '印', size=13, h=6.0)
+
+    # 【重点を置く領域と指導項目】 (112.8-214)
+    top, bottom = 112.8, 214.0
+    s.rect(0.5, top, 189.5, bottom - top, frame=2)
+    s.vline(8.5, top, bottom)
+    s.vline(27.5, top, bottom)
+    s.vertical_caption(0.5, top, 8, bottom - top, '【重点を置く領域と指導項目】')
+    ends = [152.8, 182.0, 196.0]
+    for y in ends:
+        s.hline(8.5, 190.0, y)
+
+    def category(name, label, y):
+        s.check(name, 10.0, y + 1.25)
+        s.caption(14.0, y, label, size=14, h=6.0)
+
+    # 食事
+    category('CheckBox_SHOKUJI', '食事', top + 0.6)
+    h = 4.8
+    ys = [top + 0.5 + k * 4.93 for k in range(8)]
+    s.run(29.0, ys[0], h, [('check', 'CheckBox_SHOKUJI1'), '食事摂取量を適正にする', ('at', 85.0),
+                           ('check', 'CheckBox_SHOKUJI8'), '食塩調味料を控える'])
+    s.run(29.0, ys[1], h, [('check', 'CheckBox_SHOKUJI2'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
+    s.run(29.0, ys[2], h, [('check', 'CheckBox_SHOKUJI3'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
+    for k, prefix, label in ((3, 'SHOKUJI4', '節酒：'), (4, 'SHOKUJI5', '間食：')):
+        s.run(29.0, ys[k], h, [('check', 'CheckBox_' + prefix), label + '減らす（', ('circle', prefix + '_KBN_1', '種類'), '・',
+                               ('circle', prefix + '_KBN_2', '量'), '：', ('blank', prefix + '_KOMOKU', 28.0), 'を週',
+                               ('blank', prefix + '_KIS', 7.0), '回）'])
+    s.run(29.0, ys[5], h, [('check', 'CheckBox_SHOKUJI6'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
+                           ('circle', 'SHOKUJI6_2', 'その他'), '（', ('blank', 'SHOKUJI6_ETC', 35.0, {'align': 'left'}),
+                           '）'])
+    s.run(29.0, ys[6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
+                           ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'), 'を規則正しくとる'])
+    s.run(29.0, ys[7], h, [('check', 'CheckBox_SHOKUJI9'), '外食の際の注意事項（',
+                           ('blank', 'SHOKUJI9_NAIYO', 22.0, {'align': 'left'}), '）', ('at', 96.0),
+                           ('check', 'CheckBox_SHOKUJI10'), 'その他（', ('blank', 'SHOKUJI10_ETC', 20.0, {'align': 'left'}),
+                           '）'])
+    staff_box(s, top, ends[0], 'TANTO_NM')
+
+    # 運動
+    ex = ends[0]
+    category('CheckBox_UNDO', '運動', ex + 0.6)
+    ys = [ex + 0.4 + k * 4.85 for k in range(6)]
+    h = 4.8
+    s.run(29.0, ys[0], h, [('check', 'CheckBox_UNDO1'), '運動処方：種類（', ('circle', 'UNDO1_KND', 'ウォーキング'), '・',
+                           ('blank', 'UNDO1_KND_NAIYO', 44.0, {'align': 'left'}), '）'])
+    s.run(33.4, ys[1], h, ['時間（', ('circle', 'UNDO1_TIME', '３０分以上'), '・', ('blank', 'UNDO1_TIME_NAIYO', 18.0),
+                           '）、頻度（', ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・週 ', ('blank', 'UNDO1_HIND_NAIYO', 7.0),
+                           '日）'])
+    s.run(33.4, ys[2], h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
+                           ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分'])
+    s.run(33.4 + text_width('強度（', 13), ys[3], h, [' or ', ('blank', 'UNDO1_KYOD_NAIYO', 60.0, {'align': 'left'}), '）'])
+    s.run(29.0, ys[4], h, [('check', 'CheckBox_UNDO2'), '日常生活の活動量増加（例：１日１万歩・',
+                           ('blank', 'UNDO2_ZOKA_NAIYO', 34.0, {'align': 'left'}), '）'])
+    s.run(29.0, ys[5], h, [('check', 'CheckBox_UNDO3'), '運動時の注意事項など（',
+                           ('blank', 'UNDO3_NAIYO', 60.0, {'align': 'left'}), '）'])
+    staff_box(s, ex, ends[1], 'TANTO_NM2')
+
+    # たばこ
+    category('CheckBox_TABAKO', 'たばこ', ends[1] + 0.6)
+    s.run(29.0, ends[1] + 4.25, 5.5, [('check', 'CheckBox_TABAKO1'), '非喫煙者である', ('gap', 3.0),
+                                      ('check', 'CheckBox_TABAKO2'), '禁煙・節煙の有効性', ('gap', 3.0),
+                                      ('check', 'CheckBox_TABAKO3'), '禁煙の実施方法等'])
+    staff_box(s, ends[1], ends[2], 'TANTO_NM3')
+
+    # その他
+    category('CheckBox_SONOTA', 'その他', ends[2] + 0.6)
+    ys = [ends[2] + 0.4 + k * 5.8 for k in range(3)]
+    s.run(29.0, ys[0], 5.5, [('check', 'CheckBox_SONOTA1'), '仕事', ('gap', 3.0), ('check', 'CheckBox_SONOTA2'), '余暇',
+                             ('gap', 3.0), ('check', 'CheckBox_SONOTA3'), '睡眠の確保（', ('circle', 'SONOTA3_KBN', '質'), '・',
+                             ('circle', 'SONOTA3_KBN2', '量'), '）', ('gap', 3.0), ('check', 'CheckBox_SONOTA4'), '減量'])
+    s.run(29.0, ys[1], 5.5, [('check', 'CheckBox_SONOTA5'), '家庭での計測（', ('circle', 'SONOTA5_KBN', '歩数'), '、',
+                             ('circle', 'SONOTA5_KBN2', '体重'), '、', ('circle', 'SONOTA5_KBN3', '血圧'), '、',
+                             ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'])
+    s.run(29.0, ys[2], 5.5, [('check', 'CheckBox_SONOTA6'), 'その他（', ('blank', 'SONOTA6_NAIYO', 86.0, {'align': 'left'}),
+                             '）'])
+    staff_box(s, ends[2], bottom, 'TANTO_NM4')
+
+    # 【服薬指導】 (214-225)
+    s.rect(0.5, 214.0, 189.5, 11.0, frame=2)
+    s.vline(27.5, 214.0, 225.0)
+    s.caption(2.0, 216.8, '【服薬指導】', h=5.0)
+    s.run(29.0, 216.8, 5.0, [('check', 'CheckBox_HUKUYAKU'), '処方なし', ('gap', 6.0), ('check', 'CheckBox_HUKUYAKU2'),
+                             '薬の説明'])
+    staff_box(s, 214.0, 225.0, 'TANTO_NM5')
+
+    # Further items (225-262): label column 56 mm, value column.
+    rows = [(225.0, 234.0), (234.0, 243.0), (243.0, 248.0), (248.0, 253.0), (253.0, 262.0)]
+    s.rect(0.5, 225.0, 189.5, 37.0, frame=2)
+    s.vline(56.5, 225.0, 262.0)
+    for _, y in rows[:-1]:
+        s.hline(0.5, 190.0, y)
+    s.caption(1.0, 225.3, '【療養を行うにあたっての問題点】', size=12, h=4.2)
+    s.text(57.0, 225.3, 132.5, 8.5, '', name='MONDAITEN', size=14, bold=True, align='left', valign='top')
+    s.caption(1.0, 234.3, '【他の施設の利用状況について】', size=12, h=4.2)
+    s.text(57.0, 234.3, 132.5, 8.5, '', name='RIYOJYOKYO', size=14, bold=True, align='left', valign='top')
+
+    def yes_no(column, y, h):
+        s.run(60.0, y, h, [('check', 'CheckBox_%s_ARI' % column), '有', ('gap', 8.0), ('check', 'CheckBox_%s_NASI' % column),
+                           '無'])
+
+    s.caption(1.0, 243.4, '【特定健康診査の受診の有無】', size=12, h=4.2)
+    yes_no('TOKUTEI1', 243.2, 4.6)
+    s.caption(1.0, 248.4, '【特定保健指導の利用の有無】', size=12, h=4.2)
+    yes_no('TOKUTEI2', 248.2, 4.6)
+    s.caption(1.0, 253.4, '【保険者からの情報提供の求め', size=12, h=4.2)
+    s.caption(1.0, 257.6, 'に対する協力の同意】', size=12, h=4.2)
+    yes_no('DOUI', 255.2, 4.6)
+
+    s.rect(105.0, 263.0, 84.5, 9.5)
+    s.caption(105.3, 263.2, '医師氏名', h=4.5)
+    s.value('DR_NM2', 135.0, 265.7, 45.0, 6.0, size=16, wrap=False)
+    s.caption(182.8, 265.7, '印', size=13, h=6.0)
+    s.write()
+
+
+BLUE = '#2b4f93'
+
+# Columns of the simulation list: (x, width, title lines, group title, alignment).
+SIMULATION_COLUMNS = [
+    (0.7, 21.0, 'カルテ番号', None, 'center'),
+    (21.7, 29.0, '患者氏名', None, 'center'),
+    (50.7, 17.0, '公費\n番号', None, 'center'),
+    (67.7, 13.0, '負担\n割合', None, 'center'),
+    (80.7, 21.0, '対象疾患', None, 'center'),
+    (101.7, 20.0, '生活習慣病\n管理料(点)', None, 'right'),
+    (121.7, 19.0, 'データ提供\n評価（点）', None, 'right'),
+    (140.7, 22.0, '医学管理料等', '包括対象（点）', 'right'),
+    (162.7, 16.0, '注射', '包括対象（点）', 'right'),
+    (178.7, 17.0, '検査等', '包括対象（点）', 'right'),
+    (195.7, 17.0, '現在', '総点数', 'right'),
+    (212.7, 17.0, '包括', '総点数', 'right'),
+    (229.7, 16.3, '総額', '差額（円）', 'right'),
+    (246.0, 31.0, '負担', '差額（円）', 'right'),
+]
+
+
+def simulation_list():
+    """"生活習慣病管理料置換えシミュレーション": A4 landscape, one 6 mm row per REP row."""
+    s = Sheet('simulation_list', orientation='landscape')
+    g = GOTHIC_FONT
+    white = '#ffffff'
+    s.text(0.0, 0.0, 277.0, 5.0, '生活習慣病管理料置換えシミュレーション', size=16, bold=True, font=g)
+    s.text(0.0, 8.0, 22.0, 5.0, '対象年月：', font=g)
+    s.text(22.0, 8.0, 100.0, 5.0, '', name='M1', font=g, bold=True)
+    # Counts: two rows, captions in blue boxes, values M2/M4 left, M3/M5 right (wide).
+    for row, caption in enumerate(('総レセプト件数：', '算定済件数：')):
+        y = 13.0 + row * 6.0
+        s.text(0.0, y, 40.0, 6.0, caption, font=g, fill=BLUE, color=white, bold=True, frame=1)
+        s.text(40.0, y, 45.0, 6.0, '', name='M%d' % (2 + 2 * row), font=g, align='right', frame=1)
+        s.text(90.0, y, 40.0, 6.0, caption, font=g, fill=BLUE, color=white, bold=True, frame=1)
+        s.text(130.0, y, 147.0, 6.0, '', name='M%d' % (3 + 2 * row), font=g, frame=1)
+    for row, caption in enumerate(('対象件数（患者レセプト数）', '差額合計（対象レセプト全体）', '差額合計（プラスレセプトのみ）')):
+        y = 26.0 + row * 6.0
+        s.text(0.0, y, 75.0, 6.0, caption, font=g, fill=BLUE, color=white, bold=True, frame=1)
+        s.text(75.0, y, 202.0, 6.0, '', name='M%d' % (6 + row), font=g, frame=1)
+    s.text(0.0, 44.7, 277.0, 5.0, '', name='M9', font=g)
+    # Column titles.
+    top, mid, bottom = 53.0, 59.5, 66.0
+    groups = {}
+    for x, w, title, group, _ in SIMULATION_COLUMNS:
+        if group:
+            groups.setdefault(group, [x, x + w])[1] = x + w
+            s.text(x, mid, w, bottom - mid, title, font=g, fill=BLUE, color=white, align='center', frame=1, size=12)
+        else:
+            s.text(x, top, w, bottom - top, title, font=g, fill=BLUE, color=white, align='center', frame=1, size=12)
+    for group, (x1, x2) in groups.items():
+        s.text(x1, top, x2 - x1, mid - top, group, font=g, fill=BLUE, color=white, align='center', frame=1, size=12)
+    header = s.objects
+    s.objects = []
+    for number, (x, w, _, _, align) in enumerate(SIMULATION_COLUMNS, start=1):
+        s.text(x, 0.0, w, 6.0, '', name='LINE%d' % number, font=g, wrap=False, align=align, field='LINE%d' % number,
+               size=12 if number == 1 else 13)
+    s.hline(0.7, 277.0, 6.0, frame=0.5)
+    detail = s.objects
+    s.objects = []
+    s.text(0.0, 1.0, 277.0, 6.0, '[PAGE#]', align='center', font=g)
+    footer = s.objects
+    banded(s, [('pageHeader', 67.0, header), ('detail', 6.0, detail), ('pageFooter', 8.0, footer)])
+
+
+if __name__ == '__main__':
+    simulation_list()
+    plan_2022()
+    patient_list()
+    plan_2024('first')
+    plan_2024('cont')
+    plan_2024('2026')

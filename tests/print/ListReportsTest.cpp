@@ -1,0 +1,186 @@
+// The list reports: the patient list (from the report table, several pages)
+// and the simulation result list with its header.
+
+#include "PdfTools.h"
+#include "PrintTestSupport.h"
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "db/Installation.h"
+#include "print/TfrmPrint.h"
+#include "print/TfrmPrint2.h"
+#include "report/ReportOutput.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrintPreviewWidget>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::withoutBlanks;
+
+// A program folder with the report database of a new installation.
+class ListReports : public ::testing::Test {
+protected:
+    ListReports() : m_scope(m_folder.path()) {
+        const InstallationReport report = installProgramFolder();
+        EXPECT_TRUE(report.ok()) << report.error.toStdString();
+        m_reportFile = IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP"));
+    }
+
+    test::TempFolder m_folder;
+    test::ScopedProgramFolder m_scope;
+    QString m_reportFile;
+    FixedClock m_clock{QDateTime(QDate(2024, 4, 15), QTime(9, 5, 3))};
+};
+
+QList<QStringList> patientRows(int count) {
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i) {
+        rows.append({QString::number(1000 + i), QStringLiteral("患者　%1").arg(i, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("S33.06.15"), i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
+                     QStringLiteral("糖尿病")});
+    }
+    return rows;
+}
+
+TEST_F(ListReports, SixtyPatientsRunToTwoPages) {
+    test::fillReportTable(m_reportFile, patientRows(60));
+    TfrmPrint2 form;
+    ASSERT_TRUE(form.PrintSet_KnjList(m_reportFile, 1, 1));
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"));
+    EXPECT_EQ(form.lastPdfPath(), file);
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(test::pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("2"));
+    EXPECT_TRUE(test::pdfInfo(file, QStringLiteral("Page size")).startsWith(QLatin1String("595 x 842")));
+    EXPECT_EQ(form.frxReport6().rowsPerPage(), 36);
+
+    const QString first = withoutBlanks(test::pdfText(file, 1));
+    const QString second = withoutBlanks(test::pdfText(file, 2));
+    for (const QString& page : {first, second}) {
+        EXPECT_TRUE(page.contains(QStringLiteral("患者一覧")));
+        EXPECT_TRUE(page.contains(QStringLiteral("2024/04/15")));
+        EXPECT_TRUE(page.contains(QStringLiteral("09:05")));
+        EXPECT_TRUE(page.contains(QStringLiteral("カルテ番号患者氏名生年月日性別生活習慣病")));
+    }
+    EXPECT_TRUE(first.contains(QStringLiteral("1001患者01S33.06.15男糖尿病")));
+    EXPECT_TRUE(first.contains(QStringLiteral("1036患者36")));
+    EXPECT_FALSE(first.contains(QStringLiteral("1037患者37")));
+    EXPECT_TRUE(second.contains(QStringLiteral("1037患者37S33.06.15男糖尿病")));
+    EXPECT_TRUE(second.contains(QStringLiteral("1060患者60S33.06.15女糖尿病")));
+    EXPECT_TRUE(first.endsWith(QLatin1String("1")));
+    EXPECT_TRUE(second.endsWith(QLatin1String("2")));
+}
+
+TEST_F(ListReports, WithoutAReportDatabaseNothingIsPrinted) {
+    const QString missing = QDir(m_folder.path()).filePath(QStringLiteral("none/Data.Rep"));
+    TfrmPrint2 form;
+    EXPECT_FALSE(form.PrintSet_KnjList(missing, 1, 1));
+    EXPECT_FALSE(form.OpenMDB(missing));
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "a missing report database is never created";
+    EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
+}
+
+TEST_F(ListReports, ThePatientListPreviewShowsEveryPage) {
+    test::fillReportTable(m_reportFile, patientRows(40));
+    TfrmPrint2 form;
+    int pages = 0;
+    EXPECT_TRUE(test::closeModalDialogWhile(
+        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet_KnjList(m_reportFile, 2, 1)); },
+        [&](QWidget* dialog) { pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount(); }));
+    EXPECT_EQ(pages, 2);
+    EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
+}
+
+TEST(SimulationTotals, AreWrittenInTheListsForm) {
+    TRepHeader first{QStringLiteral("1234567"), QStringLiteral("12.5"), QStringLiteral("1234"),
+                     QStringLiteral("5678"), QStringLiteral("1200")};
+    EXPECT_EQ(simulationTotalText(first, false),
+              QStringLiteral("1234567円    （   +12.5％ ＝  1234／5678）  (1200件)"));
+    EXPECT_EQ(simulationTotalText(first, true),
+              QStringLiteral("1,234,567円    （   +12.5％ ＝  1,234／5,678）  (1,200件)"));
+    TRepHeader negative{QStringLiteral("-1234"), QStringLiteral("0"), QStringLiteral(""),
+                        QStringLiteral("999"), QStringLiteral("abc")};
+    EXPECT_EQ(simulationTotalText(negative, true),
+              QStringLiteral("-1,234円    （   +0％ ＝  ／999）  (abc件)"));
+}
+
+QList<QStringList> simulationRows(int count) {
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i) {
+        rows.append({QString::number(2000 + i), QStringLiteral("受診　者%1").arg(i),
+                     QStringLiteral("54136015"), QStringLiteral("3割"), QStringLiteral("糖尿病"),
+                     QStringLiteral("333"), QStringLiteral("10"), QStringLiteral("225"), QStringLiteral("0"),
+                     QStringLiteral("120"), QStringLiteral("1,480"), QStringLiteral("1,623"),
+                     QStringLiteral("1,430"), QStringLiteral("430")});
+    }
+    return rows;
+}
+
+TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
+    test::fillReportTable(m_reportFile, simulationRows(25));
+    const QStringList header = {QStringLiteral("令和06年04月"),
+                                QStringLiteral("1,200件"),
+                                QStringLiteral("1,180件"),
+                                QStringLiteral("300件"),
+                                QStringLiteral("290件"),
+                                QStringLiteral("250件"),
+                                QStringLiteral("※ 2割負担の患者を含む")};
+    const QList<TRepHeader> totals = {{QStringLiteral("123456"), QStringLiteral("3.5"), QStringLiteral("100"),
+                                       QStringLiteral("200"), QStringLiteral("250")},
+                                      {QStringLiteral("1234567"), QStringLiteral("4.5"),
+                                       QStringLiteral("1234"), QStringLiteral("5678"),
+                                       QStringLiteral("1200")}};
+    TfrmPrint form;
+    int pages = 0;
+    EXPECT_TRUE(test::closeModalDialogWhile(
+        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet2(m_reportFile, header, totals)); },
+        [&](QWidget* dialog) { pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount(); }));
+    const Report& list = form.frxReport2();
+    EXPECT_EQ(pages, list.pageCount());
+    const struct {
+        const char* object;
+        QString text;
+    } expected[] = {{"M1", header.at(0)},
+                    {"M2", header.at(1)},
+                    {"M3", header.at(2)},
+                    {"M4", header.at(3)},
+                    {"M5", header.at(4)},
+                    {"M6", header.at(5)},
+                    {"M9", header.at(6)},
+                    {"M7", QStringLiteral("123456円    （   +3.5％ ＝  100／200）  (250件)")},
+                    {"M8", QStringLiteral("1,234,567円    （   +4.5％ ＝  1,234／5,678）  (1,200件)")}};
+    for (const auto& e : expected)
+        EXPECT_EQ(list.text(QLatin1String(e.object)), e.text) << e.object;
+    ASSERT_EQ(list.dataset().rows.size(), 25);
+
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("simulation.pdf"));
+    ASSERT_TRUE(exportReportPdf(list, file, PdfSettings{}));
+    EXPECT_TRUE(test::pdfInfo(file, QStringLiteral("Page size")).startsWith(QLatin1String("842 x 595")));
+    EXPECT_EQ(test::pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("2"));
+    const QString first = withoutBlanks(test::pdfText(file, 1));
+    EXPECT_TRUE(first.contains(QStringLiteral("生活習慣病管理料置換えシミュレーション")));
+    EXPECT_TRUE(first.contains(QStringLiteral("対象年月：令和06年04月")));
+    EXPECT_TRUE(first.contains(QStringLiteral("1,234,567円（+4.5％＝1,234／5,678）(1,200件)")))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("2001受診者1541360153割糖尿病3331022501201,4801,6231,430430")));
+    EXPECT_TRUE(withoutBlanks(test::pdfText(file, 2)).contains(QStringLiteral("2025受診者25")));
+    for (const QString& font : test::pdfFonts(file))
+        EXPECT_TRUE(font.startsWith(QLatin1String("IPAexGothic")) && font.contains(QLatin1String(" yes ")))
+            << font.toStdString();
+}
+
+TEST_F(ListReports, SimulationListWithoutTheReportDatabaseIsStillPreviewedUnfilled) {
+    TfrmPrint form;
+    EXPECT_TRUE(test::closeModalDialogWhile("QPrintPreviewDialog", [&] {
+        EXPECT_TRUE(form.PrintSet2(QDir(m_folder.path()).filePath(QStringLiteral("gone.Rep")),
+                                   {QStringLiteral("令和06年04月")}, {}));
+    }));
+    EXPECT_EQ(form.frxReport2().text(QStringLiteral("M1")), QString());
+    EXPECT_TRUE(form.frxReport2().dataset().rows.isEmpty());
+}
+
+} // namespace
+} // namespace tesmarin

@@ -1,0 +1,201 @@
+// The print forms of the 2024 and 2026 sheets: PDF file names and folders,
+// export failures, direct printing, the printer dialog and the preview.
+
+#include "PdfTools.h"
+#include "PrintTestSupport.h"
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "print/SamplePlan.h"
+#include "print/TfrmPrint2.h"
+#include "print/TfrmPrint3.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::filesIn;
+using test::withoutBlanks;
+
+class PrintForms : public ::testing::Test {
+protected:
+    PrintForms() : m_scope(m_folder.path()) {
+        // The displayed chart number is characters 8-10 of the stored one.
+        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("STARTPOS"), QStringLiteral("8"));
+        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("ENDPOS"), QStringLiteral("10"));
+    }
+    QString path(const QString& name) const { return QDir(m_folder.path()).filePath(name); }
+
+    test::TempFolder m_folder;
+    test::ScopedProgramFolder m_scope;
+    FixedClock m_clock{QDateTime(QDate(2024, 4, 1), QTime(10, 0))};
+};
+
+TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgramFolder) {
+    const TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+    TfrmPrint2 form;
+    ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));
+    const QString expected = path(QStringLiteral("123_見本　花子_20240401.pdf"));
+    EXPECT_EQ(form.lastPdfPath(), expected);
+    EXPECT_TRUE(QFileInfo(expected).isFile());
+    EXPECT_TRUE(form.lastJob().exported);
+    EXPECT_FALSE(form.lastJob().printed);
+
+    TfrmPrint3 form2026;
+    const QString pdfFolder = path(QStringLiteral("PDF"));
+    ASSERT_TRUE(QDir().mkpath(pdfFolder));
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder);
+    ASSERT_TRUE(form2026.PrintSet_Keizoku(plan, 2, 0, 1, 1, 0, 1));
+    EXPECT_EQ(form2026.lastPdfPath(),
+              QDir(pdfFolder).filePath(QStringLiteral("123_見本　花子_20240401.pdf")));
+    EXPECT_TRUE(QFileInfo(form2026.lastPdfPath()).isFile());
+}
+
+TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
+    const QString pdfFolder = path(QStringLiteral("out/PDF"));
+    ASSERT_TRUE(QDir().mkpath(pdfFolder));
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder);
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"../花子", "123___花子_20240401.pdf"},
+        {"../../../evil", "123_______evil_20240401.pdf"},
+        {"a/b\\c", "123_a_b_c_20240401.pdf"},
+        {"..", "123___20240401.pdf"},
+        {"/", "123___20240401.pdf"},
+    };
+    for (const auto& c : cases) {
+        TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+        plan.PATIENT_NM = QString::fromUtf8(c.name);
+        TfrmPrint2 form;
+        ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1)) << c.name;
+        EXPECT_EQ(form.lastPdfPath(), QDir(pdfFolder).filePath(QString::fromUtf8(c.file))) << c.name;
+        EXPECT_TRUE(QFileInfo(form.lastPdfPath()).isFile()) << c.name;
+        EXPECT_EQ(QFileInfo(form.lastPdfPath()).absolutePath(), QFileInfo(pdfFolder).absoluteFilePath());
+    }
+    // Nothing was written beside or above the PDF folder.
+    EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList());
+    EXPECT_EQ(filesIn(m_folder.path()), QStringList{QStringLiteral("user.ini")});
+}
+
+TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), path(QStringLiteral("no such folder")));
+    const TTESMARIN plan = test::particularsOnly();
+    TfrmPrint2 form;
+    EXPECT_FALSE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));
+    EXPECT_FALSE(form.lastJob().ok);
+    EXPECT_FALSE(form.lastJob().printed);
+    EXPECT_FALSE(form.lastJob().error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no such folder"))));
+    TfrmPrint3 form2026;
+    EXPECT_FALSE(form2026.PrintSet_Keizoku(plan, 1, 0, 1, 1, 0, 1));
+    EXPECT_EQ(filesIn(m_folder.path()), QStringList{QStringLiteral("user.ini")});
+}
+
+TEST_F(PrintForms, PreviewModeIgnoresThePdfRequest) {
+    const TTESMARIN plan = samplePlan(2);
+    TfrmPrint2 form;
+    int pages = 0;
+    bool result = false;
+    const bool shown = test::closeModalDialogWhile(
+        "QPrintPreviewDialog", [&] { result = form.PrintSet_Keizoku(plan, 2, 0, 2, 1, 0, 1); },
+        [&](QWidget* dialog) {
+            if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
+                pages = preview->pageCount();
+        });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(form.lastJob().previewed);
+    EXPECT_TRUE(form.lastPdfPath().isEmpty());
+    EXPECT_EQ(filesIn(m_folder.path()), QStringList{QStringLiteral("user.ini")});
+}
+
+TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
+    const TTESMARIN plan = test::particularsOnly();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = path(QStringLiteral("printer-output.pdf"));
+    printer.setOutputFileName(printed);
+
+    TfrmPrint2 form;
+    form.setOutput(PrintOutput{&printer, nullptr});
+    ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 0, 0, 1));
+    EXPECT_TRUE(form.lastJob().printed);
+    EXPECT_EQ(test::pdfInfo(printed, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(test::pdfInfo(printed, QStringLiteral("Page size")).startsWith(QLatin1String("595 x 842")));
+    // (The printer's own PDF output maps some ideographs to their radicals;
+    // this text has none of them.)
+    EXPECT_TRUE(withoutBlanks(test::pdfText(printed)).contains(QStringLiteral("検査結果を理解")));
+
+    TfrmPrint3 other;
+    other.setOutput(PrintOutput{&printer, nullptr});
+    EXPECT_TRUE(other.PrintSet_Keizoku(plan, 1, 0, 0, 1, 0, 1));
+    EXPECT_FALSE(other.lastJob().printed);
+    EXPECT_FALSE(other.lastJob().exported);
+    EXPECT_FALSE(other.lastJob().previewed);
+}
+
+TEST_F(PrintForms, ThePrinterDialogComesFirstAndCancellingPrintsNothing) {
+    const TTESMARIN plan = test::particularsOnly();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = path(QStringLiteral("dialog-output.pdf"));
+    printer.setOutputFileName(printed);
+    TfrmPrint3 form;
+    form.setOutput(PrintOutput{&printer, nullptr});
+    bool result = false;
+    EXPECT_TRUE(test::closeModalDialogWhile("QPrintDialog",
+                                            [&] { result = form.PrintSet_Keizoku(plan, 1, 0, 1, 0, 1, 1); }));
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(form.lastJob().printed);
+    EXPECT_FALSE(QFileInfo::exists(printed));
+}
+
+TEST_F(PrintForms, TheStampGridIsKeptOnlyWhenAsked) {
+    const TTESMARIN plan = test::particularsOnly();
+    TfrmPrint2 kept;
+    ASSERT_TRUE(kept.PrintSet(plan, 1, 1, 1, 1, 0, 1));
+    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("Memo95")));
+    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("Shape12")));
+    EXPECT_FALSE(kept.frxReport4().isVisible(QStringLiteral("Shape23")));
+    EXPECT_TRUE(withoutBlanks(test::pdfText(kept.lastPdfPath())).contains(QStringLiteral("嗜好")));
+
+    TfrmPrint2 hidden;
+    ASSERT_TRUE(hidden.PrintSet_Keizoku(plan, 2, 0, 1, 1, 0, 1));
+    EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("Memo95")));
+    EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("Shape12")));
+    EXPECT_FALSE(withoutBlanks(test::pdfText(hidden.lastPdfPath())).contains(QStringLiteral("嗜好")));
+}
+
+TEST_F(PrintForms, BlankSheetsOfTheBatchPrintCarryTheLongEraDate) {
+    // "一括印刷" builds the plan with KDATE in long era form and no PDATE.
+    TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+    plan.KDATE = QStringLiteral("令和06年04月01日");
+    plan.PDATE.clear();
+    TfrmPrint2 form;
+    ASSERT_TRUE(form.PrintSet(plan, 1, 1, 1, 1, 0, 1));
+    EXPECT_EQ(form.frxReport4().text(QStringLiteral("GENGO")), QString());
+    EXPECT_EQ(form.frxReport4().text(QStringLiteral("KYY")), QString());
+    EXPECT_EQ(form.lastPdfPath(), path(QStringLiteral("123_見本　花子_令和06年04月01日.pdf")));
+}
+
+TEST_F(PrintForms, EachJobStartsFromTheUntouchedTemplate) {
+    TTESMARIN plan = samplePlan(1);
+    TfrmPrint2 form;
+    ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 3));
+    EXPECT_TRUE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
+    ASSERT_TRUE(form.PrintSet(test::particularsOnly(), 1, 1, 1, 1, 0, 1));
+    EXPECT_FALSE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
+    EXPECT_TRUE(form.frxReport4().isVisible(QStringLiteral("Memo95")));
+    EXPECT_DOUBLE_EQ(form.frxReport4().object(QStringLiteral("TASSEI")).fontSizePx, 15);
+}
+
+} // namespace
+} // namespace tesmarin
