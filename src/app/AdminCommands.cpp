@@ -7,8 +7,10 @@
 #include "db/Installation.h"
 #include "db/MSTDataAccess.h"
 #include "db/SharedAccess.h"
+#include "maintenance/BackupCommand.h"
 #include "master/DefaultMaster.h"
 #include "master/MasterLoader.h"
+#include "patients/ImportPatientsCommand.h"
 #include "print/PrintCommands.h"
 
 #include <algorithm>
@@ -246,6 +248,15 @@ QList<AdminCommand> adminCommands() {
          QStringLiteral("print-sample --revision N --pdf FILE [--count N] [--stamp] [--home DIR]   "
                         "writes a sheet filled from the built-in example plan"),
          printSampleCommand},
+        {QStringLiteral("backup"),
+         QStringLiteral(
+             "backup [--kind 1|2] [--home DIR]   backs up the clinic database, the settings and the "
+             "programs (2: user, the default; 1: system)"),
+         backupCommand},
+        {QStringLiteral("import-patients"),
+         QStringLiteral(
+             "import-patients FILE [--home DIR]   fills the patient table from a receipt file (UKE)"),
+         importPatientsCommand},
     };
 }
 

@@ -4,13 +4,84 @@
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
 #include "db/OrcaDataModule.h"
+#include "db/SharedAccess.h"
+#include "patients/TfrmKnjEnt.h"
+#include "plan/PlanOpening.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "ui/ErrorReporting.h"
 #include "ui/MessageBoxMessenger.h"
 
 #include <QStringList>
+#include <cstdio>
 
 using namespace tesmarin;
+
+namespace {
+
+// The value after an option ("--open-plan 123"); empty when the option is
+// missing, null when it has no value.
+bool optionValue(const QStringList& arguments, const QString& option, QString& value) {
+    const qsizetype at = arguments.indexOf(option);
+    if (at < 0)
+        return false;
+    value = at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+    return true;
+}
+
+// tesmarin --open-plan NO [--kdate YYYYMMDD]: the plan editor of the
+// configured form for a patient, without the patient selection (support
+// staff and tests use it). Exit code 0 after the editor closed, 1 when the
+// databases, the patient or the plan cannot be used, 2 for wrong arguments.
+int openPlanFromCommandLine(TDataModule1& dataModule, const QString& patientNo, const QString& kdate) {
+    if (patientNo.trimmed().isEmpty() || patientNo.startsWith(QLatin1String("--"))) {
+        std::fputs("usage: tesmarin --open-plan NO [--kdate YYYYMMDD]\n", stderr);
+        return 2;
+    }
+    SharedAccess access(dataModule);
+    try {
+        access.setUp();
+        const PlanOpening opening = decidePlanOpening(*access.clinic(), patientNo, kdate);
+        if (!opening.error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", opening.error.toLocal8Bit().constData());
+            messenger().show(QStringLiteral("警告"), opening.error, MessageIcon::Warning);
+            return 1;
+        }
+        openPlanEditor(*access.clinic(), opening);
+    } catch (const std::exception& error) {
+        reportUnhandledError(error);
+        return 1;
+    }
+    return 0;
+}
+
+// The patient selection of the main menu, opening the plan editor of the
+// configured form.
+void openPatientSelection(QWidget* parent, SharedAccess& access) {
+    PatientScreenServices services;
+    services.openPlanEditor = [](QWidget* editorParent, SharedAccess& shared, int revision,
+                                 const PlanEditorCall& call) {
+        if (revision != 2 && revision != 3) {
+            messenger().show(
+                QStringLiteral("警告"),
+                QStringLiteral("様式の版 %1 の計画書入力画面はありません（2024年版は 2、2026年版は 3）")
+                    .arg(revision),
+                MessageIcon::Warning);
+            return;
+        }
+        PlanOpening opening;
+        opening.revision = revision;
+        opening.patientNo = call.chartNo;
+        opening.kdate = call.kdate;
+        opening.count = call.count;
+        opening.disease = call.mainDisease;
+        opening.mode = call.mode;
+        openPlanEditor(*shared.clinic(), opening, editorParent);
+    };
+    TfrmKnjEnt::DspSet(parent, access, services);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -32,10 +103,24 @@ int main(int argc, char* argv[]) {
     setMessenger(&messages);
 
     TDataModule1 dataModule;
+    // After the connections exist, so these handlers replace the ones the
+    // database client installs when it is loaded.
+    quitOnTerminationSignals(app);
+    QString patientNo;
+    if (optionValue(arguments, QStringLiteral("--open-plan"), patientNo)) {
+        QString kdate;
+        optionValue(arguments, QStringLiteral("--kdate"), kdate);
+        const int result = openPlanFromCommandLine(dataModule, patientNo, kdate);
+        setMessenger(nullptr);
+        return result;
+    }
+
     TDMDB orcaDataModule;
     int result = 0;
     {
-        TfrmMain mainForm(dataModule);
+        MainMenuScreens screens;
+        screens.patientSelection = openPatientSelection;
+        TfrmMain mainForm(dataModule, screens);
         mainForm.show();
         result = app.exec();
     }

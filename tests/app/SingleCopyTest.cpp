@@ -92,3 +92,29 @@ TEST(SingleCopy, CopiesOnDifferentProgramFoldersRunSideBySide) {
 
 } // namespace
 } // namespace tesmarin
+
+namespace tesmarin {
+namespace {
+
+TEST(ProgramEnd, TerminationSignalClosesTheProgramNormally) {
+    test::TempFolder home;
+    const test::ProgramRun init = test::runAdmin({QStringLiteral("init"), QStringLiteral("--home"), home.path()});
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    QProcess program;
+    const auto cleanup = qScopeGuard([&] { stop(program); });
+    test::startProgram(program, home.path());
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([&] { return test::countSystemLogLines(home.path(), kStarted) == 1; }));
+
+    // A desktop shutdown sends SIGTERM: the program ends its event loop,
+    // closes its databases and exits normally, leaving the lock free.
+    program.terminate();
+    ASSERT_TRUE(test::waitUntil([&] { return program.state() == QProcess::NotRunning; }))
+        << "the program kept running after SIGTERM";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(SingleInstance(home.path()).tryAcquire());
+}
+
+} // namespace
+} // namespace tesmarin

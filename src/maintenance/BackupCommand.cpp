@@ -1,0 +1,50 @@
+#include "maintenance/BackupCommand.h"
+
+#include "maintenance/BackUp.h"
+
+namespace tesmarin {
+
+int backupCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    int kind = kUserBackup;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        QString value;
+        if (argument == QLatin1String("--kind")) {
+            if (i + 1 >= arguments.size()) {
+                err << "backup: --kind needs 1 or 2" << Qt::endl;
+                return 2;
+            }
+            value = arguments.at(++i);
+        } else if (argument.startsWith(QLatin1String("--kind="))) {
+            value = argument.mid(7);
+        } else {
+            err << "backup: unexpected argument " << argument << Qt::endl;
+            return 2;
+        }
+        if (value != QLatin1String("1") && value != QLatin1String("2")) {
+            err << "backup: --kind needs 1 or 2" << Qt::endl;
+            return 2;
+        }
+        kind = value.toInt();
+    }
+
+    const BackupReport report = runBackup(QStringLiteral("[定期バックアップ]"), kind);
+    for (const QString& file : report.written)
+        out << "バックアップ: " << file << Qt::endl;
+    if (report.databaseElsewhere)
+        out << "データベースは別のコンピューター上にあるため、コピーしていません" << Qt::endl;
+    if (!report.ok) {
+        err << "バックアップに失敗しました";
+        if (!report.databaseError.isEmpty())
+            err << ": " << report.databaseError;
+        err << Qt::endl;
+        return 1;
+    }
+    const int deleted = DelBackUp();
+    if (deleted > 0)
+        out << "古いシステムバックアップを削除: " << deleted << " 件" << Qt::endl;
+    out << "バックアップが完了しました" << Qt::endl;
+    return 0;
+}
+
+} // namespace tesmarin

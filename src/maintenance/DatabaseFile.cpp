@@ -1,0 +1,260 @@
+#include "maintenance/DatabaseFile.h"
+
+#include "core/Settings.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "db/FirebirdDatabase.h"
+#include "db/SqlConnection.h"
+#include "platform/NetworkInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace tesmarin {
+
+namespace {
+
+// The header page of a Firebird database file (on-disk structure 11 to 13,
+// native byte order): page type at 0, page size at 16, structure version at
+// 18, flags at 42. Bits 0x0C00 of the flags hold the backup mode.
+constexpr int headerPageType = 1;
+constexpr qint64 headerBytes = 64;
+constexpr int pageSizeOffset = 16;
+constexpr int odsVersionOffset = 18;
+constexpr int flagsOffset = 42;
+constexpr quint16 odsFirebirdFlag = 0x8000;
+constexpr quint16 backupModeMask = 0x0C00;
+constexpr quint16 backupModeStalled = 0x0400;
+
+quint16 read16(const QByteArray& bytes, int offset) {
+    quint16 value = 0;
+    std::memcpy(&value, bytes.constData() + offset, sizeof value);
+    return value;
+}
+
+// "host:path" with a host of two characters or more (a single letter before
+// the colon would be a Windows drive).
+bool namesAnotherHost(const QString& name, QString& host, QString& path) {
+    static const QRegularExpression form(QStringLiteral("^([^/\\\\:]{2,}):(.+)$"));
+    const QRegularExpressionMatch match = form.match(name.trimmed());
+    if (!match.hasMatch())
+        return false;
+    host = match.captured(1);
+    path = match.captured(2);
+    return true;
+}
+
+// Writes everything to disk before the caller renames the file into place.
+bool flushToDisk(QFile& file) {
+    return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+// Runs on the clinic database; puts it into backup mode and takes it out
+// again when the copy is over, whatever happened in between.
+class BackupModeGuard {
+public:
+    explicit BackupModeGuard(SqlConnection& connection) : m_connection(connection) {}
+    ~BackupModeGuard() {
+        if (m_active)
+            m_connection.change(QStringLiteral("ALTER DATABASE END BACKUP"));
+    }
+    BackupModeGuard(const BackupModeGuard&) = delete;
+    BackupModeGuard& operator=(const BackupModeGuard&) = delete;
+
+    bool begin() {
+        m_active = m_connection.change(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        return m_active;
+    }
+    bool end() {
+        if (!m_active)
+            return true;
+        m_active = false;
+        return m_connection.change(QStringLiteral("ALTER DATABASE END BACKUP"));
+    }
+
+private:
+    SqlConnection& m_connection;
+    bool m_active = false;
+};
+
+} // namespace
+
+ClinicDatabaseFile clinicDatabaseFile() {
+    ClinicDatabaseFile result;
+    result.configuredName = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"));
+    result.server = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server"));
+    const QString name = result.configuredName.trimmed();
+    if (name.isEmpty() || !isThisComputer(result.server))
+        return result;
+    QString host;
+    QString path;
+    if (namesAnotherHost(name, host, path)) {
+        if (!isThisComputer(host))
+            return result;
+        result.localPath = path;
+    } else {
+        result.localPath = name;
+    }
+    return result;
+}
+
+QString checkDatabaseFile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("ファイルがありません: ") + path;
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("バックアップデータ"));
+    connection.setErrorLogPath(QString(QLatin1String("")));
+    if (!connection.open(path, credentials.user, credentials.password,
+                         firebirdConnectOptions(credentials.role)))
+        return connection.openError();
+    try {
+        QStringList tables;
+        QSqlQuery list = connection.select(
+            QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
+                           "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null"));
+        while (list.next())
+            tables.append(list.value(0).toString());
+        list = QSqlQuery();
+        for (const QString& table : tables) {
+            QString quoted = table;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            QSqlQuery rows =
+                connection.select(QStringLiteral("select * from \"") + quoted + QLatin1Char('"'));
+            while (rows.next()) {
+                // Reading every row makes the engine visit every data page.
+            }
+        }
+    } catch (const DbError& error) {
+        connection.close();
+        return error.reason();
+    }
+    connection.rollbackRetaining();
+    connection.close();
+    return QString();
+}
+
+QString clearCopiedBackupMode(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return file.errorString();
+    const QByteArray header = file.read(headerBytes);
+    if (header.size() < headerBytes || header.at(0) != headerPageType)
+        return QStringLiteral("データベースファイルではありません");
+    const quint16 pageSize = read16(header, pageSizeOffset);
+    const quint16 ods = read16(header, odsVersionOffset);
+    const int odsMajor = ods & ~odsFirebirdFlag;
+    if ((ods & odsFirebirdFlag) == 0 || odsMajor < 11 || odsMajor > 13 || pageSize < 1024 ||
+        (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("データベースファイルの形式が不明です");
+    const quint16 flags = read16(header, flagsOffset);
+    const quint16 mode = flags & backupModeMask;
+    if (mode == 0)
+        return QString();
+    if (mode != backupModeStalled)
+        return QStringLiteral("データベースがバックアップの統合中にコピーされました");
+    const quint16 fixed = flags & ~backupModeMask;
+    if (!file.seek(flagsOffset) ||
+        file.write(reinterpret_cast<const char*>(&fixed), sizeof fixed) != qint64(sizeof fixed) ||
+        !flushToDisk(file))
+        return file.errorString();
+    return QString();
+}
+
+QString copyToFile(const QString& source, const QString& destination,
+                   const std::function<void()>& afterChunk) {
+    if (QFileInfo(source).isDir())
+        return source + QStringLiteral(": フォルダです");
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return source + QStringLiteral(": ") + in.errorString();
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return destination + QStringLiteral(": ") + out.errorString();
+    constexpr qint64 chunk = 1 << 20;
+    for (;;) {
+        const QByteArray buffer = in.read(chunk);
+        if (buffer.isEmpty()) {
+            if (!in.atEnd())
+                return source + QStringLiteral(": ") + in.errorString();
+            break;
+        }
+        if (out.write(buffer) != buffer.size())
+            return destination + QStringLiteral(": ") + out.errorString();
+        if (afterChunk)
+            afterChunk();
+    }
+    if (!flushToDisk(out))
+        return destination + QStringLiteral(": ") + out.errorString();
+    return QString();
+}
+
+QString renameReplacing(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return to + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+QString temporaryNameFor(const QString& target) {
+    return target + QStringLiteral(".part");
+}
+
+QString copyFileReplacing(const QString& source, const QString& target,
+                          QString (*check)(const QString& path)) {
+    const QString temporary = temporaryNameFor(target);
+    QFile::remove(temporary);
+    QString error = copyToFile(source, temporary);
+    if (error.isEmpty() && check)
+        error = check(temporary);
+    if (error.isEmpty())
+        error = renameReplacing(temporary, target);
+    if (!error.isEmpty())
+        QFile::remove(temporary);
+    return error;
+}
+
+QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target,
+                           const std::function<void()>& afterChunk) {
+    if (database.onAnotherComputer())
+        return QStringLiteral("データベースが別のコンピューター上にあります");
+    if (!QFileInfo(database.localPath).isFile())
+        return QStringLiteral("ファイルがありません: ") + database.localPath;
+
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    const FirebirdLocation location{database.server, database.configuredName.trimmed(), credentials.user,
+                                    credentials.password, credentials.role};
+    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("診療データベース"));
+    if (!connection.open(location.connectionString(), credentials.user, credentials.password,
+                         firebirdConnectOptions(credentials.role)))
+        return connection.openError();
+    const QString temporary = temporaryNameFor(target);
+    QFile::remove(temporary);
+    QString error;
+    {
+        BackupModeGuard backupMode(connection);
+        if (!backupMode.begin())
+            return QStringLiteral("バックアップモードにできません: ") + connection.lastError();
+        error = copyToFile(database.localPath, temporary, afterChunk);
+        if (!backupMode.end() && error.isEmpty())
+            error = QStringLiteral("バックアップモードを終了できません: ") + connection.lastError();
+    }
+    connection.close();
+    // The copy is marked normal and read back before it takes the target's
+    // name; a copy that fails either check never replaces an older back-up.
+    if (error.isEmpty())
+        error = clearCopiedBackupMode(temporary);
+    if (error.isEmpty())
+        error = checkDatabaseFile(temporary);
+    if (error.isEmpty())
+        error = renameReplacing(temporary, target);
+    if (!error.isEmpty())
+        QFile::remove(temporary);
+    return error;
+}
+
+} // namespace tesmarin

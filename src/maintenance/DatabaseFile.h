@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace tesmarin {
+
+// The clinic database file as this workstation sees it (Data/Server and
+// Data/DataBaseName of user.ini).
+struct ClinicDatabaseFile {
+    QString configuredName; // Data/DataBaseName as written
+    QString server;         // Data/Server as written
+    QString localPath;      // the file on this computer; empty when it is on another one
+
+    bool onAnotherComputer() const { return localPath.isEmpty(); }
+};
+
+// Reads the settings. The file counts as being on this computer when no
+// server is set (embedded engine) or the server is this computer, and the
+// name is not of the form host:path for another host.
+ClinicDatabaseFile clinicDatabaseFile();
+
+// Opens a database file with the embedded engine and reads every row of
+// every table, so that a file that does not open or has unreadable pages is
+// found. Empty when the file is sound, otherwise the reason.
+QString checkDatabaseFile(const QString& path);
+
+// A file copied while its database was in backup mode carries the backup
+// mode in its header; the engine then looks for the changes in a delta file
+// that the copy does not have. This clears that mark in the copy, as the
+// engine's own fix-up does. Nothing is changed in a file whose header says
+// normal mode. Empty on success, otherwise the reason (not a database file,
+// an unknown format, a file taken in the middle of a merge).
+QString clearCopiedBackupMode(const QString& path);
+
+// Copies a file, creating or truncating the destination, and flushes the
+// copy to disk. Empty on success, otherwise the reason. afterChunk, when
+// set, runs after each megabyte copied (tests change the source meanwhile).
+QString copyToFile(const QString& source, const QString& destination,
+                   const std::function<void()>& afterChunk = {});
+
+// Renames a file over another in one step (both in the same file system):
+// the destination is either the old file or the new one, never missing.
+QString renameReplacing(const QString& from, const QString& to);
+
+// The temporary file that a copy to target goes through (target + ".part").
+QString temporaryNameFor(const QString& target);
+
+// Copies a file to target through a temporary file beside the target that
+// is flushed to disk and then renamed over the target, so the target is
+// either the old file or the complete new one. Empty on success, otherwise
+// the reason. check, when given, runs on the temporary file before the
+// rename; a non-empty result abandons the copy with that reason.
+QString copyFileReplacing(const QString& source, const QString& target,
+                          QString (*check)(const QString& path) = nullptr);
+
+// Copies the clinic database file while the database stays in use: the
+// database is put into backup mode (ALTER DATABASE BEGIN BACKUP) for the time
+// of the copy, so the engine writes its changes into a delta file and the
+// file being copied does not change; the copy is then marked normal and
+// opened and read before it replaces the target. Empty on success, otherwise
+// the reason.
+QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target,
+                           const std::function<void()>& afterChunk = {});
+
+// Tests: runs after each megabyte of every database copy that BackUpPro
+// makes, so a test can write to the database while the copy is under way.
+// An empty function switches it off.
+void setDatabaseCopyObserver(const std::function<void()>& afterChunk);
+
+} // namespace tesmarin

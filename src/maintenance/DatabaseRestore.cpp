@@ -1,0 +1,176 @@
+#include "maintenance/DatabaseRestore.h"
+
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "maintenance/BackUp.h"
+#include "maintenance/DatabaseFile.h"
+#include "platform/SingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace tesmarin {
+
+namespace {
+
+const QString logLabel = QStringLiteral("[データ復元]");
+
+void writeRestoreLog(const QString& text) {
+    const QString path = backupLogPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    try {
+        WrtLog(path, logLabel + text);
+    } catch (const FileError&) {
+    }
+}
+
+// An exclusive lock on the database file: the engines hold a lock on every
+// database file they have open, so getting this one proves that nobody uses
+// the file. Released when the object goes.
+class DatabaseFileLock {
+public:
+    explicit DatabaseFileLock(const QString& path) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    ~DatabaseFileLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    DatabaseFileLock(const DatabaseFileLock&) = delete;
+    DatabaseFileLock& operator=(const DatabaseFileLock&) = delete;
+
+    bool opened() const { return m_fd >= 0; }
+    bool tryLock() { return m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+    int m_fd = -1;
+};
+
+template <typename Attempt> bool waitFor(const QDeadlineTimer& deadline, Attempt attempt) {
+    for (;;) {
+        if (attempt())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(200);
+    }
+}
+
+DatabaseRestoreOutcome stop(const QString& message) {
+    writeRestoreLog(QStringLiteral("中止: ") + message);
+    DatabaseRestoreOutcome outcome;
+    outcome.message = QStringLiteral("データ復元を中止しました。\n") + message +
+                      QStringLiteral("\nデータベースは変更していません。");
+    return outcome;
+}
+
+} // namespace
+
+DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
+    const QDeadlineTimer deadline(qint64(std::max(0, request.waitSeconds)) * 1000);
+    const QString backup = QFileInfo(request.backupFile.trimmed()).absoluteFilePath();
+    writeRestoreLog(QStringLiteral("開始: ") + backup);
+
+    // 1. The program must have ended.
+    SingleInstance instance(ProgramFolder::path());
+    if (!waitFor(deadline, [&] { return instance.tryAcquire(); }))
+        return stop(QStringLiteral("プログラムが終了しませんでした。"));
+
+    // 2. The database must be a file on this computer.
+    const ClinicDatabaseFile database = clinicDatabaseFile();
+    if (database.configuredName.trimmed().isEmpty())
+        return stop(QStringLiteral("データベースの場所が設定されていません。"));
+    if (database.onAnotherComputer())
+        return stop(QStringLiteral(
+            "データベースは別のコンピューター上にあるため、このコンピューターでは復元できません。"));
+    const QString target = QFileInfo(database.localPath).absoluteFilePath();
+    if (request.backupFile.trimmed().isEmpty() || !QFileInfo(backup).isFile())
+        return stop(QStringLiteral("バックアップデータがありません: ") + backup);
+    if (QFileInfo(backup).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return stop(QStringLiteral("バックアップデータがデータベースそのものです: ") + backup);
+
+    // 3. A checked copy of the back-up beside the database file, so that the
+    // final step is a rename within one folder.
+    const QString incoming = temporaryNameFor(target);
+    QFile::remove(incoming);
+    QString error = copyToFile(backup, incoming);
+    if (error.isEmpty())
+        error = clearCopiedBackupMode(incoming);
+    if (error.isEmpty())
+        error = checkDatabaseFile(incoming);
+    if (!error.isEmpty()) {
+        QFile::remove(incoming);
+        return stop(QStringLiteral("バックアップデータを開けません: ") + backup + QStringLiteral("\n") +
+                    error);
+    }
+
+    // 4. Nobody may hold the database file.
+    const bool targetExists = QFileInfo::exists(target);
+    DatabaseFileLock lock(target);
+    if (targetExists && !lock.opened()) {
+        QFile::remove(incoming);
+        return stop(QStringLiteral("データベースのファイルを開けません: ") + target);
+    }
+    if (targetExists && !waitFor(deadline, [&] { return lock.tryLock(); })) {
+        QFile::remove(incoming);
+        return stop(QStringLiteral("データベースが使用中です: ") + target);
+    }
+
+    // 5. Keep the database as it is now.
+    DatabaseRestoreOutcome outcome;
+    if (targetExists) {
+        const QString folder = backupFolder();
+        QDir().mkpath(folder);
+        const QString kept = QDir(folder).filePath(replacedDatabasePrefix() + backupTimeStamp(Clock::now()) +
+                                                   QStringLiteral(".FDB"));
+        error = copyFileReplacing(target, kept);
+        if (error.isEmpty() && QFileInfo(kept).size() != QFileInfo(target).size())
+            error = QStringLiteral("コピーの大きさが元のファイルと違います");
+        if (!error.isEmpty()) {
+            QFile::remove(incoming);
+            return stop(QStringLiteral("現在のデータベースを保存できません: ") + error);
+        }
+        outcome.keptFile = kept;
+        writeRestoreLog(QStringLiteral("現在のデータベースを保存: ") + kept);
+        QFile::setPermissions(incoming, QFileInfo(target).permissions());
+    }
+
+    // 6. The back-up takes the database's name in one step.
+    error = renameReplacing(incoming, target);
+    if (!error.isEmpty()) {
+        QFile::remove(incoming);
+        return stop(QStringLiteral("データベースを置き換えられません: ") + error);
+    }
+
+    // 7. The result must open; otherwise the kept file goes back.
+    error = checkDatabaseFile(target);
+    if (!error.isEmpty()) {
+        QString undo = QStringLiteral("元のデータベースがありません");
+        if (!outcome.keptFile.isEmpty())
+            undo = copyFileReplacing(outcome.keptFile, target);
+        writeRestoreLog(QStringLiteral("復元したデータベースを開けません: ") + error);
+        outcome.message = QStringLiteral("復元したデータベースを開けません。\n") + error +
+                          QStringLiteral("\n") +
+                          (undo.isEmpty() ? QStringLiteral("元のデータベースに戻しました。")
+                                          : QStringLiteral("元のデータベースに戻せません: ") + undo);
+        return outcome;
+    }
+
+    outcome.ok = true;
+    writeRestoreLog(QStringLiteral("完了: ") + backup + QStringLiteral(" → ") + target);
+    outcome.message = QStringLiteral("データ復元が完了しました。\n復元したバックアップ: ") + backup;
+    if (!outcome.keptFile.isEmpty())
+        outcome.message += QStringLiteral("\n復元前のデータベース: ") + outcome.keptFile;
+    outcome.message += QStringLiteral("\nプログラムを起動し直してください。");
+    return outcome;
+}
+
+} // namespace tesmarin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tesmarin {
+
+// The work of the restore program: puts a back-up in place of the clinic
+// database of the current program folder once the program has ended.
+struct DatabaseRestoreRequest {
+    QString backupFile;
+    // How long to wait for the program to end (its single-instance lock to
+    // become free) and for the database file to be released.
+    int waitSeconds = 60;
+};
+
+struct DatabaseRestoreOutcome {
+    bool ok = false;
+    QString message;  // what was done, or why it stopped, for the user
+    QString keptFile; // where the replaced database was kept; empty when none
+};
+
+// Steps, in this order; any failure stops with the clinic database as it was:
+// 1. wait until the program's single-instance lock is free, and hold it, so
+//    the program cannot start during the restore;
+// 2. check the settings: the database must be a file on this computer;
+// 3. copy the back-up beside the database file and open and read that copy;
+// 4. wait until no engine holds the database file (its file lock is free);
+// 5. keep the current database in the back-up folder as "RS" + time stamp +
+//    ".FDB";
+// 6. rename the checked copy over the database file (one step: the clinic
+//    is never without a database file);
+// 7. open and read the result; if that fails, put the kept file back.
+// Every outcome is written to Log/Backup.log.
+DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request);
+
+} // namespace tesmarin

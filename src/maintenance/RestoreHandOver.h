@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tesmarin {
+
+// The restore program beside the running executable.
+QString restoreProgramPath();
+
+// The command line that hands a back-up to the restore program: the chosen
+// file and an empty second argument.
+QStringList restoreProgramArguments(const QString& backupFile);
+
+// Starts the restore program detached, with TESMARIN_HOME set to the program
+// folder so that it works on the same settings and databases as this
+// program. False when it could not be started.
+bool startRestoreProgram(const QString& backupFile);
+
+// What "データ復元" needs from the outside; tests replace them.
+struct RestoreHandOverServices {
+    // The restore list (TfrmRestore::DspSet): true and the file when the user
+    // confirmed a database file.
+    std::function<bool(QString& file)> chooseBackup;
+    // Starts the restore program; default startRestoreProgram.
+    std::function<bool(const QString& backupFile)> startRestore;
+    // Ends this program so that the database file becomes free; default
+    // QCoreApplication::exit.
+    std::function<void()> quit;
+};
+
+enum class RestoreHandOverResult {
+    NothingChosen, // the list was cancelled or nothing was chosen
+    Declined,      // the user answered "No"
+    Started,       // the restore program was started and this program ends
+    StartFailed,   // the restore program could not be started; this program ends too
+};
+
+// "データ復元": the restore list, the question, a system back-up, the restore
+// program, then the end of this program.
+RestoreHandOverResult runRestoreHandOver(const RestoreHandOverServices& services);
+
+} // namespace tesmarin

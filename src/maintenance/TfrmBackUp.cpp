@@ -1,0 +1,104 @@
+#include "maintenance/TfrmBackUp.h"
+
+#include "core/Messenger.h"
+#include "core/Settings.h"
+#include "maintenance/BackUp.h"
+#include "maintenance/RestoreHandOver.h"
+#include "maintenance/TfrmRestore.h"
+#include "ui/FileDialog.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tesmarin {
+
+namespace {
+QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
+    auto* widget = new QPushButton(caption, parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setAutoDefault(false);
+    return widget;
+}
+} // namespace
+
+TfrmBackUp::TfrmBackUp(BackupScreenServices services, QWidget* parent)
+    : QDialog(parent), m_services(std::move(services)) {
+    setObjectName(QStringLiteral("TfrmBackUp"));
+    setWindowTitle(QStringLiteral("データ保守(バックアップと復元)"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+
+    m_folder = new QLineEdit(this);
+    m_folder->setObjectName(QStringLiteral("edtBackupFolder"));
+    m_folder->setReadOnly(true);
+    m_folder->setMinimumWidth(360);
+    auto* chooseFolder = button(QStringLiteral("バックアップ先指定"), "btnBackupFolder", this);
+    auto* backup = button(QStringLiteral("バックアップ"), "btnBackup", this);
+    auto* restore = button(QStringLiteral("データ復元"), "btnRestore", this);
+    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("バックアップ先"), this), 0, 0, 1, 2);
+    layout->addWidget(m_folder, 1, 0);
+    layout->addWidget(chooseFolder, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(backup);
+    buttons->addWidget(restore);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+
+    connect(backup, &QPushButton::clicked, this, [this] { BackupClick(); });
+    connect(chooseFolder, &QPushButton::clicked, this, [this] { FolderClick(); });
+    connect(restore, &QPushButton::clicked, this, [this] { RestoreClick(); });
+    connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
+
+    // On showing: the configured folder, and the default folder made ready.
+    m_folder->setText(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP")));
+    QDir().mkpath(defaultBackupFolder());
+}
+
+void TfrmBackUp::DspSet(QWidget* parent, BackupScreenServices services) {
+    TfrmBackUp dialog(std::move(services), parent);
+    dialog.exec();
+}
+
+QString TfrmBackUp::folderText() const {
+    return m_folder->text();
+}
+
+void TfrmBackUp::BackupClick() {
+    if (BackUpPro(QStringLiteral("[データ保守]バックアップボタン押下前"), kUserBackup)) {
+        messenger().show(QStringLiteral("情報"), QStringLiteral("バックアップが完了しました"),
+                         MessageIcon::Information);
+        DelBackUp();
+    } else {
+        messenger().show(QStringLiteral("警告"), QStringLiteral("バックアップに失敗しました"),
+                         MessageIcon::Warning);
+    }
+}
+
+void TfrmBackUp::FolderClick() {
+    const QString folder = FileDialog::getExistingDirectory(
+        this, QStringLiteral("バックアップ先フォルダを指定してＯＫをクリックしてください"), m_folder->text());
+    if (folder.isEmpty()) {
+        messenger().show(QStringLiteral("警告"), QStringLiteral("フォルダが選択されていません"),
+                         MessageIcon::Warning);
+        return;
+    }
+    m_folder->setText(QDir::cleanPath(folder) + QLatin1Char('/'));
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP"), m_folder->text().trimmed());
+}
+
+void TfrmBackUp::RestoreClick() {
+    RestoreHandOverServices services;
+    services.chooseBackup = [this](QString& file) { return TfrmRestore::DspSet(this, file); };
+    services.startRestore = m_services.startRestore;
+    services.quit = m_services.quit;
+    runRestoreHandOver(services);
+}
+
+} // namespace tesmarin

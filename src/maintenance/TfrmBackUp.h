@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+
+namespace tesmarin {
+
+// What "データ復元" does besides the screens; tests replace them. Empty
+// functions take the defaults (start the restore program, end this program).
+struct BackupScreenServices {
+    std::function<bool(const QString& backupFile)> startRestore;
+    std::function<void()> quit;
+};
+
+// "データ保守(バックアップと復元)": back-up, the back-up folder and restore.
+class TfrmBackUp : public QDialog {
+public:
+    explicit TfrmBackUp(BackupScreenServices services = {}, QWidget* parent = nullptr);
+
+    static void DspSet(QWidget* parent, BackupScreenServices services = {});
+
+    void BackupClick();  // "バックアップ"
+    void FolderClick();  // "バックアップ先指定"
+    void RestoreClick(); // "データ復元"
+
+    QString folderText() const;
+
+private:
+    BackupScreenServices m_services;
+    QLineEdit* m_folder = nullptr;
+};
+
+} // namespace tesmarin

@@ -1,0 +1,136 @@
+#include "maintenance/TfrmRestore.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+namespace {
+enum RestoreColumn : int {
+    kNumber = 1,
+    kFileName = 2,
+    kCreated = 3,
+    kRemark = 4,
+    kPath = 5,
+    kRestoreColumns = 6,
+};
+constexpr int restoreRowHeight = 20;
+
+QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
+    auto* widget = new QPushButton(caption, parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setAutoDefault(false);
+    return widget;
+}
+} // namespace
+
+TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmRestore"));
+    setWindowTitle(QStringLiteral("データ復元"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("grdBackups"));
+    m_grid->setColumnCount(kRestoreColumns);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(restoreRowHeight);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setSectionsClickable(false);
+    // The running-number column is narrower than the style's default minimum.
+    m_grid->horizontalHeader()->setMinimumSectionSize(15);
+    m_grid->setColumnHidden(0, true);
+    m_grid->setColumnHidden(kPath, true);
+    m_grid->setColumnWidth(kNumber, 15);
+    m_grid->setColumnWidth(kFileName, 150);
+    m_grid->setColumnWidth(kCreated, 175);
+    m_grid->setColumnWidth(kRemark, 100);
+    m_grid->setMinimumWidth(15 + 150 + 175 + 100 + 24);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+
+    m_showAll = new QCheckBox(QStringLiteral("全て表示"), this);
+    m_showAll->setObjectName(QStringLiteral("chkShowAll"));
+    m_order = button(QStringLiteral("降順"), "btnOrder", this);
+    auto* ok = button(QStringLiteral("OK"), "btnOK", this);
+    auto* cancel = button(QStringLiteral("キャンセル"), "btnCancel", this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_showAll);
+    top->addStretch();
+    top->addWidget(m_order);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(ok);
+    bottom->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(bottom);
+    resize(680, 360);
+
+    connect(m_order, &QPushButton::clicked, this, [this] { OrderClick(); });
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { RowClicked(row); });
+    connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    IchiranSet();
+}
+
+bool TfrmRestore::DspSet(QWidget* parent, QString& file) {
+    TfrmRestore dialog(parent);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    file = dialog.m_chosen;
+    return ok;
+}
+
+void TfrmRestore::IchiranSet() {
+    m_grid->clearContents();
+    m_grid->setHorizontalHeaderLabels(
+        {QString(), QString(), QStringLiteral("ファイル名"),
+         m_descending ? QStringLiteral("作成日時▼") : QStringLiteral("作成日時▲"), QStringLiteral("備　考"),
+         QString()});
+    const QList<TFileAtr> entries = restoreCandidates(backupFolder(), m_showAll->isChecked(), m_descending);
+    m_grid->setRowCount(std::max(1, int(entries.size())));
+    for (int i = 0; i < entries.size(); ++i) {
+        const TFileAtr& entry = entries.at(i);
+        m_grid->setItem(i, kNumber, new QTableWidgetItem(QString::number(i + 1)));
+        m_grid->setItem(i, kFileName, new QTableWidgetItem(entry.FName));
+        m_grid->setItem(
+            i, kCreated,
+            new QTableWidgetItem(entry.created.toString(QStringLiteral("yyyy年MM月dd日 HH時mm分ss秒"))));
+        m_grid->setItem(i, kRemark, new QTableWidgetItem(backupRemark(entry.Name)));
+        m_grid->setItem(i, kPath, new QTableWidgetItem(entry.PName));
+    }
+    // The designed widths, widened where this system's font needs more room
+    // for a whole file name or time.
+    const int designed[] = {0, 15, 150, 175, 100};
+    for (int column = kFileName; column <= kRemark; ++column) {
+        m_grid->resizeColumnToContents(column);
+        m_grid->setColumnWidth(column, std::max(designed[column], m_grid->columnWidth(column)));
+    }
+}
+
+void TfrmRestore::OrderClick() {
+    m_descending = !m_descending;
+    m_order->setText(m_descending ? QStringLiteral("昇順") : QStringLiteral("降順"));
+    IchiranSet();
+}
+
+void TfrmRestore::RowClicked(int row) {
+    const QTableWidgetItem* path = m_grid->item(row, kPath);
+    m_chosen = path ? path->text() : QString();
+}
+
+void TfrmRestore::OkClick() {
+    if (m_chosen.contains(QStringLiteral(".FDB")))
+        accept();
+    else
+        reject();
+}
+
+} // namespace tesmarin

@@ -1,0 +1,36 @@
+#include "patients/ImportPatientsCommand.h"
+
+#include "core/Errors.h"
+#include "db/DataModule.h"
+#include "db/SharedAccess.h"
+#include "patients/PatientImport.h"
+
+namespace tesmarin {
+
+int importPatientsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    if (arguments.size() != 1 || arguments.first().startsWith(QLatin1String("--"))) {
+        err << "usage: tesmarin-admin import-patients FILE [--home DIR]" << Qt::endl;
+        return 2;
+    }
+    try {
+        TDataModule1 dataModule;
+        SharedAccess access(dataModule);
+        access.setUp();
+        PatientImporter importer(*access.clinic(), *access.master());
+        const PatientImportResult result = importer.KnjDataSave(arguments.first());
+        const QString message = patientImportMessage(result);
+        if (result.opened)
+            out << "患者基本データセット " << result.file << ": レセプト " << result.receipts << " 件, 登録 "
+                << result.stored << " 件" << Qt::endl;
+        if (!message.isEmpty()) {
+            err << message << Qt::endl;
+            return 1;
+        }
+        return 0;
+    } catch (const TesmarinError& error) {
+        err << error.message() << Qt::endl;
+        return 1;
+    }
+}
+
+} // namespace tesmarin

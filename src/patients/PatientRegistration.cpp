@@ -1,0 +1,62 @@
+#include "patients/PatientRegistration.h"
+
+#include "core/Clock.h"
+#include "core/DateHelpers.h"
+#include "db/FBDataAccess.h"
+
+namespace tesmarin {
+
+QString GetDate(int eraIndex, const QString& yy, const QString& mm, const QString& dd) {
+    if (eraIndex < 0 || eraIndex > 4)
+        return QString();
+    const QString year = IFGetHitoketa(yy);
+    const QString month = IFGetHitoketa(mm);
+    const QString day = IFGetHitoketa(dd);
+    if (year.size() != 2 || month.size() != 2 || day.size() != 2)
+        return QString();
+    const QString date = IFGetHzk5(QString::number(eraIndex + 1) + year + month + day);
+    return date.size() == 8 ? date : QString();
+}
+
+RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput& input) {
+    const QString chartNo = input.chartNo.trimmed();
+    if (chartNo.isEmpty() || input.name.trimmed().isEmpty() || input.year.trimmed().isEmpty() ||
+        input.month.trimmed().isEmpty() || input.day.trimmed().isEmpty() || input.eraIndex < 0)
+        return RegistrationResult::Missing;
+    const QString birthday = GetDate(input.eraIndex, input.year, input.month, input.day);
+    if (birthday.isEmpty())
+        return RegistrationResult::BadDate;
+    TPatient patient;
+    patient.PATIENT_NO = chartNo;
+    if (clinic.IFGetPatient(patient))
+        return RegistrationResult::Exists;
+    patient = TPatient();
+    patient.PATIENT_NO = chartNo;
+    patient.PATIENT_NM = input.name.trimmed();
+    patient.PATIENT_KN = input.kana.trimmed();
+    patient.SEX = input.sexIndex >= 0 ? input.sexIndex + 1 : 0;
+    patient.BIRTHDAY = birthday;
+    const QDateTime now = Clock::now();
+    patient.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
+    patient.RTIME = now.toString(QStringLiteral("HHmmss"));
+    clinic.IFDelPatient(patient);
+    return clinic.IFInsPatient(patient) ? RegistrationResult::Stored : RegistrationResult::Failed;
+}
+
+QString registrationMessage(RegistrationResult result) {
+    switch (result) {
+    case RegistrationResult::Missing:
+        return QStringLiteral("未入力箇所があります");
+    case RegistrationResult::BadDate:
+        return QStringLiteral("日付の入力に誤りがあります。");
+    case RegistrationResult::Exists:
+        return QStringLiteral("既に存在します");
+    case RegistrationResult::Stored:
+        return QStringLiteral("登録完了しました。");
+    case RegistrationResult::Failed:
+        return QStringLiteral("登録できませんでした。");
+    }
+    return QString();
+}
+
+} // namespace tesmarin

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace tesmarin {
+
+class TFBDataAccess;
+
+// GetDate: the birthday of the registration dialog as yyyymmdd; empty when
+// invalid. eraIndex 0..4 (明治 … 令和); year, month and day are trimmed and
+// a single character gets a leading "0"; each must then have 2 characters.
+QString GetDate(int eraIndex, const QString& yy, const QString& mm, const QString& dd);
+
+// What the registration dialog (TfrmKnjNew) collected.
+struct NewPatientInput {
+    QString chartNo;
+    QString name;
+    QString kana;
+    int sexIndex = -1; // 0 男, 1 女, -1 none
+    int eraIndex = -1; // 0 明治 … 4 令和, -1 none
+    QString year;
+    QString month;
+    QString day;
+};
+
+enum class RegistrationResult {
+    Missing, // "未入力箇所があります"
+    BadDate, // "日付の入力に誤りがあります。"
+    Exists,  // "既に存在します"
+    Stored,
+    Failed, // the database refused the row
+};
+
+// "新規登録": checks the input and stores the patient (SEX = sex index + 1,
+// 0 when none; RDATE/RTIME now; SYUBYO 0; empty address fields).
+RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput& input);
+
+// The text shown for a result; empty for none.
+QString registrationMessage(RegistrationResult result);
+
+} // namespace tesmarin

@@ -1,0 +1,323 @@
+#include "patients/PatientSelection.h"
+
+#include "core/Clock.h"
+#include "core/DateHelpers.h"
+#include "core/Errors.h"
+#include "core/Messenger.h"
+#include "core/Settings.h"
+#include "core/TextHelpers.h"
+#include "db/FBDataAccess.h"
+#include "db/RptAccess.h"
+#include "print/PrintJob.h"
+#include "print/TfrmPrint2.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace tesmarin {
+
+namespace {
+
+const QString workingCopyDate = QStringLiteral("99999999");
+
+// A stored date that is not a real date is shown as it is stored rather than
+// stopping the list.
+QString longEraText(const QString& ymd) {
+    try {
+        return IFGetHzk16(ymd);
+    } catch (const ConversionError&) {
+        return ymd;
+    }
+}
+
+QString withoutTrailingBlanks(QString text) {
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString PatientRow::cell(int column) const {
+    switch (column) {
+    case kColMark:
+        return marked ? QStringLiteral("*") : QString();
+    case kColDisplayNo:
+        return displayNo;
+    case kColName:
+        return name;
+    case kColBirthdayText:
+        return birthdayText;
+    case kColSexText:
+        return sexText;
+    case kColDiseaseText:
+        return diseaseText;
+    case kColDisease:
+        return chartNo.isEmpty() ? QString() : QString::number(disease);
+    case kColBirthday:
+        return birthday;
+    case kColChartNo:
+        return chartNo;
+    case kColSex:
+        return chartNo.isEmpty() ? QString() : QString::number(sex);
+    default:
+        return QString();
+    }
+}
+
+QString diseaseName(int syubyo) {
+    switch (syubyo) {
+    case 1:
+        return QStringLiteral("糖尿病");
+    case 2:
+        return QStringLiteral("高血圧症");
+    case 3:
+        return QStringLiteral("脂質異常症");
+    default:
+        return QString();
+    }
+}
+
+void sortPatients(TPatientList& patients, int kind) {
+    const auto byNumber = [](const TPatient& a, const TPatient& b) {
+        if (a.SortKbn != b.SortKbn)
+            return a.SortKbn < b.SortKbn;
+        return QString::compare(a.PATIENT_NO, b.PATIENT_NO, Qt::CaseInsensitive) < 0;
+    };
+    const auto byText = [](QString TPatient::*field) {
+        return [field](const TPatient& a, const TPatient& b) {
+            const int order = QString::compare(a.*field, b.*field, Qt::CaseInsensitive);
+            if (order != 0)
+                return order < 0;
+            return a.SortKbn < b.SortKbn;
+        };
+    };
+    if (kind == kSearchName)
+        std::stable_sort(patients.begin(), patients.end(), byText(&TPatient::PATIENT_NM));
+    else if (kind == kSearchKana)
+        std::stable_sort(patients.begin(), patients.end(), byText(&TPatient::PATIENT_KN));
+    else
+        std::stable_sort(patients.begin(), patients.end(), byNumber);
+}
+
+PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& request) {
+    TPatientList patients;
+    const QString text = request.text.trimmed();
+    const QString sort = QStringLiteral("1");
+    if (text.isEmpty())
+        clinic.IFMakePList(sort, patients);
+    else if (request.kind == kSearchName)
+        clinic.IFMakePList3(sort, text, patients);
+    else if (request.kind == kSearchKana)
+        clinic.IFMakePList4(sort, text, patients);
+    else
+        clinic.IFMakePList2(sort, request.matchMode, text, patients);
+    sortPatients(patients, request.kind);
+
+    // "計画書登録済のみ": the chart numbers that have a plan row, read once
+    // instead of one query per patient (the engine compares without
+    // trailing blanks, so the set does too).
+    QSet<QString> planned;
+    if (request.plannedOnly) {
+        QStringList numbers;
+        clinic.IFMakeTesmarinList2(0, numbers);
+        for (const QString& number : numbers)
+            planned.insert(withoutTrailingBlanks(number));
+    }
+
+    const int startPos = readIniInt(QStringLiteral("PARAM"), QStringLiteral("STARTPOS"), 0);
+    const int endPos = readIniInt(QStringLiteral("PARAM"), QStringLiteral("ENDPOS"), 0);
+    PatientRows rows;
+    rows.reserve(patients.size());
+    for (const TPatient& patient : std::as_const(patients)) {
+        if (request.plannedOnly && !planned.contains(withoutTrailingBlanks(patient.PATIENT_NO)))
+            continue;
+        PatientRow row;
+        row.marked = patient.SYUBYO > 0;
+        row.displayNo = cutChartNumber(patient.PATIENT_NO, startPos, endPos);
+        row.name = patient.PATIENT_NM;
+        row.birthdayText = IFGetHzk3(patient.BIRTHDAY);
+        row.sexText = patient.SEX == 1   ? QStringLiteral("男")
+                      : patient.SEX == 2 ? QStringLiteral("女")
+                                         : QString();
+        row.diseaseText = diseaseName(patient.SYUBYO);
+        row.disease = patient.SYUBYO;
+        row.birthday = patient.BIRTHDAY;
+        row.chartNo = patient.PATIENT_NO.trimmed();
+        row.sex = patient.SEX;
+        rows.append(row);
+    }
+    return rows;
+}
+
+PlanListing buildPlanRows(TFBDataAccess& clinic, const QString& chartNo) {
+    TTESMARINList plans;
+    clinic.IFMakeTesmarinList(chartNo, 2, plans);
+    PlanListing listing;
+    const int total = int(plans.size());
+    for (int i = 0; i < total; ++i) {
+        const TTESMARIN& plan = plans.at(i);
+        PlanRow row;
+        const bool workingCopy = plan.KDATE == workingCopyDate;
+        row.dateText = longEraText(workingCopy ? plan.RDATE : plan.KDATE);
+        row.chartNo = plan.PATIENT_NO;
+        row.kdate = plan.KDATE;
+        row.count = plan.COUNT != 0 ? plan.COUNT : total - i;
+        listing.rows.append(row);
+        if (!workingCopy && plan.KDATE > listing.latestDate)
+            listing.latestDate = plan.KDATE;
+    }
+    return listing;
+}
+
+int configuredRevision() {
+    const int revision = readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1);
+    return revision >= 1 && revision <= 3 ? revision : 1;
+}
+
+PlanEditorCall planEditorCallForPatient(TFBDataAccess& clinic, const PatientRow& row, int revision,
+                                        int plansListed) {
+    PlanEditorCall call;
+    call.chartNo = row.chartNo;
+    call.mainDisease = row.disease;
+    QString kdate;
+    int count = 0;
+    if (clinic.IFGetMaxTesmarin2(row.chartNo, kdate, count)) {
+        call.kdate = kdate;
+        call.mode = 2;
+    }
+    call.count = revision == 1 ? plansListed : count;
+    return call;
+}
+
+bool DeletePlan(TFBDataAccess& clinic, const QString& chartNo, const QString& kdate) {
+    TTESMARIN plan;
+    plan.PATIENT_NO = chartNo;
+    plan.KDATE = kdate;
+    return clinic.IFDelTesmarin(plan);
+}
+
+bool DeleteKnj(TFBDataAccess& clinic, const QString& chartNo) {
+    TPatient patient;
+    patient.PATIENT_NO = chartNo;
+    return clinic.IFDelPatient(patient);
+}
+
+RenumberResult UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo) {
+    TPatient existing;
+    existing.PATIENT_NO = newNo;
+    if (clinic.IFGetPatient(existing))
+        return RenumberResult::NewNumberExists;
+    const QDateTime now = Clock::now();
+    const SqlParams params = {
+        {QStringLiteral("sData1"), oldNo},
+        {QStringLiteral("sData2"), newNo},
+        {QStringLiteral("sData3"), now.toString(QStringLiteral("yyyyMMdd"))},
+        {QStringLiteral("sData4"), now.toString(QStringLiteral("HHmmss"))},
+    };
+    // The statements of IFUpdPatient3 and IFUpdTesmarin, as one unit.
+    SqlConnection& connection = clinic.connection();
+    const bool done = connection.inTransaction([&] {
+        connection.changeUncommitted(
+            QStringLiteral("update \"PATIENT\" set \"PATIENT_NO\"=:sData2, "
+                           "\"RDATE\"=:sData3, \"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
+            params);
+        connection.changeUncommitted(
+            QStringLiteral("update \"TESMARIN\" set \"PATIENT_NO\"=:sData2, "
+                           "\"RDATE\"=:sData3, \"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
+            params);
+        return true;
+    });
+    return done ? RenumberResult::Done : RenumberResult::Failed;
+}
+
+TTESMARIN blankSheetPlan(const PatientRow& row, int kind) {
+    TTESMARIN plan;
+    plan.PATIENT_NO = row.chartNo;
+    plan.KDATE = IFGetHzk11(Clock::today());
+    plan.CNT = kind;
+    plan.PATIENT_NM = row.name;
+    plan.SEX = row.sexText == QStringLiteral("女") ? 2 : 1;
+    plan.BIRTHDAY = row.birthday;
+    plan.SYUBYO1 = row.disease == 1 ? 1 : 0;
+    plan.SYUBYO2 = row.disease == 2 ? 1 : 0;
+    plan.SYUBYO3 = row.disease == 3 ? 1 : 0;
+    return plan;
+}
+
+bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output) {
+    const TTESMARIN plan = blankSheetPlan(row, kind);
+    const int printMode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), kPrintDirect);
+    TfrmPrint2 print;
+    print.setOutput(output);
+    const int pdfKbn = pdf ? 1 : 0;
+    if (kind == 1)
+        return print.PrintSet(plan, kind, 1, printMode, pdfKbn, 0, 1);
+    return print.PrintSet_Keizoku(plan, kind, 1, printMode, pdfKbn, 0, 1);
+}
+
+BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const PatientRow&)>& print,
+                              const std::function<void(int row)>& changed) {
+    BulkPrintOutcome outcome;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (outcome.printed >= bulkPrintLimit) {
+            outcome.stoppedAtLimit = true;
+            messenger().show(
+                QStringLiteral("警告"),
+                QStringLiteral("５０件印刷しました。一旦、本ソフトを終了させて再度「一括印刷」をクリックして"
+                               "ください。"),
+                MessageIcon::Warning);
+            break;
+        }
+        PatientRow& row = rows[i];
+        if (!row.marked || row.chartNo.isEmpty())
+            continue;
+        // A sheet that could not be written keeps its mark, so the next run
+        // takes it again.
+        if (!print(row)) {
+            ++outcome.failed;
+            continue;
+        }
+        ++outcome.printed;
+        row.marked = false;
+        if (changed)
+            changed(i);
+    }
+    return outcome;
+}
+
+bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output) {
+    const QString file = IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP"));
+    const int printMode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), kPrintDirect);
+    if (!report.DelRep())
+        return false;
+    // One transaction for all lines: committing each line would flush the
+    // file once per patient.
+    SqlConnection& connection = report.connection();
+    const bool written = connection.inTransaction([&] {
+        for (const PatientRow& row : rows) {
+            if (!row.marked)
+                continue;
+            SqlParams params;
+            for (int i = 1; i <= 15; ++i) {
+                const QString value = i <= 5 ? row.cell(i + 1) : QString();
+                params.append({QStringLiteral("Data%1").arg(i), value.isNull() ? QStringLiteral("") : value});
+            }
+            connection.changeUncommitted(
+                QStringLiteral(
+                    "insert into REP (LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, LINE7, LINE8, LINE9, "
+                    "LINE10, LINE11, LINE12, LINE13, LINE14, LINE15) values (:Data1, :Data2, :Data3, "
+                    ":Data4, :Data5, :Data6, :Data7, :Data8, :Data9, :Data10, :Data11, :Data12, "
+                    ":Data13, :Data14, :Data15)"),
+                params);
+        }
+        return true;
+    });
+    if (!written)
+        return false;
+    TfrmPrint2 print;
+    print.setOutput(output);
+    return print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
+}
+
+} // namespace tesmarin

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "db/ClinicRecords.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace tesmarin {
+
+class TFBDataAccess;
+class TRptAccess;
+struct PrintOutput;
+
+// The logic behind the patient selection screen (TfrmKnjEnt): building the
+// patient and plan lists, deleting and renumbering, and the two print runs.
+// The screen keeps the operation names and calls these.
+
+// Columns of the patient grid (column 0 is empty and hidden).
+enum PatientColumn : int {
+    kColMark = 1,         // "印刷": "*" or blank
+    kColDisplayNo = 2,    // "カルテ番号": the chart number as displayed
+    kColName = 3,         // "患者氏名"
+    kColBirthdayText = 4, // "生年月日": R06.04.01
+    kColSexText = 5,      // "性別": 男 / 女 / blank
+    kColDiseaseText = 6,  // "主病"
+    kColDisease = 7,      // hidden: SYUBYO as a number
+    kColBirthday = 8,     // hidden: BIRTHDAY as stored
+    kColChartNo = 9,      // hidden: PATIENT_NO as stored, trimmed
+    kColSex = 10,         // hidden: SEX as a number
+    kPatientColumnCount = 11,
+};
+
+// Search kinds of the selector: 0 カルテ番号, 1 漢字氏名, 2 ５０音順.
+enum SearchKind : int {
+    kSearchChartNumber = 0,
+    kSearchName = 1,
+    kSearchKana = 2,
+};
+
+// One row of the patient grid.
+struct PatientRow {
+    bool marked = false;
+    QString displayNo;
+    QString name;
+    QString birthdayText;
+    QString sexText;
+    QString diseaseText;
+    int disease = 0;
+    QString birthday;
+    QString chartNo;
+    int sex = 0;
+
+    // The cell text of a column as the grid holds it ("*" in column 1 of a
+    // marked row; numbers as text in the hidden columns).
+    QString cell(int column) const;
+};
+using PatientRows = QList<PatientRow>;
+
+// What IchiranSet reads and how.
+struct PatientListRequest {
+    int kind = kSearchChartNumber;
+    QString text;                            // the search box; trimmed here
+    QString matchMode = QStringLiteral("2"); // "1" 前方一致, "2" 部分一致
+    bool plannedOnly = false;                // "計画書登録済のみ"
+};
+
+// The main-disease text of SYUBYO 1, 2, 3; empty otherwise.
+QString diseaseName(int syubyo);
+
+// Sorts as the grid lists: kind 0 by SortKbn, ties by chart number as text
+// without regard to case; kind 1 by name, kind 2 by kana name (both without
+// regard to case), ties by SortKbn.
+void sortPatients(TPatientList& patients, int kind);
+
+// IchiranSet without the grid: reads, sorts, filters and converts the
+// patients. Display cuts (PARAM/STARTPOS, PARAM/ENDPOS) are read once.
+// A patient with a main disease starts marked.
+PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& request);
+
+// One row of the plan grid.
+struct PlanRow {
+    QString dateText; // 令和06年04月01日 (the registration date for the working copy)
+    QString chartNo;
+    QString kdate; // as stored
+    int count = 0; // COUNT, or the position from the oldest when COUNT is 0
+};
+
+struct PlanListing {
+    QList<PlanRow> rows; // newest first
+    // The latest creation date among the plans other than the working copy;
+    // empty when there is none.
+    QString latestDate;
+};
+
+// IchiranSet2 without the grid.
+PlanListing buildPlanRows(TFBDataAccess& clinic, const QString& chartNo);
+
+// What opening the plan editor from a patient row passes.
+struct PlanEditorCall {
+    QString chartNo;
+    QString kdate; // empty for a new plan
+    int count = 0;
+    int mainDisease = 0;
+    int mode = 1; // 1 new, 2 stored
+};
+
+// The editor of the revision in Data/VERSION (1 = 2022, 2 = 2024, 3 = 2026;
+// 1 when unset or not a number).
+int configuredRevision();
+
+// Double-click on a patient row: mode 1 and no date when the patient has no
+// plan; otherwise mode 2 with the KDATE of IFGetMaxTesmarin2 (the working
+// copy first). The count is the number of plans listed (2022 editor) or the
+// COUNT of that plan (2024 and 2026 editors).
+PlanEditorCall planEditorCallForPatient(TFBDataAccess& clinic, const PatientRow& row, int revision,
+                                        int plansListed);
+
+// DeletePlan: deletes the plan with the key; true when the delete ran.
+bool DeletePlan(TFBDataAccess& clinic, const QString& chartNo, const QString& kdate);
+
+// DeleteKnj: deletes the patient row only (the plans stay).
+bool DeleteKnj(TFBDataAccess& clinic, const QString& chartNo);
+
+enum class RenumberResult {
+    Done,
+    NewNumberExists, // a patient with the new number exists; nothing changed
+    Failed,          // the database refused; nothing changed
+};
+
+// UpdKnjID: moves the patient and all of the patient's plans to the new
+// number in one transaction (both rows stamped with now), so a failure
+// leaves both under the old number. Refused when a patient with the new
+// number exists.
+RenumberResult UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo);
+
+// Print2: the blank sheet of one patient for "一括印刷" (kind 1 first sheet,
+// 2 continuation), printed as PARAM/PRINT says; pdf = the "PDF出力" box.
+// False when the PDF could not be written.
+TTESMARIN blankSheetPlan(const PatientRow& row, int kind);
+bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output);
+
+// The walk of "一括印刷" over the rows: marked rows are printed in order and
+// their marks cleared; before a row, when 50 sheets have been printed in
+// this run, the warning is shown and the walk stops. print returns whether
+// the sheet was printed: a sheet that was not (its PDF could not be
+// written) keeps its mark and is counted as failed. changed is told about
+// each cleared mark.
+struct BulkPrintOutcome {
+    int printed = 0;
+    int failed = 0;
+    bool stoppedAtLimit = false;
+};
+constexpr int bulkPrintLimit = 50;
+BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const PatientRow&)>& print,
+                              const std::function<void(int row)>& changed);
+
+// "患者一覧印刷": the report table gets one row per marked row (columns 2-6
+// as shown), then the patient list is printed from it. False when the report
+// table could not be written or the list not printed.
+bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output);
+
+} // namespace tesmarin

@@ -1,0 +1,516 @@
+#include "patients/TfrmKnjEnt.h"
+
+#include "core/Messenger.h"
+#include "core/Settings.h"
+#include "db/FBDataAccess.h"
+#include "db/SharedAccess.h"
+#include "patients/PatientGrid.h"
+#include "patients/TfrmKnjNew.h"
+#include "patients/TfrmMsg3.h"
+#include "ui/FileDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+namespace {
+
+const QString questionTitle = QStringLiteral("確認");
+const QString warningTitle = QStringLiteral("警告");
+const QString informationTitle = QStringLiteral("情報");
+
+// Plan grid columns: 0, 2, 3 and 4 hidden.
+enum PlanColumn : int {
+    kPlanDate = 1,
+    kPlanChartNo = 2,
+    kPlanKDate = 3,
+    kPlanCount = 4,
+    kPlanColumnCount = 5,
+};
+constexpr int rowHeight = 20;
+
+QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
+    auto* widget = new QPushButton(caption, parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setAutoDefault(false);
+    return widget;
+}
+
+void inform(const QString& text) {
+    messenger().show(informationTitle, text, MessageIcon::Information);
+}
+
+void warn(const QString& text) {
+    messenger().show(warningTitle, text, MessageIcon::Warning);
+}
+
+} // namespace
+
+TfrmKnjEnt::TfrmKnjEnt(SharedAccess& access, PatientScreenServices services, QWidget* parent)
+    : QDialog(parent), m_access(access), m_services(std::move(services)) {
+    setObjectName(QStringLiteral("TfrmKnjEnt"));
+    setWindowTitle(QStringLiteral("患者選択"));
+    buildControls();
+    if (IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("MAX")).trimmed() == QLatin1String("1"))
+        setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    else
+        setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint);
+    InitSet();
+    IchiranSet(kSearchChartNumber);
+}
+
+TfrmKnjEnt::~TfrmKnjEnt() = default;
+
+bool TfrmKnjEnt::DspSet(QWidget* parent, SharedAccess& access, PatientScreenServices services) {
+    TfrmKnjEnt screen(access, std::move(services), parent);
+    screen.exec();
+    return true;
+}
+
+void TfrmKnjEnt::buildControls() {
+    m_searchKind = new QComboBox(this);
+    m_searchKind->setObjectName(QStringLiteral("cmbSearchKind"));
+    m_searchKind->addItems(
+        {QStringLiteral("カルテ番号"), QStringLiteral("漢字氏名"), QStringLiteral("５０音順")});
+    m_searchKind->setCurrentIndex(-1);
+    m_searchKind->setPlaceholderText(QStringLiteral("検索項目"));
+    m_searchBox = new QLineEdit(this);
+    m_searchBox->setObjectName(QStringLiteral("edtSearch"));
+    m_searchBox->installEventFilter(this);
+    m_search = button(QStringLiteral("検索"), "btnSearch", this);
+    m_plannedOnly = new QCheckBox(QStringLiteral("計画書登録済のみ"), this);
+    m_plannedOnly->setObjectName(QStringLiteral("chkPlannedOnly"));
+    m_countBox = new QLineEdit(this);
+    m_countBox->setObjectName(QStringLiteral("edtCount"));
+    m_countBox->setReadOnly(true);
+    m_countBox->setAlignment(Qt::AlignRight);
+    m_countBox->setFixedWidth(70);
+    auto* countLabel = new QLabel(QStringLiteral("件"), this);
+
+    // Kept from the original layout but not shown: the match mode (read from
+    // and written to PARAM/KNSK), the chosen file name, the receipt-system
+    // import switch and the printer choice.
+    m_matchMode = new QComboBox(this);
+    m_matchMode->setObjectName(QStringLiteral("cmbMatchMode"));
+    m_matchMode->addItems({QStringLiteral("前方一致"), QStringLiteral("部分一致")});
+    m_matchMode->hide();
+    m_fileNameBox = new QLineEdit(this);
+    m_fileNameBox->setObjectName(QStringLiteral("edtFileName"));
+    m_fileNameBox->hide();
+    m_orca = new QCheckBox(QStringLiteral("ORCA接続"), this);
+    m_orca->setObjectName(QStringLiteral("chkOrca"));
+    m_orca->hide();
+    m_printerChoice = new QCheckBox(QStringLiteral("プリンタ変更"), this);
+    m_printerChoice->setObjectName(QStringLiteral("chkPrinter"));
+    m_printerChoice->hide();
+
+    m_model = new PatientGridModel(this);
+    m_grid = new PatientGridView(this);
+    m_grid->setObjectName(QStringLiteral("grdPatients"));
+    m_grid->setModel(m_model);
+    m_grid->applyLayout();
+    // As wide as its columns and the scroll bar; the plan grid takes the rest.
+    m_grid->setFixedWidth(35 + 80 + 150 + 90 + 35 + 110 + m_grid->verticalScrollBar()->sizeHint().width() +
+                          2 * m_grid->frameWidth());
+
+    m_planGrid = new QTableWidget(this);
+    m_planGrid->setObjectName(QStringLiteral("grdPlans"));
+    m_planGrid->setColumnCount(kPlanColumnCount);
+    m_planGrid->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("作成日"), QString(), QString(), QString()});
+    m_planGrid->verticalHeader()->hide();
+    m_planGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_planGrid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_planGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_planGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_planGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_planGrid->horizontalHeader()->setSectionsClickable(false);
+    for (int column : {0, int(kPlanChartNo), int(kPlanKDate), int(kPlanCount)})
+        m_planGrid->setColumnHidden(column, true);
+    m_planGrid->setColumnWidth(kPlanDate, 160);
+    m_planGrid->setMinimumWidth(160 + 24);
+
+    auto* deletePlan = button(QStringLiteral("計画削除"), "btnDeletePlan", this);
+    m_selectAll = button(QStringLiteral("全て選択"), "btnSelectAll", this);
+    auto* bulkPrint = button(QStringLiteral("一括印刷"), "btnBulkPrint", this);
+    auto* listPrint = button(QStringLiteral("患者一覧印刷"), "btnPatientListPrint", this);
+    m_pdf = new QCheckBox(QStringLiteral("PDF出力"), this);
+    m_pdf->setObjectName(QStringLiteral("chkPdf"));
+    auto* newPatient = button(QStringLiteral("新規"), "btnNew", this);
+    auto* editPatient = button(QStringLiteral("患者削除・変更"), "btnPatientEdit", this);
+    auto* receipt = button(QStringLiteral("レセ電データ選択"), "btnReceiptImport", this);
+    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(m_searchKind);
+    searchRow->addWidget(m_searchBox, 1);
+    searchRow->addWidget(m_search);
+    searchRow->addSpacing(12);
+    searchRow->addWidget(m_plannedOnly);
+    searchRow->addStretch();
+    searchRow->addWidget(m_countBox);
+    searchRow->addWidget(countLabel);
+
+    auto* planColumn = new QVBoxLayout;
+    planColumn->addWidget(m_planGrid, 1);
+    planColumn->addWidget(deletePlan);
+
+    auto* grids = new QHBoxLayout;
+    grids->addWidget(m_grid);
+    grids->addLayout(planColumn, 1);
+
+    auto* printRow = new QHBoxLayout;
+    printRow->addWidget(m_selectAll);
+    printRow->addWidget(bulkPrint);
+    printRow->addWidget(listPrint);
+    printRow->addWidget(m_pdf);
+    printRow->addStretch();
+    printRow->addWidget(newPatient);
+    printRow->addWidget(editPatient);
+    printRow->addWidget(receipt);
+    printRow->addSpacing(12);
+    printRow->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(searchRow);
+    layout->addLayout(grids, 1);
+    layout->addLayout(printRow);
+    resize(820, 640);
+
+    connect(m_search, &QPushButton::clicked, this, [this] { SearchClick(); });
+    connect(m_searchKind, &QComboBox::activated, this, [this](int index) { SearchKindChanged(index); });
+    connect(m_plannedOnly, &QCheckBox::clicked, this, [this] { PlannedOnlyClick(); });
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { PatientClicked(index.row(), index.column()); });
+    connect(m_grid, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { PatientDoubleClicked(index.row()); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { currentPatientChanged(current.row()); });
+    connect(m_planGrid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { PlanDoubleClicked(row); });
+    connect(deletePlan, &QPushButton::clicked, this, [this] { DeletePlanClick(); });
+    connect(m_selectAll, &QPushButton::clicked, this, [this] { SelectAllClick(); });
+    connect(bulkPrint, &QPushButton::clicked, this, [this] { BulkPrintClick(); });
+    connect(listPrint, &QPushButton::clicked, this, [this] { PatientListPrintClick(); });
+    connect(newPatient, &QPushButton::clicked, this, [this] { NewClick(); });
+    connect(editPatient, &QPushButton::clicked, this, [this] { PatientEditClick(); });
+    connect(receipt, &QPushButton::clicked, this, [this] { ReceiptImportClick(); });
+    connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
+}
+
+bool TfrmKnjEnt::eventFilter(QObject* watched, QEvent* event) {
+    // While the search box has the focus, Enter runs the search.
+    if (watched == m_searchBox) {
+        if (event->type() == QEvent::FocusIn)
+            m_search->setDefault(true);
+        else if (event->type() == QEvent::FocusOut)
+            m_search->setDefault(false);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmKnjEnt::done(int result) {
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("KNSK"),
+                  QString::number(m_matchMode->currentIndex() + 1));
+    QDialog::done(result);
+}
+
+QString TfrmKnjEnt::countText() const {
+    return m_countBox->text();
+}
+
+void TfrmKnjEnt::setCount(int count) {
+    m_countBox->setText(QString::number(count));
+}
+
+void TfrmKnjEnt::InitSet() {
+    m_fileNameBox->clear();
+    m_countBox->clear();
+    m_searchBox->clear();
+    m_plannedOnly->setChecked(false);
+    ClearGrid();
+    ClearGrid2();
+    const int mode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("KNSK"), 2);
+    m_matchMode->setCurrentIndex(mode == 1 ? 0 : 1);
+}
+
+void TfrmKnjEnt::ClearGrid() {
+    m_model->setRows({});
+    m_selectedChartNo.clear();
+}
+
+void TfrmKnjEnt::ClearGrid2() {
+    m_plans = PlanListing();
+    m_planGrid->clearContents();
+    m_planGrid->setRowCount(1);
+}
+
+void TfrmKnjEnt::IchiranSet(int kind, const QString& /*text*/) {
+    ClearGrid();
+    ClearGrid2();
+    PatientListRequest request;
+    request.kind = kind;
+    request.text = m_searchBox->text();
+    request.matchMode = QString::number(m_matchMode->currentIndex() + 1);
+    request.plannedOnly = m_plannedOnly->isChecked();
+    PatientRows rows = buildPatientRows(*m_access.clinic(), request);
+    const int count = int(rows.size());
+    m_model->setRows(std::move(rows));
+    setCount(count);
+    m_firstClickAfterRebuild = true;
+}
+
+void TfrmKnjEnt::IchiranSet2(const QString& chartNo) {
+    ClearGrid2();
+    m_plans = buildPlanRows(*m_access.clinic(), chartNo);
+    if (m_plans.rows.isEmpty())
+        return;
+    m_planGrid->setRowCount(int(m_plans.rows.size()));
+    for (int i = 0; i < m_plans.rows.size(); ++i) {
+        const PlanRow& plan = m_plans.rows.at(i);
+        m_planGrid->setItem(i, kPlanDate, new QTableWidgetItem(plan.dateText));
+        m_planGrid->setItem(i, kPlanChartNo, new QTableWidgetItem(plan.chartNo));
+        m_planGrid->setItem(i, kPlanKDate, new QTableWidgetItem(plan.kdate));
+        m_planGrid->setItem(i, kPlanCount, new QTableWidgetItem(QString::number(plan.count)));
+    }
+}
+
+void TfrmKnjEnt::SearchKindChanged(int index) {
+    // The input mode follows the field: plain characters for chart numbers,
+    // the input method for names.
+    m_searchBox->setInputMethodHints(
+        index == kSearchChartNumber ? Qt::ImhPreferLatin | Qt::ImhNoPredictiveText : Qt::ImhNone);
+    IchiranSet(index < 0 ? kSearchChartNumber : index);
+}
+
+void TfrmKnjEnt::SearchClick() {
+    int kind = m_searchKind->currentIndex();
+    if (kind > 0 && m_searchBox->text().trimmed().isEmpty()) {
+        warn(QStringLiteral("何か文字を入れてください。"));
+        return;
+    }
+    if (kind < 0) {
+        kind = kSearchChartNumber;
+        m_searchKind->setCurrentIndex(kind);
+    }
+    IchiranSet(kind);
+    m_searchBox->clear();
+}
+
+void TfrmKnjEnt::PlannedOnlyClick() {
+    IchiranSet(kSearchChartNumber);
+}
+
+void TfrmKnjEnt::currentPatientChanged(int row) {
+    const PatientRow* patient = m_model->patientAt(row);
+    if (!patient || patient->chartNo.isEmpty())
+        return;
+    m_selectedChartNo = patient->chartNo;
+    IchiranSet2(m_selectedChartNo);
+}
+
+void TfrmKnjEnt::PatientClicked(int row, int column) {
+    const bool firstClick = m_firstClickAfterRebuild;
+    m_firstClickAfterRebuild = false;
+    const PatientRow* patient = m_model->patientAt(row);
+    if (!patient)
+        return;
+    if (!patient->chartNo.isEmpty() && patient->chartNo != m_selectedChartNo) {
+        m_selectedChartNo = patient->chartNo;
+        IchiranSet2(m_selectedChartNo);
+    }
+    // The first click after a rebuild only selects.
+    if (column == kColMark && !firstClick)
+        m_model->setMarked(row, !patient->marked);
+}
+
+int TfrmKnjEnt::selectedPatientRow() const {
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+int TfrmKnjEnt::selectedPlanRow() const {
+    return m_planGrid->currentRow();
+}
+
+void TfrmKnjEnt::openEditor(const PlanEditorCall& call, const QString& chartNoAfter) {
+    if (!m_services.openPlanEditor)
+        return;
+    m_services.openPlanEditor(this, m_access, configuredRevision(), call);
+    IchiranSet(kSearchChartNumber);
+    m_selectedChartNo = chartNoAfter;
+    IchiranSet2(chartNoAfter);
+}
+
+void TfrmKnjEnt::PatientDoubleClicked(int row) {
+    const PatientRow* patient = m_model->patientAt(row);
+    if (!patient || patient->displayNo.isEmpty())
+        return;
+    const PatientRow chosen = *patient;
+    if (chosen.chartNo != m_selectedChartNo || m_plans.rows.isEmpty()) {
+        m_selectedChartNo = chosen.chartNo;
+        IchiranSet2(chosen.chartNo);
+    }
+    const PlanEditorCall call =
+        planEditorCallForPatient(*m_access.clinic(), chosen, configuredRevision(), int(m_plans.rows.size()));
+    openEditor(call, chosen.chartNo);
+}
+
+void TfrmKnjEnt::PlanDoubleClicked(int row) {
+    if (row < 0 || row >= m_plans.rows.size())
+        return;
+    const PlanRow plan = m_plans.rows.at(row);
+    if (plan.chartNo.isEmpty() || plan.kdate.isEmpty())
+        return;
+    PlanEditorCall call;
+    call.chartNo = plan.chartNo;
+    call.kdate = plan.kdate;
+    call.count = plan.count;
+    call.mainDisease = 0;
+    call.mode = 2;
+    openEditor(call, plan.chartNo);
+}
+
+void TfrmKnjEnt::DeletePlanClick() {
+    DeletePlan();
+}
+
+void TfrmKnjEnt::DeletePlan() {
+    const int row = selectedPlanRow();
+    if (row < 0 || row >= m_plans.rows.size())
+        return;
+    const PlanRow plan = m_plans.rows.at(row);
+    if (plan.chartNo.isEmpty() || plan.kdate.isEmpty())
+        return;
+    if (!messenger().ask(questionTitle,
+                         plan.dateText + QStringLiteral("の内容を削除してもよろしいでしょうか？")))
+        return;
+    if (tesmarin::DeletePlan(*m_access.clinic(), plan.chartNo, plan.kdate))
+        inform(QStringLiteral("削除完了しました。"));
+    IchiranSet2(m_selectedChartNo.isEmpty() ? plan.chartNo : m_selectedChartNo);
+}
+
+void TfrmKnjEnt::SelectAllClick() {
+    const bool selecting = m_selectAll->text() == QStringLiteral("全て選択");
+    m_model->setAllMarked(selecting);
+    m_selectAll->setText(selecting ? QStringLiteral("全て解除") : QStringLiteral("全て選択"));
+}
+
+void TfrmKnjEnt::BulkPrintClick() {
+    if (!messenger().ask(
+            questionTitle,
+            QStringLiteral(
+                "糖尿病、高血圧症、脂質異常症を主病とする全ての患者のゴム印入り療養計画書を印刷します"
+                "。\n印刷順は間違いないでしょうか？\n５０件ずつ印刷します")))
+        return;
+    const int kind = messenger().ask(questionTitle,
+                                     QStringLiteral("初回用を印刷しますか？（初回用＝はい、継続用＝いいえ）"))
+                         ? 1
+                         : 2;
+    if (!messenger().ask(questionTitle, QStringLiteral("本当に印刷してもよろしいでしょうか？")))
+        return;
+    const bool pdf = m_pdf->isChecked();
+    const BulkPrintOutcome outcome = runBulkPrint(
+        m_model->rows(),
+        [&](const PatientRow& row) { return tesmarin::Print2(row, kind, pdf, m_services.printOutput); },
+        [this](int row) { m_model->markChanged(row); });
+    if (outcome.failed > 0)
+        warn(QString::number(outcome.failed) +
+             QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。"));
+}
+
+void TfrmKnjEnt::PatientListPrintClick() {
+    if (!printPatientList(*m_access.report(), m_model->rows(), m_pdf->isChecked(), m_services.printOutput))
+        warn(QStringLiteral("患者一覧を印刷できませんでした。"));
+}
+
+void TfrmKnjEnt::NewClick() {
+    TfrmKnjNew::DspSet(this, *m_access.clinic());
+    IchiranSet(kSearchChartNumber);
+}
+
+void TfrmKnjEnt::PatientEditClick() {
+    const PatientRow* patient = m_model->patientAt(selectedPatientRow());
+    if (!patient || patient->displayNo.isEmpty() || patient->name.isEmpty())
+        return;
+    // The stored number identifies the patient: with a display cut, the
+    // shown number may stand for several patients.
+    const QString chartNo = patient->chartNo;
+    QString newNo;
+    int result = 0;
+    TfrmMsg3::DspSet(this, chartNo, patient->name, newNo, result);
+    if (result == 1)
+        DeleteKnj(chartNo);
+    else if (result == 2)
+        UpdKnjID(chartNo, newNo);
+    IchiranSet(kSearchChartNumber);
+}
+
+void TfrmKnjEnt::DeleteKnj(const QString& chartNo) {
+    if (tesmarin::DeleteKnj(*m_access.clinic(), chartNo))
+        inform(QStringLiteral("削除完了しました。"));
+}
+
+bool TfrmKnjEnt::UpdKnjID(const QString& oldNo, const QString& newNo) {
+    switch (tesmarin::UpdKnjID(*m_access.clinic(), oldNo, newNo)) {
+    case RenumberResult::NewNumberExists:
+        warn(QStringLiteral("カルテ番号") + newNo +
+             QStringLiteral("既に存在します。再度ご確認の上、カルテ番号入力願います"));
+        return false;
+    case RenumberResult::Failed:
+        return false;
+    case RenumberResult::Done:
+        inform(QStringLiteral("カルテ番号の変更完了しました。"));
+        return true;
+    }
+    return false;
+}
+
+void TfrmKnjEnt::ReceiptImportClick() {
+    m_fileNameBox->clear();
+    // The receipt-system import ("ORCA接続") is not part of this program's
+    // screens; the box stays hidden and unticked.
+    const QString file = FileDialog::getOpenFileName(
+        this, QStringLiteral("レセ電データ選択"),
+        IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("RECEIPT")).trimmed(),
+        QStringLiteral("レセ電データ (*.UKE *.uke);;すべてのファイル (*)"));
+    if (!file.isEmpty()) {
+        m_fileNameBox->setText(file);
+        KnjDataSave(file);
+    }
+    IchiranSet(kSearchChartNumber);
+}
+
+PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
+    PatientImporter importer(*m_access.clinic(), *m_access.master());
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    importer.setProgress([this, &sinceRepaint](int receipts) {
+        setCount(receipts);
+        // Repainting for every receipt would cost more than the import.
+        if (sinceRepaint.elapsed() >= 100) {
+            m_countBox->repaint();
+            sinceRepaint.restart();
+        }
+    });
+    const PatientImportResult result = importer.KnjDataSave(file);
+    setCount(result.receipts);
+    m_countBox->repaint();
+    const QString message = patientImportMessage(result);
+    if (!message.isEmpty())
+        warn(message);
+    return result;
+}
+
+} // namespace tesmarin

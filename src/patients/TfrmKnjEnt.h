@@ -1,0 +1,119 @@
+#pragma once
+
+#include "patients/PatientImport.h"
+#include "patients/PatientSelection.h"
+#include "print/PrintJob.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tesmarin {
+
+class PatientGridModel;
+class PatientGridView;
+class SharedAccess;
+
+// Opens the plan editor of a revision (1 = 2022, 2 = 2024, 3 = 2026) for a
+// patient and returns when it closes.
+using PlanEditorOpener =
+    std::function<void(QWidget* parent, SharedAccess& access, int revision, const PlanEditorCall& call)>;
+
+// What the patient selection needs from the rest of the program.
+struct PatientScreenServices {
+    // Set by the program once the plan editors exist; while it is unset,
+    // double-clicking a patient or a plan opens nothing.
+    PlanEditorOpener openPlanEditor;
+    // Where sheets and lists are printed (the default printer when empty).
+    PrintOutput printOutput;
+};
+
+// "患者選択": the patient selection screen.
+class TfrmKnjEnt : public QDialog {
+public:
+    TfrmKnjEnt(SharedAccess& access, PatientScreenServices services = {}, QWidget* parent = nullptr);
+    ~TfrmKnjEnt() override;
+
+    // Shows the screen modally; returns true.
+    static bool DspSet(QWidget* parent, SharedAccess& access, PatientScreenServices services = {});
+
+    void InitSet();
+    // Rebuilds the patient grid with a search kind; the search text is read
+    // from the search box (the text argument is not used).
+    void IchiranSet(int kind, const QString& text = QString());
+    // Rebuilds the plan grid for one patient.
+    void IchiranSet2(const QString& chartNo);
+    void ClearGrid();
+    void ClearGrid2();
+    // Fills the patient table from a receipt file, showing the count of
+    // receipts read as it goes; tells the user what went wrong, if anything.
+    PatientImportResult KnjDataSave(const QString& file);
+
+    // The buttons and other controls.
+    void SearchClick(); // "検索"
+    void SearchKindChanged(int index);
+    void PlannedOnlyClick(); // "計画書登録済のみ"
+    void PatientClicked(int row, int column);
+    void PatientDoubleClicked(int row);
+    void PlanDoubleClicked(int row);
+    void DeletePlanClick();       // "計画削除"
+    void SelectAllClick();        // "全て選択" / "全て解除"
+    void BulkPrintClick();        // "一括印刷"
+    void PatientListPrintClick(); // "患者一覧印刷"
+    void NewClick();              // "新規"
+    void PatientEditClick();      // "患者削除・変更"
+    void ReceiptImportClick();    // "レセ電データ選択"
+
+    void DeletePlan();
+    void DeleteKnj(const QString& chartNo);
+    bool UpdKnjID(const QString& oldNo, const QString& newNo);
+
+    PatientGridModel& patientModel() { return *m_model; }
+    PatientGridView& patientGrid() { return *m_grid; }
+    QTableWidget& planGrid() { return *m_planGrid; }
+    const PlanListing& planListing() const { return m_plans; }
+    QString selectedChartNo() const { return m_selectedChartNo; }
+    // The count box.
+    QString countText() const;
+
+protected:
+    // Every way of closing ends here: the match mode goes to PARAM/KNSK.
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void currentPatientChanged(int row);
+    void openEditor(const PlanEditorCall& call, const QString& chartNoAfter);
+    int selectedPlanRow() const;
+    int selectedPatientRow() const;
+    void setCount(int count);
+
+    SharedAccess& m_access;
+    PatientScreenServices m_services;
+    PatientGridModel* m_model = nullptr;
+    PatientGridView* m_grid = nullptr;
+    QTableWidget* m_planGrid = nullptr;
+    QComboBox* m_searchKind = nullptr;
+    QComboBox* m_matchMode = nullptr;
+    QLineEdit* m_searchBox = nullptr;
+    QLineEdit* m_countBox = nullptr;
+    QLineEdit* m_fileNameBox = nullptr;
+    QCheckBox* m_plannedOnly = nullptr;
+    QCheckBox* m_pdf = nullptr;
+    QCheckBox* m_printerChoice = nullptr;
+    QCheckBox* m_orca = nullptr;
+    QPushButton* m_search = nullptr;
+    QPushButton* m_selectAll = nullptr;
+    PlanListing m_plans;
+    QString m_selectedChartNo;
+    bool m_firstClickAfterRebuild = true;
+};
+
+} // namespace tesmarin

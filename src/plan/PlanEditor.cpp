@@ -1,0 +1,889 @@
+#include "plan/PlanEditor.h"
+
+#include "core/Clock.h"
+#include "core/DateHelpers.h"
+#include "core/Errors.h"
+#include "core/Messenger.h"
+#include "core/Settings.h"
+#include "core/TextHelpers.h"
+#include "db/FBDataAccess.h"
+#include "plan/PlanPrinting.h"
+#include "plan/PlanRecordBuilder.h"
+#include "plan/PlanRules.h"
+#include "plan/PlanSaver.h"
+#include "plan/PlanWidgets.h"
+#include "plan/TfrmAge.h"
+#include "plan/TfrmCalender.h"
+#include "plan/TfrmCount.h"
+#include "plan/TfrmDct.h"
+#include "plan/TfrmTeikei2024.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace tesmarin {
+
+namespace {
+
+// The list position a choice list shows. An editable list whose text was
+// typed over counts as "nothing chosen" unless the text is one of its
+// entries; an empty text never picks the empty entry.
+int shownChoice(const QComboBox* list) {
+    const int index = list->currentIndex();
+    if (!list->isEditable())
+        return index;
+    const QString text = list->currentText();
+    if (index >= 0 && list->itemText(index) == text)
+        return index;
+    if (text.isEmpty())
+        return -1;
+    return list->findText(text, Qt::MatchExactly);
+}
+
+QString numberText(int value) {
+    return value > 0 ? QString::number(value) : QString();
+}
+
+} // namespace
+
+PlanEditor::PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent)
+    : QDialog(parent), m_form(form), m_access(access) {
+    setObjectName(form == PlanForm::Form2026 ? QStringLiteral("TfrmPlan2026")
+                                             : QStringLiteral("TfrmPlan2024"));
+    setWindowTitle(QStringLiteral("生活習慣病療養計画書入力　"));
+    QFont screenFont = font();
+    screenFont.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
+                            QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP")});
+    screenFont.setPointSize(9);
+    setFont(screenFont);
+
+    buildScreen();
+    wireRules();
+    makeToolWindow(this, ToolWindowStyle::CloseBox, form == PlanForm::Form2026 ? 704 : 707, 728);
+    applyMaxSetting(this);
+}
+
+PlanEditor::~PlanEditor() = default;
+
+// ---- controls by name ----
+
+QLineEdit* PlanEditor::edit(const char* name) const {
+    return qobject_cast<QLineEdit*>(m_controls.value(QString::fromLatin1(name)));
+}
+
+QCheckBox* PlanEditor::check(const char* name) const {
+    return qobject_cast<QCheckBox*>(m_controls.value(QString::fromLatin1(name)));
+}
+
+QComboBox* PlanEditor::combo(const char* name) const {
+    return qobject_cast<QComboBox*>(m_controls.value(QString::fromLatin1(name)));
+}
+
+QPlainTextEdit* PlanEditor::memo(const char* name) const {
+    return qobject_cast<QPlainTextEdit*>(m_controls.value(QString::fromLatin1(name)));
+}
+
+PlanScreenValues PlanEditor::screenValues() const {
+    PlanScreenValues values;
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        QWidget* widget = it.value();
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            values.setText(it.key(), line->text());
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+            values.setText(it.key(), text->toPlainText());
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            values.setChecked(it.key(), box->isChecked());
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            values.setChoice(it.key(), shownChoice(list));
+            values.setText(it.key(), list->currentText());
+        }
+    }
+    return values;
+}
+
+// ---- rules while typing ----
+
+void PlanEditor::tick(const char* name) {
+    if (QCheckBox* box = check(name))
+        box->setChecked(true);
+}
+
+void PlanEditor::tickWhenFilled(const char* field, const char* box) {
+    if (!edit(field)->text().trimmed().isEmpty())
+        tick(box);
+}
+
+void PlanEditor::wireRules() {
+    // The main disease: one box at a time.
+    for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3"}) {
+        QCheckBox* box = check(name);
+        connect(box, &QCheckBox::toggled, this, [this, box](bool on) {
+            if (on)
+                diseaseTicked(box);
+        });
+    }
+
+    auto onText = [this](const char* field, const char* box) {
+        connect(edit(field), &QLineEdit::textChanged, this,
+                [this, field, box] { tickWhenFilled(field, box); });
+    };
+    auto onChoice = [this](const char* list, const char* box) {
+        connect(combo(list), &QComboBox::currentIndexChanged, this, [this, box](int index) {
+            if (index >= 0)
+                tick(box);
+        });
+    };
+
+    // Goals.
+    onText("Edit15", "CheckBox9");
+    onText("Edit22", "CheckBox16");
+    // Diet.
+    onChoice("ComboBox6", "CheckBox32");
+    onText("Edit33", "CheckBox32");
+    onChoice("ComboBox7", "CheckBox33");
+    onText("Edit35", "CheckBox33");
+    onText("Edit36", "CheckBox36");
+    // Exercise: the prescription box carries the section box with it.
+    connect(check("CheckBox42"), &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            tick("CheckBox41");
+    });
+    onText("Edit39", "CheckBox42");
+    onText("Edit40", "CheckBox42");
+    onText("Edit42", "CheckBox42");
+    onChoice("ComboBox12", "CheckBox42");
+    onText("Edit44", "CheckBox43");
+    onText("Edit45", "CheckBox44");
+    // Tests.
+    onText("Edit21", "CheckBox62");
+    onText("Edit16", "CheckBox11");
+    onChoice("ComboBox3", "CheckBox8");
+
+    // The doctor: a name chosen or typed in the list is the name saved.
+    QComboBox* doctors = combo("ComboBox4");
+    connect(doctors, &QComboBox::activated, this,
+            [this, doctors](int index) { doctorChosen(doctors->itemText(index)); });
+    connect(doctors->lineEdit(), &QLineEdit::textEdited, this, &PlanEditor::doctorChosen);
+}
+
+void PlanEditor::diseaseTicked(QCheckBox* ticked) {
+    for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3"}) {
+        QCheckBox* box = check(name);
+        if (box != ticked)
+            box->setChecked(false);
+    }
+}
+
+void PlanEditor::doctorChosen(const QString& text) {
+    edit("Edit28")->setText(text.trimmed());
+}
+
+void PlanEditor::onLeave(const QString& name) {
+    if (name == u"Edit6" || name == u"Edit7") {
+        currentBmi();
+    } else if (name == u"Edit8") {
+        goalWeightLeft();
+    } else if (name == u"Edit14") {
+        tickWhenFilled("Edit14", "CheckBox9");
+    } else if (name == u"Edit22") {
+        tickWhenFilled("Edit22", "CheckBox16");
+    } else if (name == u"Edit35") {
+        tickWhenFilled("Edit35", "CheckBox33");
+    } else if (name == u"CheckBox13" || name == u"CheckBox14") {
+        if (check(name == u"CheckBox13" ? "CheckBox13" : "CheckBox14")->isChecked())
+            tick("CheckBox12");
+    } else if (name == u"Edit19") {
+        tickWhenFilled("Edit19", "CheckBox12");
+    } else if (name == u"Edit21") {
+        tickWhenFilled("Edit21", "CheckBox62");
+    } else if (name == u"Edit16") {
+        tickWhenFilled("Edit16", "CheckBox11");
+    } else if (name == u"ComboBox3") {
+        if (combo("ComboBox3")->currentIndex() >= 0)
+            tick("CheckBox8");
+    } else {
+        static const char* const values[] = {"Edit23", "Edit24", "Edit25", "Edit26", "Edit27"};
+        static const char* const boxes[] = {"CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20",
+                                            "CheckBox21"};
+        for (int i = 0; i < 5; ++i) {
+            if (name == QLatin1String(values[i]))
+                tickWhenFilled(values[i], boxes[i]);
+        }
+    }
+}
+
+void PlanEditor::currentBmi() {
+    const BmiOutcome bmi = computeBmi(edit("Edit6")->text(), edit("Edit7")->text());
+    if (bmi.kind == BmiOutcome::NotANumber)
+        messenger().show(warningTitle(), bmi.message, MessageIcon::Warning);
+    else if (bmi.kind == BmiOutcome::Computed)
+        m_label60->setText(QStringLiteral("BMI：") + bmi.text);
+}
+
+void PlanEditor::goalWeightLeft() {
+    const bool weightGiven = !edit("Edit8")->text().trimmed().isEmpty();
+    if (!edit("Edit6")->text().trimmed().isEmpty() && weightGiven) {
+        const BmiOutcome bmi = computeBmi(edit("Edit6")->text(), edit("Edit8")->text());
+        if (bmi.kind == BmiOutcome::NotANumber) {
+            messenger().show(warningTitle(), bmi.message, MessageIcon::Warning);
+            return;
+        }
+        tick("CheckBox5");
+        edit("Edit9")->setText(bmi.text);
+        tick("CheckBox6");
+        return;
+    }
+    if (weightGiven)
+        tick("CheckBox5");
+}
+
+bool PlanEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // Focus that moves to a message box or a popup is not "leaving" the
+        // field: reacting to it would stack message boxes.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            onLeave(watched->objectName());
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == m_label6) {
+        Label6DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PlanEditor::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // Escape never throws away what was typed; the close box does that.
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Enter moves on to the next field, as on the paper form's order;
+        // it never presses a button.
+        QWidget* focused = focusWidget();
+        if (qobject_cast<QLineEdit*>(focused) != nullptr || qobject_cast<QComboBox*>(focused) != nullptr ||
+            qobject_cast<QCheckBox*>(focused) != nullptr)
+            focusNextChild();
+        event->accept();
+        return;
+    }
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+// ---- opening ----
+
+bool PlanEditor::DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
+                        int pinKbn) {
+    OpenPlan(pstPatient_No, pstKDate, pinCnt, pinBKbn, pinKbn);
+    exec();
+    return true;
+}
+
+void PlanEditor::OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
+                          int pinKbn) {
+    mstPatient_No = pstPatient_No;
+    mstKDate = pstKDate;
+    minKbn = pinKbn;
+    minBKbn = pinBKbn;
+    minCnt = pinCnt == 0 ? 1 : pinCnt;
+    FormShow();
+}
+
+void PlanEditor::FormShow() {
+    InitSet();
+    Plan2_InitSet();
+    // The chart number the plan is saved under is the caller's, also when
+    // the patient row cannot be read.
+    edit("Edit50")->setText(mstPatient_No);
+    if (!mstPatient_No.trimmed().isEmpty())
+        fillPatientPanel();
+    showToday();
+    if (minKbn == 1) {
+        static const char* const diseases[] = {"CheckBox1", "CheckBox2", "CheckBox3"};
+        if (minBKbn >= 1 && minBKbn <= 3)
+            tick(diseases[minBKbn - 1]);
+        NewData();
+    } else {
+        m_plan = TTESMARIN();
+        m_plan.PATIENT_NO = mstPatient_No;
+        m_plan.KDATE = mstKDate;
+        if (m_access.IFGetTesmarin(m_plan)) {
+            DspData();
+            Plan2_DspData();
+            Plan2_DspData2();
+        } else {
+            m_plan = TTESMARIN();
+        }
+    }
+    if (IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF2")).trimmed() == QLatin1String("1"))
+        check("CheckBox68")->setChecked(true);
+    m_pages->setCurrentIndex(0);
+    qobject_cast<QPushButton*>(control(QStringLiteral("Button8")))->setText(QStringLiteral("→次へ"));
+}
+
+void PlanEditor::InitSet() {
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        QWidget* widget = it.value();
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            line->clear();
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+            text->clear();
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            box->setChecked(false);
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            list->setCurrentIndex(-1);
+            if (list->isEditable())
+                list->clearEditText();
+        }
+    }
+    combo("ComboBox16")->setCurrentIndex(0);
+    combo("ComboBox4")->clear();
+    m_label31->setText(QStringLiteral("新規"));
+    m_label6->setText(ageLabel(-1));
+    m_label60->setText(QStringLiteral("BMI："));
+    bErr = false;
+    m_plan = TTESMARIN();
+    mclPatient = TPatient();
+}
+
+void PlanEditor::Plan2_InitSet() {
+    // The staff names of the 2022 form have no place on this form.
+    for (const char* name : {"Edit38", "Edit46", "Edit47", "Edit48"}) {
+        edit(name)->clear();
+        edit(name)->hide();
+    }
+    for (const char* name : {"ComboBox10", "ComboBox13", "ComboBox14", "ComboBox15"}) {
+        combo(name)->clear();
+        combo(name)->hide();
+    }
+}
+
+void PlanEditor::fillPatientPanel() {
+    TPatient patient;
+    patient.PATIENT_NO = mstPatient_No;
+    if (!m_plan.PATIENT_NO.isEmpty())
+        patient.PATIENT_NO = m_plan.PATIENT_NO;
+    if (!m_access.IFGetPatient(patient))
+        return;
+    mclPatient = patient;
+    edit("Edit1")->setText(GetPtnum(patient.PATIENT_NO));
+    edit("Edit50")->setText(patient.PATIENT_NO);
+    edit("Edit2")->setText(patient.PATIENT_NM);
+    combo("ComboBox1")->setCurrentIndex(patient.SEX == 1 ? 0 : patient.SEX == 2 ? 1 : -1);
+    const QString era = IFGetHzk3(patient.BIRTHDAY);
+    int eraIndex = -1;
+    if (!era.isEmpty()) {
+        if (const Era* found = eraByLetter(era.at(0)))
+            eraIndex = found->code - 1;
+    }
+    combo("ComboBox2")->setCurrentIndex(eraIndex);
+    edit("Edit3")->setText(era.mid(1, 2));
+    edit("Edit4")->setText(patient.BIRTHDAY.mid(4, 2));
+    edit("Edit5")->setText(patient.BIRTHDAY.mid(6, 2));
+    m_label6->setText(ageLabel(IFCalcAge(patient.BIRTHDAY)));
+}
+
+void PlanEditor::showToday() {
+    const QDate today = Clock::today();
+    edit("Edit29")->setText(IFGetHzk11(today));
+    edit("Edit30")->setText(formatYmd(today));
+    if (readIniInt(QStringLiteral("Data"), QStringLiteral("EDATE"), 1) == 2)
+        edit("Edit29")->clear();
+}
+
+void PlanEditor::NewData() {
+    showToday();
+    m_label31->setText(QStringLiteral("初回"));
+    edit("Edit28")->setText(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DR_NM")));
+    DoctorSet();
+}
+
+void PlanEditor::chooseStored(const char* name, int stored) {
+    QComboBox* list = combo(name);
+    const int index = stored - 1;
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+void PlanEditor::DspData() {
+    const TTESMARIN& r = m_plan;
+
+    // Date and count.
+    QString shownDate;
+    if (r.KDATE != workingCopyDate() && !r.PDATE.trimmed().isEmpty()) {
+        try {
+            shownDate = IFGetHzk22(r.KDATE);
+        } catch (const ConversionError&) {
+            shownDate.clear();
+        }
+    }
+    edit("Edit29")->setText(shownDate);
+    edit("Edit30")->setText(r.KDATE);
+    m_label31->setText(countLabel(minCnt));
+
+    // Ticks; the disease boxes exclude each other, so the last one stays.
+    if (r.SYUBYO1 == 1)
+        tick("CheckBox1");
+    if (r.SYUBYO2 == 1)
+        tick("CheckBox2");
+    if (r.SYUBYO3 == 1)
+        tick("CheckBox3");
+    const std::pair<int, const char*> ticks[] = {
+        {r.CB5, "CheckBox5"},      {r.CB6, "CheckBox6"},      {r.CB9, "CheckBox9"},
+        {r.CB16, "CheckBox16"},    {r.MONSIN1, "CheckBox22"}, {r.MONSIN2, "CheckBox23"},
+        {r.MONSIN3, "CheckBox24"}, {r.MONSIN4, "CheckBox25"}, {r.MONSIN5, "CheckBox26"},
+    };
+    for (const auto& [value, name] : ticks) {
+        if (value == 1)
+            tick(name);
+    }
+
+    // Current values, goals and goal texts.
+    edit("Edit6")->setText(r.SINCHO);
+    edit("Edit7")->setText(r.TAIJYU1);
+    edit("Edit12")->setText(r.SYUSYUKU1);
+    edit("Edit13")->setText(r.KAKUCHO1);
+    edit("Edit8")->setText(r.TAIJYU2);
+    edit("Edit9")->setText(r.BMI);
+    edit("Edit14")->setText(r.SYUSYUKU2);
+    edit("Edit15")->setText(r.KAKUCHO2);
+    edit("Edit22")->setText(r.HBA1C2);
+    memo("Memo1")->clear();
+    memo("Memo2")->clear();
+    memo("Memo3")->clear();
+    memo("Memo1")->setPlainText(r.JYOKYO);
+    memo("Memo2")->setPlainText(r.TASSEI);
+    memo("Memo3")->setPlainText(r.KODO);
+    edit("Edit28")->setText(r.DR_NM);
+    DoctorSet();
+
+    // Blood tests and other tests.
+    edit("Edit17")->setText(r.SAIKETUDAY.mid(4, 2));
+    edit("Edit18")->setText(r.SAIKETUDAY.mid(6, 2));
+    check("CheckBox13")->setChecked(r.KUHUKU == 1);
+    check("CheckBox14")->setChecked(r.ZUIJI == 1);
+    check("CheckBox15")->setChecked(r.SYOKUGO == 1);
+    edit("Edit19")->setText(r.KTIME);
+    edit("Edit20")->setText(r.KETTO);
+    edit("Edit21")->setText(r.HBA1C1);
+    const std::pair<QString, const char*> lipids[] = {
+        {r.SOKORE, "Edit23"}, {r.CHUSEI, "Edit24"}, {r.HDL, "Edit25"}, {r.LDL, "Edit26"}, {r.ETC2, "Edit27"}};
+    static const char* const lipidBoxes[] = {"CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20",
+                                             "CheckBox21"};
+    for (int i = 0; i < 5; ++i) {
+        edit(lipids[i].second)->setText(lipids[i].first);
+        if (!lipids[i].first.trimmed().isEmpty())
+            tick(lipidBoxes[i]);
+    }
+    chooseStored("ComboBox3", r.EIYO);
+    check("CheckBox10")->setChecked(r.UNDOHUKA == 1);
+    edit("Edit10")->setText(r.HUKUI1);
+    edit("Edit11")->setText(r.HUKUI2);
+    edit("Edit16")->setText(r.ETC);
+
+    // Values computed from the stored ones.
+    const QString height = edit("Edit6")->text();
+    if (!height.trimmed().isEmpty() && !edit("Edit8")->text().trimmed().isEmpty()) {
+        const BmiOutcome goal = computeBmi(height, edit("Edit8")->text());
+        if (goal.kind == BmiOutcome::Computed) {
+            edit("Edit9")->setText(goal.text);
+            tick("CheckBox6");
+        } else if (goal.kind == BmiOutcome::NotANumber) {
+            messenger().show(warningTitle(), goal.message, MessageIcon::Warning);
+        }
+    }
+    if (!height.trimmed().isEmpty() && !edit("Edit7")->text().trimmed().isEmpty())
+        currentBmi();
+}
+
+void PlanEditor::Plan2_DspData() {
+    fillPatientPanel();
+}
+
+void PlanEditor::Plan2_DspData2() {
+    const TTESMARIN& r = m_plan;
+    if (r.AGE > 0) {
+        edit("Edit51")->setText(QString::number(r.AGE));
+        m_label6->setText(ageLabel(r.AGE));
+    }
+
+    // Diet.
+    auto tickIf = [this](int value, const char* name) {
+        if (value == 1)
+            tick(name);
+    };
+    tickIf(r.SHOKUJI1, "CheckBox28");
+    tickIf(r.SHOKUJI2, "CheckBox29");
+    tickIf(r.SHOKUJI3, "CheckBox30");
+    tickIf(r.SHOKUJI4, "CheckBox31");
+    edit("Edit31")->setText(r.SHOKUJI4_KOMOKU);
+    edit("Edit32")->setText(numberText(r.SHOKUJI4_KIS));
+    chooseStored("ComboBox5", r.SHOKUJI4_KBN);
+    chooseStored("ComboBox6", r.SHOKUJI5_KBN);
+    chooseStored("ComboBox7", r.SHOKUJI6);
+    tickIf(r.SHOKUJI4_KBN_3, "CheckBox63");
+    tickIf(r.SHOKUJI5_KBN_3, "CheckBox64");
+    edit("Edit33")->setText(r.SHOKUJI5_KOMOKU);
+    edit("Edit34")->setText(numberText(r.SHOKUJI5_KIS));
+    edit("Edit35")->setText(r.SHOKUJI6_ETC);
+    tickIf(r.SHOKUJI7, "CheckBox34");
+    tickIf(r.SHOKUJI7_ASA, "CheckBox38");
+    tickIf(r.SHOKUJI7_HIRU, "CheckBox39");
+    tickIf(r.SHOKUJI7_YU, "CheckBox40");
+    tickIf(r.SHOKUJI8, "CheckBox35");
+    edit("Edit36")->setText(r.SHOKUJI9_NAIYO);
+    tickIf(r.SHOKUJI10, "CheckBox37");
+    edit("Edit37")->setText(r.SHOKUJI10_ETC);
+
+    // Exercise: the boxes come back from what the section holds.
+    for (const char* name : {"CheckBox41", "CheckBox42", "CheckBox43", "CheckBox44"})
+        check(name)->setChecked(false);
+    chooseStored("ComboBox8", r.UNDO1_KND);
+    if (!r.UNDO1_KND_NAIYO2.trimmed().isEmpty())
+        combo("ComboBox8")->setEditText(r.UNDO1_KND_NAIYO2);
+    chooseStored("ComboBox9", r.UNDO1_TIME);
+    if (!r.UNDO1_TIME_NAIYO2.trimmed().isEmpty())
+        combo("ComboBox9")->setEditText(r.UNDO1_TIME_NAIYO2);
+    edit("Edit39")->setText(r.UNDO1_KND_NAIYO);
+    edit("Edit40")->setText(r.UNDO1_TIME_NAIYO);
+    chooseStored("ComboBox11", r.UNDO1_HIND);
+    edit("Edit41")->setText(r.UNDO1_HIND_NAIYO);
+    chooseStored("ComboBox12", r.UNDO1_KYOD);
+    edit("Edit42")->setText(r.UNDO1_KYOD_HAKU);
+    edit("Edit43")->setText(r.UNDO1_KYOD_NAIYO);
+    edit("Edit44")->setText(r.UNDO2_ZOKA_NAIYO);
+    edit("Edit45")->setText(r.UNDO3_NAIYO);
+
+    // Smoking.
+    tickIf(r.TABAKO1, "CheckBox46");
+    tickIf(r.TABAKO2, "CheckBox47");
+    tickIf(r.TABAKO3, "CheckBox48");
+    if (r.TABAKO1 == 1 || r.TABAKO2 == 1 || r.TABAKO3 == 1)
+        tick("CheckBox45");
+
+    // Other lifestyle; "睡眠の確保" comes back from its two parts.
+    tickIf(r.SONOTA1, "CheckBox50");
+    tickIf(r.SONOTA2, "CheckBox51");
+    tickIf(r.SONOTA3_KBN, "CheckBox53");
+    tickIf(r.SONOTA3_KBN2, "CheckBox54");
+    tickIf(r.SONOTA4, "CheckBox55");
+    tickIf(r.SONOTA5_KBN, "CheckBox57");
+    tickIf(r.SONOTA5_KBN2, "CheckBox58");
+    tickIf(r.SONOTA5_KBN3, "CheckBox59");
+    tickIf(r.SONOTA5_KBN4, "CheckBox60");
+    if (r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1)
+        tick("CheckBox52");
+    edit("Edit49")->setText(r.SONOTA6_NAIYO);
+    const int others[] = {r.SONOTA1,     r.SONOTA2,      r.SONOTA3_KBN,  r.SONOTA3_KBN2, r.SONOTA4,
+                          r.SONOTA5_KBN, r.SONOTA5_KBN2, r.SONOTA5_KBN3, r.SONOTA5_KBN4};
+    if (std::any_of(std::begin(others), std::end(others), [](int value) { return value == 1; }))
+        tick("CheckBox49");
+
+    // Blood glucose and HbA1c follow their values.
+    check("CheckBox12")->setChecked(false);
+    if (check("CheckBox13")->isChecked() || check("CheckBox14")->isChecked() ||
+        check("CheckBox15")->isChecked() || !edit("Edit19")->text().trimmed().isEmpty() ||
+        !edit("Edit20")->text().trimmed().isEmpty())
+        tick("CheckBox12");
+    check("CheckBox62")->setChecked(false);
+    tickWhenFilled("Edit21", "CheckBox62");
+
+    // Other tests.
+    chooseStored("ComboBox3", r.EIYO);
+    edit("Edit16")->setText(r.KNS_ETC);
+
+    // Stored ticks of the section and heading boxes; they only ever add.
+    const std::pair<int, const char*> flags[] = {
+        {r.CB8, "CheckBox8"},       {r.CB11, "CheckBox11"},     {r.CB12, "CheckBox12"},
+        {r.CB27, "CheckBox27"},     {r.CB32, "CheckBox32"},     {r.CB33, "CheckBox33"},
+        {r.CB36, "CheckBox36"},     {r.CB41, "CheckBox41"},     {r.CB42, "CheckBox42"},
+        {r.CB43, "CheckBox43"},     {r.CB44, "CheckBox44"},     {r.CB45, "CheckBox45"},
+        {r.CB49, "CheckBox49"},     {r.CB61, "CheckBox61"},     {r.CB62, "CheckBox62"},
+        {r.CB65, "CheckBox65"},     {r.CB66, "CheckBox66"},     {r.CB70, "CheckBox70"},
+        {r.SOKORE_2, "CheckBox17"}, {r.CHUSEI_2, "CheckBox18"}, {r.HDL_2, "CheckBox19"},
+        {r.LDL_2, "CheckBox20"},    {r.ETC2_2, "CheckBox21"},   {r.KATEI, "CheckBox56"},
+    };
+    for (const auto& [value, name] : flags)
+        tickIf(value, name);
+}
+
+// ---- "前回DO", date, count, age ----
+
+void PlanEditor::DoSet() {
+    for (const QString& name : doSetClearedFields())
+        qobject_cast<QLineEdit*>(m_controls.value(name))->clear();
+    // The current BMI belonged to the weight just emptied.
+    m_label60->setText(QStringLiteral("BMI："));
+    showToday();
+    ++minCnt;
+    m_label31->setText(continuationLabel(minCnt));
+}
+
+void PlanEditor::Button6Click() {
+    DoSet();
+}
+
+void PlanEditor::Button2Click() {
+    TfrmCalender calendar(this);
+    QDate date;
+    calendar.DspSet(date);
+    if (!date.isValid())
+        return;
+    edit("Edit29")->setText(IFGetHzk11(date));
+    edit("Edit30")->setText(formatYmd(date));
+}
+
+void PlanEditor::Button11Click() {
+    TfrmCount dialog(this);
+    int count = minCnt;
+    dialog.DspSet(count);
+    if (count > 0 && count != minCnt) {
+        minCnt = count;
+        m_label31->setText(continuationLabel(minCnt));
+    }
+}
+
+void PlanEditor::Label6DblClick() {
+    int start = wholeNumberOrZero(edit("Edit51")->text());
+    if (start == 0)
+        start = IFCalcAge(mclPatient.BIRTHDAY);
+    TfrmAge dialog(this);
+    const int age = dialog.DspSet(start);
+    if (age == start)
+        return;
+    edit("Edit51")->setText(QString::number(age));
+    m_label6->setText(ageLabel(age));
+}
+
+void PlanEditor::Button8Click() {
+    auto* button = qobject_cast<QPushButton*>(control(QStringLiteral("Button8")));
+    const bool toSecond = m_pages->currentIndex() == 0;
+    m_pages->setCurrentIndex(toSecond ? 1 : 0);
+    button->setText(toSecond ? QStringLiteral("←前へ") : QStringLiteral("→次へ"));
+}
+
+void PlanEditor::Button13Click() {
+    const BmiOutcome weight = weightFromBmi(edit("Edit6")->text(), edit("Edit9")->text());
+    if (weight.kind == BmiOutcome::NotANumber)
+        messenger().show(warningTitle(), weight.message, MessageIcon::Warning);
+    else if (weight.kind == BmiOutcome::Computed)
+        edit("Edit8")->setText(weight.text);
+}
+
+// ---- templates and doctors ----
+
+void PlanEditor::openTemplates(const QString& kind, QPlainTextEdit* target) {
+    TfrmTeikei2024 templates(m_access, this);
+    QString text = target->toPlainText();
+    if (templates.DspSet(kind, text) && !text.trimmed().isEmpty())
+        target->setPlainText(text.trimmed());
+}
+
+void PlanEditor::Button9Click() {
+    openTemplates(QStringLiteral("0"), memo("Memo1"));
+}
+
+void PlanEditor::Button4Click() {
+    openTemplates(QStringLiteral("1"), memo("Memo2"));
+}
+
+void PlanEditor::Button5Click() {
+    openTemplates(QStringLiteral("2"), memo("Memo3"));
+}
+
+void PlanEditor::Button10Click() {
+    openTemplates(QStringLiteral("3"), memo("Memo3"));
+}
+
+void PlanEditor::Button12Click() {
+    TfrmDct doctors(m_access, this);
+    doctors.DspSet();
+    DoctorSet();
+}
+
+void PlanEditor::DoctorSet() {
+    TDoctorList rows;
+    m_access.IFMakeDList(rows);
+    const DoctorChoice choice = decideDoctorChoice(rows, edit("Edit28")->text());
+    QComboBox* list = combo("ComboBox4");
+    list->clear();
+    list->addItems(choice.names);
+    if (!choice.listEditText.isEmpty()) {
+        list->setCurrentIndex(list->findText(choice.listEditText.trimmed()));
+        list->setEditText(choice.listEditText);
+    } else {
+        list->setCurrentIndex(choice.listIndex);
+    }
+    edit("Edit28")->setText(choice.text);
+    edit("Edit28")->setVisible(choice.textShown);
+    list->setVisible(choice.listShown);
+}
+
+void PlanEditor::SaveDctr(const QString& name, int kind) {
+    PlanSaver(m_access).SaveDctr(name, kind);
+}
+
+// ---- saving ----
+
+bool PlanEditor::checksPass() {
+    PlanCheckInput input;
+    input.diabetes = check("CheckBox1")->isChecked();
+    input.hypertension = check("CheckBox2")->isChecked();
+    input.dyslipidaemia = check("CheckBox3")->isChecked();
+    input.goalWeight = edit("Edit8")->text();
+    input.goalBmi = edit("Edit9")->text();
+    input.goalSystolic = edit("Edit14")->text();
+    input.goalDiastolic = edit("Edit15")->text();
+    input.goalHbA1c = edit("Edit22")->text();
+    const QString refusal = checkBeforeSave(input);
+    if (refusal.isEmpty())
+        return true;
+    messenger().show(warningTitle(), refusal, MessageIcon::Warning);
+    bErr = true;
+    return false;
+}
+
+void PlanEditor::Plan2_SaveData() {
+    tesmarin::Plan2_SaveData(screenValues(), m_plan);
+}
+
+void PlanEditor::SaveData() {
+    QLineEdit* doctor = edit("Edit28");
+    QComboBox* list = combo("ComboBox4");
+    const QString name = resolveDoctorName(doctor->text(), list->currentText(), list->count());
+    if (doctor->text().trimmed().isEmpty() && !name.isEmpty())
+        doctor->setText(name);
+    tesmarin::SaveData(screenValues(), m_plan);
+    if (!m_plan.DR_NM.isEmpty()) {
+        SaveDctr(m_plan.DR_NM, 1);
+        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("DR_NM"), m_plan.DR_NM);
+    }
+}
+
+void PlanEditor::Toroku() {
+    bErr = false;
+    Plan2_SaveData();
+    SaveData();
+    const bool diabetes = check("CheckBox1")->isChecked();
+    const bool hypertension = check("CheckBox2")->isChecked();
+    const bool dyslipidaemia = check("CheckBox3")->isChecked();
+    PlanSaver saver(m_access);
+    if (!saver.Toroku(m_plan, minCnt, mainDiseaseOf(diabetes, hypertension, dyslipidaemia),
+                      check("CheckBox68")->isChecked())) {
+        // The stored plan is untouched and the screen keeps what was typed:
+        // the user can try again or leave through the close box.
+        bErr = true;
+        messenger().show(warningTitle(), QStringLiteral("登録できませんでした"), MessageIcon::Warning);
+    }
+}
+
+void PlanEditor::BitBtn1Click() {
+    if (!checksPass())
+        return;
+    Toroku();
+    if (!bErr)
+        accept();
+}
+
+// ---- printing ----
+
+void PlanEditor::Button1Click() {
+    if (!checksPass())
+        return;
+    switch (readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1)) {
+    case 1:
+        Print();
+        break;
+    case 2:
+        Print2();
+        break;
+    case 3:
+        // The 2024 editor has no 2026 sheet: nothing is saved or printed.
+        if (m_form == PlanForm::Form2026)
+            Print3();
+        break;
+    default:
+        break;
+    }
+}
+
+bool PlanEditor::readBack(TTESMARIN& saved) {
+    saved = TTESMARIN();
+    saved.PATIENT_NO = mstPatient_No;
+    saved.KDATE = edit("Edit30")->text().trimmed();
+    return m_access.IFGetTesmarin(saved);
+}
+
+PlanPrintOptions PlanEditor::printOptions() const {
+    PlanPrintOptions options;
+    options.count = minCnt;
+    options.stamp = check("CheckBox67")->isChecked() ? 1 : 0;
+    options.mode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), 1);
+    options.pdf = check("CheckBox68")->isChecked() ? 1 : 0;
+    options.choosePrinter = check("CheckBox69")->isChecked() ? 1 : 0;
+    options.textSize = combo("ComboBox16")->currentIndex() + 1;
+    return options;
+}
+
+PrintOutput PlanEditor::printOutput() {
+    PrintOutput output = m_printOutput;
+    if (output.dialogParent == nullptr)
+        output.dialogParent = this;
+    return output;
+}
+
+void PlanEditor::reportPrintFailure(const QString& error) {
+    messenger().show(warningTitle(), QStringLiteral("PDFを出力できませんでした。\n") + error,
+                     MessageIcon::Warning);
+}
+
+void PlanEditor::Print() {
+    Toroku();
+    if (bErr)
+        return;
+    TTESMARIN saved;
+    if (!readBack(saved))
+        return;
+    const PlanPrintResult result = printPlan2022Sheet(saved, minCnt, printOutput());
+    if (!result.ok)
+        reportPrintFailure(result.error);
+}
+
+void PlanEditor::Print2() {
+    Toroku();
+    if (bErr)
+        return;
+    TTESMARIN saved;
+    if (!readBack(saved))
+        return;
+    const PlanPrintResult result = printPlan2024Sheet(saved, printOptions(), printOutput());
+    if (!result.pdfPath.isEmpty())
+        m_lastPdfPath = result.pdfPath;
+    if (!result.ok)
+        reportPrintFailure(result.error);
+}
+
+void PlanEditor::Print3() {
+    Toroku();
+    if (bErr)
+        return;
+    TTESMARIN saved;
+    if (!readBack(saved))
+        return;
+    const PlanPrintResult result = printPlan2026Sheet(saved, printOptions(), printOutput());
+    if (!result.pdfPath.isEmpty())
+        m_lastPdfPath = result.pdfPath;
+    if (!result.ok)
+        reportPrintFailure(result.error);
+}
+
+} // namespace tesmarin

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "db/ClinicRecords.h"
+#include "plan/PlanPrinting.h"
+#include "plan/PlanScreenValues.h"
+#include "print/PrintJob.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace tesmarin {
+
+class TFBDataAccess;
+
+// The form revision an editor writes.
+enum class PlanForm {
+    Form2024, // TfrmPlan2024
+    Form2026, // TfrmPlan2026
+};
+
+// The plan editor of the 2024 and 2026 forms ("生活習慣病療養計画書入力"): one
+// treatment plan of one patient, on two pages, saved as one row of the plan
+// table and printed with the sheet of the configured revision. The two
+// revisions share this screen; they differ in the order and captions of the
+// goal texts, three boxes shown only on the 2024 form, the place of the
+// print-size choice and the printing they allow.
+//
+// Every control carries its name as objectName ("Edit29", "CheckBox27").
+// The save and fill rules live in PlanRecordBuilder, PlanSaver and
+// PlanRules; this class keeps the operations and wires the controls.
+class PlanEditor : public QDialog {
+public:
+    PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent = nullptr);
+    ~PlanEditor() override;
+
+    // Opens the editor modally for the chart number and returns when it
+    // closes. pinKbn 1: a new plan (pstKDate empty, the disease pinBKbn
+    // ticked); 2: the stored plan of pstKDate. pinCnt: its continuation
+    // count (0 counts as 1).
+    bool DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn, int pinKbn);
+
+    // The set-up of DspSet without the modal loop: stores the arguments and
+    // fills the screen (tests and the command line show it themselves).
+    void OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn, int pinKbn);
+
+    PlanForm form() const { return m_form; }
+
+    // Operations, in the order in which they run.
+    void FormShow();
+    void InitSet();
+    void Plan2_InitSet();
+    void NewData();
+    void DspData();
+    void Plan2_DspData();
+    void Plan2_DspData2();
+    void DoSet();
+    // Saves the plan on screen; sets bErr when the save was refused or failed.
+    void Toroku();
+    void SaveData();
+    void Plan2_SaveData();
+    void SaveDctr(const QString& name, int kind);
+    void DoctorSet();
+    // Printing of the revisions: 2022, 2024, 2026 sheets.
+    void Print();
+    void Print2();
+    void Print3();
+
+    // Handlers of the controls.
+    void Button1Click();  // 印刷
+    void BitBtn1Click();  // 閉じる(&C)
+    void Button2Click();  // 記入日
+    void Button6Click();  // 前回DO
+    void Button8Click();  // →次へ / ←前へ
+    void Button11Click(); // 継続回数変更
+    void Button12Click(); // 医師氏名
+    void Button13Click(); // BMから体重算出
+    void Button4Click();  // 目標
+    void Button5Click();  // 計画
+    void Button9Click();  // 状況
+    void Button10Click(); // 行動
+    void Label6DblClick();
+
+    // State.
+    int count() const { return minCnt; }
+    bool saveRefused() const { return bErr; }
+    const TTESMARIN& workingPlan() const { return m_plan; }
+    const TPatient& patient() const { return mclPatient; }
+    // What the screen shows, as the record builder reads it.
+    PlanScreenValues screenValues() const;
+    // The control of a name (nullptr when there is none).
+    QWidget* control(const QString& name) const { return m_controls.value(name); }
+
+    // Where printing goes besides PDF files (tests print into a file).
+    void setPrintOutput(const PrintOutput& output) { m_printOutput = output; }
+    // The PDF file of the last print job that wrote one.
+    const QString& lastPdfPath() const { return m_lastPdfPath; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Building the screen (PlanEditorLayout.cpp).
+    void buildScreen();
+    QWidget* buildTopBar();
+    QWidget* buildPatientPanel();
+    QWidget* buildDatePanel();
+    QWidget* buildPage1();
+    QWidget* buildPage2();
+    QWidget* buildGoalTexts();
+    QWidget* buildDiet();
+    QWidget* buildExercise();
+    QWidget* buildSmokingAndOther();
+    QWidget* buildBloodTests();
+    QWidget* buildOtherTests();
+    QWidget* buildDoctor();
+    void wireRules();
+
+    // Control factories: each registers the control under its name.
+    QLineEdit* makeEdit(const char* name, int width, bool numeric, int maxLength = 0);
+    QCheckBox* makeCheck(const char* name, const QString& caption);
+    QComboBox* makeCombo(const char* name, const QStringList& items, bool editable, int width);
+    QPlainTextEdit* makeMemo(const char* name);
+    QPushButton* makeButton(const char* name, const QString& caption);
+    void registerControl(QWidget* widget, const char* name);
+
+    QLineEdit* edit(const char* name) const;
+    QCheckBox* check(const char* name) const;
+    QComboBox* combo(const char* name) const;
+    QPlainTextEdit* memo(const char* name) const;
+
+    // Rules while typing.
+    void tick(const char* name);
+    void tickWhenFilled(const char* field, const char* box);
+    void onLeave(const QString& name);
+    void currentBmi();
+    void goalWeightLeft();
+    void doctorChosen(const QString& text);
+    void diseaseTicked(QCheckBox* ticked);
+
+    // Pieces of the operations.
+    void showToday();
+    void fillPatientPanel();
+    bool checksPass();
+    void openTemplates(const QString& kind, QPlainTextEdit* target);
+    void chooseStored(const char* name, int stored);
+    bool readBack(TTESMARIN& saved);
+    PlanPrintOptions printOptions() const;
+    // The print forms' output: the printer given, dialogs over this editor.
+    PrintOutput printOutput();
+    void reportPrintFailure(const QString& error);
+
+    PlanForm m_form;
+    TFBDataAccess& m_access;
+    QHash<QString, QWidget*> m_controls;
+
+    // Data model.
+    QString mstPatient_No;
+    QString mstKDate;
+    int minKbn = 1;
+    int minBKbn = 0;
+    int minCnt = 1;
+    bool bErr = false;
+    TTESMARIN m_plan;
+    TPatient mclPatient;
+
+    PrintOutput m_printOutput;
+    QString m_lastPdfPath;
+
+    QStackedWidget* m_pages = nullptr;
+    QLabel* m_label31 = nullptr;
+    QLabel* m_label6 = nullptr;
+    QLabel* m_label60 = nullptr;
+};
+
+// The 2026 editor (Data/VERSION 3).
+class TfrmPlan2026 : public PlanEditor {
+public:
+    explicit TfrmPlan2026(TFBDataAccess& access, QWidget* parent = nullptr)
+        : PlanEditor(PlanForm::Form2026, access, parent) {}
+};
+
+// The 2024 editor (Data/VERSION 2).
+class TfrmPlan2024 : public PlanEditor {
+public:
+    explicit TfrmPlan2024(TFBDataAccess& access, QWidget* parent = nullptr)
+        : PlanEditor(PlanForm::Form2024, access, parent) {}
+};
+
+} // namespace tesmarin

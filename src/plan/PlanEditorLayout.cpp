@@ -1,0 +1,693 @@
+// The controls of the plan editor and their places. Controls are created in
+// reading order (left to right, top to bottom), which is also the order the
+// Tab key follows.
+
+#include "plan/PlanEditor.h"
+#include "plan/PlanWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+namespace {
+
+constexpr int kNumberWidth = 44;
+constexpr int kRowSpacing = 1;
+
+// A row of widgets; nullptr entries become a stretch.
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    for (QWidget* widget : widgets) {
+        if (widget == nullptr)
+            layout->addStretch(1);
+        else
+            layout->addWidget(widget);
+    }
+    return layout;
+}
+
+QFrame* sectionFrame(QWidget* parent, const QString& name) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Plain);
+    return frame;
+}
+
+QVBoxLayout* sectionLayout(QFrame* frame) {
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(kRowSpacing);
+    return layout;
+}
+
+void makeBold(QWidget* widget) {
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+} // namespace
+
+void PlanEditor::registerControl(QWidget* widget, const char* name) {
+    const QString key = QString::fromLatin1(name);
+    widget->setObjectName(key);
+    m_controls.insert(key, widget);
+}
+
+QLineEdit* PlanEditor::makeEdit(const char* name, int width, bool numeric, int maxLength) {
+    auto* field = new QLineEdit(this);
+    registerControl(field, name);
+    if (width > 0)
+        field->setFixedWidth(width);
+    if (maxLength > 0)
+        field->setMaxLength(maxLength);
+    if (numeric) {
+        setNumericInput(field);
+        field->setAlignment(Qt::AlignRight);
+    } else {
+        setJapaneseInput(field);
+    }
+    field->installEventFilter(this);
+    return field;
+}
+
+QCheckBox* PlanEditor::makeCheck(const char* name, const QString& caption) {
+    auto* box = new QCheckBox(caption, this);
+    registerControl(box, name);
+    box->installEventFilter(this);
+    return box;
+}
+
+QComboBox* PlanEditor::makeCombo(const char* name, const QStringList& items, bool editable, int width) {
+    auto* list = new QComboBox(this);
+    registerControl(list, name);
+    list->setEditable(editable);
+    if (editable) {
+        list->setInsertPolicy(QComboBox::NoInsert);
+        list->setCompleter(nullptr);
+        setJapaneseInput(list);
+    }
+    list->addItems(items);
+    list->setCurrentIndex(-1);
+    if (width > 0)
+        list->setFixedWidth(width);
+    list->installEventFilter(this);
+    return list;
+}
+
+QPlainTextEdit* PlanEditor::makeMemo(const char* name) {
+    auto* text = new QPlainTextEdit(this);
+    registerControl(text, name);
+    setJapaneseInput(text);
+    text->setTabChangesFocus(true);
+    return text;
+}
+
+QPushButton* PlanEditor::makeButton(const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, this);
+    registerControl(button, name);
+    noDefault(button);
+    return button;
+}
+
+void PlanEditor::buildScreen() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    layout->addWidget(buildTopBar());
+    layout->addWidget(buildPatientPanel());
+    layout->addWidget(buildDatePanel());
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("Pages"));
+    m_pages->addWidget(buildPage1());
+    m_pages->addWidget(buildPage2());
+    layout->addWidget(m_pages, 1);
+}
+
+QWidget* PlanEditor::buildTopBar() {
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("Panel1"));
+    QPushButton* previous = makeButton("Button6", QStringLiteral("前回DO"));
+    m_label31 = new QLabel(QStringLiteral("新規"), this);
+    m_label31->setObjectName(QStringLiteral("Label31"));
+    m_controls.insert(QStringLiteral("Label31"), m_label31);
+    m_label31->setStyleSheet(QStringLiteral("color: red;"));
+    makeBold(m_label31);
+    m_label31->setMinimumWidth(90);
+    QPushButton* countButton = makeButton("Button11", QStringLiteral("継続回数変更"));
+    QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
+    QCheckBox* pdf = makeCheck("CheckBox68", QStringLiteral("PDF出力"));
+    QCheckBox* choosePrinter = makeCheck("CheckBox69", QStringLiteral("プリンタ選択"));
+    QCheckBox* stamp = makeCheck("CheckBox67", QStringLiteral("ゴム印あり"));
+    stamp->hide();
+    QPushButton* closeButton = makeButton("BitBtn1", QStringLiteral("閉じる(&C)"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(previous);
+    layout->addWidget(m_label31);
+    layout->addWidget(countButton);
+    layout->addStretch(1);
+    layout->addWidget(printButton);
+    layout->addWidget(pdf);
+    layout->addWidget(choosePrinter);
+    layout->addWidget(stamp);
+    layout->addSpacing(12);
+    layout->addWidget(closeButton);
+
+    connect(previous, &QPushButton::clicked, this, &PlanEditor::Button6Click);
+    connect(countButton, &QPushButton::clicked, this, &PlanEditor::Button11Click);
+    connect(printButton, &QPushButton::clicked, this, &PlanEditor::Button1Click);
+    connect(closeButton, &QPushButton::clicked, this, &PlanEditor::BitBtn1Click);
+    return bar;
+}
+
+QWidget* PlanEditor::buildPatientPanel() {
+    auto* panel = sectionFrame(this, QStringLiteral("Panel2"));
+    QLineEdit* chart = makeEdit("Edit1", 62, true);
+    chart->setReadOnly(true);
+    chart->setFocusPolicy(Qt::ClickFocus);
+    QLineEdit* name = makeEdit("Edit2", 108, false, 60);
+    QComboBox* sex = makeCombo("ComboBox1", {QStringLiteral("男"), QStringLiteral("女")}, false, 48);
+    QComboBox* era = makeCombo("ComboBox2",
+                               {QStringLiteral("明治"), QStringLiteral("大正"), QStringLiteral("昭和"),
+                                QStringLiteral("平成"), QStringLiteral("令和")},
+                               false, 58);
+    QLineEdit* year = makeEdit("Edit3", 26, true, 2);
+    QLineEdit* month = makeEdit("Edit4", 26, true, 2);
+    QLineEdit* day = makeEdit("Edit5", 26, true, 2);
+    m_label6 = new QLabel(this);
+    m_label6->setObjectName(QStringLiteral("Label6"));
+    m_controls.insert(QStringLiteral("Label6"), m_label6);
+    m_label6->setToolTip(QStringLiteral("年齢をダブルクリックすると変更できます"));
+    m_label6->installEventFilter(this);
+    // Values without a control of their own: the chart number as stored and
+    // the age typed by hand.
+    QLineEdit* storedChart = makeEdit("Edit50", 0, false);
+    storedChart->hide();
+    QLineEdit* typedAge = makeEdit("Edit51", 0, true);
+    typedAge->hide();
+
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    layout->addWidget(new QLabel(QStringLiteral("カルテ番号："), this));
+    layout->addWidget(chart);
+    layout->addSpacing(2);
+    layout->addWidget(new QLabel(QStringLiteral("患者氏名："), this));
+    layout->addWidget(name);
+    layout->addWidget(sex);
+    layout->addSpacing(2);
+    layout->addWidget(new QLabel(QStringLiteral("生年月日："), this));
+    layout->addWidget(era);
+    layout->addWidget(year);
+    layout->addWidget(new QLabel(QStringLiteral("年"), this));
+    layout->addWidget(month);
+    layout->addWidget(new QLabel(QStringLiteral("月"), this));
+    layout->addWidget(day);
+    layout->addWidget(m_label6);
+    layout->addStretch(1);
+    return panel;
+}
+
+QWidget* PlanEditor::buildDatePanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel3"));
+    QPushButton* dateButton = makeButton("Button2", QStringLiteral("記入日"));
+    QLineEdit* date = makeEdit("Edit29", 150, false, 20);
+    QLineEdit* storedDate = makeEdit("Edit30", 0, true);
+    storedDate->hide();
+    QPushButton* next = makeButton("Button8", QStringLiteral("→次へ"));
+    auto* diabetes = makeCheck("CheckBox1", QStringLiteral("糖尿病"));
+    auto* hypertension = makeCheck("CheckBox2", QStringLiteral("高血圧症"));
+    auto* dyslipidaemia = makeCheck("CheckBox3", QStringLiteral("脂質異常症"));
+    auto* disease = new QLabel(QStringLiteral("主病："), this);
+    makeBold(disease);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    layout->addWidget(dateButton);
+    layout->addWidget(date);
+    layout->addSpacing(8);
+    layout->addWidget(next);
+    layout->addStretch(1);
+    layout->addWidget(disease);
+    layout->addWidget(diabetes);
+    layout->addWidget(hypertension);
+    layout->addWidget(dyslipidaemia);
+    connect(dateButton, &QPushButton::clicked, this, &PlanEditor::Button2Click);
+    connect(next, &QPushButton::clicked, this, &PlanEditor::Button8Click);
+    return panel;
+}
+
+QWidget* PlanEditor::buildPage1() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Page1"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    // Current values.
+    auto* current = sectionFrame(page, QStringLiteral("Panel4"));
+    auto* currentLayout = sectionLayout(current);
+    auto* currentHeading = new QLabel(QStringLiteral("【現在 】"), this);
+    makeBold(currentHeading);
+    QLineEdit* height = makeEdit("Edit6", kNumberWidth, true, 6);
+    QLineEdit* weight = makeEdit("Edit7", kNumberWidth, true, 6);
+    m_label60 = new QLabel(QStringLiteral("BMI："), this);
+    m_label60->setObjectName(QStringLiteral("Label60"));
+    m_controls.insert(QStringLiteral("Label60"), m_label60);
+    m_label60->setMinimumWidth(70);
+    QLineEdit* systolic = makeEdit("Edit12", kNumberWidth, true, 5);
+    QLineEdit* diastolic = makeEdit("Edit13", kNumberWidth, true, 5);
+    // The waist of the older forms: kept with the plan, not shown.
+    QCheckBox* waist = makeCheck("CheckBox7", QStringLiteral("腹囲："));
+    QLineEdit* waistNow = makeEdit("Edit10", kNumberWidth, true, 6);
+    QLineEdit* waistGoal = makeEdit("Edit11", kNumberWidth, true, 6);
+    waist->hide();
+    waistNow->hide();
+    waistGoal->hide();
+    auto* optional = new QLabel(QStringLiteral("入力は任意です"), this);
+    optional->setStyleSheet(QStringLiteral("color: #505050;"));
+    currentLayout->addLayout(
+        row({currentHeading, optional, new QLabel(QStringLiteral("身長："), this), height,
+             new QLabel(QStringLiteral("cm"), this), new QLabel(QStringLiteral("体重："), this), weight,
+             new QLabel(QStringLiteral("kg"), this), m_label60, new QLabel(QStringLiteral("血圧："), this),
+             systolic, new QLabel(QStringLiteral("/"), this), diastolic,
+             new QLabel(QStringLiteral("mmHg"), this), nullptr}));
+    layout->addWidget(current);
+
+    // Goal values.
+    auto* goals = sectionFrame(page, QStringLiteral("Panel5"));
+    auto* goalsLayout = sectionLayout(goals);
+    auto* goalHeading = new QLabel(QStringLiteral("【目標 】"), this);
+    makeBold(goalHeading);
+    QCheckBox* weightBox = makeCheck("CheckBox5", QStringLiteral("体重:"));
+    QLineEdit* goalWeight = makeEdit("Edit8", kNumberWidth, true, 6);
+    QCheckBox* bmiBox = makeCheck("CheckBox6", QStringLiteral("BMI:"));
+    QLineEdit* goalBmi = makeEdit("Edit9", kNumberWidth, true, 6);
+    QPushButton* weightFromBmiButton = makeButton("Button13", QStringLiteral("BMから体重算出"));
+    QCheckBox* pressureBox = makeCheck("CheckBox9", QStringLiteral("収縮期／拡張期血圧:"));
+    QLineEdit* goalSystolic = makeEdit("Edit14", kNumberWidth, true, 5);
+    QLineEdit* goalDiastolic = makeEdit("Edit15", kNumberWidth, true, 5);
+    QCheckBox* hba1cBox = makeCheck("CheckBox16", QStringLiteral("HbA1ｃ:"));
+    QLineEdit* goalHbA1c = makeEdit("Edit22", kNumberWidth, true, 5);
+    goalsLayout->addLayout(row({goalHeading, weightBox, goalWeight, new QLabel(QStringLiteral("kg"), this),
+                                bmiBox, goalBmi, weightFromBmiButton, nullptr}));
+    auto* goalIndent = new QWidget(this);
+    goalIndent->setFixedWidth(goalHeading->sizeHint().width());
+    goalsLayout->addLayout(row({goalIndent, pressureBox, goalSystolic, new QLabel(QStringLiteral("/"), this),
+                                goalDiastolic, new QLabel(QStringLiteral("mmHg"), this), hba1cBox, goalHbA1c,
+                                new QLabel(QStringLiteral("%"), this), nullptr}));
+    connect(weightFromBmiButton, &QPushButton::clicked, this, &PlanEditor::Button13Click);
+    goalsLayout->addWidget(buildGoalTexts(), 1);
+    layout->addWidget(goals, 1);
+
+    layout->addWidget(buildDiet());
+    return page;
+}
+
+QWidget* PlanEditor::buildGoalTexts() {
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+
+    const bool form2024 = m_form == PlanForm::Form2024;
+    QComboBox* printSize = makeCombo("ComboBox16",
+                                     {QStringLiteral("通常文字印刷"), QStringLiteral("少し小さく印刷"),
+                                      QStringLiteral("もう少し小さく印刷")},
+                                     false, 140);
+    printSize->setCurrentIndex(0);
+
+    auto* achievementCaption = new QLabel(form2024 ? QStringLiteral("【②達成目標】：患者と相談した目標")
+                                                   : QStringLiteral("【①達成目標】：患者と相談した目標"),
+                                          this);
+    auto* actionCaption = new QLabel(form2024 ? QStringLiteral("【③行動目標】：患者と相談した目標")
+                                              : QStringLiteral("【②行動目標】：患者と相談した目標"),
+                                     this);
+    auto* statusCaption = new QLabel(form2024 ? QStringLiteral("【①目標の達成状況】")
+                                              : QStringLiteral("【③目標の達成状況】（継続場合のみ）"),
+                                     this);
+    for (QLabel* caption : {achievementCaption, actionCaption, statusCaption})
+        makeBold(caption);
+    QPushButton* goalButton = makeButton("Button4", QStringLiteral("目標"));
+    QPushButton* planButton = makeButton("Button5", QStringLiteral("計画"));
+    QPushButton* actionButton = makeButton("Button10", QStringLiteral("行動"));
+    QPushButton* statusButton = makeButton("Button9", QStringLiteral("状況"));
+    connect(goalButton, &QPushButton::clicked, this, &PlanEditor::Button4Click);
+    connect(planButton, &QPushButton::clicked, this, &PlanEditor::Button5Click);
+    connect(actionButton, &QPushButton::clicked, this, &PlanEditor::Button10Click);
+    connect(statusButton, &QPushButton::clicked, this, &PlanEditor::Button9Click);
+    QPlainTextEdit* achievement = makeMemo("Memo2");
+    QPlainTextEdit* action = makeMemo("Memo3");
+    QPlainTextEdit* status = makeMemo("Memo1");
+
+    auto addText = [&](QHBoxLayout* head, QPlainTextEdit* text) {
+        layout->addLayout(head);
+        layout->addWidget(text, 1);
+    };
+    if (form2024) {
+        addText(row({statusCaption, statusButton, nullptr, printSize}), status);
+        addText(row({achievementCaption, goalButton, nullptr}), achievement);
+        addText(row({actionCaption, planButton, actionButton, nullptr}), action);
+    } else {
+        addText(row({achievementCaption, goalButton, nullptr, printSize}), achievement);
+        addText(row({actionCaption, planButton, actionButton, nullptr}), action);
+        addText(row({statusCaption, statusButton, nullptr}), status);
+    }
+    // Tab goes through the three texts in the order they stand.
+    const QList<QWidget*> order = form2024 ? QList<QWidget*>{m_controls.value(QStringLiteral("Edit22")),
+                                                             statusButton,
+                                                             printSize,
+                                                             status,
+                                                             goalButton,
+                                                             achievement,
+                                                             planButton,
+                                                             actionButton,
+                                                             action}
+                                           : QList<QWidget*>{m_controls.value(QStringLiteral("Edit22")),
+                                                             goalButton,
+                                                             printSize,
+                                                             achievement,
+                                                             planButton,
+                                                             actionButton,
+                                                             action,
+                                                             statusButton,
+                                                             status};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    // Interview boxes of the older forms: kept with the plan, not shown.
+    const char* interview[] = {"CheckBox22", "CheckBox23", "CheckBox24", "CheckBox25", "CheckBox26"};
+    const QString interviewCaptions[] = {QStringLiteral("食事の状況"), QStringLiteral("運動の状況"),
+                                         QStringLiteral("たばこ"), QStringLiteral("歯科の受診状況"),
+                                         QStringLiteral("その他の生活")};
+    for (int i = 0; i < 5; ++i)
+        makeCheck(interview[i], interviewCaptions[i])->hide();
+    return box;
+}
+
+QWidget* PlanEditor::buildDiet() {
+    auto* frame = sectionFrame(this, QStringLiteral("Panel6"));
+    auto* layout = sectionLayout(frame);
+    QCheckBox* diet = makeCheck("CheckBox27", QStringLiteral("食事"));
+    makeBold(diet);
+    QCheckBox* noGuidance = makeCheck("CheckBox65", QStringLiteral("今回は指導の必要なし"));
+    noGuidance->setVisible(m_form == PlanForm::Form2024);
+    // Staff name of the 2022 form: never shown here.
+    QLineEdit* staff = makeEdit("Edit38", 0, false);
+    QComboBox* staffList = makeCombo("ComboBox10", {}, true, 0);
+    staff->hide();
+    staffList->hide();
+    layout->addLayout(row({diet, noGuidance, nullptr}));
+
+    QCheckBox* amount = makeCheck("CheckBox28", QStringLiteral("食事摂取量を適正にする"));
+    QCheckBox* fibre =
+        makeCheck("CheckBox29", QStringLiteral("野菜・きのこ・海藻などの食物繊維の摂取を増やす"));
+    layout->addLayout(row({amount, fibre, nullptr}));
+    QCheckBox* oil =
+        makeCheck("CheckBox30", QStringLiteral("油を使った料理（揚げ物や炒め物等）の摂取を減らす"));
+    QCheckBox* salt = makeCheck("CheckBox35", QStringLiteral("食塩・調味料を控える"));
+    layout->addLayout(row({oil, salt, nullptr}));
+
+    const QStringList kindOrAmount = {QStringLiteral("種類"), QStringLiteral("量")};
+    QCheckBox* alcohol = makeCheck("CheckBox31", QStringLiteral("節酒："));
+    QCheckBox* alcoholLess = makeCheck("CheckBox63", QStringLiteral("減らす"));
+    QComboBox* alcoholKind = makeCombo("ComboBox5", kindOrAmount, false, 56);
+    QLineEdit* alcoholItem = makeEdit("Edit31", 0, false, 50);
+    QLineEdit* alcoholTimes = makeEdit("Edit32", 30, true, 2);
+    layout->addLayout(
+        row({alcohol, alcoholLess, new QLabel(QStringLiteral("（"), this), alcoholKind,
+             new QLabel(QStringLiteral("："), this), alcoholItem, new QLabel(QStringLiteral("を週"), this),
+             alcoholTimes, new QLabel(QStringLiteral("回）"), this)}));
+    QCheckBox* snack = makeCheck("CheckBox32", QStringLiteral("間食："));
+    QCheckBox* snackLess = makeCheck("CheckBox64", QStringLiteral("減らす"));
+    QComboBox* snackKind = makeCombo("ComboBox6", kindOrAmount, false, 56);
+    QLineEdit* snackItem = makeEdit("Edit33", 0, false, 50);
+    QLineEdit* snackTimes = makeEdit("Edit34", 30, true, 2);
+    layout->addLayout(
+        row({snack, snackLess, new QLabel(QStringLiteral("（"), this), snackKind,
+             new QLabel(QStringLiteral("："), this), snackItem, new QLabel(QStringLiteral("を週"), this),
+             snackTimes, new QLabel(QStringLiteral("回）"), this)}));
+    // Both rows line up: the same width for the leading boxes.
+    alcohol->setMinimumWidth(snack->sizeHint().width());
+    snack->setMinimumWidth(alcohol->sizeHint().width());
+
+    QCheckBox* way = makeCheck("CheckBox33", QStringLiteral("食べ方："));
+    QComboBox* wayList =
+        makeCombo("ComboBox7", {QStringLiteral("ゆっくり食べる"), QStringLiteral("その他")}, false, 120);
+    QLineEdit* wayText = makeEdit("Edit35", 0, false, 50);
+    layout->addLayout(row({way, new QLabel(QStringLiteral("（"), this), wayList, wayText,
+                           new QLabel(QStringLiteral("）"), this)}));
+
+    QCheckBox* mealTimes = makeCheck("CheckBox34", QStringLiteral("食事時間："));
+    QCheckBox* breakfast = makeCheck("CheckBox38", QStringLiteral("朝食"));
+    QCheckBox* lunch = makeCheck("CheckBox39", QStringLiteral("昼食"));
+    QCheckBox* dinner = makeCheck("CheckBox40", QStringLiteral("夕食"));
+    layout->addLayout(row({mealTimes, breakfast, lunch, dinner,
+                           new QLabel(QStringLiteral("を規則正しくとる"), this), nullptr}));
+
+    QCheckBox* eatingOut = makeCheck("CheckBox36", QStringLiteral("外食の際の注意事項"));
+    QLineEdit* eatingOutText = makeEdit("Edit36", 0, false, 100);
+    layout->addLayout(row({eatingOut, new QLabel(QStringLiteral("（"), this), eatingOutText,
+                           new QLabel(QStringLiteral("）"), this)}));
+    QCheckBox* otherDiet = makeCheck("CheckBox37", QStringLiteral("その他"));
+    QLineEdit* otherDietText = makeEdit("Edit37", 0, false, 100);
+    layout->addLayout(row({otherDiet, new QLabel(QStringLiteral("（"), this), otherDietText,
+                           new QLabel(QStringLiteral("）"), this)}));
+    return frame;
+}
+
+QWidget* PlanEditor::buildPage2() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Page2"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(buildExercise());
+    layout->addWidget(buildSmokingAndOther());
+    layout->addWidget(buildBloodTests());
+    layout->addWidget(buildOtherTests());
+    layout->addStretch(1);
+    layout->addWidget(buildDoctor());
+    return page;
+}
+
+QWidget* PlanEditor::buildExercise() {
+    auto* frame = sectionFrame(this, QStringLiteral("Panel7"));
+    auto* layout = sectionLayout(frame);
+    QCheckBox* exercise = makeCheck("CheckBox41", QStringLiteral("運動"));
+    makeBold(exercise);
+    QCheckBox* noGuidance = makeCheck("CheckBox66", QStringLiteral("今回は指導の必要なし"));
+    noGuidance->setVisible(m_form == PlanForm::Form2024);
+    QLineEdit* staff = makeEdit("Edit46", 0, false);
+    QComboBox* staffList = makeCombo("ComboBox13", {}, true, 0);
+    staff->hide();
+    staffList->hide();
+    layout->addLayout(row({exercise, noGuidance, nullptr}));
+
+    QCheckBox* prescription = makeCheck("CheckBox42", QStringLiteral("運動処方"));
+    QComboBox* kind = makeCombo("ComboBox8", {QStringLiteral("ウォーキング"), QString()}, true, 130);
+    QLineEdit* kindText = makeEdit("Edit39", 0, false, 50);
+    layout->addLayout(row({prescription, new QLabel(QStringLiteral("種類（"), this), kind, kindText,
+                           new QLabel(QStringLiteral("）"), this)}));
+    QComboBox* time = makeCombo("ComboBox9", {QStringLiteral("３０分以上"), QString()}, true, 110);
+    QLineEdit* timeText = makeEdit("Edit40", 110, false, 50);
+    QComboBox* frequency =
+        makeCombo("ComboBox11", {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false, 90);
+    QLineEdit* days = makeEdit("Edit41", 40, false, 10);
+    auto* indent1 = new QWidget(this);
+    indent1->setFixedWidth(20);
+    layout->addLayout(row({indent1, new QLabel(QStringLiteral("時間（"), this), time, timeText,
+                           new QLabel(QStringLiteral("）"), this), new QLabel(QStringLiteral("頻度（"), this),
+                           frequency, days, new QLabel(QStringLiteral("日）"), this), nullptr}));
+    QComboBox* intensity = makeCombo(
+        "ComboBox12", {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍"), QString()},
+        false, 200);
+    QLineEdit* pulse = makeEdit("Edit42", 40, false, 10);
+    QLineEdit* intensityText = makeEdit("Edit43", 0, false, 50);
+    auto* indent2 = new QWidget(this);
+    indent2->setFixedWidth(20);
+    layout->addLayout(row({indent2, new QLabel(QStringLiteral("強度（"), this), intensity, pulse,
+                           new QLabel(QStringLiteral("拍/分　または"), this), intensityText,
+                           new QLabel(QStringLiteral("）"), this)}));
+
+    QCheckBox* daily = makeCheck("CheckBox43", QStringLiteral("日常生活の活動量増加"));
+    QLineEdit* dailyText = makeEdit("Edit44", 0, false, 100);
+    layout->addLayout(row(
+        {daily, new QLabel(QStringLiteral("（"), this), dailyText, new QLabel(QStringLiteral("）"), this)}));
+    QCheckBox* caution = makeCheck("CheckBox44", QStringLiteral("運動時の注意事項など"));
+    QLineEdit* cautionText = makeEdit("Edit45", 0, false, 100);
+    layout->addLayout(row({caution, new QLabel(QStringLiteral("（"), this), cautionText,
+                           new QLabel(QStringLiteral("）"), this)}));
+    daily->setMinimumWidth(caution->sizeHint().width());
+    return frame;
+}
+
+QWidget* PlanEditor::buildSmokingAndOther() {
+    auto* box = new QWidget(this);
+    auto* outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+
+    auto* smokingFrame = sectionFrame(this, QStringLiteral("Panel8"));
+    auto* smoking = sectionLayout(smokingFrame);
+    QCheckBox* tobacco = makeCheck("CheckBox45", QStringLiteral("たばこ"));
+    makeBold(tobacco);
+    QCheckBox* nonSmoker = makeCheck("CheckBox46", QStringLiteral("非喫煙者である"));
+    QCheckBox* effect = makeCheck("CheckBox47", QStringLiteral("禁煙・節煙の有効性"));
+    QCheckBox* method = makeCheck("CheckBox48", QStringLiteral("禁煙の実施方法等"));
+    QLineEdit* staff = makeEdit("Edit47", 0, false);
+    QComboBox* staffList = makeCombo("ComboBox14", {}, true, 0);
+    staff->hide();
+    staffList->hide();
+    smoking->addLayout(row({tobacco, nonSmoker, effect, method, nullptr}));
+    outer->addWidget(smokingFrame);
+
+    auto* otherFrame = sectionFrame(this, QStringLiteral("Panel9"));
+    auto* other = sectionLayout(otherFrame);
+    QCheckBox* otherBox = makeCheck("CheckBox49", QStringLiteral("その他"));
+    makeBold(otherBox);
+    QCheckBox* work = makeCheck("CheckBox50", QStringLiteral("仕事"));
+    QCheckBox* leisure = makeCheck("CheckBox51", QStringLiteral("余暇"));
+    QCheckBox* sleep = makeCheck("CheckBox52", QStringLiteral("睡眠の確保"));
+    QCheckBox* quality = makeCheck("CheckBox53", QStringLiteral("質"));
+    QCheckBox* quantity = makeCheck("CheckBox54", QStringLiteral("量"));
+    QCheckBox* weightLoss = makeCheck("CheckBox55", QStringLiteral("減量"));
+    QLineEdit* staff2 = makeEdit("Edit48", 0, false);
+    QComboBox* staffList2 = makeCombo("ComboBox15", {}, true, 0);
+    staff2->hide();
+    staffList2->hide();
+    other->addLayout(row({otherBox, work, leisure, sleep, new QLabel(QStringLiteral("（"), this), quality,
+                          quantity, new QLabel(QStringLiteral("）"), this), weightLoss, nullptr}));
+    QCheckBox* home = makeCheck("CheckBox56", QStringLiteral("家庭での計測"));
+    QCheckBox* steps = makeCheck("CheckBox57", QStringLiteral("歩数"));
+    QCheckBox* weight = makeCheck("CheckBox58", QStringLiteral("体重"));
+    QCheckBox* pressure = makeCheck("CheckBox59", QStringLiteral("血圧"));
+    QCheckBox* waist = makeCheck("CheckBox60", QStringLiteral("腹囲"));
+    auto* indent = new QWidget(this);
+    indent->setFixedWidth(20);
+    other->addLayout(row({indent, home, new QLabel(QStringLiteral("（"), this), steps, weight, pressure,
+                          waist, new QLabel(QStringLiteral("）"), this), nullptr}));
+    QCheckBox* otherMeasure = makeCheck("CheckBox61", QStringLiteral("その他"));
+    QLineEdit* otherText = makeEdit("Edit49", 0, false, 100);
+    auto* indent2 = new QWidget(this);
+    indent2->setFixedWidth(20);
+    other->addLayout(row({indent2, otherMeasure, new QLabel(QStringLiteral("（"), this), otherText,
+                          new QLabel(QStringLiteral("）"), this)}));
+    outer->addWidget(otherFrame);
+    return box;
+}
+
+QWidget* PlanEditor::buildBloodTests() {
+    auto* frame = sectionFrame(this, QStringLiteral("Panel10"));
+    auto* layout = sectionLayout(frame);
+    auto* heading = new QLabel(QStringLiteral("【血液検査項目】"), this);
+    makeBold(heading);
+    QLineEdit* month = makeEdit("Edit17", 26, true, 2);
+    QLineEdit* day = makeEdit("Edit18", 26, true, 2);
+    auto* note = new QLabel(QStringLiteral("※血液検査結果を手交している場合は記載不要"), this);
+    layout->addLayout(row({heading, new QLabel(QStringLiteral("（採血日"), this), month,
+                           new QLabel(QStringLiteral("月"), this), day,
+                           new QLabel(QStringLiteral("日）"), this), nullptr, note}));
+
+    QCheckBox* glucose = makeCheck("CheckBox12", QStringLiteral("血糖"));
+    QCheckBox* fasting = makeCheck("CheckBox13", QStringLiteral("空腹時"));
+    QCheckBox* casual = makeCheck("CheckBox14", QStringLiteral("随時"));
+    QCheckBox* afterMeal = makeCheck("CheckBox15", QStringLiteral("食後"));
+    QLineEdit* hours = makeEdit("Edit19", 30, true, 4);
+    QLineEdit* glucoseValue = makeEdit("Edit20", kNumberWidth, true, 6);
+    QCheckBox* hba1c = makeCheck("CheckBox62", QStringLiteral("HbA1ｃ："));
+    QLineEdit* hba1cValue = makeEdit("Edit21", kNumberWidth, true, 5);
+    layout->addLayout(row({glucose, fasting, casual, afterMeal, new QLabel(QStringLiteral("（"), this), hours,
+                           new QLabel(QStringLiteral("）時間"), this), glucoseValue,
+                           new QLabel(QStringLiteral("mg/dl"), this), nullptr, hba1c, hba1cValue,
+                           new QLabel(QStringLiteral("％"), this)}));
+
+    auto* lipids = new QGridLayout;
+    lipids->setContentsMargins(0, 0, 0, 0);
+    lipids->setHorizontalSpacing(3);
+    lipids->setVerticalSpacing(kRowSpacing);
+    const char* boxes[] = {"CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20"};
+    const char* values[] = {"Edit23", "Edit24", "Edit25", "Edit26"};
+    const QString captions[] = {QStringLiteral("総コレステロール"), QStringLiteral("中性脂肪"),
+                                QStringLiteral("HDLコレステロール"), QStringLiteral("LDLコレステロール")};
+    for (int i = 0; i < 4; ++i) {
+        QCheckBox* box = makeCheck(boxes[i], captions[i]);
+        QLineEdit* value = makeEdit(values[i], kNumberWidth, true, 6);
+        const int r = i / 2;
+        const int c = (i % 2) * 3;
+        lipids->addWidget(box, r, c);
+        lipids->addWidget(value, r, c + 1);
+        lipids->addWidget(new QLabel(QStringLiteral("mg/dl"), this), r, c + 2);
+    }
+    lipids->setColumnStretch(2, 1);
+    lipids->setColumnStretch(5, 1);
+    layout->addLayout(lipids);
+    QCheckBox* otherBlood = makeCheck("CheckBox21", QStringLiteral("その他"));
+    QLineEdit* otherBloodText = makeEdit("Edit27", 0, false, 100);
+    layout->addLayout(row({otherBlood, new QLabel(QStringLiteral("（"), this), otherBloodText,
+                           new QLabel(QStringLiteral("）"), this)}));
+    return frame;
+}
+
+QWidget* PlanEditor::buildOtherTests() {
+    auto* frame = sectionFrame(this, QStringLiteral("Panel11"));
+    auto* layout = sectionLayout(frame);
+    QCheckBox* nutrition = makeCheck("CheckBox8", QStringLiteral("栄養状態"));
+    QComboBox* nutritionList = makeCombo(
+        "ComboBox3", {QStringLiteral("低栄養状態の恐れ"), QStringLiteral("良好"), QStringLiteral("肥満")},
+        false, 140);
+    QCheckBox* otherTest = makeCheck("CheckBox11", QStringLiteral("その他"));
+    QLineEdit* otherTestText = makeEdit("Edit16", 0, false, 100);
+    QCheckBox* exerciseEcg = makeCheck("CheckBox10", QStringLiteral("運動負荷心電図"));
+    exerciseEcg->hide();
+    auto* heading = new QLabel(QStringLiteral("【その他】"), this);
+    makeBold(heading);
+    layout->addLayout(
+        row({heading, nutrition, nutritionList, otherTest, new QLabel(QStringLiteral("（"), this),
+             otherTestText, new QLabel(QStringLiteral("）"), this)}));
+    return frame;
+}
+
+QWidget* PlanEditor::buildDoctor() {
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    QCheckBox* consent = makeCheck(
+        "CheckBox70",
+        QStringLiteral("患者が療養計画書の内容について説明を受けた上で十分に理解したことを確認した。"));
+    consent->setVisible(m_form == PlanForm::Form2024);
+    layout->addWidget(consent);
+
+    QPushButton* doctorButton = makeButton("Button12", QStringLiteral("医師氏名"));
+    QLineEdit* doctor = makeEdit("Edit28", 200, false, 40);
+    QComboBox* doctorList = makeCombo("ComboBox4", {}, true, 200);
+    // The text box and the choice list share one place; DoctorSet shows one.
+    auto* place = new QWidget(this);
+    auto* placeLayout = new QHBoxLayout(place);
+    placeLayout->setContentsMargins(0, 0, 0, 0);
+    placeLayout->addWidget(doctor);
+    placeLayout->addWidget(doctorList);
+    place->setFixedWidth(204);
+    layout->addLayout(row({nullptr, doctorButton, place}));
+    connect(doctorButton, &QPushButton::clicked, this, &PlanEditor::Button12Click);
+    return box;
+}
+
+} // namespace tesmarin

@@ -1,0 +1,56 @@
+#include "plan/PlanOpening.h"
+
+#include "core/Settings.h"
+#include "db/FBDataAccess.h"
+#include "plan/PlanEditor.h"
+
+namespace tesmarin {
+
+PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate) {
+    PlanOpening opening;
+    opening.patientNo = patientNo.trimmed();
+    opening.revision = readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1);
+    TPatient patient;
+    patient.PATIENT_NO = opening.patientNo;
+    if (opening.patientNo.isEmpty() || !access.IFGetPatient(patient)) {
+        opening.error = QStringLiteral("カルテ番号 %1 の患者が見つかりません").arg(opening.patientNo);
+        return opening;
+    }
+    opening.disease = patient.SYUBYO;
+    if (!kdate.trimmed().isEmpty()) {
+        TTESMARIN plan;
+        plan.PATIENT_NO = opening.patientNo;
+        plan.KDATE = kdate.trimmed();
+        if (!access.IFGetTesmarin(plan)) {
+            opening.error = QStringLiteral("カルテ番号 %1 の記入日 %2 の計画書が見つかりません")
+                                .arg(opening.patientNo, plan.KDATE);
+            return opening;
+        }
+        opening.kdate = plan.KDATE;
+        opening.count = plan.COUNT;
+        opening.mode = 2;
+    } else if (access.IFGetMaxTesmarin2(opening.patientNo, opening.kdate, opening.count)) {
+        opening.mode = 2;
+    } else {
+        opening.kdate.clear();
+        opening.count = 0;
+        opening.mode = 1;
+    }
+    if (opening.revision != 2 && opening.revision != 3)
+        opening.error =
+            QStringLiteral("様式の版 %1 の計画書入力画面はありません（2024年版は 2、2026年版は 3）")
+                .arg(opening.revision);
+    return opening;
+}
+
+void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent) {
+    if (opening.revision == 2) {
+        TfrmPlan2024 editor(access, parent);
+        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
+    } else if (opening.revision == 3) {
+        TfrmPlan2026 editor(access, parent);
+        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
+    }
+}
+
+} // namespace tesmarin

@@ -1,0 +1,34 @@
+#pragma once
+
+// Which editor opens a patient's plan and with what: the rule of the
+// patient selection's double-click, also used by the command line
+// (tesmarin --open-plan NO [--kdate YYYYMMDD]).
+
+#include <QString>
+
+class QWidget;
+
+namespace tesmarin {
+
+class TFBDataAccess;
+
+struct PlanOpening {
+    QString error;    // why no editor opens; empty when one does
+    int revision = 0; // Data/VERSION: 2 the 2024 editor, 3 the 2026 editor
+    QString patientNo;
+    QString kdate;   // the plan shown (mode 2) or empty (mode 1)
+    int count = 0;   // its COUNT (0 for a new plan: the editor takes 1)
+    int disease = 0; // the patient's main disease, ticked on a new plan
+    int mode = 1;    // 1 new plan, 2 stored plan
+};
+
+// The opening for a patient: with a creation date, that stored plan; without
+// one, the patient's working copy or newest plan, or a new plan when the
+// patient has none. Refuses an unknown patient, an unknown plan and the 2022
+// form (its editor is not part of this program yet).
+PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate);
+
+// Opens the editor of the opening modally; returns when it closes.
+void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent = nullptr);
+
+} // namespace tesmarin

@@ -1,0 +1,45 @@
+#pragma once
+
+// The plan record built from what the 2024 and 2026 editors show, without a
+// window. The screen collects its controls into PlanScreenValues; these
+// functions write every column of the plan table that the editors own.
+
+#include "db/ClinicRecords.h"
+#include "plan/PlanScreenValues.h"
+
+#include <QStringList>
+
+namespace tesmarin {
+
+// Empties every guidance, test-flag and staff column of the record, those of
+// the 2022 form included (medication, problems, facility use, health checks,
+// consent, staff names, second doctor): the 2024 and 2026 forms never write
+// them, so a plan saved here holds them as 0 or empty.
+void Plan2_ClearData(TTESMARIN& record);
+
+// Clears the guidance columns, then writes diet, exercise, smoking, other
+// lifestyle, nutrition and the flags of the section boxes.
+void Plan2_SaveData(const PlanScreenValues& values, TTESMARIN& record);
+
+// Writes the header (chart number, creation date, printed date, patient
+// particulars as shown, age, main disease), the current and goal values, the
+// three goal texts, the doctor (Edit28, already resolved by the screen) and
+// the blood and other tests. The blood-draw date takes the year of today.
+void SaveData(const PlanScreenValues& values, TTESMARIN& record);
+
+// The doctor name saved with the plan: the text box, trimmed; when it is
+// empty and the choice list holds names, the list's text, trimmed.
+QString resolveDoctorName(const QString& textBox, const QString& listText, int listCount);
+
+// The birthday of the patient panel: era list position (-1 none), era year,
+// month and day as typed → "yyyymmdd", empty when not a valid date.
+QString birthdayFromPanel(int eraIndex, const QString& year, const QString& month, const QString& day);
+
+// Whole numbers of the guidance sections: the number typed, 0 when empty or
+// not a whole number.
+int wholeNumberOrZero(const QString& text);
+
+// The measured values that "前回DO" empties for the next plan.
+const QStringList& doSetClearedFields();
+
+} // namespace tesmarin

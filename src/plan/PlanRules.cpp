@@ -1,0 +1,152 @@
+#include "plan/PlanRules.h"
+
+#include "core/TextHelpers.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace tesmarin {
+
+TypedNumber readTypedNumber(const QString& text) {
+    TypedNumber number;
+    const QString trimmed = text.trimmed();
+    number.present = !trimmed.isEmpty();
+    if (!number.present)
+        return number;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    number.valid = ok && std::isfinite(value);
+    number.value = number.valid ? value : 0;
+    return number;
+}
+
+QString roundOneDecimal(double value) {
+    // Values computed from typed decimals carry binary noise (22.25 may be
+    // 22.249999...); a nudge far below the shown precision lets exact decimal
+    // halves round away from zero as a person would round them.
+    const double scaled = value * 10.0;
+    const double nudge = std::fabs(scaled) * 1e-12 + 1e-9;
+    double rounded = std::round(scaled + (scaled < 0 ? -nudge : nudge)) / 10.0;
+    if (rounded == 0)
+        rounded = 0; // no "-0"
+    QString text = QString::number(rounded, 'f', 1);
+    if (text.endsWith(QLatin1String(".0")))
+        text.chop(2);
+    return text;
+}
+
+namespace {
+
+QString notANumberMessage(const QString& field, const QString& text) {
+    return QStringLiteral("%1「%2」は数値ではありません。数値を入力してください。")
+        .arg(field, text.trimmed());
+}
+
+// Reads both fields; Missing or NotANumber when the computation cannot run.
+bool readPair(const QString& firstName, const QString& first, const QString& secondName,
+              const QString& second, double& a, double& b, BmiOutcome& outcome) {
+    const TypedNumber x = readTypedNumber(first);
+    const TypedNumber y = readTypedNumber(second);
+    if (!x.present || !y.present) {
+        outcome.kind = BmiOutcome::Missing;
+        return false;
+    }
+    if (!x.valid || !y.valid) {
+        outcome.kind = BmiOutcome::NotANumber;
+        outcome.message =
+            !x.valid ? notANumberMessage(firstName, first) : notANumberMessage(secondName, second);
+        return false;
+    }
+    a = x.value;
+    b = y.value;
+    return true;
+}
+
+} // namespace
+
+BmiOutcome computeBmi(const QString& heightCm, const QString& weightKg) {
+    BmiOutcome outcome;
+    double height = 0;
+    double weight = 0;
+    if (!readPair(QStringLiteral("身長"), heightCm, QStringLiteral("体重"), weightKg, height, weight,
+                  outcome))
+        return outcome;
+    const double metres = height / 100.0;
+    if (metres <= 0) {
+        outcome.kind = BmiOutcome::NotANumber;
+        outcome.message = QStringLiteral("身長「%1」ではBMIを計算できません。").arg(heightCm.trimmed());
+        return outcome;
+    }
+    outcome.kind = BmiOutcome::Computed;
+    outcome.text = roundOneDecimal(weight / (metres * metres));
+    return outcome;
+}
+
+BmiOutcome weightFromBmi(const QString& heightCm, const QString& bmi) {
+    BmiOutcome outcome;
+    double height = 0;
+    double value = 0;
+    if (!readPair(QStringLiteral("身長"), heightCm, QStringLiteral("BMI"), bmi, height, value, outcome))
+        return outcome;
+    const double metres = height / 100.0;
+    outcome.kind = BmiOutcome::Computed;
+    outcome.text = roundOneDecimal(metres * metres * value);
+    return outcome;
+}
+
+QString countLabel(int count) {
+    return count == 1 ? QStringLiteral("初回") : continuationLabel(count);
+}
+
+QString continuationLabel(int count) {
+    return QStringLiteral("継続") + StrConv(QString::number(count), kStrConvWide) + QStringLiteral("回目");
+}
+
+QString ageLabel(int age) {
+    return QStringLiteral("日生（") + (age >= 0 ? QString::number(age) : QString()) + QStringLiteral("才） ");
+}
+
+QString checkBeforeSave(const PlanCheckInput& input) {
+    if (!input.diabetes && !input.hypertension && !input.dyslipidaemia)
+        return QStringLiteral("主病のチェックがありません");
+    const bool noGoal = input.goalWeight.trimmed().isEmpty() && input.goalBmi.trimmed().isEmpty() &&
+                        input.goalSystolic.trimmed().isEmpty() && input.goalDiastolic.trimmed().isEmpty() &&
+                        input.goalHbA1c.trimmed().isEmpty();
+    if (noGoal && !input.dyslipidaemia)
+        return QStringLiteral("目標を設定してください");
+    return {};
+}
+
+int mainDiseaseOf(bool diabetes, bool hypertension, bool dyslipidaemia) {
+    if (dyslipidaemia)
+        return 3;
+    if (hypertension)
+        return 2;
+    if (diabetes)
+        return 1;
+    return 0;
+}
+
+namespace {
+bool wholeNumber(const QString& text, int& value) {
+    bool ok = false;
+    const qint64 number = parseInteger(text.trimmed(), &ok);
+    if (!ok || number > std::numeric_limits<int>::max() || number < std::numeric_limits<int>::min())
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+} // namespace
+
+int countFromEntry(const QString& text) {
+    int value = 0;
+    return wholeNumber(text, value) ? value : 0;
+}
+
+int ageFromEntry(const QString& text) {
+    int value = -1;
+    return wholeNumber(text, value) ? value : -1;
+}
+
+} // namespace tesmarin

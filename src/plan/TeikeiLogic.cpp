@@ -1,0 +1,232 @@
+#include "plan/TeikeiLogic.h"
+
+#include "core/TextHelpers.h"
+#include "db/FBDataAccess.h"
+
+namespace tesmarin {
+
+namespace {
+
+struct KindDefinition {
+    const char16_t* heading;
+    const char16_t* textCaption;
+    QList<int> listSubjects; // TK_KBN2 of each shown list
+};
+
+const QList<KindDefinition>& kinds() {
+    static const QList<KindDefinition> definitions = {
+        {u"【達成状況】", u"達成状況", {1, 2, 3, 4}},
+        {u"【達成目標】", u"達成目標", {1, 2, 3, 5}},
+        {u"【計画】", u"計　画・行動目標", {6, 7}},
+        {u"【行動目標】", u"計　画・行動目標", {8, 9, 10, 11, 12, 13}},
+    };
+    return definitions;
+}
+
+const KindDefinition& kindOf(int kind) {
+    return kinds().at(kind >= 0 && kind < kTeikeiKindCount ? kind : 0);
+}
+
+QString subjectName(int subject) {
+    static const QStringList names = {
+        QStringLiteral("糖尿病"),   QStringLiteral("高血圧"), QStringLiteral("脂質異常症"),
+        QStringLiteral("体重"),     QStringLiteral("体重他"), QStringLiteral("治療計画"),
+        QStringLiteral("検査計画"), QStringLiteral("服薬"),   QStringLiteral("食事"),
+        QStringLiteral("運動"),     QStringLiteral("休養"),   QStringLiteral("嗜好"),
+        QStringLiteral("その他"),
+    };
+    return names.value(subject - 1);
+}
+
+int kindFromText(const QString& text, int count) {
+    bool ok = false;
+    const qint64 value = parseInteger(text.trimmed(), &ok);
+    return ok && value >= 0 && value < count ? static_cast<int>(value) : 0;
+}
+
+} // namespace
+
+int teikei2024Kind(const QString& pstKbn) {
+    return kindFromText(pstKbn, kTeikeiKindCount);
+}
+
+QString teikei2024Heading(int kind) {
+    return QString::fromUtf16(kindOf(kind).heading);
+}
+
+QString teikei2024TextCaption(int kind) {
+    return QString::fromUtf16(kindOf(kind).textCaption);
+}
+
+QStringList teikei2024ListSubjects(int kind) {
+    QStringList names;
+    for (int subject : kindOf(kind).listSubjects)
+        names.append(subjectName(subject));
+    return names;
+}
+
+QStringList teikei2024SubjectChoices(int kind) {
+    QStringList choices;
+    for (int subject : kindOf(kind).listSubjects)
+        choices.append(
+            QStringLiteral("%1:%2").arg(subject, 2, 10, QLatin1Char('0')).arg(subjectName(subject)));
+    return choices;
+}
+
+int teikei2024SubjectOf(const QString& choice) {
+    bool ok = false;
+    const qint64 value = parseInteger(choice.left(2), &ok);
+    return ok ? static_cast<int>(value) : 0;
+}
+
+int teikei2024ListOf(int subject) {
+    switch (subject) {
+    case 1:
+    case 6:
+    case 8:
+        return 1;
+    case 2:
+    case 7:
+    case 9:
+        return 2;
+    case 3:
+    case 10:
+        return 3;
+    case 4:
+    case 5:
+    case 11:
+        return 4;
+    case 12:
+        return 5;
+    case 13:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+QList<TeikeiRows> sortTeikei2024(const TTeikei2024List& phrases) {
+    QList<TeikeiRows> lists(kTeikei2024ListCount);
+    for (const TTeikei2024& phrase : phrases) {
+        const int list = teikei2024ListOf(phrase.TK_KBN2);
+        if (list == 0 || phrase.NAIYO.trimmed().isEmpty())
+            continue;
+        TeikeiRows& rows = lists[list - 1];
+        rows.append({QStringLiteral("(%1)").arg(rows.size() + 1), phrase});
+    }
+    return lists;
+}
+
+QString stampDate(const QDateTime& now) {
+    return now.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString stampTime(const QDateTime& now) {
+    return now.toString(QStringLiteral("HHmmss"));
+}
+
+TTeikei2024 newTeikei2024(TFBDataAccess& access, int kind, int subject, const QString& text,
+                          const QDateTime& now) {
+    TTeikei2024 phrase;
+    phrase.TK_KBN = kind + 1;
+    phrase.TK_KBN2 = subject;
+    phrase.TK_CD = access.IFGetMaxTeikei2024(phrase.TK_KBN, phrase.TK_KBN2) + 1;
+    GetNum(phrase.TK_CD, phrase.NUM);
+    phrase.NAIYO = text.trimmed();
+    phrase.UKBN = 1;
+    phrase.RDATE = stampDate(now);
+    phrase.RTIME = stampTime(now);
+    return phrase;
+}
+
+TTeikei2024 changedTeikei2024(const TTeikei2024& key, const QString& label, const QString& text,
+                              const QDateTime& now) {
+    TTeikei2024 phrase;
+    phrase.TK_KBN = key.TK_KBN;
+    phrase.TK_KBN2 = key.TK_KBN2;
+    phrase.TK_CD = key.TK_CD;
+    phrase.NUM = label;
+    phrase.NAIYO = text.trimmed();
+    phrase.UKBN = 3;
+    phrase.RDATE = stampDate(now);
+    phrase.RTIME = stampTime(now);
+    return phrase;
+}
+
+bool replaceTeikei2024(TFBDataAccess& access, const TTeikei2024& changed) {
+    TTeikei2024 old;
+    old.TK_KBN = changed.TK_KBN;
+    old.TK_KBN2 = changed.TK_KBN2;
+    old.TK_CD = changed.TK_CD;
+    const bool hadOld = access.IFGetTeikei2024(old);
+    if (!access.IFDelTeikei2024(changed.TK_KBN, changed.TK_KBN2, changed.TK_CD))
+        return false;
+    if (access.IFInsTeikei2024(changed))
+        return true;
+    if (hadOld)
+        access.IFInsTeikei2024(old);
+    return false;
+}
+
+int teikei2022Kind(const QString& pstKbn) {
+    return kindFromText(pstKbn, 2);
+}
+
+QString teikei2022Heading(int kind) {
+    return kind == 1 ? QStringLiteral("【行動目標】") : QStringLiteral("【達成目標】");
+}
+
+const QStringList& teikei2022Groups() {
+    static const QStringList groups = {QStringLiteral("共通"), QStringLiteral("糖尿病"),
+                                       QStringLiteral("高血圧症"), QStringLiteral("脂質異常症")};
+    return groups;
+}
+
+QString teikei2022Code(int kind, int group) {
+    static const char kindLetters[] = {'t', 'k'};
+    static const char groupLetters[] = {'k', 'd', 'h', 'l'};
+    if (kind < 0 || kind > 1 || group < 0 || group > 3)
+        return {};
+    return QString(QLatin1Char(kindLetters[kind])) + QLatin1Char(groupLetters[group]);
+}
+
+QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind) {
+    QList<Teikei2022Rows> lists(4);
+    for (const TTeikei& phrase : phrases) {
+        if (phrase.NAIYO.trimmed().isEmpty())
+            continue;
+        for (int group = 0; group < 4; ++group) {
+            if (phrase.TK_KBN.startsWith(teikei2022Code(kind, group))) {
+                lists[group].append(phrase);
+                break;
+            }
+        }
+    }
+    return lists;
+}
+
+TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now) {
+    TTeikei phrase;
+    phrase.TK_KBN = code;
+    phrase.TK_CD = access.IFGetMaxTeikei(code) + 1;
+    phrase.NAIYO = text.trimmed();
+    phrase.RDATE = stampDate(now);
+    phrase.RTIME = stampTime(now);
+    return phrase;
+}
+
+bool replaceTeikei2022(TFBDataAccess& access, const TTeikei& changed) {
+    TTeikei old;
+    old.TK_KBN = changed.TK_KBN;
+    old.TK_CD = changed.TK_CD;
+    const bool hadOld = access.IFGetTeikei(old);
+    if (!access.IFDelTeikei(changed.TK_KBN, changed.TK_CD))
+        return false;
+    if (access.IFInsTeikei(changed))
+        return true;
+    if (hadOld)
+        access.IFInsTeikei(old);
+    return false;
+}
+
+} // namespace tesmarin

@@ -1,0 +1,97 @@
+#pragma once
+
+// Rules of the template phrase screens without a window: which lists a kind
+// of text shows, which list a phrase goes to, and the phrase rows that
+// adding and changing store.
+
+#include "db/Records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tesmarin {
+
+class TFBDataAccess;
+
+// ---- 2024/2026 phrases (TEIKEI2024) ----
+
+// The kinds of text: 0 達成状況, 1 達成目標, 2 計画, 3 行動目標 (TK_KBN − 1).
+constexpr int kTeikeiKindCount = 4;
+constexpr int kTeikei2024ListCount = 6;
+
+// The kind given as text; anything but "0" … "3" counts as 0.
+int teikei2024Kind(const QString& pstKbn);
+
+// "【達成状況】", "【達成目標】", "【計画】", "【行動目標】".
+QString teikei2024Heading(int kind);
+// The caption above the working text: "達成状況", "達成目標", "計　画・行動目標".
+QString teikei2024TextCaption(int kind);
+// The subject names of the lists the kind shows, list 1 first.
+QStringList teikei2024ListSubjects(int kind);
+// The subjects offered for adding: "01:糖尿病" …
+QStringList teikei2024SubjectChoices(int kind);
+// The subject (TK_KBN2) of a choice "08:服薬": the number of its first two
+// characters, 0 when they are not one.
+int teikei2024SubjectOf(const QString& choice);
+// The list (1-6) that shows a subject; 0 for an unknown subject.
+int teikei2024ListOf(int subject);
+
+// One row of a phrase list.
+struct TeikeiRow {
+    QString label; // "(1)", "(2)", … within the list (2024 screen only)
+    TTeikei2024 phrase;
+};
+using TeikeiRows = QList<TeikeiRow>;
+
+// Sorts the phrases (in the store's order) into the six lists; phrases
+// whose text, trimmed, is empty are left out.
+QList<TeikeiRows> sortTeikei2024(const TTeikei2024List& phrases);
+
+// The row that "追加" stores: the next number of (kind + 1, subject),
+// NUM = its circled number, UKBN 1, stamped now.
+TTeikei2024 newTeikei2024(TFBDataAccess& access, int kind, int subject, const QString& text,
+                          const QDateTime& now);
+
+// The row that replaces a changed phrase: same key, the new text, the row
+// label it had in its list, UKBN 3, stamped now.
+TTeikei2024 changedTeikei2024(const TTeikei2024& key, const QString& label, const QString& text,
+                              const QDateTime& now);
+
+// Replaces a phrase by its changed row: delete, then insert. When the insert
+// fails the phrase as it was is put back, so a failed change never loses it.
+// True when the changed row was stored.
+bool replaceTeikei2024(TFBDataAccess& access, const TTeikei2024& changed);
+
+// ---- 2022 phrases (TEIKEI) ----
+
+// 0 達成目標, 1 行動目標; anything else given as text counts as 0.
+int teikei2022Kind(const QString& pstKbn);
+// "【達成目標】" or "【行動目標】".
+QString teikei2022Heading(int kind);
+// The subject groups: "共通", "糖尿病", "高血圧症", "脂質異常症".
+const QStringList& teikei2022Groups();
+// The category code of a kind and a group (0-3): "tk", "td", … "kl"; empty
+// when either is out of range.
+QString teikei2022Code(int kind, int group);
+
+// A 2022 phrase row of a list.
+using Teikei2022Rows = QList<TTeikei>;
+// Sorts every phrase of the table into the four lists of the kind by its
+// category code; other codes and phrases with an empty text are left out.
+QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind);
+
+// The row that "追加" stores for the 2022 form: the next number of the
+// category (1001 for an empty one), stamped now.
+TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now);
+
+// Replaces a 2022 phrase by a changed row, putting the old one back when the
+// insert fails. True when the changed row was stored.
+bool replaceTeikei2022(TFBDataAccess& access, const TTeikei& changed);
+
+// "yyyymmdd" and "hhnnss" stamps.
+QString stampDate(const QDateTime& now);
+QString stampTime(const QDateTime& now);
+
+} // namespace tesmarin

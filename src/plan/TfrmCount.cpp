@@ -1,0 +1,85 @@
+#include "plan/TfrmCount.h"
+
+#include "core/Messenger.h"
+#include "plan/PlanRules.h"
+#include "plan/PlanWidgets.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+TfrmCount::TfrmCount(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmCount"));
+    setWindowTitle(QStringLiteral("継続回数変更"));
+    makeToolWindow(this, ToolWindowStyle::NoBorderIcons, 186, 144);
+
+    auto* heading = new QLabel(QStringLiteral("継続回数"), this);
+    heading->setObjectName(QStringLiteral("Label1"));
+    m_before = new QLabel(this);
+    m_before->setObjectName(QStringLiteral("Label3"));
+    m_after = new QLineEdit(this);
+    m_after->setObjectName(QStringLiteral("Edit1"));
+    m_after->setMaxLength(3);
+    setNumericInput(m_after);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Button1"));
+    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel->setObjectName(QStringLiteral("Button2"));
+    noDefault(ok);
+    noDefault(cancel);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("変更前:"), this), 0, 0);
+    grid->addWidget(m_before, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("変更後:"), this), 1, 0);
+    grid->addWidget(m_after, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(ok, &QPushButton::clicked, this, &TfrmCount::Button1Click);
+    connect(cancel, &QPushButton::clicked, this, &TfrmCount::Button2Click);
+    // Enter in the field means OK.
+    connect(m_after, &QLineEdit::returnPressed, this, &TfrmCount::Button1Click);
+}
+
+void TfrmCount::InitSet(int pinCnt) {
+    minKbn = pinCnt;
+    m_before->setText(QString::number(pinCnt));
+    m_after->clear();
+    m_after->setFocus();
+}
+
+bool TfrmCount::DspSet(int& pinCnt) {
+    InitSet(pinCnt);
+    exec();
+    pinCnt = minKbn;
+    return true;
+}
+
+void TfrmCount::Button1Click() {
+    const int count = countFromEntry(m_after->text());
+    if (count == 0) {
+        messenger().show(warningTitle(), QStringLiteral("継続回数は0以外の数字で入力してください"),
+                         MessageIcon::Warning);
+        m_after->setFocus();
+        return;
+    }
+    minKbn = count;
+    accept();
+}
+
+void TfrmCount::Button2Click() {
+    reject();
+}
+
+} // namespace tesmarin

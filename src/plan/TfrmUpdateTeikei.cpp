@@ -1,0 +1,77 @@
+#include "plan/TfrmUpdateTeikei.h"
+
+#include "plan/PlanWidgets.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+TfrmUpdateTeikei::TfrmUpdateTeikei(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmUpdateTeikei"));
+    setWindowTitle(QStringLiteral("定型文更新"));
+    makeToolWindow(this, ToolWindowStyle::CloseBox, 560, 130);
+
+    m_before = new QLineEdit(this);
+    m_before->setObjectName(QStringLiteral("Edit1"));
+    m_before->setReadOnly(true);
+    m_before->setFocusPolicy(Qt::ClickFocus);
+    m_after = new QLineEdit(this);
+    m_after->setObjectName(QStringLiteral("Edit2"));
+    m_after->setMaxLength(300);
+    setJapaneseInput(m_after);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Button1"));
+    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel->setObjectName(QStringLiteral("Button2"));
+    noDefault(ok);
+    noDefault(cancel);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("更新前："), this), 0, 0);
+    grid->addWidget(m_before, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("更新後："), this), 1, 0);
+    grid->addWidget(m_after, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(ok, &QPushButton::clicked, this, &TfrmUpdateTeikei::Button1Click);
+    connect(cancel, &QPushButton::clicked, this, &TfrmUpdateTeikei::Button2Click);
+}
+
+void TfrmUpdateTeikei::InitSet(const QString& pstString) {
+    m_before->setText(pstString);
+    m_before->setCursorPosition(0);
+    m_after->clear();
+    m_after->setFocus();
+}
+
+QString TfrmUpdateTeikei::newText() const {
+    return m_after->text();
+}
+
+bool TfrmUpdateTeikei::DspSet(const QString& pstString, QString& pstString2) {
+    InitSet(pstString);
+    const bool ok = exec() == QDialog::Accepted;
+    pstString2 = ok ? newText() : QString();
+    return ok;
+}
+
+void TfrmUpdateTeikei::Button1Click() {
+    accept();
+}
+
+void TfrmUpdateTeikei::Button2Click() {
+    reject();
+}
+
+} // namespace tesmarin

@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers of the back-up and restore tests: an installed program folder with
+// companion programs beside a stand-in executable folder, patients written
+// into the clinic database, and reading database files directly.
+
+#include "DbTestSupport.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tesmarin::test {
+
+// An installed program folder whose executable folder holds copies of a
+// real built program (carrying the project's version mark) as "tesmarin" and
+// "updchk", and the restore program as "tesmarin-restore".
+class BackupFolder {
+public:
+    BackupFolder();
+    ~BackupFolder();
+    BackupFolder(const BackupFolder&) = delete;
+    BackupFolder& operator=(const BackupFolder&) = delete;
+
+    QString path() const { return m_installed.path(); }
+    QString filePath(const QString& name) const { return m_installed.filePath(name); }
+    QString clinicPath() const { return m_installed.clinicPath(); }
+    QString executableFolder() const { return m_programs.path(); }
+
+private:
+    InstalledFolder m_installed;
+    TempFolder m_programs;
+    QString m_previousExecutableFolder;
+};
+
+// Writes patients with the given chart numbers into the clinic database of
+// the current program folder (one committed insert each).
+void addPatients(const QStringList& numbers);
+
+// The chart numbers of the patient table of a database file, sorted; opened
+// with the embedded engine. Fails the test when the file does not open.
+QStringList chartNumbersIn(const QString& databaseFile);
+
+// The lines of a CP932 log file without their date and time.
+QStringList logTexts(const QString& path);
+
+// The project's version as the version mark of the built programs holds it.
+QString builtProgramVersion();
+
+} // namespace tesmarin::test

@@ -1,0 +1,124 @@
+// Pruning of old system back-ups, the folder listing and the restore list.
+
+#include "MaintenanceTestSupport.h"
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "maintenance/BackUp.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+void touch(const QString& path) {
+    writeFileBytes(path, QByteArray("x"));
+}
+
+struct PruneCase {
+    const char* name;
+    bool deleted;
+};
+
+} // namespace
+
+TEST(DelBackUp, DeletesOnlySystemBackUpsDatedMoreThanSixMonthsAgo) {
+    InstalledFolder folder;
+    FixedClock clock(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
+    const QDir backups(folder.filePath(QStringLiteral("BKData")));
+    ASSERT_TRUE(QDir().mkpath(backups.filePath(QStringLiteral("PGM"))));
+    const PruneCase cases[] = {
+        {"Vorkel2024-05-15090000.FDB", true},                                      // seven months old
+        {"Vorkel2024-05-15090000.ini", true},                                      // its settings copy
+        {"Vorkel2024-06-15090000.FDB", true},                                      // six months and an hour
+        {"Vorkel2024-07-15090000.FDB", false},                                     // five months old
+        {"Vorkel2024-07-15090000.ini", false}, {"USR2020-01-01000000.FDB", false}, // user back-ups of any age
+        {"USR2020-01-01000000.ini", false},    {"Vorkel2024-13-45000000.FDB", false}, // not a valid date
+        {"Vorkelbackup-old.FDB", false},                                              // no date at all
+        {"Vorkel2020-01-01000000.txt", false}, // neither a database nor settings
+        {"RS2020-01-01000000.FDB", false},     // kept by the restore program
+        {"other-program.FDB", false},
+    };
+    for (const PruneCase& c : cases)
+        touch(backups.filePath(QLatin1String(c.name)));
+    touch(backups.filePath(QStringLiteral("PGM/Tesmarin_1.0.0.1")));
+
+    EXPECT_EQ(DelBackUp(), 3);
+
+    QStringList expectedLog;
+    for (const PruneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo::exists(backups.filePath(QLatin1String(c.name))), !c.deleted);
+        if (c.deleted)
+            expectedLog.append(QStringLiteral("バックアップファイル削除:") + QLatin1String(c.name));
+    }
+    EXPECT_TRUE(QFileInfo::exists(backups.filePath(QStringLiteral("PGM/Tesmarin_1.0.0.1"))));
+    QStringList logged = logTexts(folder.filePath(QStringLiteral("Log/SYSTEM.log")));
+    logged.sort();
+    expectedLog.sort();
+    EXPECT_EQ(logged, expectedLog);
+}
+
+TEST(DelBackUp, MissingFolderChangesNothing) {
+    InstalledFolder folder;
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP"),
+                  folder.filePath(QStringLiteral("none/")));
+    EXPECT_EQ(DelBackUp(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("none"))));
+}
+
+TEST(SearchFile, ListsPlainFilesOnly) {
+    TempFolder folder;
+    const QDir dir(folder.path());
+    touch(dir.filePath(QStringLiteral("a.FDB")));
+    touch(dir.filePath(QStringLiteral(".hidden.ini")));
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("PGM")));
+    QStringList list{QStringLiteral("kept")};
+    EXPECT_EQ(SearchFile(folder.path(), list), 2);
+    EXPECT_EQ(list,
+              (QStringList{QStringLiteral("kept"), QStringLiteral(".hidden.ini"), QStringLiteral("a.FDB")}));
+    EXPECT_EQ(SearchFile(folder.filePath(QStringLiteral("missing")), list), 0);
+}
+
+TEST(RestoreList, ShowsDatabaseFilesInCreationOrderAndHidesReplacedDatabasesUnlessAskedTo) {
+    TempFolder folder;
+    const QDir dir(folder.path());
+    // Created one after the other, so their creation times are in this order.
+    const QStringList created = {
+        QStringLiteral("USR2024-05-01123000.FDB"), QStringLiteral("USR2024-05-01123000.ini"),
+        QStringLiteral("RS2024-05-02080000.FDB"), QStringLiteral("Vorkel2024-05-03090000.FDB"),
+        QStringLiteral("copy of clinic.FDB")};
+    for (const QString& name : created) {
+        touch(dir.filePath(name));
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("PGM.FDB")));
+    // The hidden prefix must not hide either kind of back-up.
+    ASSERT_FALSE(systemBackupPrefix().startsWith(replacedDatabasePrefix()));
+    ASSERT_FALSE(userBackupPrefix().startsWith(replacedDatabasePrefix()));
+
+    const auto names = [](const QList<TFileAtr>& entries) {
+        QStringList result;
+        for (const TFileAtr& entry : entries)
+            result.append(entry.Name);
+        return result;
+    };
+    EXPECT_EQ(
+        names(restoreCandidates(folder.path(), false, false)),
+        (QStringList{QStringLiteral("USR2024-05-01123000.FDB"), QStringLiteral("Vorkel2024-05-03090000.FDB"),
+                     QStringLiteral("copy of clinic.FDB")}));
+    EXPECT_EQ(
+        names(restoreCandidates(folder.path(), true, true)),
+        (QStringList{QStringLiteral("copy of clinic.FDB"), QStringLiteral("Vorkel2024-05-03090000.FDB"),
+                     QStringLiteral("RS2024-05-02080000.FDB"), QStringLiteral("USR2024-05-01123000.FDB")}));
+
+    const QList<TFileAtr> entries = restoreCandidates(folder.path(), false, false);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.first().PName, dir.filePath(QStringLiteral("USR2024-05-01123000.FDB")));
+    EXPECT_EQ(entries.first().CInt64,
+              entries.first().created.toString(QStringLiteral("yyyyMMddHHmmss")).toLongLong());
+}

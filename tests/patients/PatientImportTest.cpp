@@ -1,0 +1,282 @@
+// The receipt-file patient import (KnjDataSave) on real databases and real
+// files: the records it reads, what it stores, and files it must survive.
+
+#include "patients/PatientImport.h"
+
+#include "PatientTestSupport.h"
+#include "core/Clock.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "db/FBDataAccess.h"
+#include "db/MSTDataAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+const QDateTime importMoment(QDate(2024, 7, 10), QTime(14, 5, 9));
+
+QString fixture(const char* name) {
+    return fixturePath(QStringLiteral("uke/") + QLatin1String(name));
+}
+
+QByteArray cp932(const QString& text) {
+    QStringEncoder encoder("CP932");
+    return encoder.encode(text);
+}
+
+class PatientImport : public PatientDatabaseTest {
+protected:
+    void SetUp() override {
+        addDisease(QStringLiteral("2500015"), 1);
+        addDisease(QStringLiteral("8840107"), 2);
+        addDisease(QStringLiteral("8833421"), 2);
+        addDisease(QStringLiteral("8844446"), 3);
+    }
+
+    PatientImportResult import(const QString& file, int batchSize = 500,
+                               std::function<void(int)> progress = {}) {
+        PatientImporter importer(clinic(), master());
+        importer.setBatchSize(batchSize);
+        importer.setProgress(std::move(progress));
+        return importer.KnjDataSave(file);
+    }
+
+    QString writeFile(const char* name, const QByteArray& bytes) {
+        const QString path = folder.filePath(QLatin1String(name));
+        writeFileBytes(path, bytes);
+        return path;
+    }
+
+    QStringList storedNumbers() {
+        TPatientList list;
+        clinic().IFMakePList(QStringLiteral("1"), list);
+        QStringList numbers;
+        for (const TPatient& record : list)
+            numbers.append(record.PATIENT_NO);
+        return numbers;
+    }
+
+    FixedClock clock{importMoment};
+};
+
+} // namespace
+
+TEST_F(PatientImport, RepeatedReceiptsKeepTheLastRecordAndMainDiseasesComeFromTheMaster) {
+    const PatientImportResult result = import(fixture("repeated_patients_202406.UKE"));
+
+    ASSERT_TRUE(result.complete()) << patientImportMessage(result).toStdString();
+    EXPECT_EQ(result.receipts, 6);
+    EXPECT_EQ(patientImportMessage(result), QString());
+    EXPECT_EQ(storedNumbers(),
+              (QStringList{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
+
+    const TPatient last = patient(QStringLiteral("1001"));
+    EXPECT_EQ(last.PATIENT_NM, QStringLiteral("山田　一郎（三）"));
+    EXPECT_EQ(last.PATIENT_KN, QStringLiteral("ヤマダイチロウ"));
+    EXPECT_EQ(last.SEX, 1);
+    EXPECT_EQ(last.BIRTHDAY, QStringLiteral("19600415"));
+    EXPECT_EQ(last.SYUBYO, 3);
+    EXPECT_EQ(last.RDATE, QStringLiteral("20240710"));
+    EXPECT_EQ(last.RTIME, QStringLiteral("140509"));
+    EXPECT_EQ(last.POST_CD, QString());
+
+    const TPatient second = patient(QStringLiteral("1002"));
+    EXPECT_EQ(second.PATIENT_NM, QStringLiteral("﨑山　花子"));
+    EXPECT_EQ(second.SEX, 2);
+    EXPECT_EQ(second.BIRTHDAY, QStringLiteral("19720203")); // from the era form 3470203
+    EXPECT_EQ(second.SYUBYO, 3);                            // the unknown code after it changes nothing
+
+    const TPatient third = patient(QStringLiteral("1003"));
+    EXPECT_EQ(third.SEX, 0);              // "X" is not a number
+    EXPECT_EQ(third.BIRTHDAY, QString()); // 5991399 is not a date
+    EXPECT_EQ(third.SYUBYO, 0);
+
+    EXPECT_EQ(logTextsOf(ProgramFolder::filePath(QStringLiteral("master.log"))),
+              QStringList{QStringLiteral("患者基本データセット ") + fixture("repeated_patients_202406.UKE") +
+                          QStringLiteral(" 6件")});
+}
+
+TEST_F(PatientImport, ConsecutiveReceiptsOfOnePatientAreStoredOnceWithTheirOwnMainDisease) {
+    // One patient per transaction, so each stored patient can be seen at
+    // once: when the receipt of 1002 is read, 1001 has been stored with the
+    // second record's name and main disease, not the first's.
+    TPatient seen;
+    bool looked = false;
+    const PatientImportResult result = import(fixture("repeated_patients_202406.UKE"), 1, [&](int receipts) {
+        if (receipts == 4) { // the receipt of 1003: 1001 and 1002 are stored
+            seen.PATIENT_NO = QStringLiteral("1001");
+            looked = clinic().IFGetPatient(seen);
+        }
+    });
+    ASSERT_TRUE(result.complete());
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(seen.PATIENT_NM, QStringLiteral("山田　一郎（二）"));
+    EXPECT_EQ(seen.SYUBYO, 2);
+    EXPECT_EQ(result.stored, 4); // 1001, 1002, 1003, 1001 again
+}
+
+TEST_F(PatientImport, SharedSampleFile) {
+    const PatientImportResult result = import(fixture("sample_202406_shaho.UKE"));
+
+    ASSERT_TRUE(result.complete());
+    EXPECT_EQ(result.receipts, 3);
+    EXPECT_EQ(storedNumbers(), (QStringList{QStringLiteral("0000000077"), QStringLiteral("0000012345"),
+                                            QStringLiteral("A-003")}));
+    EXPECT_EQ(patient(QStringLiteral("0000012345")).SYUBYO, 1);
+    EXPECT_EQ(patient(QStringLiteral("0000000077")).SYUBYO, 3);
+    const TPatient takahashi = patient(QStringLiteral("A-003"));
+    EXPECT_EQ(takahashi.PATIENT_NM, QStringLiteral("髙橋　一郎"));
+    EXPECT_EQ(takahashi.PATIENT_KN, QStringLiteral("タカハシイチロウ"));
+    EXPECT_EQ(takahashi.SYUBYO, 2);
+    EXPECT_EQ(takahashi.BIRTHDAY, QStringLiteral("19450101"));
+}
+
+TEST_F(PatientImport, FilesThatCannotBeOpenedAreNamedInTheMessage) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("a folder.UKE")));
+    const QString unreadable = writeFile("unreadable.UKE", "RE,1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
+    const bool canStillRead = QFile(unreadable).open(QIODevice::ReadOnly); // as root
+    for (const QString& path : {folder.filePath(QStringLiteral("missing.UKE")),
+                                folder.filePath(QStringLiteral("a folder.UKE")), unreadable}) {
+        if (path == unreadable && canStillRead)
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        const PatientImportResult result = import(path);
+        EXPECT_FALSE(result.opened);
+        const QString message = patientImportMessage(result);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("レセ電データを開けません。")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(path));
+    }
+    EXPECT_EQ(patientCount(), 0);
+    EXPECT_FALSE(QFile::exists(ProgramFolder::filePath(QStringLiteral("master.log"))));
+}
+
+namespace {
+
+struct OddFile {
+    const char* name;
+    QByteArray bytes;
+    QStringList stored; // chart numbers expected afterwards
+};
+
+QByteArray randomBytes(int size, quint32 seed) {
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(PatientImport, OddFilesNeverStopTheImportNorStoreAPatientWithoutANumber) {
+    const QByteArray good =
+        cp932(QStringLiteral("RE,1,1112,202406,佐藤　一,1,19500101,,,,,,,2001,,,,,,,,,,,,,,,,,,,,,,,"
+                             "サトウハジメ,\r\n"));
+    QByteArray binary = randomBytes(200000, 11);
+    // Record starts inside binary noise, with and without enough fields.
+    binary.insert(5000, "\nRE,1,1112\n");
+    binary.insert(90000, "\nRE,,,,,,,,,,,,,\n");
+    binary.insert(150000, "\nSY,2500015,,,,,01\n");
+    const QByteArray longLine = "RE,1,1112,202406," + QByteArray(1 << 20, 'A') + ",1,19500101,,,,,,,2002\r\n";
+    const OddFile cases[] = {
+        {"empty.UKE", QByteArray(), {}},
+        {"only-eof.UKE", QByteArray("\x1a"), {}},
+        {"binary.UKE", binary, {}},
+        {"short-re.UKE",
+         QByteArray("RE,1,1112,202406\r\nRE\r\nRE,,,,,,,,,,,,,   \r\n") + good,
+         {QStringLiteral("2001")}},
+        {"cr-only.UKE",
+         cp932(QStringLiteral("IR,1\rRE,1,1112,202406,佐藤　一,1,19500101,,,,,,,2003\rGO,1\r")),
+         {QStringLiteral("2003")}},
+        {"quotes.UKE",
+         QByteArray("\"RE\",1,1112,202406,\"X\",1,19500101,,,,,,,\"2004\"\n"),
+         {QStringLiteral("2004")}},
+        // The name does not fit its column: that patient is refused, the
+        // next one is stored.
+        {"megabyte-line.UKE", longLine + good, {QStringLiteral("2001")}},
+    };
+    for (const OddFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clinic().IFDelPatient2());
+        const PatientImportResult result = import(writeFile(c.name, c.bytes));
+        EXPECT_TRUE(result.complete()) << result.databaseError.toStdString();
+        EXPECT_EQ(storedNumbers(), c.stored);
+        EXPECT_FALSE(storedNumbers().contains(QString()));
+    }
+}
+
+TEST_F(PatientImport, Utf8FileIsReadAsUtf8) {
+    QFile source(fixture("repeated_patients_202406.UKE"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QStringDecoder decoder("CP932");
+    const QString text = decoder.decode(source.readAll());
+    for (const bool withMark : {false, true}) {
+        SCOPED_TRACE(withMark);
+        ASSERT_TRUE(clinic().IFDelPatient2());
+        const QByteArray bytes = (withMark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+        const PatientImportResult result = import(writeFile("utf8.UKE", bytes));
+        ASSERT_TRUE(result.complete());
+        EXPECT_TRUE(result.utf8);
+        EXPECT_EQ(result.receipts, 6);
+        EXPECT_EQ(patient(QStringLiteral("1002")).PATIENT_NM, QStringLiteral("﨑山　花子"));
+        EXPECT_EQ(patient(QStringLiteral("1001")).PATIENT_KN, QStringLiteral("ヤマダイチロウ"));
+    }
+}
+
+TEST_F(PatientImport, RefusedPatientKeepsItsEarlierRowAndIsReported) {
+    addPatient(QStringLiteral("3001"), QStringLiteral("元の名前"), 2);
+    const QString tooLong(150, QChar(0x540D));
+    const QString path =
+        writeFile("too-long.UKE", cp932(QStringLiteral("RE,1,1112,202406,") + tooLong +
+                                        QStringLiteral(",1,19500101,,,,,,,3001\r\n") +
+                                        QStringLiteral("RE,2,1112,202406,次の人,2,19500101,,,,,,,3002\r\n")));
+
+    const PatientImportResult result = import(path);
+
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(result.refused, 1);
+    EXPECT_EQ(result.stored, 1);
+    EXPECT_EQ(patient(QStringLiteral("3001")).PATIENT_NM, QStringLiteral("元の名前"));
+    EXPECT_EQ(patient(QStringLiteral("3001")).SYUBYO, 2);
+    EXPECT_EQ(patient(QStringLiteral("3002")).PATIENT_NM, QStringLiteral("次の人"));
+    const QString message = patientImportMessage(result);
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("登録できなかった患者が1件あります（登録できた患者: 1件）。")))
+        << message.toStdString();
+}
+
+TEST_F(PatientImport, DatabaseFailingMidwayStopsAndTellsHowManyWereStored) {
+    QByteArray bytes;
+    for (int i = 1; i <= 20; ++i)
+        bytes += "RE,1,1112,202406,NAME,1,19500101,,,,,,," + QByteArray::number(5000 + i) + "\r\n";
+    const QString path = writeFile("twenty.UKE", bytes);
+
+    // The connection goes away while the ninth receipt is read: the
+    // patients of the committed transactions (three each) stay.
+    const PatientImportResult result = import(path, 3, [this](int receipts) {
+        if (receipts == 9)
+            dataModule.CloseDB();
+    });
+
+    EXPECT_TRUE(result.opened);
+    EXPECT_TRUE(result.databaseFailed);
+    EXPECT_LT(result.receipts, 20);
+    dataModule.LoginDB();
+    EXPECT_EQ(patientCount(), result.stored);
+    EXPECT_EQ(result.stored, 6);
+    const QString message = patientImportMessage(result);
+    EXPECT_TRUE(message.contains(QStringLiteral("登録できた患者: 6件"))) << message.toStdString();
+    const QStringList log = logTextsOf(ProgramFolder::filePath(QStringLiteral("master.log")));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().startsWith(QStringLiteral("患者基本データセット中断 ") + path +
+                                       QStringLiteral(" 登録 6件")));
+}

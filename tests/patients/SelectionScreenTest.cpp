@@ -1,0 +1,694 @@
+// The patient selection screen (TfrmKnjEnt) on the offscreen platform, with
+// real databases; messages and questions go through the recording seam.
+
+#include "PatientTestSupport.h"
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "db/FBDataAccess.h"
+#include "db/RptAccess.h"
+#include "db/SqlConnection.h"
+#include "patients/PatientGrid.h"
+#include "patients/TfrmKnjEnt.h"
+#include "patients/TfrmMsg3.h"
+#include "ui/FileDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+class SelectionScreen : public PatientDatabaseTest {
+protected:
+    std::unique_ptr<TfrmKnjEnt> open() {
+        auto screen = std::make_unique<TfrmKnjEnt>(access, services);
+        screen->show();
+        return screen;
+    }
+
+    QStringList column(TfrmKnjEnt& screen, int col) {
+        QStringList cells;
+        for (int row = 0; row < screen.patientModel().rowCount(); ++row)
+            cells.append(screen.patientModel().cellText(row, col));
+        return cells;
+    }
+
+    int rowOf(TfrmKnjEnt& screen, const QString& chartNo) {
+        return int(column(screen, kColChartNo).indexOf(chartNo));
+    }
+
+    // Clicks a cell of the patient grid with the mouse.
+    void clickCell(TfrmKnjEnt& screen, int row, int col) {
+        PatientGridView& grid = screen.patientGrid();
+        const QRect rect = grid.visualRect(grid.model()->index(row, col));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    RecordingMessenger messages;
+    PatientScreenServices services;
+};
+
+} // namespace
+
+TEST_F(SelectionScreen, EmptyDatabaseShowsOneBlankRowAndCountZeroInTheGridLayout) {
+    auto screen = open();
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("患者選択"));
+    PatientGridModel& model = screen->patientModel();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.patientAt(0), nullptr);
+    for (int col = 0; col < kPatientColumnCount; ++col)
+        EXPECT_EQ(model.cellText(0, col), QString());
+    EXPECT_EQ(screen->countText(), QStringLiteral("0"));
+
+    // Titles, widths, hidden columns and row height of the grid.
+    const QStringList titles = {QString(),
+                                QStringLiteral("印刷"),
+                                QStringLiteral("カルテ番号"),
+                                QStringLiteral("患者氏名"),
+                                QStringLiteral("生年月日"),
+                                QStringLiteral("性別"),
+                                QStringLiteral("主病")};
+    PatientGridView& grid = screen->patientGrid();
+    for (int col = 0; col < kPatientColumnCount; ++col) {
+        const bool hidden = col == 0 || col >= kColDisease;
+        EXPECT_EQ(grid.isColumnHidden(col), hidden) << col;
+        if (col < titles.size()) {
+            EXPECT_EQ(model.headerData(col, Qt::Horizontal, Qt::DisplayRole).toString(), titles.at(col));
+        }
+    }
+    const int widths[] = {0, 35, 80, 150, 90, 35, 110};
+    for (int col = 1; col <= kColDiseaseText; ++col)
+        EXPECT_EQ(grid.columnWidth(col), widths[col]) << col;
+    EXPECT_EQ(grid.rowHeight(0), 20);
+
+    QTableWidget& plans = screen->planGrid();
+    EXPECT_EQ(plans.rowCount(), 1);
+    EXPECT_EQ(plans.horizontalHeaderItem(1)->text(), QStringLiteral("作成日"));
+    EXPECT_EQ(plans.columnWidth(1), 160);
+    for (int col : {0, 2, 3, 4})
+        EXPECT_TRUE(plans.isColumnHidden(col)) << col;
+}
+
+TEST_F(SelectionScreen, RowsShowThePatientAndStartMarkedWhenTheyHaveAMainDisease) {
+    addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1, QStringLiteral("ヤマダタロウ"), 1,
+               QStringLiteral("19600415"));
+    addPatient(QStringLiteral("2"), QStringLiteral("佐藤　花子"), 2, QString(), 2,
+               QStringLiteral("20190501"));
+    addPatient(QStringLiteral("3"), QStringLiteral("鈴木　一"), 3, QString(), 0, QString());
+    addPatient(QStringLiteral("4"), QStringLiteral("田中　二郎"), 0, QString(), 1,
+               QStringLiteral("19450815"));
+    auto screen = open();
+
+    const PatientGridModel& model = screen->patientModel();
+    ASSERT_EQ(model.rowCount(), 4);
+    const QStringList expected[] = {
+        {QString(), QStringLiteral("*"), QStringLiteral("1"), QStringLiteral("山田　太郎"),
+         QStringLiteral("S35.04.15"), QStringLiteral("男"), QStringLiteral("糖尿病"), QStringLiteral("1"),
+         QStringLiteral("19600415"), QStringLiteral("1"), QStringLiteral("1")},
+        {QString(), QStringLiteral("*"), QStringLiteral("2"), QStringLiteral("佐藤　花子"),
+         QStringLiteral("R01.05.01"), QStringLiteral("女"), QStringLiteral("高血圧症"), QStringLiteral("2"),
+         QStringLiteral("20190501"), QStringLiteral("2"), QStringLiteral("2")},
+        {QString(), QStringLiteral("*"), QStringLiteral("3"), QStringLiteral("鈴木　一"), QString(),
+         QString(), QStringLiteral("脂質異常症"), QStringLiteral("3"), QString(), QStringLiteral("3"),
+         QStringLiteral("0")},
+        {QString(), QString(), QStringLiteral("4"), QStringLiteral("田中　二郎"), QStringLiteral("S20.08.15"),
+         QStringLiteral("男"), QString(), QStringLiteral("0"), QStringLiteral("19450815"),
+         QStringLiteral("4"), QStringLiteral("1")},
+    };
+    for (int row = 0; row < 4; ++row) {
+        QStringList cells;
+        for (int col = 0; col < kPatientColumnCount; ++col)
+            cells.append(model.cellText(row, col));
+        EXPECT_EQ(cells, expected[row]) << row;
+        // The mark is drawn as a check box.
+        EXPECT_EQ(model.data(model.index(row, kColMark), Qt::CheckStateRole).toInt(),
+                  row < 3 ? Qt::Checked : Qt::Unchecked);
+    }
+    EXPECT_EQ(screen->countText(), QStringLiteral("4"));
+}
+
+TEST_F(SelectionScreen, ChartNumbersSortByTheirValueThenAsText) {
+    for (const char* no : {"10", "9", "A1", "007", "7"})
+        addPatient(QLatin1String(no));
+    auto screen = open();
+    EXPECT_EQ(column(*screen, kColDisplayNo),
+              (QStringList{QStringLiteral("A1"), QStringLiteral("007"), QStringLiteral("7"),
+                           QStringLiteral("9"), QStringLiteral("10")}));
+}
+
+TEST_F(SelectionScreen, NameAndKanaSearchesSortByTheirTextThenByNumber) {
+    addPatient(QStringLiteral("3"), QStringLiteral("佐藤　花子"), 0, QStringLiteral("サトウハナコ"));
+    addPatient(QStringLiteral("2"), QStringLiteral("佐藤　一"), 0, QStringLiteral("サトウハジメ"));
+    addPatient(QStringLiteral("1"), QStringLiteral("山田　佐藤"), 0, QStringLiteral("ヤマダサトウ"));
+    addPatient(QStringLiteral("4"), QStringLiteral("佐藤　花子"), 0, QStringLiteral("サトウハナコ"));
+    addPatient(QStringLiteral("5"), QStringLiteral("鈴木"), 0, QStringLiteral("スズキ"));
+    auto screen = open();
+    auto& kind = child<QComboBox>(*screen, "cmbSearchKind");
+    auto& box = child<QLineEdit>(*screen, "edtSearch");
+
+    kind.setCurrentIndex(kSearchName);
+    box.setText(QStringLiteral("佐藤"));
+    screen->SearchClick();
+    EXPECT_EQ(column(*screen, kColChartNo), (QStringList{QStringLiteral("2"), QStringLiteral("3"),
+                                                         QStringLiteral("4"), QStringLiteral("1")}));
+    EXPECT_EQ(box.text(), QString()); // the search clears the box
+    EXPECT_EQ(screen->countText(), QStringLiteral("4"));
+
+    kind.setCurrentIndex(kSearchKana);
+    box.setText(QStringLiteral("サトウ"));
+    screen->SearchClick();
+    EXPECT_EQ(column(*screen, kColChartNo), (QStringList{QStringLiteral("2"), QStringLiteral("3"),
+                                                         QStringLiteral("4"), QStringLiteral("1")}));
+
+    // A name search without text asks for one and changes nothing.
+    kind.setCurrentIndex(kSearchName);
+    screen->SearchClick();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("何か文字を入れてください。")});
+    EXPECT_EQ(screen->countText(), QStringLiteral("4"));
+}
+
+TEST_F(SelectionScreen, ChartNumberSearchFollowsTheMatchModeAndWritesItBackOnClosing) {
+    for (const char* no : {"123", "012", "9"})
+        addPatient(QLatin1String(no));
+    struct Case {
+        const char* knsk;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"1", {QStringLiteral("123")}},
+        {"2", {QStringLiteral("012"), QStringLiteral("123")}},
+        {"x", {QStringLiteral("012"), QStringLiteral("123")}}, // not a number: 部分一致
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.knsk);
+        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("KNSK"), QLatin1String(c.knsk));
+        auto screen = open();
+        // No kind chosen yet: the search takes カルテ番号.
+        child<QLineEdit>(*screen, "edtSearch").setText(QStringLiteral("12"));
+        screen->SearchClick();
+        EXPECT_EQ(child<QComboBox>(*screen, "cmbSearchKind").currentIndex(), kSearchChartNumber);
+        EXPECT_EQ(column(*screen, kColChartNo), c.found);
+        screen->close();
+        EXPECT_EQ(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("KNSK")),
+                  QLatin1String(c.knsk) == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"));
+    }
+}
+
+TEST_F(SelectionScreen, PlannedOnlyListsPatientsWithAPlanAndCountsThem) {
+    for (const char* no : {"1", "2", "3", "4"})
+        addPatient(QLatin1String(no));
+    addPlan(QStringLiteral("1"), QStringLiteral("20240401"));
+    addPlan(QStringLiteral("3"), QStringLiteral("99999999"));
+    addPlan(QStringLiteral("3"), QStringLiteral("20240501"));
+    auto screen = open();
+    auto& plannedOnly = child<QCheckBox>(*screen, "chkPlannedOnly");
+
+    QTest::mouseClick(&plannedOnly, Qt::LeftButton);
+    ASSERT_TRUE(plannedOnly.isChecked());
+    EXPECT_EQ(column(*screen, kColChartNo), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(screen->countText(), QStringLiteral("2"));
+
+    QTest::mouseClick(&plannedOnly, Qt::LeftButton);
+    EXPECT_EQ(screen->countText(), QStringLiteral("4"));
+}
+
+TEST_F(SelectionScreen, DisplayCutShowsCharactersThreeToSix) {
+    addPatient(QStringLiteral("0123456789"));
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("STARTPOS"), QStringLiteral("3"));
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("ENDPOS"), QStringLiteral("6"));
+    auto screen = open();
+    EXPECT_EQ(screen->patientModel().cellText(0, kColDisplayNo), QStringLiteral("2345"));
+    EXPECT_EQ(screen->patientModel().cellText(0, kColChartNo), QStringLiteral("0123456789"));
+}
+
+TEST_F(SelectionScreen, PlanGridListsNewestFirstWithTheCountRule) {
+    addPatient(QStringLiteral("55"));
+    addPlan(QStringLiteral("55"), QStringLiteral("20240401"), 0);
+    addPlan(QStringLiteral("55"), QStringLiteral("20240501"), 0);
+    addPlan(QStringLiteral("55"), QStringLiteral("20240601"), 5);
+    addPlan(QStringLiteral("55"), QStringLiteral("99999999"), 0, QStringLiteral("20240620"));
+    auto screen = open();
+
+    clickCell(*screen, 0, kColName);
+
+    QTableWidget& plans = screen->planGrid();
+    ASSERT_EQ(plans.rowCount(), 4);
+    const QStringList dates = {QStringLiteral("令和06年06月20日"), QStringLiteral("令和06年06月01日"),
+                               QStringLiteral("令和06年05月01日"), QStringLiteral("令和06年04月01日")};
+    const QStringList kdates = {QStringLiteral("99999999"), QStringLiteral("20240601"),
+                                QStringLiteral("20240501"), QStringLiteral("20240401")};
+    const QStringList counts = {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("2"),
+                                QStringLiteral("1")};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(plans.item(row, 1)->text(), dates.at(row));
+        EXPECT_EQ(plans.item(row, 2)->text(), QStringLiteral("55"));
+        EXPECT_EQ(plans.item(row, 3)->text(), kdates.at(row));
+        EXPECT_EQ(plans.item(row, 4)->text(), counts.at(row));
+    }
+    EXPECT_EQ(screen->planListing().latestDate, QStringLiteral("20240601"));
+}
+
+namespace {
+struct EditorCase {
+    int revision;
+    int expectedCount; // 2022: plans listed; 2024/2026: COUNT of the plan opened
+};
+class OpeningTheEditor : public SelectionScreen, public ::testing::WithParamInterface<EditorCase> {};
+} // namespace
+
+TEST_P(OpeningTheEditor, PatientWithAWorkingCopyOpensItAndTheListsAreRebuiltAfterwards) {
+    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("VERSION"), QString::number(GetParam().revision));
+    addPatient(QStringLiteral("77"), QStringLiteral("作業中"), 2);
+    addPatient(QStringLiteral("78"), QStringLiteral("計画なし"), 3);
+    addPlan(QStringLiteral("77"), QStringLiteral("20240401"), 1);
+    addPlan(QStringLiteral("77"), QStringLiteral("99999999"), 7);
+    QList<std::pair<int, PlanEditorCall>> calls;
+    services.openPlanEditor = [&](QWidget*, SharedAccess&, int revision, const PlanEditorCall& call) {
+        calls.append({revision, call});
+        // The first editor saves a dated plan meanwhile.
+        if (calls.size() == 1)
+            addPlan(call.chartNo, QStringLiteral("20240901"), 2);
+    };
+    auto screen = open();
+
+    const int row = rowOf(*screen, QStringLiteral("77"));
+    clickCell(*screen, row, kColName);
+    const QRect cell = screen->patientGrid().visualRect(screen->patientModel().index(row, kColName));
+    QTest::mouseDClick(screen->patientGrid().viewport(), Qt::LeftButton, {}, cell.center());
+
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first().first, GetParam().revision);
+    const PlanEditorCall& call = calls.first().second;
+    EXPECT_EQ(call.chartNo, QStringLiteral("77"));
+    EXPECT_EQ(call.kdate, QStringLiteral("99999999"));
+    EXPECT_EQ(call.mode, 2);
+    EXPECT_EQ(call.count, GetParam().expectedCount);
+    EXPECT_EQ(call.mainDisease, 2);
+    // The plan grid shows the patient's plans as they are now.
+    EXPECT_EQ(screen->planGrid().rowCount(), 3);
+
+    // A patient without plans opens a new one.
+    screen->PatientDoubleClicked(rowOf(*screen, QStringLiteral("78")));
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls.last().second.kdate, QString());
+    EXPECT_EQ(calls.last().second.mode, 1);
+    EXPECT_EQ(calls.last().second.count, 0);
+    EXPECT_EQ(calls.last().second.mainDisease, 3);
+
+    // A plan row opens that plan with its count and no main disease.
+    screen->PatientClicked(rowOf(*screen, QStringLiteral("77")), kColName);
+    screen->PlanDoubleClicked(2);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls.last().second.chartNo, QStringLiteral("77"));
+    EXPECT_EQ(calls.last().second.kdate, QStringLiteral("20240401"));
+    EXPECT_EQ(calls.last().second.count, 1);
+    EXPECT_EQ(calls.last().second.mainDisease, 0);
+    EXPECT_EQ(calls.last().second.mode, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Revisions, OpeningTheEditor,
+                         ::testing::Values(EditorCase{1, 2}, EditorCase{2, 7}, EditorCase{3, 7}));
+
+TEST_F(SelectionScreen, WithoutEditorsDoubleClickOpensNothing) {
+    addPatient(QStringLiteral("1"));
+    auto screen = open();
+    screen->PatientDoubleClicked(0);
+    screen->PlanDoubleClicked(0);
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_EQ(screen->countText(), QStringLiteral("1"));
+}
+
+TEST_F(SelectionScreen, MarkToggleSkipsTheFirstClickAfterARebuildAndKeyboardMoves) {
+    for (const char* no : {"1", "2", "3"})
+        addPatient(QLatin1String(no));
+    auto screen = open();
+    const PatientGridModel& model = screen->patientModel();
+
+    clickCell(*screen, 0, kColMark); // first click after the rebuild: selects only
+    EXPECT_FALSE(model.rows().at(0).marked);
+    EXPECT_EQ(screen->selectedChartNo(), QStringLiteral("1"));
+    clickCell(*screen, 0, kColMark);
+    EXPECT_TRUE(model.rows().at(0).marked);
+    clickCell(*screen, 0, kColMark);
+    EXPECT_FALSE(model.rows().at(0).marked);
+
+    // The arrow keys move the selection and the plan grid follows, without
+    // touching any mark.
+    addPlan(QStringLiteral("2"), QStringLiteral("20240401"));
+    screen->patientGrid().setFocus();
+    QTest::keyClick(screen->patientGrid().viewport(), Qt::Key_Down);
+    EXPECT_EQ(screen->selectedChartNo(), QStringLiteral("2"));
+    EXPECT_EQ(screen->planListing().rows.size(), 1);
+    for (const PatientRow& row : model.rows())
+        EXPECT_FALSE(row.marked);
+
+    // A click on another column never toggles.
+    clickCell(*screen, 2, kColName);
+    EXPECT_FALSE(model.rows().at(2).marked);
+}
+
+TEST_F(SelectionScreen, WheelScrollsOneRowPerNotch) {
+    for (int i = 1; i <= 200; ++i)
+        addPatient(QString::number(i));
+    auto screen = open();
+    PatientGridView& grid = screen->patientGrid();
+    ASSERT_EQ(grid.verticalScrollBar()->value(), 0);
+    const QPointF at = grid.viewport()->rect().center();
+    QWheelEvent down(at, grid.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.viewport(), &down);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 1);
+    QApplication::sendEvent(grid.viewport(), &down);
+    QApplication::sendEvent(grid.viewport(), &down);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 3);
+    EXPECT_FALSE(grid.currentIndex().isValid()); // the selection did not move
+}
+
+TEST_F(SelectionScreen, SelectAllAndClearAllToggleTheCaption) {
+    addPatient(QStringLiteral("1"), QStringLiteral("a"), 1);
+    addPatient(QStringLiteral("2"), QStringLiteral("b"), 0);
+    auto screen = open();
+    auto& selectAll = child<QPushButton>(*screen, "btnSelectAll");
+    EXPECT_EQ(selectAll.text(), QStringLiteral("全て選択"));
+    selectAll.click();
+    EXPECT_EQ(column(*screen, kColMark), (QStringList{QStringLiteral("*"), QStringLiteral("*")}));
+    EXPECT_EQ(selectAll.text(), QStringLiteral("全て解除"));
+    selectAll.click();
+    EXPECT_EQ(column(*screen, kColMark), (QStringList{QString(), QString()}));
+    EXPECT_EQ(selectAll.text(), QStringLiteral("全て選択"));
+}
+
+TEST_F(SelectionScreen, DeletingAPlanAsksWithItsDate) {
+    addPatient(QStringLiteral("5"));
+    addPlan(QStringLiteral("5"), QStringLiteral("20240401"));
+    addPlan(QStringLiteral("5"), QStringLiteral("20240501"));
+    auto screen = open();
+    clickCell(*screen, 0, kColName);
+    screen->planGrid().setCurrentCell(0, 1);
+
+    messages.queueAnswer(false);
+    screen->DeletePlanClick();
+    EXPECT_EQ(planDates(QStringLiteral("5")).size(), 2);
+
+    messages.queueAnswer(true);
+    screen->DeletePlanClick();
+    EXPECT_EQ(planDates(QStringLiteral("5")), QStringList{QStringLiteral("20240401")});
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("令和06年05月01日の内容を削除してもよろしいでしょうか？"),
+                           QStringLiteral("令和06年05月01日の内容を削除してもよろしいでしょうか？"),
+                           QStringLiteral("削除完了しました。")}));
+    EXPECT_EQ(screen->planGrid().rowCount(), 1);
+}
+
+TEST_F(SelectionScreen, DeletingAPatientKeepsThePlans) {
+    addPatient(QStringLiteral("8"), QStringLiteral("削除　太郎"));
+    addPlan(QStringLiteral("8"), QStringLiteral("20240401"));
+    auto screen = open();
+    screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, kColName));
+
+    for (const bool yes : {false, true}) {
+        messages.queueAnswer(yes);
+        whenModal<TfrmMsg3>([](TfrmMsg3& dialog) {
+            child<QPushButton>(dialog, "btnDeletePatient").click();
+            // Answered "No", the dialog stays open.
+            if (dialog.isVisible())
+                child<QPushButton>(dialog, "btnClose").click();
+        });
+        screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, kColName));
+        screen->PatientEditClick();
+        EXPECT_EQ(patientCount(), yes ? 0 : 1);
+    }
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("カルテ番号 8 削除　太郎様を削除してもよろしいでしょうか？"),
+                           QStringLiteral("カルテ番号 8 削除　太郎様を削除してもよろしいでしょうか？"),
+                           QStringLiteral("削除完了しました。")}));
+    EXPECT_EQ(planDates(QStringLiteral("8")), QStringList{QStringLiteral("20240401")});
+    EXPECT_EQ(screen->countText(), QStringLiteral("0"));
+}
+
+TEST_F(SelectionScreen, WithADisplayCutTheStoredNumberIdentifiesThePatientToDelete) {
+    // Both numbers show as "12345".
+    addPatient(QStringLiteral("AA12345"), QStringLiteral("一人目"));
+    addPatient(QStringLiteral("BB12345"), QStringLiteral("二人目"));
+    addPlan(QStringLiteral("BB12345"), QStringLiteral("20240401"));
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("STARTPOS"), QStringLiteral("3"));
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("ENDPOS"), QStringLiteral("7"));
+    auto screen = open();
+    ASSERT_EQ(column(*screen, kColDisplayNo),
+              (QStringList{QStringLiteral("12345"), QStringLiteral("12345")}));
+
+    messages.queueAnswer(true);
+    whenModal<TfrmMsg3>([](TfrmMsg3& dialog) { child<QPushButton>(dialog, "btnDeletePatient").click(); });
+    screen->patientGrid().setCurrentIndex(
+        screen->patientModel().index(rowOf(*screen, QStringLiteral("BB12345")), 2));
+    screen->PatientEditClick();
+
+    EXPECT_EQ(column(*screen, kColChartNo), QStringList{QStringLiteral("AA12345")});
+    EXPECT_EQ(messages.texts().first(),
+              QStringLiteral("カルテ番号 BB12345 二人目様を削除してもよろしいでしょうか？"));
+    EXPECT_EQ(planDates(QStringLiteral("BB12345")), QStringList{QStringLiteral("20240401")});
+}
+
+namespace {
+// Works the chart-number change: "カルテ番号変更", then the new number and
+// OK (or キャンセル).
+void renumberThroughTheDialogs(const QString& newNo, bool ok) {
+    whenModal<TfrmMsg3>([newNo, ok](TfrmMsg3& dialog) {
+        whenModal<TfrmKarteIDHenko>([newNo, ok](TfrmKarteIDHenko& change) {
+            child<QLineEdit>(change, "edtNewChartNo").setText(newNo);
+            child<QPushButton>(change, ok ? "btnOK" : "btnCancel").click();
+        });
+        child<QPushButton>(dialog, "btnRenumber").click();
+    });
+}
+} // namespace
+
+TEST_F(SelectionScreen, RenumberingIsRefusedForAnExistingNumberAndMovesPatientAndPlansAfterABackUp) {
+    FixedClock clock(QDateTime(QDate(2024, 8, 1), QTime(10, 0, 0)));
+    addPatient(QStringLiteral("100"), QStringLiteral("変更　太郎"), 1);
+    addPatient(QStringLiteral("200"), QStringLiteral("既存　花子"));
+    addPatient(QStringLiteral("1000"), QStringLiteral("別人"));
+    addPlan(QStringLiteral("100"), QStringLiteral("20240401"));
+    addPlan(QStringLiteral("100"), QStringLiteral("20240501"));
+    addPlan(QStringLiteral("1000"), QStringLiteral("20240401"));
+    auto screen = open();
+
+    screen->patientGrid().setCurrentIndex(
+        screen->patientModel().index(rowOf(*screen, QStringLiteral("100")), 2));
+    renumberThroughTheDialogs(QStringLiteral("200"), true);
+    screen->PatientEditClick();
+    EXPECT_EQ(
+        messages.texts(),
+        (QStringList{QStringLiteral("バックアップを行います"), QStringLiteral("バックアップが完了しました"),
+                     QStringLiteral("カルテ番号200既に存在します。再度ご確認の上、カルテ番号入力願います")}));
+    EXPECT_EQ(patient(QStringLiteral("200")).PATIENT_NM, QStringLiteral("既存　花子"));
+    EXPECT_EQ(planDates(QStringLiteral("100")).size(), 2);
+    // The back-up ran first.
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("BKData/USR2024-08-01100000.FDB"))));
+    EXPECT_EQ(logTextsOf(folder.filePath(QStringLiteral("Log/Backup.log"))).first(),
+              QStringLiteral(
+                  "[データ保守]バックアップボタン押下前:\"USR2024-08-01100000.FDB\"名でバックアップ完了"));
+
+    messages.clear();
+    screen->patientGrid().setCurrentIndex(
+        screen->patientModel().index(rowOf(*screen, QStringLiteral("100")), 2));
+    renumberThroughTheDialogs(QStringLiteral(" 300 "), true);
+    screen->PatientEditClick();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("バックアップを行います"),
+                                             QStringLiteral("バックアップが完了しました"),
+                                             QStringLiteral("カルテ番号の変更完了しました。")}));
+    const TPatient moved = patient(QStringLiteral("300"));
+    EXPECT_EQ(moved.PATIENT_NM, QStringLiteral("変更　太郎"));
+    EXPECT_EQ(moved.RDATE, QStringLiteral("20240801"));
+    EXPECT_EQ(planDates(QStringLiteral("300")),
+              (QStringList{QStringLiteral("20240401"), QStringLiteral("20240501")}));
+    EXPECT_TRUE(planDates(QStringLiteral("100")).isEmpty());
+    EXPECT_EQ(planDates(QStringLiteral("1000")), QStringList{QStringLiteral("20240401")});
+    EXPECT_TRUE(column(*screen, kColChartNo).contains(QStringLiteral("300")));
+    EXPECT_FALSE(column(*screen, kColChartNo).contains(QStringLiteral("100")));
+}
+
+TEST_F(SelectionScreen, RenumberingChangesNothingWhenCancelledOrWhenTheBackUpFails) {
+    addPatient(QStringLiteral("100"), QStringLiteral("変更　太郎"));
+    addPlan(QStringLiteral("100"), QStringLiteral("20240401"));
+    auto screen = open();
+
+    // キャンセル after typing a number.
+    screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
+    renumberThroughTheDialogs(QStringLiteral("300"), false);
+    screen->PatientEditClick();
+    EXPECT_EQ(column(*screen, kColChartNo), QStringList{QStringLiteral("100")});
+    EXPECT_EQ(planDates(QStringLiteral("100")).size(), 1);
+
+    // A back-up that fails stops before the number is asked.
+    messages.clear();
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP"),
+                  folder.filePath(QStringLiteral("no/such/")));
+    whenModal<TfrmMsg3>([](TfrmMsg3& dialog) { child<QPushButton>(dialog, "btnRenumber").click(); });
+    screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
+    screen->PatientEditClick();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("バックアップを行います"),
+                                             QStringLiteral("バックアップに失敗しました")}));
+    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
+    EXPECT_EQ(column(*screen, kColChartNo), QStringList{QStringLiteral("100")});
+}
+
+class BulkPrinting : public SelectionScreen {
+protected:
+    void SetUp() override {
+        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder.path());
+        for (int i = 1; i <= 55; ++i)
+            addPatient(QString::number(i), QStringLiteral("患者%1").arg(i), 1 + i % 3);
+        addPatient(QStringLiteral("99"), QStringLiteral("主病なし"), 0);
+    }
+    int pdfCount() {
+        return int(QDir(pdfFolder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+    }
+
+    TempFolder pdfFolder;
+};
+
+TEST_F(BulkPrinting, PrintsFiftyMarkedRowsThenStopsBeforeThe51stWhichKeepsItsMark) {
+    auto screen = open();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
+    for (int i = 0; i < 3; ++i)
+        messages.queueAnswer(true);
+
+    screen->BulkPrintClick();
+
+    EXPECT_EQ(pdfCount(), 50);
+    ASSERT_EQ(messages.entries().size(), 4);
+    EXPECT_EQ(messages.texts().last(),
+              QStringLiteral(
+                  "５０件印刷しました。一旦、本ソフトを終了させて再度「一括印刷」をクリックしてください。"));
+    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
+    const PatientRows& rows = screen->patientModel().rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const bool expectMarked = rows.at(i).disease > 0 && i >= 50;
+        EXPECT_EQ(rows.at(i).marked, expectMarked) << rows.at(i).chartNo.toStdString();
+    }
+    EXPECT_EQ(rows.at(50).chartNo, QStringLiteral("51"));
+
+    // The next run prints the rest without the warning.
+    messages.clear();
+    for (int i = 0; i < 3; ++i)
+        messages.queueAnswer(true);
+    screen->BulkPrintClick();
+    EXPECT_EQ(pdfCount(), 55);
+    EXPECT_EQ(messages.entries().size(), 3);
+}
+
+TEST_F(BulkPrinting, QuestionsAnsweredNoPrintNothingAndTheSecondChoosesTheSheet) {
+    auto screen = open();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
+    messages.queueAnswer(false);
+    screen->BulkPrintClick();
+    messages.queueAnswer(true);
+    messages.queueAnswer(false);
+    messages.queueAnswer(false);
+    screen->BulkPrintClick();
+    EXPECT_EQ(pdfCount(), 0);
+    EXPECT_EQ(
+        messages.texts(),
+        (QStringList{
+            QStringLiteral("糖尿病、高血圧症、脂質異常症を主病とする全ての患者のゴム印入り療養計画書を印刷"
+                           "します。\n印刷順は間違いないでしょうか？\n５０件ずつ印刷します"),
+            QStringLiteral("糖尿病、高血圧症、脂質異常症を主病とする全ての患者のゴム印入り療養計画書を印刷"
+                           "します。\n印刷順は間違いないでしょうか？\n５０件ずつ印刷します"),
+            QStringLiteral("初回用を印刷しますか？（初回用＝はい、継続用＝いいえ）"),
+            QStringLiteral("本当に印刷してもよろしいでしょうか？")}));
+    for (const PatientRow& row : screen->patientModel().rows())
+        EXPECT_EQ(row.marked, row.disease > 0);
+}
+
+TEST_F(SelectionScreen, BlankSheetCarriesThePatientAndTheKind) {
+    FixedClock clock(QDateTime(QDate(2024, 4, 15), QTime(9, 0, 0)));
+    PatientRow row;
+    row.chartNo = QStringLiteral("0042");
+    row.name = QStringLiteral("髙橋　花子");
+    row.sexText = QStringLiteral("女");
+    row.birthday = QStringLiteral("19500101");
+    row.disease = 2;
+    for (const int kind : {1, 2}) {
+        const TTESMARIN plan = blankSheetPlan(row, kind);
+        EXPECT_EQ(plan.PATIENT_NO, QStringLiteral("0042"));
+        EXPECT_EQ(plan.KDATE, QStringLiteral("令和06年04月15日"));
+        EXPECT_EQ(plan.CNT, kind);
+        EXPECT_EQ(plan.PATIENT_NM, row.name);
+        EXPECT_EQ(plan.SEX, 2);
+        EXPECT_EQ(plan.BIRTHDAY, row.birthday);
+        EXPECT_EQ((QList<int>{plan.SYUBYO1, plan.SYUBYO2, plan.SYUBYO3}), (QList<int>{0, 1, 0}));
+    }
+    row.sexText.clear();
+    EXPECT_EQ(blankSheetPlan(row, 1).SEX, 1);
+}
+
+TEST_F(SelectionScreen, PatientListPrintsTheMarkedRowsAsShown) {
+    TempFolder pdfFolder;
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder.path());
+    addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1, QString(), 1,
+               QStringLiteral("19600415"));
+    addPatient(QStringLiteral("2"), QStringLiteral("主病なし"), 0);
+    addPatient(QStringLiteral("3"), QStringLiteral("佐藤　花子"), 2, QString(), 2,
+               QStringLiteral("20190501"));
+    auto screen = open();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
+
+    screen->PatientListPrintClick();
+
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(pdfFolder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
+    QSqlQuery rep = access.report()->connection().select(
+        QStringLiteral("select LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, LINE15 from REP order by LINE1"));
+    QList<QStringList> lines;
+    while (rep.next()) {
+        QStringList line;
+        for (int i = 0; i < 7; ++i)
+            line.append(rep.value(i).toString());
+        lines.append(line);
+    }
+    EXPECT_EQ(lines, (QList<QStringList>{
+                         {QStringLiteral("1"), QStringLiteral("山田　太郎"), QStringLiteral("S35.04.15"),
+                          QStringLiteral("男"), QStringLiteral("糖尿病"), QString(), QString()},
+                         {QStringLiteral("3"), QStringLiteral("佐藤　花子"), QStringLiteral("R01.05.01"),
+                          QStringLiteral("女"), QStringLiteral("高血圧症"), QString(), QString()},
+                     }));
+}
+
+TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFileItCouldNotRead) {
+    addDisease(QStringLiteral("2500015"), 1);
+    auto screen = open();
+    FileDialog::clear();
+    FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
+    screen->ReceiptImportClick();
+    EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("レセ電データ選択")});
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_EQ(screen->countText(), QStringLiteral("3"));
+    EXPECT_EQ(screen->patientModel().cellText(rowOf(*screen, QStringLiteral("0000012345")), kColDiseaseText),
+              QStringLiteral("糖尿病"));
+
+    // A cancelled dialog only rebuilds the list.
+    FileDialog::setNextAnswer(QString());
+    screen->ReceiptImportClick();
+    EXPECT_TRUE(messages.entries().isEmpty());
+
+    const QString missing = folder.filePath(QStringLiteral("gone.UKE"));
+    FileDialog::setNextAnswer(missing);
+    screen->ReceiptImportClick();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(missing));
+    EXPECT_EQ(screen->countText(), QStringLiteral("3"));
+    FileDialog::clear();
+}

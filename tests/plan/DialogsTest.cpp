@@ -1,0 +1,251 @@
+// The side dialogs of the plan editors: count, age, date and doctor names.
+
+#include "PlanTestSupport.h"
+#include "core/Clock.h"
+#include "plan/TfrmAge.h"
+#include "plan/TfrmCalender.h"
+#include "plan/TfrmCount.h"
+#include "plan/TfrmDct.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::child;
+using test::click;
+using test::typeInto;
+
+TEST(CountDialog, RefusesZeroAndTextAndAcceptsAnyOtherWholeNumber) {
+    struct Case {
+        QString typed;
+        bool closes;
+        int count;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abc"), false, 2},
+        {QStringLiteral("0"), false, 2},
+        {QString(), false, 2},
+        {QStringLiteral("3"), true, 3},
+        {QStringLiteral(" 12 "), true, 12},
+        {QStringLiteral("-1"), true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        test::RecordingMessenger messages;
+        TfrmCount dialog;
+        dialog.InitSet(2);
+        test::showActive(&dialog);
+        EXPECT_EQ(child<QLabel>(dialog, "Label3")->text(), QStringLiteral("2"));
+        EXPECT_EQ(dialog.focusWidget(), child<QLineEdit>(dialog, "Edit1"));
+        typeInto(child<QLineEdit>(dialog, "Edit1"), c.typed);
+        click(child<QPushButton>(dialog, "Button1"));
+        EXPECT_EQ(dialog.isVisible(), !c.closes);
+        EXPECT_EQ(dialog.minKbn, c.count);
+        if (c.closes) {
+            EXPECT_TRUE(messages.entries().isEmpty());
+        } else {
+            ASSERT_EQ(messages.entries().size(), 1);
+            EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+        }
+    }
+}
+
+TEST(CountDialog, CancelKeepsTheCountGiven) {
+    TfrmCount dialog;
+    int count = 4;
+    test::whenModal<TfrmCount>([](TfrmCount& shown) {
+        typeInto(child<QLineEdit>(shown, "Edit1"), QStringLiteral("9"));
+        click(child<QPushButton>(shown, "Button2"));
+    });
+    EXPECT_TRUE(dialog.DspSet(count));
+    EXPECT_EQ(count, 4);
+
+    test::whenModal<TfrmCount>([](TfrmCount& shown) {
+        typeInto(child<QLineEdit>(shown, "Edit1"), QStringLiteral("9"));
+        click(child<QPushButton>(shown, "Button1"));
+    });
+    EXPECT_TRUE(dialog.DspSet(count));
+    EXPECT_EQ(count, 9);
+}
+
+TEST(AgeDialog, AcceptsZeroAndRefusesNegativeAndText) {
+    struct Case {
+        QString typed;
+        bool closes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("0"), true},    {QStringLiteral("81"), true}, {QStringLiteral("-5"), false},
+        {QStringLiteral("abc"), false}, {QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        test::RecordingMessenger messages;
+        TfrmAge dialog;
+        dialog.InitSet(64);
+        test::showActive(&dialog);
+        EXPECT_EQ(child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("64"));
+        EXPECT_TRUE(child<QLineEdit>(dialog, "Edit1")->isReadOnly());
+        typeInto(child<QLineEdit>(dialog, "Edit2"), c.typed);
+        click(child<QPushButton>(dialog, "Button1"));
+        EXPECT_EQ(dialog.isVisible(), !c.closes);
+        if (c.closes) {
+            EXPECT_EQ(dialog.minAge, c.typed.toInt());
+            EXPECT_TRUE(messages.entries().isEmpty());
+        } else {
+            EXPECT_EQ(dialog.minAge, 64);
+            EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
+        }
+    }
+}
+
+TEST(AgeDialog, CancelAndTheCloseBoxReturnTheAgeGiven) {
+    TfrmAge dialog;
+    test::whenModal<TfrmAge>([](TfrmAge& shown) {
+        typeInto(child<QLineEdit>(shown, "Edit2"), QStringLiteral("50"));
+        click(child<QPushButton>(shown, "Button2"));
+    });
+    EXPECT_EQ(dialog.DspSet(64), 64);
+    test::whenModal<TfrmAge>([](TfrmAge& shown) {
+        typeInto(child<QLineEdit>(shown, "Edit2"), QStringLiteral("50"));
+        shown.close();
+    });
+    EXPECT_EQ(dialog.DspSet(64), 64);
+    test::whenModal<TfrmAge>([](TfrmAge& shown) {
+        typeInto(child<QLineEdit>(shown, "Edit2"), QStringLiteral("50"));
+        click(child<QPushButton>(shown, "Button1"));
+    });
+    EXPECT_EQ(dialog.DspSet(64), 50);
+}
+
+TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
+    const FixedClock clock(QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
+    TfrmCalender dialog;
+
+    // OK before clicking a day: nothing.
+    test::whenModal<TfrmCalender>([](TfrmCalender& shown) {
+        EXPECT_EQ(shown.calendar()->selectedDate(), QDate(2026, 4, 10));
+        click(child<QPushButton>(shown, "Button1"));
+    });
+    QDate date(2000, 1, 1);
+    EXPECT_TRUE(dialog.DspSet(date));
+    EXPECT_FALSE(date.isValid());
+
+    // A day clicked, then OK.
+    test::whenModal<TfrmCalender>([](TfrmCalender& shown) {
+        shown.calendar()->setSelectedDate(QDate(2026, 4, 3));
+        Q_EMIT shown.calendar()->clicked(QDate(2026, 4, 3));
+        click(child<QPushButton>(shown, "Button1"));
+    });
+    EXPECT_TRUE(dialog.DspSet(date));
+    EXPECT_EQ(date, QDate(2026, 4, 3));
+
+    // A day clicked, then Cancel: nothing.
+    test::whenModal<TfrmCalender>([](TfrmCalender& shown) {
+        Q_EMIT shown.calendar()->clicked(QDate(2026, 4, 3));
+        click(child<QPushButton>(shown, "Button2"));
+    });
+    EXPECT_TRUE(dialog.DspSet(date));
+    EXPECT_FALSE(date.isValid());
+}
+
+TEST(DatePicker, ADayChosenWithTheKeyboardCounts) {
+    const FixedClock clock(QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
+    TfrmCalender dialog;
+    dialog.InitSet();
+    test::showActive(&dialog);
+    QWidget* view = dialog.calendar()->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(dialog.mdDate, QDate(2026, 4, 11));
+}
+
+class DoctorDialogTest : public ::testing::Test, protected test::PlanDatabase {
+protected:
+    QStringList listed(const TfrmDct& dialog) {
+        const auto* grid = child<QTableWidget>(dialog, "StringGrid1");
+        QStringList names;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem* item = grid->item(row, 0);
+            names.append(item == nullptr ? QString() : item->text());
+        }
+        return names;
+    }
+    test::RecordingMessenger messages;
+    FixedClock clock{QDateTime(QDate(2026, 4, 1), QTime(8, 30, 0))};
+};
+
+TEST_F(DoctorDialogTest, ListsDoctorsOnly) {
+    addDoctor(1, QStringLiteral("看護 花子"), 2);
+    TfrmDct dialog(clinic);
+    dialog.InitSet();
+    EXPECT_EQ(listed(dialog), QStringList{QString()});
+    addDoctor(2, QStringLiteral("佐藤 一郎"), 1);
+    addDoctor(3, QStringLiteral("脈拍 記録"), 1);
+    dialog.DataSet();
+    EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("佐藤 一郎")});
+}
+
+TEST_F(DoctorDialogTest, RegistersNamesAndRefusesABlank) {
+    TfrmDct dialog(clinic);
+    dialog.InitSet();
+    test::showActive(&dialog);
+    click(child<QPushButton>(dialog, "Button1"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("ブランクです。医師名を入力してください")});
+    EXPECT_TRUE(doctors().isEmpty());
+
+    messages.clear();
+    typeInto(child<QLineEdit>(dialog, "Edit1"), QStringLiteral(" 鈴木 次郎 "));
+    click(child<QPushButton>(dialog, "Button1"));
+    click(child<QPushButton>(dialog, "Button1"));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("登録完了しました。"), QStringLiteral("登録完了しました。")}));
+    const TDoctorList rows = doctors();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].DR_CD, 1);
+    EXPECT_EQ(rows[1].DR_CD, 2);
+    EXPECT_EQ(rows[1].DR_NM, QStringLiteral("鈴木 次郎"));
+    EXPECT_EQ(rows[1].KBN, 1);
+    EXPECT_EQ(rows[1].RDATE, QStringLiteral("20260401"));
+    EXPECT_EQ(rows[1].RTIME, QStringLiteral("083000"));
+    EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("鈴木 次郎"), QStringLiteral("鈴木 次郎")}));
+    // The entry keeps its text.
+    EXPECT_EQ(child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral(" 鈴木 次郎 "));
+}
+
+TEST_F(DoctorDialogTest, DeletesTheSelectedNameAfterTheQuestion) {
+    addDoctor(1, QStringLiteral("佐藤 一郎"), 1);
+    addDoctor(5, QStringLiteral("鈴木 次郎"), 1);
+    TfrmDct dialog(clinic);
+    dialog.InitSet();
+    test::showActive(&dialog);
+    auto* grid = child<QTableWidget>(dialog, "StringGrid1");
+    const QRect second = grid->visualItemRect(grid->item(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+
+    messages.queueAnswer(false);
+    click(child<QPushButton>(dialog, "Button2"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("鈴木 次郎を削除してもよろしいでしょうか？")});
+    EXPECT_EQ(doctors().size(), 2);
+
+    messages.clear();
+    messages.queueAnswer(true);
+    click(child<QPushButton>(dialog, "Button2"));
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("鈴木 次郎を削除してもよろしいでしょうか？"),
+                                             QStringLiteral("削除完了しました。")}));
+    const TDoctorList rows = doctors();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].DR_CD, 1);
+    EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("佐藤 一郎")});
+}
+
+} // namespace
+} // namespace tesmarin

@@ -1,0 +1,394 @@
+// Opening the plan editors: a new plan's defaults, a stored plan shown again
+// (with the rules that fire while it is shown), the pages, the doctor field
+// and the differences of the 2024 form.
+
+#include "EditorTestSupport.h"
+
+#include <QLayout>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::EditorTest;
+
+class EditorOpening : public EditorTest {};
+
+TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
+    set(QStringLiteral("PARAM"), QStringLiteral("DR_NM"), QStringLiteral("佐藤 一郎"));
+    const auto editor = openNew(PlanForm::Form2026, 2);
+    EXPECT_EQ(editor->objectName(), QStringLiteral("TfrmPlan2026"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("生活習慣病療養計画書入力　"));
+    EXPECT_EQ(editor->size(), QSize(704, 728));
+    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("初回"));
+    EXPECT_EQ(editor->count(), 1);
+    EXPECT_EQ(edit(*editor, "Edit29")->text(), QStringLiteral("令和08年04月01日"));
+    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
+    EXPECT_FALSE(box(*editor, "CheckBox1")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox2")->isChecked());
+    EXPECT_FALSE(box(*editor, "CheckBox3")->isChecked());
+    EXPECT_EQ(edit(*editor, "Edit28")->text(), QStringLiteral("佐藤 一郎"));
+    EXPECT_FALSE(edit(*editor, "Edit28")->isHidden());
+    // The patient panel comes from the patient table.
+    EXPECT_EQ(edit(*editor, "Edit1")->text(), QStringLiteral("000123"));
+    EXPECT_EQ(edit(*editor, "Edit50")->text(), QStringLiteral("000123"));
+    EXPECT_EQ(edit(*editor, "Edit2")->text(), QStringLiteral("山田　花子"));
+    EXPECT_EQ(list(*editor, "ComboBox1")->currentText(), QStringLiteral("女"));
+    EXPECT_EQ(list(*editor, "ComboBox2")->currentText(), QStringLiteral("昭和"));
+    EXPECT_EQ(edit(*editor, "Edit3")->text(), QStringLiteral("35"));
+    EXPECT_EQ(edit(*editor, "Edit4")->text(), QStringLiteral("03"));
+    EXPECT_EQ(edit(*editor, "Edit5")->text(), QStringLiteral("15"));
+    EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（66才） "));
+    EXPECT_EQ(label(*editor, "Label6")->toolTip(), QStringLiteral("年齢をダブルクリックすると変更できます"));
+    EXPECT_EQ(list(*editor, "ComboBox16")->currentText(), QStringLiteral("通常文字印刷"));
+    EXPECT_FALSE(box(*editor, "CheckBox68")->isChecked());
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST_F(EditorOpening, DateSettingAndPdfSetting) {
+    struct Case {
+        QString edate;
+        QString pdf2;
+        QString shownDate;
+        bool pdfTicked;
+    };
+    const Case cases[] = {
+        {QString(), QString(), QStringLiteral("令和08年04月01日"), false},
+        {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("令和08年04月01日"), true},
+        {QStringLiteral("2"), QStringLiteral("0"), QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edate.toStdString());
+        set(QStringLiteral("Data"), QStringLiteral("EDATE"), c.edate);
+        set(QStringLiteral("PARAM"), QStringLiteral("PDF2"), c.pdf2);
+        const auto editor = openNew();
+        EXPECT_EQ(edit(*editor, "Edit29")->text(), c.shownDate);
+        EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
+        EXPECT_EQ(box(*editor, "CheckBox68")->isChecked(), c.pdfTicked);
+    }
+}
+
+TTESMARIN shownPlan() {
+    TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
+    plan.PATIENT_NM = QStringLiteral("古い名前");
+    plan.SYUBYO1 = 0;
+    plan.SYUBYO2 = 1;
+    plan.SINCHO = QStringLiteral("160");
+    plan.TAIJYU1 = QStringLiteral("64");
+    plan.TAIJYU2 = QStringLiteral("58");
+    plan.BMI = QStringLiteral("99");
+    plan.CB5 = 1;
+    plan.SYUSYUKU1 = QStringLiteral("142");
+    plan.KAKUCHO1 = QStringLiteral("92");
+    plan.SYUSYUKU2 = QStringLiteral("130");
+    plan.KAKUCHO2 = QStringLiteral("80");
+    plan.HBA1C2 = QStringLiteral("7.0");
+    plan.TASSEI = QStringLiteral("血圧を130/80未満にする");
+    plan.KODO = QStringLiteral("減塩する\n毎日歩く");
+    plan.JYOKYO = QStringLiteral("体重が2kg減った");
+    plan.DR_NM = QStringLiteral("佐藤 一郎");
+    plan.SAIKETUDAY = QStringLiteral("20260215");
+    plan.KETTO = QStringLiteral("110");
+    plan.HBA1C1 = QStringLiteral("6.8");
+    plan.LDL = QStringLiteral("150");
+    plan.EIYO = 2;
+    plan.KNS_ETC = QStringLiteral("眼底検査");
+    plan.ETC = QStringLiteral("古い欄");
+    plan.AGE = 70;
+    plan.SHOKUJI4_KIS = 0;
+    plan.SHOKUJI5_KOMOKU = QStringLiteral("せんべい");
+    plan.SHOKUJI5_KIS = 3;
+    plan.UNDO1_KND = 0;
+    plan.UNDO1_KND_NAIYO2 = QStringLiteral("水泳");
+    plan.UNDO1_KND_NAIYO = QStringLiteral("週末に");
+    plan.UNDO1_HIND = 2;
+    plan.UNDO1_HIND_NAIYO = QStringLiteral("3");
+    plan.SONOTA2 = 1;
+    return plan;
+}
+
+TEST_F(EditorOpening, StoredPlanShowsItsValues) {
+    storePlan(shownPlan());
+    const auto editor = openStored(QStringLiteral("20260301"), 3);
+    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続３回目"));
+    EXPECT_EQ(edit(*editor, "Edit29")->text(), QStringLiteral("令和08年03月01日"));
+    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260301"));
+    EXPECT_TRUE(box(*editor, "CheckBox2")->isChecked());
+    EXPECT_FALSE(box(*editor, "CheckBox1")->isChecked());
+    // The panel shows the patient table, not the plan's copy.
+    EXPECT_EQ(edit(*editor, "Edit2")->text(), QStringLiteral("山田　花子"));
+    EXPECT_EQ(edit(*editor, "Edit51")->text(), QStringLiteral("70"));
+    EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（70才） "));
+    EXPECT_EQ(edit(*editor, "Edit6")->text(), QStringLiteral("160"));
+    EXPECT_EQ(edit(*editor, "Edit12")->text(), QStringLiteral("142"));
+    EXPECT_EQ(edit(*editor, "Edit15")->text(), QStringLiteral("80"));
+    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("血圧を130/80未満にする"));
+    EXPECT_EQ(memo(*editor, "Memo3")->toPlainText(), QStringLiteral("減塩する\n毎日歩く"));
+    EXPECT_EQ(memo(*editor, "Memo1")->toPlainText(), QStringLiteral("体重が2kg減った"));
+    // The goal BMI comes from height and goal weight, the current BMI from
+    // height and weight.
+    EXPECT_EQ(edit(*editor, "Edit9")->text(), QStringLiteral("22.7"));
+    EXPECT_TRUE(box(*editor, "CheckBox6")->isChecked());
+    EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：25"));
+    // Goals typed as values tick their boxes while the plan is shown.
+    EXPECT_TRUE(box(*editor, "CheckBox9")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox16")->isChecked());
+    // Tests.
+    EXPECT_EQ(edit(*editor, "Edit17")->text(), QStringLiteral("02"));
+    EXPECT_EQ(edit(*editor, "Edit18")->text(), QStringLiteral("15"));
+    EXPECT_TRUE(box(*editor, "CheckBox12")->isChecked()) << "blood glucose filled without timing";
+    EXPECT_TRUE(box(*editor, "CheckBox62")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox20")->isChecked());
+    EXPECT_FALSE(box(*editor, "CheckBox17")->isChecked());
+    EXPECT_EQ(list(*editor, "ComboBox3")->currentText(), QStringLiteral("良好"));
+    EXPECT_TRUE(box(*editor, "CheckBox8")->isChecked());
+    EXPECT_EQ(edit(*editor, "Edit16")->text(), QStringLiteral("眼底検査"));
+    EXPECT_TRUE(box(*editor, "CheckBox11")->isChecked());
+    // Diet: a stored 0 shows nothing; a snack item ticks its heading box.
+    EXPECT_EQ(edit(*editor, "Edit32")->text(), QString());
+    EXPECT_EQ(edit(*editor, "Edit34")->text(), QStringLiteral("3"));
+    EXPECT_TRUE(box(*editor, "CheckBox32")->isChecked());
+    // Exercise: the typed kind is back in its list and the filled kind text
+    // ticks the prescription and with it the section.
+    EXPECT_EQ(list(*editor, "ComboBox8")->currentText(), QStringLiteral("水泳"));
+    EXPECT_EQ(list(*editor, "ComboBox11")->currentText(), QStringLiteral("週"));
+    EXPECT_TRUE(box(*editor, "CheckBox42")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox41")->isChecked());
+    // Other lifestyle: leisure only ticks the section but not sleep.
+    EXPECT_TRUE(box(*editor, "CheckBox51")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox49")->isChecked());
+    EXPECT_FALSE(box(*editor, "CheckBox52")->isChecked());
+    EXPECT_FALSE(box(*editor, "CheckBox45")->isChecked());
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST_F(EditorOpening, SleepComesBackFromItsParts) {
+    TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+    plan.SONOTA3_KBN2 = 1;
+    plan.TABAKO3 = 1;
+    storePlan(plan);
+    const auto editor = openStored(QStringLiteral("20260301"), 2);
+    EXPECT_TRUE(box(*editor, "CheckBox54")->isChecked());
+    EXPECT_FALSE(box(*editor, "CheckBox53")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox52")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox49")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox48")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox45")->isChecked());
+}
+
+TEST_F(EditorOpening, StoredFlagsOnlyAddTicks) {
+    TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+    // Boxes whose flag is 0 but whose content ticks them while shown.
+    plan.KETTO = QStringLiteral("120");
+    plan.CB12 = 0;
+    plan.UNDO1_KYOD = 1;
+    plan.CB42 = 0;
+    plan.CB41 = 0;
+    // Flags without content.
+    plan.CB27 = 1;
+    plan.CB44 = 1;
+    plan.KATEI = 1;
+    plan.SOKORE_2 = 1;
+    storePlan(plan);
+    const auto editor = openStored(QStringLiteral("20260301"), 2);
+    EXPECT_TRUE(box(*editor, "CheckBox12")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox42")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox41")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox27")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox44")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox56")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox17")->isChecked());
+    EXPECT_FALSE(box(*editor, "CheckBox43")->isChecked());
+}
+
+TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
+    struct Case {
+        QString kdate;
+        QString pdate;
+        int count;
+        QString shownDate;
+        QString label;
+    };
+    const Case cases[] = {
+        {QStringLiteral("20260301"), QStringLiteral("20260301"), 1, QStringLiteral("令和08年03月01日"),
+         QStringLiteral("初回")},
+        {QStringLiteral("20260302"), QString(), 2, QString(), QStringLiteral("継続２回目")},
+        {QStringLiteral("99999999"), QStringLiteral("99999999"), 4, QString(), QStringLiteral("継続４回目")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kdate.toStdString());
+        TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), c.kdate, c.count);
+        plan.PDATE = c.pdate;
+        storePlan(plan);
+        const auto editor = openStored(c.kdate, c.count);
+        EXPECT_EQ(edit(*editor, "Edit29")->text(), c.shownDate);
+        EXPECT_EQ(edit(*editor, "Edit30")->text(), c.kdate);
+        EXPECT_EQ(label(*editor, "Label31")->text(), c.label);
+    }
+}
+
+TEST_F(EditorOpening, APlanThatCannotBeReadLeavesTodayAndNew) {
+    const auto editor = openStored(QStringLiteral("20250101"), 5);
+    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("新規"));
+    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
+    EXPECT_EQ(edit(*editor, "Edit2")->text(), QStringLiteral("山田　花子"));
+    EXPECT_EQ(editor->count(), 5);
+}
+
+TEST_F(EditorOpening, AnUnknownPatientLeavesThePanelEmptyButKeepsTheChartNumber) {
+    const auto editor = open(PlanForm::Form2026, QString(), 0, 1, 1, QStringLiteral("999"));
+    EXPECT_EQ(edit(*editor, "Edit1")->text(), QString());
+    EXPECT_EQ(edit(*editor, "Edit2")->text(), QString());
+    EXPECT_EQ(edit(*editor, "Edit50")->text(), QStringLiteral("999"));
+}
+
+TEST_F(EditorOpening, NextAndPreviousSwitchThePages) {
+    const auto editor = openNew();
+    QPushButton* next = button(*editor, "Button8");
+    EXPECT_EQ(next->text(), QStringLiteral("→次へ"));
+    EXPECT_TRUE(memo(*editor, "Memo2")->isVisible());
+    EXPECT_FALSE(box(*editor, "CheckBox41")->isVisible());
+    test::click(next);
+    EXPECT_EQ(next->text(), QStringLiteral("←前へ"));
+    EXPECT_FALSE(memo(*editor, "Memo2")->isVisible());
+    EXPECT_TRUE(box(*editor, "CheckBox41")->isVisible());
+    EXPECT_TRUE(button(*editor, "Button12")->isVisible());
+    test::click(next);
+    EXPECT_EQ(next->text(), QStringLiteral("→次へ"));
+    EXPECT_TRUE(memo(*editor, "Memo2")->isVisible());
+}
+
+TEST_F(EditorOpening, DoctorFieldShowsTheListOrTheTextBox) {
+    // No doctors: the text box.
+    {
+        const auto editor = openNew();
+        EXPECT_FALSE(edit(*editor, "Edit28")->isHidden());
+        EXPECT_TRUE(list(*editor, "ComboBox4")->isHidden());
+    }
+    // One doctor and a pulse entry: the name in the text box.
+    addDoctor(1, QStringLiteral("佐藤 一郎"), 1);
+    addDoctor(2, QStringLiteral("脈拍"), 1);
+    {
+        const auto editor = openNew();
+        EXPECT_EQ(edit(*editor, "Edit28")->text(), QStringLiteral("佐藤 一郎"));
+        EXPECT_FALSE(edit(*editor, "Edit28")->isHidden());
+        EXPECT_EQ(list(*editor, "ComboBox4")->count(), 1);
+    }
+    // Two doctors: the list, first chosen.
+    addDoctor(3, QStringLiteral("鈴木 次郎"), 1);
+    {
+        const auto editor = openNew();
+        QComboBox* doctors = list(*editor, "ComboBox4");
+        EXPECT_FALSE(doctors->isHidden());
+        EXPECT_TRUE(edit(*editor, "Edit28")->isHidden());
+        EXPECT_EQ(doctors->count(), 2);
+        EXPECT_EQ(doctors->currentText(), QStringLiteral("佐藤 一郎"));
+    }
+    // The last doctor's name shows in the list's text.
+    set(QStringLiteral("PARAM"), QStringLiteral("DR_NM"), QStringLiteral("鈴木 次郎"));
+    {
+        const auto editor = openNew();
+        EXPECT_EQ(list(*editor, "ComboBox4")->currentText(), QStringLiteral("鈴木 次郎"));
+        EXPECT_EQ(edit(*editor, "Edit28")->text(), QStringLiteral("鈴木 次郎"));
+    }
+}
+
+TEST_F(EditorOpening, The2024FormShowsItsThreeBoxesAndOrdersItsTexts) {
+    struct Case {
+        PlanForm form;
+        QString name;
+        int width;
+        bool boxesShown;
+        QStringList captions; // top to bottom
+    };
+    const Case cases[] = {
+        {PlanForm::Form2026,
+         QStringLiteral("TfrmPlan2026"),
+         704,
+         false,
+         {QStringLiteral("【①達成目標】：患者と相談した目標"),
+          QStringLiteral("【②行動目標】：患者と相談した目標"),
+          QStringLiteral("【③目標の達成状況】（継続場合のみ）")}},
+        {PlanForm::Form2024,
+         QStringLiteral("TfrmPlan2024"),
+         707,
+         true,
+         {QStringLiteral("【①目標の達成状況】"), QStringLiteral("【②達成目標】：患者と相談した目標"),
+          QStringLiteral("【③行動目標】：患者と相談した目標")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const auto editor = openNew(c.form);
+        EXPECT_EQ(editor->objectName(), c.name);
+        EXPECT_EQ(editor->width(), c.width);
+        EXPECT_EQ(editor->height(), 728);
+        for (const char* name : {"CheckBox65", "CheckBox66", "CheckBox70"})
+            EXPECT_EQ(!box(*editor, name)->isHidden(), c.boxesShown) << name;
+        // The captions in the order they stand on page 1.
+        QList<QLabel*> labels = editor->findChildren<QLabel*>();
+        QList<QPair<int, QString>> found;
+        for (QLabel* caption : labels) {
+            if (c.captions.contains(caption->text()))
+                found.append({caption->mapTo(editor.get(), QPoint(0, 0)).y(), caption->text()});
+        }
+        std::sort(found.begin(), found.end());
+        QStringList ordered;
+        for (const auto& entry : found)
+            ordered.append(entry.second);
+        EXPECT_EQ(ordered, c.captions);
+        // Each memo sits under its own caption: status is Memo1.
+        const int statusY = memo(*editor, "Memo1")->mapTo(editor.get(), QPoint(0, 0)).y();
+        const int goalY = memo(*editor, "Memo2")->mapTo(editor.get(), QPoint(0, 0)).y();
+        EXPECT_EQ(statusY < goalY, c.form == PlanForm::Form2024);
+    }
+}
+
+TEST_F(EditorOpening, TabGoesThroughTheGoalTextsInTheOrderTheyStand) {
+    struct Case {
+        PlanForm form;
+        QStringList memos;
+    };
+    const Case cases[] = {
+        {PlanForm::Form2026, {QStringLiteral("Memo2"), QStringLiteral("Memo3"), QStringLiteral("Memo1")}},
+        {PlanForm::Form2024, {QStringLiteral("Memo1"), QStringLiteral("Memo2"), QStringLiteral("Memo3")}},
+    };
+    for (const Case& c : cases) {
+        const auto editor = openNew(c.form);
+        QWidget* field = edit(*editor, "Edit22");
+        field->setFocus(Qt::MouseFocusReason);
+        QStringList visited;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(editor->focusWidget(), Qt::Key_Tab);
+            const QString name = editor->focusWidget()->objectName();
+            if (name.startsWith(QLatin1String("Memo")))
+                visited.append(name);
+        }
+        EXPECT_EQ(visited, c.memos);
+    }
+}
+
+TEST_F(EditorOpening, EveryControlFitsTheFormsClientArea) {
+    for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
+        const auto editor = openNew(form);
+        const QSize needed = editor->layout()->minimumSize();
+        EXPECT_LE(needed.width(), editor->width());
+        EXPECT_LE(needed.height(), editor->height());
+    }
+}
+
+TEST_F(EditorOpening, SizeableOnlyWithTheMaxSetting) {
+    {
+        const auto editor = openNew();
+        EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
+    }
+    set(QStringLiteral("PARAM"), QStringLiteral("MAX"), QStringLiteral("1"));
+    const auto editor = openNew();
+    EXPECT_NE(editor->minimumSize(), editor->maximumSize());
+    EXPECT_TRUE(editor->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(editor->size(), QSize(704, 728));
+}
+
+} // namespace
+} // namespace tesmarin

@@ -1,0 +1,182 @@
+// Printing from the plan editors: the sheet of the configured revision, the
+// options of the top bar, saving first.
+
+#include "EditorTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::click;
+using test::EditorTest;
+
+QString pdfText(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// pdftotext writes the sheet's blanks as it likes; compare without them.
+QString squeezed(const QString& text) {
+    QString result = text;
+    result.remove(QLatin1Char(' '));
+    result.remove(QChar(0x3000));
+    return result;
+}
+
+class EditorPrinting : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        pdfFolder = folder.filePath(QStringLiteral("pdf"));
+        QDir().mkpath(pdfFolder);
+        set(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder);
+    }
+    QString pdfOf(const QString& kdate) const {
+        return QDir(pdfFolder).filePath(QStringLiteral("000123_山田　花子_") + kdate +
+                                        QStringLiteral(".pdf"));
+    }
+    void fillGoals(PlanEditor& editor) {
+        typeAndLeave(editor, "Edit6", QStringLiteral("170"));
+        typeAndLeave(editor, "Edit7", QStringLiteral("65"));
+        typeAndLeave(editor, "Edit8", QStringLiteral("62"));
+        type(editor, "Memo2", QStringLiteral("間食を減らして体重を落とす"));
+    }
+    QString pdfFolder;
+};
+
+TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    const auto editor = openNew(PlanForm::Form2026, 1);
+    fillGoals(*editor);
+    tickBox(*editor, "CheckBox68");
+    click(button(*editor, "Button1"));
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
+    // Saved first; the editor stays open.
+    EXPECT_TRUE(editor->isVisible());
+    const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->TAIJYU2, QStringLiteral("62"));
+    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("PDF2")), QStringLiteral("1"));
+
+    const QString path = pdfOf(QStringLiteral("20260401"));
+    EXPECT_EQ(editor->lastPdfPath(), path);
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    const QString text = squeezed(pdfText(path));
+    EXPECT_TRUE(text.contains(QStringLiteral("山田花子"))) << text.toStdString();
+    // The 2026 sheet puts the measurements before the status text.
+    EXPECT_TRUE(text.contains(QStringLiteral("現在:体重65kgBMI22.5"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("間食を減らして体重を落とす")));
+    EXPECT_FALSE(text.contains(QStringLiteral("初回用")));
+}
+
+TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
+    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
+    stored.HBA1C2 = QStringLiteral("7.0");
+    storePlan(stored);
+    const auto editor = openStored(QStringLiteral("20260301"), 1, PlanForm::Form2024);
+    tickBox(*editor, "CheckBox68");
+    click(button(*editor, "Button1"));
+    const QString first = pdfOf(QStringLiteral("20260301"));
+    ASSERT_TRUE(QFileInfo::exists(first));
+    EXPECT_TRUE(squeezed(pdfText(first)).contains(QStringLiteral("初回用")));
+
+    // "前回DO": the next plan prints with the continuation layout.
+    click(button(*editor, "Button6"));
+    click(button(*editor, "Button1"));
+    const QString next = pdfOf(QStringLiteral("20260401"));
+    ASSERT_TRUE(QFileInfo::exists(next));
+    EXPECT_TRUE(squeezed(pdfText(next)).contains(QStringLiteral("継続用")));
+    EXPECT_EQ(plans(QStringLiteral("000123")).size(), 2);
+}
+
+TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    tickBox(*editor, "CheckBox68");
+    click(button(*editor, "Button1"));
+    const QString path = pdfOf(QStringLiteral("20260401"));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(squeezed(pdfText(path)).contains(QStringLiteral("初回用")));
+}
+
+TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    const auto editor = openNew(PlanForm::Form2024, 3);
+    tickBox(*editor, "CheckBox68");
+    click(button(*editor, "Button1"));
+    EXPECT_TRUE(plans(QStringLiteral("000123")).isEmpty());
+    EXPECT_TRUE(QDir(pdfFolder).isEmpty());
+    EXPECT_TRUE(editor->isVisible());
+}
+
+TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("1"));
+    for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
+        exec(QStringLiteral("delete from \"TESMARIN\""));
+        const auto editor = openNew(form, 3);
+        bool previewed = false;
+        test::whenModalShows(
+            [](QWidget* widget) { return qobject_cast<QPrintPreviewDialog*>(widget) != nullptr; },
+            [&](QWidget* preview) {
+                previewed = true;
+                // Saved before the preview opens.
+                EXPECT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+                preview->close();
+            });
+        click(button(*editor, "Button1"));
+        EXPECT_TRUE(previewed);
+        EXPECT_TRUE(QDir(pdfFolder).isEmpty());
+    }
+}
+
+TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(QStringLiteral("PARAM"), QStringLiteral("PDF"), folder.filePath(QStringLiteral("no/such/folder")));
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    tickBox(*editor, "CheckBox68");
+    click(button(*editor, "Button1"));
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("PDFを出力できませんでした")));
+    // The plan itself was saved.
+    EXPECT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+}
+
+TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    const auto editor = openNew(PlanForm::Form2026, 1);
+    tickBox(*editor, "CheckBox68");
+    click(button(*editor, "Button1"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("目標を設定してください")});
+    EXPECT_TRUE(QDir(pdfFolder).isEmpty());
+    EXPECT_TRUE(plans(QStringLiteral("000123")).isEmpty());
+}
+
+TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    const QString printed = folder.filePath(QStringLiteral("printer.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    PrintOutput output;
+    output.printer = &printer;
+    editor->setPrintOutput(output);
+    type(*editor, "Memo3", QStringLiteral("毎朝30分歩く"));
+    click(button(*editor, "Button1"));
+    EXPECT_TRUE(QDir(pdfFolder).isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(printed));
+    EXPECT_TRUE(squeezed(pdfText(printed)).contains(QStringLiteral("毎朝30分歩く")));
+}
+
+} // namespace
+} // namespace tesmarin

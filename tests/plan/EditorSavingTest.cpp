@@ -1,0 +1,710 @@
+// Saving from the plan editors: serials and replacement, "前回DO", the
+// checks, the working copy, the dialogs of date, count and age, the rules
+// while typing, the template screen, doctors, failures and leaving.
+
+#include "EditorTestSupport.h"
+#include "plan/TfrmAge.h"
+#include "plan/TfrmCalender.h"
+#include "plan/TfrmCount.h"
+#include "plan/TfrmDct.h"
+#include "plan/TfrmTeikei2024.h"
+
+#include <QCalendarWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::click;
+using test::EditorTest;
+using test::leave;
+
+class EditorSaving : public EditorTest {};
+
+TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
+    {
+        const auto editor = openNew();
+        typeAndLeave(*editor, "Edit8", QStringLiteral("60"));
+        saveAndClose(*editor);
+        EXPECT_FALSE(editor->isVisible());
+    }
+    std::optional<TTESMARIN> first = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->CNT, 1);
+    EXPECT_EQ(first->COUNT, 1);
+    EXPECT_EQ(first->TAIJYU2, QStringLiteral("60"));
+    EXPECT_EQ(first->PDATE, QStringLiteral("20260401"));
+    EXPECT_EQ(first->RTIME, QStringLiteral("101500"));
+    {
+        const auto editor = openStored(QStringLiteral("20260401"), 1);
+        type(*editor, "Memo2", QStringLiteral("体重を減らす"));
+        saveAndClose(*editor);
+    }
+    const TTESMARINList rows = plans(QStringLiteral("000123"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].CNT, 2);
+    EXPECT_EQ(rows[0].TASSEI, QStringLiteral("体重を減らす"));
+    // The patient now has a plan and its main disease.
+    EXPECT_EQ(patient(QStringLiteral("000123"))->LKBN, 1);
+    EXPECT_EQ(patient(QStringLiteral("000123"))->SYUBYO, 1);
+}
+
+TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
+    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
+    stored.SINCHO = QStringLiteral("160");
+    stored.TAIJYU1 = QStringLiteral("64");
+    stored.TAIJYU2 = QStringLiteral("58");
+    stored.SYUSYUKU1 = QStringLiteral("140");
+    stored.KAKUCHO1 = QStringLiteral("90");
+    stored.KETTO = QStringLiteral("130");
+    stored.HBA1C1 = QStringLiteral("7.2");
+    stored.SOKORE = QStringLiteral("220");
+    stored.CHUSEI = QStringLiteral("150");
+    stored.HDL = QStringLiteral("45");
+    stored.LDL = QStringLiteral("140");
+    stored.ETC2 = QStringLiteral("AST 30");
+    stored.HUKUI1 = QStringLiteral("88");
+    stored.TASSEI = QStringLiteral("達成目標");
+    stored.SAIKETUDAY = QStringLiteral("20260220");
+    stored.DR_NM = QStringLiteral("佐藤 一郎");
+    stored.CB27 = 1;
+    storePlan(stored);
+
+    const auto editor = openStored(QStringLiteral("20260301"), 3);
+    click(button(*editor, "Button6"));
+    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続４回目"));
+    EXPECT_EQ(editor->count(), 4);
+    EXPECT_EQ(edit(*editor, "Edit29")->text(), QStringLiteral("令和08年04月01日"));
+    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
+    for (const char* name : {"Edit7", "Edit9", "Edit12", "Edit13", "Edit10", "Edit20", "Edit21", "Edit23",
+                             "Edit24", "Edit25", "Edit26", "Edit27"})
+        EXPECT_EQ(edit(*editor, name)->text(), QString()) << name;
+    EXPECT_EQ(edit(*editor, "Edit6")->text(), QStringLiteral("160"));
+    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("58"));
+    EXPECT_EQ(edit(*editor, "Edit17")->text(), QStringLiteral("02"));
+    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("達成目標"));
+    EXPECT_TRUE(box(*editor, "CheckBox27")->isChecked());
+
+    saveAndClose(*editor);
+    const TTESMARINList rows = plans(QStringLiteral("000123"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].KDATE, QStringLiteral("20260301"));
+    EXPECT_EQ(rows[0].COUNT, 3);
+    EXPECT_EQ(rows[0].TAIJYU1, QStringLiteral("64"));
+    EXPECT_EQ(rows[0].CNT, 1);
+    EXPECT_EQ(rows[1].KDATE, QStringLiteral("20260401"));
+    EXPECT_EQ(rows[1].COUNT, 4);
+    EXPECT_EQ(rows[1].TAIJYU1, QString());
+    EXPECT_EQ(rows[1].TAIJYU2, QStringLiteral("58"));
+    EXPECT_EQ(rows[1].CNT, 2);
+}
+
+TEST_F(EditorSaving, ChecksBeforeSavingRefuseWithoutDiseaseOrGoal) {
+    // A dyslipidaemia plan needs no numeric goal.
+    {
+        const auto editor = openNew(PlanForm::Form2026, 3);
+        saveAndClose(*editor);
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_TRUE(messages.entries().isEmpty());
+        EXPECT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+        EXPECT_EQ(patient(QStringLiteral("000123"))->SYUBYO, 3);
+    }
+    struct Case {
+        int disease;
+        QString message;
+    };
+    const Case cases[] = {{1, QStringLiteral("目標を設定してください")},
+                          {0, QStringLiteral("主病のチェックがありません")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disease);
+        messages.clear();
+        const auto editor = openNew(PlanForm::Form2026, c.disease);
+        type(*editor, "Memo2", QStringLiteral("書きかけ"));
+        saveAndClose(*editor);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->saveRefused());
+        ASSERT_EQ(messages.entries().size(), 1);
+        EXPECT_EQ(messages.entries().first().text, c.message);
+        EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+        EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("書きかけ"));
+        EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->CNT, 1);
+    }
+}
+
+TEST_F(EditorSaving, TickingADiseaseUnticksTheOthers) {
+    const auto editor = openNew(PlanForm::Form2026, 1);
+    tickBox(*editor, "CheckBox2");
+    tickBox(*editor, "CheckBox3");
+    EXPECT_FALSE(box(*editor, "CheckBox1")->isChecked());
+    EXPECT_FALSE(box(*editor, "CheckBox2")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox3")->isChecked());
+}
+
+void pickDate(const QDate& date) {
+    test::whenModal<TfrmCalender>([date](TfrmCalender& calendar) {
+        calendar.calendar()->setSelectedDate(date);
+        Q_EMIT calendar.calendar()->clicked(date);
+        click(test::child<QPushButton>(calendar, "Button1"));
+    });
+}
+
+TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
+    TTESMARIN copy = test::basicPlan(QStringLiteral("000123"), QStringLiteral("99999999"), 1);
+    copy.TAIJYU2 = QStringLiteral("60");
+    storePlan(copy);
+    {
+        const auto editor = openStored(QStringLiteral("99999999"), 1);
+        EXPECT_EQ(edit(*editor, "Edit29")->text(), QString());
+        saveAndClose(*editor);
+    }
+    TTESMARINList rows = plans(QStringLiteral("000123"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].KDATE, QStringLiteral("99999999"));
+    EXPECT_EQ(rows[0].PDATE, QString());
+    EXPECT_EQ(rows[0].CNT, 2);
+
+    // A cancelled date changes nothing; a chosen one dates the plan.
+    const auto editor = openStored(QStringLiteral("99999999"), 1);
+    test::whenModal<TfrmCalender>(
+        [](TfrmCalender& calendar) { click(test::child<QPushButton>(calendar, "Button2")); });
+    click(button(*editor, "Button2"));
+    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("99999999"));
+    pickDate(QDate(2026, 3, 20));
+    click(button(*editor, "Button2"));
+    EXPECT_EQ(edit(*editor, "Edit29")->text(), QStringLiteral("令和08年03月20日"));
+    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260320"));
+    saveAndClose(*editor);
+    rows = plans(QStringLiteral("000123"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].KDATE, QStringLiteral("20260320"));
+    EXPECT_EQ(rows[0].PDATE, QStringLiteral("20260320"));
+}
+
+TEST_F(EditorSaving, BlankPrintedDateUntilADateIsChosen) {
+    set(QStringLiteral("Data"), QStringLiteral("EDATE"), QStringLiteral("2"));
+    {
+        const auto editor = openNew(PlanForm::Form2026, 3);
+        saveAndClose(*editor);
+    }
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->PDATE, QString());
+    const auto editor = openStored(QStringLiteral("20260401"), 1);
+    EXPECT_EQ(edit(*editor, "Edit29")->text(), QString());
+    pickDate(QDate(2026, 4, 1));
+    click(button(*editor, "Button2"));
+    saveAndClose(*editor);
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->PDATE, QStringLiteral("20260401"));
+}
+
+TEST_F(EditorSaving, PdfChoiceAndDoctorAreRememberedOnSave) {
+    set(QStringLiteral("PARAM"), QStringLiteral("PDF2"), QStringLiteral("1"));
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    EXPECT_TRUE(box(*editor, "CheckBox68")->isChecked());
+    tickBox(*editor, "CheckBox68");
+    type(*editor, "Edit28", QStringLiteral(" 田中 三郎 "));
+    saveAndClose(*editor);
+    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("PDF2")), QString());
+    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("DR_NM")), QStringLiteral("田中 三郎"));
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("田中 三郎"));
+    const TDoctorList rows = doctors();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].DR_NM, QStringLiteral("田中 三郎"));
+    EXPECT_EQ(rows[0].KBN, 1);
+}
+
+TEST_F(EditorSaving, DoctorChosenFromTheListOrTheFirstOneIsSaved) {
+    addDoctor(1, QStringLiteral("佐藤 一郎"), 1);
+    addDoctor(2, QStringLiteral("鈴木 次郎"), 1);
+    {
+        const auto editor = openNew(PlanForm::Form2026, 3);
+        saveAndClose(*editor);
+    }
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("佐藤 一郎"));
+    {
+        const auto editor = openStored(QStringLiteral("20260401"), 1);
+        QComboBox* doctors = list(*editor, "ComboBox4");
+        showPageOf(*editor, doctors);
+        doctors->setFocus();
+        QTest::keyClick(doctors, Qt::Key_Down);
+        QTest::keyClick(doctors, Qt::Key_Return);
+        saveAndClose(*editor);
+    }
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("鈴木 次郎"));
+}
+
+TEST_F(EditorSaving, DoctorNamesRegisteredInTheDoctorDialogAreOffered) {
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    test::whenModal<TfrmDct>([](TfrmDct& dialog) {
+        test::typeInto(test::child<QLineEdit>(dialog, "Edit1"), QStringLiteral("佐藤 一郎"));
+        click(test::child<QPushButton>(dialog, "Button1"));
+        test::typeInto(test::child<QLineEdit>(dialog, "Edit1"), QStringLiteral("鈴木 次郎"));
+        click(test::child<QPushButton>(dialog, "Button1"));
+        click(test::child<QPushButton>(dialog, "Button3"));
+    });
+    showPageOf(*editor, button(*editor, "Button12"));
+    click(button(*editor, "Button12"));
+    EXPECT_TRUE(list(*editor, "ComboBox4")->isVisible());
+    EXPECT_EQ(list(*editor, "ComboBox4")->count(), 2);
+}
+
+TEST_F(EditorSaving, BmiWhileTyping) {
+    const auto editor = openNew();
+    // Height and goal weight: the goal BMI, with both boxes ticked.
+    typeAndLeave(*editor, "Edit6", QStringLiteral("170"));
+    typeAndLeave(*editor, "Edit8", QStringLiteral("65"));
+    EXPECT_EQ(edit(*editor, "Edit9")->text(), QStringLiteral("22.5"));
+    EXPECT_TRUE(box(*editor, "CheckBox5")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox6")->isChecked());
+    // Current weight: the current BMI.
+    typeAndLeave(*editor, "Edit7", QStringLiteral("72"));
+    EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：24.9"));
+    // Goal BMI typed by hand: no tick, and the button computes the weight.
+    box(*editor, "CheckBox6")->setChecked(false);
+    typeAndLeave(*editor, "Edit9", QStringLiteral("22"));
+    EXPECT_FALSE(box(*editor, "CheckBox6")->isChecked());
+    click(button(*editor, "Button13"));
+    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("63.6"));
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST_F(EditorSaving, TextThatIsNotANumberStopsTheBmiAndChangesNothing) {
+    const auto editor = openNew();
+    typeAndLeave(*editor, "Edit6", QStringLiteral("170"));
+    typeAndLeave(*editor, "Edit9", QStringLiteral("21"));
+    typeAndLeave(*editor, "Edit8", QStringLiteral("65kg"));
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    EXPECT_TRUE(messages.entries().first().text.contains(QStringLiteral("65kg")));
+    EXPECT_EQ(edit(*editor, "Edit9")->text(), QStringLiteral("21"));
+    EXPECT_FALSE(box(*editor, "CheckBox5")->isChecked());
+    EXPECT_FALSE(box(*editor, "CheckBox6")->isChecked());
+    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("65kg"));
+
+    messages.clear();
+    typeAndLeave(*editor, "Edit9", QStringLiteral("abc"));
+    click(button(*editor, "Button13"));
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("65kg"));
+
+    // The text is saved as typed.
+    saveAndClose(*editor);
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->TAIJYU2, QStringLiteral("65kg"));
+}
+
+TEST_F(EditorSaving, TypingTicksTheBoxesOfItsSection) {
+    struct Case {
+        const char* field;
+        QString text;
+        bool leaveField;
+        QStringList ticked;
+    };
+    const Case cases[] = {
+        {"Edit14", QStringLiteral("130"), true, {QStringLiteral("CheckBox9")}},
+        {"Edit15", QStringLiteral("80"), false, {QStringLiteral("CheckBox9")}},
+        {"Edit22", QStringLiteral("7"), false, {QStringLiteral("CheckBox16")}},
+        {"Edit33", QStringLiteral("ケーキ"), false, {QStringLiteral("CheckBox32")}},
+        {"Edit35", QStringLiteral("よく噛む"), false, {QStringLiteral("CheckBox33")}},
+        {"Edit36", QStringLiteral("野菜を選ぶ"), false, {QStringLiteral("CheckBox36")}},
+        {"Edit39",
+         QStringLiteral("散歩"),
+         false,
+         {QStringLiteral("CheckBox42"), QStringLiteral("CheckBox41")}},
+        {"Edit40",
+         QStringLiteral("20分"),
+         false,
+         {QStringLiteral("CheckBox42"), QStringLiteral("CheckBox41")}},
+        {"Edit42",
+         QStringLiteral("110"),
+         false,
+         {QStringLiteral("CheckBox42"), QStringLiteral("CheckBox41")}},
+        {"Edit44", QStringLiteral("階段を使う"), false, {QStringLiteral("CheckBox43")}},
+        {"Edit45", QStringLiteral("膝に注意"), false, {QStringLiteral("CheckBox44")}},
+        {"Edit19", QStringLiteral("2"), true, {QStringLiteral("CheckBox12")}},
+        {"Edit21", QStringLiteral("6.9"), false, {QStringLiteral("CheckBox62")}},
+        {"Edit23", QStringLiteral("210"), true, {QStringLiteral("CheckBox17")}},
+        {"Edit24", QStringLiteral("140"), true, {QStringLiteral("CheckBox18")}},
+        {"Edit25", QStringLiteral("50"), true, {QStringLiteral("CheckBox19")}},
+        {"Edit26", QStringLiteral("120"), true, {QStringLiteral("CheckBox20")}},
+        {"Edit27", QStringLiteral("尿酸"), true, {QStringLiteral("CheckBox21")}},
+        {"Edit16", QStringLiteral("心電図"), false, {QStringLiteral("CheckBox11")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const auto editor = openNew();
+        if (c.leaveField)
+            typeAndLeave(*editor, c.field, c.text);
+        else
+            type(*editor, c.field, c.text);
+        for (const QString& name : c.ticked)
+            EXPECT_TRUE(box(*editor, name.toLatin1().constData())->isChecked()) << name.toStdString();
+    }
+}
+
+TEST_F(EditorSaving, FieldsThatTickOnlyWhenLeft) {
+    const auto editor = openNew();
+    // Typing the systolic goal ticks nothing until the field is left.
+    type(*editor, "Edit14", QStringLiteral("130"));
+    EXPECT_FALSE(box(*editor, "CheckBox9")->isChecked());
+    leave(editor->control(QStringLiteral("Edit14")));
+    EXPECT_TRUE(box(*editor, "CheckBox9")->isChecked());
+    // A timing box ticks "血糖" when left ticked.
+    tickBox(*editor, "CheckBox13");
+    EXPECT_FALSE(box(*editor, "CheckBox12")->isChecked());
+    leave(box(*editor, "CheckBox13"));
+    EXPECT_TRUE(box(*editor, "CheckBox12")->isChecked());
+    // Leaving the nutrition list without a choice ticks nothing.
+    QComboBox* nutrition = list(*editor, "ComboBox3");
+    nutrition->setFocus(Qt::MouseFocusReason);
+    leave(nutrition);
+    EXPECT_FALSE(box(*editor, "CheckBox8")->isChecked());
+}
+
+TEST_F(EditorSaving, ChoosingFromAListTicksItsBox) {
+    const auto editor = openNew();
+    struct Case {
+        const char* list;
+        const char* box;
+    };
+    for (const Case& c : {Case{"ComboBox6", "CheckBox32"}, Case{"ComboBox7", "CheckBox33"},
+                          Case{"ComboBox12", "CheckBox42"}, Case{"ComboBox3", "CheckBox8"}}) {
+        SCOPED_TRACE(c.list);
+        QComboBox* choices = list(*editor, c.list);
+        showPageOf(*editor, choices);
+        choices->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(choices, Qt::Key_Down);
+        EXPECT_TRUE(box(*editor, c.box)->isChecked());
+    }
+    // Ticks are never removed by emptying a field.
+    edit(*editor, "Edit16")->setText(QStringLiteral("x"));
+    edit(*editor, "Edit16")->clear();
+    EXPECT_TRUE(box(*editor, "CheckBox11")->isChecked());
+}
+
+TEST_F(EditorSaving, ExerciseKindTypedIntoTheListIsKept) {
+    {
+        const auto editor = openNew(PlanForm::Form2026, 3);
+        type(*editor, "ComboBox8", QStringLiteral("水中歩行"));
+        QComboBox* time = list(*editor, "ComboBox9");
+        time->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(time, Qt::Key_Down);
+        saveAndClose(*editor);
+    }
+    std::optional<TTESMARIN> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->UNDO1_KND, 0);
+    EXPECT_EQ(stored->UNDO1_KND_NAIYO2, QStringLiteral("水中歩行"));
+    EXPECT_EQ(stored->UNDO1_TIME, 1);
+    EXPECT_EQ(stored->UNDO1_TIME_NAIYO2, QString());
+    const auto editor = openStored(QStringLiteral("20260401"), 1);
+    EXPECT_EQ(list(*editor, "ComboBox8")->currentText(), QStringLiteral("水中歩行"));
+    EXPECT_EQ(list(*editor, "ComboBox9")->currentText(), QStringLiteral("３０分以上"));
+}
+
+TEST_F(EditorSaving, SleepBoxAloneStoresNothing) {
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    tickBox(*editor, "CheckBox52");
+    saveAndClose(*editor);
+    const std::optional<TTESMARIN> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->SONOTA3, 0);
+    EXPECT_EQ(stored->SONOTA3_KBN, 0);
+    EXPECT_EQ(stored->SONOTA3_KBN2, 0);
+    const auto again = openStored(QStringLiteral("20260401"), 1);
+    EXPECT_FALSE(box(*again, "CheckBox52")->isChecked());
+}
+
+TEST_F(EditorSaving, CountDialogRefusesAndThenChangesTheCount) {
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    test::whenModal<TfrmCount>([this](TfrmCount& dialog) {
+        auto* entry = test::child<QLineEdit>(dialog, "Edit1");
+        for (const QString& refused : {QStringLiteral("abc"), QStringLiteral("0")}) {
+            test::typeInto(entry, refused);
+            click(test::child<QPushButton>(dialog, "Button1"));
+            EXPECT_TRUE(dialog.isVisible()) << refused.toStdString();
+        }
+        EXPECT_EQ(messages.entries().size(), 2);
+        test::typeInto(entry, QStringLiteral("3"));
+        click(test::child<QPushButton>(dialog, "Button1"));
+    });
+    click(button(*editor, "Button11"));
+    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続３回目"));
+    EXPECT_EQ(editor->count(), 3);
+
+    // A negative count closes the dialog but changes nothing.
+    test::whenModal<TfrmCount>([](TfrmCount& dialog) {
+        test::typeInto(test::child<QLineEdit>(dialog, "Edit1"), QStringLiteral("-2"));
+        click(test::child<QPushButton>(dialog, "Button1"));
+    });
+    click(button(*editor, "Button11"));
+    EXPECT_EQ(editor->count(), 3);
+
+    // Back to 1: the label names the continuation.
+    test::whenModal<TfrmCount>([](TfrmCount& dialog) {
+        test::typeInto(test::child<QLineEdit>(dialog, "Edit1"), QStringLiteral("1"));
+        click(test::child<QPushButton>(dialog, "Button1"));
+    });
+    click(button(*editor, "Button11"));
+    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続１回目"));
+    saveAndClose(*editor);
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->COUNT, 1);
+}
+
+TEST_F(EditorSaving, AgeTypedByHandIsShownAndSaved) {
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    QLabel* age = label(*editor, "Label6");
+    test::whenModal<TfrmAge>([](TfrmAge& dialog) {
+        EXPECT_EQ(test::child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("66"));
+        test::typeInto(test::child<QLineEdit>(dialog, "Edit2"), QStringLiteral("-5"));
+        click(test::child<QPushButton>(dialog, "Button1"));
+        EXPECT_TRUE(dialog.isVisible());
+        test::typeInto(test::child<QLineEdit>(dialog, "Edit2"), QStringLiteral("67"));
+        click(test::child<QPushButton>(dialog, "Button1"));
+    });
+    QTest::mouseDClick(age, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
+    EXPECT_EQ(age->text(), QStringLiteral("日生（67才） "));
+    EXPECT_EQ(edit(*editor, "Edit51")->text(), QStringLiteral("67"));
+
+    // The same age again changes nothing; the next dialog starts from it.
+    test::whenModal<TfrmAge>([](TfrmAge& dialog) {
+        EXPECT_EQ(test::child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("67"));
+        click(test::child<QPushButton>(dialog, "Button2"));
+    });
+    QTest::mouseDClick(age, Qt::LeftButton);
+    saveAndClose(*editor);
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->AGE, 67);
+}
+
+TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
+    for (int cd : {1, 2}) {
+        TTeikei2024 phrase;
+        phrase.TK_KBN = 2;
+        phrase.TK_KBN2 = 1;
+        phrase.TK_CD = cd;
+        phrase.NAIYO = cd == 1 ? QStringLiteral("HbA1c7.0%未満。") : QStringLiteral("体重を2kg減らす。");
+        phrase.RDATE = QStringLiteral("20240101");
+        phrase.RTIME = QStringLiteral("090000");
+        ASSERT_TRUE(clinic.IFInsTeikei2024(phrase));
+    }
+    const auto editor = openNew();
+    type(*editor, "Memo2", QStringLiteral("  自分の目標："));
+    auto appendBoth = [](TfrmTeikei2024& screen) {
+        EXPECT_EQ(screen.kind(), 1);
+        auto* grid = test::child<QTableWidget>(screen, "StringGrid1");
+        for (int row : {0, 1}) {
+            const QPoint centre = grid->visualItemRect(grid->item(row, 0)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
+        }
+    };
+    // Cancel after appending: the memo is unchanged.
+    test::whenModal<TfrmTeikei2024>([&](TfrmTeikei2024& screen) {
+        appendBoth(screen);
+        click(test::child<QPushButton>(screen, "BitBtn2"));
+    });
+    click(button(*editor, "Button4"));
+    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("  自分の目標："));
+    // OK: the memo takes the whole text, trimmed.
+    test::whenModal<TfrmTeikei2024>([&](TfrmTeikei2024& screen) {
+        appendBoth(screen);
+        click(test::child<QPushButton>(screen, "BitBtn1"));
+    });
+    click(button(*editor, "Button4"));
+    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(),
+              QStringLiteral("自分の目標：HbA1c7.0%未満。体重を2kg減らす。"));
+    // OK with an empty text: the memo is unchanged.
+    test::whenModal<TfrmTeikei2024>([](TfrmTeikei2024& screen) {
+        click(test::child<QPushButton>(screen, "Button4"));
+        click(test::child<QPushButton>(screen, "BitBtn1"));
+    });
+    click(button(*editor, "Button4"));
+    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(),
+              QStringLiteral("自分の目標：HbA1c7.0%未満。体重を2kg減らす。"));
+
+    // Each button opens its kind with the memo it serves.
+    struct Case {
+        const char* button;
+        int kind;
+        const char* memo;
+    };
+    for (const Case& c :
+         {Case{"Button9", 0, "Memo1"}, Case{"Button5", 2, "Memo3"}, Case{"Button10", 3, "Memo3"}}) {
+        SCOPED_TRACE(c.button);
+        memo(*editor, c.memo)->setPlainText(QStringLiteral("元"));
+        test::whenModal<TfrmTeikei2024>([c](TfrmTeikei2024& screen) {
+            EXPECT_EQ(screen.kind(), c.kind);
+            EXPECT_EQ(screen.workingText(), QStringLiteral("元"));
+            test::typeText(test::child<QPlainTextEdit>(screen, "Memo1"), QStringLiteral("＋追加"));
+            click(test::child<QPushButton>(screen, "BitBtn1"));
+        });
+        click(button(*editor, c.button));
+        EXPECT_EQ(memo(*editor, c.memo)->toPlainText(), QStringLiteral("元＋追加"));
+    }
+}
+
+TEST_F(EditorSaving, The2024BoxesSurviveTheOtherForm) {
+    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+    stored.CB65 = 1;
+    stored.CB66 = 1;
+    stored.CB70 = 1;
+    stored.HBA1C2 = QStringLiteral("7");
+    storePlan(stored);
+    {
+        const auto editor = openStored(QStringLiteral("20260301"), 2, PlanForm::Form2026);
+        EXPECT_TRUE(box(*editor, "CheckBox66")->isHidden());
+        saveAndClose(*editor);
+    }
+    std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260301"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->CB65, 1);
+    EXPECT_EQ(saved->CB66, 1);
+    EXPECT_EQ(saved->CB70, 1);
+    const auto editor = openStored(QStringLiteral("20260301"), 2, PlanForm::Form2024);
+    EXPECT_FALSE(box(*editor, "CheckBox66")->isHidden());
+    EXPECT_TRUE(box(*editor, "CheckBox65")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox66")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox70")->isChecked());
+}
+
+// Every column the editors own, compared between two saves.
+void expectSamePlan(const TTESMARIN& a, const TTESMARIN& b) {
+    for (const TesmarinColumn& column : tesmarinFields) {
+        const QLatin1String name(column.name);
+        if (name == QLatin1String("CNT") || name == QLatin1String("RDATE") || name == QLatin1String("RTIME"))
+            continue;
+        if (column.text != nullptr)
+            EXPECT_EQ(a.*column.text, b.*column.text) << column.name;
+        else
+            EXPECT_EQ(a.*column.number, b.*column.number) << column.name;
+    }
+}
+
+// What every named control shows.
+QMap<QString, QString> shownValues(const PlanEditor& editor) {
+    QMap<QString, QString> values;
+    for (QWidget* widget : editor.findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (editor.control(name) != widget)
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            values.insert(name, line->text());
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
+            values.insert(name, text->toPlainText());
+        else if (auto* check = qobject_cast<QCheckBox*>(widget))
+            values.insert(name, check->isChecked() ? QStringLiteral("ticked") : QString());
+        else if (auto* choice = qobject_cast<QComboBox*>(widget))
+            values.insert(name,
+                          QString::number(choice->currentIndex()) + QLatin1Char(':') + choice->currentText());
+        else if (auto* caption = qobject_cast<QLabel*>(widget))
+            values.insert(name, caption->text());
+    }
+    return values;
+}
+
+TEST_F(EditorSaving, APlanWrittenByOneFormOpensInTheOtherWithTheSameValues) {
+    for (PlanForm writer : {PlanForm::Form2024, PlanForm::Form2026}) {
+        const PlanForm reader = writer == PlanForm::Form2024 ? PlanForm::Form2026 : PlanForm::Form2024;
+        SCOPED_TRACE(writer == PlanForm::Form2024 ? "2024 → 2026" : "2026 → 2024");
+        exec(QStringLiteral("delete from \"TESMARIN\""));
+        {
+            const auto editor = openNew(writer, 2);
+            typeAndLeave(*editor, "Edit6", QStringLiteral("165"));
+            typeAndLeave(*editor, "Edit8", QStringLiteral("60"));
+            typeAndLeave(*editor, "Edit7", QStringLiteral("66"));
+            type(*editor, "Edit12", QStringLiteral("150"));
+            type(*editor, "Edit13", QStringLiteral("95"));
+            typeAndLeave(*editor, "Edit14", QStringLiteral("130"));
+            type(*editor, "Edit15", QStringLiteral("80"));
+            type(*editor, "Memo2", QStringLiteral("家庭血圧を135/85未満にする"));
+            type(*editor, "Memo3", QStringLiteral("塩分を1日6g未満に"));
+            type(*editor, "Memo1", QStringLiteral("初回のため記載なし"));
+            tickBox(*editor, "CheckBox27");
+            tickBox(*editor, "CheckBox35");
+            type(*editor, "Edit36", QStringLiteral("ラーメンの汁を残す"));
+            tickBox(*editor, "CheckBox31");
+            tickBox(*editor, "CheckBox63");
+            type(*editor, "Edit31", QStringLiteral("ビール"));
+            type(*editor, "Edit32", QStringLiteral("5"));
+            type(*editor, "ComboBox8", QStringLiteral("ウォーキング"));
+            type(*editor, "Edit40", QStringLiteral("30分"));
+            type(*editor, "Edit44", QStringLiteral("１日８千歩"));
+            tickBox(*editor, "CheckBox45");
+            tickBox(*editor, "CheckBox47");
+            tickBox(*editor, "CheckBox49");
+            tickBox(*editor, "CheckBox56");
+            tickBox(*editor, "CheckBox59");
+            type(*editor, "Edit17", QStringLiteral("3"));
+            type(*editor, "Edit18", QStringLiteral("25"));
+            tickBox(*editor, "CheckBox14");
+            type(*editor, "Edit20", QStringLiteral("135"));
+            typeAndLeave(*editor, "Edit26", QStringLiteral("142"));
+            type(*editor, "Edit16", QStringLiteral("尿蛋白"));
+            type(*editor, "Edit28", QStringLiteral("佐藤 一郎"));
+            if (writer == PlanForm::Form2024)
+                tickBox(*editor, "CheckBox70");
+            saveAndClose(*editor);
+            ASSERT_FALSE(editor->isVisible()) << messages.texts().join(QLatin1Char('/')).toStdString();
+        }
+        const std::optional<TTESMARIN> written = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->UNDO1_KND, 1);
+        EXPECT_EQ(written->SHOKUJI4_KIS, 5);
+        EXPECT_EQ(written->SAIKETUDAY, QStringLiteral("20260325"));
+        // Both editors show the stored plan alike.
+        QMap<QString, QString> shownByWriter;
+        {
+            const auto editor = openStored(QStringLiteral("20260401"), 1, writer);
+            shownByWriter = shownValues(*editor);
+        }
+        {
+            const auto editor = openStored(QStringLiteral("20260401"), 1, reader);
+            EXPECT_EQ(shownValues(*editor), shownByWriter);
+            saveAndClose(*editor);
+        }
+        const std::optional<TTESMARIN> reread = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        ASSERT_TRUE(reread);
+        expectSamePlan(*written, *reread);
+    }
+}
+
+TEST_F(EditorSaving, AFailedSaveSaysSoAndKeepsTheStoredPlanAndTheScreen) {
+    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 1);
+    stored.TASSEI = QStringLiteral("保存済みの目標");
+    stored.HBA1C2 = QStringLiteral("7");
+    storePlan(stored);
+    const auto editor = openStored(QStringLiteral("20260401"), 1);
+    // The achievement goal holds 500 characters; this one is longer.
+    const QString tooLong = QString(520, QChar(u'長'));
+    memo(*editor, "Memo2")->setPlainText(tooLong);
+    saveAndClose(*editor);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("登録できませんでした")});
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->saveRefused());
+    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), tooLong);
+    const std::optional<TTESMARIN> kept = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->TASSEI, QStringLiteral("保存済みの目標"));
+    EXPECT_EQ(kept->CNT, 1);
+    // The database's reason is in the log.
+    const QString log = test::readCp932File(folder.filePath(QStringLiteral("Log/SYSTEM.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("TESMARIN")) || log.contains(QStringLiteral("truncat")))
+        << log.toStdString();
+}
+
+TEST_F(EditorSaving, TheCloseBoxEscapeAndEnterNeverSave) {
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    type(*editor, "Edit6", QStringLiteral("170"));
+    QTest::keyClick(edit(*editor, "Edit6"), Qt::Key_Return);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->focusWidget(), edit(*editor, "Edit7"));
+    QTest::keyClick(editor->focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(editor->isVisible());
+    editor->close();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(plans(QStringLiteral("000123")).isEmpty());
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+} // namespace
+} // namespace tesmarin

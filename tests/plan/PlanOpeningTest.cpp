@@ -1,0 +1,103 @@
+// Which editor opens a patient's plan, and with what (the command line
+// "--open-plan" and the patient selection share this rule).
+
+#include "plan/PlanOpening.h"
+
+#include "PlanTestSupport.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+class PlanOpeningTest : public ::testing::Test, protected test::PlanDatabase {
+protected:
+    void SetUp() override {
+        addPatient(QStringLiteral("000123"), QStringLiteral("山田　花子"), 2, QStringLiteral("19600315"), 2);
+        set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    }
+};
+
+TEST_F(PlanOpeningTest, APatientWithoutPlansGetsANewPlanWithTheMainDisease) {
+    const PlanOpening opening = decidePlanOpening(clinic, QStringLiteral(" 000123 "), QString());
+    EXPECT_EQ(opening.error, QString());
+    EXPECT_EQ(opening.revision, 3);
+    EXPECT_EQ(opening.patientNo, QStringLiteral("000123"));
+    EXPECT_EQ(opening.mode, 1);
+    EXPECT_EQ(opening.kdate, QString());
+    EXPECT_EQ(opening.count, 0);
+    EXPECT_EQ(opening.disease, 2);
+}
+
+TEST_F(PlanOpeningTest, WithoutADateTheWorkingCopyOrTheNewestPlanOpens) {
+    storePlan(test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2));
+    storePlan(test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260101"), 1));
+    PlanOpening opening = decidePlanOpening(clinic, QStringLiteral("000123"), QString());
+    EXPECT_EQ(opening.mode, 2);
+    EXPECT_EQ(opening.kdate, QStringLiteral("20260301"));
+    EXPECT_EQ(opening.count, 2);
+
+    storePlan(test::basicPlan(QStringLiteral("000123"), QStringLiteral("99999999"), 3));
+    opening = decidePlanOpening(clinic, QStringLiteral("000123"), QString());
+    EXPECT_EQ(opening.kdate, QStringLiteral("99999999"));
+    EXPECT_EQ(opening.count, 3);
+}
+
+TEST_F(PlanOpeningTest, ADateOpensThatPlan) {
+    storePlan(test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2));
+    storePlan(test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260101"), 1));
+    const PlanOpening opening =
+        decidePlanOpening(clinic, QStringLiteral("000123"), QStringLiteral("20260101"));
+    EXPECT_EQ(opening.error, QString());
+    EXPECT_EQ(opening.mode, 2);
+    EXPECT_EQ(opening.kdate, QStringLiteral("20260101"));
+    EXPECT_EQ(opening.count, 1);
+}
+
+TEST_F(PlanOpeningTest, RefusesWhatCannotBeOpened) {
+    struct Case {
+        const char* what;
+        QString version;
+        QString patient;
+        QString kdate;
+        QString errorPart;
+    };
+    const Case cases[] = {
+        {"unknown patient", QStringLiteral("3"), QStringLiteral("999"), QString(), QStringLiteral("999")},
+        {"no chart number", QStringLiteral("3"), QString(), QString(),
+         QStringLiteral("患者が見つかりません")},
+        {"unknown plan", QStringLiteral("3"), QStringLiteral("000123"), QStringLiteral("20250101"),
+         QStringLiteral("20250101")},
+        {"2022 form", QStringLiteral("1"), QStringLiteral("000123"), QString(), QStringLiteral("版 1")},
+        {"no setting means 2022", QString(), QStringLiteral("000123"), QString(), QStringLiteral("版 1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(QStringLiteral("Data"), QStringLiteral("VERSION"), c.version);
+        const PlanOpening opening = decidePlanOpening(clinic, c.patient, c.kdate);
+        EXPECT_TRUE(opening.error.contains(c.errorPart)) << opening.error.toStdString();
+    }
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
+    const PlanOpening opening = decidePlanOpening(clinic, QStringLiteral("000123"), QString());
+    EXPECT_EQ(opening.error, QString());
+    EXPECT_EQ(opening.revision, 2);
+}
+
+TEST(PlanOpeningCommand, AChartNumberIsRequired) {
+    test::TempFolder home;
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--open-plan")},
+                                         QStringList{QStringLiteral("--open-plan"), QStringLiteral("--kdate"),
+                                                     QStringLiteral("20260101")}}) {
+        QProcess program;
+        program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        program.start(QStringLiteral(TESMARIN_EXE),
+                      QStringList{QStringLiteral("--home"), home.path()} + arguments);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_TRUE(program.readAllStandardError().contains("usage: tesmarin --open-plan NO"));
+    }
+}
+
+} // namespace
+} // namespace tesmarin

@@ -1,0 +1,249 @@
+// The plan record built from what the editor shows, without a window.
+
+#include "core/Clock.h"
+#include "plan/PlanRecordBuilder.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+PlanScreenValues headerValues() {
+    PlanScreenValues v;
+    v.setText(QStringLiteral("Edit50"), QStringLiteral(" 000123 "));
+    v.setText(QStringLiteral("Edit30"), QStringLiteral("20260401"));
+    v.setText(QStringLiteral("Edit29"), QStringLiteral("令和08年04月01日"));
+    v.setText(QStringLiteral("Edit2"), QStringLiteral(" 山田　花子 "));
+    v.setChoice(QStringLiteral("ComboBox1"), 1);
+    v.setChoice(QStringLiteral("ComboBox2"), 2);
+    v.setText(QStringLiteral("Edit3"), QStringLiteral("35"));
+    v.setText(QStringLiteral("Edit4"), QStringLiteral("03"));
+    v.setText(QStringLiteral("Edit5"), QStringLiteral("15"));
+    v.setChecked(QStringLiteral("CheckBox1"), true);
+    return v;
+}
+
+TEST(PlanRecord, HeaderColumns) {
+    const FixedClock clock(QDateTime(QDate(2026, 4, 1), QTime(10, 0)));
+    PlanScreenValues v = headerValues();
+    v.setText(QStringLiteral("Edit51"), QStringLiteral("70"));
+    TTESMARIN r;
+    r.PATIENT_KN = QStringLiteral("stale");
+    r.ADDRESS = QStringLiteral("stale");
+    SaveData(v, r);
+    EXPECT_EQ(r.PATIENT_NO, QStringLiteral("000123"));
+    EXPECT_EQ(r.KDATE, QStringLiteral("20260401"));
+    EXPECT_EQ(r.PDATE, QStringLiteral("20260401"));
+    EXPECT_EQ(r.PATIENT_NM, QStringLiteral("山田　花子"));
+    EXPECT_EQ(r.SEX, 2);
+    EXPECT_EQ(r.BIRTHDAY, QStringLiteral("19600315"));
+    EXPECT_EQ(r.AGE, 70);
+    EXPECT_EQ(r.SYUBYO1, 1);
+    EXPECT_EQ(r.SYUBYO2, 0);
+    EXPECT_EQ(r.SYUBYO3, 0);
+    EXPECT_EQ(r.PATIENT_KN, QString());
+    EXPECT_EQ(r.ADDRESS, QString());
+}
+
+TEST(PlanRecord, PrintedDateOnlyWhenTheDateFieldShowsOne) {
+    PlanScreenValues v = headerValues();
+    v.setText(QStringLiteral("Edit29"), QStringLiteral("  "));
+    TTESMARIN r;
+    SaveData(v, r);
+    EXPECT_EQ(r.KDATE, QStringLiteral("20260401"));
+    EXPECT_EQ(r.PDATE, QString());
+}
+
+TEST(PlanRecord, BirthdayFromThePanel) {
+    struct Case {
+        int era;
+        QString year, month, day;
+        QString birthday;
+    };
+    const Case cases[] = {
+        {2, QStringLiteral("35"), QStringLiteral("03"), QStringLiteral("15"), QStringLiteral("19600315")},
+        {3, QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("08"), QStringLiteral("19890108")},
+        {4, QStringLiteral("01"), QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("20190501")},
+        // A month typed with one digit is not a date.
+        {2, QStringLiteral("35"), QStringLiteral("3"), QStringLiteral("15"), QString()},
+        {-1, QStringLiteral("35"), QStringLiteral("03"), QStringLiteral("15"), QString()},
+        {2, QStringLiteral("35"), QStringLiteral("02"), QStringLiteral("30"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.era);
+        EXPECT_EQ(birthdayFromPanel(c.era, c.year, c.month, c.day), c.birthday);
+    }
+}
+
+TEST(PlanRecord, AgeAndTimesPerWeekAreWholeNumbersOrZero) {
+    EXPECT_EQ(wholeNumberOrZero(QStringLiteral(" 3 ")), 3);
+    EXPECT_EQ(wholeNumberOrZero(QStringLiteral("abc")), 0);
+    EXPECT_EQ(wholeNumberOrZero(QStringLiteral("2.5")), 0);
+    EXPECT_EQ(wholeNumberOrZero(QString()), 0);
+
+    PlanScreenValues v = headerValues();
+    v.setText(QStringLiteral("Edit51"), QStringLiteral("七十"));
+    v.setText(QStringLiteral("Edit32"), QStringLiteral("abc"));
+    TTESMARIN r;
+    Plan2_SaveData(v, r);
+    SaveData(v, r);
+    EXPECT_EQ(r.AGE, 0);
+    EXPECT_EQ(r.SHOKUJI4_KIS, 0);
+}
+
+TEST(PlanRecord, BloodDrawDateTakesTheYearOfSaving) {
+    const FixedClock clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
+    PlanScreenValues v = headerValues();
+    v.setText(QStringLiteral("Edit17"), QStringLiteral("4"));
+    v.setText(QStringLiteral("Edit18"), QStringLiteral("1"));
+    TTESMARIN r;
+    SaveData(v, r);
+    EXPECT_EQ(r.SAIKETUDAY, QStringLiteral("20260401"));
+
+    v.setText(QStringLiteral("Edit17"), QString());
+    v.setText(QStringLiteral("Edit18"), QString());
+    SaveData(v, r);
+    EXPECT_EQ(r.SAIKETUDAY, QStringLiteral("2026"));
+}
+
+TEST(PlanRecord, ExerciseKindAndTimeTypedIntoTheirLists) {
+    struct Case {
+        const char* what;
+        int choice;
+        QString text;
+        int stored;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"walking chosen", 0, QStringLiteral("ウォーキング"), 1, QString()},
+        {"a kind typed", -1, QStringLiteral(" 水泳 "), 0, QStringLiteral("水泳")},
+        {"nothing", -1, QString(), 0, QString()},
+        {"the empty entry", 1, QString(), 2, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlanScreenValues v;
+        v.setChoice(QStringLiteral("ComboBox8"), c.choice);
+        v.setText(QStringLiteral("ComboBox8"), c.text);
+        TTESMARIN r;
+        Plan2_SaveData(v, r);
+        EXPECT_EQ(r.UNDO1_KND, c.stored);
+        EXPECT_EQ(r.UNDO1_KND_NAIYO2, c.typed);
+    }
+    PlanScreenValues v;
+    v.setChoice(QStringLiteral("ComboBox9"), 0);
+    v.setText(QStringLiteral("ComboBox9"), QStringLiteral("３０分以上"));
+    TTESMARIN r;
+    Plan2_SaveData(v, r);
+    EXPECT_EQ(r.UNDO1_TIME, 1);
+    EXPECT_EQ(r.UNDO1_TIME_NAIYO2, QString());
+    v.setChoice(QStringLiteral("ComboBox9"), -1);
+    v.setText(QStringLiteral("ComboBox9"), QStringLiteral("１時間"));
+    Plan2_SaveData(v, r);
+    EXPECT_EQ(r.UNDO1_TIME, 0);
+    EXPECT_EQ(r.UNDO1_TIME_NAIYO2, QStringLiteral("１時間"));
+}
+
+TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
+    struct Case {
+        const char* what;
+        int kind;
+        QString item;
+        QString times;
+        int snack;
+    };
+    const Case cases[] = {
+        {"nothing", -1, QString(), QString(), 0},
+        {"times only", -1, QString(), QStringLiteral("3"), 1},
+        {"kind only", 1, QString(), QString(), 1},
+        {"item only", -1, QStringLiteral("ケーキ"), QString(), 1},
+        {"blanks", -1, QStringLiteral("  "), QStringLiteral(" "), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlanScreenValues v;
+        v.setChoice(QStringLiteral("ComboBox6"), c.kind);
+        v.setText(QStringLiteral("Edit33"), c.item);
+        v.setText(QStringLiteral("Edit34"), c.times);
+        TTESMARIN r;
+        Plan2_SaveData(v, r);
+        EXPECT_EQ(r.SHOKUJI5, c.snack);
+        // The heading box is what the user left it as.
+        EXPECT_EQ(r.CB32, 0);
+    }
+    PlanScreenValues v;
+    v.setText(QStringLiteral("Edit34"), QStringLiteral("3"));
+    v.setText(QStringLiteral("Edit44"), QStringLiteral("１日８千歩"));
+    TTESMARIN r;
+    Plan2_SaveData(v, r);
+    EXPECT_EQ(r.SHOKUJI5_KIS, 3);
+    EXPECT_EQ(r.UNDO2_ZOKA, 1);
+    EXPECT_EQ(r.UNDO2_ZOKA_NAIYO, QStringLiteral("１日８千歩"));
+}
+
+TEST(PlanRecord, TheSleepBoxItselfIsNotStored) {
+    PlanScreenValues v;
+    v.setChecked(QStringLiteral("CheckBox52"), true);
+    TTESMARIN r;
+    Plan2_SaveData(v, r);
+    EXPECT_EQ(r.SONOTA3, 0);
+    EXPECT_EQ(r.SONOTA3_KBN, 0);
+    EXPECT_EQ(r.SONOTA3_KBN2, 0);
+    v.setChecked(QStringLiteral("CheckBox54"), true);
+    Plan2_SaveData(v, r);
+    EXPECT_EQ(r.SONOTA3_KBN2, 1);
+}
+
+TEST(PlanRecord, ColumnsOfThe2022FormAreClearedOnEverySave) {
+    TTESMARIN r;
+    r.SHOKUJI9 = 1;
+    r.SONOTA3 = 1;
+    r.HUKUYAKU = 1;
+    r.HUKUYAKU2 = 1;
+    r.TOKUTEI1 = 1;
+    r.TOKUTEI2 = 2;
+    r.DOUI = 1;
+    r.MONDAITEN = QStringLiteral("問題点");
+    r.RIYOJYOKYO = QStringLiteral("利用");
+    r.TANTO_NM = r.TANTO_NM2 = r.TANTO_NM3 = r.TANTO_NM4 = r.TANTO_NM5 = QStringLiteral("担当");
+    r.DR_NM2 = QStringLiteral("医師2");
+    r.CB70 = 1;
+    PlanScreenValues v = headerValues();
+    Plan2_SaveData(v, r);
+    SaveData(v, r);
+    EXPECT_EQ(r.SHOKUJI9, 0);
+    EXPECT_EQ(r.SONOTA3, 0);
+    EXPECT_EQ(r.HUKUYAKU, 0);
+    EXPECT_EQ(r.HUKUYAKU2, 0);
+    EXPECT_EQ(r.TOKUTEI1, 0);
+    EXPECT_EQ(r.TOKUTEI2, 0);
+    EXPECT_EQ(r.DOUI, 0);
+    EXPECT_EQ(r.MONDAITEN, QString());
+    EXPECT_EQ(r.RIYOJYOKYO, QString());
+    for (const QString* staff :
+         {&r.TANTO_NM, &r.TANTO_NM2, &r.TANTO_NM3, &r.TANTO_NM4, &r.TANTO_NM5, &r.DR_NM2})
+        EXPECT_EQ(*staff, QString());
+    // The consent box is the screen's: unticked there, 0 here.
+    EXPECT_EQ(r.CB70, 0);
+}
+
+TEST(PlanRecord, OtherTestTextGoesToBothColumnsAndMemosKeepTheirLines) {
+    PlanScreenValues v = headerValues();
+    v.setText(QStringLiteral("Edit16"), QStringLiteral(" 眼底検査 "));
+    v.setText(QStringLiteral("Memo2"), QStringLiteral(" 体重を減らす\n血圧を下げる "));
+    TTESMARIN r;
+    SaveData(v, r);
+    EXPECT_EQ(r.ETC, QStringLiteral("眼底検査"));
+    EXPECT_EQ(r.KNS_ETC, QStringLiteral("眼底検査"));
+    EXPECT_EQ(r.TASSEI, QStringLiteral(" 体重を減らす\n血圧を下げる "));
+}
+
+TEST(PlanRecord, DoctorNameFromTheTextBoxOrTheList) {
+    EXPECT_EQ(resolveDoctorName(QStringLiteral(" 佐藤 "), QStringLiteral("鈴木"), 2), QStringLiteral("佐藤"));
+    EXPECT_EQ(resolveDoctorName(QString(), QStringLiteral(" 鈴木 "), 2), QStringLiteral("鈴木"));
+    EXPECT_EQ(resolveDoctorName(QString(), QStringLiteral("鈴木"), 0), QString());
+}
+
+} // namespace
+} // namespace tesmarin

@@ -1,0 +1,101 @@
+// The restore program: started by "データ復元" with the chosen back-up file
+// and an empty second argument, after which the program ends. It waits for
+// that, puts the back-up in place of the clinic database and says what it
+// did, in a window when a display is available, otherwise on the terminal.
+//
+//   tesmarin-restore BACKUP.FDB "" [--home DIR] [--wait SECONDS] [--terminal]
+
+#include "core/ProgramFolder.h"
+#include "maintenance/DatabaseRestore.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTextStream>
+#include <memory>
+
+using namespace tesmarin;
+
+namespace {
+
+struct Options {
+    QString backupFile;
+    int waitSeconds = 60;
+    bool terminal = false;
+    QString error;
+};
+
+Options parse(const QStringList& arguments) {
+    Options options;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--terminal")) {
+            options.terminal = true;
+        } else if (argument == QLatin1String("--home")) {
+            ++i; // taken by ProgramFolder::resolve
+        } else if (argument.startsWith(QLatin1String("--home="))) {
+        } else if (argument == QLatin1String("--wait") && i + 1 < arguments.size()) {
+            bool ok = false;
+            options.waitSeconds = arguments.at(++i).toInt(&ok);
+            if (!ok || options.waitSeconds < 0)
+                options.error = QStringLiteral("--wait needs a number of seconds");
+        } else {
+            positional.append(argument);
+        }
+    }
+    if (positional.isEmpty() || positional.first().trimmed().isEmpty())
+        options.error =
+            QStringLiteral("usage: tesmarin-restore BACKUP.FDB \"\" [--home DIR] [--wait SECONDS] "
+                           "[--terminal]");
+    else
+        options.backupFile = positional.first();
+    return options;
+}
+
+// A window needs a display; the offscreen and minimal platforms have none
+// that a person sees.
+bool windowWanted(const Options& options) {
+    if (options.terminal)
+        return false;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const Options options = parse(arguments);
+    const bool window = windowWanted(options);
+
+    std::unique_ptr<QCoreApplication> app;
+    if (window)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    ProgramFolder::setExecutableFolder(QCoreApplication::applicationDirPath());
+    ProgramFolder::setPath(ProgramFolder::resolve(arguments, QCoreApplication::applicationDirPath()));
+
+    QTextStream err(stderr);
+    if (!options.error.isEmpty()) {
+        err << options.error << Qt::endl;
+        return 2;
+    }
+
+    const DatabaseRestoreOutcome outcome = restoreDatabase({options.backupFile, options.waitSeconds});
+    if (window) {
+        QMessageBox box(outcome.ok ? QMessageBox::Information : QMessageBox::Warning,
+                        QStringLiteral("データ復元"), outcome.message, QMessageBox::Ok);
+        box.exec();
+    } else {
+        QTextStream out(outcome.ok ? stdout : stderr);
+        out << outcome.message << Qt::endl;
+    }
+    return outcome.ok ? 0 : 1;
+}
