@@ -61,10 +61,11 @@ void openPatientSelection(QWidget* parent, SharedAccess& access) {
     PatientScreenServices services;
     services.openPlanEditor = [](QWidget* editorParent, SharedAccess& shared, int revision,
                                  const PlanEditorCall& call) {
-        if (revision != 2 && revision != 3) {
+        if (revision < 1 || revision > 3) {
             messenger().show(
                 QStringLiteral("警告"),
-                QStringLiteral("様式の版 %1 の計画書入力画面はありません（2024年版は 2、2026年版は 3）")
+                QStringLiteral(
+                    "様式の版 %1 の計画書入力画面はありません（2022年版は 1、2024年版は 2、2026年版は 3）")
                     .arg(revision),
                 MessageIcon::Warning);
             return;

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanEditor.h"
+#include "plan/TfrmPlan.h"
 
 namespace tesmarin {
 
@@ -36,15 +37,19 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
         opening.count = 0;
         opening.mode = 1;
     }
-    if (opening.revision != 2 && opening.revision != 3)
+    if (opening.revision < 1 || opening.revision > 3)
         opening.error =
-            QStringLiteral("様式の版 %1 の計画書入力画面はありません（2024年版は 2、2026年版は 3）")
+            QStringLiteral(
+                "様式の版 %1 の計画書入力画面はありません（2022年版は 1、2024年版は 2、2026年版は 3）")
                 .arg(opening.revision);
     return opening;
 }
 
 void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent) {
-    if (opening.revision == 2) {
+    if (opening.revision == 1) {
+        TfrmPlan editor(access, parent);
+        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
+    } else if (opening.revision == 2) {
         TfrmPlan2024 editor(access, parent);
         editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
     } else if (opening.revision == 3) {

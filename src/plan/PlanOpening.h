@@ -24,8 +24,8 @@ struct PlanOpening {
 
 // The opening for a patient: with a creation date, that stored plan; without
 // one, the patient's working copy or newest plan, or a new plan when the
-// patient has none. Refuses an unknown patient, an unknown plan and the 2022
-// form (its editor is not part of this program yet).
+// patient has none. Refuses an unknown patient, an unknown plan and a form
+// revision other than 1, 2 or 3.
 PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate);
 
 // Opens the editor of the opening modally; returns when it closes.

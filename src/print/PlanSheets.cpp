@@ -294,6 +294,10 @@ void fillPlan2026(Report& report, const TTESMARIN& plan, const PlanFillOptions& 
 }
 
 void fillPlan2022(Report& report, const TTESMARIN& p, int count) {
+    // A patient's first plan comes with the count 0 (no plan listed yet);
+    // it is printed as the first plan, as the other editors show it.
+    if (count < 1)
+        count = 1;
     // Heading: the creation date itself (there is no separate entry date).
     fillHeaderDate(report, eraDateParts(p.KDATE.trimmed()));
     report.setText(QStringLiteral("kaisu"), count == 1 ? QStringLiteral("初回用") : QStringLiteral("継続用"));

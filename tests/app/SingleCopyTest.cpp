@@ -98,7 +98,8 @@ namespace {
 
 TEST(ProgramEnd, TerminationSignalClosesTheProgramNormally) {
     test::TempFolder home;
-    const test::ProgramRun init = test::runAdmin({QStringLiteral("init"), QStringLiteral("--home"), home.path()});
+    const test::ProgramRun init =
+        test::runAdmin({QStringLiteral("init"), QStringLiteral("--home"), home.path()});
     ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
     QProcess program;
     const auto cleanup = qScopeGuard([&] { stop(program); });

@@ -69,8 +69,7 @@ TEST_F(PlanOpeningTest, RefusesWhatCannotBeOpened) {
          QStringLiteral("患者が見つかりません")},
         {"unknown plan", QStringLiteral("3"), QStringLiteral("000123"), QStringLiteral("20250101"),
          QStringLiteral("20250101")},
-        {"2022 form", QStringLiteral("1"), QStringLiteral("000123"), QString(), QStringLiteral("版 1")},
-        {"no setting means 2022", QString(), QStringLiteral("000123"), QString(), QStringLiteral("版 1")},
+        {"unknown form", QStringLiteral("4"), QStringLiteral("000123"), QString(), QStringLiteral("版 4")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,10 +77,16 @@ TEST_F(PlanOpeningTest, RefusesWhatCannotBeOpened) {
         const PlanOpening opening = decidePlanOpening(clinic, c.patient, c.kdate);
         EXPECT_TRUE(opening.error.contains(c.errorPart)) << opening.error.toStdString();
     }
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
-    const PlanOpening opening = decidePlanOpening(clinic, QStringLiteral("000123"), QString());
-    EXPECT_EQ(opening.error, QString());
-    EXPECT_EQ(opening.revision, 2);
+    // The 2022 form (also the default) and the 2024 form open their editors.
+    const std::pair<QString, int> opened[] = {
+        {QStringLiteral("2"), 2}, {QStringLiteral("1"), 1}, {QString(), 1}};
+    for (const auto& [version, revision] : opened) {
+        SCOPED_TRACE(version.toStdString());
+        set(QStringLiteral("Data"), QStringLiteral("VERSION"), version);
+        const PlanOpening opening = decidePlanOpening(clinic, QStringLiteral("000123"), QString());
+        EXPECT_EQ(opening.error, QString());
+        EXPECT_EQ(opening.revision, revision);
+    }
 }
 
 TEST(PlanOpeningCommand, AChartNumberIsRequired) {

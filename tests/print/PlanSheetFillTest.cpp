@@ -570,6 +570,15 @@ TEST(PlanSheet2022Fill, BlankPlanTicksTheNoBoxesAndDatesFromTheCreationDate) {
     EXPECT_EQ(sheet.text(QStringLiteral("KYY")), QStringLiteral("  06"));
     EXPECT_EQ(sheet.text(QStringLiteral("kaisu")), QStringLiteral("継続用"));
     EXPECT_EQ(sheet.text(QStringLiteral("CNT")), QStringLiteral("２"));
+
+    // A patient's first plan reaches the sheet with the count 0: it is
+    // printed as the first plan, not as continuation 0.
+    for (const int firstCount : {0, 1}) {
+        Report first = loadPlanSheet(PlanSheet::Sheet2022);
+        fillPlan2022(first, plan, firstCount);
+        EXPECT_EQ(first.text(QStringLiteral("kaisu")), QStringLiteral("初回用")) << firstCount;
+        EXPECT_EQ(first.text(QStringLiteral("CNT")), QStringLiteral("１")) << firstCount;
+    }
     EXPECT_FALSE(sheet.isChecked(QStringLiteral("CheckBox_BMI")));
     EXPECT_EQ(sheet.text(QStringLiteral("BMI")), QString());
 

@@ -1,0 +1,545 @@
+#include "plan/TfrmPlan.h"
+
+#include "core/Clock.h"
+#include "core/DateHelpers.h"
+#include "core/Errors.h"
+#include "core/Messenger.h"
+#include "core/Settings.h"
+#include "db/FBDataAccess.h"
+#include "plan/Plan2022Record.h"
+#include "plan/PlanPrinting.h"
+#include "plan/PlanRules.h"
+#include "plan/PlanSaver.h"
+#include "plan/PlanWidgets.h"
+#include "plan/TfrmCalender.h"
+#include "plan/TfrmPlan2.h"
+#include "plan/TfrmTeikei.h"
+#include "print/TfrmPrint2.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+namespace {
+
+QLabel* text(QWidget* parent, const QString& caption) {
+    return new QLabel(caption, parent);
+}
+
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    for (QWidget* widget : widgets) {
+        if (widget == nullptr)
+            layout->addStretch(1);
+        else
+            layout->addWidget(widget);
+    }
+    return layout;
+}
+
+} // namespace
+
+TfrmPlan::TfrmPlan(TFBDataAccess& access, QWidget* parent) : Plan2022Sheet(access, parent) {
+    setObjectName(QStringLiteral("TfrmPlan"));
+    setWindowTitle(QStringLiteral("生活習慣病療養計画書入力"));
+    buildScreen();
+    wireRules();
+    makeToolWindow(this, ToolWindowStyle::CloseBox, 695, 610);
+}
+
+void TfrmPlan::buildScreen() {
+    constexpr int kNumber = 46;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 4);
+    outer->setSpacing(3);
+
+    // Patient, diseases, date.
+    outer->addLayout(buildPatientPanel());
+    QPushButton* dateButton = makeButton("Button2", QStringLiteral("記入日"));
+    QLineEdit* date = makeEdit("Edit29", 120, false);
+    date->setReadOnly(true);
+    date->setFocusPolicy(Qt::ClickFocus);
+    QLineEdit* ymd = makeEdit("Edit30", 0, true);
+    ymd->hide();
+    m_label31 = makeLabel("Label31", QStringLiteral("新規"));
+    outer->addLayout(row({makeCheck("CheckBox1", QStringLiteral("糖尿病")),
+                          makeCheck("CheckBox2", QStringLiteral("高血圧症")),
+                          makeCheck("CheckBox3", QStringLiteral("脂質異常症")), nullptr, dateButton, date,
+                          m_label31, makeButton("Button6", QStringLiteral("前回DO"))}));
+
+    // Tests (left) and blood tests (right).
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(4);
+    auto* tests = new QGroupBox(QStringLiteral("【検査・問診】"), this);
+    auto* t = new QGridLayout(tests);
+    t->setContentsMargins(4, 2, 4, 2);
+    t->setVerticalSpacing(1);
+    t->setHorizontalSpacing(3);
+    int r = 0;
+    t->addWidget(makeCheck("CheckBox4", QStringLiteral("身長")), r, 0);
+    t->addLayout(row({makeEdit("Edit6", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}), r++,
+                 1);
+    t->addWidget(makeCheck("CheckBox5", QStringLiteral("体重：")), r, 0);
+    t->addLayout(row({makeEdit("Edit7", kNumber, true, 5), text(this, QStringLiteral("kg →")),
+                      makeEdit("Edit8", kNumber, true, 5), text(this, QStringLiteral("kg")), nullptr}),
+                 r++, 1);
+    QLineEdit* bmi = makeEdit("Edit9", kNumber, true, 5);
+    bmi->setReadOnly(true);
+    bmi->setFocusPolicy(Qt::ClickFocus);
+    t->addWidget(makeCheck("CheckBox6", QStringLiteral("BMI")), r, 0);
+    t->addLayout(row({bmi, nullptr}), r++, 1);
+    t->addWidget(makeCheck("CheckBox7", QStringLiteral("腹囲：")), r, 0);
+    t->addLayout(row({makeEdit("Edit10", kNumber, true, 5), text(this, QStringLiteral("cm →")),
+                      makeEdit("Edit11", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
+                 r++, 1);
+    t->addWidget(makeCheck("CheckBox8", QStringLiteral("栄養状態")), r, 0);
+    t->addWidget(
+        makeCombo("ComboBox3",
+                  {QStringLiteral("低栄養状態の恐れ"), QStringLiteral("良好"), QStringLiteral("肥満")}, false,
+                  140),
+        r++, 1);
+    t->addWidget(makeCheck("CheckBox9", QStringLiteral("収縮期／拡張期血圧：")), r++, 0, 1, 2);
+    t->addLayout(row({makeEdit("Edit12", 36, true, 3), text(this, QStringLiteral("/")),
+                      makeEdit("Edit13", 36, true, 3), text(this, QStringLiteral("→")),
+                      makeEdit("Edit14", 36, true, 3), text(this, QStringLiteral("/")),
+                      makeEdit("Edit15", 36, true, 3), text(this, QStringLiteral("mmHg")), nullptr}),
+                 r++, 0, 1, 2);
+    t->addWidget(makeCheck("CheckBox10", QStringLiteral("運動負荷心電図")), r++, 0, 1, 2);
+    t->addWidget(makeCheck("CheckBox11", QStringLiteral("その他")), r, 0);
+    t->addWidget(makeEdit("Edit16", 0, false, 100), r++, 1);
+    t->addWidget(text(this, QStringLiteral("【問診 】")), r++, 0, 1, 2);
+    t->addLayout(row({makeCheck("CheckBox22", QStringLiteral("食事の状況")),
+                      makeCheck("CheckBox23", QStringLiteral("運動の状況")),
+                      makeCheck("CheckBox24", QStringLiteral("たばこ")), nullptr}),
+                 r++, 0, 1, 2);
+    t->addLayout(row({makeCheck("CheckBox25", QStringLiteral("歯科の受診状況")),
+                      makeCheck("CheckBox26", QStringLiteral("その他の生活")), nullptr}),
+                 r++, 0, 1, 2);
+    t->setRowStretch(r, 1);
+    columns->addWidget(tests, 1);
+
+    auto* blood = new QGroupBox(QStringLiteral("【血液検査】"), this);
+    auto* b = new QGridLayout(blood);
+    b->setContentsMargins(4, 2, 4, 2);
+    b->setVerticalSpacing(1);
+    b->setHorizontalSpacing(3);
+    r = 0;
+    b->addLayout(row({text(this, QStringLiteral("採血日")), makeEdit("Edit17", 26, true, 2),
+                      text(this, QStringLiteral("月")), makeEdit("Edit18", 26, true, 2),
+                      text(this, QStringLiteral("日")), nullptr}),
+                 r++, 0, 1, 2);
+    b->addLayout(row({makeCheck("CheckBox12", QStringLiteral("血糖")),
+                      makeCheck("CheckBox13", QStringLiteral("空腹時")),
+                      makeCheck("CheckBox14", QStringLiteral("随時")),
+                      makeCheck("CheckBox15", QStringLiteral("食後")), nullptr}),
+                 r++, 0, 1, 2);
+    b->addLayout(row({text(this, QStringLiteral("（")), makeEdit("Edit19", 30, true, 4),
+                      text(this, QStringLiteral("）時間")), makeEdit("Edit20", kNumber, true, 6),
+                      text(this, QStringLiteral("mg/dl")), nullptr}),
+                 r++, 0, 1, 2);
+    b->addWidget(makeCheck("CheckBox16", QStringLiteral("HbA1ｃ：")), r, 0);
+    b->addLayout(row({makeEdit("Edit21", kNumber, true, 5), text(this, QStringLiteral("％ →")),
+                      makeEdit("Edit22", kNumber, true, 5), text(this, QStringLiteral("％")), nullptr}),
+                 r++, 1);
+    const char* boxes[] = {"CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20"};
+    const char* values[] = {"Edit23", "Edit24", "Edit25", "Edit26"};
+    const QString captions[] = {QStringLiteral("総コレステロール"), QStringLiteral("中性脂肪"),
+                                QStringLiteral("HDLコレステロール"), QStringLiteral("LDLコレステロール")};
+    for (int i = 0; i < 4; ++i) {
+        b->addWidget(makeCheck(boxes[i], captions[i]), r, 0);
+        b->addLayout(
+            row({makeEdit(values[i], kNumber, true, 6), text(this, QStringLiteral("mg/dl")), nullptr}), r++,
+            1);
+    }
+    b->addWidget(makeCheck("CheckBox21", QStringLiteral("その他")), r, 0);
+    b->addWidget(makeEdit("Edit27", 0, false, 100), r++, 1);
+    b->setRowStretch(r, 1);
+    columns->addWidget(blood, 1);
+    outer->addLayout(columns);
+
+    // Goals.
+    outer->addLayout(row({text(this, QStringLiteral("【①達成目標】：患者と相談した目標")), nullptr,
+                          makeButton("Button4", QStringLiteral("定型文"))}));
+    QPlainTextEdit* goal = makeMemo("Memo1");
+    goal->setFixedHeight(64);
+    outer->addWidget(goal);
+    outer->addLayout(row({text(this, QStringLiteral("【②行動目標】：患者と相談した目標")), nullptr,
+                          makeButton("Button5", QStringLiteral("定型文"))}));
+    QPlainTextEdit* action = makeMemo("Memo2");
+    action->setFixedHeight(64);
+    outer->addWidget(action);
+
+    // Doctor and buttons.
+    QLineEdit* doctor = makeEdit("Edit28", 150, false, 40);
+    QComboBox* doctors = makeCombo("ComboBox4", {}, true, 150);
+    QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
+    QPushButton* secondSheet = makeButton("Button3", QStringLiteral("重点を置く領域"));
+    QPushButton* closeButton = makeButton("BitBtn1", QStringLiteral("閉じる(&C)"));
+    outer->addLayout(row({text(this, QStringLiteral("医師氏名")), doctor, doctors, nullptr, secondSheet,
+                          printButton, closeButton}));
+
+    connect(dateButton, &QPushButton::clicked, this, &TfrmPlan::Button2Click);
+    connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button6"))), &QPushButton::clicked, this,
+            &TfrmPlan::Button6Click);
+    connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button4"))), &QPushButton::clicked, this,
+            &TfrmPlan::Button4Click);
+    connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button5"))), &QPushButton::clicked, this,
+            &TfrmPlan::Button5Click);
+    connect(printButton, &QPushButton::clicked, this, &TfrmPlan::Button1Click);
+    connect(secondSheet, &QPushButton::clicked, this, &TfrmPlan::Button3Click);
+    connect(closeButton, &QPushButton::clicked, this, &TfrmPlan::BitBtn1Click);
+}
+
+void TfrmPlan::wireRules() {
+    // A glucose timing ticked ticks "血糖".
+    for (const char* name : {"CheckBox13", "CheckBox14", "CheckBox15"}) {
+        connect(check(name), &QCheckBox::toggled, this, [this](bool on) {
+            if (on)
+                tick("CheckBox12");
+        });
+    }
+}
+
+void TfrmPlan::onLeave(const QString& name) {
+    static const std::pair<const char*, const char*> fieldBoxes[] = {
+        {"Edit8", "CheckBox5"},   {"Edit10", "CheckBox7"},  {"Edit11", "CheckBox7"},
+        {"Edit12", "CheckBox9"},  {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},
+        {"Edit15", "CheckBox9"},  {"Edit16", "CheckBox11"}, {"Edit19", "CheckBox12"},
+        {"Edit21", "CheckBox16"}, {"Edit22", "CheckBox16"}, {"Edit23", "CheckBox17"},
+        {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"}, {"Edit26", "CheckBox20"},
+        {"Edit27", "CheckBox21"},
+    };
+    if (name == u"Edit6") {
+        tickWhenFilled("Edit6", "CheckBox4");
+        currentBmi();
+        return;
+    }
+    if (name == u"Edit7") {
+        tickWhenFilled("Edit7", "CheckBox5");
+        currentBmi();
+        return;
+    }
+    if (name == u"ComboBox3") {
+        if (combo("ComboBox3")->currentIndex() >= 0)
+            tick("CheckBox8");
+        return;
+    }
+    for (const auto& [field, box] : fieldBoxes) {
+        if (name == QLatin1String(field)) {
+            tickWhenFilled(field, box);
+            return;
+        }
+    }
+}
+
+void TfrmPlan::currentBmi() {
+    const BmiOutcome bmi = computeBmi(edit("Edit6")->text(), edit("Edit7")->text());
+    if (bmi.kind == BmiOutcome::NotANumber) {
+        messenger().show(warningTitle(), bmi.message, MessageIcon::Warning);
+    } else if (bmi.kind == BmiOutcome::Computed) {
+        edit("Edit9")->setText(bmi.text);
+        tick("CheckBox6");
+    }
+}
+
+// ---- opening ----
+
+bool TfrmPlan::DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
+                      int pinKbn) {
+    OpenPlan(pstPatient_No, pstKDate, pinCnt, pinBKbn, pinKbn);
+    exec();
+    return true;
+}
+
+void TfrmPlan::OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
+                        int pinKbn) {
+    mstPatient_No = pstPatient_No;
+    mstKDate = pstKDate;
+    minKbn = pinKbn;
+    minBKbn = pinBKbn;
+    minCnt = pinCnt;
+    InitSet();
+    if (minKbn == 1) {
+        static const char* const diseases[] = {"CheckBox1", "CheckBox2", "CheckBox3"};
+        if (minBKbn >= 1 && minBKbn <= 3)
+            tick(diseases[minBKbn - 1]);
+        NewData();
+    } else {
+        m_plan.PATIENT_NO = mstPatient_No;
+        m_plan.KDATE = mstKDate;
+        if (m_access.IFGetTesmarin(m_plan))
+            DspData();
+        else
+            m_plan = TTESMARIN();
+    }
+}
+
+void TfrmPlan::InitSet() {
+    clearControls();
+    m_label31->setText(QStringLiteral("新規"));
+    bErr = false;
+    m_secondSheetWritten = false;
+    m_plan = TTESMARIN();
+    edit("Edit1")->setText(mstPatient_No);
+    fillPatientPanel(mstPatient_No);
+    showToday();
+    fillDoctorList();
+}
+
+void TfrmPlan::fillDoctorList() {
+    TDoctorList rows;
+    const bool read = m_access.IFMakeDList(rows);
+    const QStringList names = namesOfKind(rows, 1);
+    QComboBox* list = combo("ComboBox4");
+    list->clear();
+    list->addItems(names);
+    list->setCurrentIndex(names.size() == 1 ? 0 : -1);
+    if (names.size() != 1)
+        list->clearEditText();
+    list->setVisible(read);
+    edit("Edit28")->setVisible(!read);
+}
+
+void TfrmPlan::showToday() {
+    const QDate today = Clock::today();
+    edit("Edit29")->setText(IFGetHzk11(today));
+    edit("Edit30")->setText(formatYmd(today));
+}
+
+void TfrmPlan::NewData() {
+    m_label31->setText(countLabel(1));
+    const QString remembered = IFReadIniStr(paramSection(), QStringLiteral("DR_NM"));
+    if (!remembered.trimmed().isEmpty())
+        combo("ComboBox4")->setEditText(remembered);
+}
+
+void TfrmPlan::DspData() {
+    const TTESMARIN& r = m_plan;
+    QString shownDate;
+    try {
+        shownDate = IFGetHzk22(r.KDATE);
+    } catch (const ConversionError&) {
+        shownDate.clear();
+    }
+    edit("Edit29")->setText(shownDate);
+    edit("Edit30")->setText(r.KDATE);
+    m_label31->setText(countLabel(minCnt > 0 ? minCnt : 1));
+
+    check("CheckBox1")->setChecked(r.SYUBYO1 == 1);
+    check("CheckBox2")->setChecked(r.SYUBYO2 == 1);
+    check("CheckBox3")->setChecked(r.SYUBYO3 == 1);
+    edit("Edit6")->setText(r.SINCHO);
+    edit("Edit7")->setText(r.TAIJYU1);
+    edit("Edit8")->setText(r.TAIJYU2);
+    edit("Edit10")->setText(r.HUKUI1);
+    edit("Edit11")->setText(r.HUKUI2);
+    chooseStored("ComboBox3", r.EIYO);
+    edit("Edit12")->setText(r.SYUSYUKU1);
+    edit("Edit13")->setText(r.KAKUCHO1);
+    edit("Edit14")->setText(r.SYUSYUKU2);
+    edit("Edit15")->setText(r.KAKUCHO2);
+    check("CheckBox10")->setChecked(r.UNDOHUKA == 1);
+    edit("Edit16")->setText(r.ETC);
+    edit("Edit17")->setText(r.SAIKETUDAY.mid(4, 2));
+    edit("Edit18")->setText(r.SAIKETUDAY.mid(6, 2));
+    check("CheckBox13")->setChecked(r.KUHUKU == 1);
+    check("CheckBox14")->setChecked(r.ZUIJI == 1);
+    check("CheckBox15")->setChecked(r.SYOKUGO == 1);
+    edit("Edit19")->setText(r.KTIME);
+    edit("Edit20")->setText(r.KETTO);
+    edit("Edit21")->setText(r.HBA1C1);
+    edit("Edit22")->setText(r.HBA1C2);
+    edit("Edit23")->setText(r.SOKORE);
+    edit("Edit24")->setText(r.CHUSEI);
+    edit("Edit25")->setText(r.HDL);
+    edit("Edit26")->setText(r.LDL);
+    edit("Edit27")->setText(r.ETC2);
+    check("CheckBox22")->setChecked(r.MONSIN1 == 1);
+    check("CheckBox23")->setChecked(r.MONSIN2 == 1);
+    check("CheckBox24")->setChecked(r.MONSIN3 == 1);
+    check("CheckBox25")->setChecked(r.MONSIN4 == 1);
+    check("CheckBox26")->setChecked(r.MONSIN5 == 1);
+    memo("Memo1")->setPlainText(r.TASSEI);
+    memo("Memo2")->setPlainText(r.KODO);
+
+    // The marks of the values present.
+    static const std::pair<const char*, const char*> marks[] = {
+        {"Edit8", "CheckBox5"},   {"Edit10", "CheckBox7"},  {"Edit11", "CheckBox7"},
+        {"Edit12", "CheckBox9"},  {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},
+        {"Edit15", "CheckBox9"},  {"Edit16", "CheckBox11"}, {"Edit19", "CheckBox12"},
+        {"Edit21", "CheckBox16"}, {"Edit22", "CheckBox16"}, {"Edit23", "CheckBox17"},
+        {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"}, {"Edit26", "CheckBox20"},
+        {"Edit27", "CheckBox21"}, {"Edit7", "CheckBox5"},   {"Edit6", "CheckBox4"},
+    };
+    for (const auto& [field, box] : marks)
+        tickWhenFilled(field, box);
+    if (r.EIYO > 0)
+        tick("CheckBox8");
+    if (r.KUHUKU == 1 || r.ZUIJI == 1 || r.SYOKUGO == 1)
+        tick("CheckBox12");
+    if (!r.SINCHO.trimmed().isEmpty() && !r.TAIJYU1.trimmed().isEmpty())
+        currentBmi();
+
+    // A stored doctor shows in the text field; the list steps aside.
+    edit("Edit28")->setText(r.DR_NM);
+    if (!r.DR_NM.trimmed().isEmpty()) {
+        combo("ComboBox4")->hide();
+        edit("Edit28")->show();
+    }
+}
+
+// ---- "前回DO", date, templates ----
+
+void TfrmPlan::DoSet() {
+    for (const char* name : {"Edit7", "Edit9", "Edit10", "Edit12", "Edit13", "Edit20", "Edit21", "Edit23",
+                             "Edit24", "Edit25", "Edit26", "Edit27"})
+        edit(name)->clear();
+    showToday();
+    ++minCnt;
+    m_label31->setText(continuationLabel(minCnt));
+}
+
+void TfrmPlan::Button6Click() {
+    DoSet();
+}
+
+void TfrmPlan::Button2Click() {
+    TfrmCalender calendar(this);
+    QDate date;
+    calendar.DspSet(date);
+    if (!date.isValid())
+        return;
+    edit("Edit29")->setText(IFGetHzk11(date));
+    edit("Edit30")->setText(formatYmd(date));
+}
+
+void TfrmPlan::openTemplates(const QString& kind, const char* target) {
+    TfrmTeikei templates(m_access, this);
+    QString chosen = memo(target)->toPlainText();
+    if (templates.DspSet(kind, chosen) && !chosen.trimmed().isEmpty())
+        memo(target)->setPlainText(chosen.trimmed());
+}
+
+void TfrmPlan::Button4Click() {
+    openTemplates(QStringLiteral("0"), "Memo1");
+}
+
+void TfrmPlan::Button5Click() {
+    openTemplates(QStringLiteral("1"), "Memo2");
+}
+
+void TfrmPlan::Button3Click() {
+    SaveData();
+    TfrmPlan2 second(m_access, this);
+    second.setPrintHandler([this] { Print(); });
+    // A new plan offers the remembered names until the second sheet has
+    // written the record once; after that it shows what was entered there.
+    second.DspSet(minKbn == 1 && !m_secondSheetWritten ? 1 : 0, m_plan);
+    m_secondSheetWritten = true;
+    // Back to this sheet, so that its keys (Alt+C) work at once.
+    activateWindow();
+}
+
+// ---- saving ----
+
+void TfrmPlan::SaveDctr(const QString& name, int kind) {
+    PlanSaver(m_access).SaveDctr(name, kind);
+}
+
+void TfrmPlan::SaveData() {
+    if (edit("Edit28")->text().trimmed().isEmpty()) {
+        const QString listed = combo("ComboBox4")->currentText().trimmed();
+        edit("Edit28")->setText(listed);
+    }
+    Plan2022_SaveSheet1(screenValues(), mstPatient_No, m_plan);
+
+    const std::pair<QString, QString> doctors[] = {{m_plan.DR_NM, QStringLiteral("DR_NM")},
+                                                   {m_plan.DR_NM2, QStringLiteral("DR_NM2")}};
+    for (const auto& [name, key] : doctors) {
+        if (name.trimmed().isEmpty())
+            continue;
+        SaveDctr(name, 1);
+        IFWriteIniStr(paramSection(), key, name.trimmed());
+    }
+    const QString staff[] = {m_plan.TANTO_NM, m_plan.TANTO_NM2, m_plan.TANTO_NM3, m_plan.TANTO_NM4,
+                             m_plan.TANTO_NM5};
+    for (int i = 0; i < 5; ++i) {
+        if (staff[i].trimmed().isEmpty())
+            continue;
+        SaveDctr(staff[i], 2);
+        IFWriteIniStr(paramSection(), staffNameKeys().at(i), staff[i].trimmed());
+    }
+}
+
+void TfrmPlan::Toroku() {
+    bErr = false;
+    if (plan2022IsEmpty(screenValues()))
+        return;
+    SaveData();
+    if (!savePlan2022(m_access, m_plan)) {
+        // The stored plan is untouched and the screen keeps what was typed.
+        bErr = true;
+        messenger().show(warningTitle(), QStringLiteral("登録できませんでした"), MessageIcon::Warning);
+    }
+}
+
+void TfrmPlan::BitBtn1Click() {
+    Toroku();
+    if (!bErr)
+        accept();
+}
+
+// ---- printing ----
+
+void TfrmPlan::Button1Click() {
+    if (!check("CheckBox1")->isChecked() && !check("CheckBox2")->isChecked() &&
+        !check("CheckBox3")->isChecked()) {
+        messenger().show(warningTitle(), QStringLiteral("主病のチェックがありません"), MessageIcon::Warning);
+        return;
+    }
+    Print();
+}
+
+bool TfrmPlan::readBack(TTESMARIN& saved) {
+    saved = TTESMARIN();
+    saved.PATIENT_NO = mstPatient_No;
+    saved.KDATE = edit("Edit30")->text().trimmed();
+    return m_access.IFGetTesmarin(saved);
+}
+
+PrintOutput TfrmPlan::printOutput() {
+    PrintOutput output = m_printOutput;
+    if (output.dialogParent == nullptr)
+        output.dialogParent = this;
+    return output;
+}
+
+void TfrmPlan::Print() {
+    Toroku();
+    if (bErr)
+        return;
+    TTESMARIN saved;
+    if (!readBack(saved))
+        return;
+    const int revision = readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1);
+    if (revision == 1) {
+        printPlan2022Sheet(saved, minCnt, printOutput());
+    } else if (revision == 2 || revision == 3) {
+        TfrmPrint2 form;
+        form.setOutput(printOutput());
+        form.PrintSet(saved, minCnt, 0, kPrintPreview, 0, 0, 1);
+    }
+}
+
+} // namespace tesmarin

@@ -1,0 +1,513 @@
+// The 2022 plan editor: its two sheets on a real clinic database, the record
+// they write and the sheet printed from it.
+
+#include "PlanTestSupport.h"
+#include "core/Clock.h"
+#include "plan/Plan2022Record.h"
+#include "plan/PlanEditor.h"
+#include "plan/PlanOpening.h"
+#include "plan/TfrmPlan.h"
+#include "plan/TfrmPlan2.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tesmarin {
+namespace {
+
+using test::click;
+using test::leave;
+using test::typeInto;
+
+const QString kPatient = QStringLiteral("000123");
+const QString kToday = QStringLiteral("20260401");
+
+template <typename T> T* named(const QWidget& screen, const char* name) {
+    T* found = qobject_cast<T*>(screen.findChild<QWidget*>(QString::fromLatin1(name)));
+    EXPECT_NE(found, nullptr) << "no control " << name;
+    return found;
+}
+
+class Plan2022 : public ::testing::Test, protected test::PlanDatabase {
+protected:
+    void SetUp() override {
+        addPatient(kPatient, QStringLiteral("山田　花子"), 2, QStringLiteral("19600315"), 1);
+        set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("1"));
+    }
+
+    std::unique_ptr<TfrmPlan> openNew(int disease = 1, int count = 0) {
+        auto sheet = std::make_unique<TfrmPlan>(clinic);
+        sheet->OpenPlan(kPatient, QString(), count, disease, 1);
+        test::showActive(sheet.get());
+        return sheet;
+    }
+    std::unique_ptr<TfrmPlan> openStored(const QString& kdate, int count) {
+        auto sheet = std::make_unique<TfrmPlan>(clinic);
+        sheet->OpenPlan(kPatient, kdate, count, 0, 2);
+        test::showActive(sheet.get());
+        return sheet;
+    }
+
+    static void typeAndLeave(QWidget& screen, const char* name, const QString& text) {
+        QWidget* field = named<QWidget>(screen, name);
+        ASSERT_NE(field, nullptr);
+        typeInto(field, text);
+        leave(field);
+    }
+    static QString textOf(const QWidget& screen, const char* name) {
+        if (auto* line = qobject_cast<QLineEdit*>(screen.findChild<QWidget*>(QString::fromLatin1(name))))
+            return line->text();
+        if (auto* list = qobject_cast<QComboBox*>(screen.findChild<QWidget*>(QString::fromLatin1(name))))
+            return list->currentText();
+        ADD_FAILURE() << "no text control " << name;
+        return {};
+    }
+    static bool ticked(const QWidget& screen, const char* name) {
+        auto* box = named<QCheckBox>(screen, name);
+        return box != nullptr && box->isChecked();
+    }
+
+    // Opens the second sheet from "重点を置く領域", runs the action on it and
+    // leaves it with "戻る".
+    static void onSecondSheet(TfrmPlan& first, const std::function<void(TfrmPlan2&)>& action) {
+        bool shown = false;
+        test::whenModal<TfrmPlan2>([&](TfrmPlan2& second) {
+            shown = true;
+            action(second);
+            click(named<QPushButton>(second, "BitBtn1"));
+        });
+        click(named<QPushButton>(first, "Button3"));
+        EXPECT_TRUE(shown);
+    }
+
+    test::RecordingMessenger messages;
+    FixedClock clock{QDateTime(QDate(2026, 4, 1), QTime(10, 15, 0))};
+};
+
+// ---- opening ----
+
+TEST_F(Plan2022, The2022FormOpensThisEditorForTheNewestPlan) {
+    TTESMARIN stored = test::basicPlan(kPatient, QStringLiteral("20260301"), 0);
+    stored.SYUSYUKU2 = QStringLiteral("128");
+    stored.DR_NM = QStringLiteral("佐藤　医師");
+    storePlan(stored);
+    addDoctor(1, QStringLiteral("田中　医師"), 1);
+    const PlanOpening opening = decidePlanOpening(clinic, kPatient, QString());
+    ASSERT_EQ(opening.error, QString());
+    bool shown = false;
+    test::whenModal<TfrmPlan>([&](TfrmPlan& sheet) {
+        shown = true;
+        EXPECT_EQ(textOf(sheet, "Edit1"), kPatient);
+        EXPECT_EQ(textOf(sheet, "Edit14"), QStringLiteral("128"));
+        EXPECT_EQ(textOf(sheet, "Edit28"), QStringLiteral("佐藤　医師"));
+        EXPECT_FALSE(named<QComboBox>(sheet, "ComboBox4")->isVisible()) << "a stored doctor hides the list";
+        EXPECT_EQ(named<QLabel>(sheet, "Label31")->text(), QStringLiteral("初回"));
+        sheet.reject();
+    });
+    openPlanEditor(clinic, opening);
+    EXPECT_TRUE(shown);
+}
+
+// ---- saving step 1 and the count ----
+
+TEST_F(Plan2022, APlanWithOnlyAGoalWeightIsNotSavedAndTheEditorCloses) {
+    const auto sheet = openNew();
+    typeAndLeave(*sheet, "Edit8", QStringLiteral("55"));
+    EXPECT_TRUE(ticked(*sheet, "CheckBox5"));
+    click(named<QPushButton>(*sheet, "BitBtn1"));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_TRUE(plans(kPatient).isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(Plan2022, AnyOfTheSavingFieldsLetsThePlanBeSaved) {
+    const char* fields[] = {"Edit12", "Edit13", "Edit14", "Edit15", "Edit21", "Edit22", "Memo1"};
+    for (const char* field : fields) {
+        SCOPED_TRACE(field);
+        exec(QStringLiteral("delete from \"TESMARIN\""));
+        const auto sheet = openNew();
+        typeAndLeave(*sheet, field, QStringLiteral("7"));
+        click(named<QPushButton>(*sheet, "BitBtn1"));
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_TRUE(plan(kPatient, kToday));
+    }
+}
+
+TEST_F(Plan2022, ANewPlanIsStoredWithCountZeroAndTheLaterEditorsShowItAsTheFirstPlan) {
+    const auto sheet = openNew(2);
+    EXPECT_EQ(named<QLabel>(*sheet, "Label31")->text(), QStringLiteral("初回"));
+    typeAndLeave(*sheet, "Edit14", QStringLiteral("130"));
+    typeAndLeave(*sheet, "Edit15", QStringLiteral("80"));
+    click(named<QPushButton>(*sheet, "BitBtn1"));
+    const auto stored = plan(kPatient, kToday);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->COUNT, 0);
+    EXPECT_EQ(stored->SYUBYO2, 1);
+    EXPECT_EQ(stored->SYUSYUKU2, QStringLiteral("130"));
+    EXPECT_EQ(stored->CNT, 1);
+    EXPECT_EQ(patient(kPatient)->SYUBYO, 1) << "the patient's disease is not this editor's";
+
+    for (PlanForm form : {PlanForm::Form2024, PlanForm::Form2026}) {
+        std::unique_ptr<PlanEditor> later;
+        if (form == PlanForm::Form2024)
+            later = std::make_unique<TfrmPlan2024>(clinic);
+        else
+            later = std::make_unique<TfrmPlan2026>(clinic);
+        later->OpenPlan(kPatient, kToday, stored->COUNT, 0, 2);
+        EXPECT_EQ(qobject_cast<QLabel*>(later->control(QStringLiteral("Label31")))->text(),
+                  QStringLiteral("初回"));
+    }
+}
+
+TEST_F(Plan2022, PreviousDoEmptiesTheMeasuredValuesAndCountsOn) {
+    TTESMARIN old = test::basicPlan(kPatient, QStringLiteral("20250401"), 2);
+    old.SINCHO = QStringLiteral("160");
+    old.TAIJYU1 = QStringLiteral("60");
+    old.TAIJYU2 = QStringLiteral("55");
+    old.SYUSYUKU1 = QStringLiteral("150");
+    old.SYUSYUKU2 = QStringLiteral("130");
+    old.HBA1C1 = QStringLiteral("7.5");
+    old.LDL = QStringLiteral("140");
+    storePlan(old);
+    const auto sheet = openStored(QStringLiteral("20250401"), 2);
+    EXPECT_EQ(textOf(*sheet, "Edit9"), QStringLiteral("23.4"));
+    click(named<QPushButton>(*sheet, "Button6"));
+    for (const char* cleared : {"Edit7", "Edit9", "Edit12", "Edit21", "Edit26"})
+        EXPECT_EQ(textOf(*sheet, cleared), QString()) << cleared;
+    for (const char* kept : {"Edit6", "Edit8", "Edit14"})
+        EXPECT_FALSE(textOf(*sheet, kept).isEmpty()) << kept;
+    EXPECT_EQ(named<QLabel>(*sheet, "Label31")->text(), QStringLiteral("継続３回目"));
+    click(named<QPushButton>(*sheet, "BitBtn1"));
+    const auto next = plan(kPatient, kToday);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->COUNT, 2) << "the count is not written by this editor";
+    EXPECT_EQ(next->TAIJYU1, QString());
+    EXPECT_TRUE(plan(kPatient, QStringLiteral("20250401")));
+}
+
+// ---- what the first sheet computes and ticks ----
+
+TEST_F(Plan2022, BmiComesFromHeightAndCurrentWeightWhicheverIsLeftLast) {
+    const std::pair<const char*, const char*> orders[] = {{"Edit6", "Edit7"}, {"Edit7", "Edit6"}};
+    for (const auto& [first, last] : orders) {
+        SCOPED_TRACE(last);
+        const auto sheet = openNew();
+        typeAndLeave(*sheet, first,
+                     QString::fromLatin1(first) == u"Edit6" ? QStringLiteral("160") : QStringLiteral("60"));
+        typeAndLeave(*sheet, last,
+                     QString::fromLatin1(last) == u"Edit6" ? QStringLiteral("160") : QStringLiteral("60"));
+        EXPECT_EQ(textOf(*sheet, "Edit9"), QStringLiteral("23.4"));
+        EXPECT_TRUE(ticked(*sheet, "CheckBox6"));
+        EXPECT_TRUE(ticked(*sheet, "CheckBox4"));
+        EXPECT_TRUE(ticked(*sheet, "CheckBox5"));
+    }
+}
+
+TEST_F(Plan2022, LeavingAFilledFieldTicksItsBox) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Edit8", "CheckBox5"},   {"Edit11", "CheckBox7"},  {"Edit10", "CheckBox7"},
+        {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},  {"Edit16", "CheckBox11"},
+        {"Edit19", "CheckBox12"}, {"Edit22", "CheckBox16"}, {"Edit21", "CheckBox16"},
+        {"Edit23", "CheckBox17"}, {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"},
+        {"Edit26", "CheckBox20"}, {"Edit27", "CheckBox21"},
+    };
+    const auto sheet = openNew();
+    for (const auto& [field, box] : cases) {
+        SCOPED_TRACE(field);
+        named<QCheckBox>(*sheet, box)->setChecked(false);
+        typeAndLeave(*sheet, field, QStringLiteral("1"));
+        EXPECT_TRUE(ticked(*sheet, box));
+    }
+    // A glucose timing ticks "血糖"; the marks are not stored.
+    named<QCheckBox>(*sheet, "CheckBox12")->setChecked(false);
+    click(named<QCheckBox>(*sheet, "CheckBox14"));
+    EXPECT_TRUE(ticked(*sheet, "CheckBox12"));
+}
+
+// ---- the second sheet ----
+
+TEST_F(Plan2022, YesAndNoBothTickedStoreNo) {
+    const auto sheet = openNew();
+    typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
+    onSecondSheet(*sheet, [](TfrmPlan2& second) {
+        click(named<QCheckBox>(second, "CheckBox45"));
+        click(named<QCheckBox>(second, "CheckBox46"));
+        click(named<QCheckBox>(second, "CheckBox41"));
+        click(named<QCheckBox>(second, "CheckBox44"));
+    });
+    click(named<QPushButton>(*sheet, "BitBtn1"));
+    const auto stored = plan(kPatient, kToday);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->DOUI, 0);
+    EXPECT_EQ(stored->TOKUTEI1, 1);
+    EXPECT_EQ(stored->TOKUTEI2, 0);
+}
+
+TEST(Plan2022Record, YesNoFlagTable) {
+    struct Case {
+        bool yes;
+        bool no;
+        int stored;
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 0}, {true, true, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(yesNoFlag(c.yes, c.no), c.stored) << c.yes << c.no;
+}
+
+TEST_F(Plan2022, APlanOfThe2026EditorKeepsTheColumnsThisEditorDoesNotWrite) {
+    TTESMARIN old = test::basicPlan(kPatient, QStringLiteral("20260301"), 4);
+    old.CB8 = 1;
+    old.CB41 = 1;
+    old.CB66 = 1;
+    old.SOKORE_2 = 1;
+    old.BMI = QStringLiteral("22.5");
+    old.AGE = 66;
+    old.JYOKYO = QStringLiteral("現在の状況");
+    old.KNS_ETC = QStringLiteral("眼底検査");
+    old.SHOKUJI4_KBN_3 = 1;
+    old.UNDO1_KND_NAIYO2 = QStringLiteral("水泳");
+    old.KATEI = 1;
+    old.SYUSYUKU2 = QStringLiteral("130");
+    old.TABAKO2 = 1;
+    old.SONOTA3_KBN = 1;
+    old.TANTO_NM2 = QStringLiteral("運動指導士");
+    old.DOUI = 1;
+    storePlan(old);
+
+    const auto sheet = openStored(QStringLiteral("20260301"), 4);
+    EXPECT_EQ(textOf(*sheet, "Edit14"), QStringLiteral("130"));
+    typeInto(named<QWidget>(*sheet, "Memo1"), QStringLiteral("体重を減らす"));
+    // Through the second sheet and back: what it showed is written back.
+    onSecondSheet(*sheet, [](TfrmPlan2& second) {
+        EXPECT_TRUE(ticked(second, "CheckBox24"));
+        EXPECT_TRUE(ticked(second, "CheckBox29")) << "睡眠の確保 from its part";
+        EXPECT_TRUE(ticked(second, "CheckBox26"));
+        EXPECT_TRUE(ticked(second, "CheckBox45"));
+        EXPECT_EQ(textOf(second, "Edit21"), QStringLiteral("運動指導士"));
+        EXPECT_FALSE(named<QComboBox>(second, "ComboBox11")->isVisible());
+    });
+    click(named<QPushButton>(*sheet, "BitBtn1"));
+
+    const auto saved = plan(kPatient, QStringLiteral("20260301"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->TASSEI, QStringLiteral("体重を減らす"));
+    EXPECT_EQ(saved->CB8, 1);
+    EXPECT_EQ(saved->CB41, 1);
+    EXPECT_EQ(saved->CB66, 1);
+    EXPECT_EQ(saved->SOKORE_2, 1);
+    EXPECT_EQ(saved->BMI, QStringLiteral("22.5"));
+    EXPECT_EQ(saved->AGE, 66);
+    EXPECT_EQ(saved->JYOKYO, QStringLiteral("現在の状況"));
+    EXPECT_EQ(saved->KNS_ETC, QStringLiteral("眼底検査"));
+    EXPECT_EQ(saved->SHOKUJI4_KBN_3, 1);
+    EXPECT_EQ(saved->UNDO1_KND_NAIYO2, QStringLiteral("水泳"));
+    EXPECT_EQ(saved->KATEI, 1);
+    EXPECT_EQ(saved->COUNT, 4);
+    EXPECT_EQ(saved->PDATE, QStringLiteral("20260301"));
+    EXPECT_EQ(saved->TABAKO2, 1);
+    EXPECT_EQ(saved->SONOTA3_KBN, 1);
+    EXPECT_EQ(saved->TANTO_NM2, QStringLiteral("運動指導士"));
+    EXPECT_EQ(saved->DOUI, 1);
+}
+
+TEST_F(Plan2022, StaffNamesAreRegisteredAsStaffAndOfferedOnTheNextNewPlan) {
+    addDoctor(1, QStringLiteral("佐藤　医師"), 1);
+    {
+        const auto sheet = openNew();
+        typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
+        onSecondSheet(*sheet, [](TfrmPlan2& second) {
+            // The only doctor is chosen for the second sheet.
+            EXPECT_EQ(textOf(second, "ComboBox15"), QStringLiteral("佐藤　医師"));
+            typeAndLeave(second, "Edit13", QStringLiteral("栄養　花子"));
+            typeAndLeave(second, "Edit25", QStringLiteral("薬剤　一郎"));
+        });
+        click(named<QPushButton>(*sheet, "BitBtn1"));
+        const auto stored = plan(kPatient, kToday);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->TANTO_NM, QStringLiteral("栄養　花子"));
+        EXPECT_EQ(stored->TANTO_NM5, QStringLiteral("薬剤　一郎"));
+        EXPECT_EQ(stored->DR_NM2, QStringLiteral("佐藤　医師"));
+        EXPECT_EQ(stored->DR_NM, QStringLiteral("佐藤　医師"));
+    }
+    int staffRows = 0;
+    for (const TDoctor& row : doctors()) {
+        if (row.DR_NM == u"栄養　花子" || row.DR_NM == u"薬剤　一郎") {
+            EXPECT_EQ(row.KBN, 2) << row.DR_NM.toStdString();
+            ++staffRows;
+        }
+    }
+    EXPECT_EQ(staffRows, 2);
+    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("TANTO_NM")), QStringLiteral("栄養　花子"));
+    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("TANTO_NM5")), QStringLiteral("薬剤　一郎"));
+    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("DR_NM2")), QStringLiteral("佐藤　医師"));
+
+    exec(QStringLiteral("delete from \"TESMARIN\""));
+    const auto next = openNew();
+    onSecondSheet(*next, [](TfrmPlan2& second) {
+        QComboBox* diet = named<QComboBox>(second, "ComboBox10");
+        EXPECT_EQ(diet->currentText(), QStringLiteral("栄養　花子"));
+        EXPECT_GE(diet->findText(QStringLiteral("薬剤　一郎")), 0);
+        EXPECT_LT(diet->findText(QStringLiteral("佐藤　医師")), 0) << "doctors are not staff";
+        EXPECT_EQ(textOf(second, "ComboBox14"), QStringLiteral("薬剤　一郎"));
+        EXPECT_EQ(textOf(second, "ComboBox15"), QStringLiteral("佐藤　医師"));
+    });
+}
+
+TEST_F(Plan2022, TheSecondSheetOfANewPlanShowsWhatWasEnteredWhenOpenedAgain) {
+    const auto sheet = openNew();
+    onSecondSheet(*sheet, [](TfrmPlan2& second) {
+        click(named<QCheckBox>(second, "CheckBox23"));
+        typeAndLeave(second, "Edit26", QStringLiteral("仕事が忙しい"));
+    });
+    onSecondSheet(*sheet, [](TfrmPlan2& second) {
+        EXPECT_TRUE(ticked(second, "CheckBox23"));
+        EXPECT_EQ(textOf(second, "Edit26"), QStringLiteral("仕事が忙しい"));
+    });
+    EXPECT_EQ(sheet->workingPlan().TABAKO1, 1);
+    EXPECT_EQ(sheet->workingPlan().MONDAITEN, QStringLiteral("仕事が忙しい"));
+}
+
+TEST_F(Plan2022, TheSecondSheetTicksItsHeadings) {
+    struct Case {
+        const char* what; // a box clicked or a field filled
+        bool isBox;
+        QStringList ticked;
+    };
+    const Case cases[] = {
+        {"CheckBox15", true, {QStringLiteral("CheckBox13"), QStringLiteral("CheckBox4")}},
+        {"CheckBox30", true, {QStringLiteral("CheckBox29"), QStringLiteral("CheckBox26")}},
+        {"CheckBox37", true, {QStringLiteral("CheckBox33")}},
+        {"CheckBox25", true, {QStringLiteral("CheckBox22")}},
+        {"Edit6", false, {QStringLiteral("CheckBox8"), QStringLiteral("CheckBox4")}},
+        {"Edit14", false, {QStringLiteral("CheckBox20"), QStringLiteral("CheckBox19")}},
+        {"Edit20", false, {QStringLiteral("CheckBox48"), QStringLiteral("CheckBox19")}},
+        {"Edit23", false, {QStringLiteral("CheckBox38")}},
+    };
+    TTESMARIN record = test::basicPlan(kPatient, kToday, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmPlan2 second(clinic);
+        second.OpenSheet(0, record);
+        test::showActive(&second);
+        if (c.isBox)
+            click(named<QCheckBox>(second, c.what));
+        else
+            typeAndLeave(second, c.what, QStringLiteral("あ"));
+        for (const QString& box : c.ticked)
+            EXPECT_TRUE(ticked(second, box.toLatin1().constData())) << box.toStdString();
+    }
+}
+
+// ---- printing ----
+
+// With PLAN2022_PAGES naming a folder, the screens are kept there as images
+// too, to be looked at.
+void keepScreen(QWidget& screen, const QString& name) {
+    const QString folder = qEnvironmentVariable("PLAN2022_PAGES");
+    if (!folder.isEmpty())
+        screen.grab().save(QDir(folder).filePath(name));
+}
+
+QString pdfText(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char(' '));
+}
+
+TEST_F(Plan2022, The2022SheetIsPrintedFromThePlanWrittenHere) {
+    const QString printed = folder.filePath(QStringLiteral("plan2022.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    PrintOutput output;
+    output.printer = &printer;
+
+    const auto sheet = openNew(1);
+    sheet->setPrintOutput(output);
+    typeAndLeave(*sheet, "Edit6", QStringLiteral("160"));
+    typeAndLeave(*sheet, "Edit7", QStringLiteral("60"));
+    typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
+    typeInto(named<QWidget>(*sheet, "Memo1"), QStringLiteral("HbA1cを下げる"));
+    keepScreen(*sheet, QStringLiteral("TfrmPlan.png"));
+    onSecondSheet(*sheet, [](TfrmPlan2& second) {
+        click(named<QCheckBox>(second, "CheckBox5"));
+        typeAndLeave(second, "Edit26", QStringLiteral("夜勤がある"));
+        keepScreen(second, QStringLiteral("TfrmPlan2.png"));
+    });
+    bool previewed = false;
+    test::whenModalShows(
+        [](QWidget* widget) { return qobject_cast<QPrintPreviewDialog*>(widget) != nullptr; },
+        [&](QWidget* preview) {
+            previewed = true;
+            if (auto* pages = preview->findChild<QPrintPreviewWidget*>())
+                pages->print();
+            preview->close();
+        });
+    click(named<QPushButton>(*sheet, "Button1"));
+    ASSERT_TRUE(previewed);
+    ASSERT_TRUE(QFileInfo::exists(printed));
+    const QString text = pdfText(printed);
+    EXPECT_TRUE(text.contains(QStringLiteral("HbA1cを下げる"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("夜勤がある"))) << text.toStdString();
+
+    // The pages as images, kept when PLAN2022_PAGES names a folder to look at.
+    const QString pagesDir = qEnvironmentVariable("PLAN2022_PAGES", folder.filePath(QStringLiteral("pages")));
+    QDir().mkpath(pagesDir);
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), printed,
+                  QDir(pagesDir).filePath(QStringLiteral("plan2022"))});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QStringList pages = QDir(pagesDir).entryList({QStringLiteral("plan2022*.png")});
+    ASSERT_FALSE(pages.isEmpty());
+    const QImage first(QDir(pagesDir).filePath(pages.first()));
+    EXPECT_FALSE(first.isNull());
+}
+
+TEST_F(Plan2022, PrintingRefusesAPlanWithoutDisease) {
+    const auto sheet = openNew(0);
+    typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
+    click(named<QPushButton>(*sheet, "Button1"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("主病のチェックがありません")});
+    EXPECT_TRUE(plans(kPatient).isEmpty());
+}
+
+TEST_F(Plan2022, Revisions2And3ShowThe2024FirstSheetInThePreview) {
+    for (const QString& version : {QStringLiteral("2"), QStringLiteral("3")}) {
+        SCOPED_TRACE(version.toStdString());
+        set(QStringLiteral("Data"), QStringLiteral("VERSION"), version);
+        exec(QStringLiteral("delete from \"TESMARIN\""));
+        const auto sheet = openNew(3);
+        typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
+        bool previewed = false;
+        test::whenModalShows(
+            [](QWidget* widget) { return qobject_cast<QPrintPreviewDialog*>(widget) != nullptr; },
+            [&](QWidget* preview) {
+                previewed = true;
+                EXPECT_TRUE(plan(kPatient, kToday)) << "saved before the preview";
+                preview->close();
+            });
+        click(named<QPushButton>(*sheet, "Button1"));
+        EXPECT_TRUE(previewed);
+    }
+}
+
+} // namespace
+} // namespace tesmarin
