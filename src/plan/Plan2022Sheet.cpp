@@ -143,13 +143,13 @@ PlanScreenValues Plan2022Sheet::screenValues() const {
 QHBoxLayout* Plan2022Sheet::buildPatientPanel() {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    QLineEdit* chart = makeEdit("Edit1", 70, false);
+    QLineEdit* chart = makeEdit("Edit1", 80, false); // room for a ten-digit chart number
     chart->setReadOnly(true);
     chart->setFocusPolicy(Qt::ClickFocus);
     row->addWidget(new QLabel(QStringLiteral("カルテ番号："), this));
     row->addWidget(chart);
     row->addWidget(new QLabel(QStringLiteral("氏名"), this));
-    row->addWidget(makeEdit("Edit2", 110, false, 60));
+    row->addWidget(makeEdit("Edit2", 100, false, 60));
     row->addWidget(makeCombo("ComboBox1", {QStringLiteral("男"), QStringLiteral("女")}, false, 48));
     row->addWidget(makeCombo("ComboBox2",
                              {QStringLiteral("明治"), QStringLiteral("大正"), QStringLiteral("昭和"),

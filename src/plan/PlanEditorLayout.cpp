@@ -177,10 +177,10 @@ QWidget* PlanEditor::buildTopBar() {
 
 QWidget* PlanEditor::buildPatientPanel() {
     auto* panel = sectionFrame(this, QStringLiteral("Panel2"));
-    QLineEdit* chart = makeEdit("Edit1", 62, true);
+    QLineEdit* chart = makeEdit("Edit1", 80, true); // room for a ten-digit chart number
     chart->setReadOnly(true);
     chart->setFocusPolicy(Qt::ClickFocus);
-    QLineEdit* name = makeEdit("Edit2", 108, false, 60);
+    QLineEdit* name = makeEdit("Edit2", 90, false, 60);
     QComboBox* sex = makeCombo("ComboBox1", {QStringLiteral("男"), QStringLiteral("女")}, false, 48);
     QComboBox* era = makeCombo("ComboBox2",
                                {QStringLiteral("明治"), QStringLiteral("大正"), QStringLiteral("昭和"),
