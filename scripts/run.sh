@@ -8,7 +8,7 @@ home="$PWD/home"
 if [ "${1:-}" = "--home" ] && [ -n "${2:-}" ]; then home="$2"; fi
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMARIN_BUILD_TESTS=OFF -DTESMARIN_BUILD_BENCHMARKS=OFF
-cmake --build build -j"$(nproc)" --target tesmarin tesmarin-admin
+cmake --build build -j"$(nproc)" --target tesmarin tesmarin-admin tesmarin-restore
 mkdir -p "$home"
 ./build/src/app/tesmarin-admin init --home "$home"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
