@@ -17,24 +17,6 @@
 
 namespace tesmarin {
 
-namespace {
-
-// An editable list whose text was typed over counts as "nothing chosen"
-// unless the text is one of its entries.
-int shownChoice(const QComboBox* list) {
-    const int index = list->currentIndex();
-    if (!list->isEditable())
-        return index;
-    const QString text = list->currentText();
-    if (index >= 0 && list->itemText(index) == text)
-        return index;
-    if (text.isEmpty())
-        return -1;
-    return list->findText(text, Qt::MatchExactly);
-}
-
-} // namespace
-
 Plan2022Sheet::Plan2022Sheet(TFBDataAccess& access, QWidget* parent) : QDialog(parent), m_access(access) {
     QFont screenFont = font();
     screenFont.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
@@ -123,21 +105,7 @@ QPlainTextEdit* Plan2022Sheet::memo(const char* name) const {
 }
 
 PlanScreenValues Plan2022Sheet::screenValues() const {
-    PlanScreenValues values;
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
-        QWidget* widget = it.value();
-        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-            values.setText(it.key(), line->text());
-        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-            values.setText(it.key(), text->toPlainText());
-        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-            values.setChecked(it.key(), box->isChecked());
-        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
-            values.setChoice(it.key(), shownChoice(list));
-            values.setText(it.key(), list->currentText());
-        }
-    }
-    return values;
+    return screenValuesOf(m_controls);
 }
 
 QHBoxLayout* Plan2022Sheet::buildPatientPanel() {

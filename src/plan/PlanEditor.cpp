@@ -32,21 +32,6 @@ namespace tesmarin {
 
 namespace {
 
-// The list position a choice list shows. An editable list whose text was
-// typed over counts as "nothing chosen" unless the text is one of its
-// entries; an empty text never picks the empty entry.
-int shownChoice(const QComboBox* list) {
-    const int index = list->currentIndex();
-    if (!list->isEditable())
-        return index;
-    const QString text = list->currentText();
-    if (index >= 0 && list->itemText(index) == text)
-        return index;
-    if (text.isEmpty())
-        return -1;
-    return list->findText(text, Qt::MatchExactly);
-}
-
 QString numberText(int value) {
     return value > 0 ? QString::number(value) : QString();
 }
@@ -91,21 +76,7 @@ QPlainTextEdit* PlanEditor::memo(const char* name) const {
 }
 
 PlanScreenValues PlanEditor::screenValues() const {
-    PlanScreenValues values;
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
-        QWidget* widget = it.value();
-        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-            values.setText(it.key(), line->text());
-        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-            values.setText(it.key(), text->toPlainText());
-        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-            values.setChecked(it.key(), box->isChecked());
-        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
-            values.setChoice(it.key(), shownChoice(list));
-            values.setText(it.key(), list->currentText());
-        }
-    }
-    return values;
+    return screenValuesOf(m_controls);
 }
 
 // ---- rules while typing ----

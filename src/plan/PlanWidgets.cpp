@@ -2,7 +2,11 @@
 
 #include "core/Settings.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace tesmarin {
@@ -49,6 +53,36 @@ void noDefault(QAbstractButton* button) {
         push->setAutoDefault(false);
         push->setDefault(false);
     }
+}
+
+int shownChoice(const QComboBox* list) {
+    const int index = list->currentIndex();
+    if (!list->isEditable())
+        return index;
+    const QString text = list->currentText();
+    if (index >= 0 && list->itemText(index) == text)
+        return index;
+    if (text.isEmpty())
+        return -1;
+    return list->findText(text, Qt::MatchExactly);
+}
+
+PlanScreenValues screenValuesOf(const QHash<QString, QWidget*>& controls) {
+    PlanScreenValues values;
+    for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
+        QWidget* widget = it.value();
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            values.setText(it.key(), line->text());
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+            values.setText(it.key(), text->toPlainText());
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            values.setChecked(it.key(), box->isChecked());
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            values.setChoice(it.key(), shownChoice(list));
+            values.setText(it.key(), list->currentText());
+        }
+    }
+    return values;
 }
 
 } // namespace tesmarin

@@ -2,8 +2,12 @@
 
 // Window styles and input habits shared by the plan screens.
 
+#include "plan/PlanScreenValues.h"
+
+#include <QHash>
 #include <QString>
 
+class QComboBox;
 class QWidget;
 class QDialog;
 class QAbstractButton;
@@ -33,6 +37,15 @@ void setJapaneseInput(QWidget* field);
 // A push button that Enter never presses by accident: no default button in
 // the plan screens.
 void noDefault(QAbstractButton* button);
+
+// The list position a choice list shows. An editable list whose text was
+// typed over counts as "nothing chosen" unless the text is one of its
+// entries; an empty text never picks the empty entry.
+int shownChoice(const QComboBox* list);
+
+// What the named controls of a plan screen hold: texts of fields and memos,
+// ticks of check boxes, choice and text of lists.
+PlanScreenValues screenValuesOf(const QHash<QString, QWidget*>& controls);
 
 // Message titles of the plan screens.
 inline QString confirmTitle() {
