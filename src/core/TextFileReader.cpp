@@ -37,20 +37,16 @@ bool TextFileReader::open() {
     else if (!m_file.open(QIODevice::ReadOnly))
         reason = m_file.error() == QFileDevice::PermissionsError
                      ? QStringLiteral("ファイルを読む権限がありません")
-                     : m_file.errorString();
-    if (!reason.isEmpty()) {
-        m_error = fileOpenErrorMessage(m_path, reason);
-        return false;
-    }
+                     : QStringLiteral("ファイルを読めません");
+    if (!reason.isEmpty())
+        return fail(reason);
     m_utf8 = m_encoding == Encoding::Detect && detectUtf8();
     if (m_failed)
         return false;
     m_decoder = m_utf8 ? QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
                        : QStringDecoder("CP932", QStringConverter::Flag::Stateless);
-    if (!m_decoder.isValid()) {
-        m_error = fileOpenErrorMessage(m_path, QStringLiteral("CP932 の文字コード変換が使えません"));
-        return false;
-    }
+    if (!m_decoder.isValid())
+        return fail(QStringLiteral("CP932 の文字コード変換が使えません"));
     return true;
 }
 
@@ -85,7 +81,12 @@ bool TextFileReader::detectUtf8() {
 
 bool TextFileReader::failRead() {
     m_failed = true;
-    m_error = fileOpenErrorMessage(m_path, m_file.errorString());
+    return fail(QStringLiteral("ファイルを読んでいる途中でエラーになりました"));
+}
+
+bool TextFileReader::fail(const QString& reason) {
+    m_errorReason = reason;
+    m_error = fileOpenErrorMessage(m_path, reason);
     return false;
 }
 

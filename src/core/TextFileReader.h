@@ -58,11 +58,15 @@ public:
 
     QString path() const { return m_path; }
     QString error() const { return m_error; }
+    // The cause alone ("ファイルがありません"), for callers that name the file
+    // in their own words.
+    QString errorReason() const { return m_errorReason; }
 
 private:
     bool fill();
     bool detectUtf8();
     bool failRead();
+    bool fail(const QString& reason);
 
     QString m_path;
     QFile m_file;
@@ -77,6 +81,7 @@ private:
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;
     QString m_error;
+    QString m_errorReason;
 };
 
 // "ファイルを開けません: <path>" followed by the cause on a line of its own

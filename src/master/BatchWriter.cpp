@@ -39,6 +39,12 @@ void BatchWriter::Statements::exec(const QString& sql, const SqlParams& params) 
     run(prepared(sql), sql, params);
 }
 
+int BatchWriter::Statements::change(const QString& sql, const SqlParams& params) {
+    QSqlQuery& query = prepared(sql);
+    run(query, sql, params);
+    return query.numRowsAffected();
+}
+
 QSqlQuery& BatchWriter::Statements::select(const QString& sql, const SqlParams& params) {
     QSqlQuery& query = prepared(sql);
     run(query, sql, params);

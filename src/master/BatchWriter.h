@@ -26,6 +26,9 @@ public:
 
         // Executes a change; raises DbError when it fails.
         void exec(const QString& sql, const SqlParams& params);
+        // Executes a change and returns the number of rows it changed;
+        // raises DbError when it fails.
+        int change(const QString& sql, const SqlParams& params);
         // Runs a query and returns it positioned before its first row. The
         // query stays usable until the next select with the same statement.
         QSqlQuery& select(const QString& sql, const SqlParams& params);

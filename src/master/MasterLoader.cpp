@@ -4,9 +4,11 @@
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
+#include "db/InputCheck.h"
 #include "db/MSTDataAccess.h"
 #include "db/TableDefinitions.h"
 #include "db/Teikei2024Rows.h"
@@ -22,13 +24,11 @@ namespace tesmarin {
 
 namespace {
 
-// How many skipped lines a result describes one by one.
-constexpr qsizetype describedSkips = 20;
-
 enum class RowOutcome {
-    Written,    // a row was stored
-    NotWritten, // left out by the loader's rules (blank line, "ZZZ", present already)
-    Skipped,    // cannot be a row of the table; described in the result
+    Added,    // a new row was stored
+    Replaced, // a row replaced the rows of its key
+    LeftOut,  // left out by the loader's rules ("ZZZ", another kind, present already)
+    Skipped,  // cannot be a row of the table; described in the result
 };
 
 // The moment a load stamps on its rows.
@@ -42,61 +42,18 @@ Stamp stampNow() {
     return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss"))};
 }
 
-// Characters as the engine counts them (a surrogate pair is one).
-qsizetype characterCount(const QString& text) {
-    qsizetype count = text.size();
-    for (const QChar c : text) {
-        if (c.isLowSurrogate())
-            --count;
-    }
-    return count;
-}
+// The largest number in an integer column.
+constexpr qint64 largestNumber = 2147483647;
 
-// Widths of the text columns of one table of a new database.
-class ColumnWidths {
-public:
-    ColumnWidths(const QList<TableDef>& tables, const char* tableName) {
-        for (const TableDef& table : tables) {
-            if (QLatin1String(table.name) != QLatin1String(tableName))
-                continue;
-            for (const ColumnDef& column : table.columns) {
-                if (column.kind == ColumnKind::Text)
-                    m_widths.insert(QLatin1String(column.name), column.width);
-            }
-        }
-    }
-
-    // Empty when every value fits its column; otherwise why the line cannot
-    // be stored.
-    QString check(std::initializer_list<std::pair<const char*, const QString&>> values) const {
-        for (const auto& [column, value] : values) {
-            const int width = m_widths.value(QLatin1String(column), -1);
-            const qsizetype length = characterCount(value);
-            if (width >= 0 && length > width)
-                return QStringLiteral("%1 が長すぎます (%2 文字、上限 %3 文字)")
-                    .arg(QLatin1String(column))
-                    .arg(length)
-                    .arg(width);
-        }
-        return QString();
-    }
-
-private:
-    QHash<QString, int> m_widths;
-};
+// Codes a disease-kind list may hold; the national disease master has a few
+// tens of thousands of codes in all.
+constexpr qsizetype largestCodeList = 100000;
 
 // A number field; empty or non-numeric text reads as 0.
 int numberOrZero(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : 0;
-}
-
-// A number field that must hold a number.
-bool strictNumber(const QString& text, int& value) {
-    bool ok = false;
-    value = text.trimmed().toInt(&ok);
-    return ok;
 }
 
 // TKSKBN from the special-disease class of the disease file.
@@ -109,11 +66,17 @@ QString specialDiseaseClass(const QString& source) {
     return classes.value(source.trimmed());
 }
 
+void noteSkipped(MasterLoadResult& result, qint64 lineNumber, const QString& problem) {
+    ++result.skipped;
+    if (result.skippedLines.size() < LineProblems::describedLimit)
+        result.skippedLines.append(lineProblem(lineNumber, problem));
+}
+
 // Runs the lines of one file through a row handler, writing in batches.
 class FileLoad {
 public:
     using Handler = std::function<RowOutcome(const QStringList& fields, BatchWriter::Statements& statements,
-                                             QString& reason)>;
+                                             QString& problem)>;
 
     FileLoad(const QString& path, const MasterProgress& progress) : m_reader(path), m_progress(progress) {}
 
@@ -124,32 +87,42 @@ public:
         return false;
     }
 
-    // Reads the file to its end (or to the first row that cannot be
-    // stored). skipFirstLine leaves out a header line.
+    // Reads the file to its end (or to the first row that the database
+    // refuses). skipFirstLine leaves out a header line.
     void run(SqlConnection& connection, int rowsPerTransaction, bool skipFirstLine, const Handler& handler,
              MasterLoadResult& result) {
         if (!connection.isOpen()) {
             result.error = DbError(connection.label(), connection.openError()).message();
             return;
         }
-        qint64 pending = 0;
+        qint64 pendingAdded = 0;
+        qint64 pendingReplaced = 0;
         QStringList fields;
         BatchWriter writer(connection, rowsPerTransaction);
         const BatchWriter::Outcome outcome = writer.run(
             [&](BatchWriter::Statements& statements) {
-                if (!m_reader.next(fields))
+                const TextFileReader::Status status = m_reader.nextFields(fields);
+                if (status == TextFileReader::Status::End || status == TextFileReader::Status::Error)
                     return false;
                 ++result.lines;
-                if (!(skipFirstLine && m_reader.lineNumber() == 1)) {
-                    QString reason;
-                    switch (handler(fields, statements, reason)) {
-                    case RowOutcome::Written:
-                        ++pending;
+                if (skipFirstLine && m_reader.lineNumber() == 1) {
+                    ++result.leftOut;
+                } else if (status == TextFileReader::Status::TooLong) {
+                    noteSkipped(result, m_reader.lineNumber(), tooLongLineProblem(m_reader.maxLineBytes()));
+                } else {
+                    QString problem;
+                    switch (handler(fields, statements, problem)) {
+                    case RowOutcome::Added:
+                        ++pendingAdded;
+                        break;
+                    case RowOutcome::Replaced:
+                        ++pendingReplaced;
+                        break;
+                    case RowOutcome::LeftOut:
+                        ++result.leftOut;
                         break;
                     case RowOutcome::Skipped:
-                        noteSkipped(result, m_reader.lineNumber(), reason);
-                        break;
-                    case RowOutcome::NotWritten:
+                        noteSkipped(result, m_reader.lineNumber(), problem);
                         break;
                     }
                 }
@@ -158,49 +131,61 @@ public:
                 return true;
             },
             [&] {
-                result.written += pending;
-                pending = 0;
+                result.written += pendingAdded + pendingReplaced;
+                result.replaced += pendingReplaced;
+                pendingAdded = 0;
+                pendingReplaced = 0;
             });
         if (!m_reader.error().isEmpty()) {
             result.error = m_reader.error();
         } else if (outcome.commitFailed) {
+            logDatabaseRefusal(m_reader.path() + QStringLiteral(" %1 行目まで").arg(m_reader.lineNumber()),
+                               outcome.error);
             result.error = QStringLiteral("%1 行目までの登録を確定できません: %2\n理由: %3")
                                .arg(m_reader.lineNumber())
-                               .arg(m_reader.path(), outcome.error);
+                               .arg(m_reader.path(), databaseRefusalMessage(outcome.error));
         } else if (!outcome.error.isEmpty()) {
+            logDatabaseRefusal(m_reader.path() + QStringLiteral(" %1 行目").arg(m_reader.lineNumber()),
+                               outcome.error);
             result.error = QStringLiteral("%1 行目を登録できません: %2\n理由: %3")
                                .arg(m_reader.lineNumber())
-                               .arg(m_reader.path(), outcome.error);
+                               .arg(m_reader.path(), databaseRefusalMessage(outcome.error));
         }
     }
 
-    static void noteSkipped(MasterLoadResult& result, qint64 lineNumber, const QString& reason) {
-        ++result.skipped;
-        if (result.skippedLines.size() < describedSkips)
-            result.skippedLines.append(QStringLiteral("%1行目: %2").arg(lineNumber).arg(reason));
-    }
-
 private:
-    MasterFileReader m_reader;
+    TextFileReader m_reader;
     const MasterProgress& m_progress;
 };
 
 // Reads position 0 (trimmed) of every line of a disease-kind list file.
+// Lines without a usable code are passed over: a code that is not in the
+// list only leaves its disease without a kind.
 bool readCodeList(const QString& path, const QString& what, QSet<QString>& codes, QString& error) {
     if (path.trimmed().isEmpty()) {
         error = what + QStringLiteral("が指定されていません");
         return false;
     }
-    MasterFileReader reader(path);
+    TextFileReader reader(path);
     if (!reader.open()) {
         error = reader.error();
         return false;
     }
     QStringList fields;
-    while (reader.next(fields)) {
+    TextFileReader::Status status;
+    while ((status = reader.nextFields(fields)) == TextFileReader::Status::Line ||
+           status == TextFileReader::Status::TooLong) {
         const QString code = fieldAt(fields, 0).trimmed();
-        if (!code.isEmpty())
-            codes.insert(code);
+        if (code.isEmpty() || hasControlCharacter(code))
+            continue;
+        codes.insert(code);
+        if (codes.size() > largestCodeList) {
+            error = QStringLiteral("%1のコードが多すぎます (%2 件まで): %3")
+                        .arg(what)
+                        .arg(largestCodeList)
+                        .arg(path);
+            return false;
+        }
     }
     error = reader.error();
     return error.isEmpty();
@@ -255,17 +240,15 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
         return result;
 
     const Stamp stamp = stampNow();
-    const ColumnWidths widths(masterTables(), "tbl_byomei");
+    const ColumnWidths widths = ColumnWidths::master("tbl_byomei");
     load.run(
         m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& reason) {
+        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
             TByomei record;
             record.BYOMEICD = fieldAt(fields, 0);
             record.BYOMEI = fieldAt(fields, 1);
-            // A blank line would delete every disease (an empty code deletes
-            // the whole table).
-            if (record.BYOMEICD.trimmed().isEmpty() || record.BYOMEI.startsWith(QLatin1String("ZZZ")))
-                return RowOutcome::NotWritten;
+            if (record.BYOMEI.startsWith(QLatin1String("ZZZ")))
+                return RowOutcome::LeftOut;
             record.KBN = QStringLiteral("1");
             record.HDATE = fieldAt(fields, 3);
             record.TKSKBN = specialDiseaseClass(fieldAt(fields, 2));
@@ -277,13 +260,20 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
             record.RDATE = stamp.date;
             record.UDATE = stamp.date;
             record.UTIME = stamp.time;
-            reason = widths.check(
-                {{"BYOMEICD", record.BYOMEICD}, {"BYOMEI", record.BYOMEI}, {"HDATE", record.HDATE}});
-            if (!reason.isEmpty())
+            // A blank code would delete every disease (the delete goes by
+            // code alone).
+            FieldCheck check(widths);
+            check.key(QStringLiteral("病名コード"), "BYOMEICD", record.BYOMEICD)
+                .text(QStringLiteral("病名"), "BYOMEI", record.BYOMEI)
+                .text(QStringLiteral("日付"), "HDATE", record.HDATE);
+            if (!check.ok()) {
+                problem = check.problem();
                 return RowOutcome::Skipped;
-            statements.exec(mststatements::deleteByomei(), {{QStringLiteral("sData1"), record.BYOMEICD}});
+            }
+            const int replaced = statements.change(mststatements::deleteByomei(),
+                                                   {{QStringLiteral("sData1"), record.BYOMEICD}});
             statements.exec(mststatements::insertByomei(), mststatements::byomeiParams(record));
-            return RowOutcome::Written;
+            return replaced > 0 ? RowOutcome::Replaced : RowOutcome::Added;
         },
         result);
     finish(result, titleCsvSet2(), file, false);
@@ -296,14 +286,12 @@ MasterLoadResult MasterLoader::CsvSet(const QString& file) {
     if (!load.open(result))
         return result;
     const Stamp stamp = stampNow();
-    const ColumnWidths widths(masterTables(), "tbl_byomei");
+    const ColumnWidths widths = ColumnWidths::master("tbl_byomei");
     load.run(
         m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& reason) {
+        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
             TByomei record;
             record.BYOMEICD = fieldAt(fields, 2);
-            if (record.BYOMEICD.trimmed().isEmpty())
-                return RowOutcome::NotWritten;
             record.BYOMEI = fieldAt(fields, 6);
             record.KBN = QStringLiteral("2");
             record.HDATE = QStringLiteral("");
@@ -312,11 +300,15 @@ MasterLoadResult MasterLoader::CsvSet(const QString& file) {
             record.RDATE = stamp.date;
             record.UDATE = stamp.date;
             record.UTIME = stamp.time;
-            reason = widths.check({{"BYOMEICD", record.BYOMEICD}, {"BYOMEI", record.BYOMEI}});
-            if (!reason.isEmpty())
+            FieldCheck check(widths);
+            check.key(QStringLiteral("修飾語コード"), "BYOMEICD", record.BYOMEICD)
+                .text(QStringLiteral("修飾語"), "BYOMEI", record.BYOMEI);
+            if (!check.ok()) {
+                problem = check.problem();
                 return RowOutcome::Skipped;
+            }
             statements.exec(mststatements::insertByomei(), mststatements::byomeiParams(record));
-            return RowOutcome::Written;
+            return RowOutcome::Added;
         },
         result);
     finish(result, titleCsvSet(), file, false);
@@ -324,16 +316,19 @@ MasterLoadResult MasterLoader::CsvSet(const QString& file) {
 }
 
 namespace {
-QString sryMstTooLong(const ColumnWidths& widths, const TSryMst& record) {
-    return widths.check({{"SRYCD", record.SRYCD},
-                         {"STRDATE", record.STRDATE},
-                         {"ENDDATE", record.ENDDATE},
-                         {"NAME", record.NAME},
-                         {"KANANAME", record.KANANAME},
-                         {"TANINAME", record.TANINAME},
-                         {"TNS", record.TNS},
-                         {"YAKAKJNCD", record.YAKAKJNCD},
-                         {"SRYKBN", record.SRYKBN}});
+// Empty when the record can be a row of tbl_srymst; otherwise why not.
+QString sryMstProblem(const ColumnWidths& widths, const TSryMst& record) {
+    FieldCheck check(widths);
+    check.key(QStringLiteral("コード"), "SRYCD", record.SRYCD)
+        .key(QStringLiteral("開始日"), "STRDATE", record.STRDATE)
+        .key(QStringLiteral("終了日"), "ENDDATE", record.ENDDATE)
+        .text(QStringLiteral("名称"), "NAME", record.NAME)
+        .text(QStringLiteral("カナ名称"), "KANANAME", record.KANANAME)
+        .text(QStringLiteral("単位名"), "TANINAME", record.TANINAME)
+        .text(QStringLiteral("点数"), "TNS", record.TNS)
+        .text(QStringLiteral("薬価基準コード"), "YAKAKJNCD", record.YAKAKJNCD)
+        .text(QStringLiteral("診療区分"), "SRYKBN", record.SRYKBN);
+    return check.problem();
 }
 
 SqlParams keyParams(const TSryMst& record) {
@@ -355,16 +350,21 @@ MasterLoadResult MasterLoader::OrcaMstSet(const QString& file) {
     if (!load.open(result))
         return result;
     const Stamp stamp = stampNow();
-    const ColumnWidths widths(masterTables(), "tbl_srymst");
+    const ColumnWidths widths = ColumnWidths::master("tbl_srymst");
     const QString firstDate = QStringLiteral("20120401");
     load.run(
         m_master.connection(), m_rowsPerTransaction, true,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& reason) {
+        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
             TSryMst record;
             record.SRYCD = fieldAt(fields, 0).trimmed();
-            if (record.SRYCD.isEmpty())
-                return RowOutcome::NotWritten;
             record.STRDATE = fieldAt(fields, 1).trimmed();
+            // The code and its period are the key; a line holding a code
+            // alone is no row (an empty start date would become the first
+            // date below).
+            if (isBlank(record.STRDATE)) {
+                problem = QStringLiteral("開始日がありません");
+                return RowOutcome::Skipped;
+            }
             if (record.STRDATE < firstDate)
                 record.STRDATE = firstDate;
             record.ENDDATE = fieldAt(fields, 2).trimmed();
@@ -379,16 +379,16 @@ MasterLoadResult MasterLoader::OrcaMstSet(const QString& file) {
             record.KANANAME = fieldAt(fields, 12);
             record.GZKBN = 1;
             stampSryMst(record, stamp);
-            reason = sryMstTooLong(widths, record);
-            if (!reason.isEmpty())
+            problem = sryMstProblem(widths, record);
+            if (!problem.isEmpty())
                 return RowOutcome::Skipped;
             QSqlQuery& present = statements.select(mststatements::sryMstKeyExists(), keyParams(record));
             const bool exists = present.next();
             present.finish();
             if (exists)
-                return RowOutcome::NotWritten;
+                return RowOutcome::LeftOut;
             statements.exec(mststatements::insertSryMst(), mststatements::sryMstParams(record));
-            return RowOutcome::Written;
+            return RowOutcome::Added;
         },
         result);
     finish(result, titleOrcaMstSet(), file, true);
@@ -401,12 +401,12 @@ MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
     if (!load.open(result))
         return result;
     const Stamp stamp = stampNow();
-    const ColumnWidths widths(masterTables(), "tbl_srymst");
+    const ColumnWidths widths = ColumnWidths::master("tbl_srymst");
     const QString openStart = QStringLiteral("00000000");
     const QString openEnd = QStringLiteral("99999999");
     load.run(
         m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& reason) {
+        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
             const QString kind = fieldAt(fields, 1).trimmed();
             TSryMst record;
             record.SRYCD = fieldAt(fields, 2).trimmed();
@@ -430,9 +430,11 @@ MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
             } else if (kind == QLatin1String("T")) {
                 record.TANINAME = fieldAt(fields, 9);
             } else if (kind == QLatin1String("C")) {
-                if (fieldAt(fields, 2).trimmed().isEmpty() && fieldAt(fields, 3).trimmed().isEmpty() &&
-                    fieldAt(fields, 4).trimmed().isEmpty())
-                    return RowOutcome::NotWritten;
+                if (isBlank(fieldAt(fields, 2)) && isBlank(fieldAt(fields, 3)) &&
+                    isBlank(fieldAt(fields, 4))) {
+                    problem = QStringLiteral("コードがありません");
+                    return RowOutcome::Skipped;
+                }
                 record.SRYCD = GetSryCd(fieldAt(fields, 2), fieldAt(fields, 3), fieldAt(fields, 4));
                 record.NAME = fieldAt(fields, 6);
                 record.KANANAME = StrConv(fieldAt(fields, 8), kStrConvWide);
@@ -442,13 +444,12 @@ MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
                 for (int i = 0; i < 10; ++i)
                     *embedded[i] = numberOrZero(fieldAt(fields, 9 + i));
             } else {
-                return RowOutcome::NotWritten;
+                // Records of other kinds are not for this table.
+                return RowOutcome::LeftOut;
             }
-            if (record.SRYCD.isEmpty())
-                return RowOutcome::NotWritten;
             stampSryMst(record, stamp);
-            reason = sryMstTooLong(widths, record);
-            if (!reason.isEmpty())
+            problem = sryMstProblem(widths, record);
+            if (!problem.isEmpty())
                 return RowOutcome::Skipped;
 
             // The price of the row valid today ("0" when there is none), and
@@ -474,9 +475,9 @@ MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
             }
             valid.finish();
             if (price != QLatin1String("0") || keyPresent)
-                return RowOutcome::NotWritten;
+                return RowOutcome::LeftOut;
             statements.exec(mststatements::insertSryMst(), mststatements::sryMstParams(record));
-            return RowOutcome::Written;
+            return RowOutcome::Added;
         },
         result);
     finish(result, titleSryMstSet(), file, true);
@@ -489,26 +490,28 @@ MasterLoadResult MasterLoader::CsvSet4(const QString& file) {
     if (!load.open(result))
         return result;
     const Stamp stamp = stampNow();
-    const ColumnWidths widths(masterTables(), "tbl_omit");
+    const ColumnWidths widths = ColumnWidths::master("tbl_omit");
     const int kind =
         file.contains(QStringLiteral("オンライン")) || file.contains(QStringLiteral("コロナ")) ? 2 : 1;
     load.run(
         m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& reason) {
+        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
             TOmit record;
             record.SRYCD = fieldAt(fields, 0);
-            if (record.SRYCD.isEmpty())
-                return RowOutcome::NotWritten;
             record.SSKBN = kind;
             record.RDATE = stamp.date;
             record.UDATE = stamp.date;
             record.UTIME = stamp.time;
-            reason = widths.check({{"SRYCD", record.SRYCD}});
-            if (!reason.isEmpty())
+            FieldCheck check(widths);
+            check.key(QStringLiteral("除外コード"), "SRYCD", record.SRYCD);
+            if (!check.ok()) {
+                problem = check.problem();
                 return RowOutcome::Skipped;
-            statements.exec(mststatements::deleteOmit(), {{QStringLiteral("sData1"), record.SRYCD}});
+            }
+            const int replaced =
+                statements.change(mststatements::deleteOmit(), {{QStringLiteral("sData1"), record.SRYCD}});
             statements.exec(mststatements::insertOmit(), mststatements::omitParams(record));
-            return RowOutcome::Written;
+            return replaced > 0 ? RowOutcome::Replaced : RowOutcome::Added;
         },
         result);
     finish(result, QString(), file, false);
@@ -521,37 +524,48 @@ MasterLoadResult MasterLoader::CsvSet3(const QString& file) {
         result.error = QStringLiteral("診療データベースが開かれていません");
         return result;
     }
-    MasterFileReader reader(file);
+    TextFileReader reader(file);
     if (!reader.open()) {
         result.error = reader.error();
         return result;
     }
     const Stamp stamp = stampNow();
-    const ColumnWidths widths(clinicTables(), "TEIKEI");
+    const ColumnWidths widths = ColumnWidths::clinic("TEIKEI");
     QStringList fields;
-    while (reader.next(fields)) {
+    for (;;) {
+        const TextFileReader::Status status = reader.nextFields(fields);
+        if (status == TextFileReader::Status::End || status == TextFileReader::Status::Error)
+            break;
         ++result.lines;
-        TTeikei record;
-        record.NAIYO = fieldAt(fields, 2);
-        if (!record.NAIYO.isEmpty()) {
+        if (status == TextFileReader::Status::TooLong) {
+            noteSkipped(result, reader.lineNumber(), tooLongLineProblem(reader.maxLineBytes()));
+        } else if (fieldAt(fields, 2).isEmpty()) {
+            ++result.leftOut;
+        } else {
+            TTeikei record;
+            record.NAIYO = fieldAt(fields, 2);
             record.TK_KBN = fieldAt(fields, 0);
             record.RDATE = stamp.date;
             record.RTIME = stamp.time;
-            QString reason;
-            if (!strictNumber(fieldAt(fields, 1), record.TK_CD))
-                reason = QStringLiteral("番号が数字ではありません");
-            else
-                reason = widths.check({{"TK_KBN", record.TK_KBN}, {"NAIYO", record.NAIYO}});
-            if (!reason.isEmpty()) {
-                FileLoad::noteSkipped(result, reader.lineNumber(), reason);
-            } else if (m_clinic->IFInsTeikei(record)) {
-                ++result.written;
-            } else {
-                // A phrase already present under the category and number.
-                FileLoad::noteSkipped(result, reader.lineNumber(),
-                                      QStringLiteral("登録できません: ") +
-                                          m_clinic->connection().lastError());
+            FieldCheck check(widths);
+            check.key(QStringLiteral("区分"), "TK_KBN", record.TK_KBN)
+                .integer(QStringLiteral("番号"), fieldAt(fields, 1), 1, largestNumber, record.TK_CD)
+                .text(QStringLiteral("定型文"), "NAIYO", record.NAIYO);
+            if (check.ok()) {
+                TTeikei present = record;
+                if (m_clinic->IFGetTeikei(present))
+                    check.fail(QStringLiteral("区分 %1 の番号 %2 の定型文はすでに登録されています")
+                                   .arg(record.TK_KBN)
+                                   .arg(record.TK_CD));
             }
+            if (!check.ok())
+                noteSkipped(result, reader.lineNumber(), check.problem());
+            else if (m_clinic->IFInsTeikei(record))
+                ++result.written;
+            else // the engine's text is in SYSTEM.log already
+                noteSkipped(result, reader.lineNumber(),
+                            QStringLiteral("登録できません: ") +
+                                databaseRefusalMessage(m_clinic->connection().lastError()));
         }
         if (m_progress)
             m_progress(result.lines);
@@ -567,35 +581,36 @@ MasterLoadResult MasterLoader::CsvSet5(const QString& file) {
     if (!load.open(result))
         return result;
     const Stamp stamp = stampNow();
-    const ColumnWidths widths(masterTables(), "TEIKEI2024");
+    const ColumnWidths widths = ColumnWidths::master("TEIKEI2024");
     const QString maxStatement = QStringLiteral(
         "SELECT max(\"TK_CD\") FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2");
     load.run(
         m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& reason) {
+        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
             TTeikei2024 record;
             record.NAIYO = fieldAt(fields, 3).trimmed();
             if (record.NAIYO.isEmpty())
-                return RowOutcome::NotWritten;
-            if (!strictNumber(fieldAt(fields, 0), record.TK_KBN) ||
-                !strictNumber(fieldAt(fields, 1), record.TK_KBN2)) {
-                reason = QStringLiteral("区分が数字ではありません");
-                return RowOutcome::Skipped;
-            }
+                return RowOutcome::LeftOut;
             record.NUM = fieldAt(fields, 2).trimmed();
             record.UKBN = 0;
             record.RDATE = stamp.date;
             record.RTIME = stamp.time;
-            reason = widths.check({{"NUM", record.NUM}, {"NAIYO", record.NAIYO}});
-            if (!reason.isEmpty())
+            FieldCheck check(widths);
+            check.integer(QStringLiteral("種類"), fieldAt(fields, 0), 1, largestNumber, record.TK_KBN)
+                .integer(QStringLiteral("項目"), fieldAt(fields, 1), 1, largestNumber, record.TK_KBN2)
+                .text(QStringLiteral("番号表示"), "NUM", record.NUM)
+                .text(QStringLiteral("定型文"), "NAIYO", record.NAIYO);
+            if (!check.ok()) {
+                problem = check.problem();
                 return RowOutcome::Skipped;
+            }
             QSqlQuery& highest =
                 statements.select(maxStatement, {{QStringLiteral("sData1"), record.TK_KBN},
                                                  {QStringLiteral("sData2"), record.TK_KBN2}});
             record.TK_CD = highest.next() && !highest.isNull(0) ? highest.value(0).toInt() + 1 : 1;
             highest.finish();
             statements.exec(teikei2024InsertStatement(), teikei2024InsertParams(record));
-            return RowOutcome::Written;
+            return RowOutcome::Added;
         },
         result);
     finish(result, titleCsvSet5(), file, false);
@@ -615,9 +630,11 @@ MasterLoadResult MasterLoader::VersionSet(const QString& version) {
     record.RDATE = stamp.date;
     record.UDATE = stamp.date;
     record.UTIME = stamp.time;
-    const QString tooLong = ColumnWidths(masterTables(), "tbl_mstmng").check({{"VERSION", record.VERSION}});
-    if (!tooLong.isEmpty()) {
-        result.error = QStringLiteral("バージョンを登録できません: ") + tooLong;
+    const ColumnWidths widths = ColumnWidths::master("tbl_mstmng");
+    FieldCheck check(widths);
+    check.key(QStringLiteral("バージョン"), "VERSION", record.VERSION);
+    if (!check.ok()) {
+        result.error = QStringLiteral("バージョンを登録できません: ") + check.problem();
         return result;
     }
     // The old row is replaced in one transaction, so a failed insert keeps it.
@@ -627,7 +644,9 @@ MasterLoadResult MasterLoader::VersionSet(const QString& version) {
         return true;
     });
     if (!done) {
-        result.error = QStringLiteral("バージョンを登録できません\n理由: ") + connection.lastError();
+        // The engine's text is in SYSTEM.log already.
+        result.error = QStringLiteral("バージョンを登録できません\n理由: ") +
+                       databaseRefusalMessage(connection.lastError());
         return result;
     }
     result.lines = 1;

@@ -9,22 +9,32 @@ namespace tesmarin {
 class TFBDataAccess;
 class TMSTDataAccess;
 
-// What one load did.
+// What one load did. After a complete load every line read is counted once:
+// lines == written + leftOut + skipped.
 struct MasterLoadResult {
     // The count the loader reports and writes into master.log: the lines
     // read, or for OrcaMstSet and SryMstSet the rows inserted.
     qint64 count = 0;
-    qint64 lines = 0;   // lines read from the file
-    qint64 written = 0; // rows stored (committed)
-    // Lines not stored because they cannot be a row of the table (a value
-    // longer than its column, a number that is not one); the first few are
-    // described in skippedLines ("12行目: ...").
+    qint64 lines = 0;    // lines read from the file (a header line too)
+    qint64 written = 0;  // rows stored (committed), replacing ones included
+    qint64 replaced = 0; // of written: rows that replaced the rows of their key
+    // Lines the loader's rules leave out: a header line, names beginning
+    // "ZZZ", records of another kind, rows present already, phrases without
+    // text.
+    qint64 leftOut = 0;
+    // Lines not stored because they cannot be a row of the table (a key that
+    // is blank or holds a control character, a value longer than its column,
+    // a number that is not one or out of range, a line longer than the
+    // reader's cap, a phrase already registered); the first few are
+    // described in skippedLines ("12 行目: 病名コードがありません").
     qint64 skipped = 0;
     QStringList skippedLines;
     // Problems that did not stop the load (master.log could not be written).
     QStringList warnings;
-    // Empty on success. A file that cannot be read names the file; a row
-    // that cannot be stored names its line (the rows before it stay).
+    // Empty on success. A file that cannot be read names the file and the
+    // cause; a row that the database refuses names its line and the reason
+    // in Japanese (the engine's text goes to Log/SYSTEM.log); the rows
+    // before it stay.
     QString error;
 
     bool ok() const { return error.isEmpty(); }
@@ -35,8 +45,10 @@ using MasterProgress = std::function<void(qint64 linesProcessed)>;
 
 // The loaders that fill the master database from files (and CsvSet3, the
 // 2022 phrases of the clinic database). Input files are CP932 text, one
-// record per line split at commas; a line too short for a position reads it
-// as empty. Rows are written in transactions of rowsPerTransaction rows;
+// record per line split at commas (TextFileReader, with its cap on the
+// length of a line); a line too short for a position reads it as empty.
+// Every line's key and values are checked (InputCheck.h) before the database
+// sees them. Rows are written in transactions of rowsPerTransaction rows;
 // every loader stamps its rows with today's date and the current time of the
 // load and, when it completes, appends its line to master.log in the program
 // folder: title, file path, " ", count, "件" (CsvSet4 and VersionSet write

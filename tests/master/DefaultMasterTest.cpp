@@ -3,6 +3,7 @@
 #include "master/DefaultMaster.h"
 
 #include "MasterTestSupport.h"
+#include "core/TextFileReader.h"
 #include "master/MasterFile.h"
 #include "master/MasterLoader.h"
 
@@ -24,11 +25,11 @@ const QList<QPair<int, QList<int>>> phraseSubjects = {
 };
 
 QStringList codesOf(const QString& file) {
-    MasterFileReader reader(file);
+    TextFileReader reader(file);
     EXPECT_TRUE(reader.open()) << reader.error().toStdString();
     QStringList codes;
     QStringList fields;
-    while (reader.next(fields))
+    while (reader.nextFields(fields) == TextFileReader::Status::Line)
         codes.append(fieldAt(fields, 0).trimmed());
     return codes;
 }
@@ -76,7 +77,8 @@ TEST(DefaultMaster, NewInstallationGetsWhatTheReceiptImportAndThePhraseScreensNe
             names.insert(disease.BYOMEI);
         }
     }
-    for (const char* name : {"２型糖尿病", "高血圧症", "本態性高血圧症", "脂質異常症", "高コレステロール血症"})
+    for (const char* name :
+         {"２型糖尿病", "高血圧症", "本態性高血圧症", "脂質異常症", "高コレステロール血症"})
         EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
     EXPECT_EQ(
         queryInt(db.masterConnection(),

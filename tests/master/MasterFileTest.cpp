@@ -3,6 +3,8 @@
 #include "master/MasterFile.h"
 
 #include "MasterTestSupport.h"
+#include "core/TextFileReader.h"
+#include "db/InputCheck.h"
 #include "master/MasterLoader.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +13,11 @@ namespace tesmarin {
 namespace {
 
 QList<QStringList> readAll(const QString& path) {
-    MasterFileReader reader(path);
+    TextFileReader reader(path);
     EXPECT_TRUE(reader.open()) << reader.error().toStdString();
     QList<QStringList> lines;
     QStringList fields;
-    while (reader.next(fields))
+    while (reader.nextFields(fields) == TextFileReader::Status::Line)
         lines.append(fields);
     EXPECT_EQ(reader.error(), QString());
     EXPECT_EQ(reader.lineNumber(), lines.size());
@@ -62,7 +64,8 @@ TEST(MasterFile, BinaryBytesBecomeReplacementCharactersNotAFailure) {
     const QList<QStringList> lines = readAll(path);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0).first(), QStringLiteral("2500013"));
-    EXPECT_TRUE(lines.at(0).at(1).contains(QChar(QChar::ReplacementCharacter)));
+    // Damaged bytes become characters that no key may hold.
+    EXPECT_TRUE(hasControlCharacter(lines.at(0).at(1)));
     // The cut lead byte does not swallow the next line.
     EXPECT_EQ(lines.at(1), (QStringList{QStringLiteral("next"), QStringLiteral("line")}));
 }
@@ -70,11 +73,11 @@ TEST(MasterFile, BinaryBytesBecomeReplacementCharactersNotAFailure) {
 TEST(MasterFile, UnreadableFilesNameTheFile) {
     test::TempFolder folder;
     const QString missing = folder.filePath(QStringLiteral("無い.csv"));
-    MasterFileReader absent(missing);
+    TextFileReader absent(missing);
     EXPECT_FALSE(absent.open());
     EXPECT_TRUE(absent.error().contains(missing)) << absent.error().toStdString();
 
-    MasterFileReader directory(folder.path());
+    TextFileReader directory(folder.path());
     EXPECT_FALSE(directory.open());
     EXPECT_TRUE(directory.error().contains(folder.path())) << directory.error().toStdString();
 }

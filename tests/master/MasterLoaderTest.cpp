@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -85,8 +86,11 @@ TEST_F(MasterLoad, DiseasesGetTheirKindAndSpecialClass) {
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.lines, 15);
     EXPECT_EQ(result.count, 15);
-    EXPECT_EQ(result.written, 13); // blank line and "ZZZ" name left out
-    EXPECT_EQ(result.skipped, 0);
+    EXPECT_EQ(result.written, 13);
+    EXPECT_EQ(result.replaced, 1); // the stale row of 2500013
+    EXPECT_EQ(result.leftOut, 1);  // the "ZZZ" name
+    EXPECT_EQ(result.skippedLines, QStringList{QStringLiteral("12 行目: 病名コードがありません")});
+    EXPECT_EQ(result.skipped, 1);
 
     struct Case {
         const char* code;
@@ -184,7 +188,8 @@ TEST_F(MasterLoad, AnUnreadableListFileLoadsNothing) {
 TEST_F(MasterLoad, ModifiersComeFromPositionsTwoAndSix) {
     const MasterLoadResult result = loader.CsvSet(masterFixture(QStringLiteral("modifiers.csv")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
-    EXPECT_EQ(result.count, 5);
+    // The empty line after the last record is no line of its own.
+    EXPECT_EQ(result.count, 4);
     EXPECT_EQ(result.written, 4);
     EXPECT_EQ(
         disease(QStringLiteral("8002"), QStringLiteral("2")),
@@ -194,7 +199,7 @@ TEST_F(MasterLoad, ModifiersComeFromPositionsTwoAndSix) {
     EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("2056")), QStringLiteral("右"));
     EXPECT_TRUE(masterLog().contains(QStringLiteral("修飾語セット ") +
                                      masterFixture(QStringLiteral("modifiers.csv")) +
-                                     QStringLiteral(" 5件")));
+                                     QStringLiteral(" 4件")));
 }
 
 TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
@@ -209,6 +214,13 @@ TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.error.contains(QStringLiteral("4 行目"))) << result.error.toStdString();
         EXPECT_TRUE(result.error.contains(file)) << result.error.toStdString();
+        // In words the clinic can read; the engine's text goes to the log.
+        EXPECT_TRUE(result.error.contains(QStringLiteral("すでに登録されています")))
+            << result.error.toStdString();
+        EXPECT_FALSE(result.error.contains(QStringLiteral("violation"))) << result.error.toStdString();
+        EXPECT_TRUE(
+            test::readCp932File(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")))
+                .contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY")));
         EXPECT_EQ(result.written, 3);
         EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 3);
         EXPECT_FALSE(disease(QStringLiteral("2056"), QStringLiteral("2")).isEmpty());
@@ -226,7 +238,8 @@ TEST_F(MasterLoad, OrcaProcedureMaster) {
     const MasterLoadResult result = loader.OrcaMstSet(file);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.lines, 9);
-    EXPECT_EQ(result.written, 7); // header and the repeated row left out
+    EXPECT_EQ(result.written, 7);
+    EXPECT_EQ(result.leftOut, 2); // header and the repeated row
     EXPECT_EQ(result.count, 7);
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 7);
 
@@ -413,13 +426,13 @@ TEST_F(MasterLoad, Phrases2022GoIntoTheClinicDatabase) {
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.count, 8);
     EXPECT_EQ(result.written, 5);
-    // The number that is not one and the repeated key are reported.
+    // The number that is not one and the repeated key are reported; the
+    // line without a phrase is left out.
+    EXPECT_EQ(result.skippedLines,
+              (QStringList{QStringLiteral("7 行目: 番号が数字ではありません"),
+                           QStringLiteral("8 行目: 区分 tk の番号 1001 の定型文はすでに登録されています")}));
     EXPECT_EQ(result.skipped, 2);
-    ASSERT_EQ(result.skippedLines.size(), 2);
-    EXPECT_TRUE(result.skippedLines.at(0).startsWith(QStringLiteral("7行目")))
-        << result.skippedLines.at(0).toStdString();
-    EXPECT_TRUE(result.skippedLines.at(1).startsWith(QStringLiteral("8行目")))
-        << result.skippedLines.at(1).toStdString();
+    EXPECT_EQ(result.leftOut, 1);
 
     TTeikeiList phrases;
     ASSERT_TRUE(db.clinic().IFMakeTKList(phrases));
@@ -526,7 +539,7 @@ TEST_F(MasterLoad, MalformedLinesAreSkippedOrStoredAsText) {
     bytes += "0,Z,1001,,,3,\x88\x9f\x8b\x7d\x90\xab\r\n";                      // 亜急性
     const char binary[] = "0,Z,1002,,,3,\x00\x01\x7f\xff\xfe\x80\xa0\x81\r\n"; // binary bytes, NUL too
     bytes += QByteArray(binary, sizeof(binary) - 1);
-    bytes += "0,Z,1003" + QByteArray(",x").repeated(100000) + "\r\n"; // 100,000 fields
+    bytes += "0,Z,1003" + QByteArray(",x").repeated(100000) + "\r\n"; // 100,000 fields, 200 KB
     bytes += "0,Z,1004,,,3," + QByteArray(1024 * 1024, 'A') + "\r\n"; // a 1 MB name
     bytes += "0,Z,10050000000000,,,3,long code\r\n";
     bytes += "0,Z,1006,,,3,\x82\xcc\x8b\x5e\x82\xa2\r\n"; // の疑い
@@ -535,17 +548,18 @@ TEST_F(MasterLoad, MalformedLinesAreSkippedOrStoredAsText) {
     const MasterLoadResult result = loader.CsvSet(file);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.lines, 6);
-    EXPECT_EQ(result.written, 4);
-    EXPECT_EQ(result.skipped, 2);
-    ASSERT_EQ(result.skippedLines.size(), 2);
-    EXPECT_TRUE(result.skippedLines.at(0).startsWith(QStringLiteral("4行目")))
-        << result.skippedLines.at(0).toStdString();
-    EXPECT_TRUE(result.skippedLines.at(0).contains(QStringLiteral("BYOMEI")));
-    EXPECT_TRUE(result.skippedLines.at(1).startsWith(QStringLiteral("5行目")));
+    EXPECT_EQ(result.written, 3);
+    // Lines longer than the reader's cap are passed over whatever they hold.
+    EXPECT_EQ(result.skippedLines,
+              (QStringList{
+                  QStringLiteral("3 行目: 1 行が長すぎます (65536 バイトを超えています)"),
+                  QStringLiteral("4 行目: 1 行が長すぎます (65536 バイトを超えています)"),
+                  QStringLiteral("5 行目: 修飾語コードが10文字を超えています"),
+              }));
+    EXPECT_EQ(result.skipped, 3);
 
     EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("1001")), QStringLiteral("亜急性"));
     EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("1006")), QStringLiteral("の疑い"));
-    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("1003")), QStringLiteral("x")); // position 6 of many
     const QString stored = db.master().IFGetByomeiName(QStringLiteral("1002"));
     // Stored as the text the file's bytes decode to.
     QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);

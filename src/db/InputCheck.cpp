@@ -1,0 +1,170 @@
+#include "db/InputCheck.h"
+
+#include "core/Errors.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "core/TextHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <climits>
+
+namespace tesmarin {
+
+qsizetype characterCount(const QString& text) {
+    qsizetype count = text.size();
+    for (const QChar c : text) {
+        if (c.isLowSurrogate())
+            --count;
+    }
+    return count;
+}
+
+bool isBlank(const QString& text) {
+    // QString::trimmed() takes every Unicode blank, U+3000 among them.
+    return text.trimmed().isEmpty();
+}
+
+bool hasControlCharacter(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c == QChar::ReplacementCharacter)
+            return true;
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            return true;
+    }
+    return false;
+}
+
+ColumnWidths::ColumnWidths(const QList<TableDef>& tables, const char* tableName) {
+    for (const TableDef& table : tables) {
+        if (QLatin1String(table.name) != QLatin1String(tableName))
+            continue;
+        for (const ColumnDef& column : table.columns) {
+            if (column.kind == ColumnKind::Text)
+                m_widths.insert(QLatin1String(column.name), column.width);
+        }
+    }
+    Q_ASSERT_X(!m_widths.isEmpty(), "ColumnWidths", tableName);
+}
+
+int ColumnWidths::width(const char* column) const {
+    return m_widths.value(QLatin1String(column), -1);
+}
+
+FieldCheck& FieldCheck::key(const QString& label, const char* column, const QString& value) {
+    if (!ok())
+        return *this;
+    if (isBlank(value))
+        m_problem = label + QStringLiteral("がありません");
+    else if (hasControlCharacter(value))
+        m_problem = label + QStringLiteral("に制御文字か読めない文字が含まれています");
+    else
+        text(label, column, value);
+    return *this;
+}
+
+FieldCheck& FieldCheck::text(const QString& label, const char* column, const QString& value) {
+    if (!ok())
+        return *this;
+    const int width = m_widths.width(column);
+    Q_ASSERT_X(width >= 0, "FieldCheck::text", column);
+    if (width >= 0 && characterCount(value) > width)
+        m_problem = label + QStringLiteral("が%1文字を超えています").arg(width);
+    return *this;
+}
+
+FieldCheck& FieldCheck::integer(const QString& label, const QString& text, qint64 minimum, qint64 maximum,
+                                int& value) {
+    if (!ok())
+        return *this;
+    const QString trimmed = text.trimmed();
+    const qsizetype digitsFrom = trimmed.startsWith(u'-') || trimmed.startsWith(u'+') ? 1 : 0;
+    const bool digits =
+        trimmed.size() > digitsFrom && std::all_of(trimmed.begin() + digitsFrom, trimmed.end(),
+                                                   [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const QString range = QStringLiteral("が範囲外です (%1～%2)").arg(minimum).arg(maximum);
+    if (!digits) {
+        m_problem =
+            label + (isBlank(text) ? QStringLiteral("がありません") : QStringLiteral("が数字ではありません"));
+        return *this;
+    }
+    bool fits = false;
+    const qint64 number = parseInteger(trimmed, &fits); // fails only beyond 64 bits
+    if (!fits || number < minimum || number > maximum) {
+        m_problem = label + range;
+        return *this;
+    }
+    value = int(std::clamp<qint64>(number, INT_MIN, INT_MAX));
+    return *this;
+}
+
+FieldCheck& FieldCheck::fail(const QString& problem) {
+    if (ok())
+        m_problem = problem;
+    return *this;
+}
+
+QString lineProblem(qint64 lineNumber, const QString& problem) {
+    return QStringLiteral("%1 行目: ").arg(lineNumber) + problem;
+}
+
+QString tooLongLineProblem(qsizetype maxLineBytes) {
+    return QStringLiteral("1 行が長すぎます (%1 バイトを超えています)").arg(maxLineBytes);
+}
+
+void LineProblems::add(qint64 lineNumber, const QString& problem) {
+    ++m_count;
+    if (m_described.size() < describedLimit)
+        m_described.append(lineProblem(lineNumber, problem));
+}
+
+QString LineProblems::summary() const {
+    QString text = m_described.join(u'\n');
+    if (m_count > m_described.size())
+        text += QStringLiteral("\nほか %1 件").arg(m_count - m_described.size());
+    return text;
+}
+
+QString databaseRefusalReason(const QString& engineText) {
+    const auto has = [&](const char* words) {
+        return engineText.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    if (has("PRIMARY or UNIQUE KEY") || has("duplicate key") || has("unique constraint"))
+        return QStringLiteral("すでに登録されています");
+    if (has("string right truncation") || has("string truncation"))
+        return QStringLiteral("値が長すぎます");
+    if (has("Malformed string") || has("transliterate") || has("character set"))
+        return QStringLiteral("データベースに保存できない文字が含まれています");
+    if (has("numeric overflow") || has("out of range") || has("conversion error"))
+        return QStringLiteral("数値が範囲外です");
+    if (has("lock conflict") || has("deadlock") || has("update conflicts"))
+        return QStringLiteral("ほかの端末が同じデータを更新中です。しばらくしてからやり直してください");
+    if (has("connection") || has("network") || has("shutdown") || has("Unable to complete network request"))
+        return QStringLiteral("データベースとの接続が切れました");
+    return QStringLiteral("データベースのエラーです");
+}
+
+void logDatabaseRefusal(const QString& context, const QString& engineText) {
+    const QString folder = ProgramFolder::logFolder();
+    if (!QFileInfo(folder).isDir())
+        return;
+    try {
+        WrtLog(QDir(folder).filePath(QStringLiteral("SYSTEM.log")),
+               context + QStringLiteral(": ") + engineText.simplified());
+    } catch (const FileError&) {
+        // The refusal is reported to the user; a log that cannot be written changes nothing.
+    }
+}
+
+QString databaseRefusalMessage(const QString& engineText) {
+    return databaseRefusalReason(engineText) + QStringLiteral(" (詳細は Log/SYSTEM.log)");
+}
+
+} // namespace tesmarin
