@@ -20,8 +20,10 @@ int importPatientsCommand(const QStringList& arguments, QTextStream& out, QTextS
         const PatientImportResult result = importer.KnjDataSave(arguments.first());
         const QString message = patientImportMessage(result);
         if (result.opened)
-            out << "患者基本データセット " << result.file << ": レセプト " << result.receipts << " 件, 登録 "
-                << result.stored << " 件" << Qt::endl;
+            out << "患者基本データセット " << result.file << ": 読込 " << result.lines << " 行, レセプト "
+                << result.receipts << " 件 (登録 " << result.stored << " 件, 置換 " << result.replaced
+                << " 件, 読み飛ばし " << result.skipped << " 件, 登録できず " << result.refused << " 件)"
+                << Qt::endl;
         if (!message.isEmpty()) {
             err << message << Qt::endl;
             return 1;

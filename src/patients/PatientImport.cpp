@@ -5,17 +5,15 @@
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/MSTDataAccess.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringDecoder>
 #include <algorithm>
 #include <climits>
 #include <iterator>
@@ -25,51 +23,39 @@ namespace tesmarin {
 
 namespace {
 
-constexpr qint64 readChunk = 1 << 20;
-
-// True when the whole file is valid UTF-8 and holds at least one non-ASCII
-// byte (plain ASCII reads the same either way), or starts with a UTF-8
-// byte-order mark. CP932 Japanese text practically never passes.
-bool isUtf8Text(QFile& file) {
-    const QByteArray start = file.peek(3);
-    if (start.startsWith("\xEF\xBB\xBF"))
-        return true;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    bool nonAscii = false;
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(readChunk);
-        if (chunk.isEmpty())
-            break;
-        if (!nonAscii)
-            nonAscii = std::any_of(chunk.begin(), chunk.end(), [](char c) { return (c & 0x80) != 0; });
-        [[maybe_unused]] const QString ignored = decoder.decode(chunk);
-        if (decoder.hasError())
-            return false;
-    }
-    file.seek(0);
-    return nonAscii;
-}
+// Main-disease kinds remembered per disease code. A file of endless distinct
+// codes must not grow the memory without bound: past this many the
+// remembered kinds are forgotten and looked up again.
+constexpr qsizetype rememberedDiseaseKinds = 10000;
 
 QString field(const QStringList& fields, int index) {
     return fields.value(index).trimmed();
 }
 
+// A patient read from an RE record, with the line it came from.
+struct ReceiptPatient {
+    TPatient patient;
+    qint64 line = 0;
+};
+
 // Reads the receipt file and hands out the patients to store, in file order.
 class ReceiptPatientReader {
 public:
-    ReceiptPatientReader(QFile& file, bool utf8, TMSTDataAccess& master,
-                         const std::function<void(int)>& progress, int& receipts)
-        : m_file(file), m_decoder(utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("CP932")),
-          m_master(master), m_progress(progress), m_receipts(receipts) {}
+    ReceiptPatientReader(TextFileReader& reader, TMSTDataAccess& master,
+                         const std::function<void(int)>& progress, PatientImportResult& result)
+        : m_reader(reader), m_master(master), m_progress(progress), m_result(result),
+          m_patientWidths(ColumnWidths::clinic("PATIENT")),
+          m_diseaseCodeWidth(ColumnWidths::master("tbl_byomei").width("BYOMEICD")) {}
 
-    // The next patient to store; false when the file is done. Raises DbError
-    // when the master cannot be read.
-    bool next(TPatient& out) {
+    // The next patient to store; false when the file is done (or cannot be
+    // read further: the result's readError says why). Raises DbError when
+    // the master cannot be read.
+    bool next(ReceiptPatient& out) {
         for (;;) {
             if (!m_ready.has_value() && !readRecord())
                 break;
             if (m_ready.has_value()) {
-                out = *m_ready;
+                out = std::move(*m_ready);
                 m_ready.reset();
                 return true;
             }
@@ -80,28 +66,27 @@ public:
 private:
     // Reads one line (or the end of the file); true while there is more.
     bool readRecord() {
-        if (m_lines.isEmpty()) {
-            if (m_file.atEnd()) {
-                if (m_pending.has_value()) {
-                    settle(std::move(*m_pending));
-                    m_pending.reset();
-                    return true;
-                }
-                return false;
-            }
-            // Lines end with LF, CR LF or CR.
-            QByteArray raw = m_file.readLine();
-            if (raw.endsWith('\n'))
-                raw.chop(1);
-            m_lines = raw.split('\r');
-        }
-        const QByteArray bytes = m_lines.takeFirst();
-        if (bytes.isEmpty())
-            return true;
-        m_decoder.resetState();
-        const QString line = m_decoder.decode(bytes);
         QStringList fields;
-        GetCommaTxt(line, fields);
+        switch (m_reader.nextFields(fields)) {
+        case TextFileReader::Status::Error:
+            m_result.readError = m_reader.error();
+            [[fallthrough]];
+        case TextFileReader::Status::End:
+            if (m_pending.has_value()) {
+                m_ready = std::move(m_pending);
+                m_pending.reset();
+                return true;
+            }
+            return false;
+        case TextFileReader::Status::TooLong:
+            ++m_result.lines;
+            ++m_result.longLines;
+            m_result.problems.add(m_reader.lineNumber(), tooLongLineProblem(m_reader.maxLineBytes()));
+            return true;
+        case TextFileReader::Status::Line:
+            break;
+        }
+        ++m_result.lines;
         const QString kind = field(fields, 0);
         if (kind == QLatin1String("RE"))
             receipt(fields);
@@ -111,11 +96,13 @@ private:
     }
 
     void receipt(const QStringList& fields) {
-        const QString number = field(fields, 13);
-        if (m_pending.has_value() && m_pending->PATIENT_NO != number)
-            settle(std::move(*m_pending));
-        TPatient patient;
-        patient.PATIENT_NO = number;
+        ++m_result.receipts;
+        if (m_progress)
+            m_progress(m_result.receipts);
+        ReceiptPatient read;
+        read.line = m_reader.lineNumber();
+        TPatient& patient = read.patient;
+        patient.PATIENT_NO = field(fields, 13);
         patient.PATIENT_NM = field(fields, 4);
         patient.PATIENT_KN = field(fields, 36);
         bool ok = false;
@@ -126,37 +113,52 @@ private:
         const QDateTime now = Clock::now();
         patient.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
         patient.RTIME = now.toString(QStringLiteral("HHmmss"));
-        m_pending = patient;
-        ++m_receipts;
-        if (m_progress)
-            m_progress(m_receipts);
+
+        if (m_pending.has_value()) {
+            if (m_pending->patient.PATIENT_NO == patient.PATIENT_NO)
+                ++m_result.replaced; // the later receipt of the patient takes its place
+            else
+                m_ready = std::move(m_pending);
+            m_pending.reset();
+        }
+        FieldCheck check(m_patientWidths);
+        check.key(QStringLiteral("カルテ番号"), "PATIENT_NO", patient.PATIENT_NO)
+            .text(QStringLiteral("氏名"), "PATIENT_NM", patient.PATIENT_NM)
+            .text(QStringLiteral("カナ氏名"), "PATIENT_KN", patient.PATIENT_KN)
+            .text(QStringLiteral("生年月日"), "BIRTHDAY", patient.BIRTHDAY);
+        if (!check.ok()) {
+            ++m_result.skipped;
+            m_result.problems.add(read.line, check.problem());
+            return;
+        }
+        m_pending = std::move(read);
     }
 
     void disease(const QStringList& fields) {
         if (!m_pending.has_value() || field(fields, 6) != QLatin1String("01"))
             return;
         const QString code = field(fields, 1);
+        // A code that cannot be in the master is not looked up.
+        if (code.isEmpty() || code.size() > m_diseaseCodeWidth || hasControlCharacter(code))
+            return;
         auto found = m_kinds.constFind(code);
-        if (found == m_kinds.constEnd())
+        if (found == m_kinds.constEnd()) {
+            if (m_kinds.size() >= rememberedDiseaseKinds)
+                m_kinds.clear();
             found = m_kinds.insert(code, m_master.IFGetByomeiSsKbn(code));
+        }
         if (*found > 0)
-            m_pending->SYUBYO = *found;
+            m_pending->patient.SYUBYO = *found;
     }
 
-    // A patient without a chart number is never stored.
-    void settle(TPatient patient) {
-        if (!patient.PATIENT_NO.isEmpty())
-            m_ready = std::move(patient);
-    }
-
-    QFile& m_file;
-    QStringDecoder m_decoder;
+    TextFileReader& m_reader;
     TMSTDataAccess& m_master;
     const std::function<void(int)>& m_progress;
-    int& m_receipts;
-    QList<QByteArray> m_lines;
-    std::optional<TPatient> m_pending;
-    std::optional<TPatient> m_ready;
+    PatientImportResult& m_result;
+    const ColumnWidths m_patientWidths;
+    const int m_diseaseCodeWidth;
+    std::optional<ReceiptPatient> m_pending;
+    std::optional<ReceiptPatient> m_ready;
     QHash<QString, int> m_kinds;
 };
 
@@ -165,7 +167,7 @@ private:
 // with the transaction.
 class PatientStatements {
 public:
-    enum class Outcome { Stored, Refused, DatabaseFailed };
+    enum class Outcome { Stored, Replaced, Refused, DatabaseFailed };
 
     explicit PatientStatements(const QSqlDatabase& db)
         : m_savepoint(db), m_release(db), m_undo(db), m_delete(db), m_insert(db), m_probe(db) {
@@ -210,8 +212,9 @@ public:
         for (int i = 0; i < int(std::size(values)); ++i)
             m_insert.bindValue(QStringLiteral(":Act%1").arg(i + 1), values[i]);
         if (m_delete.exec() && m_insert.exec()) {
+            const bool replaced = m_delete.numRowsAffected() > 0;
             if (m_release.exec())
-                return Outcome::Stored;
+                return replaced ? Outcome::Replaced : Outcome::Stored;
             m_error = reason(m_release);
             return Outcome::DatabaseFailed;
         }
@@ -254,28 +257,20 @@ void PatientImporter::setBatchSize(int patients) {
 PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
     PatientImportResult result;
     result.file = file;
-    QFile in(file);
-    if (QFileInfo(file).isDir()) {
-        result.openError = QStringLiteral("フォルダです");
-        return result;
-    }
-    if (!in.open(QIODevice::ReadOnly)) {
-        result.openError = in.errorString();
+    TextFileReader in(file, TextFileReader::Encoding::Detect);
+    if (!in.open()) {
+        result.openError = in.errorReason();
         return result;
     }
     result.opened = true;
-    result.utf8 = isUtf8Text(in);
-    if (!in.seek(0)) {
-        result.opened = false;
-        result.openError = in.errorString();
-        return result;
-    }
+    result.utf8 = in.isUtf8();
 
-    ReceiptPatientReader reader(in, result.utf8, m_master, m_progress, result.receipts);
+    ReceiptPatientReader reader(in, m_master, m_progress, result);
     SqlConnection& connection = m_clinic.connection();
     bool more = true;
     while (more && !result.databaseFailed) {
         int storedNow = 0;
+        int replacedNow = 0;
         QString failure;
         const bool committed = connection.inTransaction([&] {
             PatientStatements statements(connection.database());
@@ -284,20 +279,31 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
                 return false;
             }
             for (int n = 0; n < m_batchSize;) {
-                TPatient patient;
-                if (!reader.next(patient)) {
+                ReceiptPatient read;
+                if (!reader.next(read)) {
                     more = false;
                     break;
                 }
-                switch (statements.store(patient)) {
+                switch (statements.store(read.patient)) {
                 case PatientStatements::Outcome::Stored:
                     ++storedNow;
                     ++n;
                     break;
-                case PatientStatements::Outcome::Refused:
-                    if (result.refused++ == 0)
-                        result.refusedReason = statements.error();
+                case PatientStatements::Outcome::Replaced:
+                    ++replacedNow;
+                    ++n;
                     break;
+                case PatientStatements::Outcome::Refused: {
+                    logDatabaseRefusal(
+                        QStringLiteral("患者基本データセット %1 %2 行目").arg(file).arg(read.line),
+                        statements.error());
+                    const QString reason = databaseRefusalReason(statements.error());
+                    if (result.refused++ == 0)
+                        result.refusedReason = reason;
+                    result.problems.add(read.line, QStringLiteral("カルテ番号 %1 を登録できません: %2")
+                                                       .arg(read.patient.PATIENT_NO, reason));
+                    break;
+                }
                 case PatientStatements::Outcome::DatabaseFailed:
                     failure = statements.error();
                     return false;
@@ -307,9 +313,12 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
         });
         if (committed) {
             result.stored += storedNow;
+            result.replaced += replacedNow;
         } else {
+            const QString engineText = failure.isEmpty() ? connection.lastError() : failure;
+            logDatabaseRefusal(QStringLiteral("患者基本データセット中断 ") + file, engineText);
             result.databaseFailed = true;
-            result.databaseError = failure.isEmpty() ? connection.lastError() : failure;
+            result.databaseError = databaseRefusalMessage(engineText);
         }
     }
 
@@ -321,8 +330,8 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
                                   QString::number(result.receipts) + QStringLiteral("件"));
         else
             WrtLog(masterLog, QStringLiteral("患者基本データセット中断 ") + file + QStringLiteral(" 登録 ") +
-                                  QString::number(result.stored) + QStringLiteral("件: ") +
-                                  result.databaseError);
+                                  QString::number(result.stored + result.replaced) + QStringLiteral("件: ") +
+                                  (result.databaseFailed ? result.databaseError : result.readError));
     } catch (const FileError&) {
         // The patients are stored; a log that cannot be written changes nothing.
     }
@@ -331,17 +340,30 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
 
 QString patientImportMessage(const PatientImportResult& result) {
     if (!result.opened)
-        return QStringLiteral("レセ電データを開けません。\n") + result.file + QStringLiteral("\n") +
+        return QStringLiteral("レセ電データを開けません。\n") + result.file + QStringLiteral("\n理由: ") +
                result.openError;
+    const QString counts = QStringLiteral("（登録 %1件, 置換 %2件, 読み飛ばし %3件, 登録できず %4件）")
+                               .arg(result.stored)
+                               .arg(result.replaced)
+                               .arg(result.skipped)
+                               .arg(result.refused);
+    QString text;
     if (result.databaseFailed)
-        return QStringLiteral(
-                   "データベースのエラーのため、患者の登録を途中で中止しました。\n登録できた患者: ") +
-               QString::number(result.stored) + QStringLiteral("件\n") + result.databaseError;
-    if (result.refused > 0)
-        return QStringLiteral("登録できなかった患者が") + QString::number(result.refused) +
-               QStringLiteral("件あります（登録できた患者: ") + QString::number(result.stored) +
-               QStringLiteral("件）。\n") + result.refusedReason;
-    return QString();
+        text =
+            QStringLiteral("データベースのエラーのため、患者の登録を途中で中止しました。\n登録できた患者: ") +
+            QString::number(result.stored + result.replaced) + QStringLiteral("件\n理由: ") +
+            result.databaseError;
+    else if (!result.readError.isEmpty())
+        text = QStringLiteral("レセ電データを最後まで読めませんでした。\n登録できた患者: ") +
+               QString::number(result.stored + result.replaced) + QStringLiteral("件\n") + result.readError;
+    else if (result.refused > 0)
+        text = QStringLiteral("登録できなかった患者が") + QString::number(result.refused) +
+               QStringLiteral("件あります") + counts + QStringLiteral("。\n理由: ") + result.refusedReason;
+    else if (result.problems.count() > 0)
+        text = QStringLiteral("読み飛ばした行があります") + counts + QStringLiteral("。");
+    if (result.problems.count() > 0)
+        text += QStringLiteral("\n") + result.problems.summary();
+    return text;
 }
 
 } // namespace tesmarin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/InputCheck.h"
+
 #include <QString>
 #include <functional>
 
@@ -8,40 +10,54 @@ namespace tesmarin {
 class TFBDataAccess;
 class TMSTDataAccess;
 
-// What one import of a receipt file did.
+// What one import of a receipt file did. After a complete import every
+// receipt is counted once: receipts == stored + replaced + skipped + refused.
 struct PatientImportResult {
     QString file;
-    bool opened = false;         // false: the file could not be read at all
-    QString openError;           // why
-    bool utf8 = false;           // the file was UTF-8 text rather than CP932
-    int receipts = 0;            // RE records read (the count box)
-    int stored = 0;              // patients committed to the database
-    int refused = 0;             // patients the database refused; their old rows stay
-    QString refusedReason;       // the engine's reason for the first refusal
+    bool opened = false; // false: the file could not be read at all
+    QString openError;   // why, in Japanese ("ファイルがありません")
+    bool utf8 = false;   // the file was UTF-8 text rather than CP932
+    qint64 lines = 0;    // lines read
+    int receipts = 0;    // RE records read (the count box)
+    int stored = 0;      // receipts stored as a new patient
+    // Receipts whose patient replaced a row of the same chart number: one
+    // stored before, or an earlier receipt of the file (of consecutive
+    // receipts of one patient only the last is written).
+    int replaced = 0;
+    int skipped = 0;       // receipts not stored: no usable chart number, a value too long
+    int refused = 0;       // receipts the database refused; their old rows stay
+    QString refusedReason; // why the first was refused, in Japanese
+    qint64 longLines = 0;  // lines longer than the reader's cap, passed over
+    // The skipped receipts, the refused ones and the long lines with their
+    // line numbers ("17 行目: カルテ番号がありません").
+    LineProblems problems;
     bool databaseFailed = false; // the import stopped: the database failed
-    QString databaseError;
+    QString databaseError;       // why, in Japanese
+    QString readError;           // the file could not be read to its end
 
-    bool complete() const { return opened && !databaseFailed; }
+    bool complete() const { return opened && !databaseFailed && readError.isEmpty(); }
 };
 
 // Fills the patient table from an electronic receipt file (KnjDataSave).
 //
-// The file is CP932 text (a file that is valid UTF-8 with non-ASCII text is
-// read as UTF-8); lines end with CR LF, LF or CR; a trailing end-of-file
-// byte is ignored. Each line is split at commas; RE records make patients,
-// SY records with field 6 "01" give the pending patient's main disease
-// through the master; every other line is skipped. Of consecutive RE
-// records with the same chart number only the last is stored (delete by
-// chart number, then insert). A record without a chart number is never
-// stored; missing fields read as empty.
+// The file is read by TextFileReader: CP932 text (a file that is valid
+// UTF-8 with non-ASCII text is read as UTF-8); lines end with CR LF, LF or
+// CR; a trailing end-of-file byte is ignored; a line longer than the cap is
+// passed over and reported. Each line is split at commas; RE records make
+// patients, SY records with field 6 "01" give the pending patient's main
+// disease through the master; every other line is skipped. Of consecutive
+// RE records with the same chart number only the last is stored (delete by
+// chart number, then insert). A record whose chart number is blank or holds
+// a control character, or whose values do not fit their columns, is not
+// stored and is reported with its line number; missing fields read as
+// empty.
 //
 // The patients are written in transactions of a bounded number of patients.
 // Each patient's delete and insert form one unit: when the database refuses
-// the insert (a value too long for its column, say), the patient's old row
-// stays and the import goes on. When the database itself fails, the import
-// stops; the patients of earlier transactions stay stored and are counted.
-// After a complete import the line "患者基本データセット <file> <count>件" is
-// appended to master.log of the program folder.
+// the insert, the patient's old row stays and the import goes on; the
+// engine's text goes to Log/SYSTEM.log, the result says why in Japanese. When the database itself fails, the
+// import stops; the patients of earlier transactions stay stored and are counted. After a complete import the
+// line "患者基本データセット <file> <count>件" is appended to master.log of the program folder.
 class PatientImporter {
 public:
     PatientImporter(TFBDataAccess& clinic, TMSTDataAccess& master);
@@ -61,7 +77,7 @@ private:
 };
 
 // The message that tells the user what went wrong; empty after a complete
-// import in which the database refused nothing.
+// import in which every receipt was stored.
 QString patientImportMessage(const PatientImportResult& result);
 
 } // namespace tesmarin

@@ -40,7 +40,9 @@ TEST_F(AdminImport, ImportsTheFileAndReportsTheCounts) {
     addDisease(QStringLiteral("2500015"), 1);
     const QString file = fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE"));
     ASSERT_EQ(run({file}), 0) << err.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("レセプト 3 件, 登録 3 件"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("読込 24 行, レセプト 3 件 (登録 3 件, 置換 0 件, 読み飛ばし 0 件, 登録できず 0 件)")))
+        << out.toStdString();
     EXPECT_EQ(patientCount(), 3);
     EXPECT_EQ(patient(QStringLiteral("0000012345")).SYUBYO, 1);
     EXPECT_EQ(logTextsOf(folder.filePath(QStringLiteral("master.log"))),

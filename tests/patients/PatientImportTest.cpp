@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPair>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 
@@ -72,8 +73,17 @@ TEST_F(PatientImport, RepeatedReceiptsKeepTheLastRecordAndMainDiseasesComeFromTh
     const PatientImportResult result = import(fixture("repeated_patients_202406.UKE"));
 
     ASSERT_TRUE(result.complete()) << patientImportMessage(result).toStdString();
+    EXPECT_EQ(result.lines, 19);
+    // Every receipt counted once: 1001 (twice replaced), 1002, 1003, and one
+    // without a chart number.
     EXPECT_EQ(result.receipts, 6);
-    EXPECT_EQ(patientImportMessage(result), QString());
+    EXPECT_EQ(result.stored, 3);
+    EXPECT_EQ(result.replaced, 2);
+    EXPECT_EQ(result.skipped, 1);
+    EXPECT_EQ(
+        patientImportMessage(result),
+        QStringLiteral("読み飛ばした行があります（登録 3件, 置換 2件, 読み飛ばし 1件, 登録できず 0件）。\n"
+                       "15 行目: カルテ番号がありません"));
     EXPECT_EQ(storedNumbers(),
               (QStringList{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
 
@@ -119,7 +129,8 @@ TEST_F(PatientImport, ConsecutiveReceiptsOfOnePatientAreStoredOnceWithTheirOwnMa
     ASSERT_TRUE(looked);
     EXPECT_EQ(seen.PATIENT_NM, QStringLiteral("山田　一郎（二）"));
     EXPECT_EQ(seen.SYUBYO, 2);
-    EXPECT_EQ(result.stored, 4); // 1001, 1002, 1003, 1001 again
+    EXPECT_EQ(result.stored, 3);   // 1001, 1002, 1003
+    EXPECT_EQ(result.replaced, 2); // 1001 by its next receipt, 1001 again
 }
 
 TEST_F(PatientImport, SharedSampleFile) {
@@ -143,17 +154,20 @@ TEST_F(PatientImport, FilesThatCannotBeOpenedAreNamedInTheMessage) {
     const QString unreadable = writeFile("unreadable.UKE", "RE,1\r\n");
     ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
     const bool canStillRead = QFile(unreadable).open(QIODevice::ReadOnly); // as root
-    for (const QString& path : {folder.filePath(QStringLiteral("missing.UKE")),
-                                folder.filePath(QStringLiteral("a folder.UKE")), unreadable}) {
+    const QPair<QString, QString> cases[] = {
+        {folder.filePath(QStringLiteral("missing.UKE")), QStringLiteral("ファイルがありません")},
+        {folder.filePath(QStringLiteral("a folder.UKE")), QStringLiteral("フォルダです")},
+        {QStringLiteral("/dev/null"), QStringLiteral("通常のファイルではありません")},
+        {unreadable, QStringLiteral("ファイルを読む権限がありません")},
+    };
+    for (const auto& [path, reason] : cases) {
         if (path == unreadable && canStillRead)
             continue;
         SCOPED_TRACE(path.toStdString());
         const PatientImportResult result = import(path);
         EXPECT_FALSE(result.opened);
-        const QString message = patientImportMessage(result);
-        EXPECT_TRUE(message.startsWith(QStringLiteral("レセ電データを開けません。")))
-            << message.toStdString();
-        EXPECT_TRUE(message.contains(path));
+        EXPECT_EQ(patientImportMessage(result), QStringLiteral("レセ電データを開けません。\n") + path +
+                                                    QStringLiteral("\n理由: ") + reason);
     }
     EXPECT_EQ(patientCount(), 0);
     EXPECT_FALSE(QFile::exists(ProgramFolder::filePath(QStringLiteral("master.log"))));
@@ -232,13 +246,15 @@ TEST_F(PatientImport, Utf8FileIsReadAsUtf8) {
     }
 }
 
-TEST_F(PatientImport, RefusedPatientKeepsItsEarlierRowAndIsReported) {
+TEST_F(PatientImport, RefusedPatientKeepsItsEarlierRowAndIsReportedInJapanese) {
     addPatient(QStringLiteral("3001"), QStringLiteral("元の名前"), 2);
-    const QString tooLong(150, QChar(0x540D));
+    // A rule of the database that the reader cannot know of.
+    ASSERT_TRUE(dataModule.clinic().change(QStringLiteral(
+        "ALTER TABLE \"PATIENT\" ADD CONSTRAINT \"TEST_REFUSAL\" CHECK (\"PATIENT_NM\" <> '拒否')")));
+    ASSERT_TRUE(dataModule.clinic().commitRetaining());
     const QString path =
-        writeFile("too-long.UKE", cp932(QStringLiteral("RE,1,1112,202406,") + tooLong +
-                                        QStringLiteral(",1,19500101,,,,,,,3001\r\n") +
-                                        QStringLiteral("RE,2,1112,202406,次の人,2,19500101,,,,,,,3002\r\n")));
+        writeFile("refused.UKE", cp932(QStringLiteral("RE,1,1112,202406,拒否,1,19500101,,,,,,,3001\r\n"
+                                                      "RE,2,1112,202406,次の人,2,19500101,,,,,,,3002\r\n")));
 
     const PatientImportResult result = import(path);
 
@@ -248,10 +264,17 @@ TEST_F(PatientImport, RefusedPatientKeepsItsEarlierRowAndIsReported) {
     EXPECT_EQ(patient(QStringLiteral("3001")).PATIENT_NM, QStringLiteral("元の名前"));
     EXPECT_EQ(patient(QStringLiteral("3001")).SYUBYO, 2);
     EXPECT_EQ(patient(QStringLiteral("3002")).PATIENT_NM, QStringLiteral("次の人"));
-    const QString message = patientImportMessage(result);
-    EXPECT_TRUE(
-        message.startsWith(QStringLiteral("登録できなかった患者が1件あります（登録できた患者: 1件）。")))
-        << message.toStdString();
+    EXPECT_EQ(
+        patientImportMessage(result),
+        QStringLiteral(
+            "登録できなかった患者が1件あります（登録 1件, 置換 0件, 読み飛ばし 0件, 登録できず 1件）。\n"
+            "理由: データベースのエラーです\n"
+            "1 行目: カルテ番号 3001 を登録できません: データベースのエラーです"));
+    // The engine's own words are in the log, not in the message.
+    const QStringList log =
+        logTextsOf(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")));
+    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("TEST_REFUSAL"))) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.join(u'\n').contains(path + QStringLiteral(" 1 行目")));
 }
 
 TEST_F(PatientImport, DatabaseFailingMidwayStopsAndTellsHowManyWereStored) {
@@ -279,4 +302,106 @@ TEST_F(PatientImport, DatabaseFailingMidwayStopsAndTellsHowManyWereStored) {
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log.first().startsWith(QStringLiteral("患者基本データセット中断 ") + path +
                                        QStringLiteral(" 登録 6件")));
+}
+
+namespace {
+
+// An RE record with the chart number, name and kana name given as bytes.
+QByteArray receiptLine(const QByteArray& number, const QByteArray& name = cp932(QStringLiteral("名前")),
+                       const QByteArray& kana = cp932(QStringLiteral("ナマエ"))) {
+    QList<QByteArray> fields(37);
+    fields[0] = "RE";
+    fields[1] = "1";
+    fields[2] = "1112";
+    fields[3] = "202406";
+    fields[4] = name;
+    fields[5] = "1";
+    fields[6] = "19500101";
+    fields[13] = number;
+    fields[36] = kana;
+    return fields.join(',') + "\r\n";
+}
+
+struct BadReceiptFile {
+    const char* what;
+    QByteArray bytes;
+    QStringList problems; // the described problems, in order
+    QStringList stored;   // chart numbers afterwards
+    int receipts;
+};
+
+} // namespace
+
+// Receipt files with damaged or unusual records: what the import says about
+// each line and which patients it leaves. Nothing unreadable is stored.
+TEST_F(PatientImport, BadRecordsAreSkippedWithTheirLineAndReason) {
+    const QByteArray good = receiptLine("1001");
+    const QString fullWidth27(27, QChar(0xFF11)); // "１" x 27
+    const BadReceiptFile cases[] = {
+        {"control characters and damaged bytes in chart numbers",
+         // NUL; two numbers whose bytes are no CP932 text and would become
+         // the same key; the end-of-file byte inside a line.
+         receiptLine(QByteArray("10\x00"
+                                "01",
+                                5)) +
+             receiptLine("\xFD"
+                         "01") +
+             receiptLine("\xFE"
+                         "01") +
+             receiptLine("10\x1A"
+                         "1") +
+             good,
+         {QStringLiteral("1 行目: カルテ番号に制御文字か読めない文字が含まれています"),
+          QStringLiteral("2 行目: カルテ番号に制御文字か読めない文字が含まれています"),
+          QStringLiteral("3 行目: カルテ番号に制御文字か読めない文字が含まれています"),
+          QStringLiteral("4 行目: カルテ番号に制御文字か読めない文字が含まれています")},
+         {QStringLiteral("1001")},
+         5},
+        {"blank and full-width blank chart numbers",
+         receiptLine("   ") + receiptLine(cp932(QStringLiteral("　　"))) + receiptLine("") + good,
+         {QStringLiteral("1 行目: カルテ番号がありません"), QStringLiteral("2 行目: カルテ番号がありません"),
+          QStringLiteral("3 行目: カルテ番号がありません")},
+         {QStringLiteral("1001")},
+         4},
+        {"values longer than their columns",
+         receiptLine("1234567890123456789012345") + receiptLine(cp932(fullWidth27)) +
+             receiptLine("1002", cp932(QString(101, QChar(0x540D)))) +
+             receiptLine("1003", "N", cp932(QString(101, QChar(0x30A2)))) + good +
+             receiptLine(cp932(QString(20, QChar(0xFF12)))),
+         {QStringLiteral("1 行目: カルテ番号が20文字を超えています"),
+          QStringLiteral("2 行目: カルテ番号が20文字を超えています"),
+          QStringLiteral("3 行目: 氏名が100文字を超えています"),
+          QStringLiteral("4 行目: カナ氏名が100文字を超えています")},
+         {QStringLiteral("1001"), QString(20, QChar(0xFF12))},
+         6},
+        {"a line longer than the cap",
+         receiptLine("1002", QByteArray(70000, 'A')) + "SY,2500015,,,,,01\r\n" + good,
+         {QStringLiteral("1 行目: 1 行が長すぎます (65536 バイトを超えています)")},
+         {QStringLiteral("1001")},
+         1},
+    };
+    for (const BadReceiptFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(clinic().IFDelPatient2());
+        const PatientImportResult result = import(writeFile("bad.UKE", c.bytes));
+        ASSERT_TRUE(result.complete()) << patientImportMessage(result).toStdString();
+        EXPECT_EQ(result.problems.described(), c.problems);
+        EXPECT_EQ(storedNumbers(), c.stored);
+        EXPECT_EQ(result.receipts, c.receipts);
+        EXPECT_EQ(result.receipts, result.stored + result.replaced + result.skipped + result.refused);
+        EXPECT_EQ(result.stored, c.stored.size());
+        EXPECT_TRUE(patientImportMessage(result).endsWith(c.problems.join(u'\n')));
+    }
+}
+
+TEST_F(PatientImport, ManyProblemsAreCountedAndTheFirstFewDescribed) {
+    QByteArray bytes;
+    for (int i = 0; i < 25; ++i)
+        bytes += receiptLine("");
+    const PatientImportResult result = import(writeFile("blank-numbers.UKE", bytes));
+    EXPECT_EQ(result.skipped, 25);
+    EXPECT_EQ(result.problems.count(), 25);
+    EXPECT_EQ(result.problems.described().size(), LineProblems::describedLimit);
+    EXPECT_TRUE(
+        patientImportMessage(result).endsWith(QStringLiteral("20 行目: カルテ番号がありません\nほか 5 件")));
 }
