@@ -192,8 +192,10 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
                 err << "登録済み: " << result.written << " 件 (それより前の行は登録されています)" << Qt::endl;
             return 1;
         }
-        out << title << ": " << result.count << " 件 (読込 " << result.lines << " 行, 登録 " << result.written
-            << " 件, 読み飛ばし " << result.skipped << " 行)" << Qt::endl;
+        // Every line read is counted once.
+        out << title << ": " << result.count << " 件 (読込 " << result.lines << " 行 = 登録 "
+            << (result.written - result.replaced) << " 件 + 置換 " << result.replaced << " 件 + 対象外 "
+            << result.leftOut << " 行 + 読み飛ばし " << result.skipped << " 行)" << Qt::endl;
         return 0;
     } catch (const TesmarinError& caught) {
         err << caught.message() << Qt::endl;

@@ -163,6 +163,8 @@ TEST(AdminLoadMaster, FailureMidFileExitsNonZeroAndKeepsEarlierRows) {
         folder, {QStringLiteral("modifiers"), masterFixture(QStringLiteral("modifiers_duplicate.csv"))});
     EXPECT_EQ(duplicate.exitCode, 1);
     EXPECT_TRUE(duplicate.err.contains(QStringLiteral("1 行目"))) << duplicate.err.toStdString();
+    EXPECT_TRUE(duplicate.err.contains(QStringLiteral("すでに登録されています")))
+        << duplicate.err.toStdString();
     EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), before);
 
     const QString file = folder.folder.filePath(QStringLiteral("modifiers.csv"));
@@ -187,8 +189,23 @@ TEST(AdminLoadMaster, LongFilesShowProgress) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("処理中: 10000 行"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("処理中: 20000 行"))) << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("修飾語セット: 25000 件 (読込 25000 行, 登録 25000 件")))
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("修飾語セット: 25000 件 (読込 25000 行 = 登録 25000 件")))
         << run.out.toStdString();
+}
+
+TEST(AdminLoadMaster, SummaryCountsEveryLineOnceAndNamesTheSkippedOnes) {
+    AdminFolder folder;
+    const QString file = folder.folder.filePath(QStringLiteral("omit.csv"));
+    test::writeCp932Lines(file, {QStringLiteral("　"), QStringLiteral("113046710"),
+                                 QStringLiteral("113046710"), QStringLiteral("1130467100")});
+    const AdminRun run = loadMaster(folder, {QStringLiteral("omit"), file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(
+        run.out.trimmed(),
+        QStringLiteral("除外情報: 4 件 (読込 4 行 = 登録 1 件 + 置換 1 件 + 対象外 0 行 + 読み飛ばし 2 行)"));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("読み飛ばし: 1 行目: 除外コードがありません\n"
+                                                "読み飛ばし: 4 行目: 除外コードが9文字を超えています")))
+        << run.err.toStdString();
 }
 
 TEST(AdminLoadMaster, CommandLineMistakesAreRefused) {

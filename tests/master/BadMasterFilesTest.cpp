@@ -1,0 +1,276 @@
+// Damaged and unusual master files through every loader: the message about
+// each line and the rows left afterwards.
+
+#include "MasterTestSupport.h"
+#include "core/Clock.h"
+#include "master/MasterLoader.h"
+
+#include <QDir>
+#include <QPair>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::queryRows;
+
+QByteArray cp932(const QString& text) {
+    QStringEncoder encoder("CP932");
+    return encoder.encode(text);
+}
+
+QByteArray line(const QByteArray& bytes) {
+    return bytes + "\r\n";
+}
+
+QByteArray line(const QString& text) {
+    return cp932(text) + "\r\n";
+}
+
+enum class Loader { Diseases, Modifiers, Orca, Basic, Omit, Phrases2022, Phrases2024 };
+
+struct BadMasterFile {
+    const char* what;
+    Loader loader;
+    QByteArray bytes;
+    QStringList problems; // skippedLines, in order
+    QStringList rows;     // the keys of the loader's table afterwards
+    qint64 lines;
+    qint64 written;
+    qint64 replaced;
+    qint64 leftOut;
+};
+
+class BadMasterFiles : public ::testing::Test {
+protected:
+    BadMasterFiles()
+        : clock(QDateTime(QDate(2024, 6, 3), QTime(9, 30, 15))), loader(db.master(), &db.clinic()) {}
+
+    MasterLoadResult load(Loader kind, const QString& file) {
+        switch (kind) {
+        case Loader::Diseases:
+            return loader.CsvSet2(file, list("diabetes.csv"), list("hypertension.csv"),
+                                  list("dyslipidaemia.csv"));
+        case Loader::Modifiers:
+            return loader.CsvSet(file);
+        case Loader::Orca:
+            return loader.OrcaMstSet(file);
+        case Loader::Basic:
+            return loader.SryMstSet(file);
+        case Loader::Omit:
+            return loader.CsvSet4(file);
+        case Loader::Phrases2022:
+            return loader.CsvSet3(file);
+        case Loader::Phrases2024:
+            return loader.CsvSet5(file);
+        }
+        return {};
+    }
+
+    // The keys of the loader's table, each as its columns joined by "/".
+    QStringList rows(Loader kind) {
+        QString sql;
+        SqlConnection* connection = &db.masterConnection();
+        switch (kind) {
+        case Loader::Diseases:
+        case Loader::Modifiers:
+            sql = QStringLiteral("SELECT \"BYOMEICD\", \"KBN\" FROM \"tbl_byomei\" ORDER BY 1, 2");
+            break;
+        case Loader::Orca:
+        case Loader::Basic:
+            sql = QStringLiteral(
+                "SELECT \"SRYCD\", \"STRDATE\", \"ENDDATE\" FROM \"tbl_srymst\" ORDER BY 1, 2, 3");
+            break;
+        case Loader::Omit:
+            sql = QStringLiteral("SELECT \"SRYCD\" FROM \"tbl_omit\" ORDER BY 1");
+            break;
+        case Loader::Phrases2022:
+            sql = QStringLiteral("SELECT \"TK_KBN\", \"TK_CD\" FROM \"TEIKEI\" ORDER BY 1, 2");
+            connection = &db.clinicConnection();
+            break;
+        case Loader::Phrases2024:
+            sql = QStringLiteral(
+                "SELECT \"TK_KBN\", \"TK_KBN2\", \"TK_CD\" FROM \"TEIKEI2024\" ORDER BY 1, 2, 3");
+            break;
+        }
+        QStringList keys;
+        for (const QStringList& row : queryRows(*connection, sql))
+            keys.append(row.join(u'/'));
+        return keys;
+    }
+
+    void emptyTables() {
+        for (const char* table : {"tbl_byomei", "tbl_srymst", "tbl_omit", "TEIKEI2024"})
+            ASSERT_TRUE(
+                db.masterConnection().change(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table))));
+        ASSERT_TRUE(db.masterConnection().commitRetaining());
+        ASSERT_TRUE(db.clinicConnection().change(QStringLiteral("DELETE FROM \"TEIKEI\"")));
+        ASSERT_TRUE(db.clinicConnection().commitRetaining());
+    }
+
+    static QString list(const char* name) { return test::masterFixture(QLatin1String(name)); }
+
+    test::MasterDatabase db;
+    FixedClock clock;
+    MasterLoader loader;
+};
+
+const QString controlProblem = QStringLiteral("に制御文字か読めない文字が含まれています");
+
+TEST_F(BadMasterFiles, DamagedLinesAreSkippedWithTheirLineAndReason) {
+    const BadMasterFile cases[] = {
+        {"diseases: control characters, damaged bytes, blanks, long values, a repeated code",
+         Loader::Diseases,
+         line(QByteArray("25\x00"
+                         "0013,name,5,20020601",
+                         20)) +
+             // Two codes whose bytes are no CP932 text and would become the
+             // same key.
+             line(QByteArray("\xFD"
+                             "1,broken1,5,20020601")) +
+             line(QByteArray("\xFE"
+                             "1,broken2,5,20020601")) +
+             line(QStringLiteral("12345678901,長い,5,20020601")) +
+             line(QStringLiteral("2500013,") + QString(201, QChar(0x75C5)) + QStringLiteral(",5,20020601")) +
+             line(QStringLiteral("　,全角空白,5,20020601")) +
+             line(QStringLiteral("2500013,糖尿病,5,20020601")) +
+             line(QStringLiteral("2500013,糖尿病,5,20020601")) +
+             line(QStringLiteral("9999999,ZZZ未コード化,5,")),
+         {QStringLiteral("1 行目: 病名コード") + controlProblem,
+          QStringLiteral("2 行目: 病名コード") + controlProblem,
+          QStringLiteral("3 行目: 病名コード") + controlProblem,
+          QStringLiteral("4 行目: 病名コードが10文字を超えています"),
+          QStringLiteral("5 行目: 病名が200文字を超えています"),
+          QStringLiteral("6 行目: 病名コードがありません")},
+         {QStringLiteral("2500013/1")},
+         9,
+         2,
+         1,
+         1},
+        {"modifiers: a NUL and a full-width blank code",
+         Loader::Modifiers,
+         line(QByteArray("0,Z,80\x00"
+                         "2,,,3,x",
+                         15)) +
+             line(QStringLiteral("0,Z,　,,,3,x")) + line(QStringLiteral("0,Z,8002,,,3,の疑い")),
+         {QStringLiteral("1 行目: 修飾語コード") + controlProblem,
+          QStringLiteral("2 行目: 修飾語コードがありません")},
+         {QStringLiteral("8002/2")},
+         3,
+         1,
+         0,
+         0},
+        {"ORCA master: a code alone, a code without its end, a control character",
+         Loader::Orca,
+         line(QStringLiteral("srycd,yukostymd,yukoedymd")) + line(QStringLiteral("112007410")) +
+             line(QStringLiteral("112007410,20240601,,11")) +
+             line(QByteArray("1120\x1A"
+                             "7410,20240601,99999999,11,,name,288")) +
+             line(QStringLiteral("112007410,20240601,99999999,11,,初診料,288")),
+         {QStringLiteral("2 行目: 開始日がありません"), QStringLiteral("3 行目: 終了日がありません"),
+          QStringLiteral("4 行目: コード") + controlProblem},
+         {QStringLiteral("112007410/20240601/99999999")},
+         5,
+         1,
+         0,
+         1},
+        {"basic master: a NUL in a code, a comment without its parts, another kind",
+         Loader::Basic,
+         line(QByteArray("0,S,1120\x00"
+                         "7410,0,name",
+                         20)) +
+             line(QStringLiteral("0,C,,,,0,コメント")) + line(QStringLiteral("0,X,123")) +
+             line(QStringLiteral("0,S,112007410,0,初診料")),
+         {QStringLiteral("1 行目: コード") + controlProblem, QStringLiteral("2 行目: コードがありません")},
+         {QStringLiteral("112007410/00000000/99999999")},
+         4,
+         1,
+         0,
+         1},
+        {"excluding codes: a blank, a full-width blank, a NUL, too long, repeated",
+         Loader::Omit,
+         line(QStringLiteral(" ")) + line(QStringLiteral("　")) +
+             line(QByteArray("11\x00"
+                             "3046710",
+                             10)) +
+             line(QStringLiteral("1130467100")) + line(QStringLiteral("113046710")) +
+             line(QStringLiteral("113046710")),
+         {QStringLiteral("1 行目: 除外コードがありません"), QStringLiteral("2 行目: 除外コードがありません"),
+          QStringLiteral("3 行目: 除外コード") + controlProblem,
+          QStringLiteral("4 行目: 除外コードが9文字を超えています")},
+         {QStringLiteral("113046710")},
+         6,
+         2,
+         1,
+         0},
+        {"2022 phrases: a repeated phrase, huge and negative numbers, damaged categories",
+         Loader::Phrases2022,
+         line(QStringLiteral("tk,1001,適正体重を維持する")) + line(QStringLiteral("tk,1001,重ねて")) +
+             line(QStringLiteral("tk,99999999999,大きい")) + line(QStringLiteral("tk,-5,負")) +
+             line(QStringLiteral("tk,,番号なし")) + line(QByteArray("t\x00,1002,x", 10)) +
+             line(QStringLiteral("tkk,1003,x")) + line(QStringLiteral("tk,1004,")),
+         {QStringLiteral("2 行目: 区分 tk の番号 1001 の定型文はすでに登録されています"),
+          QStringLiteral("3 行目: 番号が範囲外です (1～2147483647)"),
+          QStringLiteral("4 行目: 番号が範囲外です (1～2147483647)"),
+          QStringLiteral("5 行目: 番号がありません"), QStringLiteral("6 行目: 区分") + controlProblem,
+          QStringLiteral("7 行目: 区分が2文字を超えています")},
+         {QStringLiteral("tk/1001")},
+         8,
+         1,
+         0,
+         1},
+        {"2024 phrases: huge and negative numbers, a long label",
+         Loader::Phrases2024,
+         line(QStringLiteral("1,1,①,文")) + line(QStringLiteral("99999999999,1,①,x")) +
+             line(QStringLiteral("1,-5,①,x")) + line(QStringLiteral("1,1,12345678901,x")) +
+             line(QStringLiteral("1,1,①,")),
+         {QStringLiteral("2 行目: 種類が範囲外です (1～2147483647)"),
+          QStringLiteral("3 行目: 項目が範囲外です (1～2147483647)"),
+          QStringLiteral("4 行目: 番号表示が10文字を超えています")},
+         {QStringLiteral("1/1/1")},
+         5,
+         1,
+         0,
+         1},
+    };
+    for (const BadMasterFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyTables();
+        const QString file = db.folder().filePath(QStringLiteral("bad.csv"));
+        test::writeFileBytes(file, c.bytes);
+        const MasterLoadResult result = load(c.loader, file);
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(result.skippedLines, c.problems);
+        EXPECT_EQ(rows(c.loader), c.rows);
+        EXPECT_EQ(result.lines, c.lines);
+        EXPECT_EQ(result.written, c.written);
+        EXPECT_EQ(result.replaced, c.replaced);
+        EXPECT_EQ(result.leftOut, c.leftOut);
+        // Every line is counted once.
+        EXPECT_EQ(result.skipped, c.problems.size());
+        EXPECT_EQ(result.lines, result.written + result.leftOut + result.skipped);
+    }
+}
+
+TEST_F(BadMasterFiles, FilesThatCannotBeReadAreNamedWithTheirCause) {
+    ASSERT_TRUE(QDir(db.folder().path()).mkdir(QStringLiteral("フォルダ.csv")));
+    const QPair<QString, QString> files[] = {
+        {db.folder().filePath(QStringLiteral("ない.csv")), QStringLiteral("ファイルがありません")},
+        {db.folder().filePath(QStringLiteral("フォルダ.csv")), QStringLiteral("フォルダです")},
+        {QStringLiteral("/dev/null"), QStringLiteral("通常のファイルではありません")},
+    };
+    for (const auto& [path, reason] : files) {
+        for (const Loader kind : {Loader::Diseases, Loader::Modifiers, Loader::Orca, Loader::Basic,
+                                  Loader::Omit, Loader::Phrases2022, Loader::Phrases2024}) {
+            SCOPED_TRACE(path.toStdString() + " " + std::to_string(int(kind)));
+            const MasterLoadResult result = load(kind, path);
+            EXPECT_EQ(result.error,
+                      QStringLiteral("ファイルを開けません: ") + path + QStringLiteral("\n理由: ") + reason);
+            EXPECT_EQ(result.lines, 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace tesmarin
