@@ -342,7 +342,7 @@ QString patientImportMessage(const PatientImportResult& result) {
     if (!result.opened)
         return QStringLiteral("レセ電データを開けません。\n") + result.file + QStringLiteral("\n理由: ") +
                result.openError;
-    const QString counts = QStringLiteral("（登録 %1件, 置換 %2件, 読み飛ばし %3件, 登録できず %4件）")
+    const QString counts = QStringLiteral("登録 %1件, 置換 %2件, 読み飛ばし %3件, 登録できず %4件")
                                .arg(result.stored)
                                .arg(result.replaced)
                                .arg(result.skipped)
@@ -357,10 +357,11 @@ QString patientImportMessage(const PatientImportResult& result) {
         text = QStringLiteral("レセ電データを最後まで読めませんでした。\n登録できた患者: ") +
                QString::number(result.stored + result.replaced) + QStringLiteral("件\n") + result.readError;
     else if (result.refused > 0)
-        text = QStringLiteral("登録できなかった患者が") + QString::number(result.refused) +
-               QStringLiteral("件あります") + counts + QStringLiteral("。\n理由: ") + result.refusedReason;
+        text = QStringLiteral("登録できなかった患者が%1件あります。\n理由: %2\n%3")
+                   .arg(result.refused)
+                   .arg(result.refusedReason, counts);
     else if (result.problems.count() > 0)
-        text = QStringLiteral("読み飛ばした行があります") + counts + QStringLiteral("。");
+        text = QStringLiteral("読み飛ばした行があります。\n") + counts;
     if (result.problems.count() > 0)
         text += QStringLiteral("\n") + result.problems.summary();
     return text;

@@ -82,7 +82,7 @@ TEST_F(PatientImport, RepeatedReceiptsKeepTheLastRecordAndMainDiseasesComeFromTh
     EXPECT_EQ(result.skipped, 1);
     EXPECT_EQ(
         patientImportMessage(result),
-        QStringLiteral("読み飛ばした行があります（登録 3件, 置換 2件, 読み飛ばし 1件, 登録できず 0件）。\n"
+        QStringLiteral("読み飛ばした行があります。\n登録 3件, 置換 2件, 読み飛ばし 1件, 登録できず 0件\n"
                        "15 行目: カルテ番号がありません"));
     EXPECT_EQ(storedNumbers(),
               (QStringList{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
@@ -264,12 +264,10 @@ TEST_F(PatientImport, RefusedPatientKeepsItsEarlierRowAndIsReportedInJapanese) {
     EXPECT_EQ(patient(QStringLiteral("3001")).PATIENT_NM, QStringLiteral("元の名前"));
     EXPECT_EQ(patient(QStringLiteral("3001")).SYUBYO, 2);
     EXPECT_EQ(patient(QStringLiteral("3002")).PATIENT_NM, QStringLiteral("次の人"));
-    EXPECT_EQ(
-        patientImportMessage(result),
-        QStringLiteral(
-            "登録できなかった患者が1件あります（登録 1件, 置換 0件, 読み飛ばし 0件, 登録できず 1件）。\n"
-            "理由: データベースのエラーです\n"
-            "1 行目: カルテ番号 3001 を登録できません: データベースのエラーです"));
+    EXPECT_EQ(patientImportMessage(result),
+              QStringLiteral("登録できなかった患者が1件あります。\n理由: データベースのエラーです\n"
+                             "登録 1件, 置換 0件, 読み飛ばし 0件, 登録できず 1件\n"
+                             "1 行目: カルテ番号 3001 を登録できません: データベースのエラーです"));
     // The engine's own words are in the log, not in the message.
     const QStringList log =
         logTextsOf(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")));

@@ -688,7 +688,24 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     FileDialog::setNextAnswer(missing);
     screen->ReceiptImportClick();
     ASSERT_EQ(messages.entries().size(), 1);
-    EXPECT_TRUE(messages.texts().first().contains(missing));
+    EXPECT_EQ(messages.texts().first(), QStringLiteral("レセ電データを開けません。\n") + missing +
+                                            QStringLiteral("\n理由: ファイルがありません"));
     EXPECT_EQ(screen->countText(), QStringLiteral("3"));
+
+    // A file with a receipt that cannot be stored: the others are stored,
+    // the warning names the line and the reason.
+    messages.clear();
+    const QString damaged = folder.filePath(QStringLiteral("damaged.UKE"));
+    writeFileBytes(damaged, "RE,1,1112,202406,A,1,19500101,,,,,,,4001\r\n"
+                            "RE,2,1112,202406,B,1,19500101,,,,,,,1234567890123456789012345\r\n");
+    FileDialog::setNextAnswer(damaged);
+    screen->ReceiptImportClick();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(
+        messages.texts().first(),
+        QStringLiteral("読み飛ばした行があります。\n登録 1件, 置換 0件, 読み飛ばし 1件, 登録できず 0件\n"
+                       "2 行目: カルテ番号が20文字を超えています"));
+    EXPECT_EQ(screen->countText(), QStringLiteral("4")); // the rebuilt list: three and 4001
+    EXPECT_GE(rowOf(*screen, QStringLiteral("4001")), 0);
     FileDialog::clear();
 }
