@@ -17,7 +17,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <initializer_list>
 #include <utility>
 
 namespace tesmarin {

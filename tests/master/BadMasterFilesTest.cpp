@@ -253,6 +253,18 @@ TEST_F(BadMasterFiles, DamagedLinesAreSkippedWithTheirLineAndReason) {
     }
 }
 
+TEST_F(BadMasterFiles, ADiseaseListOfEndlessCodesIsRefusedNotHeld) {
+    const QString codes = db.folder().filePath(QStringLiteral("高血圧症.csv"));
+    QByteArray bytes;
+    for (int i = 0; i <= 100000; ++i)
+        bytes += QByteArray::number(1000000 + i) + "\r\n";
+    test::writeFileBytes(codes, bytes);
+    const MasterLoadResult result =
+        loader.CsvSet2(list("diseases.csv"), list("diabetes.csv"), codes, list("dyslipidaemia.csv"));
+    EXPECT_EQ(result.error, QStringLiteral("高血圧症ファイルのコードが多すぎます (100000 件まで): ") + codes);
+    EXPECT_EQ(rows(Loader::Diseases), QStringList());
+}
+
 TEST_F(BadMasterFiles, FilesThatCannotBeReadAreNamedWithTheirCause) {
     ASSERT_TRUE(QDir(db.folder().path()).mkdir(QStringLiteral("フォルダ.csv")));
     const QPair<QString, QString> files[] = {
