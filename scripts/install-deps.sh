@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-ibase libqt6sql6-psql libqt6sql6-sqlite
   libqt6opengl6-dev libgl-dev
   qt6-charts-dev
+  qt6-translations-l10n
   libicu-dev
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   postgresql

@@ -2,11 +2,14 @@
 // and an empty second argument, after which the program ends. It waits for
 // that, puts the back-up in place of the clinic database and says what it
 // did, in a window when a display is available, otherwise on the terminal.
+// While it waits it says so at once, with a way to cancel.
 //
 //   tesmarin-restore BACKUP.FDB "" [--home DIR] [--wait SECONDS] [--terminal]
 
 #include "core/ProgramFolder.h"
 #include "maintenance/DatabaseRestore.h"
+#include "maintenance/RestoreWaitDialog.h"
+#include "ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -88,7 +91,26 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    const DatabaseRestoreOutcome outcome = restoreDatabase({options.backupFile, options.waitSeconds});
+    DatabaseRestoreRequest request{options.backupFile, options.waitSeconds, {}};
+    // Whoever started the restore hears at once that it waits, and can stop
+    // it: in the window with "キャンセル", on the terminal with Ctrl+C.
+    std::unique_ptr<RestoreWaitDialog> waiting;
+    if (window) {
+        installQtJapanese(*app);
+        waiting = std::make_unique<RestoreWaitDialog>();
+        request.whileWaiting = [&waiting](const QString& text) { return waiting->keepWaiting(text); };
+    } else {
+        request.whileWaiting = [&err, told = QString()](const QString& text) mutable {
+            if (text != told) {
+                told = text;
+                err << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                    << QStringLiteral("（中止は Ctrl+C）") << Qt::endl;
+            }
+            return true;
+        };
+    }
+    const DatabaseRestoreOutcome outcome = restoreDatabase(request);
+    waiting.reset();
     if (window) {
         QMessageBox box(outcome.ok ? QMessageBox::Information : QMessageBox::Warning,
                         QStringLiteral("データ復元"), outcome.message, QMessageBox::Ok);

@@ -11,6 +11,7 @@
 #include "platform/TerminationSignals.h"
 #include "ui/ErrorReporting.h"
 #include "ui/MessageBoxMessenger.h"
+#include "ui/QtTranslations.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -91,6 +92,7 @@ int main(int argc, char* argv[]) {
 
     TesmarinApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tesmarin"));
+    installQtJapanese(app);
     ProgramFolder::setExecutableFolder(QCoreApplication::applicationDirPath());
     ProgramFolder::setPath(ProgramFolder::resolve(arguments, QCoreApplication::applicationDirPath()));
 

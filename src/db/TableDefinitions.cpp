@@ -331,6 +331,18 @@ QList<TableDef> masterTables() {
     };
 }
 
+int clinicTextColumnWidth(const QString& table, const QString& column) {
+    for (const TableDef& definition : clinicTables()) {
+        if (table != QLatin1String(definition.name))
+            continue;
+        for (const ColumnDef& candidate : definition.columns) {
+            if (column == QLatin1String(candidate.name))
+                return candidate.kind == ColumnKind::Text ? candidate.width : 0;
+        }
+    }
+    return 0;
+}
+
 QString createTableStatement(const TableDef& table, const QString& characterSet, bool withUpgradeColumns) {
     const bool isTeikei2024 = QLatin1String(table.name) == QLatin1String("TEIKEI2024");
     QStringList parts;

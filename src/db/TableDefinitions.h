@@ -36,6 +36,11 @@ QList<TableDef> clinicTables();
 // Every table of a new master database.
 QList<TableDef> masterTables();
 
+// The characters a text column of a clinic table holds (its VARCHAR width);
+// 0 for an integer column or a name that is not there. Entry boxes take
+// their length from here.
+int clinicTextColumnWidth(const QString& table, const QString& column);
+
 // CREATE TABLE statement for a table; text columns get the given character
 // set. Columns marked addedByUpgrade are left out when withUpgradeColumns is
 // false (used to build databases as older installations had them).

@@ -54,12 +54,21 @@ private:
     int m_fd = -1;
 };
 
-template <typename Attempt> bool waitFor(const QDeadlineTimer& deadline, Attempt attempt) {
+enum class WaitResult { Done, TimedOut, Cancelled };
+
+// Tries until the attempt succeeds, the deadline passes or the request's
+// watcher cancels; the watcher hears what is awaited from the first failed
+// attempt on, so a waiting restore shows itself at once.
+template <typename Attempt>
+WaitResult waitFor(const QDeadlineTimer& deadline, const DatabaseRestoreRequest& request,
+                   const QString& waitingFor, Attempt attempt) {
     for (;;) {
         if (attempt())
-            return true;
+            return WaitResult::Done;
+        if (request.whileWaiting && !request.whileWaiting(waitingFor))
+            return WaitResult::Cancelled;
         if (deadline.hasExpired())
-            return false;
+            return WaitResult::TimedOut;
         QThread::msleep(200);
     }
 }
@@ -72,7 +81,21 @@ DatabaseRestoreOutcome stop(const QString& message) {
     return outcome;
 }
 
+DatabaseRestoreOutcome cancelled() {
+    DatabaseRestoreOutcome outcome = stop(QStringLiteral("キャンセルされました。"));
+    outcome.cancelled = true;
+    return outcome;
+}
+
 } // namespace
+
+QString waitingForProgramText() {
+    return QStringLiteral("プログラムの終了を待っています。\nプログラムが終了すると、データ復元を始めます。");
+}
+
+QString waitingForDatabaseText() {
+    return QStringLiteral("データベースが使われなくなるのを待っています。");
+}
 
 DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
     const QDeadlineTimer deadline(qint64(std::max(0, request.waitSeconds)) * 1000);
@@ -81,8 +104,14 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
 
     // 1. The program must have ended.
     SingleInstance instance(ProgramFolder::path());
-    if (!waitFor(deadline, [&] { return instance.tryAcquire(); }))
+    switch (waitFor(deadline, request, waitingForProgramText(), [&] { return instance.tryAcquire(); })) {
+    case WaitResult::Done:
+        break;
+    case WaitResult::Cancelled:
+        return cancelled();
+    case WaitResult::TimedOut:
         return stop(QStringLiteral("プログラムが終了しませんでした。"));
+    }
 
     // 2. The database must be a file on this computer.
     const ClinicDatabaseFile database = clinicDatabaseFile();
@@ -119,9 +148,15 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
         QFile::remove(incoming);
         return stop(QStringLiteral("データベースのファイルを開けません: ") + target);
     }
-    if (targetExists && !waitFor(deadline, [&] { return lock.tryLock(); })) {
-        QFile::remove(incoming);
-        return stop(QStringLiteral("データベースが使用中です: ") + target);
+    if (targetExists) {
+        const WaitResult released =
+            waitFor(deadline, request, waitingForDatabaseText(), [&] { return lock.tryLock(); });
+        if (released != WaitResult::Done)
+            QFile::remove(incoming);
+        if (released == WaitResult::Cancelled)
+            return cancelled();
+        if (released == WaitResult::TimedOut)
+            return stop(QStringLiteral("データベースが使用中です: ") + target);
     }
 
     // 5. Keep the database as it is now.

@@ -13,12 +13,17 @@ struct DatabaseRestoreRequest {
     // How long to wait for the program to end (its single-instance lock to
     // become free) and for the database file to be released.
     int waitSeconds = 60;
+    // Told, at once and then about five times a second, while a step waits:
+    // what it waits for. Returning false cancels: the restore stops with the
+    // clinic database as it was. Unset: the steps wait without telling.
+    std::function<bool(const QString& waitingFor)> whileWaiting;
 };
 
 struct DatabaseRestoreOutcome {
     bool ok = false;
-    QString message;  // what was done, or why it stopped, for the user
-    QString keptFile; // where the replaced database was kept; empty when none
+    QString message;        // what was done, or why it stopped, for the user
+    QString keptFile;       // where the replaced database was kept; empty when none
+    bool cancelled = false; // the user stopped it while it waited
 };
 
 // Steps, in this order; any failure stops with the clinic database as it was:
@@ -34,5 +39,9 @@ struct DatabaseRestoreOutcome {
 // 7. open and read the result; if that fails, put the kept file back.
 // Every outcome is written to Log/Backup.log.
 DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request);
+
+// What the waiting steps tell whileWaiting.
+QString waitingForProgramText();
+QString waitingForDatabaseText();
 
 } // namespace tesmarin

@@ -1,8 +1,10 @@
 #include "patients/PatientGrid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace tesmarin {
 
@@ -114,6 +116,35 @@ void PatientGridView::applyLayout() {
         if (width > 0)
             setColumnWidth(column, width);
     }
+}
+
+void PatientGridView::fitChartNumberColumn() {
+    int width = patientColumns[kColDisplayNo].width;
+    const QFontMetrics metrics(font());
+    int longestRow = -1;
+    int longestAdvance = 0;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const int advance =
+            metrics.horizontalAdvance(model()->index(row, kColDisplayNo).data(Qt::DisplayRole).toString());
+        if (advance > longestAdvance) {
+            longestAdvance = advance;
+            longestRow = row;
+        }
+    }
+    // The cell's own measure: the text with the margins the view draws.
+    if (longestRow >= 0)
+        width = std::max(width, sizeHintForIndex(model()->index(longestRow, kColDisplayNo)).width() +
+                                    (showGrid() ? 1 : 0));
+    setColumnWidth(kColDisplayNo, width);
+}
+
+int PatientGridView::widthForColumns() const {
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < kPatientColumnCount; ++column) {
+        if (!isColumnHidden(column))
+            width += columnWidth(column);
+    }
+    return width;
 }
 
 void PatientGridView::wheelEvent(QWheelEvent* event) {

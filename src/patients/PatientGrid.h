@@ -44,6 +44,11 @@ public:
     explicit PatientGridView(QWidget* parent = nullptr);
     // Applies the widths and hidden columns (after the model is set).
     void applyLayout();
+    // Widens the chart-number column to the longest number of the rows, so
+    // that no number is cut; it never gets narrower than its 80 pixels.
+    void fitChartNumberColumn();
+    // The width that shows every visible column and the scroll bar.
+    int widthForColumns() const;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "db/FBDataAccess.h"
+#include "db/TableDefinitions.h"
 
 namespace tesmarin {
 
@@ -23,6 +24,9 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     if (chartNo.isEmpty() || input.name.trimmed().isEmpty() || input.year.trimmed().isEmpty() ||
         input.month.trimmed().isEmpty() || input.day.trimmed().isEmpty() || input.eraIndex < 0)
         return RegistrationResult::Missing;
+    // Refused rather than cut: a shortened number would name another patient.
+    if (chartNo.size() > chartNumberLength())
+        return RegistrationResult::ChartNoTooLong;
     const QString birthday = GetDate(input.eraIndex, input.year, input.month, input.day);
     if (birthday.isEmpty())
         return RegistrationResult::BadDate;
@@ -43,10 +47,20 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     return clinic.IFInsPatient(patient) ? RegistrationResult::Stored : RegistrationResult::Failed;
 }
 
+int chartNumberLength() {
+    return clinicTextColumnWidth(QStringLiteral("PATIENT"), QStringLiteral("PATIENT_NO"));
+}
+
+QString chartNumberTooLongMessage() {
+    return QStringLiteral("カルテ番号は%1文字以内で入力してください。").arg(chartNumberLength());
+}
+
 QString registrationMessage(RegistrationResult result) {
     switch (result) {
     case RegistrationResult::Missing:
         return QStringLiteral("未入力箇所があります");
+    case RegistrationResult::ChartNoTooLong:
+        return chartNumberTooLongMessage();
     case RegistrationResult::BadDate:
         return QStringLiteral("日付の入力に誤りがあります。");
     case RegistrationResult::Exists:

@@ -24,9 +24,10 @@ struct NewPatientInput {
 };
 
 enum class RegistrationResult {
-    Missing, // "未入力箇所があります"
-    BadDate, // "日付の入力に誤りがあります。"
-    Exists,  // "既に存在します"
+    Missing,        // "未入力箇所があります"
+    ChartNoTooLong, // longer than the chart-number column holds
+    BadDate,        // "日付の入力に誤りがあります。"
+    Exists,         // "既に存在します"
     Stored,
     Failed, // the database refused the row
 };
@@ -37,5 +38,10 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
 
 // The text shown for a result; empty for none.
 QString registrationMessage(RegistrationResult result);
+
+// The characters a chart number may have (the PATIENT_NO column).
+int chartNumberLength();
+// The refusal of a chart number longer than that.
+QString chartNumberTooLongMessage();
 
 } // namespace tesmarin

@@ -286,7 +286,10 @@ BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const 
     return outcome;
 }
 
-bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output) {
+bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
+                      QString* pdfPath) {
+    if (pdfPath != nullptr)
+        pdfPath->clear();
     const QString file = IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP"));
     const int printMode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), kPrintDirect);
     if (!report.DelRep())
@@ -317,7 +320,10 @@ bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, con
         return false;
     TfrmPrint2 print;
     print.setOutput(output);
-    return print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
+    const bool printed = print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
+    if (printed && pdfPath != nullptr)
+        *pdfPath = print.lastPdfPath();
+    return printed;
 }
 
 } // namespace tesmarin

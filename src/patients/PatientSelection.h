@@ -158,6 +158,8 @@ BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const 
 // "患者一覧印刷": the report table gets one row per marked row (columns 2-6
 // as shown), then the patient list is printed from it. False when the report
 // table could not be written or the list not printed.
-bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output);
+// pdfPath, when given, receives the PDF file written (empty when none was).
+bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
+                      QString* pdfPath = nullptr);
 
 } // namespace tesmarin

@@ -7,10 +7,12 @@
 #include "patients/PatientGrid.h"
 #include "patients/TfrmKnjNew.h"
 #include "patients/TfrmMsg3.h"
+#include "print/PlanPrintText.h"
 #include "ui/FileDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -121,8 +123,7 @@ void TfrmKnjEnt::buildControls() {
     m_grid->setModel(m_model);
     m_grid->applyLayout();
     // As wide as its columns and the scroll bar; the plan grid takes the rest.
-    m_grid->setFixedWidth(35 + 80 + 150 + 90 + 35 + 110 + m_grid->verticalScrollBar()->sizeHint().width() +
-                          2 * m_grid->frameWidth());
+    m_grid->setFixedWidth(m_grid->widthForColumns());
 
     m_planGrid = new QTableWidget(this);
     m_planGrid->setObjectName(QStringLiteral("grdPlans"));
@@ -267,6 +268,8 @@ void TfrmKnjEnt::IchiranSet(int kind, const QString& /*text*/) {
     PatientRows rows = buildPatientRows(*m_access.clinic(), request);
     const int count = int(rows.size());
     m_model->setRows(std::move(rows));
+    m_grid->fitChartNumberColumn();
+    m_grid->setFixedWidth(m_grid->widthForColumns());
     setCount(count);
     m_firstClickAfterRebuild = true;
 }
@@ -292,6 +295,7 @@ void TfrmKnjEnt::SearchKindChanged(int index) {
     m_searchBox->setInputMethodHints(
         index == kSearchChartNumber ? Qt::ImhPreferLatin | Qt::ImhNoPredictiveText : Qt::ImhNone);
     IchiranSet(index < 0 ? kSearchChartNumber : index);
+    m_grid->scrollToTop();
 }
 
 void TfrmKnjEnt::SearchClick() {
@@ -306,10 +310,13 @@ void TfrmKnjEnt::SearchClick() {
     }
     IchiranSet(kind);
     m_searchBox->clear();
+    // A new list starts at its first row.
+    m_grid->scrollToTop();
 }
 
 void TfrmKnjEnt::PlannedOnlyClick() {
     IchiranSet(kSearchChartNumber);
+    m_grid->scrollToTop();
 }
 
 void TfrmKnjEnt::currentPatientChanged(int row) {
@@ -407,7 +414,17 @@ void TfrmKnjEnt::SelectAllClick() {
     m_selectAll->setText(selecting ? QStringLiteral("全て解除") : QStringLiteral("全て選択"));
 }
 
+bool TfrmKnjEnt::printerReady() const {
+    const int printMode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), kPrintDirect);
+    if (!printsWithoutPrinter(printMode, m_pdf->isChecked(), false, m_services.printOutput))
+        return true;
+    warn(noPrinterMessage());
+    return false;
+}
+
 void TfrmKnjEnt::BulkPrintClick() {
+    if (!printerReady())
+        return;
     if (!messenger().ask(
             questionTitle,
             QStringLiteral(
@@ -428,16 +445,44 @@ void TfrmKnjEnt::BulkPrintClick() {
     if (outcome.failed > 0)
         warn(QString::number(outcome.failed) +
              QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。"));
+    // One word for the whole run: where the files went.
+    if (pdf && outcome.printed > 0 &&
+        readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), kPrintDirect) == kPrintDirect)
+        inform(QString::number(outcome.printed) +
+               QStringLiteral("件のPDFファイルを次のフォルダに保存しました。\n") +
+               QDir::toNativeSeparators(planPdfFolder()));
 }
 
 void TfrmKnjEnt::PatientListPrintClick() {
-    if (!printPatientList(*m_access.report(), m_model->rows(), m_pdf->isChecked(), m_services.printOutput))
+    if (!printerReady())
+        return;
+    QString pdfPath;
+    if (!printPatientList(*m_access.report(), m_model->rows(), m_pdf->isChecked(), m_services.printOutput,
+                          &pdfPath))
         warn(QStringLiteral("患者一覧を印刷できませんでした。"));
+    else if (!pdfPath.isEmpty())
+        inform(QStringLiteral("PDFファイルを保存しました。\n") + QDir::toNativeSeparators(pdfPath));
+}
+
+void TfrmKnjEnt::rebuildAfterDialog(const std::function<void()>& dialog) {
+    try {
+        dialog();
+    } catch (...) {
+        // The error goes on to the error box; the list is rebuilt all the
+        // same, as after every other ending of the dialog.
+        try {
+            IchiranSet(kSearchChartNumber);
+        } catch (...) {
+        }
+        throw;
+    }
+    IchiranSet(kSearchChartNumber);
 }
 
 void TfrmKnjEnt::NewClick() {
-    TfrmKnjNew::DspSet(this, *m_access.clinic());
-    IchiranSet(kSearchChartNumber);
+    rebuildAfterDialog([this] { TfrmKnjNew::DspSet(this, *m_access.clinic()); });
+    // The new patient may stand anywhere: the list starts at its first row.
+    m_grid->scrollToTop();
 }
 
 void TfrmKnjEnt::PatientEditClick() {
@@ -447,14 +492,16 @@ void TfrmKnjEnt::PatientEditClick() {
     // The stored number identifies the patient: with a display cut, the
     // shown number may stand for several patients.
     const QString chartNo = patient->chartNo;
-    QString newNo;
-    int result = 0;
-    TfrmMsg3::DspSet(this, chartNo, patient->name, newNo, result);
-    if (result == 1)
-        DeleteKnj(chartNo);
-    else if (result == 2)
-        UpdKnjID(chartNo, newNo);
-    IchiranSet(kSearchChartNumber);
+    const QString name = patient->name;
+    rebuildAfterDialog([&] {
+        QString newNo;
+        int result = 0;
+        TfrmMsg3::DspSet(this, chartNo, name, newNo, result);
+        if (result == 1)
+            DeleteKnj(chartNo);
+        else if (result == 2)
+            UpdKnjID(chartNo, newNo);
+    });
 }
 
 void TfrmKnjEnt::DeleteKnj(const QString& chartNo) {

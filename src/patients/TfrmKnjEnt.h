@@ -94,6 +94,12 @@ private:
     int selectedPlanRow() const;
     int selectedPatientRow() const;
     void setCount(int count);
+    // False, after saying so, when printing would go straight to a printer
+    // and none is installed.
+    bool printerReady() const;
+    // Runs a dialog of the patient buttons, then rebuilds the list (kind 0)
+    // however it ended, also when a database error escaped it.
+    void rebuildAfterDialog(const std::function<void()>& dialog);
 
     SharedAccess& m_access;
     PatientScreenServices m_services;

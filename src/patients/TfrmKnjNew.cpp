@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
+#include "db/TableDefinitions.h"
 #include "patients/PatientRegistration.h"
 
 #include <QComboBox>
@@ -38,8 +39,10 @@ TfrmKnjNew::TfrmKnjNew(TFBDataAccess& clinic, QWidget* parent) : QDialog(parent)
     m_chartNo->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edtName"));
+    m_name->setMaxLength(clinicTextColumnWidth(QStringLiteral("PATIENT"), QStringLiteral("PATIENT_NM")));
     m_kana = new QLineEdit(this);
     m_kana->setObjectName(QStringLiteral("edtKana"));
+    m_kana->setMaxLength(clinicTextColumnWidth(QStringLiteral("PATIENT"), QStringLiteral("PATIENT_KN")));
     m_sex = new QComboBox(this);
     m_sex->setObjectName(QStringLiteral("cmbSex"));
     m_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
@@ -125,8 +128,10 @@ void TfrmKnjNew::DayExit() {
                          MessageIcon::Warning);
         return;
     }
-    m_age->setText(QStringLiteral("日生（　") + QString::number(IFCalcAge(birthday)) +
-                   QStringLiteral("才） "));
+    // A birthday in the future has no age yet: the room stays blank.
+    const int age = IFCalcAge(birthday);
+    m_age->setText(age < 0 ? emptyAge
+                           : QStringLiteral("日生（　") + QString::number(age) + QStringLiteral("才） "));
 }
 
 void TfrmKnjNew::RegisterClick() {

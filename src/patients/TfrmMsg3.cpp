@@ -2,6 +2,7 @@
 
 #include "core/Messenger.h"
 #include "maintenance/BackUp.h"
+#include "patients/PatientRegistration.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -108,9 +109,19 @@ TfrmKarteIDHenko::TfrmKarteIDHenko(const QString& oldChartNo, QWidget* parent) :
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     m_newNumber->setFocus();
+}
+
+void TfrmKarteIDHenko::OkClick() {
+    // Refused rather than cut: a shortened number would name another patient.
+    if (enteredNumber().size() > chartNumberLength()) {
+        messenger().show(QStringLiteral("警告"), chartNumberTooLongMessage(), MessageIcon::Warning);
+        m_newNumber->setFocus();
+        return;
+    }
+    accept();
 }
 
 QString TfrmKarteIDHenko::enteredNumber() const {

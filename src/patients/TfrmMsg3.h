@@ -39,6 +39,9 @@ public:
     static bool DspSet(QWidget* parent, const QString& oldChartNo, QString& newChartNo);
 
     QString enteredNumber() const;
+    // "OK": closes with the number, or refuses one longer than the column
+    // holds and stays open.
+    void OkClick();
 
 private:
     QLineEdit* m_newNumber = nullptr;

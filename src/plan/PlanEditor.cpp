@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <algorithm>
 
 namespace tesmarin {
 
@@ -289,6 +291,7 @@ void PlanEditor::FormShow() {
         m_plan.PATIENT_NO = mstPatient_No;
         m_plan.KDATE = mstKDate;
         if (m_access.IFGetTesmarin(m_plan)) {
+            m_storedKDate = m_plan.KDATE;
             DspData();
             Plan2_DspData();
             Plan2_DspData2();
@@ -325,6 +328,7 @@ void PlanEditor::InitSet() {
     bErr = false;
     m_plan = TTESMARIN();
     mclPatient = TPatient();
+    m_storedKDate.clear();
 }
 
 void PlanEditor::Plan2_InitSet() {
@@ -597,6 +601,8 @@ void PlanEditor::DoSet() {
     showToday();
     ++minCnt;
     m_label31->setText(continuationLabel(minCnt));
+    // From here on the screen holds the next plan, which has no row yet.
+    m_storedKDate.clear();
 }
 
 void PlanEditor::Button6Click() {
@@ -717,10 +723,31 @@ bool PlanEditor::checksPass() {
     input.goalHbA1c = edit("Edit22")->text();
     const QString refusal = checkBeforeSave(input);
     if (refusal.isEmpty())
-        return true;
+        return textsFit();
     messenger().show(warningTitle(), refusal, MessageIcon::Warning);
     bErr = true;
     return false;
+}
+
+bool PlanEditor::textsFit() {
+    const bool fit = std::all_of(m_limitedTexts.cbegin(), m_limitedTexts.cend(), [](const LimitedText& text) {
+        return columnCharacters(text.memo->toPlainText()) <= text.limit;
+    });
+    if (fit)
+        return true;
+    // The goal texts stand on page 1: show it, so the cursor lands in the
+    // text the message names.
+    if (m_pages->currentIndex() != 0)
+        Button8Click();
+    textsFitTheirColumns(m_limitedTexts);
+    bErr = true;
+    return false;
+}
+
+bool PlanEditor::replacingAgreed() {
+    return !replacesAnotherPlan(m_access, edit("Edit50")->text().trimmed(), edit("Edit30")->text().trimmed(),
+                                m_storedKDate) ||
+           messenger().ask(confirmTitle(), replacePlanQuestion());
 }
 
 void PlanEditor::Plan2_SaveData() {
@@ -742,6 +769,12 @@ void PlanEditor::SaveData() {
 
 void PlanEditor::Toroku() {
     bErr = false;
+    // The date is the key: a save under the date of another plan of the
+    // patient would replace that plan.
+    if (!replacingAgreed()) {
+        bErr = true;
+        return;
+    }
     Plan2_SaveData();
     SaveData();
     const bool diabetes = check("CheckBox1")->isChecked();
@@ -753,8 +786,13 @@ void PlanEditor::Toroku() {
         // The stored plan is untouched and the screen keeps what was typed:
         // the user can try again or leave through the close box.
         bErr = true;
-        messenger().show(warningTitle(), QStringLiteral("登録できませんでした"), MessageIcon::Warning);
+        QString text = QStringLiteral("登録できませんでした");
+        if (!saver.lastError().trimmed().isEmpty())
+            text += QStringLiteral("\n理由: ") + saver.lastError().trimmed();
+        messenger().show(warningTitle(), text, MessageIcon::Warning);
+        return;
     }
+    m_storedKDate = m_plan.KDATE;
 }
 
 void PlanEditor::BitBtn1Click() {
@@ -817,6 +855,18 @@ void PlanEditor::reportPrintFailure(const QString& error) {
                      MessageIcon::Warning);
 }
 
+void PlanEditor::reportPrintResult(const PlanPrintResult& result) {
+    if (result.noPrinter)
+        messenger().show(warningTitle(), noPrinterMessage(), MessageIcon::Warning);
+    else if (!result.ok)
+        reportPrintFailure(result.error);
+    else if (!result.pdfPath.isEmpty())
+        messenger().show(QStringLiteral("情報"),
+                         QStringLiteral("PDFファイルを保存しました。\n") +
+                             QDir::toNativeSeparators(result.pdfPath),
+                         MessageIcon::Information);
+}
+
 void PlanEditor::Print() {
     Toroku();
     if (bErr)
@@ -839,8 +889,7 @@ void PlanEditor::Print2() {
     const PlanPrintResult result = printPlan2024Sheet(saved, printOptions(), printOutput());
     if (!result.pdfPath.isEmpty())
         m_lastPdfPath = result.pdfPath;
-    if (!result.ok)
-        reportPrintFailure(result.error);
+    reportPrintResult(result);
 }
 
 void PlanEditor::Print3() {
@@ -853,8 +902,7 @@ void PlanEditor::Print3() {
     const PlanPrintResult result = printPlan2026Sheet(saved, printOptions(), printOutput());
     if (!result.pdfPath.isEmpty())
         m_lastPdfPath = result.pdfPath;
-    if (!result.ok)
-        reportPrintFailure(result.error);
+    reportPrintResult(result);
 }
 
 } // namespace tesmarin

@@ -3,6 +3,7 @@
 #include "db/ClinicRecords.h"
 #include "plan/PlanPrinting.h"
 #include "plan/PlanScreenValues.h"
+#include "plan/PlanWidgets.h"
 #include "print/PrintJob.h"
 
 #include <QDialog>
@@ -157,6 +158,13 @@ private:
     // The print forms' output: the printer given, dialogs over this editor.
     PrintOutput printOutput();
     void reportPrintFailure(const QString& error);
+    // After printing: no printer, a failed PDF, or where the PDF went.
+    void reportPrintResult(const PlanPrintResult& result);
+    // False, with the box named, when a text is longer than its column.
+    bool textsFit();
+    // False when the save would replace another plan of the same date and
+    // the user does not want that.
+    bool replacingAgreed();
 
     PlanForm m_form;
     TFBDataAccess& m_access;
@@ -171,6 +179,12 @@ private:
     bool bErr = false;
     TTESMARIN m_plan;
     TPatient mclPatient;
+
+    // The memos whose columns hold a limited number of characters.
+    QList<LimitedText> m_limitedTexts;
+    // The creation date of the stored row the screen shows; empty for a plan
+    // that has no row yet (a new plan, "前回DO").
+    QString m_storedKDate;
 
     PrintOutput m_printOutput;
     QString m_lastPdfPath;

@@ -2,6 +2,7 @@
 // reading order (left to right, top to bottom), which is also the order the
 // Tab key follows.
 
+#include "db/TableDefinitions.h"
 #include "plan/PlanEditor.h"
 #include "plan/PlanWidgets.h"
 
@@ -355,19 +356,27 @@ QWidget* PlanEditor::buildGoalTexts() {
     QPlainTextEdit* achievement = makeMemo("Memo2");
     QPlainTextEdit* action = makeMemo("Memo3");
     QPlainTextEdit* status = makeMemo("Memo1");
+    // Each text shows how much room its column has left; a save names the
+    // text that is too long.
+    auto room = [this](QPlainTextEdit* memo, const QLabel* caption, const char* column) {
+        return limitToPlanColumn(m_limitedTexts, memo, caption->text(), column, this);
+    };
+    QLabel* achievementRoom = room(achievement, achievementCaption, "TASSEI");
+    QLabel* actionRoom = room(action, actionCaption, "KODO");
+    QLabel* statusRoom = room(status, statusCaption, "JYOKYO");
 
     auto addText = [&](QHBoxLayout* head, QPlainTextEdit* text) {
         layout->addLayout(head);
         layout->addWidget(text, 1);
     };
     if (form2024) {
-        addText(row({statusCaption, statusButton, nullptr, printSize}), status);
-        addText(row({achievementCaption, goalButton, nullptr}), achievement);
-        addText(row({actionCaption, planButton, actionButton, nullptr}), action);
+        addText(row({statusCaption, statusButton, nullptr, statusRoom, printSize}), status);
+        addText(row({achievementCaption, goalButton, nullptr, achievementRoom}), achievement);
+        addText(row({actionCaption, planButton, actionButton, nullptr, actionRoom}), action);
     } else {
-        addText(row({achievementCaption, goalButton, nullptr, printSize}), achievement);
-        addText(row({actionCaption, planButton, actionButton, nullptr}), action);
-        addText(row({statusCaption, statusButton, nullptr}), status);
+        addText(row({achievementCaption, goalButton, nullptr, achievementRoom, printSize}), achievement);
+        addText(row({actionCaption, planButton, actionButton, nullptr, actionRoom}), action);
+        addText(row({statusCaption, statusButton, nullptr, statusRoom}), status);
     }
     // Tab goes through the three texts in the order they stand.
     const QList<QWidget*> order = form2024 ? QList<QWidget*>{m_controls.value(QStringLiteral("Edit22")),
@@ -506,6 +515,11 @@ QWidget* PlanEditor::buildExercise() {
     layout->addLayout(row({prescription, new QLabel(QStringLiteral("種類（"), this), kind, kindText,
                            new QLabel(QStringLiteral("）"), this)}));
     QComboBox* time = makeCombo("ComboBox9", {QStringLiteral("３０分以上"), QString()}, true, 110);
+    // What is typed into these lists is kept in columns of their own.
+    kind->lineEdit()->setMaxLength(
+        clinicTextColumnWidth(QStringLiteral("TESMARIN"), QStringLiteral("UNDO1_KND_NAIYO2")));
+    time->lineEdit()->setMaxLength(
+        clinicTextColumnWidth(QStringLiteral("TESMARIN"), QStringLiteral("UNDO1_TIME_NAIYO2")));
     QLineEdit* timeText = makeEdit("Edit40", 110, false, 50);
     QComboBox* frequency =
         makeCombo("ComboBox11", {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false, 90);
@@ -678,6 +692,8 @@ QWidget* PlanEditor::buildDoctor() {
     QPushButton* doctorButton = makeButton("Button12", QStringLiteral("医師氏名"));
     QLineEdit* doctor = makeEdit("Edit28", 200, false, 40);
     QComboBox* doctorList = makeCombo("ComboBox4", {}, true, 200);
+    // A name typed into the list goes into the text box: the same length.
+    doctorList->lineEdit()->setMaxLength(doctor->maxLength());
     // The text box and the choice list share one place; DoctorSet shows one.
     auto* place = new QWidget(this);
     auto* placeLayout = new QHBoxLayout(place);

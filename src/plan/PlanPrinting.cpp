@@ -12,6 +12,7 @@ template <typename Form> PlanPrintResult resultOf(const Form& form, bool ok) {
     result.ok = ok;
     result.error = form.lastJob().error;
     result.pdfPath = form.lastPdfPath();
+    result.noPrinter = form.lastJob().noPrinter;
     return result;
 }
 } // namespace

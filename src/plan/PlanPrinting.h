@@ -22,9 +22,10 @@ struct PlanPrintOptions {
 };
 
 struct PlanPrintResult {
-    bool ok = true;  // false only when the PDF export failed
-    QString error;   // why, when it failed
-    QString pdfPath; // the PDF file written or tried, when one was asked for
+    bool ok = true;         // false only when the PDF export failed
+    QString error;          // why, when it failed
+    QString pdfPath;        // the PDF file written or tried, when one was asked for
+    bool noPrinter = false; // direct printing found no printer; nothing was printed
 };
 
 // The 2024 sheets: the first-plan layout for count 1, the continuation

@@ -104,7 +104,9 @@ QString continuationLabel(int count) {
 }
 
 QString ageLabel(int age) {
-    return QStringLiteral("日生（") + (age >= 0 ? QString::number(age) : QString()) + QStringLiteral("才） ");
+    // No age (no birthday, or one in the future): the room for it stays blank.
+    return QStringLiteral("日生（") + (age >= 0 ? QString::number(age) : QStringLiteral("　　")) +
+           QStringLiteral("才） ");
 }
 
 QString checkBeforeSave(const PlanCheckInput& input) {

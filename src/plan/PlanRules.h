@@ -38,7 +38,8 @@ BmiOutcome weightFromBmi(const QString& heightCm, const QString& bmi);
 QString countLabel(int count);
 // "継続" + count in full-width digits + "回目" (継続２回目), also for 1.
 QString continuationLabel(int count);
-// "日生（" + age + "才） "; a negative age (no valid birthday) shows no number.
+// "日生（" + age + "才） "; a negative age (no valid birthday, or one in the
+// future) leaves blank room for it.
 QString ageLabel(int age);
 
 // What the checks before saving look at.

@@ -34,6 +34,20 @@ bool PlanSaver::Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTi
     return saved;
 }
 
+bool replacesAnotherPlan(TFBDataAccess& access, const QString& patientNo, const QString& kdate,
+                         const QString& storedKDate) {
+    if (kdate == storedKDate)
+        return false;
+    TTESMARIN other;
+    other.PATIENT_NO = patientNo;
+    other.KDATE = kdate;
+    return access.IFGetTesmarin(other);
+}
+
+QString replacePlanQuestion() {
+    return QStringLiteral("同じ作成日の計画書があります。置き換えますか？");
+}
+
 void PlanSaver::SaveDctr(const QString& name, int kind) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || m_access.IFChkDoctor(trimmed))

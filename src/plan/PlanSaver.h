@@ -38,6 +38,14 @@ private:
     QString m_lastError;
 };
 
+// Whether saving a plan of the patient under kdate would replace another
+// stored plan: a row with that date exists and it is not the row the editor
+// shows (storedKDate, empty when the editor shows no stored row).
+bool replacesAnotherPlan(TFBDataAccess& access, const QString& patientNo, const QString& kdate,
+                         const QString& storedKDate);
+// The question asked before such a save.
+QString replacePlanQuestion();
+
 // A doctor row that the doctor lists offer: a doctor (KBN 1) whose name,
 // trimmed, is not empty and does not contain "脈拍".
 bool isOfferedDoctor(const TDoctor& row);

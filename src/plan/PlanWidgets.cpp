@@ -1,6 +1,8 @@
 #include "plan/PlanWidgets.h"
 
+#include "core/Messenger.h"
 #include "core/Settings.h"
+#include "db/TableDefinitions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +85,60 @@ PlanScreenValues screenValuesOf(const QHash<QString, QWidget*>& controls) {
         }
     }
     return values;
+}
+
+} // namespace tesmarin
+
+namespace tesmarin {
+
+int columnCharacters(const QString& text) {
+    return int(text.toUcs4().size());
+}
+
+TextRoomLabel::TextRoomLabel(QPlainTextEdit* memo, int limit, QWidget* parent)
+    : QLabel(parent), m_memo(memo), m_limit(limit) {
+    setObjectName(memo->objectName() + QStringLiteral("Room"));
+    connect(memo, &QPlainTextEdit::textChanged, this, &TextRoomLabel::refresh);
+    refresh();
+}
+
+void TextRoomLabel::refresh() {
+    const int left = m_limit - columnCharacters(m_memo->toPlainText());
+    if (left >= 0) {
+        setText(QStringLiteral("残り %1 文字").arg(left));
+        setStyleSheet(QString());
+    } else {
+        setText(QStringLiteral("%1 文字超過").arg(-left));
+        setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    }
+}
+
+TextRoomLabel* limitToPlanColumn(QList<LimitedText>& texts, QPlainTextEdit* memo, const QString& caption,
+                                 const char* column, QWidget* parent) {
+    const int limit = clinicTextColumnWidth(QStringLiteral("TESMARIN"), QLatin1String(column));
+    const qsizetype end = caption.indexOf(QStringLiteral("】"));
+    texts.append({memo, end < 0 ? caption : caption.left(end + 1), limit});
+    return new TextRoomLabel(memo, limit, parent);
+}
+
+bool textsFitTheirColumns(const QList<LimitedText>& texts) {
+    for (const LimitedText& text : texts) {
+        const int length = columnCharacters(text.memo->toPlainText());
+        if (length <= text.limit)
+            continue;
+        messenger().show(warningTitle(), tooLongTextMessage(text.caption, text.limit, length),
+                         MessageIcon::Warning);
+        text.memo->setFocus();
+        return false;
+    }
+    return true;
+}
+
+QString tooLongTextMessage(const QString& caption, int limit, int length) {
+    return QStringLiteral("「%1」は%2文字までです（いまは%3文字）。\n短くしてから保存してください。")
+        .arg(caption)
+        .arg(limit)
+        .arg(length);
 }
 
 } // namespace tesmarin

@@ -5,9 +5,11 @@
 #include "plan/PlanScreenValues.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QString>
 
 class QComboBox;
+class QPlainTextEdit;
 class QWidget;
 class QDialog;
 class QAbstractButton;
@@ -46,6 +48,49 @@ int shownChoice(const QComboBox* list);
 // What the named controls of a plan screen hold: texts of fields and memos,
 // ticks of check boxes, choice and text of lists.
 PlanScreenValues screenValuesOf(const QHash<QString, QWidget*>& controls);
+
+// The characters of a text as a column counts them (a character outside
+// the basic plane is one, not two).
+int columnCharacters(const QString& text);
+
+// Beside a memo whose column holds a limited number of characters: how many
+// it still takes ("残り 120 文字"), or, in red, how many are too many once
+// the text is longer ("20 文字超過"). The memo itself takes any length;
+// saving names it when it is too long (tooLongTextMessage).
+class TextRoomLabel : public QLabel {
+public:
+    TextRoomLabel(QPlainTextEdit* memo, int limit, QWidget* parent);
+    int limit() const { return m_limit; }
+
+private:
+    void refresh();
+
+    QPlainTextEdit* m_memo;
+    int m_limit;
+};
+
+// The refusal of a save whose box holds more than its column: names the box
+// by its caption, the limit and the length typed.
+QString tooLongTextMessage(const QString& caption, int limit, int length);
+
+// A memo whose column holds a limited number of characters, with the name
+// the refusal of a save gives it.
+struct LimitedText {
+    QPlainTextEdit* memo = nullptr;
+    QString caption;
+    int limit = 0;
+};
+
+// Registers a memo of the plan table's column in texts and returns its room
+// label (owned by parent). The caption names the memo up to its closing
+// "】" ("【①達成目標】：…" is named "【①達成目標】").
+TextRoomLabel* limitToPlanColumn(QList<LimitedText>& texts, QPlainTextEdit* memo, const QString& caption,
+                                 const char* column, QWidget* parent);
+
+// Before a save: when a text is longer than its column, says which one (a
+// warning through the message seam), puts the cursor into it and returns
+// false.
+bool textsFitTheirColumns(const QList<LimitedText>& texts);
 
 // Message titles of the plan screens.
 inline QString confirmTitle() {

@@ -54,7 +54,9 @@ TfrmAge::TfrmAge(QWidget* parent) : QDialog(parent) {
 void TfrmAge::InitSet(int pinAge) {
     m_given = pinAge;
     minAge = pinAge;
-    m_before->setText(QString::number(pinAge));
+    // No age to change from (no birthday, or one in the future): shown blank,
+    // as the editor's age label shows it.
+    m_before->setText(pinAge >= 0 ? QString::number(pinAge) : QString());
     m_after->clear();
     m_after->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Messenger.h"
 #include "db/FBDataAccess.h"
+#include "db/TableDefinitions.h"
 #include "plan/PlanSaver.h"
 #include "plan/PlanWidgets.h"
 
@@ -30,6 +31,7 @@ TfrmDct::TfrmDct(TFBDataAccess& access, QWidget* parent) : QDialog(parent), m_ac
 
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("Edit1"));
+    m_entry->setMaxLength(clinicTextColumnWidth(QStringLiteral("DOCTOR"), QStringLiteral("DR_NM")));
     setJapaneseInput(m_entry);
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
     close->setObjectName(QStringLiteral("Button3"));

@@ -169,15 +169,19 @@ void TfrmPlan::buildScreen() {
     outer->addLayout(columns);
 
     // Goals.
-    outer->addLayout(row({text(this, QStringLiteral("【①達成目標】：患者と相談した目標")), nullptr,
-                          makeButton("Button4", QStringLiteral("定型文"))}));
+    const QString goalCaption = QStringLiteral("【①達成目標】：患者と相談した目標");
+    const QString actionCaption = QStringLiteral("【②行動目標】：患者と相談した目標");
     QPlainTextEdit* goal = makeMemo("Memo1");
     goal->setFixedHeight(64);
-    outer->addWidget(goal);
-    outer->addLayout(row({text(this, QStringLiteral("【②行動目標】：患者と相談した目標")), nullptr,
-                          makeButton("Button5", QStringLiteral("定型文"))}));
     QPlainTextEdit* action = makeMemo("Memo2");
     action->setFixedHeight(64);
+    outer->addLayout(row({text(this, goalCaption), nullptr,
+                          limitToPlanColumn(m_limitedTexts, goal, goalCaption, "TASSEI", this),
+                          makeButton("Button4", QStringLiteral("定型文"))}));
+    outer->addWidget(goal);
+    outer->addLayout(row({text(this, actionCaption), nullptr,
+                          limitToPlanColumn(m_limitedTexts, action, actionCaption, "KODO", this),
+                          makeButton("Button5", QStringLiteral("定型文"))}));
     outer->addWidget(action);
 
     // Doctor and buttons.
@@ -278,10 +282,12 @@ void TfrmPlan::OpenPlan(const QString& pstPatient_No, const QString& pstKDate, i
     } else {
         m_plan.PATIENT_NO = mstPatient_No;
         m_plan.KDATE = mstKDate;
-        if (m_access.IFGetTesmarin(m_plan))
+        if (m_access.IFGetTesmarin(m_plan)) {
+            m_storedKDate = m_plan.KDATE;
             DspData();
-        else
+        } else {
             m_plan = TTESMARIN();
+        }
     }
 }
 
@@ -291,6 +297,7 @@ void TfrmPlan::InitSet() {
     bErr = false;
     m_secondSheetWritten = false;
     m_plan = TTESMARIN();
+    m_storedKDate.clear();
     edit("Edit1")->setText(mstPatient_No);
     fillPatientPanel(mstPatient_No);
     showToday();
@@ -408,6 +415,8 @@ void TfrmPlan::DoSet() {
     showToday();
     ++minCnt;
     m_label31->setText(continuationLabel(minCnt));
+    // From here on the sheet holds the next plan, which has no row yet.
+    m_storedKDate.clear();
 }
 
 void TfrmPlan::Button6Click() {
@@ -486,12 +495,26 @@ void TfrmPlan::Toroku() {
     bErr = false;
     if (plan2022IsEmpty(screenValues()))
         return;
+    // The date is the key: a save under the date of another plan of the
+    // patient would replace that plan.
+    if (!textsFitTheirColumns(m_limitedTexts) ||
+        (replacesAnotherPlan(m_access, mstPatient_No, edit("Edit30")->text().trimmed(), m_storedKDate) &&
+         !messenger().ask(confirmTitle(), replacePlanQuestion()))) {
+        bErr = true;
+        return;
+    }
     SaveData();
     if (!savePlan2022(m_access, m_plan)) {
         // The stored plan is untouched and the screen keeps what was typed.
         bErr = true;
-        messenger().show(warningTitle(), QStringLiteral("登録できませんでした"), MessageIcon::Warning);
+        QString text = QStringLiteral("登録できませんでした");
+        const QString reason = m_access.connection().lastError().trimmed();
+        if (!reason.isEmpty())
+            text += QStringLiteral("\n理由: ") + reason;
+        messenger().show(warningTitle(), text, MessageIcon::Warning);
+        return;
     }
+    m_storedKDate = m_plan.KDATE;
 }
 
 void TfrmPlan::BitBtn1Click() {

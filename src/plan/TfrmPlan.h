@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plan/Plan2022Sheet.h"
+#include "plan/PlanWidgets.h"
 #include "print/PrintJob.h"
 
 class QLabel;
@@ -75,6 +76,11 @@ private:
     // values from then on, also for a new plan.
     bool m_secondSheetWritten = false;
     TTESMARIN m_plan;
+    // The creation date of the stored row the sheet shows; empty for a plan
+    // that has no row yet.
+    QString m_storedKDate;
+    // The goal texts, limited to their columns.
+    QList<LimitedText> m_limitedTexts;
     PrintOutput m_printOutput;
     QLabel* m_label31 = nullptr;
 };

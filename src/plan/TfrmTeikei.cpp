@@ -70,6 +70,8 @@ TfrmTeikei::TfrmTeikei(TFBDataAccess& access, QWidget* parent) : QDialog(parent)
     setJapaneseInput(m_memo);
     m_subjects = new QComboBox(this);
     m_subjects->setObjectName(QStringLiteral("ComboBox1"));
+    // As wide as the longest subject of the kind shown ("03:脂質異常症").
+    m_subjects->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_entry = new RedFrameEntry(this, QStringLiteral("Shape1"), QStringLiteral("Edit1"));
     auto* add = new QPushButton(QStringLiteral("追加"), this);
     add->setObjectName(QStringLiteral("Button1"));

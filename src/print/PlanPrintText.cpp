@@ -163,10 +163,13 @@ QString safeFileStem(const QString& stem) {
     return cleaned;
 }
 
-QString planPdfPath(const QString& stem) {
+QString planPdfFolder() {
     const QString folder = IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF")).trimmed();
-    const QString base = folder.isEmpty() ? ProgramFolder::path() : folder;
-    return QDir(base).filePath(safeFileStem(stem) + QStringLiteral(".pdf"));
+    return folder.isEmpty() ? ProgramFolder::path() : folder;
+}
+
+QString planPdfPath(const QString& stem) {
+    return QDir(planPdfFolder()).filePath(safeFileStem(stem) + QStringLiteral(".pdf"));
 }
 
 } // namespace tesmarin

@@ -73,5 +73,7 @@ QString safeFileStem(const QString& stem);
 // The PDF file of a stem: in the folder PARAM/PDF when that setting is not
 // blank, else in the program folder; the stem is made safe first.
 QString planPdfPath(const QString& stem);
+// The folder planPdfPath puts the files in.
+QString planPdfFolder();
 
 } // namespace tesmarin

@@ -4,9 +4,19 @@
 #include "report/ReportOutput.h"
 
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <memory>
 
 namespace tesmarin {
+
+bool printerInstalled(const PrintOutput& output) {
+    return output.printer != nullptr || !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+QString noPrinterMessage() {
+    return QStringLiteral("プリンタがインストールされていないため印刷できません。\n"
+                          "「PDF出力」にチェックを付けると、PDFファイルに出力できます。");
+}
 
 PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request, const PrintOutput& output) {
     PrintJobResult result;
@@ -27,6 +37,13 @@ PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request,
             settings.creator = pdfAuthor();
             result.ok = exportReportPdf(report, request.pdfPath, settings, &result.error);
             result.exported = result.ok;
+            return result;
+        }
+        // The printer dialog can still print into a file; printing without
+        // it would end silently.
+        if (!request.printerDialog && !printerInstalled(output)) {
+            result.noPrinter = true;
+            result.error = noPrinterMessage();
             return result;
         }
         if (request.printerDialog)

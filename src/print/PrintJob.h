@@ -37,8 +37,22 @@ struct PrintJobResult {
     bool printed = false;
     bool exported = false;
     bool previewed = false;
+    bool noPrinter = false; // direct printing found no printer; nothing was printed
     QString error;
 };
+
+// Whether direct printing has somewhere to go: the output names a printer,
+// or the system has at least one printer installed.
+bool printerInstalled(const PrintOutput& output);
+
+// Whether a job would print directly without a printer to print on (mode
+// kPrintDirect, no PDF, no printer dialog).
+inline bool printsWithoutPrinter(int prtKbn, bool pdf, bool printerDialog, const PrintOutput& output) {
+    return prtKbn == kPrintDirect && !pdf && !printerDialog && !printerInstalled(output);
+}
+
+// What the user hears when direct printing finds no printer.
+QString noPrinterMessage();
 
 // Prints, exports or previews a filled report as the request says. A PDF
 // export failure gives ok = false and prints nothing; a mode other than 1

@@ -8,14 +8,19 @@
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
 #include "maintenance/BackUp.h"
+#include "maintenance/DatabaseRestore.h"
 #include "maintenance/RestoreHandOver.h"
+#include "maintenance/RestoreWaitDialog.h"
 #include "platform/SingleInstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tesmarin;
@@ -104,14 +109,62 @@ TEST_F(RestoreProgram, WaitsUntilTheProgramHasEnded) {
     QProcess process;
     process.start(QStringLiteral(TESMARIN_RESTORE_EXE), restoreArguments(backup, folder.path(), 60));
     ASSERT_TRUE(process.waitForStarted());
-    // While the program runs, the restore waits and changes nothing.
+    // While the program runs, the restore waits and changes nothing, and
+    // says at once what it waits for.
     EXPECT_FALSE(process.waitForFinished(1500));
     EXPECT_EQ(chartNumbersIn(folder.clinicPath()), before);
+    const QString told = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(told.contains(QStringLiteral("プログラムの終了を待っています。"))) << told.toStdString();
 
     running.reset();
     const RestoreRun run = finish(process);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(chartNumbersIn(folder.clinicPath()), QStringList{QStringLiteral("A")});
+}
+
+TEST_F(RestoreProgram, TheWaitingWindowShowsAtOnceAndItsCancelStopsWithoutChanges) {
+    SingleInstance running(folder.path());
+    ASSERT_TRUE(running.tryAcquire());
+
+    RestoreWaitDialog window;
+    QString shownText;
+    bool shownBeforeCancel = false;
+    QElapsedTimer sinceStart;
+    qint64 shownAfter = -1;
+    // The person at the screen reads the window, then presses "キャンセル".
+    QTimer::singleShot(600, &window, [&] {
+        shownBeforeCancel = window.isVisible();
+        shownText = window.labelText();
+        for (QPushButton* button : window.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("キャンセル"))
+                button->click();
+        }
+    });
+    DatabaseRestoreRequest request{backup, 60, {}};
+    request.whileWaiting = [&](const QString& text) {
+        if (shownAfter < 0)
+            shownAfter = sinceStart.elapsed();
+        return window.keepWaiting(text);
+    };
+    sinceStart.start();
+    const DatabaseRestoreOutcome outcome = restoreDatabase(request);
+
+    EXPECT_TRUE(shownBeforeCancel);
+    EXPECT_GE(shownAfter, 0);
+    EXPECT_LT(shownAfter, 1000); // at once, not after the wait
+    EXPECT_EQ(shownText, waitingForProgramText());
+    EXPECT_TRUE(shownText.contains(QStringLiteral("プログラムの終了を待っています")));
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("キャンセルされました")))
+        << outcome.message.toStdString();
+    EXPECT_LT(sinceStart.elapsed(), 30000);
+    EXPECT_EQ(chartNumbersIn(folder.clinicPath()), before);
+    EXPECT_TRUE(keptDatabases(folder.path()).isEmpty());
+    const QStringList log = logTexts(folder.filePath(QStringLiteral("Log/Backup.log")));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("[データ復元]中止: キャンセルされました")))
+        << log.last().toStdString();
 }
 
 TEST_F(RestoreProgram, StopsWithoutChangesWhenTheProgramDoesNotEnd) {

@@ -92,6 +92,10 @@ TEST_F(Registration, ChecksTheInputAndStoresThePatient) {
         {"501", "山田　太郎", 0, 2, "35", "4", "", "未入力箇所があります"},
         {"501", "山田　太郎", 0, 2, "35", "14", "5", "日付の入力に誤りがあります。"},
         {"500", "山田　太郎", 0, 2, "35", "4", "5", "既に存在します"},
+        // Longer than the chart-number column: refused, never cut.
+        {"1234567890123456789012345", "山田　太郎", 0, 2, "35", "4", "5",
+         "カルテ番号は20文字以内で入力してください。"},
+        {"12345678901234567890", "二十桁", 0, 2, "35", "4", "5", "登録完了しました。"},
         {" 501 ", " 山田　太郎 ", 1, 2, "35", "4", "5", "登録完了しました。"},
         {"502", "明治　生", -1, 0, "1", "1", "1", "登録完了しました。"},
     };
@@ -116,6 +120,11 @@ TEST_F(Registration, ChecksTheInputAndStoresThePatient) {
     EXPECT_EQ(meiji.BIRTHDAY, QStringLiteral("18680101"));
     EXPECT_EQ(meiji.SEX, 0);
     EXPECT_EQ(patient(QStringLiteral("500")).PATIENT_NM, QStringLiteral("既存"));
+    EXPECT_EQ(patient(QStringLiteral("12345678901234567890")).PATIENT_NM, QStringLiteral("二十桁"));
+    EXPECT_EQ(patientCount(), 4);
+    // The name boxes hold what their columns hold.
+    EXPECT_EQ(child<QLineEdit>(dialog, "edtName").maxLength(), 100);
+    EXPECT_EQ(child<QLineEdit>(dialog, "edtKana").maxLength(), 100);
 }
 
 TEST_F(Registration, LeavingTheDayBoxShowsTheAgeOrTheDateWarning) {

@@ -10,6 +10,7 @@
 #include "patients/PatientGrid.h"
 #include "patients/TfrmKnjEnt.h"
 #include "patients/TfrmMsg3.h"
+#include "print/PrintJob.h"
 #include "ui/FileDialog.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -545,6 +547,82 @@ TEST_F(SelectionScreen, RenumberingChangesNothingWhenCancelledOrWhenTheBackUpFai
     EXPECT_EQ(column(*screen, kColChartNo), QStringList{QStringLiteral("100")});
 }
 
+TEST_F(SelectionScreen, RenumberingRefusesANumberLongerThanTheColumnAndTheListIsRebuilt) {
+    addPatient(QStringLiteral("100"), QStringLiteral("変更　太郎"), 1);
+    auto screen = open();
+    screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
+    // The new patient row appears behind the dialogs; the list must show it
+    // afterwards.
+    bool stayedOpen = false;
+    whenModal<TfrmMsg3>([&](TfrmMsg3& dialog) {
+        whenModal<TfrmKarteIDHenko>([&](TfrmKarteIDHenko& change) {
+            child<QLineEdit>(change, "edtNewChartNo").setText(QStringLiteral("1234567890123456789012345"));
+            child<QPushButton>(change, "btnOK").click();
+            stayedOpen = change.isVisible();
+            addPatient(QStringLiteral("300"), QStringLiteral("後から　登録"));
+            child<QPushButton>(change, "btnCancel").click();
+        });
+        child<QPushButton>(dialog, "btnRenumber").click();
+    });
+    screen->PatientEditClick();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("バックアップを行います"),
+                                             QStringLiteral("バックアップが完了しました"),
+                                             QStringLiteral("カルテ番号は20文字以内で入力してください。")}));
+    EXPECT_EQ(patient(QStringLiteral("100")).PATIENT_NM, QStringLiteral("変更　太郎"));
+    EXPECT_EQ(column(*screen, kColChartNo), (QStringList{QStringLiteral("100"), QStringLiteral("300")}));
+}
+
+TEST_F(SelectionScreen, NewListsStartAtTheTopAndTheChartNumberColumnFitsTheLongestNumber) {
+    // Ten-digit chart numbers, more than the grid shows at once.
+    for (int i = 1; i <= 120; ++i)
+        addPatient(QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')));
+    auto screen = open();
+    PatientGridView& grid = screen->patientGrid();
+    QApplication::processEvents();
+
+    // The column holds the longest number whole, and the grid shows it.
+    const int needed = grid.fontMetrics().horizontalAdvance(QStringLiteral("0000000120"));
+    EXPECT_GT(grid.columnWidth(kColDisplayNo), needed);
+    EXPECT_GE(grid.columnWidth(kColDisplayNo),
+              static_cast<QAbstractItemView&>(grid).sizeHintForColumn(kColDisplayNo));
+    EXPECT_GE(grid.width(), grid.widthForColumns());
+    EXPECT_EQ(grid.columnWidth(kColName), 150);
+
+    auto scrolledDown = [&] {
+        grid.scrollToBottom();
+        QApplication::processEvents();
+        return grid.verticalScrollBar()->value() > 0;
+    };
+    auto firstVisibleRow = [&] { return grid.rowAt(0); };
+
+    // A search: the first hit is the first row shown.
+    ASSERT_TRUE(scrolledDown());
+    child<QLineEdit>(*screen, "edtSearch").setText(QStringLiteral("0"));
+    screen->SearchClick();
+    EXPECT_EQ(screen->countText(), QStringLiteral("120"));
+    EXPECT_EQ(firstVisibleRow(), 0);
+    EXPECT_EQ(screen->patientModel().cellText(firstVisibleRow(), kColDisplayNo),
+              QStringLiteral("0000000001"));
+
+    // A change of the search kind.
+    ASSERT_TRUE(scrolledDown());
+    screen->SearchKindChanged(kSearchName);
+    EXPECT_EQ(firstVisibleRow(), 0);
+
+    // Closing 新規.
+    ASSERT_TRUE(scrolledDown());
+    whenModal<QDialog>([](QDialog& dialog) { dialog.close(); });
+    screen->NewClick();
+    EXPECT_EQ(firstVisibleRow(), 0);
+
+    // A list of short numbers keeps the column's own width.
+    ASSERT_TRUE(clinic().connection().change(QStringLiteral("delete from \"PATIENT\""), {}));
+    addPatient(QStringLiteral("7"));
+    screen->SearchClick();
+    EXPECT_EQ(grid.columnWidth(kColDisplayNo), 80);
+}
+
 class BulkPrinting : public SelectionScreen {
 protected:
     void SetUp() override {
@@ -569,11 +647,15 @@ TEST_F(BulkPrinting, PrintsFiftyMarkedRowsThenStopsBeforeThe51stWhichKeepsItsMar
     screen->BulkPrintClick();
 
     EXPECT_EQ(pdfCount(), 50);
-    ASSERT_EQ(messages.entries().size(), 4);
-    EXPECT_EQ(messages.texts().last(),
+    ASSERT_EQ(messages.entries().size(), 5);
+    EXPECT_EQ(messages.texts().at(3),
               QStringLiteral(
                   "５０件印刷しました。一旦、本ソフトを終了させて再度「一括印刷」をクリックしてください。"));
-    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
+    EXPECT_EQ(messages.entries().at(3).icon, MessageIcon::Warning);
+    // Where the files went, said once for the run.
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("50件のPDFファイルを次のフォルダに保存しました。\n") +
+                                           QDir::toNativeSeparators(pdfFolder.path()));
+    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Information);
     const PatientRows& rows = screen->patientModel().rows();
     for (int i = 0; i < rows.size(); ++i) {
         const bool expectMarked = rows.at(i).disease > 0 && i >= 50;
@@ -587,7 +669,35 @@ TEST_F(BulkPrinting, PrintsFiftyMarkedRowsThenStopsBeforeThe51stWhichKeepsItsMar
         messages.queueAnswer(true);
     screen->BulkPrintClick();
     EXPECT_EQ(pdfCount(), 55);
-    EXPECT_EQ(messages.entries().size(), 3);
+    EXPECT_EQ(messages.entries().size(), 4);
+    EXPECT_TRUE(
+        messages.texts().last().startsWith(QStringLiteral("5件のPDFファイルを次のフォルダに保存しました。")));
+}
+
+TEST_F(BulkPrinting, WithoutAPrinterDirectPrintingSaysSoAndSuggestsPdf) {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed on this machine";
+    auto screen = open();
+    // PARAM/PRINT 1 (direct) and no PDF: the questions are not even asked.
+    screen->BulkPrintClick();
+    EXPECT_EQ(messages.texts(), QStringList{noPrinterMessage()});
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    for (const PatientRow& row : screen->patientModel().rows())
+        EXPECT_EQ(row.marked, row.disease > 0);
+    messages.clear();
+    screen->PatientListPrintClick();
+    EXPECT_EQ(messages.texts(), QStringList{noPrinterMessage()});
+    EXPECT_EQ(pdfCount(), 0);
+
+    // With "PDF出力" the patient list is written and the file named.
+    messages.clear();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
+    screen->PatientListPrintClick();
+    EXPECT_EQ(pdfCount(), 1);
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("PDFファイルを保存しました。\n") +
+                                                    QDir::toNativeSeparators(pdfFolder.path())))
+        << messages.texts().first().toStdString();
 }
 
 TEST_F(BulkPrinting, QuestionsAnsweredNoPrintNothingAndTheSecondChoosesTheSheet) {
@@ -648,8 +758,11 @@ TEST_F(SelectionScreen, PatientListPrintsTheMarkedRowsAsShown) {
 
     screen->PatientListPrintClick();
 
-    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(pdfFolder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
+    // The file is written and named to the user.
+    const QString listFile = QDir(pdfFolder.path()).filePath(QStringLiteral("患者リスト.pdf"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("PDFファイルを保存しました。\n") +
+                                            QDir::toNativeSeparators(listFile)});
+    EXPECT_TRUE(QFile::exists(listFile));
     QSqlQuery rep = access.report()->connection().select(
         QStringLiteral("select LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, LINE15 from REP order by LINE1"));
     QList<QStringList> lines;

@@ -105,6 +105,18 @@ TEST(AgeDialog, AcceptsZeroAndRefusesNegativeAndText) {
     }
 }
 
+TEST(AgeDialog, NoAgeGivenShowsABlankStartAndCancelKeepsIt) {
+    // No birthday, or one in the future: the editor's label shows no age,
+    // and neither does the dialog.
+    for (int given : {-1, -4}) {
+        TfrmAge dialog;
+        dialog.InitSet(given);
+        EXPECT_EQ(child<QLineEdit>(dialog, "Edit1")->text(), QString());
+        test::whenModal<TfrmAge>([](TfrmAge& shown) { click(child<QPushButton>(shown, "Button2")); });
+        EXPECT_EQ(dialog.DspSet(given), given);
+    }
+}
+
 TEST(AgeDialog, CancelAndTheCloseBoxReturnTheAgeGiven) {
     TfrmAge dialog;
     test::whenModal<TfrmAge>([](TfrmAge& shown) {

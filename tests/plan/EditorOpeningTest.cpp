@@ -3,6 +3,7 @@
 // and the differences of the 2024 form.
 
 #include "EditorTestSupport.h"
+#include "plan/TfrmAge.h"
 
 #include <QLayout>
 #include <QStackedWidget>
@@ -45,6 +46,27 @@ TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
     EXPECT_EQ(list(*editor, "ComboBox16")->currentText(), QStringLiteral("通常文字印刷"));
     EXPECT_FALSE(box(*editor, "CheckBox68")->isChecked());
     EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST_F(EditorOpening, ABirthdayInTheFutureShowsTheDateAndLeavesTheAgeBlank) {
+    // Today is 2026-04-01 in these tests; a mistyped birth year lies ahead.
+    addPatient(QStringLiteral("000777"), QStringLiteral("未来　生"), 1, QStringLiteral("20300510"));
+    for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
+        const auto editor = open(form, QString(), 0, 1, 1, QStringLiteral("000777"));
+        EXPECT_EQ(list(*editor, "ComboBox2")->currentText(), QStringLiteral("令和"));
+        EXPECT_EQ(edit(*editor, "Edit3")->text(), QStringLiteral("12"));
+        EXPECT_EQ(edit(*editor, "Edit4")->text(), QStringLiteral("05"));
+        EXPECT_EQ(edit(*editor, "Edit5")->text(), QStringLiteral("10"));
+        EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（　　才） "));
+        // The age dialog starts from the same blank.
+        test::whenModal<TfrmAge>([](TfrmAge& dialog) {
+            EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QString());
+            dialog.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        });
+        editor->Label6DblClick();
+        EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（　　才） "));
+        EXPECT_EQ(edit(*editor, "Edit51")->text(), QString());
+    }
 }
 
 TEST_F(EditorOpening, DateSettingAndPdfSetting) {

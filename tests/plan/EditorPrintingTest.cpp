@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -59,7 +60,11 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     fillGoals(*editor);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
-    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
+    // The user hears where the file went.
+    const QString path = pdfOf(QStringLiteral("20260401"));
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("PDFファイルを保存しました。\n") + QDir::toNativeSeparators(path)});
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Information);
     // Saved first; the editor stays open.
     EXPECT_TRUE(editor->isVisible());
     const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
@@ -67,7 +72,6 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     EXPECT_EQ(saved->TAIJYU2, QStringLiteral("62"));
     EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("PDF2")), QStringLiteral("1"));
 
-    const QString path = pdfOf(QStringLiteral("20260401"));
     EXPECT_EQ(editor->lastPdfPath(), path);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     const QString text = squeezed(pdfText(path));
@@ -176,6 +180,22 @@ TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
     ASSERT_TRUE(QFileInfo::exists(printed));
     EXPECT_TRUE(squeezed(pdfText(printed)).contains(QStringLiteral("毎朝30分歩く")));
+}
+
+TEST_F(EditorPrinting, WithoutAPrinterPrintingSaysSoAndSuggestsThePdfBox) {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed on this machine";
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    // Printing directly (PARAM/PRINT 1) on the system's printer.
+    click(button(*editor, "Button1"));
+    EXPECT_EQ(messages.texts(), QStringList{noPrinterMessage()});
+    EXPECT_TRUE(noPrinterMessage().contains(QStringLiteral("「PDF出力」")));
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    // The plan was saved as the button says; nothing was written.
+    EXPECT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+    EXPECT_TRUE(QDir(pdfFolder).isEmpty());
+    EXPECT_TRUE(editor->isVisible());
 }
 
 } // namespace

@@ -668,28 +668,148 @@ TEST_F(EditorSaving, APlanWrittenByOneFormOpensInTheOtherWithTheSameValues) {
     }
 }
 
-TEST_F(EditorSaving, AFailedSaveSaysSoAndKeepsTheStoredPlanAndTheScreen) {
+TEST_F(EditorSaving, AFailedSaveSaysSoWithTheReasonAndKeepsTheStoredPlanAndTheScreen) {
     TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 1);
     stored.TASSEI = QStringLiteral("保存済みの目標");
     stored.HBA1C2 = QStringLiteral("7");
     storePlan(stored);
+    // The database refuses every new plan row.
+    exec(QStringLiteral("create exception PLAN_REFUSED 'plan rows are refused here'"));
+    exec(QStringLiteral("create trigger REFUSE_PLANS for \"TESMARIN\" before insert as "
+                        "begin exception PLAN_REFUSED; end"));
     const auto editor = openStored(QStringLiteral("20260401"), 1);
-    // The achievement goal holds 500 characters; this one is longer.
-    const QString tooLong = QString(520, QChar(u'長'));
-    memo(*editor, "Memo2")->setPlainText(tooLong);
+    memo(*editor, "Memo2")->setPlainText(QStringLiteral("新しい目標"));
     saveAndClose(*editor);
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("登録できませんでした")});
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    // The message gives the database's own reason after the plain words.
+    const QString text = messages.entries().first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("登録できませんでした\n理由: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("plan rows are refused here"))) << text.toStdString();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->saveRefused());
-    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), tooLong);
+    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("新しい目標"));
     const std::optional<TTESMARIN> kept = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->TASSEI, QStringLiteral("保存済みの目標"));
     EXPECT_EQ(kept->CNT, 1);
-    // The database's reason is in the log.
+    // The same reason is in the log.
     const QString log = test::readCp932File(folder.filePath(QStringLiteral("Log/SYSTEM.log")));
-    EXPECT_TRUE(log.contains(QStringLiteral("TESMARIN")) || log.contains(QStringLiteral("truncat")))
-        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("plan rows are refused here"))) << log.toStdString();
+}
+
+TEST_F(EditorSaving, AGoalTextLongerThanItsColumnIsRefusedWithTheTextNamed) {
+    struct Case {
+        PlanForm form;
+        const char* memoName;
+        QString caption;
+    };
+    const Case cases[] = {
+        {PlanForm::Form2026, "Memo2", QStringLiteral("【①達成目標】")},
+        {PlanForm::Form2026, "Memo3", QStringLiteral("【②行動目標】")},
+        {PlanForm::Form2026, "Memo1", QStringLiteral("【③目標の達成状況】")},
+        {PlanForm::Form2024, "Memo1", QStringLiteral("【①目標の達成状況】")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        exec(QStringLiteral("delete from \"TESMARIN\""));
+        messages.clear();
+        const auto editor = openNew(c.form, 3);
+        QPlainTextEdit* text = memo(*editor, c.memoName);
+        auto* room = editor->findChild<QLabel*>(QLatin1String(c.memoName) + QStringLiteral("Room"));
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->text(), QStringLiteral("残り 500 文字"));
+        // Typing shows what is left; a character outside the basic plane
+        // counts once, as the column counts it.
+        type(*editor, c.memoName, QStringLiteral("歩く𠮷"));
+        EXPECT_EQ(room->text(), QStringLiteral("残り 497 文字"));
+
+        // 600 characters: the box says how many are too many, the save is
+        // refused and names the text.
+        text->setPlainText(QString(600, QChar(u'長')));
+        EXPECT_EQ(room->text(), QStringLiteral("100 文字超過"));
+        click(button(*editor, "Button8")); // on page 2 when saving
+        saveAndClose(*editor);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("「") + c.caption +
+                                                QStringLiteral("」は500文字までです（いまは600文字）。\n"
+                                                               "短くしてから保存してください。")});
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->saveRefused());
+        EXPECT_TRUE(text->isVisible()); // back on the page of the text
+        EXPECT_TRUE(plans(QStringLiteral("000123")).isEmpty());
+
+        // 500 characters fit and are stored as typed.
+        messages.clear();
+        text->setPlainText(QString(500, QChar(u'長')));
+        EXPECT_EQ(room->text(), QStringLiteral("残り 0 文字"));
+        saveAndClose(*editor);
+        EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_FALSE(editor->isVisible());
+        ASSERT_EQ(plans(QStringLiteral("000123")).size(), 1);
+    }
+}
+
+TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
+    // Today's plan and an older one.
+    TTESMARIN today = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 2);
+    today.TASSEI = QStringLiteral("今日の計画");
+    today.HBA1C2 = QStringLiteral("7");
+    storePlan(today);
+    TTESMARIN older = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
+    older.TASSEI = QStringLiteral("前の計画");
+    older.HBA1C2 = QStringLiteral("7");
+    storePlan(older);
+    const QString question = QStringLiteral("同じ作成日の計画書があります。置き換えますか？");
+
+    // Saving the plan on screen again replaces nothing else: no question.
+    {
+        const auto editor = openStored(QStringLiteral("20260401"), 2);
+        saveAndClose(*editor);
+        EXPECT_TRUE(messages.entries().isEmpty());
+        EXPECT_FALSE(editor->isVisible());
+    }
+    // "前回DO" on the older plan dates the copy today, where a plan exists:
+    // answering No keeps that plan and the editor open.
+    {
+        const auto editor = openStored(QStringLiteral("20260301"), 1);
+        click(button(*editor, "Button6"));
+        messages.queueAnswer(false);
+        saveAndClose(*editor);
+        EXPECT_EQ(messages.texts(), QStringList{question});
+        EXPECT_EQ(messages.entries().first().icon, MessageIcon::Question);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->saveRefused());
+        EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->TASSEI,
+                  QStringLiteral("今日の計画"));
+        // Printing saves first: the same question, and No prints nothing.
+        messages.clear();
+        messages.queueAnswer(false);
+        tickBox(*editor, "CheckBox68");
+        set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+        click(button(*editor, "Button1"));
+        EXPECT_EQ(messages.texts(), QStringList{question});
+        EXPECT_TRUE(editor->lastPdfPath().isEmpty());
+
+        // Yes replaces it; a second save of the same plan asks no more.
+        messages.clear();
+        messages.queueAnswer(true);
+        click(button(*editor, "BitBtn1"));
+        EXPECT_EQ(messages.texts(), QStringList{question});
+        EXPECT_FALSE(editor->isVisible());
+    }
+    const std::optional<TTESMARIN> replaced = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->TASSEI, QStringLiteral("前の計画"));
+    EXPECT_EQ(replaced->COUNT, 2);
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260301"))->TASSEI, QStringLiteral("前の計画"));
+
+    // A new plan on the date of a stored one asks as well.
+    messages.clear();
+    const auto editor = openNew(PlanForm::Form2024, 3);
+    messages.queueAnswer(false);
+    saveAndClose(*editor);
+    EXPECT_EQ(messages.texts(), QStringList{question});
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->COUNT, 2);
 }
 
 TEST_F(EditorSaving, TheCloseBoxEscapeAndEnterNeverSave) {

@@ -200,6 +200,43 @@ TEST_F(Plan2022, PreviousDoEmptiesTheMeasuredValuesAndCountsOn) {
     EXPECT_TRUE(plan(kPatient, QStringLiteral("20250401")));
 }
 
+TEST_F(Plan2022, ReplacingAnotherPlanOfTheDateAsksAndALongGoalIsRefusedByName) {
+    TTESMARIN today = test::basicPlan(kPatient, kToday, 2);
+    today.TASSEI = QStringLiteral("今日の目標");
+    storePlan(today);
+    TTESMARIN old = test::basicPlan(kPatient, QStringLiteral("20250401"), 1);
+    old.TASSEI = QStringLiteral("前の目標");
+    storePlan(old);
+    const auto sheet = openStored(QStringLiteral("20250401"), 1);
+    click(named<QPushButton>(*sheet, "Button6")); // 前回DO: dated today
+
+    // The goal holds 500 characters: the room label counts down, the save
+    // names the text.
+    auto* goal = named<QPlainTextEdit>(*sheet, "Memo1");
+    goal->setPlainText(QString(501, QChar(u'長')));
+    EXPECT_EQ(named<QLabel>(*sheet, "Memo1Room")->text(), QStringLiteral("1 文字超過"));
+    click(named<QPushButton>(*sheet, "BitBtn1"));
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("「【①達成目標】」は500文字までです（いまは501文字）。\n"
+                                         "短くしてから保存してください。")});
+    EXPECT_TRUE(sheet->isVisible());
+
+    // Today's plan is only replaced after a yes.
+    goal->setPlainText(QStringLiteral("新しい目標"));
+    messages.clear();
+    messages.queueAnswer(false);
+    click(named<QPushButton>(*sheet, "BitBtn1"));
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("同じ作成日の計画書があります。置き換えますか？")});
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(plan(kPatient, kToday)->TASSEI, QStringLiteral("今日の目標"));
+    messages.queueAnswer(true);
+    click(named<QPushButton>(*sheet, "BitBtn1"));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(plan(kPatient, kToday)->TASSEI, QStringLiteral("新しい目標"));
+    EXPECT_EQ(plan(kPatient, QStringLiteral("20250401"))->TASSEI, QStringLiteral("前の目標"));
+}
+
 // ---- what the first sheet computes and ticks ----
 
 TEST_F(Plan2022, BmiComesFromHeightAndCurrentWeightWhicheverIsLeftLast) {

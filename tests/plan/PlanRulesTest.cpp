@@ -80,7 +80,8 @@ TEST(PlanRules, CountAndAgeLabels) {
     EXPECT_EQ(continuationLabel(1), QStringLiteral("継続１回目"));
     EXPECT_EQ(ageLabel(64), QStringLiteral("日生（64才） "));
     EXPECT_EQ(ageLabel(0), QStringLiteral("日生（0才） "));
-    EXPECT_EQ(ageLabel(-1), QStringLiteral("日生（才） "));
+    EXPECT_EQ(ageLabel(-1), QStringLiteral("日生（　　才） "));
+    EXPECT_EQ(ageLabel(-4), QStringLiteral("日生（　　才） "));
 }
 
 TEST(PlanRules, ChecksBeforeSaving) {

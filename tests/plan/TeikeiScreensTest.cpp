@@ -106,6 +106,23 @@ TEST_F(Teikei2024ScreenTest, KindsShowTheirListsAndPlanAndActionGoalSwitch) {
     EXPECT_EQ(child<QPlainTextEdit>(screen, "Memo1")->toPlainText(), QStringLiteral("今の文"));
 }
 
+TEST_F(Teikei2024ScreenTest, TheSubjectListShowsItsLongestSubjectWhole) {
+    for (const char* kind : {"0", "1", "2", "3"}) {
+        SCOPED_TRACE(kind);
+        TfrmTeikei2024 screen(clinic);
+        screen.InitSet(QLatin1String(kind), QString());
+        test::showActive(&screen);
+        auto* subjects = child<QComboBox>(screen, "ComboBox1");
+        int longest = 0;
+        for (int i = 0; i < subjects->count(); ++i)
+            longest = std::max(longest, subjects->fontMetrics().horizontalAdvance(subjects->itemText(i)));
+        // The box is as wide as it asks to be, which holds the longest
+        // subject besides the arrow.
+        EXPECT_GE(subjects->width(), subjects->sizeHint().width());
+        EXPECT_GT(subjects->width(), longest);
+    }
+}
+
 TEST_F(Teikei2024ScreenTest, StatusAndAchievementKindsCannotBeSwitched) {
     TfrmTeikei2024 screen(clinic);
     screen.InitSet(QStringLiteral("0"), QString());
