@@ -43,6 +43,9 @@ enum MergeColumn : int {
     kMainColumns = 11,
 };
 constexpr int rowHeight = 20;
+// Designed widths of the visible columns 0-6; a column is widened where its
+// texts need more (a ten-digit chart number in a wider font).
+constexpr int designedWidths[] = {0, 35, 80, 125, 35, 90, 90};
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
     auto* widget = new QPushButton(caption, parent);
@@ -72,9 +75,8 @@ MergeGrid* makeGrid(const char* name, int columns, QWidget* parent) {
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
-    const int widths[] = {0, 35, 80, 125, 35, 90, 90};
     for (int column = kColMark; column <= kColDate; ++column)
-        grid->setColumnWidth(column, widths[column]);
+        grid->setColumnWidth(column, designedWidths[column]);
     grid->setColumnHidden(kColKey, true);
     for (int column = kColSyubyo; column < columns; ++column)
         grid->setColumnHidden(column, true);
@@ -113,6 +115,10 @@ void fillGrid(QTableWidget& grid, const QList<MergeRow>& rows, bool withMark) {
     grid.setRowCount(qMax(1, static_cast<int>(rows.size())));
     for (int row = 0; row < rows.size(); ++row)
         fillRow(grid, row, rows.at(row), withMark);
+    for (int column = kColDisplayNo; column <= kColDate; ++column) {
+        grid.resizeColumnToContents(column);
+        grid.setColumnWidth(column, qMax(designedWidths[column], grid.columnWidth(column)));
+    }
 }
 
 } // namespace
@@ -224,7 +230,8 @@ void TfrmMerge::MediaClick() {
                            "この端末は他端末(サブ)で間違いないですか？")))
         return;
     const QString folder = FileDialog::getExistingDirectory(
-        this, QStringLiteral("療養計画データを保存する媒体を指定してＯＫをクリックしてください"));
+        this, QStringLiteral("療養計画データを保存する媒体を指定してＯＫをクリックしてください"),
+        m_mediaFolder->text());
     if (folder.isEmpty())
         return;
     m_mediaFolder->setText(folder);
@@ -254,7 +261,8 @@ void TfrmMerge::ShowClick() {
                                         "この端末は本端末(メイン)で間違いないですか？")))
         return;
     const QString folder = FileDialog::getExistingDirectory(
-        this, QStringLiteral("療養計画データが保存された媒体を指定してＯＫをクリックしてください"));
+        this, QStringLiteral("療養計画データが保存された媒体を指定してＯＫをクリックしてください"),
+        m_showFolder->text());
     if (folder.isEmpty())
         return;
     m_showFolder->setText(folder);
