@@ -1,6 +1,7 @@
 #include "maintenance/TfrmFStart.h"
 
 #include "core/Messenger.h"
+#include "maintenance/MaintenanceWidgets.h"
 #include "maintenance/WorkstationSettings.h"
 
 #include <QCheckBox>
@@ -19,9 +20,7 @@ TfrmFStart::TfrmFStart(QWidget* parent) : QDialog(parent) {
     m_steps->setObjectName(QStringLiteral("chkKbn3"));
     m_resizable = new QCheckBox(QStringLiteral("主要な画面の最大化最小化を有効にする"), this);
     m_resizable->setObjectName(QStringLiteral("chkMax"));
-    auto* save = new QPushButton(QStringLiteral("登録"), this);
-    save->setObjectName(QStringLiteral("btnSave"));
-    save->setAutoDefault(false);
+    QPushButton* save = maintenanceButton(QStringLiteral("登録"), "btnSave", this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_steps);

@@ -2,6 +2,7 @@
 
 #include "core/Messenger.h"
 #include "core/Settings.h"
+#include "maintenance/MaintenanceWidgets.h"
 #include "maintenance/TfrmBackUp.h"
 #include "maintenance/TfrmFStart.h"
 #include "maintenance/TfrmKarteSet.h"
@@ -26,15 +27,11 @@ namespace tesmarin {
 
 namespace {
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
+    return maintenanceButton(caption, name, parent);
 }
 
 QLineEdit* box(const char* name, QWidget* parent) {
-    auto* widget = new QLineEdit(parent);
-    widget->setObjectName(QLatin1String(name));
+    QLineEdit* widget = maintenanceBox(QLatin1String(name), parent);
     widget->setMinimumWidth(340);
     return widget;
 }
@@ -44,10 +41,6 @@ QComboBox* choice(const char* name, const QStringList& items, QWidget* parent) {
     widget->setObjectName(QLatin1String(name));
     widget->addItems(items);
     return widget;
-}
-
-void warn(const QString& text) {
-    messenger().show(QStringLiteral("警告"), text, MessageIcon::Warning);
 }
 
 // A chosen folder without a trailing separator.
@@ -200,30 +193,13 @@ void TfrmFirst::SaveData() {
     messenger().show(QStringLiteral("情報"), QStringLiteral("設定登録しました"), MessageIcon::Information);
 }
 
-namespace {
-// An open-file dialog starting in the folder of the box's text (the file
-// name removed); the file is taken only when its path names the database.
-void chooseDatabaseFile(QWidget* parent, QLineEdit* target, const QString& fileName, const QString& warning) {
-    QString start = target->text();
-    start.remove(fileName);
-    const QString file =
-        FileDialog::getOpenFileName(parent, QStringLiteral("データベースの選択"), QFileInfo(start).path());
-    if (file.isEmpty())
-        return;
-    if (file.contains(fileName))
-        target->setText(file);
-    else
-        warn(warning);
-}
-} // namespace
-
 void TfrmFirst::DatabaseClick() {
-    chooseDatabaseFile(this, m_database, QStringLiteral("TESMARIN.FDB"),
+    chooseDatabaseFile(this, m_database, QStringLiteral("TESMARIN.FDB"), QStringLiteral("TESMARIN.FDB"),
                        QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください"));
 }
 
 void TfrmFirst::MasterClick() {
-    chooseDatabaseFile(this, m_master, QStringLiteral("TMST.FDB"),
+    chooseDatabaseFile(this, m_master, QStringLiteral("TMST.FDB"), QStringLiteral("TMST.FDB"),
                        QStringLiteral("TMSTまたはTMST.FDBを選択してください"));
 }
 

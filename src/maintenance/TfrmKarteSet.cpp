@@ -1,6 +1,7 @@
 #include "maintenance/TfrmKarteSet.h"
 
 #include "core/Messenger.h"
+#include "maintenance/MaintenanceWidgets.h"
 #include "maintenance/WorkstationSettings.h"
 #include "ui/FileDialog.h"
 
@@ -17,16 +18,11 @@ namespace tesmarin {
 
 namespace {
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
+    return maintenanceButton(caption, name, parent);
 }
 
 QLineEdit* box(const char* name, QWidget* parent) {
-    auto* widget = new QLineEdit(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
+    return maintenanceBox(QLatin1String(name), parent);
 }
 } // namespace
 
@@ -114,7 +110,7 @@ void TfrmKarteSet::SelectClick() {
     m_sample->setText(sample.field);
     m_sample->setCursorPosition(0);
     if (!sample.error.isEmpty())
-        messenger().show(QStringLiteral("警告"), sample.error, MessageIcon::Warning);
+        warnUser(sample.error);
 }
 
 void TfrmKarteSet::SampleClicked(int caretOffset) {

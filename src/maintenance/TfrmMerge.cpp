@@ -3,6 +3,7 @@
 #include "core/Messenger.h"
 #include "db/DbError.h"
 #include "maintenance/BackUp.h"
+#include "maintenance/MaintenanceWidgets.h"
 #include "ui/FileDialog.h"
 
 #include <QApplication>
@@ -48,15 +49,11 @@ constexpr int rowHeight = 20;
 constexpr int designedWidths[] = {0, 35, 80, 125, 35, 90, 90};
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
+    return maintenanceButton(caption, name, parent);
 }
 
 QLineEdit* readOnlyBox(const char* name, QWidget* parent) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
+    QLineEdit* box = maintenanceBox(QLatin1String(name), parent);
     box->setReadOnly(true);
     return box;
 }

@@ -1,6 +1,7 @@
 #include "maintenance/TfrmNetSet.h"
 
 #include "core/Messenger.h"
+#include "maintenance/MaintenanceWidgets.h"
 #include "platform/NetworkInfo.h"
 #include "ui/FileDialog.h"
 
@@ -19,20 +20,11 @@ namespace tesmarin {
 
 namespace {
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
+    return maintenanceButton(caption, name, parent);
 }
 
 QLineEdit* box(const QString& name, QWidget* parent) {
-    auto* widget = new QLineEdit(parent);
-    widget->setObjectName(name);
-    return widget;
-}
-
-void warn(const QString& text) {
-    messenger().show(QStringLiteral("警告"), text, MessageIcon::Warning);
+    return maintenanceBox(name, parent);
 }
 } // namespace
 
@@ -172,27 +164,13 @@ void TfrmNetSet::HostClicked() {
     setAddressEnabled(true);
 }
 
-void TfrmNetSet::chooseDatabaseFile(QLineEdit* target, const QString& removed, const QString& required,
-                                    const QString& warning) {
-    QString start = target->text();
-    start.remove(removed);
-    const QString file =
-        FileDialog::getOpenFileName(this, QStringLiteral("データベースの選択"), QFileInfo(start).path());
-    if (file.isEmpty())
-        return;
-    if (file.contains(required))
-        target->setText(file);
-    else
-        warn(warning);
-}
-
 void TfrmNetSet::MasterReferClick() {
-    chooseDatabaseFile(m_master, QStringLiteral("MST.FDB"), QStringLiteral("MST.FDB"),
+    chooseDatabaseFile(this, m_master, QStringLiteral("MST.FDB"), QStringLiteral("MST.FDB"),
                        QStringLiteral("TMSTまたはTMST.FDBを選択してください"));
 }
 
 void TfrmNetSet::DataReferClick() {
-    chooseDatabaseFile(m_data, QStringLiteral("TESMARIN.FDB"), QStringLiteral("TESMARIN.FDB"),
+    chooseDatabaseFile(this, m_data, QStringLiteral("TESMARIN.FDB"), QStringLiteral("TESMARIN.FDB"),
                        QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください"));
 }
 
@@ -213,7 +191,7 @@ bool TfrmNetSet::SaveData() {
     const NetworkSettings settings = current();
     const NetworkSettings::Problem problem = settings.check();
     if (problem != NetworkSettings::Problem::None) {
-        warn(networkProblemMessage(problem));
+        warnUser(networkProblemMessage(problem));
         const bool master = problem == NetworkSettings::Problem::MasterLocation ||
                             problem == NetworkSettings::Problem::MasterName;
         (master ? m_master : m_data)->setFocus();

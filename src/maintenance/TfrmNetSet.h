@@ -43,8 +43,6 @@ public:
 
 private:
     void setAddressEnabled(bool enabled);
-    void chooseDatabaseFile(QLineEdit* box, const QString& removed, const QString& required,
-                            const QString& warning);
 
     QRadioButton* m_embedded = nullptr;
     QRadioButton* m_local = nullptr;
