@@ -144,6 +144,7 @@ void TfrmNetSet::DataSet() {
 
 void TfrmNetSet::HostClicked() {
     setAddressEnabled(false);
+    m_serverName->setEnabled(m_other->isChecked());
     if (!m_other->isChecked())
         return;
     // A starting point to edit: this computer's own address.

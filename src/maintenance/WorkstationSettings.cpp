@@ -110,7 +110,7 @@ NetworkSettings NetworkSettings::load() {
     const QString server = IFReadIniStr(data, QStringLiteral("Server"));
     if (server.trimmed().isEmpty()) {
         settings.host = DatabaseHost::Embedded;
-    } else if (server == QLatin1String("localhost")) {
+    } else if (server.trimmed().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
         settings.host = DatabaseHost::ThisComputer;
     } else {
         settings.host = DatabaseHost::OtherComputer;

@@ -236,6 +236,10 @@ TEST_F(SettingsScreens, NetworkScreenShowsEachKindOfServer) {
             EXPECT_EQ(screen.addressBox(part).text(), QString::fromUtf8(c.parts.at(part)));
         EXPECT_EQ(screen.serverNameBox().text(), QString::fromUtf8(c.serverName));
         EXPECT_EQ(screen.serverNameBox().isHidden(), QString::fromUtf8(c.serverName).isEmpty());
+        // Another choice leaves a shown name out of use.
+        screen.localButton().click();
+        EXPECT_FALSE(screen.serverNameBox().isEnabled());
+        EXPECT_EQ(screen.current().serverValue(), QStringLiteral("localhost"));
     }
 }
 
