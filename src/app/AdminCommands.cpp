@@ -8,6 +8,7 @@
 #include "db/MSTDataAccess.h"
 #include "db/SharedAccess.h"
 #include "maintenance/BackupCommand.h"
+#include "maintenance/MergeCommand.h"
 #include "master/DefaultMaster.h"
 #include "master/MasterLoader.h"
 #include "patients/ImportPatientsCommand.h"
@@ -259,6 +260,12 @@ QList<AdminCommand> adminCommands() {
          QStringLiteral(
              "import-patients FILE [--home DIR]   fills the patient table from a receipt file (UKE)"),
          importPatientsCommand},
+        {QStringLiteral("merge"),
+         QStringLiteral(
+             "merge FOLDER [--all] [--home DIR]   lists the plans of another workstation's transfer "
+             "copy (FOLDER/Sub_TESMARIN.FDB) that this database lacks; --all adds them after a "
+             "system back-up"),
+         mergeCommand},
     };
 }
 

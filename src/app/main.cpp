@@ -5,6 +5,7 @@
 #include "db/DataModule.h"
 #include "db/OrcaDataModule.h"
 #include "db/SharedAccess.h"
+#include "maintenance/TfrmFirst.h"
 #include "patients/TfrmKnjEnt.h"
 #include "plan/PlanOpening.h"
 #include "platform/SingleInstance.h"
@@ -123,7 +124,16 @@ int main(int argc, char* argv[]) {
     {
         MainMenuScreens screens;
         screens.patientSelection = openPatientSelection;
+        // "詳細設定": the merge it leads to runs the menu's database set-up
+        // when it needs this workstation's database.
+        TfrmMain* menu = nullptr;
+        screens.detailedSettings = [&dataModule, &menu](QWidget* parent) {
+            TfrmFirst::DspSet(parent, dataModule, [&menu]() -> TFBDataAccess* {
+                return menu && menu->DBSet() ? menu->sharedAccess().clinic() : nullptr;
+            });
+        };
         TfrmMain mainForm(dataModule, screens);
+        menu = &mainForm;
         mainForm.show();
         result = app.exec();
     }

@@ -33,6 +33,10 @@ void readPatient(const QSqlQuery& query, TPatient& record);
 // number, "2" kana name) after the given condition lines.
 QString patientSelect(const QString& condition, const QString& sortKind);
 
+// The insert of one PATIENT row (Act1... in column order) and its parameters.
+QString patientInsertStatement();
+SqlParams patientInsertParams(const TPatient& record);
+
 // Runs a patient query and appends one fresh record per row.
 bool appendPatients(SqlConnection& connection, const QString& sql, const SqlParams& params,
                     TPatientList& list);

@@ -41,6 +41,31 @@ void readPatient(const QSqlQuery& query, TPatient& record) {
     record.SortKbn = chartNumberSortKey(record.PATIENT_NO);
 }
 
+QString patientInsertStatement() {
+    return QStringLiteral("insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", "
+                          "\"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", "
+                          "\"LKBN\", \"SYUBYO\") values (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
+                          ":Act8, :Act9, :Act10, :Act11, :Act12, :Act13)");
+}
+
+SqlParams patientInsertParams(const TPatient& record) {
+    return nonNullTexts({
+        {QStringLiteral("Act1"), record.PATIENT_NO},
+        {QStringLiteral("Act2"), record.PATIENT_NM},
+        {QStringLiteral("Act3"), record.PATIENT_KN},
+        {QStringLiteral("Act4"), record.SEX},
+        {QStringLiteral("Act5"), record.BIRTHDAY},
+        {QStringLiteral("Act6"), record.POST_CD},
+        {QStringLiteral("Act7"), record.ADDRESS},
+        {QStringLiteral("Act8"), record.TEL1},
+        {QStringLiteral("Act9"), record.TEL2},
+        {QStringLiteral("Act10"), record.RDATE},
+        {QStringLiteral("Act11"), record.RTIME},
+        {QStringLiteral("Act12"), record.LKBN},
+        {QStringLiteral("Act13"), record.SYUBYO},
+    });
+}
+
 QString patientSelect(const QString& condition, const QString& sortKind) {
     QString sql = QStringLiteral("SELECT * FROM \"PATIENT\"");
     if (!condition.isEmpty())
@@ -138,26 +163,7 @@ bool TFBDataAccess::IFMakePList4(const QString& pstSort, const QString& pstText,
 }
 
 bool TFBDataAccess::IFInsPatient(const TPatient& pclPatient) {
-    return change(
-        QStringLiteral("insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", "
-                       "\"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", "
-                       "\"LKBN\", \"SYUBYO\") values (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
-                       ":Act8, :Act9, :Act10, :Act11, :Act12, :Act13)"),
-        {
-            {QStringLiteral("Act1"), pclPatient.PATIENT_NO},
-            {QStringLiteral("Act2"), pclPatient.PATIENT_NM},
-            {QStringLiteral("Act3"), pclPatient.PATIENT_KN},
-            {QStringLiteral("Act4"), pclPatient.SEX},
-            {QStringLiteral("Act5"), pclPatient.BIRTHDAY},
-            {QStringLiteral("Act6"), pclPatient.POST_CD},
-            {QStringLiteral("Act7"), pclPatient.ADDRESS},
-            {QStringLiteral("Act8"), pclPatient.TEL1},
-            {QStringLiteral("Act9"), pclPatient.TEL2},
-            {QStringLiteral("Act10"), pclPatient.RDATE},
-            {QStringLiteral("Act11"), pclPatient.RTIME},
-            {QStringLiteral("Act12"), pclPatient.LKBN},
-            {QStringLiteral("Act13"), pclPatient.SYUBYO},
-        });
+    return change(clinicrows::patientInsertStatement(), clinicrows::patientInsertParams(pclPatient));
 }
 
 bool TFBDataAccess::IFUpdPatient(const QString& pstPatient_No) {

@@ -1,0 +1,70 @@
+#include "maintenance/MergeCommand.h"
+
+#include "core/Errors.h"
+#include "db/DataModule.h"
+#include "db/SharedAccess.h"
+#include "maintenance/BackUp.h"
+#include "maintenance/PlanMerge.h"
+
+namespace tesmarin {
+
+int mergeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    QString folder;
+    bool all = false;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--all")) {
+            all = true;
+        } else if (argument.startsWith(QLatin1String("--")) || !folder.isEmpty()) {
+            err << "merge: unexpected argument " << argument << Qt::endl;
+            return 2;
+        } else {
+            folder = argument;
+        }
+    }
+    if (folder.isEmpty()) {
+        err << "usage: tesmarin-admin merge FOLDER [--all]" << Qt::endl;
+        return 2;
+    }
+    const QString file = findTransferFile(folder);
+    if (file.isEmpty()) {
+        err << "他端末(サブ)の療養計画データ(Sub_TESMARIN.FDB)が見つかりません: " << folder << Qt::endl;
+        return 1;
+    }
+    try {
+        TDataModule1 dataModule;
+        SharedAccess access(dataModule);
+        access.setUp();
+        PlanMerge merge(dataModule, *access.clinic());
+        const QString openError = merge.openSource(file);
+        if (!openError.isEmpty()) {
+            err << "他端末(サブ)の療養計画データを開けません: " << openError << Qt::endl;
+            return 1;
+        }
+        const QList<MergeRow> rows = merge.IchiranSet_Sub();
+        for (const MergeRow& row : rows)
+            out << row.displayNo << '\t' << row.name << '\t' << row.dateText << '\t' << row.kdate << Qt::endl;
+        out << "この端末に無い療養計画: " << rows.size() << " 件" << Qt::endl;
+        if (!all)
+            return 0;
+
+        const BackupReport backup = runBackup(mergeBackupLabel(), kSystemBackup);
+        if (!backup.ok) {
+            err << "バックアップに失敗したため統合を中止します";
+            if (!backup.databaseError.isEmpty())
+                err << ": " << backup.databaseError;
+            err << Qt::endl;
+            return 1;
+        }
+        const MergeResult result = merge.SaveData(rows);
+        for (const QString& failure : result.failures)
+            err << "取り込めませんでした: " << failure << Qt::endl;
+        out << "取込患者数：" << result.patientsAdded << Qt::endl;
+        out << "取込療養計画数：" << result.plansAdded << Qt::endl;
+        return result.failures.isEmpty() ? 0 : 1;
+    } catch (const TesmarinError& error) {
+        err << error.message() << Qt::endl;
+        return 1;
+    }
+}
+
+} // namespace tesmarin

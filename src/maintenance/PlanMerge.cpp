@@ -1,0 +1,242 @@
+#include "maintenance/PlanMerge.h"
+
+#include "core/Clock.h"
+#include "core/DateHelpers.h"
+#include "core/TextHelpers.h"
+#include "db/DbError.h"
+#include "db/FBDataAccess.h"
+#include "db/FBDataAccess2.h"
+#include "db/FBDataAccessRows.h"
+#include "maintenance/BackUp.h"
+#include "maintenance/DatabaseFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tesmarin {
+
+namespace {
+
+QString sexText(int sex) {
+    if (sex == 1)
+        return QStringLiteral("男");
+    if (sex == 2)
+        return QStringLiteral("女");
+    return QString();
+}
+
+QString diseaseText(int syubyo) {
+    switch (syubyo) {
+    case 1:
+        return QStringLiteral("糖尿病");
+    case 2:
+        return QStringLiteral("高血圧症");
+    case 3:
+        return QStringLiteral("脂質異常症");
+    default:
+        return QString();
+    }
+}
+
+MergeRow rowOf(const TTESMARIN& plan, const TPatient& patient, bool marked) {
+    MergeRow row;
+    row.marked = marked;
+    row.patientNo = plan.PATIENT_NO.trimmed();
+    row.displayNo = GetPtnum(row.patientNo);
+    row.name = patient.PATIENT_NM;
+    row.sex = patient.SEX;
+    row.sexText = sexText(patient.SEX);
+    row.syubyo = patient.SYUBYO;
+    row.diseaseText = diseaseText(patient.SYUBYO);
+    row.kdate = plan.KDATE;
+    row.dateText = IFGetHzk3(plan.KDATE);
+    row.birthday = patient.BIRTHDAY;
+    row.kana = patient.PATIENT_KN;
+    return row;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+QString transferFileName() {
+    return QStringLiteral("Sub_TESMARIN.FDB");
+}
+
+QString mergeBackupLabel() {
+    return QStringLiteral("[統合]統合ボタン押下前");
+}
+
+TransferCopyResult copyToTransferFolder(const QString& folder) {
+    TransferCopyResult result;
+    const ClinicDatabaseFile database = clinicDatabaseFile();
+    if (!database.configuredName.contains(QLatin1String("TESMARIN.FDB"))) {
+        result.status = TransferCopyResult::Status::NoDatabase;
+        return result;
+    }
+    result.target = QDir(folder).filePath(transferFileName());
+    if (!database.onAnotherComputer() && sameFile(database.localPath, result.target)) {
+        result.error = QStringLiteral("コピー先がこの端末のデータベースそのものです: ") + result.target;
+        return result;
+    }
+    result.error = copyClinicDatabase(database, result.target);
+    if (result.error.isEmpty())
+        result.status = TransferCopyResult::Status::Copied;
+    return result;
+}
+
+QString findTransferFile(const QString& folder) {
+    if (folder.isEmpty())
+        return QString();
+    QStringList names;
+    SearchFile(folder, names);
+    for (const QString& name : names) {
+        if (name.compare(transferFileName(), Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(name);
+    }
+    return QString();
+}
+
+PlanMerge::PlanMerge(TDataModule1& dataModule, TFBDataAccess& clinic)
+    : m_dataModule(dataModule), m_clinic(clinic) {}
+
+PlanMerge::~PlanMerge() {
+    if (m_source)
+        m_source->IFCloseDB();
+}
+
+bool PlanMerge::hasSource() const {
+    return m_source != nullptr;
+}
+
+QString PlanMerge::openSource(const QString& file) {
+    if (m_source && file == m_sourceFile)
+        return QString();
+    if (m_source) {
+        m_source->IFCloseDB();
+        m_source.reset();
+        m_sourceFile.clear();
+    }
+    auto source = std::make_unique<TFBDataAccess2>(m_dataModule, file);
+    if (!source->connection().isOpen()) {
+        const QString reason = source->connection().openError();
+        source->IFCloseDB();
+        return reason;
+    }
+    m_source = std::move(source);
+    m_sourceFile = file;
+    return QString();
+}
+
+QList<MergeRow> PlanMerge::IchiranSet_Sub() {
+    QList<MergeRow> rows;
+    if (!m_source)
+        return rows;
+    TTESMARINList plans;
+    m_source->IFMakeTesmarinList(plans);
+    for (const TTESMARIN& plan : plans) {
+        TTESMARIN here;
+        here.PATIENT_NO = plan.PATIENT_NO;
+        here.KDATE = plan.KDATE;
+        if (m_clinic.IFGetTesmarin(here))
+            continue;
+        TPatient patient;
+        patient.PATIENT_NO = plan.PATIENT_NO;
+        m_source->IFGetPatient(patient);
+        rows.append(rowOf(plan, patient, true));
+    }
+    return rows;
+}
+
+QList<MergeRow> PlanMerge::IchiranSet_Main() {
+    QList<MergeRow> rows;
+    TTESMARINList plans;
+    m_clinic.IFMakeTesmarinList3(plans);
+    for (const TTESMARIN& plan : plans) {
+        TPatient patient;
+        patient.PATIENT_NO = plan.PATIENT_NO;
+        m_clinic.IFGetPatient(patient);
+        rows.append(rowOf(plan, patient, false));
+    }
+    return rows;
+}
+
+MergeResult PlanMerge::SaveData(const QList<MergeRow>& rows) {
+    MergeResult result;
+    if (!m_source)
+        return result;
+    SqlConnection& db = m_clinic.connection();
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const MergeRow& row = rows.at(index);
+        if (!row.marked)
+            continue;
+        bool patientAdded = false;
+        bool planAdded = false;
+        // The patient and the plan of a row are one unit: a plan is never
+        // added without its patient.
+        const bool ok = db.inTransaction([&] {
+            patientAdded = false;
+            planAdded = false;
+            const QDateTime now = Clock::now();
+            const QString date = now.toString(QStringLiteral("yyyyMMdd"));
+            const QString time = now.toString(QStringLiteral("HHmmss"));
+
+            TPatient here;
+            here.PATIENT_NO = row.patientNo;
+            if (!clinicrows::getPatient(db, here)) {
+                TPatient there;
+                there.PATIENT_NO = row.patientNo;
+                if (m_source->IFGetPatient(there)) {
+                    TPatient added;
+                    added.PATIENT_NO = row.patientNo.trimmed();
+                    added.PATIENT_NM = row.name.trimmed();
+                    added.PATIENT_KN = row.kana.trimmed();
+                    added.SEX = row.sex;
+                    added.BIRTHDAY = row.birthday.trimmed();
+                    added.LKBN = there.LKBN;
+                    added.SYUBYO = there.SYUBYO;
+                    added.RDATE = date;
+                    added.RTIME = time;
+                    db.changeUncommitted(clinicrows::patientInsertStatement(),
+                                         clinicrows::patientInsertParams(added));
+                    patientAdded = true;
+                }
+            }
+
+            TTESMARIN existing;
+            existing.PATIENT_NO = row.patientNo;
+            existing.KDATE = row.kdate;
+            if (clinicrows::getTesmarin(db, existing))
+                return true;
+            TTESMARIN plan;
+            plan.PATIENT_NO = row.patientNo;
+            plan.KDATE = row.kdate;
+            if (!m_source->IFGetTesmarin(plan))
+                return true;
+            plan.RDATE = date;
+            plan.RTIME = time;
+            db.changeUncommitted(clinicrows::tesmarinInsertStatement(),
+                                 clinicrows::tesmarinInsertParams(plan));
+            planAdded = true;
+            return true;
+        });
+        if (!ok) {
+            result.failures.append(QStringLiteral("カルテ番号 ") + row.displayNo +
+                                   QStringLiteral("　作成日 ") +
+                                   (row.dateText.isEmpty() ? row.kdate : row.dateText));
+            continue;
+        }
+        if (patientAdded)
+            ++result.patientsAdded;
+        if (planAdded) {
+            ++result.plansAdded;
+            result.addedRows.append(static_cast<int>(index));
+        }
+    }
+    return result;
+}
+
+} // namespace tesmarin

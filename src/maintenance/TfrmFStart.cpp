@@ -1,0 +1,56 @@
+#include "maintenance/TfrmFStart.h"
+
+#include "core/Messenger.h"
+#include "maintenance/MaintenanceWidgets.h"
+#include "maintenance/WorkstationSettings.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+TfrmFStart::TfrmFStart(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmFStart"));
+    setWindowTitle(QStringLiteral("起動時設定"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+
+    m_steps = new QCheckBox(QStringLiteral("１日１万歩は表記しない"), this);
+    m_steps->setObjectName(QStringLiteral("chkKbn3"));
+    m_resizable = new QCheckBox(QStringLiteral("主要な画面の最大化最小化を有効にする"), this);
+    m_resizable->setObjectName(QStringLiteral("chkMax"));
+    QPushButton* save = maintenanceButton(QStringLiteral("登録"), "btnSave", this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_steps);
+    layout->addWidget(m_resizable);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(save, &QPushButton::clicked, this, [this] { SaveData(); });
+    DataSet();
+}
+
+void TfrmFStart::DspSet(QWidget* parent) {
+    TfrmFStart dialog(parent);
+    dialog.exec();
+}
+
+void TfrmFStart::DataSet() {
+    const StartupSettings settings = StartupSettings::load();
+    m_steps->setChecked(settings.hideTenThousandSteps);
+    m_resizable->setChecked(settings.resizableScreens);
+}
+
+void TfrmFStart::SaveData() {
+    StartupSettings settings;
+    settings.hideTenThousandSteps = m_steps->isChecked();
+    settings.resizableScreens = m_resizable->isChecked();
+    settings.save();
+    messenger().show(QStringLiteral("情報"), QStringLiteral("設定登録しました"), MessageIcon::Information);
+}
+
+} // namespace tesmarin

@@ -1,0 +1,408 @@
+// Merging a second workstation's plans, with two real embedded databases:
+// the sub workstation's transfer copy is made by the real copy step from the
+// clinic database of the program folder, which then becomes the main
+// workstation's database with rows of its own.
+
+#include "maintenance/PlanMerge.h"
+
+#include "MaintenanceTestSupport.h"
+#include "app/AdminCommands.h"
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "db/DataModule.h"
+#include "db/FBDataAccess.h"
+#include "maintenance/TfrmMerge.h"
+#include "ui/FileDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+TPatient patientOf(const QString& no, const QString& name, int syubyo) {
+    TPatient patient;
+    patient.PATIENT_NO = no;
+    patient.PATIENT_NM = name;
+    patient.PATIENT_KN = QStringLiteral("ｶﾅ") + no;
+    patient.SEX = 2;
+    patient.BIRTHDAY = QStringLiteral("19550310");
+    patient.LKBN = 1;
+    patient.SYUBYO = syubyo;
+    patient.ADDRESS = QStringLiteral("住所") + no;
+    return patient;
+}
+
+TTESMARIN planOf(const QString& no, const QString& kdate, const QString& goal) {
+    TTESMARIN plan;
+    plan.PATIENT_NO = no;
+    plan.KDATE = kdate;
+    plan.CNT = 1;
+    plan.TASSEI = goal;
+    plan.RDATE = QStringLiteral("20240101");
+    plan.RTIME = QStringLiteral("090000");
+    return plan;
+}
+
+QStringList planKeys(const QList<MergeRow>& rows) {
+    QStringList keys;
+    for (const MergeRow& row : rows)
+        keys.append(row.patientNo + QLatin1Char('/') + row.kdate);
+    return keys;
+}
+
+QStringList gridColumn(QTableWidget& grid, int column) {
+    QStringList texts;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        texts.append(grid.item(row, column) ? grid.item(row, column)->text() : QString());
+    return texts;
+}
+
+// Program folder whose clinic database first holds the sub workstation's
+// rows (copied into transfer folders), then the main workstation's rows.
+class PlanMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileDialog::clear();
+        QDir().mkpath(folder.filePath(QStringLiteral("Log")));
+        TDataModule1 dataModule;
+        TFBDataAccess clinic(dataModule);
+        // The sub workstation: patients 20 (also known on the main one), 3 and
+        // 5 (new), four plans.
+        for (const TPatient& patient : {patientOf(QStringLiteral("20"), QStringLiteral("サブ髙橋"), 2),
+                                        patientOf(QStringLiteral("3"), QStringLiteral("佐藤①"), 1),
+                                        patientOf(QStringLiteral("5"), QStringLiteral("鈴木"), 3)})
+            ASSERT_TRUE(clinic.IFInsPatient(patient));
+        for (const TTESMARIN& plan :
+             {planOf(QStringLiteral("20"), QStringLiteral("20240401"), QStringLiteral("サブの目標")),
+              planOf(QStringLiteral("20"), QStringLiteral("20240501"), QStringLiteral("サブ五月")),
+              planOf(QStringLiteral("3"), QStringLiteral("20240415"), QStringLiteral("佐藤の目標")),
+              planOf(QStringLiteral("5"), QStringLiteral("20240420"), QStringLiteral("鈴木の目標"))})
+            ASSERT_TRUE(clinic.IFInsTesmarin(plan));
+        // The copy is made while this connection holds the database open.
+        const TransferCopyResult first = copyToTransferFolder(transfer.path());
+        ASSERT_EQ(first.status, TransferCopyResult::Status::Copied) << first.error.toStdString();
+        // A later copy in another folder carries one more plan.
+        ASSERT_TRUE(clinic.IFInsTesmarin(
+            planOf(QStringLiteral("3"), QStringLiteral("20240601"), QStringLiteral("六月の目標"))));
+        const TransferCopyResult second = copyToTransferFolder(laterTransfer.path());
+        ASSERT_EQ(second.status, TransferCopyResult::Status::Copied) << second.error.toStdString();
+
+        // The main workstation: patient 20 with its own name and its own plan
+        // of 2024-04-01, and a patient 7.
+        ASSERT_TRUE(clinic.IFDelPatient2());
+        ASSERT_TRUE(clinic.connection().change(QStringLiteral("DELETE FROM \"TESMARIN\"")));
+        ASSERT_TRUE(clinic.IFInsPatient(patientOf(QStringLiteral("20"), QStringLiteral("メイン高橋"), 2)));
+        ASSERT_TRUE(clinic.IFInsPatient(patientOf(QStringLiteral("7"), QStringLiteral("田中"), 1)));
+        ASSERT_TRUE(clinic.IFInsTesmarin(
+            planOf(QStringLiteral("20"), QStringLiteral("20240401"), QStringLiteral("メインの目標"))));
+        ASSERT_TRUE(clinic.IFInsTesmarin(
+            planOf(QStringLiteral("7"), QStringLiteral("20240310"), QStringLiteral("田中の目標"))));
+    }
+    void TearDown() override { FileDialog::clear(); }
+
+    BackupFolder folder;
+    TempFolder transfer;
+    TempFolder laterTransfer;
+};
+
+} // namespace
+
+TEST_F(PlanMergeTest, TransferCopyIsNamedAndFoundExactly) {
+    const QString copy = QDir(transfer.path()).filePath(QStringLiteral("Sub_TESMARIN.FDB"));
+    EXPECT_EQ(findTransferFile(transfer.path()), copy);
+    EXPECT_EQ(chartNumbersIn(copy),
+              (QStringList{QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("5")}));
+    // No unfinished copy is left behind.
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
+
+    // A left-over unfinished copy is not a transfer file.
+    TempFolder partial;
+    writeFileBytes(partial.filePath(QStringLiteral("Sub_TESMARIN.FDB.part")), "partial");
+    EXPECT_EQ(findTransferFile(partial.path()), QString());
+
+    // Without a clinic database named TESMARIN.FDB nothing is copied.
+    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"),
+                  folder.filePath(QStringLiteral("x.FDB")));
+    TempFolder empty;
+    EXPECT_EQ(copyToTransferFolder(empty.path()).status, TransferCopyResult::Status::NoDatabase);
+    EXPECT_EQ(findTransferFile(empty.path()), QString());
+}
+
+TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
+    FixedClock clock(QDateTime(QDate(2024, 7, 1), QTime(14, 5, 6)));
+    TDataModule1 dataModule;
+    TFBDataAccess clinic(dataModule);
+    PlanMerge merge(dataModule, clinic);
+    ASSERT_EQ(merge.openSource(findTransferFile(transfer.path())), QString());
+
+    QList<MergeRow> sub = merge.IchiranSet_Sub();
+    EXPECT_EQ(planKeys(sub), (QStringList{QStringLiteral("20/20240501"), QStringLiteral("3/20240415"),
+                                          QStringLiteral("5/20240420")}));
+    EXPECT_EQ(sub.at(0).name, QStringLiteral("サブ髙橋"));
+    EXPECT_EQ(sub.at(1).diseaseText, QStringLiteral("糖尿病"));
+    EXPECT_EQ(sub.at(1).sexText, QStringLiteral("女"));
+    EXPECT_EQ(sub.at(1).dateText, QStringLiteral("R06.04.15"));
+    for (const MergeRow& row : sub)
+        EXPECT_TRUE(row.marked);
+    // A second reading lists the same rows.
+    EXPECT_EQ(planKeys(merge.IchiranSet_Sub()), planKeys(sub));
+    EXPECT_EQ(planKeys(merge.IchiranSet_Main()),
+              (QStringList{QStringLiteral("20/20240401"), QStringLiteral("7/20240310")}));
+
+    // Patient 5 stays on the sub workstation this time.
+    sub[2].marked = false;
+    // A row of an existing plan (as the list would show it if the main
+    // workstation had written the plan meanwhile) is skipped, not overwritten.
+    MergeRow existing = sub.at(0);
+    existing.kdate = QStringLiteral("20240401");
+    sub.append(existing);
+    const MergeResult result = merge.SaveData(sub);
+    EXPECT_EQ(result.patientsAdded, 1);
+    EXPECT_EQ(result.plansAdded, 2);
+    EXPECT_EQ(result.addedRows, (QList<int>{0, 1}));
+    EXPECT_TRUE(result.failures.isEmpty());
+
+    // Patient 20 stays as the main workstation has it; patient 3 is new.
+    TPatient known;
+    known.PATIENT_NO = QStringLiteral("20");
+    ASSERT_TRUE(clinic.IFGetPatient(known));
+    EXPECT_EQ(known.PATIENT_NM, QStringLiteral("メイン高橋"));
+    TPatient added;
+    added.PATIENT_NO = QStringLiteral("3");
+    ASSERT_TRUE(clinic.IFGetPatient(added));
+    EXPECT_EQ(added.PATIENT_NM, QStringLiteral("佐藤①"));
+    EXPECT_EQ(added.PATIENT_KN, QStringLiteral("ｶﾅ3"));
+    EXPECT_EQ(added.SEX, 2);
+    EXPECT_EQ(added.BIRTHDAY, QStringLiteral("19550310"));
+    EXPECT_EQ(added.SYUBYO, 1);
+    EXPECT_EQ(added.LKBN, 1);
+    EXPECT_EQ(added.ADDRESS, QString());
+    EXPECT_EQ(added.RDATE + added.RTIME, QStringLiteral("20240701140506"));
+    TPatient left;
+    left.PATIENT_NO = QStringLiteral("5");
+    EXPECT_FALSE(clinic.IFGetPatient(left));
+
+    // The main workstation's plan of 2024-04-01 is untouched; the sub's plan
+    // of 2024-05-01 came with every column and a new registration time.
+    TTESMARIN mainPlan;
+    mainPlan.PATIENT_NO = QStringLiteral("20");
+    mainPlan.KDATE = QStringLiteral("20240401");
+    ASSERT_TRUE(clinic.IFGetTesmarin(mainPlan));
+    EXPECT_EQ(mainPlan.TASSEI, QStringLiteral("メインの目標"));
+    EXPECT_EQ(mainPlan.RDATE, QStringLiteral("20240101"));
+    TTESMARIN subPlan;
+    subPlan.PATIENT_NO = QStringLiteral("20");
+    subPlan.KDATE = QStringLiteral("20240501");
+    ASSERT_TRUE(clinic.IFGetTesmarin(subPlan));
+    EXPECT_EQ(subPlan.TASSEI, QStringLiteral("サブ五月"));
+    EXPECT_EQ(subPlan.RDATE + subPlan.RTIME, QStringLiteral("20240701140506"));
+
+    // The next reading lists only what is still missing.
+    EXPECT_EQ(planKeys(merge.IchiranSet_Sub()), QStringList{QStringLiteral("5/20240420")});
+    // A second merge of the same rows adds nothing.
+    const MergeResult again = merge.SaveData(sub);
+    EXPECT_FALSE(again.anythingAdded());
+}
+
+TEST_F(PlanMergeTest, AFailedRowAddsNothingAndIsNotCounted) {
+    TDataModule1 dataModule;
+    TFBDataAccess clinic(dataModule);
+    // This database refuses plans of chart number 5.
+    ASSERT_TRUE(clinic.connection().change(QStringLiteral("CREATE EXCEPTION \"NO_FIVE\" 'refused'")));
+    ASSERT_TRUE(clinic.connection().change(
+        QStringLiteral("CREATE TRIGGER \"REFUSE_FIVE\" FOR \"TESMARIN\" BEFORE INSERT AS BEGIN "
+                       "IF (NEW.\"PATIENT_NO\" = '5') THEN EXCEPTION \"NO_FIVE\"; END")));
+    PlanMerge merge(dataModule, clinic);
+    ASSERT_EQ(merge.openSource(findTransferFile(transfer.path())), QString());
+    const QList<MergeRow> sub = merge.IchiranSet_Sub();
+    const MergeResult result = merge.SaveData(sub);
+    EXPECT_EQ(result.patientsAdded, 1);
+    EXPECT_EQ(result.plansAdded, 2);
+    EXPECT_EQ(result.failures, QStringList{QStringLiteral("カルテ番号 5　作成日 R06.04.20")});
+    // The row's patient went back with its plan.
+    TPatient five;
+    five.PATIENT_NO = QStringLiteral("5");
+    EXPECT_FALSE(clinic.IFGetPatient(five));
+    EXPECT_EQ(planKeys(merge.IchiranSet_Sub()), QStringList{QStringLiteral("5/20240420")});
+}
+
+TEST_F(PlanMergeTest, ScreenShowsMergesAndReadsTheFolderOfEachDisplay) {
+    RecordingMessenger messages;
+    TDataModule1 dataModule;
+    TFBDataAccess clinic(dataModule);
+    int setUps = 0;
+    TfrmMerge screen(dataModule, [&clinic, &setUps] {
+        ++setUps;
+        return &clinic;
+    });
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("統合"));
+
+    // "No" to the question ends at once.
+    messages.queueAnswer(false);
+    screen.ShowClick();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("療養計画データが保存されている媒体を指定すると内容を表示します\r"
+                                         "この端末は本端末(メイン)で間違いないですか？")});
+    EXPECT_TRUE(FileDialog::requestedCaptions().isEmpty());
+
+    // A folder without the transfer file: the warning, the lists as they were.
+    messages.clear();
+    TempFolder empty;
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(empty.path());
+    screen.ShowClick();
+    EXPECT_EQ(
+        messages.texts().last(),
+        QStringLiteral("他端末(サブ)の療養計画データ(Sub_TESMARIN.FDB)が見つからないので処理を中止します"));
+    EXPECT_EQ(gridColumn(screen.subGrid(), 9), QStringList{QString()});
+    EXPECT_EQ(setUps, 0);
+
+    // The transfer folder: both lists.
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(transfer.path());
+    screen.ShowClick();
+    EXPECT_EQ(screen.showFolderText(), transfer.path());
+    EXPECT_EQ(setUps, 1);
+    EXPECT_EQ(gridColumn(screen.subGrid(), 9),
+              (QStringList{QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("5")}));
+    EXPECT_EQ(
+        gridColumn(screen.subGrid(), 12),
+        (QStringList{QStringLiteral("20240501"), QStringLiteral("20240415"), QStringLiteral("20240420")}));
+    EXPECT_EQ(gridColumn(screen.subGrid(), 3),
+              (QStringList{QStringLiteral("サブ髙橋"), QStringLiteral("佐藤①"), QStringLiteral("鈴木")}));
+    EXPECT_EQ(screen.subGrid().item(0, 1)->checkState(), Qt::Checked);
+    EXPECT_EQ(gridColumn(screen.mainGrid(), 3),
+              (QStringList{QStringLiteral("メイン高橋"), QStringLiteral("田中")}));
+    EXPECT_TRUE(screen.mainGrid().isColumnHidden(1));
+    EXPECT_TRUE(screen.subGrid().isColumnHidden(9));
+    EXPECT_EQ(screen.patientCountText(), QStringLiteral("2"));
+
+    // Displaying again without merging lists the same rows.
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(transfer.path());
+    screen.ShowClick();
+    EXPECT_EQ(gridColumn(screen.subGrid(), 9),
+              (QStringList{QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("5")}));
+
+    // The first click after the lists were built only selects; the next
+    // one toggles.
+    screen.SubCellClicked(2, 1);
+    EXPECT_TRUE(screen.subRows().at(2).marked);
+    screen.SubCellClicked(2, 1);
+    EXPECT_FALSE(screen.subRows().at(2).marked);
+    EXPECT_EQ(screen.subGrid().item(2, 1)->checkState(), Qt::Unchecked);
+    screen.SubCellClicked(2, 3);
+    EXPECT_FALSE(screen.subRows().at(2).marked);
+
+    // Merge: a system back-up first, then the counts of rows added.
+    messages.clear();
+    screen.MergeClick();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("自動バックアップを行います。")});
+    EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("BKData")))
+                     .entryList({QStringLiteral("Vorkel*.FDB")}, QDir::Files)
+                     .isEmpty());
+    EXPECT_TRUE(logTexts(folder.filePath(QStringLiteral("Log/Backup.log")))
+                    .first()
+                    .startsWith(QStringLiteral("[統合]統合ボタン押下前:\"Vorkel")));
+    EXPECT_EQ(screen.patientCountText(), QStringLiteral("1"));
+    EXPECT_EQ(screen.planCountText(), QStringLiteral("2"));
+    EXPECT_EQ(gridColumn(screen.mainGrid(), 9), (QStringList{QStringLiteral("20"), QStringLiteral("20"),
+                                                             QStringLiteral("3"), QStringLiteral("7")}));
+    // The added rows left the sub list; the unmarked one stays unmarked.
+    EXPECT_EQ(gridColumn(screen.subGrid(), 9), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(screen.subGrid().item(0, 1)->checkState(), Qt::Unchecked);
+
+    // The next display from the same folder no longer lists the merged plans.
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(transfer.path());
+    screen.ShowClick();
+    EXPECT_EQ(gridColumn(screen.subGrid(), 9), QStringList{QStringLiteral("5")});
+
+    // A display from another folder reads that folder's copy.
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(laterTransfer.path());
+    screen.ShowClick();
+    EXPECT_EQ(gridColumn(screen.subGrid(), 12),
+              (QStringList{QStringLiteral("20240601"), QStringLiteral("20240420")}));
+    EXPECT_EQ(setUps, 1);
+}
+
+TEST_F(PlanMergeTest, MediaButtonCopiesThisDatabaseToTheChosenFolder) {
+    RecordingMessenger messages;
+    TDataModule1 dataModule;
+    TfrmMerge screen(dataModule, [] { return nullptr; });
+    TempFolder medium;
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(medium.path());
+    screen.MediaClick();
+    EXPECT_EQ(
+        messages.texts(),
+        (QStringList{QStringLiteral("療養計画データを保存する媒体を指定すると自動的に媒体にコピーされます。\r"
+                                    "この端末は他端末(サブ)で間違いないですか？"),
+                     QStringLiteral("無事、媒体に格納されました")}));
+    EXPECT_EQ(
+        FileDialog::requestedCaptions(),
+        QStringList{QStringLiteral("療養計画データを保存する媒体を指定してＯＫをクリックしてください")});
+    EXPECT_EQ(screen.mediaFolderText(), medium.path());
+    EXPECT_EQ(chartNumbersIn(medium.filePath(QStringLiteral("Sub_TESMARIN.FDB"))),
+              (QStringList{QStringLiteral("20"), QStringLiteral("7")}));
+
+    // A database that is not there: the warning, no file.
+    messages.clear();
+    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"), QStringLiteral("/nowhere/db.FDB"));
+    TempFolder second;
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(second.path());
+    screen.MediaClick();
+    EXPECT_EQ(messages.texts().last(),
+              QStringLiteral("療養計画データ(TESMARIN.FDB)が見つからないので処理を中止します"));
+    // A copy that fails is reported, and no file is left.
+    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"),
+                  QStringLiteral("/nowhere/TESMARIN.FDB"));
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(second.path());
+    screen.MediaClick();
+    EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("媒体へのコピーに失敗しました")));
+    EXPECT_EQ(findTransferFile(second.path()), QString());
+}
+
+TEST_F(PlanMergeTest, AdminCommandListsAndWithAllAddsAfterABackUp) {
+    QString output;
+    QString errors;
+    QTextStream out(&output);
+    QTextStream err(&errors);
+    const QStringList home{QStringLiteral("--home"), folder.path()};
+    EXPECT_EQ(runAdmin(QStringList{QStringLiteral("merge"), transfer.path()} + home,
+                       folder.executableFolder(), out, err),
+              0)
+        << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("この端末に無い療養計画: 3 件"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("20240501")));
+    EXPECT_TRUE(
+        QDir(folder.filePath(QStringLiteral("BKData"))).entryList({QStringLiteral("Vorkel*")}).isEmpty());
+
+    output.clear();
+    EXPECT_EQ(runAdmin(QStringList{QStringLiteral("merge"), transfer.path(), QStringLiteral("--all")} + home,
+                       folder.executableFolder(), out, err),
+              0)
+        << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("取込患者数：2"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("取込療養計画数：3")));
+    EXPECT_FALSE(
+        QDir(folder.filePath(QStringLiteral("BKData"))).entryList({QStringLiteral("Vorkel*.FDB")}).isEmpty());
+    EXPECT_EQ(chartNumbersIn(folder.clinicPath()), (QStringList{QStringLiteral("20"), QStringLiteral("3"),
+                                                                QStringLiteral("5"), QStringLiteral("7")}));
+
+    TempFolder empty;
+    errors.clear();
+    EXPECT_EQ(runAdmin(QStringList{QStringLiteral("merge"), empty.path()} + home, folder.executableFolder(),
+                       out, err),
+              1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Sub_TESMARIN.FDB")));
+    EXPECT_EQ(runAdmin(QStringList{QStringLiteral("merge")} + home, folder.executableFolder(), out, err), 2);
+}

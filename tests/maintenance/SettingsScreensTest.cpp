@@ -1,0 +1,446 @@
+// The settings screens (TfrmFirst, TfrmFStart, TfrmNetSet, TfrmKarteSet) on
+// the offscreen platform, over a real settings file in a temporary program
+// folder; messages and file dialogs are answered through the seams.
+
+#include "MaintenanceTestSupport.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "core/TextHelpers.h"
+#include "maintenance/TfrmFStart.h"
+#include "maintenance/TfrmFirst.h"
+#include "maintenance/TfrmKarteSet.h"
+#include "maintenance/TfrmNetSet.h"
+#include "platform/NetworkInfo.h"
+#include "ui/FileDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <array>
+#include <gtest/gtest.h>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+const QString dataSection = QStringLiteral("Data");
+const QString paramSection = QStringLiteral("PARAM");
+
+// A program folder with an empty settings file, the dialogs' answers cleared.
+class SettingsScreens : public ::testing::Test {
+protected:
+    SettingsScreens() : m_current(m_folder.path()) {
+        FileDialog::clear();
+        QDir().mkpath(ProgramFolder::logFolder());
+    }
+    ~SettingsScreens() override { FileDialog::clear(); }
+
+    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+    QString makeFile(const QString& relative) {
+        const QString path = m_folder.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeFileBytes(path, "x");
+        return path;
+    }
+    // The keys written by the screens, "key=value" per line, as the file holds them.
+    QString settingsText() const { return readCp932File(ProgramFolder::settingsFile()); }
+
+    RecordingMessenger messages;
+
+private:
+    TempFolder m_folder;
+    ScopedProgramFolder m_current;
+};
+
+// A data module is needed only by the merge behind "他端末データの統合".
+TfrmFirst* detailedScreen(TDataModule1& dataModule) {
+    return new TfrmFirst(dataModule, [] { return nullptr; });
+}
+
+} // namespace
+
+TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
+    IFWriteIniStr(dataSection, QStringLiteral("VERSION"), QStringLiteral("3"));
+    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName"), QStringLiteral("/srv/TESMARIN.FDB"));
+    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName2"), QStringLiteral("/srv/TMST.FDB"));
+    IFWriteIniStr(paramSection, QStringLiteral("RECEIPT"), QStringLiteral("/srv/uke"));
+    IFWriteIniStr(paramSection, QStringLiteral("PDF"), QStringLiteral("/srv/pdf"));
+    IFWriteIniStr(paramSection, QStringLiteral("MASTER"), QStringLiteral("2"));
+    IFWriteIniStr(dataSection, QStringLiteral("EDATE"), QStringLiteral("2"));
+    IFWriteIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("192.168.10.5"));
+    TDataModule1 dataModule;
+    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("詳細設定"));
+    EXPECT_EQ(screen->versionBox().currentText(), QStringLiteral("2026版"));
+    EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/srv/TESMARIN.FDB"));
+    EXPECT_EQ(screen->masterBox().text(), QStringLiteral("/srv/TMST.FDB"));
+    EXPECT_EQ(screen->receiptBox().text(), QStringLiteral("/srv/uke"));
+    EXPECT_EQ(screen->pdfBox().text(), QStringLiteral("/srv/pdf"));
+    EXPECT_EQ(screen->masterUpdateGroup().checkedButton()->text(), QStringLiteral("ボタン更新"));
+    EXPECT_EQ(screen->dateBox().currentText(), QStringLiteral("空欄にする"));
+    // PRINT is missing: its default 1.
+    EXPECT_EQ(screen->printBox().currentText(), QStringLiteral("直接印刷"));
+    EXPECT_EQ(screen->current().server, QStringLiteral("192.168.10.5"));
+
+    // Saving without a change writes the same values, VERSION 3 included.
+    screen->SaveData();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Information);
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("VERSION")), QStringLiteral("3"));
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MASTER")), QStringLiteral("2"));
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("EDATE")), QStringLiteral("2"));
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("PRINT")), QStringLiteral("1"));
+
+    // Changed values: trimmed texts, the radio items' own codes.
+    screen->versionBox().setCurrentIndex(0);
+    screen->databaseBox().setText(QStringLiteral("  /data/TESMARIN.FDB  "));
+    screen->masterUpdateGroup().button(0)->setChecked(true);
+    screen->printBox().setCurrentIndex(1);
+    screen->SaveData();
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("VERSION")), QStringLiteral("1"));
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("DataBaseName")),
+              QStringLiteral("/data/TESMARIN.FDB"));
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MASTER")), QStringLiteral("1"));
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("PRINT")), QStringLiteral("2"));
+    screen->masterUpdateGroup().button(1)->setChecked(true);
+    screen->SaveData();
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MASTER")), QStringLiteral("0"));
+    // The server is shown in a hidden box and never written.
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server")), QStringLiteral("192.168.10.5"));
+}
+
+TEST_F(SettingsScreens, DetailedSettingsShowNothingForAnUnknownStoredChoiceAndKeepIt) {
+    IFWriteIniStr(dataSection, QStringLiteral("VERSION"), QStringLiteral("7"));
+    IFWriteIniStr(paramSection, QStringLiteral("MASTER"), QStringLiteral("x"));
+    TDataModule1 dataModule;
+    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+    EXPECT_EQ(screen->versionBox().currentIndex(), -1);
+    EXPECT_EQ(screen->masterUpdateGroup().checkedButton(), nullptr);
+    screen->SaveData();
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("VERSION")), QStringLiteral("7"));
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MASTER")), QStringLiteral("x"));
+}
+
+TEST_F(SettingsScreens, DatabaseChoosersTakeOnlyTheirOwnFile) {
+    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName"), QStringLiteral("/clinic/TESMARIN.FDB"));
+    TDataModule1 dataModule;
+    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+
+    // "TMST.FDB" through the clinic chooser is refused.
+    FileDialog::setNextAnswer(QStringLiteral("/db/TMST.FDB"));
+    screen->DatabaseClick();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください")});
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/clinic/TESMARIN.FDB"));
+
+    // Through the master chooser it fills the master box only.
+    messages.clear();
+    FileDialog::setNextAnswer(QStringLiteral("/db/TMST.FDB"));
+    screen->MasterClick();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(screen->masterBox().text(), QStringLiteral("/db/TMST.FDB"));
+    EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/clinic/TESMARIN.FDB"));
+
+    FileDialog::setNextAnswer(QStringLiteral("/db/TESMARIN.FDB"));
+    screen->MasterClick();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("TMSTまたはTMST.FDBを選択してください")});
+    EXPECT_EQ(screen->masterBox().text(), QStringLiteral("/db/TMST.FDB"));
+
+    FileDialog::setNextAnswer(QStringLiteral("/new/TESMARIN.FDB"));
+    screen->DatabaseClick();
+    EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/new/TESMARIN.FDB"));
+    // A cancelled dialog changes nothing and says nothing.
+    messages.clear();
+    FileDialog::setNextAnswer(QString());
+    screen->DatabaseClick();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/new/TESMARIN.FDB"));
+}
+
+TEST_F(SettingsScreens, FolderChoosersDropTheTrailingSeparator) {
+    IFWriteIniStr(paramSection, QStringLiteral("RECEIPT"), QStringLiteral("/old/uke"));
+    TDataModule1 dataModule;
+    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+    FileDialog::setNextAnswer(QStringLiteral("/media/uke/"));
+    screen->ReceiptClick();
+    EXPECT_EQ(screen->receiptBox().text(), QStringLiteral("/media/uke"));
+    // The receipt box is emptied before its picker opens.
+    FileDialog::setNextAnswer(QString());
+    screen->ReceiptClick();
+    EXPECT_EQ(screen->receiptBox().text(), QString());
+
+    FileDialog::setNextAnswer(QStringLiteral("/home/clinic/pdf/"));
+    screen->PdfClick();
+    EXPECT_EQ(screen->pdfBox().text(), QStringLiteral("/home/clinic/pdf"));
+    EXPECT_TRUE(FileDialog::requestedCaptions().contains(
+        QStringLiteral("PDF保存先フォルダを指定してＯＫをクリックしてください")));
+    screen->SaveData();
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("PDF")), QStringLiteral("/home/clinic/pdf"));
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("RECEIPT")), QString());
+}
+
+TEST_F(SettingsScreens, StartupSettingsTickFromOneAndWriteEmptyValuesWhenUnticked) {
+    IFWriteIniStr(paramSection, QStringLiteral("KBN3"), QStringLiteral("1"));
+    IFWriteIniStr(paramSection, QStringLiteral("MAX"), QStringLiteral(" 1 "));
+    TfrmFStart screen;
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("起動時設定"));
+    EXPECT_TRUE(screen.stepsBox().isChecked());
+    EXPECT_TRUE(screen.resizableBox().isChecked());
+    EXPECT_EQ(screen.stepsBox().text(), QStringLiteral("１日１万歩は表記しない"));
+
+    screen.stepsBox().setChecked(false);
+    screen.resizableBox().setChecked(false);
+    screen.SaveData();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
+    // Present and empty, not the defaults.
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("KBN3"), QStringLiteral("missing")), QString());
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MAX"), QStringLiteral("missing")), QString());
+
+    screen.resizableBox().setChecked(true);
+    screen.SaveData();
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MAX")), QStringLiteral("1"));
+    TfrmFStart reopened;
+    EXPECT_FALSE(reopened.stepsBox().isChecked());
+    EXPECT_TRUE(reopened.resizableBox().isChecked());
+}
+
+TEST_F(SettingsScreens, NetworkScreenShowsEachKindOfServer) {
+    struct Case {
+        const char* server;
+        const char* checked; // object name of the selected radio button
+        std::array<const char*, 4> parts;
+        const char* serverName;
+    };
+    const Case cases[] = {
+        {"localhost", "rbLocal", {"", "", "", ""}, ""},
+        {"", "rbEmbedded", {"", "", "", ""}, ""},
+        {"\"192.168.1.20\"", "rbOther", {"192", "168", "1", "20"}, ""},
+        {"dbserver", "rbOther", {"", "", "", ""}, "dbserver"},
+        {"192.168.1.20/3051", "rbOther", {"", "", "", ""}, "192.168.1.20/3051"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        IFWriteIniStr(dataSection, QStringLiteral("Server"), QString::fromUtf8(c.server));
+        TfrmNetSet screen;
+        auto* checked = screen.findChild<QRadioButton*>(QLatin1String(c.checked));
+        ASSERT_NE(checked, nullptr);
+        EXPECT_TRUE(checked->isChecked());
+        for (int part = 0; part < 4; ++part)
+            EXPECT_EQ(screen.addressBox(part).text(), QString::fromUtf8(c.parts.at(part)));
+        EXPECT_EQ(screen.serverNameBox().text(), QString::fromUtf8(c.serverName));
+        EXPECT_EQ(screen.serverNameBox().isHidden(), QString::fromUtf8(c.serverName).isEmpty());
+        // Another choice leaves a shown name out of use.
+        screen.localButton().click();
+        EXPECT_FALSE(screen.serverNameBox().isEnabled());
+        EXPECT_EQ(screen.current().serverValue(), QStringLiteral("localhost"));
+    }
+}
+
+TEST_F(SettingsScreens, NetworkScreenChecksInOrderAndStaysOpen) {
+    const QString master = makeFile(QStringLiteral("db/TMST.FDB"));
+    const QString data = makeFile(QStringLiteral("db/TESMARIN.FDB"));
+    const QString otherMaster = makeFile(QStringLiteral("db/OTHER.FDB"));
+    const QString otherData = makeFile(QStringLiteral("db/CLINIC.FDB"));
+    IFWriteIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("localhost"));
+    struct Case {
+        QString master;
+        QString data;
+        QString message;
+        const char* focused;
+    };
+    const Case cases[] = {
+        {QString(), data, QStringLiteral("マスターの格納場所が不正です"), "edtMaster"},
+        {filePath(QStringLiteral("db/none/TMST.FDB")), QStringLiteral("/nowhere"),
+         QStringLiteral("マスターの格納場所が不正です"), "edtMaster"},
+        {master, QString(), QStringLiteral("データの格納場所が不正です"), "edtData"},
+        {master, filePath(QStringLiteral("db/none/TESMARIN.FDB")),
+         QStringLiteral("データの格納場所が不正です"), "edtData"},
+        // The name checks come only after both existence checks passed.
+        {otherMaster, QStringLiteral("/nowhere"), QStringLiteral("データの格納場所が不正です"), "edtData"},
+        {otherMaster, otherData, QStringLiteral("TMSTまたはTMST.FDBを選択してください"), "edtMaster"},
+        {master, otherData, QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください"), "edtData"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        messages.clear();
+        TfrmNetSet screen;
+        screen.show();
+        screen.masterBox().setText(c.master);
+        screen.dataBox().setText(c.data);
+        EXPECT_FALSE(screen.SaveData());
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        ASSERT_NE(screen.focusWidget(), nullptr);
+        EXPECT_EQ(screen.focusWidget()->objectName(), QLatin1String(c.focused));
+        EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("DataBaseName")), QString());
+        screen.hide();
+    }
+}
+
+TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
+    const QString master = makeFile(QStringLiteral("db/TMST.FDB"));
+    const QString data = makeFile(QStringLiteral("db/TESMARIN.FDB"));
+    IFWriteIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("192.168.1.20"));
+    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName"), data);
+    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName2"), master);
+
+    // "ローカル(自端末)" writes localhost to both servers whatever the boxes hold.
+    {
+        TfrmNetSet screen;
+        EXPECT_EQ(screen.addressBox(3).text(), QStringLiteral("20"));
+        screen.localButton().click();
+        EXPECT_FALSE(screen.addressBox(0).isEnabled());
+        screen.addressBox(0).setText(QStringLiteral("10"));
+        EXPECT_TRUE(screen.SaveData());
+    }
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server")), QStringLiteral("localhost"));
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server2")), QStringLiteral("localhost"));
+    const QStringList expectedLog{QStringLiteral("ネットワーク設定保存"),
+                                  QStringLiteral("自端末"),
+                                  QStringLiteral("マスター格納場所:") + master,
+                                  QStringLiteral("データ格納場所:") + data,
+                                  QStringLiteral("ユーザーID:"),
+                                  QStringLiteral("パスワード:")};
+    EXPECT_EQ(logTexts(ProgramFolder::filePath(QStringLiteral("Log/SYSTEM.log"))), expectedLog);
+
+    // "他のコンピュータ" starts from this computer's address, then the boxes
+    // are joined, trimmed.
+    {
+        TfrmNetSet screen;
+        screen.otherButton().click();
+        QString hostName;
+        QString address;
+        GetMachineNetworkInfo(hostName, address);
+        QStringList shown;
+        for (int part = 0; part < 4; ++part)
+            shown.append(screen.addressBox(part).text());
+        EXPECT_EQ(shown.join(QLatin1Char('.')), address);
+        EXPECT_TRUE(screen.addressBox(0).isEnabled());
+        const char* parts[] = {" 10", "0 ", "3", "7"};
+        for (int part = 0; part < 4; ++part)
+            screen.addressBox(part).setText(QLatin1String(parts[part]));
+        EXPECT_TRUE(screen.SaveData());
+    }
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server")), QStringLiteral("10.0.3.7"));
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server2")), QStringLiteral("10.0.3.7"));
+
+    // A host name with a port is kept as it is; the paths are the server's,
+    // which this computer cannot check, so only their names are checked.
+    IFWriteIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("dbserver/3051"));
+    {
+        TfrmNetSet screen;
+        screen.masterBox().setText(QStringLiteral("D:\\tesmarin\\TMST.FDB"));
+        screen.dataBox().setText(QStringLiteral("D:\\tesmarin\\TESMARIN.FDB"));
+        EXPECT_TRUE(screen.SaveData());
+    }
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server")), QStringLiteral("dbserver/3051"));
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server2")), QStringLiteral("dbserver/3051"));
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("DataBaseName")),
+              QStringLiteral("D:\\tesmarin\\TESMARIN.FDB"));
+    EXPECT_EQ(logTexts(ProgramFolder::filePath(QStringLiteral("Log/SYSTEM.log"))).at(13),
+              QStringLiteral("dbserver/3051"));
+
+    // The embedded choice leaves both servers empty.
+    {
+        TfrmNetSet screen;
+        screen.embeddedButton().click();
+        screen.masterBox().setText(master);
+        screen.dataBox().setText(data);
+        EXPECT_TRUE(screen.SaveData());
+    }
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("missing")), QString());
+    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server2"), QStringLiteral("missing")), QString());
+}
+
+TEST_F(SettingsScreens, NetworkReferButtonsTakeOnlyTheirOwnFile) {
+    TfrmNetSet screen;
+    FileDialog::setNextAnswer(QStringLiteral("/db/TESMARIN.FDB"));
+    screen.MasterReferClick();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("TMSTまたはTMST.FDBを選択してください")});
+    EXPECT_EQ(screen.masterBox().text(), QString());
+    FileDialog::setNextAnswer(QStringLiteral("/db/TMST.FDB"));
+    screen.MasterReferClick();
+    EXPECT_EQ(screen.masterBox().text(), QStringLiteral("/db/TMST.FDB"));
+    FileDialog::setNextAnswer(QStringLiteral("/db/TMST.FDB"));
+    screen.DataReferClick();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください"));
+    EXPECT_EQ(screen.dataBox().text(), QString());
+}
+
+TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClickedPositions) {
+    IFWriteIniStr(paramSection, QStringLiteral("STARTPOS"), QStringLiteral("3"));
+    IFWriteIniStr(paramSection, QStringLiteral("ENDPOS"), QStringLiteral("8"));
+    TfrmKarteSet screen;
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("カルテ番号設定"));
+    EXPECT_FALSE(screen.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(screen.startBox().text(), QStringLiteral("3"));
+    EXPECT_EQ(screen.endBox().text(), QStringLiteral("8"));
+
+    FileDialog::setNextAnswer(QString());
+    screen.SelectClick();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("ファイルが選択されていません")});
+
+    FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
+    screen.SelectClick();
+    EXPECT_EQ(screen.sampleField().text(), QStringLiteral("0000012345"));
+    EXPECT_TRUE(screen.sampleField().isReadOnly());
+
+    // Cleared boxes, then three clicks: start, end, nothing.
+    screen.findChild<QPushButton*>(QStringLiteral("btnClear"))->click();
+    EXPECT_EQ(screen.sampleField().text(), QString());
+    EXPECT_EQ(screen.startBox().text(), QString());
+    FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
+    screen.SelectClick();
+    screen.show();
+    QLineEdit& field = screen.sampleField();
+    // A real click where the caret of an offset is drawn; the caret the
+    // click places is the one taken.
+    auto clickAt = [&field](int caret) {
+        field.setCursorPosition(caret);
+        const QPoint at = field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        field.setCursorPosition(0);
+        QTest::mouseClick(&field, Qt::LeftButton, {}, at);
+    };
+    clickAt(5);
+    EXPECT_EQ(screen.startBox().text(), QStringLiteral("5"));
+    EXPECT_EQ(screen.endBox().text(), QString());
+    clickAt(10);
+    EXPECT_EQ(screen.endBox().text(), QStringLiteral("10"));
+    clickAt(2);
+    EXPECT_EQ(screen.startBox().text(), QStringLiteral("5"));
+    EXPECT_EQ(screen.endBox().text(), QStringLiteral("10"));
+
+    screen.CloseClick();
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("STARTPOS")), QStringLiteral("5"));
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("ENDPOS")), QStringLiteral("10"));
+    EXPECT_EQ(GetPtnum(QStringLiteral("0000012345")), QStringLiteral("012345"));
+
+    // "全てクリア" and "閉じる" remove the cut.
+    TfrmKarteSet again;
+    again.ClearClick();
+    again.CloseClick();
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("STARTPOS"), QStringLiteral("missing")), QString());
+    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("ENDPOS"), QStringLiteral("missing")), QString());
+    EXPECT_EQ(GetPtnum(QStringLiteral("0000012345")), QStringLiteral("0000012345"));
+}
+
+TEST_F(SettingsScreens, ReceiptSampleWithoutReceiptOrUnreadable) {
+    const QString noReceipt = filePath(QStringLiteral("header_only.UKE"));
+    writeFileBytes(noReceipt, "IR,1,13,1,1234567,,TEST,202406,0000,00\r\nGO,0,0,99\r\n\x1a");
+    EXPECT_EQ(readFirstReceiptChartField(noReceipt).field, QString());
+    EXPECT_EQ(readFirstReceiptChartField(noReceipt).error, QString());
+
+    TfrmKarteSet screen;
+    FileDialog::setNextAnswer(filePath(QStringLiteral("missing.UKE")));
+    screen.SelectClick();
+    EXPECT_EQ(screen.sampleField().text(), QString());
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("missing.UKE")));
+}
