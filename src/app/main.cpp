@@ -5,6 +5,8 @@
 #include "db/DataModule.h"
 #include "db/OrcaDataModule.h"
 #include "db/SharedAccess.h"
+#include "maintenance/TfrmVersion.h"
+#include "master/TfrmMstSet.h"
 #include "patients/TfrmKnjEnt.h"
 #include "plan/PlanOpening.h"
 #include "platform/SingleInstance.h"
@@ -121,6 +123,8 @@ int main(int argc, char* argv[]) {
     {
         MainMenuScreens screens;
         screens.patientSelection = openPatientSelection;
+        screens.masterBuild = TfrmMstSet::DspSet;
+        screens.version = TfrmVersion::DspSet;
         TfrmMain mainForm(dataModule, screens);
         mainForm.show();
         result = app.exec();
