@@ -2,7 +2,6 @@
 
 #include "core/FileVersion.h"
 #include "core/ProgramFolder.h"
-#include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "db/MSTDataAccess.h"
 #include "maintenance/RestoreHandOver.h"
@@ -46,8 +45,7 @@ VersionScreenLines readVersionScreenLines(TMSTDataAccess* master, TFBDataAccess*
     lines.installFolder =
         QStringLiteral("インストール先：") + installationFolder(ProgramFolder::executableFolder());
 
-    // The settings the screen reads, in one place.
-    const int mode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("MASTER"), 0);
+    const int mode = readButtonUpdateSettings().mode;
     bool installed = false;
     if (clinic) {
         try {

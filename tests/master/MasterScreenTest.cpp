@@ -107,7 +107,7 @@ TEST_F(MasterScreen, EachKindOfFileLoadsThroughItsButton) {
     const Case cases[] = {
         {"btnModifierSet", "modifiers.csv", 5, "修飾語セット ", "tbl_byomei", 4},
         {"btnOrcaMasterSet", "orca.csv", 7, "ORCAマスターセット ", "tbl_srymst", 7},
-        {"btnCommentMasterSet", "basic_s.csv", -1, "診療マスターセット ", "tbl_srymst", -1},
+        {"btnCommentMasterSet", "basic_c.csv", -1, "診療マスターセット ", "tbl_srymst", -1},
         {"btnOmitSet", "omit.csv", 4, "", "tbl_omit", 3},
         {"btnTeikeiSet", "phrases2022.csv", 8, "定型文セット ", "TEIKEI", -1},
         {"btnTeikei2024Set", "phrases2024.csv", 7, "定型文2024セット ", "TEIKEI2024", -1},
