@@ -224,6 +224,23 @@ TEST_F(MasterScreen, AFileThatCannotBeReadIsNamedAndNothingIsLoaded) {
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("ファイルを選択してください")});
 }
 
+TEST_F(MasterScreen, AListFileThatCannotBeReadIsNamed) {
+    const QString missing = ProgramFolder::filePath(QStringLiteral("糖尿病一覧.csv"));
+    box("edtFile").setText(masterFixture(QStringLiteral("diseases.csv")));
+    FileDialog::setNextAnswer(missing);
+    FileDialog::setNextAnswer(masterFixture(QStringLiteral("hypertension.csv")));
+    FileDialog::setNextAnswer(masterFixture(QStringLiteral("dyslipidaemia.csv")));
+
+    click("btnByomeiSet");
+
+    ASSERT_EQ(messages.entries().size(), 4);
+    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
+    EXPECT_TRUE(messages.entries().last().text.contains(missing))
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
+    EXPECT_TRUE(masterLogLines().isEmpty());
+}
+
 TEST_F(MasterScreen, FileSelectFillsTheFileBox) {
     FileDialog::setNextAnswer(masterFixture(QStringLiteral("orca.csv")));
     click("btnFileSelect");
