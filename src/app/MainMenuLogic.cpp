@@ -7,6 +7,7 @@
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "master/MasterUpdate.h"
 #include "platform/FirebirdCheck.h"
 
 #include <QDir>
@@ -20,22 +21,12 @@ const QString param = QStringLiteral("PARAM");
 const QString call = QStringLiteral("CALL");
 const QString warningTitle = QStringLiteral("警告");
 
-// Support libraries the updater loads from the DLL folder.
-const QStringList updaterLibraries = {QStringLiteral("ssleay32.dll"), QStringLiteral("libeay32.dll")};
-
 QString executableFile(const QString& name) {
     return QDir(ProgramFolder::executableFolder()).filePath(name);
 }
 
 void warn(const QString& text) {
     messenger().show(warningTitle, text, MessageIcon::Warning);
-}
-
-void copyOverwriting(const QString& from, const QString& to) {
-    if (!QFileInfo::exists(from))
-        return;
-    QFile::remove(to);
-    QFile::copy(from, to);
 }
 } // namespace
 
@@ -74,10 +65,6 @@ LogPaths logPathsFor(const QString& programFolder) {
     return {log.filePath(QStringLiteral("ORCA.log")), log.filePath(QStringLiteral("SYSTEM.log")),
             log.filePath(QStringLiteral("PAST.log")), log.filePath(QStringLiteral("Update.log")),
             log.filePath(QStringLiteral("Backup.log"))};
-}
-
-QString updaterPath() {
-    return executableFile(QStringLiteral("updchk"));
 }
 
 QString downloadedUpdaterPath() {
@@ -119,21 +106,11 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
     int blockSize = 0;
     const QString updaterVersion = GetEXEDLLVersionInfo(updaterPath(), blockSize);
     if (!updaterVersion.isEmpty()) {
-        const QDir programFolder(ProgramFolder::path());
-        programFolder.mkpath(QStringLiteral("DLL"));
-        for (const QString& library : updaterLibraries)
-            copyOverwriting(programFolder.filePath(library),
-                            programFolder.filePath(QStringLiteral("DLL/") + library));
+        copyUpdaterLibraries();
     } else if (mode == 1) {
         warn(QStringLiteral("自動更新ができません\r再度セットアップを行ってください"));
-        if (blockSize < 14) {
-            try {
-                WrtLog(logs.update, QDir::toNativeSeparators(ProgramFolder::path() + QLatin1Char('/')) +
-                                        QStringLiteral("UpdChk.exeサイズ:") + QString::number(blockSize));
-            } catch (const FileError&) {
-                // No Log folder yet: the warning above already told the user.
-            }
-        }
+        if (blockSize < smallestUpdaterVersionBlock)
+            logDamagedUpdater(logs.update, blockSize);
         return MasterUpdateOutcome::StayOpen;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "master/MasterUpdate.h"
 #include "platform/FirebirdCheck.h"
 
 #include <QString>
@@ -44,8 +45,7 @@ struct UpdaterServices {
     std::function<void()> showReminder;
 };
 
-// The updater companion and its downloaded copy.
-QString updaterPath();
+// The downloaded copy of the updater (updaterPath: master/MasterUpdate.h).
 QString downloadedUpdaterPath();
 
 // The master update (the hidden button "マスター更新"): prepares for the

@@ -6,6 +6,8 @@
 #include "db/OrcaDataModule.h"
 #include "db/SharedAccess.h"
 #include "maintenance/TfrmFirst.h"
+#include "maintenance/TfrmVersion.h"
+#include "master/TfrmMstSet.h"
 #include "patients/TfrmKnjEnt.h"
 #include "plan/PlanOpening.h"
 #include "platform/SingleInstance.h"
@@ -132,6 +134,8 @@ int main(int argc, char* argv[]) {
                 return menu && menu->DBSet() ? menu->sharedAccess().clinic() : nullptr;
             });
         };
+        screens.masterBuild = TfrmMstSet::DspSet;
+        screens.version = TfrmVersion::DspSet;
         TfrmMain mainForm(dataModule, screens);
         menu = &mainForm;
         mainForm.show();

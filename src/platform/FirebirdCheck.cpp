@@ -108,17 +108,18 @@ FirebirdCheckResult checkFirebird(const FirebirdProbe& probe, bool embedded) {
         result.ok = !result.version.isEmpty();
         return result;
     }
-    bool running = false;
+    result.version = GetFBVer(probe);
+    result.ok = result.version != QLatin1String("1.5") && firebirdServerRunning(probe);
+    return result;
+}
+
+bool firebirdServerRunning(const FirebirdProbe& probe) {
     const QStringList& serverNames = firebirdServerProcessNames();
     for (const QString& name : probe.processNames()) {
-        if (serverNames.contains(name.trimmed())) {
-            running = true;
-            break;
-        }
+        if (serverNames.contains(name.trimmed()))
+            return true;
     }
-    result.version = GetFBVer(probe);
-    result.ok = result.version != QLatin1String("1.5") && running;
-    return result;
+    return false;
 }
 
 FirebirdProblem firebirdProblem(const FirebirdCheckResult& result) {

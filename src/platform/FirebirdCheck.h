@@ -47,6 +47,9 @@ QString GetFBVer(const FirebirdProbe& probe);
 // after trimming).
 const QStringList& firebirdServerProcessNames();
 
+// True when a process of one of those names runs.
+bool firebirdServerRunning(const FirebirdProbe& probe);
+
 struct FirebirdCheckResult {
     bool ok = false;
     QString version;

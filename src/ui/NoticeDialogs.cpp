@@ -55,10 +55,13 @@ QString TfrmMsg2::downloadAddress() {
 
 void TfrmMsg2::GoToURL(const QString& address) {
     const bool opened = m_openUrl ? m_openUrl(address) : QDesktopServices::openUrl(QUrl(address));
-    if (!opened)
+    if (!opened) {
+        // The dialog stays open: the address can still be read off it.
         messenger().show(QStringLiteral("警告"),
                          QStringLiteral("表示できません。ブラウザを選択してください。"),
                          MessageIcon::Warning);
+        return;
+    }
     accept();
 }
 

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -95,32 +94,10 @@ bool MenuHarness::showAndSettle(TfrmMain& form) {
     return ran;
 }
 
-void writeMarkedFile(const QString& path, const std::optional<QString>& fileVersion, int blockSize) {
-    QByteArray block = "@(#)TESMARIN-VERSIONINFO " + QByteArray::number(blockSize) + '\n';
-    if (fileVersion)
-        block += "FileVersion=" + fileVersion->toLatin1() + '\n';
-    block += "ProductName=Tesmarin\n@(#)END\n";
-    ASSERT_LE(block.size(), blockSize) << "block size too small for the mark's text";
-    block.append(QByteArray(blockSize - block.size(), '\0'));
-    writeFileBytes(path, QByteArray("\x7f"
-                                    "ELF",
-                                    4) +
-                             QByteArray(300, '\x01') + block + QByteArray(100, '\x02'));
-}
-
 void copyProgram(const QString& from, const QString& to) {
     QFile::remove(to);
     ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString() << " -> " << to.toStdString();
     QFile(to).setPermissions(QFile(from).permissions());
-}
-
-QStringList readLogLines(const QString& path) {
-    QStringDecoder decoder("CP932");
-    const QString text = decoder.decode(readFileBytes(path));
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 QWidget* control(const TfrmMain& form, const QString& name) {

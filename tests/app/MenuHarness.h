@@ -7,7 +7,6 @@
 
 #include <QStringList>
 #include <memory>
-#include <optional>
 
 namespace tesmarin::test {
 
@@ -86,16 +85,8 @@ private:
     TDataModule1 m_dataModule;
 };
 
-// Writes a file that carries a version mark: some leading bytes, the mark
-// block of blockSize bytes (zero padded), some trailing bytes. Without a
-// fileVersion the mark has no FileVersion line.
-void writeMarkedFile(const QString& path, const std::optional<QString>& fileVersion, int blockSize = 2048);
-
 // Copies a built program (keeping it executable); aborts the test on failure.
 void copyProgram(const QString& from, const QString& to);
-
-// The lines of a log file (CP932, CR LF).
-QStringList readLogLines(const QString& path);
 
 // A widget of the form by object name; nullptr when there is none.
 QWidget* control(const TfrmMain& form, const QString& name);

@@ -69,4 +69,25 @@ void writeFileBytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+void writeMarkedFile(const QString& path, const std::optional<QString>& fileVersion, int blockSize) {
+    QByteArray block = "@(#)TESMARIN-VERSIONINFO " + QByteArray::number(blockSize) + '\n';
+    if (fileVersion)
+        block += "FileVersion=" + fileVersion->toLatin1() + '\n';
+    block += "ProductName=Tesmarin\n@(#)END\n";
+    if (block.size() > blockSize)
+        qFatal("block size %d too small for the mark's text", blockSize);
+    block.append(QByteArray(blockSize - block.size(), '\0'));
+    writeFileBytes(path, QByteArray("\x7f"
+                                    "ELF",
+                                    4) +
+                             QByteArray(300, '\x01') + block + QByteArray(100, '\x02'));
+}
+
+QStringList readLogLines(const QString& path) {
+    QStringList lines = readCp932File(path).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 } // namespace tesmarin::test

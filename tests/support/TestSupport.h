@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 // Readable QString values in test failure messages.
@@ -69,5 +71,13 @@ QString readCp932File(const QString& path);
 // Bytes of a file (empty when missing).
 QByteArray readFileBytes(const QString& path);
 void writeFileBytes(const QString& path, const QByteArray& bytes);
+
+// Writes a file that carries a version mark: some leading bytes, the mark
+// block of blockSize bytes (zero padded), some trailing bytes. Without a
+// fileVersion the mark has no FileVersion line.
+void writeMarkedFile(const QString& path, const std::optional<QString>& fileVersion, int blockSize = 2048);
+
+// The lines of a log file (CP932, CR LF).
+QStringList readLogLines(const QString& path);
 
 } // namespace tesmarin::test

@@ -1,0 +1,61 @@
+#include "maintenance/VersionInfo.h"
+
+#include "core/FileVersion.h"
+#include "core/ProgramFolder.h"
+#include "db/FBDataAccess.h"
+#include "db/MSTDataAccess.h"
+#include "maintenance/RestoreHandOver.h"
+#include "master/MasterUpdate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+namespace tesmarin {
+
+QString displayedVersion(const QString& executable) {
+    int blockSize = 0;
+    return GetVer3(GetEXEDLLVersionInfo(executable, blockSize));
+}
+
+QString installationFolder(const QString& executableFolder) {
+    if (executableFolder.trimmed().isEmpty())
+        return QString();
+    const QFileInfo folder(QDir::cleanPath(QDir(executableFolder).absolutePath()));
+    const QString prefix = folder.fileName() == QLatin1String("bin") ? folder.path() : folder.filePath();
+    return QDir::toNativeSeparators(prefix);
+}
+
+VersionScreenLines readVersionScreenLines(TMSTDataAccess* master, TFBDataAccess* clinic) {
+    VersionScreenLines lines;
+    lines.system =
+        QStringLiteral("システムVer. ") +
+        displayedVersion(QDir(ProgramFolder::executableFolder()).filePath(QStringLiteral("tesmarin")));
+    QString masterVersion;
+    if (master) {
+        try {
+            masterVersion = master->IFGetMstVersion();
+        } catch (const std::exception&) {
+            // The version stays empty; the screen still opens.
+        }
+    }
+    lines.master = QStringLiteral("マスターVer. ") + masterVersion;
+    lines.updater = QStringLiteral("マスタ更新Ver. ") + displayedVersion(updaterPath());
+    lines.restore = QStringLiteral("データ復元Ver. ") + displayedVersion(restoreProgramPath());
+    lines.installFolder =
+        QStringLiteral("インストール先：") + installationFolder(ProgramFolder::executableFolder());
+
+    const int mode = readButtonUpdateSettings().mode;
+    bool installed = false;
+    if (clinic) {
+        try {
+            TUser installation;
+            installed = clinic->IFGetUser(installation);
+        } catch (const std::exception&) {
+        }
+    }
+    lines.showMasterUpdate = mode == 2 && installed;
+    return lines;
+}
+
+} // namespace tesmarin

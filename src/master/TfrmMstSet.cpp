@@ -1,0 +1,265 @@
+#include "master/TfrmMstSet.h"
+
+#include "core/Messenger.h"
+#include "db/FBDataAccess.h"
+#include "db/MSTDataAccess.h"
+#include "db/SharedAccess.h"
+#include "ui/FileDialog.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+namespace {
+const QString screenTitle = QStringLiteral("マスター作成");
+const QString fileFilter = QStringLiteral("CSV ファイル (*.csv *.CSV *.txt *.TXT);;すべてのファイル (*)");
+
+QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* makeBox(const char* name, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+// What the user reads after a load: the error, or the completion with the
+// lines that could not be stored and any problem that did not stop it.
+void tellOutcome(const MasterLoadResult& result) {
+    QStringList lines;
+    MessageIcon icon = MessageIcon::Information;
+    if (!result.ok()) {
+        lines.append(result.error);
+        icon = MessageIcon::Warning;
+    } else {
+        lines.append(QStringLiteral("登録完了しました。"));
+    }
+    if (result.skipped > 0) {
+        lines.append(QStringLiteral("登録できなかった行: %1 行").arg(result.skipped));
+        lines.append(result.skippedLines);
+        if (result.skipped > result.skippedLines.size())
+            lines.append(QStringLiteral("…ほか %1 行").arg(result.skipped - result.skippedLines.size()));
+        icon = MessageIcon::Warning;
+    }
+    if (!result.warnings.isEmpty()) {
+        lines.append(result.warnings);
+        icon = MessageIcon::Warning;
+    }
+    messenger().show(icon == MessageIcon::Warning ? QStringLiteral("警告") : screenTitle,
+                     lines.join(QLatin1Char('\n')), icon);
+}
+} // namespace
+
+TfrmMstSet::TfrmMstSet(TMSTDataAccess& master, TFBDataAccess* clinic, QWidget* parent)
+    : QDialog(parent), m_master(master), m_clinic(clinic) {
+    setObjectName(QStringLiteral("frmMstSet"));
+    setWindowTitle(screenTitle);
+
+    auto* layout = new QVBoxLayout(this);
+
+    // The file to load and the count.
+    auto* fileRow = new QGridLayout;
+    m_file = makeBox("edtFile", this);
+    m_file->setMinimumWidth(420);
+    auto* select = makeButton("btnFileSelect", QStringLiteral("ファイル選択"), this);
+    fileRow->addWidget(new QLabel(QStringLiteral("ファイル"), this), 0, 0);
+    fileRow->addWidget(m_file, 0, 1);
+    fileRow->addWidget(select, 0, 2);
+    m_count = makeBox("edtCount", this);
+    m_count->setReadOnly(true);
+    m_count->setAlignment(Qt::AlignRight);
+    m_count->setMaximumWidth(120);
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(m_count);
+    countRow->addWidget(new QLabel(QStringLiteral("件"), this));
+    countRow->addStretch();
+    fileRow->addLayout(countRow, 1, 1);
+    layout->addLayout(fileRow);
+
+    // The disease lists that "病名セット" asks for.
+    auto* lists = new QGroupBox(QStringLiteral("病名の区分ファイル"), this);
+    auto* listLayout = new QGridLayout(lists);
+    m_diabetesFile = makeBox("edtDiabetesFile", lists);
+    m_hypertensionFile = makeBox("edtHypertensionFile", lists);
+    m_dyslipidaemiaFile = makeBox("edtDyslipidaemiaFile", lists);
+    listLayout->addWidget(new QLabel(QStringLiteral("糖尿病"), lists), 0, 0);
+    listLayout->addWidget(m_diabetesFile, 0, 1);
+    listLayout->addWidget(new QLabel(QStringLiteral("高血圧症"), lists), 1, 0);
+    listLayout->addWidget(m_hypertensionFile, 1, 1);
+    listLayout->addWidget(new QLabel(QStringLiteral("脂質異常症"), lists), 2, 0);
+    listLayout->addWidget(m_dyslipidaemiaFile, 2, 1);
+    layout->addWidget(lists);
+
+    // The loads.
+    auto* loads = new QGridLayout;
+    auto* byomei = makeButton("btnByomeiSet", QStringLiteral("病名セット"), this);
+    auto* modifier = makeButton("btnModifierSet", QStringLiteral("修飾語セット"), this);
+    auto* orca = makeButton("btnOrcaMasterSet", QStringLiteral("ＯＲＣＡマスタセット"), this);
+    auto* comment = makeButton("btnCommentMasterSet", QStringLiteral("コメントマスタセット"), this);
+    auto* teikei = makeButton("btnTeikeiSet", QStringLiteral("定型文作成"), this);
+    auto* omit = makeButton("btnOmitSet", QStringLiteral("除外情報"), this);
+    auto* teikei2024 = makeButton("btnTeikei2024Set", QStringLiteral("定型文2024作成"), this);
+    loads->addWidget(byomei, 0, 0);
+    loads->addWidget(modifier, 0, 1);
+    loads->addWidget(orca, 0, 2);
+    loads->addWidget(comment, 0, 3);
+    loads->addWidget(teikei, 1, 0);
+    loads->addWidget(omit, 1, 1);
+    loads->addWidget(teikei2024, 1, 2);
+    layout->addLayout(loads);
+
+    // The master version.
+    auto* versionRow = new QHBoxLayout;
+    m_version = makeBox("edtVersion", this);
+    m_version->setMaximumWidth(160);
+    auto* versionSet = makeButton("btnVersionSet", QStringLiteral("Version Set"), this);
+    auto* close = makeButton("btnClose", QStringLiteral("閉じる"), this);
+    versionRow->addWidget(new QLabel(QStringLiteral("マスターVer."), this));
+    versionRow->addWidget(m_version);
+    versionRow->addWidget(versionSet);
+    versionRow->addStretch();
+    versionRow->addWidget(close);
+    layout->addLayout(versionRow);
+
+    connect(select, &QPushButton::clicked, this, &TfrmMstSet::FileSelectClick);
+    connect(byomei, &QPushButton::clicked, this, &TfrmMstSet::ByomeiClick);
+    connect(modifier, &QPushButton::clicked, this, &TfrmMstSet::ModifierClick);
+    connect(orca, &QPushButton::clicked, this, &TfrmMstSet::OrcaMasterClick);
+    connect(comment, &QPushButton::clicked, this, &TfrmMstSet::CommentClick);
+    connect(teikei, &QPushButton::clicked, this, &TfrmMstSet::Teikei2022Click);
+    connect(omit, &QPushButton::clicked, this, &TfrmMstSet::OmitClick);
+    connect(teikei2024, &QPushButton::clicked, this, &TfrmMstSet::Teikei2024Click);
+    connect(versionSet, &QPushButton::clicked, this, &TfrmMstSet::VersionSetClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    InitSet();
+}
+
+void TfrmMstSet::DspSet(QWidget* parent, SharedAccess& access) {
+    TfrmMstSet dialog(*access.master(), access.clinic(), parent);
+    dialog.exec();
+}
+
+void TfrmMstSet::InitSet() {
+    for (QLineEdit* box : {m_file, m_count, m_diabetesFile, m_hypertensionFile, m_dyslipidaemiaFile})
+        box->clear();
+    m_version->setText(m_master.IFGetMstVersion());
+}
+
+void TfrmMstSet::FileSelectClick() {
+    const QString file = FileDialog::getOpenFileName(this, QStringLiteral("ファイル選択"),
+                                                     m_file->text().trimmed(), fileFilter);
+    if (!file.isEmpty())
+        m_file->setText(file);
+}
+
+bool TfrmMstSet::askListFile(const QString& question, QLineEdit* box) {
+    messenger().show(screenTitle, question, MessageIcon::Information);
+    const QString file = FileDialog::getOpenFileName(this, question, box->text().trimmed(), fileFilter);
+    if (file.isEmpty())
+        return false;
+    box->setText(file);
+    return true;
+}
+
+void TfrmMstSet::showCount(qint64 count, bool paintNow) {
+    m_count->setText(QString::number(count));
+    // The load runs in this thread: the box is painted here, not by the
+    // event loop, and not more often than the eye can follow.
+    if (paintNow || !m_sincePaint.isValid() || m_sincePaint.elapsed() >= m_paintInterval) {
+        m_count->repaint();
+        m_sincePaint.start();
+    }
+}
+
+void TfrmMstSet::runLoad(const Load& load) {
+    const QString file = m_file->text().trimmed();
+    if (file.isEmpty()) {
+        messenger().show(QStringLiteral("警告"), QStringLiteral("ファイルを選択してください"),
+                         MessageIcon::Warning);
+        return;
+    }
+    MasterLoader loader(m_master, m_clinic);
+    loader.setProgress([this](qint64 lines) { showCount(lines, false); });
+    m_sincePaint.invalidate();
+    showCount(0, true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    MasterLoadResult result;
+    try {
+        result = load(loader, file);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (result.ok())
+        showCount(result.count, true);
+    tellOutcome(result);
+}
+
+void TfrmMstSet::ByomeiClick() {
+    if (m_file->text().trimmed().isEmpty()) {
+        messenger().show(QStringLiteral("警告"), QStringLiteral("ファイルを選択してください"),
+                         MessageIcon::Warning);
+        return;
+    }
+    if (!askListFile(QStringLiteral("糖尿病ファイルを選択します"), m_diabetesFile) ||
+        !askListFile(QStringLiteral("高血圧症ファイルを選択します"), m_hypertensionFile) ||
+        !askListFile(QStringLiteral("脂質異常症ファイルを選択します"), m_dyslipidaemiaFile))
+        return;
+    runLoad([this](MasterLoader& loader, const QString& file) {
+        return loader.CsvSet2(file, m_diabetesFile->text().trimmed(), m_hypertensionFile->text().trimmed(),
+                              m_dyslipidaemiaFile->text().trimmed());
+    });
+}
+
+void TfrmMstSet::ModifierClick() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.CsvSet(file); });
+}
+
+void TfrmMstSet::OrcaMasterClick() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.OrcaMstSet(file); });
+}
+
+void TfrmMstSet::CommentClick() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.SryMstSet(file); });
+}
+
+void TfrmMstSet::Teikei2022Click() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.CsvSet3(file); });
+}
+
+void TfrmMstSet::OmitClick() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.CsvSet4(file); });
+}
+
+void TfrmMstSet::Teikei2024Click() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.CsvSet5(file); });
+}
+
+void TfrmMstSet::VersionSetClick() {
+    const QString version = m_version->text().trimmed();
+    if (version.isEmpty()) {
+        messenger().show(QStringLiteral("警告"), QStringLiteral("バージョンを入力してください"),
+                         MessageIcon::Warning);
+        return;
+    }
+    MasterLoader loader(m_master, m_clinic);
+    const MasterLoadResult result = loader.VersionSet(version);
+    if (result.ok())
+        m_version->setText(version);
+    tellOutcome(result);
+}
+
+} // namespace tesmarin

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "master/MasterLoader.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+class QLineEdit;
+class QPushButton;
+
+namespace tesmarin {
+
+class SharedAccess;
+class TFBDataAccess;
+class TMSTDataAccess;
+
+// "マスター作成": loads master files into the master database (and the 2022
+// phrases into the clinic database) and sets the master version. Each load
+// reads the file of the file box; the count box shows the lines processed as
+// they load and, at the end, the count written into master.log.
+class TfrmMstSet : public QDialog {
+public:
+    TfrmMstSet(TMSTDataAccess& master, TFBDataAccess* clinic, QWidget* parent = nullptr);
+
+    static void DspSet(QWidget* parent, SharedAccess& access);
+
+    // Clears every box and shows the current master version.
+    void InitSet();
+
+    void FileSelectClick(); // "ファイル選択"
+    void ByomeiClick();     // "病名セット" (CsvSet2)
+    void ModifierClick();   // "修飾語セット" (CsvSet)
+    void OrcaMasterClick(); // "ＯＲＣＡマスタセット" (OrcaMstSet)
+    void CommentClick();    // "コメントマスタセット" (SryMstSet)
+    void Teikei2022Click(); // "定型文作成" (CsvSet3)
+    void OmitClick();       // "除外情報" (CsvSet4)
+    void Teikei2024Click(); // "定型文2024作成" (CsvSet5)
+    void VersionSetClick(); // "Version Set"
+
+    // How often the count box is painted during a load, at most.
+    void setCountPaintInterval(int milliseconds) { m_paintInterval = milliseconds; }
+
+private:
+    using Load = std::function<MasterLoadResult(MasterLoader&, const QString& file)>;
+    // Runs one load on the file of the file box and tells the user how it
+    // went.
+    void runLoad(const Load& load);
+    void showCount(qint64 count, bool paintNow);
+    // Asks for one disease-list file into its box; false when cancelled.
+    bool askListFile(const QString& question, QLineEdit* box);
+
+    TMSTDataAccess& m_master;
+    TFBDataAccess* m_clinic;
+    QElapsedTimer m_sincePaint;
+    int m_paintInterval = 50;
+
+    QLineEdit* m_file = nullptr;
+    QLineEdit* m_count = nullptr;
+    QLineEdit* m_diabetesFile = nullptr;
+    QLineEdit* m_hypertensionFile = nullptr;
+    QLineEdit* m_dyslipidaemiaFile = nullptr;
+    QLineEdit* m_version = nullptr;
+};
+
+} // namespace tesmarin

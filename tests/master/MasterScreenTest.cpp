@@ -1,0 +1,268 @@
+// The screen "マスター作成" (TfrmMstSet) on the offscreen platform, over real
+// embedded databases: each kind of master file loaded through its button,
+// with the count box painted as the rows load and the master.log lines.
+// Messages go through the recording seam, file choices through the
+// file-dialog seam.
+
+#include "MasterTestSupport.h"
+#include "core/Clock.h"
+#include "core/ProgramFolder.h"
+#include "master/TfrmMstSet.h"
+#include "ui/FileDialog.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::masterFixture;
+using test::rowCount;
+
+// Records the text of a line edit every time it is painted.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QLineEdit& box) : m_box(box) { box.installEventFilter(this); }
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_box && event->type() == QEvent::Paint)
+            painted.append(m_box.text());
+        return false;
+    }
+
+private:
+    QLineEdit& m_box;
+};
+
+class MasterScreen : public ::testing::Test {
+protected:
+    MasterScreen()
+        : clock(QDateTime(QDate(2024, 6, 3), QTime(9, 30, 15))), screen(db.master(), &db.clinic()) {
+        FileDialog::clear();
+        screen.setCountPaintInterval(0);
+        screen.show();
+        // Painting needs a window the platform has exposed.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    }
+    ~MasterScreen() override { FileDialog::clear(); }
+
+    QLineEdit& box(const char* name) {
+        auto* widget = screen.findChild<QLineEdit*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
+    void click(const char* name) {
+        auto* button = screen.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+    QStringList masterLogLines() const {
+        return test::readLogLines(ProgramFolder::filePath(QStringLiteral("master.log")));
+    }
+
+    test::MasterDatabase db;
+    FixedClock clock;
+    test::RecordingMessenger messages;
+    TfrmMstSet screen;
+};
+
+TEST_F(MasterScreen, OpensWithEveryBoxAndButtonAndTheCurrentVersion) {
+    MasterLoader(db.master()).VersionSet(QStringLiteral("2024.06"));
+    box("edtFile").setText(QStringLiteral("left over"));
+    box("edtCount").setText(QStringLiteral("12"));
+    box("edtDiabetesFile").setText(QStringLiteral("left over"));
+
+    screen.InitSet();
+
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("マスター作成"));
+    for (const char* name :
+         {"edtFile", "edtCount", "edtDiabetesFile", "edtHypertensionFile", "edtDyslipidaemiaFile"})
+        EXPECT_EQ(box(name).text(), QString()) << name;
+    EXPECT_EQ(box("edtVersion").text(), QStringLiteral("2024.06"));
+    QStringList captions;
+    for (const QPushButton* button : screen.findChildren<QPushButton*>())
+        captions.append(button->text());
+    for (const char* caption :
+         {"ファイル選択", "病名セット", "修飾語セット", "ＯＲＣＡマスタセット", "コメントマスタセット",
+          "定型文作成", "除外情報", "定型文2024作成", "Version Set"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
+}
+
+TEST_F(MasterScreen, EachKindOfFileLoadsThroughItsButton) {
+    // For each button: the fixture, the count shown and logged, the log title
+    // ("除外情報" writes none), the table that receives the rows.
+    struct Case {
+        const char* button;
+        const char* fixture;
+        int count;
+        const char* title;
+        const char* table;
+        int rows; // rows in the table afterwards
+    };
+    const Case cases[] = {
+        {"btnModifierSet", "modifiers.csv", 5, "修飾語セット ", "tbl_byomei", 4},
+        {"btnOrcaMasterSet", "orca.csv", 7, "ORCAマスターセット ", "tbl_srymst", 7},
+        {"btnCommentMasterSet", "basic_c.csv", -1, "診療マスターセット ", "tbl_srymst", -1},
+        {"btnOmitSet", "omit.csv", 4, "", "tbl_omit", 3},
+        {"btnTeikeiSet", "phrases2022.csv", 8, "定型文セット ", "TEIKEI", -1},
+        {"btnTeikei2024Set", "phrases2024.csv", 7, "定型文2024セット ", "TEIKEI2024", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        messages.clear();
+        const QString file = masterFixture(QLatin1String(c.fixture));
+        SqlConnection& connection =
+            QLatin1String(c.table) == QLatin1String("TEIKEI") ? db.clinicConnection() : db.masterConnection();
+        const int rowsBefore = rowCount(connection, QLatin1String(c.table));
+        const qsizetype logLinesBefore = masterLogLines().size();
+        box("edtFile").setText(file);
+        PaintRecorder recorder(box("edtCount"));
+
+        click(c.button);
+
+        const int rowsAfter = rowCount(connection, QLatin1String(c.table));
+        // The comment master counts the rows it inserted.
+        const int expectedCount = c.count >= 0 ? c.count : rowsAfter - rowsBefore;
+        if (c.rows >= 0) {
+            EXPECT_EQ(rowsAfter, c.rows);
+        }
+        EXPECT_GT(rowsAfter, rowsBefore);
+        const QString countText = QString::number(expectedCount);
+        EXPECT_EQ(box("edtCount").text(), countText);
+        // Painted from 0 upwards as the lines load, ending at the count.
+        ASSERT_FALSE(recorder.painted.isEmpty());
+        EXPECT_EQ(recorder.painted.first(), QStringLiteral("0"));
+        EXPECT_EQ(recorder.painted.last(), countText);
+        EXPECT_GT(recorder.painted.size(), 2);
+        for (qsizetype i = 1; i < recorder.painted.size() - 1; ++i)
+            EXPECT_EQ(recorder.painted.at(i).toInt(), recorder.painted.at(i - 1).toInt() + 1) << i;
+
+        const QStringList log = masterLogLines();
+        if (*c.title) {
+            ASSERT_EQ(log.size(), logLinesBefore + 1);
+            EXPECT_EQ(log.last().section(QLatin1Char(' '), 2), QString::fromUtf8(c.title) + file +
+                                                                   QLatin1Char(' ') + countText +
+                                                                   QStringLiteral("件"));
+        } else {
+            EXPECT_EQ(log.size(), logLinesBefore);
+        }
+        ASSERT_FALSE(messages.entries().isEmpty());
+        EXPECT_TRUE(messages.entries().last().text.startsWith(QStringLiteral("登録完了しました。")))
+            << messages.entries().last().text.toStdString();
+    }
+}
+
+TEST_F(MasterScreen, LinesThatCannotBeStoredAreNamedAfterTheLoad) {
+    box("edtFile").setText(masterFixture(QStringLiteral("phrases2022.csv")));
+    click("btnTeikeiSet");
+    ASSERT_EQ(messages.entries().size(), 1);
+    const auto& entry = messages.entries().first();
+    EXPECT_EQ(entry.icon, MessageIcon::Warning);
+    EXPECT_TRUE(entry.text.contains(QStringLiteral("登録できなかった行: 2 行"))) << entry.text.toStdString();
+    EXPECT_TRUE(entry.text.contains(QStringLiteral("行目: "))) << entry.text.toStdString();
+}
+
+TEST_F(MasterScreen, DiseaseLoadAsksForTheThreeListFiles) {
+    const QString file = masterFixture(QStringLiteral("diseases.csv"));
+    box("edtFile").setText(file);
+    FileDialog::setNextAnswer(masterFixture(QStringLiteral("diabetes.csv")));
+    FileDialog::setNextAnswer(masterFixture(QStringLiteral("hypertension.csv")));
+    FileDialog::setNextAnswer(masterFixture(QStringLiteral("dyslipidaemia.csv")));
+
+    click("btnByomeiSet");
+
+    const QStringList questions = {QStringLiteral("糖尿病ファイルを選択します"),
+                                   QStringLiteral("高血圧症ファイルを選択します"),
+                                   QStringLiteral("脂質異常症ファイルを選択します")};
+    EXPECT_EQ(FileDialog::requestedCaptions(), questions);
+    EXPECT_EQ(messages.texts().mid(0, 3), questions);
+    EXPECT_EQ(messages.texts().value(3), QStringLiteral("登録完了しました。"));
+    EXPECT_EQ(box("edtDiabetesFile").text(), masterFixture(QStringLiteral("diabetes.csv")));
+    EXPECT_EQ(box("edtHypertensionFile").text(), masterFixture(QStringLiteral("hypertension.csv")));
+    EXPECT_EQ(box("edtDyslipidaemiaFile").text(), masterFixture(QStringLiteral("dyslipidaemia.csv")));
+    EXPECT_EQ(box("edtCount").text(), QStringLiteral("15"));
+    EXPECT_EQ(
+        test::queryInt(db.masterConnection(),
+                       QStringLiteral("SELECT \"SSKBN\" FROM \"tbl_byomei\" WHERE \"BYOMEICD\" = '8833421'")),
+        2);
+    EXPECT_EQ(masterLogLines().last().section(QLatin1Char(' '), 2),
+              QStringLiteral("傷病名セット ") + file + QStringLiteral(" 15件"));
+}
+
+TEST_F(MasterScreen, CancellingAListFileLoadsNothing) {
+    box("edtFile").setText(masterFixture(QStringLiteral("diseases.csv")));
+    FileDialog::setNextAnswer(masterFixture(QStringLiteral("diabetes.csv")));
+    FileDialog::setNextAnswer(QString()); // the hypertension list is cancelled
+
+    click("btnByomeiSet");
+
+    EXPECT_EQ(FileDialog::requestedCaptions().size(), 2);
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
+    EXPECT_TRUE(masterLogLines().isEmpty());
+}
+
+TEST_F(MasterScreen, AFileThatCannotBeReadIsNamedAndNothingIsLoaded) {
+    const QString missing = ProgramFolder::filePath(QStringLiteral("無い.csv"));
+    box("edtFile").setText(missing);
+    click("btnModifierSet");
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    EXPECT_TRUE(messages.entries().first().text.contains(missing))
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
+    EXPECT_TRUE(masterLogLines().isEmpty());
+
+    // No file chosen at all.
+    messages.clear();
+    box("edtFile").clear();
+    click("btnOrcaMasterSet");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("ファイルを選択してください")});
+}
+
+TEST_F(MasterScreen, AListFileThatCannotBeReadIsNamed) {
+    const QString missing = ProgramFolder::filePath(QStringLiteral("糖尿病一覧.csv"));
+    box("edtFile").setText(masterFixture(QStringLiteral("diseases.csv")));
+    FileDialog::setNextAnswer(missing);
+    FileDialog::setNextAnswer(masterFixture(QStringLiteral("hypertension.csv")));
+    FileDialog::setNextAnswer(masterFixture(QStringLiteral("dyslipidaemia.csv")));
+
+    click("btnByomeiSet");
+
+    ASSERT_EQ(messages.entries().size(), 4);
+    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
+    EXPECT_TRUE(messages.entries().last().text.contains(missing))
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
+    EXPECT_TRUE(masterLogLines().isEmpty());
+}
+
+TEST_F(MasterScreen, FileSelectFillsTheFileBox) {
+    FileDialog::setNextAnswer(masterFixture(QStringLiteral("orca.csv")));
+    click("btnFileSelect");
+    EXPECT_EQ(box("edtFile").text(), masterFixture(QStringLiteral("orca.csv")));
+    FileDialog::setNextAnswer(QString()); // cancelled: the box keeps its file
+    click("btnFileSelect");
+    EXPECT_EQ(box("edtFile").text(), masterFixture(QStringLiteral("orca.csv")));
+}
+
+TEST_F(MasterScreen, VersionSetReplacesTheMasterVersion) {
+    box("edtVersion").setText(QStringLiteral("  2026.04.1 "));
+    click("btnVersionSet");
+    EXPECT_EQ(db.master().IFGetMstVersion(), QStringLiteral("2026.04.1"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("登録完了しました。")});
+    EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_mstmng")), 1);
+
+    messages.clear();
+    box("edtVersion").clear();
+    click("btnVersionSet");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("バージョンを入力してください")});
+    EXPECT_EQ(db.master().IFGetMstVersion(), QStringLiteral("2026.04.1"));
+}
+
+} // namespace
+} // namespace tesmarin
