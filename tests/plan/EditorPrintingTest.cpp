@@ -2,12 +2,12 @@
 // options of the top bar, saving first.
 
 #include "EditorTestSupport.h"
+#include "PdfTools.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace tesmarin {
@@ -16,20 +16,11 @@ namespace {
 using test::click;
 using test::EditorTest;
 
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test::pdfText;
 
 // pdftotext writes the sheet's blanks as it likes; compare without them.
 QString squeezed(const QString& text) {
-    QString result = text;
-    result.remove(QLatin1Char(' '));
-    result.remove(QChar(0x3000));
-    return result;
+    return test::withoutBlanks(text);
 }
 
 class EditorPrinting : public EditorTest {

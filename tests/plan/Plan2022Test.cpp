@@ -1,6 +1,7 @@
 // The 2022 plan editor: its two sheets on a real clinic database, the record
 // they write and the sheet printed from it.
 
+#include "PdfTools.h"
 #include "PlanTestSupport.h"
 #include "core/Clock.h"
 #include "plan/Plan2022Record.h"
@@ -424,11 +425,7 @@ void keepScreen(QWidget& screen, const QString& name) {
 }
 
 QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char(' '));
+    return test::withoutBlanks(test::pdfText(path));
 }
 
 TEST_F(Plan2022, The2022SheetIsPrintedFromThePlanWrittenHere) {
