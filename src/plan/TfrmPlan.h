@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppSettings.h"
 #include "plan/Plan2022Sheet.h"
 #include "print/PrintJob.h"
 
@@ -75,6 +76,9 @@ private:
     // values from then on, also for a new plan.
     bool m_secondSheetWritten = false;
     TTESMARIN m_plan;
+    // (key, name) of the doctor and staff names SaveData found, remembered
+    // in the settings once the plan is saved.
+    QList<QPair<settings::TextSetting, QString>> m_namesToRemember;
     PrintOutput m_printOutput;
     QLabel* m_label31 = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "print/PlanPrintText.h"
 
+#include "core/AppSettings.h"
 #include "core/DateHelpers.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
@@ -164,7 +165,7 @@ QString safeFileStem(const QString& stem) {
 }
 
 QString planPdfPath(const QString& stem) {
-    const QString folder = IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF")).trimmed();
+    const QString folder = settings::readText(settings::param::PDF).trimmed();
     const QString base = folder.isEmpty() ? ProgramFolder::path() : folder;
     return QDir(base).filePath(safeFileStem(stem) + QStringLiteral(".pdf"));
 }

@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 #include "PdfTools.h"
+#include "core/AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ protected:
         EditorTest::SetUp();
         pdfFolder = folder.filePath(QStringLiteral("pdf"));
         QDir().mkpath(pdfFolder);
-        set(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder);
+        set(settings::param::PDF, pdfFolder);
     }
     QString pdfOf(const QString& kdate) const {
         return QDir(pdfFolder).filePath(QStringLiteral("000123_山田　花子_") + kdate +
@@ -45,7 +46,7 @@ protected:
 };
 
 TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     fillGoals(*editor);
     tickBox(*editor, "CheckBox68");
@@ -56,7 +57,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->TAIJYU2, QStringLiteral("62"));
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("PDF2")), QStringLiteral("1"));
+    EXPECT_EQ(setting(settings::param::PDF2), QStringLiteral("1"));
 
     const QString path = pdfOf(QStringLiteral("20260401"));
     EXPECT_EQ(editor->lastPdfPath(), path);
@@ -70,7 +71,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
 }
 
 TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
+    set(settings::data::VERSION, QStringLiteral("2"));
     TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
     stored.HBA1C2 = QStringLiteral("7.0");
     storePlan(stored);
@@ -91,7 +92,7 @@ TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
 }
 
 TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
+    set(settings::data::VERSION, QStringLiteral("2"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -101,7 +102,7 @@ TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
 }
 
 TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2024, 3);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -111,7 +112,7 @@ TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
 }
 
 TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("1"));
+    set(settings::data::VERSION, QStringLiteral("1"));
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto editor = openNew(form, 3);
@@ -131,8 +132,8 @@ TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
 }
 
 TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
-    set(QStringLiteral("PARAM"), QStringLiteral("PDF"), folder.filePath(QStringLiteral("no/such/folder")));
+    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::param::PDF, folder.filePath(QStringLiteral("no/such/folder")));
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -143,7 +144,7 @@ TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -153,7 +154,7 @@ TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
 }
 
 TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const QString printed = folder.filePath(QStringLiteral("printer.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -3,6 +3,7 @@
 // while typing, the template screen, doctors, failures and leaving.
 
 #include "EditorTestSupport.h"
+#include "core/AppSettings.h"
 #include "plan/TfrmAge.h"
 #include "plan/TfrmCalender.h"
 #include "plan/TfrmCount.h"
@@ -183,7 +184,7 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
 }
 
 TEST_F(EditorSaving, BlankPrintedDateUntilADateIsChosen) {
-    set(QStringLiteral("Data"), QStringLiteral("EDATE"), QStringLiteral("2"));
+    set(settings::data::EDATE, QStringLiteral("2"));
     {
         const auto editor = openNew(PlanForm::Form2026, 3);
         saveAndClose(*editor);
@@ -198,14 +199,14 @@ TEST_F(EditorSaving, BlankPrintedDateUntilADateIsChosen) {
 }
 
 TEST_F(EditorSaving, PdfChoiceAndDoctorAreRememberedOnSave) {
-    set(QStringLiteral("PARAM"), QStringLiteral("PDF2"), QStringLiteral("1"));
+    set(settings::param::PDF2, QStringLiteral("1"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     EXPECT_TRUE(box(*editor, "CheckBox68")->isChecked());
     tickBox(*editor, "CheckBox68");
     type(*editor, "Edit28", QStringLiteral(" 田中 三郎 "));
     saveAndClose(*editor);
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("PDF2")), QString());
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("DR_NM")), QStringLiteral("田中 三郎"));
+    EXPECT_EQ(setting(settings::param::PDF2), QString());
+    EXPECT_EQ(setting(settings::param::DR_NM), QStringLiteral("田中 三郎"));
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("田中 三郎"));
     const TDoctorList rows = doctors();
     ASSERT_EQ(rows.size(), 1);

@@ -3,6 +3,7 @@
 
 #include "PdfTools.h"
 #include "PlanTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "plan/Plan2022Record.h"
 #include "plan/PlanEditor.h"
@@ -47,7 +48,7 @@ class Plan2022 : public ::testing::Test, protected test::PlanDatabase {
 protected:
     void SetUp() override {
         addPatient(kPatient, QStringLiteral("山田　花子"), 2, QStringLiteral("19600315"), 1);
-        set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("1"));
+        set(settings::data::VERSION, QStringLiteral("1"));
     }
 
     std::unique_ptr<TfrmPlan> openNew(int disease = 1, int count = 0) {
@@ -353,9 +354,9 @@ TEST_F(Plan2022, StaffNamesAreRegisteredAsStaffAndOfferedOnTheNextNewPlan) {
         }
     }
     EXPECT_EQ(staffRows, 2);
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("TANTO_NM")), QStringLiteral("栄養　花子"));
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("TANTO_NM5")), QStringLiteral("薬剤　一郎"));
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("DR_NM2")), QStringLiteral("佐藤　医師"));
+    EXPECT_EQ(setting(settings::param::TANTO_NM), QStringLiteral("栄養　花子"));
+    EXPECT_EQ(setting(settings::param::TANTO_NM5), QStringLiteral("薬剤　一郎"));
+    EXPECT_EQ(setting(settings::param::DR_NM2), QStringLiteral("佐藤　医師"));
 
     exec(QStringLiteral("delete from \"TESMARIN\""));
     const auto next = openNew();
@@ -489,7 +490,7 @@ TEST_F(Plan2022, PrintingRefusesAPlanWithoutDisease) {
 TEST_F(Plan2022, Revisions2And3ShowThe2024FirstSheetInThePreview) {
     for (const QString& version : {QStringLiteral("2"), QStringLiteral("3")}) {
         SCOPED_TRACE(version.toStdString());
-        set(QStringLiteral("Data"), QStringLiteral("VERSION"), version);
+        set(settings::data::VERSION, version);
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto sheet = openNew(3);
         typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
