@@ -11,6 +11,8 @@
 #include "plan/TfrmTeikei2024.h"
 
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFile>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -196,6 +198,42 @@ TEST_F(EditorSaving, BlankPrintedDateUntilADateIsChosen) {
     click(button(*editor, "Button2"));
     saveAndClose(*editor);
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->PDATE, QStringLiteral("20260401"));
+}
+
+TEST_F(EditorSaving, NamesAreRememberedOnlyAfterASaveThatAnUnwritableSettingsFileDoesNotStop) {
+    // A save the database refuses (an engine trigger) remembers nothing.
+    exec(QStringLiteral("CREATE EXCEPTION TEST_REFUSED 'refused by the test'"));
+    exec(QStringLiteral("CREATE TRIGGER TEST_REFUSE_PLAN FOR \"TESMARIN\" BEFORE INSERT AS BEGIN "
+                        "EXCEPTION TEST_REFUSED; END"));
+    {
+        const auto editor = openNew(PlanForm::Form2026, 3);
+        type(*editor, "Edit28", QStringLiteral("田中 三郎"));
+        saveAndClose(*editor);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(messages.texts().value(0), QStringLiteral("登録できませんでした"));
+    }
+    EXPECT_EQ(setting(settings::param::DR_NM), QString());
+    EXPECT_FALSE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+    exec(QStringLiteral("DROP TRIGGER TEST_REFUSE_PLAN"));
+
+    // A settings file that cannot be replaced (a folder stands in its place,
+    // which stops the super-user too): the plan is saved and the editor
+    // closes; the user is told the names were not remembered.
+    const QString ini = folder.filePath(QStringLiteral("user.ini"));
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir().mkpath(ini));
+    messages.clear();
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    type(*editor, "Edit28", QStringLiteral("田中 三郎"));
+    saveAndClose(*editor);
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("田中 三郎"));
+    ASSERT_EQ(messages.entries().size(), 1) << messages.texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(
+        messages.texts().first().startsWith(QStringLiteral("登録しましたが、設定ファイルに書き込めません")))
+        << messages.texts().first().toStdString();
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
 }
 
 TEST_F(EditorSaving, PdfChoiceAndDoctorAreRememberedOnSave) {
