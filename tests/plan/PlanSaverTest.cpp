@@ -109,6 +109,28 @@ TEST_F(PlanSaverTest, AFailedInsertKeepsTheStoredPlanAndTheWorkingCopy) {
     EXPECT_EQ(patient(QStringLiteral("123"))->SYUBYO, before->SYUBYO);
 }
 
+TEST_F(PlanSaverTest, AFollowUpChangeThatFailsUndoesTheWholeSave) {
+    // A stored plan and its working copy, then the patient row refuses
+    // updates (an engine trigger): the replacement, the working-copy
+    // deletion and the patient updates belong to one unit.
+    storePlan(basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1));
+    storePlan(basicPlan(QStringLiteral("123"), workingCopyDate(), 1));
+    exec(QStringLiteral("CREATE EXCEPTION TEST_REFUSED 'refused by the test'"));
+    exec(QStringLiteral("CREATE TRIGGER TEST_REFUSE_PATIENT FOR \"PATIENT\" BEFORE UPDATE AS BEGIN "
+                        "EXCEPTION TEST_REFUSED; END"));
+    PlanSaver saver(clinic);
+    TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
+    plan.TASSEI = QStringLiteral("書き換え");
+    const Result saved = saver.Toroku(plan, 2, 1, false);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.error().isEmpty());
+    EXPECT_FALSE(clinic.connection().hasOpenTransaction());
+    const std::optional<TTESMARIN> kept = this->plan(QStringLiteral("123"), QStringLiteral("20260401"));
+    ASSERT_TRUE(kept);
+    EXPECT_NE(kept->TASSEI, QStringLiteral("書き換え"));
+    EXPECT_TRUE(this->plan(QStringLiteral("123"), workingCopyDate()));
+}
+
 TEST_F(PlanSaverTest, PdfChoiceIsRemembered) {
     PlanSaver saver(clinic);
     TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
