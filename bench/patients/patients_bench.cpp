@@ -50,7 +50,6 @@ public:
         disease.KBN = QStringLiteral("1");
         disease.SSKBN = 1;
         access->master()->IFInsByomei(disease);
-        access->master()->IFCommitR();
     }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 

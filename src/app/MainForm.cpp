@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "core/AppSettings.h"
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
@@ -24,7 +25,6 @@
 namespace tesmarin {
 
 namespace {
-const QString param = QStringLiteral("PARAM");
 
 QFont uiFont(int pixelSize) {
     // Segoe UI where the clinic has it; IPAex Gothic (installed with the
@@ -81,12 +81,11 @@ QPixmap programPicture(const QSize& size) {
 } // namespace
 
 QString faqAddress() {
-    return IFReadIniStr(param, QStringLiteral("FAQURL"), QStringLiteral("https://www.tesmarin.jp/faq/"));
+    return settings::readText(settings::param::FAQURL);
 }
 
 QString siblingProductAddress() {
-    return IFReadIniStr(param, QStringLiteral("QORVEXURL"),
-                        QStringLiteral("https://www.tesmarin.jp/qorvex/"));
+    return settings::readText(settings::param::QORVEXURL);
 }
 
 TfrmMain::TfrmMain(TDataModule1& dataModule, MainMenuScreens screens, MainMenuServices services,
@@ -168,7 +167,7 @@ void TfrmMain::buildControls() {
 void TfrmMain::FormCreate() {
     // Window style: a fixed single border with the system menu, or
     // minimise/maximise and a sizeable border when PARAM/MAX is 1.
-    const bool resizable = readIniInt(param, QStringLiteral("MAX"), 0) == 1;
+    const bool resizable = settings::readFlag(settings::param::MAX);
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (resizable) {
@@ -184,9 +183,9 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::IniSet() {
-    if (IFReadIniStr(param, QStringLiteral("DELETE")).trimmed() == QLatin1String("1"))
+    if (settings::readFlag(settings::param::DELETE))
         m_button6->show();
-    const QString label = revisionLabelText(readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1));
+    const QString label = revisionLabelText(settings::readInt(settings::data::VERSION));
     if (!label.isEmpty())
         m_label2->setText(label);
 }
@@ -216,7 +215,7 @@ bool TfrmMain::FBCheck(QString& version) {
     // Only a database server on this computer has to run here: with the
     // embedded engine, or a server on another computer (a client
     // workstation), the check asks only that Firebird is installed.
-    const QString server = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server")).trimmed();
+    const QString server = settings::readText(settings::data::Server).trimmed();
     const bool embedded = server.isEmpty() || !isThisComputer(server);
     SystemFirebirdProbe systemProbe;
     const FirebirdProbe& probe = m_services.firebirdProbe ? *m_services.firebirdProbe : systemProbe;
@@ -238,9 +237,9 @@ void TfrmMain::FormShow() {
         }
     }
     UpdateSet();
-    const QString status = IFReadIniStr(QStringLiteral("CALL"), QStringLiteral("STATUS"));
+    const QString status = settings::readText(settings::call::STATUS);
     if (status != QLatin1String("9"))
-        IFWriteIniStr(QStringLiteral("CALL"), QStringLiteral("STATUS"), QString());
+        settings::writeText(settings::call::STATUS, QString());
 }
 
 UpdaterServices TfrmMain::updaterServices() {

@@ -1,5 +1,6 @@
 #include "app/MainMenuLogic.h"
 
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/Errors.h"
@@ -17,8 +18,6 @@
 namespace tesmarin {
 
 namespace {
-const QString param = QStringLiteral("PARAM");
-const QString call = QStringLiteral("CALL");
 const QString warningTitle = QStringLiteral("警告");
 
 QString executableFile(const QString& name) {
@@ -95,7 +94,7 @@ bool refreshUpdaterFromDownload() {
 
 MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPaths& logs) {
     // 1. The mode; a non-number is an error the user sees.
-    const QString modeText = IFReadIniStr(param, QStringLiteral("MASTER"), QStringLiteral("0")).trimmed();
+    const QString modeText = settings::readText(settings::param::MASTER).trimmed();
     bool numeric = false;
     const int mode = modeText.toInt(&numeric);
     if (!numeric)
@@ -115,10 +114,9 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
     }
 
     // 4. A split update in progress suppresses the master update.
-    if (IFReadIniStr(param, QStringLiteral("Bunkatu")).trimmed() == QLatin1String("1")) {
+    if (settings::readFlag(settings::param::Bunkatu)) {
         bool countOk = false;
-        const int count =
-            IFReadIniStr(param, QStringLiteral("BnktCount"), QStringLiteral("0")).trimmed().toInt(&countOk);
+        const int count = settings::readText(settings::param::BnktCount).trimmed().toInt(&countOk);
         if (countOk && count > 0)
             return MasterUpdateOutcome::StayOpen;
     }
@@ -126,8 +124,8 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
     if (mode == 0) {
         // 5. Manual mode: remind once every 30 days after the last update or
         // the last reminder, whichever is later.
-        const QDate lastUpdate = IFGetHzk6(IFReadIniStr(param, QStringLiteral("UDATE")));
-        const QDate lastReminder = IFGetHzk6(IFReadIniStr(param, QStringLiteral("UDSP")));
+        const QDate lastUpdate = IFGetHzk6(settings::readText(settings::param::UDATE));
+        const QDate lastReminder = IFGetHzk6(settings::readText(settings::param::UDSP));
         const QDate noDate(1899, 12, 30);
         const QDate later = std::max(lastUpdate.isNull() ? noDate : lastUpdate,
                                      lastReminder.isNull() ? noDate : lastReminder);
@@ -135,7 +133,7 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
         if (today > later.addDays(30)) {
             if (services.showReminder)
                 services.showReminder();
-            IFWriteIniStr(param, QStringLiteral("UDSP"), today.toString(QStringLiteral("yyyyMMdd")));
+            settings::writeText(settings::param::UDSP, today.toString(QStringLiteral("yyyyMMdd")));
         }
         return MasterUpdateOutcome::StayOpen;
     }
@@ -176,19 +174,19 @@ UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& lo
     result.versionCaption = QStringLiteral("システムVer. ") + GetVer3(version);
 
     // 3. Updater state.
-    if (!IFReadIniStr(call, QStringLiteral("STATUS")).isEmpty())
+    if (!settings::readText(settings::call::STATUS).isEmpty())
         refreshUpdaterFromDownload();
     else
         result.masterUpdate = runMasterUpdate(services, logs);
 
     // 4-5. Tell the updater we started; show "no new update" once.
-    IFWriteIniStr(call, QStringLiteral("STATUS2"), QStringLiteral("3"));
-    if (IFReadIniStr(param, QStringLiteral("NOUPD")) == QLatin1String("1")) {
+    settings::writeText(settings::call::STATUS2, QStringLiteral("3"));
+    if (settings::readText(settings::param::NOUPD) == QLatin1String("1")) {
         result.showNoUpdateLabel = true;
-        IFWriteIniStr(param, QStringLiteral("NOUPD"), QString());
+        settings::writeText(settings::param::NOUPD, QString());
     }
-    if (IFReadIniStr(param, QStringLiteral("NOUPD")) == QLatin1String("9"))
-        IFWriteIniStr(param, QStringLiteral("NOUPD"), QString());
+    if (settings::readText(settings::param::NOUPD) == QLatin1String("9"))
+        settings::writeText(settings::param::NOUPD, QString());
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "core/TextHelpers.h"
 
+#include "core/AppSettings.h"
 #include "core/Errors.h"
 #include "core/Settings.h"
 
@@ -275,8 +276,8 @@ QString cutChartNumber(const QString& chartNo, int startPos, int endPos) {
 }
 
 QString GetPtnum(const QString& chartNo) {
-    const int startPos = readIniInt(QStringLiteral("PARAM"), QStringLiteral("STARTPOS"), 0);
-    const int endPos = readIniInt(QStringLiteral("PARAM"), QStringLiteral("ENDPOS"), 0);
+    const int startPos = settings::readInt(settings::param::STARTPOS);
+    const int endPos = settings::readInt(settings::param::ENDPOS);
     return cutChartNumber(chartNo, startPos, endPos);
 }
 

@@ -1,5 +1,6 @@
 #include "db/DataModule.h"
 
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/FirebirdDatabase.h"
 
@@ -34,18 +35,17 @@ void TDataModule1::loginFirebird(SqlConnection& connection, const QString& serve
 }
 
 void TDataModule1::LoginDB() {
-    loginFirebird(m_clinic, IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server")),
-                  IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName")));
+    loginFirebird(m_clinic, settings::readText(settings::data::Server),
+                  settings::readText(settings::data::DataBaseName));
 }
 
 void TDataModule1::LoginDB2() {
-    loginFirebird(m_master, IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server2")),
-                  IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName2")));
+    loginFirebird(m_master, settings::readText(settings::data::Server2),
+                  settings::readText(settings::data::DataBaseName2));
 }
 
 void TDataModule1::LoginDB3(const QString& filePath) {
-    const bool serverConfigured =
-        !IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server")).trimmed().isEmpty();
+    const bool serverConfigured = !settings::readText(settings::data::Server).trimmed().isEmpty();
     loginFirebird(m_mergeSource, serverConfigured ? QStringLiteral("localhost") : QString(), filePath);
 }
 

@@ -57,14 +57,6 @@ void TFBDataAccess::IFCloseDB() {
     m_dataModule.CloseDB();
 }
 
-bool TFBDataAccess::IFCommitR() {
-    return connection().commitRetaining();
-}
-
-bool TFBDataAccess::IFRollBKR() {
-    return connection().rollbackRetaining();
-}
-
 SqlConnection& TFBDataAccess::connection() {
     return m_dataModule.clinic();
 }

@@ -24,8 +24,6 @@ public:
 
     void IFLoginDB();
     void IFCloseDB();
-    bool IFCommitR();
-    bool IFRollBKR();
 
     SqlConnection& connection();
 

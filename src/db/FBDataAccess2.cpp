@@ -18,14 +18,6 @@ void TFBDataAccess2::IFCloseDB() {
     m_dataModule.CloseDB3();
 }
 
-bool TFBDataAccess2::IFCommitR() {
-    return connection().commitRetaining();
-}
-
-bool TFBDataAccess2::IFRollBKR() {
-    return connection().rollbackRetaining();
-}
-
 SqlConnection& TFBDataAccess2::connection() {
     return m_dataModule.mergeSource();
 }

@@ -19,8 +19,6 @@ public:
 
     void IFLoginDB(const QString& pstFileName);
     void IFCloseDB();
-    bool IFCommitR();
-    bool IFRollBKR();
 
     SqlConnection& connection();
 

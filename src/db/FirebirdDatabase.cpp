@@ -1,5 +1,6 @@
 #include "db/FirebirdDatabase.h"
 
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 
 #include <QFileInfo>
@@ -8,10 +9,6 @@
 namespace tesmarin {
 
 namespace {
-// The installation's built-in login; each can be overridden in user.ini.
-const char* const defaultUser = "SYSDBA";
-const char* const defaultPassword = "kelpstone";
-const char* const defaultRole = "finance";
 
 QString engineMessage(const ISC_STATUS* status) {
     QString message;
@@ -34,12 +31,9 @@ QString FirebirdLocation::connectionString() const {
 
 FirebirdCredentials firebirdCredentialsFromSettings() {
     FirebirdCredentials credentials;
-    credentials.user =
-        IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBUser"), QLatin1String(defaultUser));
-    credentials.password =
-        IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBPassword"), QLatin1String(defaultPassword));
-    credentials.role =
-        IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DBRole"), QLatin1String(defaultRole));
+    credentials.user = settings::readText(settings::data::DBUser);
+    credentials.password = settings::readText(settings::data::DBPassword);
+    credentials.role = settings::readText(settings::data::DBRole);
     return credentials;
 }
 

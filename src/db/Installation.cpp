@@ -1,5 +1,6 @@
 #include "db/Installation.h"
 
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
@@ -17,19 +18,15 @@
 namespace tesmarin {
 
 namespace {
-const QString data = QStringLiteral("Data");
-const QString param = QStringLiteral("PARAM");
-
 // Writes a setting only when it is missing or empty.
-QString ensureSetting(InstallationReport& report, const QString& section, const QString& key,
-                      const QString& value) {
-    const QString present = IFReadIniStr(section, key).trimmed();
+QString ensureSetting(InstallationReport& report, const settings::SettingKey& key, const QString& value) {
+    const QString present = settings::readText(key).trimmed();
     if (!present.isEmpty()) {
-        report.kept.append(QStringLiteral("%1/%2=%3").arg(section, key, present));
+        report.kept.append(settings::describe(key) + QLatin1Char('=') + present);
         return present;
     }
-    IFWriteIniStr(section, key, value);
-    report.created.append(QStringLiteral("%1/%2=%3").arg(section, key, value));
+    settings::writeText(key, value);
+    report.created.append(settings::describe(key) + QLatin1Char('=') + value);
     return value;
 }
 
@@ -138,21 +135,20 @@ InstallationReport installProgramFolder() {
             return report;
         }
 
-        const QString clinicPath = ensureSetting(report, data, QStringLiteral("DataBaseName"),
+        const QString clinicPath = ensureSetting(report, settings::data::DataBaseName,
                                                  ProgramFolder::filePath(QStringLiteral("TESMARIN.FDB")));
-        const QString masterPath = ensureSetting(report, data, QStringLiteral("DataBaseName2"),
+        const QString masterPath = ensureSetting(report, settings::data::DataBaseName2,
                                                  ProgramFolder::filePath(QStringLiteral("TMST.FDB")));
         const QString reportPath =
-            ensureSetting(report, param, QStringLiteral("DATAREP"), defaultReportDatabasePath());
+            ensureSetting(report, settings::param::DATAREP, defaultReportDatabasePath());
         // New installations print the current form.
-        ensureSetting(report, data, QStringLiteral("VERSION"), QStringLiteral("3"));
+        ensureSetting(report, settings::data::VERSION, QStringLiteral("3"));
         // The master that comes with the installation counts as the last
         // master update, so the manual-update reminder starts counting now.
-        ensureSetting(report, param, QStringLiteral("UDATE"),
-                      Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        ensureSetting(report, settings::param::UDATE, Clock::today().toString(QStringLiteral("yyyyMMdd")));
 
-        const QString server = IFReadIniStr(data, QStringLiteral("Server")).trimmed();
-        const QString server2 = IFReadIniStr(data, QStringLiteral("Server2")).trimmed();
+        const QString server = settings::readText(settings::data::Server).trimmed();
+        const QString server2 = settings::readText(settings::data::Server2).trimmed();
 
         if (!ensureFirebirdDatabase(report, server, clinicPath, clinicTables(), {}))
             return report;

@@ -200,14 +200,6 @@ void TMSTDataAccess::IFCloseDB() {
     m_dataModule.CloseDB2();
 }
 
-bool TMSTDataAccess::IFCommitR() {
-    return connection().commitRetaining();
-}
-
-bool TMSTDataAccess::IFRollBKR() {
-    return connection().rollbackRetaining();
-}
-
 SqlConnection& TMSTDataAccess::connection() {
     return m_dataModule.master();
 }
@@ -247,7 +239,9 @@ QString TMSTDataAccess::IFGetByomeiName(const QString& pstCd) {
 }
 
 bool TMSTDataAccess::IFInsByomei(const TByomei& pclByomei) {
+    Transaction unit(connection());
     connection().changeUncommitted(mststatements::insertByomei(), mststatements::byomeiParams(pclByomei));
+    unit.commit();
     return true;
 }
 
@@ -319,7 +313,9 @@ bool TMSTDataAccess::IFChkSryMst(const TSryMst& pclSryMst) {
 }
 
 bool TMSTDataAccess::IFInsSryMst(const TSryMst& pclSryMst) {
+    Transaction unit(connection());
     connection().changeUncommitted(mststatements::insertSryMst(), mststatements::sryMstParams(pclSryMst));
+    unit.commit();
     return true;
 }
 

@@ -14,11 +14,11 @@ class TDataModule1;
 // Access to the master database (TMST.FDB): disease names, procedure codes,
 // excluding codes, the master version and the maker's template phrases.
 //
-// Reading operations raise DbError when the statement fails. Deletes,
-// updates and the committing inserts commit at once and give false after a
-// rollback. IFInsByomei and IFInsSryMst leave their row in the open
-// transaction (it becomes durable with the next committing change or
-// IFCommitR) and raise DbError when the insert fails, e.g. on a duplicate key.
+// Reading operations raise DbError when the statement fails. Changes are
+// units of their own (committed at once, or part of the caller's open
+// Transaction); deletes, updates and most inserts give false when they fail.
+// IFInsByomei and IFInsSryMst raise DbError when the insert fails, e.g. on a
+// duplicate key.
 class TMSTDataAccess {
 public:
     // Opens the master connection (IFLoginDB).
@@ -26,8 +26,6 @@ public:
 
     void IFLoginDB();
     void IFCloseDB();
-    bool IFCommitR();
-    bool IFRollBKR();
 
     SqlConnection& connection();
 

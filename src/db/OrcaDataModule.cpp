@@ -1,7 +1,6 @@
 #include "db/OrcaDataModule.h"
 
 #include "core/Errors.h"
-#include "core/Messenger.h"
 #include "core/Settings.h"
 
 namespace tesmarin {
@@ -42,8 +41,8 @@ bool isPlainName(const QString& text) {
 
 TDMDB::TDMDB() : m_connection(QStringLiteral("QPSQL"), QStringLiteral("ORCAデータベース")) {}
 
-bool TDMDB::OpenDB(const QString& server, const QString& characterSet, const QString& logFilePath,
-                   const QString& password, const QString& user) {
+Result TDMDB::OpenDB(const QString& server, const QString& characterSet, const QString& logFilePath,
+                     const QString& password, const QString& user) {
     m_connection.close();
     const HostAndPort address = splitServer(server);
     QString options = QStringLiteral("connect_timeout=10");
@@ -52,9 +51,9 @@ bool TDMDB::OpenDB(const QString& server, const QString& characterSet, const QSt
         options += QStringLiteral(";client_encoding=") + encoding;
     if (m_connection.open(QStringLiteral("orca"), user.trimmed(), password.trimmed(), options, address.host,
                           address.port))
-        return true;
-    ShowError(m_connection.database().lastError(), logFilePath);
-    return false;
+        return {};
+    LogError(m_connection.database().lastError(), logFilePath);
+    return Result::failure(QStringLiteral("ORCAに接続できません"));
 }
 
 QString orcaErrorKindLine(const QSqlError& error) {
@@ -102,7 +101,7 @@ QString orcaErrorKindLine(const QSqlError& error) {
     return QStringLiteral("ErrorKind：Other");
 }
 
-void TDMDB::ShowError(const QSqlError& error, const QString& logFilePath, const QString& statement) {
+void TDMDB::LogError(const QSqlError& error, const QString& logFilePath, const QString& statement) {
     QString message = error.databaseText().trimmed();
     if (message.isEmpty())
         message = error.driverText().trimmed();
@@ -118,10 +117,9 @@ void TDMDB::ShowError(const QSqlError& error, const QString& logFilePath, const 
         try {
             WrtLog(logFilePath, line);
         } catch (const FileError&) {
-            break; // the user is still told below
+            break; // the caller still tells the user
         }
     }
-    messenger().show(QStringLiteral("メッセージ"), QStringLiteral("ORCAに接続できません"), MessageIcon::None);
 }
 
 void TDMDB::CloseDB() {

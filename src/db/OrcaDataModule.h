@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Result.h"
 #include "db/SqlConnection.h"
 
 #include <QSqlError>
@@ -13,14 +14,14 @@ public:
     TDMDB();
 
     // Opens the connection. server is "host", "host:port" or "host/port".
-    // On a database error writes the error to the log (ShowError), tells the
-    // user "ORCAに接続できません" and returns false. The password is never
-    // written anywhere.
-    bool OpenDB(const QString& server, const QString& characterSet, const QString& logFilePath,
-                const QString& password, const QString& user);
+    // On a database error writes the error to the log (LogError) and returns
+    // a failure carrying "ORCAに接続できません" for the screen to show. The
+    // password is never written anywhere.
+    Result OpenDB(const QString& server, const QString& characterSet, const QString& logFilePath,
+                  const QString& password, const QString& user);
 
-    // Writes the error to the log file and shows the message screen.
-    void ShowError(const QSqlError& error, const QString& logFilePath, const QString& statement = QString());
+    // Writes the error to the log file (the screen tells the user).
+    void LogError(const QSqlError& error, const QString& logFilePath, const QString& statement = QString());
 
     void CloseDB();
 

@@ -94,17 +94,20 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
         report.waitedAfterChange = true;
     }
 
-    // 7. A clinic without phrases gets the master's; the clinic's own phrases
-    // are never overwritten.
+    // 7. A clinic without phrases gets the master's, as one unit (all or
+    // none, so a failed copy is tried again at the next run); the clinic's
+    // own phrases are never overwritten.
     if (clinic.IFGetTeikei2024Cnt() == 0) {
         TTeikei2024List phrases;
         master.IFMakeTKList2024(phrases);
-        for (const TTeikei2024& phrase : phrases) {
-            if (clinic.IFInsTeikei2024(phrase))
-                ++report.phrasesCopied;
-            else
-                ++report.phrasesFailed;
-        }
+        const bool copied = clinic.connection().inTransaction([&] {
+            for (const TTeikei2024& phrase : phrases) {
+                if (!clinic.IFInsTeikei2024(phrase))
+                    return false;
+            }
+            return true;
+        });
+        (copied ? report.phrasesCopied : report.phrasesFailed) = static_cast<int>(phrases.size());
     }
     return report;
 }

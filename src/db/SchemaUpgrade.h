@@ -14,7 +14,7 @@ struct SchemaUpgradeReport {
     QStringList changed;   // steps that changed the schema ("TESMARIN.CB70")
     QStringList failed;    // steps that failed and were skipped
     int phrasesCopied = 0; // template phrases copied from the master
-    int phrasesFailed = 0; // master phrases that could not be inserted
+    int phrasesFailed = 0; // master phrases not copied (the copy is one unit: all or none)
     bool waitedAfterChange = false;
 
     bool schemaChanged() const { return !changed.isEmpty(); }

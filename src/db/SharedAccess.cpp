@@ -1,5 +1,6 @@
 #include "db/SharedAccess.h"
 
+#include "core/AppSettings.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
@@ -22,12 +23,10 @@ SharedAccess::~SharedAccess() {
 }
 
 SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterChange) {
-    const QString section = QStringLiteral("PARAM");
-    const QString key = QStringLiteral("DATAREP");
-    QString reportPath = IFReadIniStr(section, key);
+    QString reportPath = settings::readText(settings::param::DATAREP);
     if (reportPath.trimmed().isEmpty()) {
         reportPath = defaultReportDatabasePath();
-        IFWriteIniStr(section, key, reportPath);
+        settings::writeText(settings::param::DATAREP, reportPath);
     }
 
     if (!m_clinic)
@@ -37,7 +36,7 @@ SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterC
     if (!m_report)
         m_report = std::make_unique<TRptAccess>(m_dataModule, reportPath.trimmed());
 
-    IFWriteIniStr(section, QStringLiteral("DBVERSION"), m_master->IFGetMstVersion());
+    settings::writeText(settings::param::DBVERSION, m_master->IFGetMstVersion());
 
     return upgradeClinicSchema(*m_clinic, *m_master, pauseAfterChange);
 }

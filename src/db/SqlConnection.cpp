@@ -71,9 +71,12 @@ bool SqlConnection::open(const QString& databaseName, const QString& user, const
 
 void SqlConnection::close() {
     QSqlDatabase db = database();
-    if (m_transactionOpen && db.isOpen())
+    if (m_unitDepth > 0 && db.isOpen())
         db.rollback();
-    m_transactionOpen = false;
+    // Guards still open find the connection closed and only forget their
+    // unit.
+    m_unitDepth = 0;
+    m_unitBroken = false;
     if (db.isOpen())
         db.close();
 }
@@ -122,13 +125,15 @@ QSqlQuery SqlConnection::select(const QString& sql, const SqlParams& params) {
     return query;
 }
 
-bool SqlConnection::beginIfNeeded() {
-    if (m_transactionOpen)
-        return true;
-    if (!database().transaction())
-        return false;
-    m_transactionOpen = true;
-    return true;
+void SqlConnection::execOrRaise(const QString& sql, const SqlParams& params) {
+    QSqlQuery query = prepareAndBind(sql, params);
+    bool ok = !query.lastError().isValid() || query.lastError().type() == QSqlError::NoError;
+    if (ok)
+        ok = query.exec();
+    if (!ok) {
+        m_lastError = describe(query.lastError());
+        throw DbError(m_label, m_lastError, sql);
+    }
 }
 
 bool SqlConnection::change(const QString& sql, const SqlParams& params) {
@@ -138,69 +143,99 @@ bool SqlConnection::change(const QString& sql, const SqlParams& params) {
         logFailure(sql, m_lastError);
         return false;
     }
-    if (!beginIfNeeded()) {
-        m_lastError = describe(database().lastError());
+    try {
+        Transaction unit(*this);
+        execOrRaise(sql, params);
+        unit.commit();
+        return true;
+    } catch (const DbError& error) {
+        m_lastError = error.reason().isEmpty() ? error.message() : error.reason();
         logFailure(sql, m_lastError);
         return false;
     }
-    {
-        QSqlQuery query = prepareAndBind(sql, params);
-        bool ok = !query.lastError().isValid() || query.lastError().type() == QSqlError::NoError;
-        if (ok)
-            ok = query.exec();
-        if (!ok) {
-            m_lastError = describe(query.lastError());
-            query.finish();
-            query = QSqlQuery();
-            rollbackRetaining();
-            logFailure(sql, m_lastError);
-            return false;
-        }
-    }
-    if (!commitRetaining()) {
-        logFailure(sql, m_lastError);
-        return false;
-    }
-    return true;
 }
 
 void SqlConnection::changeUncommitted(const QString& sql, const SqlParams& params) {
     ++m_changeStatements;
     ensureOpen(sql);
-    if (!beginIfNeeded()) {
-        m_lastError = describe(database().lastError());
+    if (m_unitDepth == 0) {
+        m_lastError = QStringLiteral("変更の単位 (Transaction) が開かれていません");
         throw DbError(m_label, m_lastError, sql);
     }
-    QSqlQuery query = prepareAndBind(sql, params);
-    if (!query.exec()) {
-        m_lastError = describe(query.lastError());
-        throw DbError(m_label, m_lastError, sql);
-    }
+    execOrRaise(sql, params);
 }
 
-bool SqlConnection::commitRetaining() {
-    if (!m_transactionOpen)
-        return true;
-    QSqlDatabase db = database();
-    if (db.commit()) {
-        m_transactionOpen = false;
-        return true;
+namespace {
+QString savepointName(int depth) {
+    return QStringLiteral("TESMARIN_UNIT_%1").arg(depth);
+}
+} // namespace
+
+void SqlConnection::beginUnit(int& depth) {
+    ensureOpen(QString());
+    if (m_unitDepth == 0) {
+        QSqlDatabase db = database();
+        if (!db.transaction()) {
+            m_lastError = describe(db.lastError());
+            throw DbError(m_label, m_lastError);
+        }
+        m_unitBroken = false;
+    } else {
+        QSqlQuery query(database());
+        if (!query.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_unitDepth + 1))) {
+            m_lastError = describe(query.lastError());
+            throw DbError(m_label, m_lastError);
+        }
     }
-    m_lastError = describe(db.lastError());
-    db.rollback();
-    m_transactionOpen = false;
-    return false;
+    depth = ++m_unitDepth;
 }
 
-bool SqlConnection::rollbackRetaining() {
-    if (!m_transactionOpen)
-        return true;
+void SqlConnection::commitUnit(int depth) {
+    if (depth != m_unitDepth || depth == 0)
+        throw DbError(m_label, QStringLiteral("変更の単位が入れ子の順に閉じられていません"));
     QSqlDatabase db = database();
-    bool ok = db.rollback();
-    if (!ok)
-        ok = db.rollback();
-    m_transactionOpen = false;
-    return ok;
+    if (depth > 1) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(depth))) {
+            m_lastError = describe(query.lastError());
+            throw DbError(m_label, m_lastError);
+        }
+        --m_unitDepth;
+        return;
+    }
+    if (m_unitBroken) {
+        // An inner unit could not be undone: what the transaction holds is
+        // not known, so none of it is kept.
+        m_lastError = QStringLiteral("途中の変更を取り消せなかったため確定しません");
+        throw DbError(m_label, m_lastError);
+    }
+    if (!db.commit()) {
+        m_lastError = describe(db.lastError());
+        throw DbError(m_label, m_lastError);
+    }
+    m_unitDepth = 0;
+}
+
+void SqlConnection::undoUnit(int depth) noexcept {
+    if (depth == 0 || depth > m_unitDepth)
+        return;
+    QSqlDatabase db = database();
+    if (!db.isOpen()) {
+        m_unitDepth = depth - 1;
+        return;
+    }
+    if (depth > 1) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(depth)) ||
+            !query.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(depth)))
+            m_unitBroken = true;
+        m_unitDepth = depth - 1;
+        return;
+    }
+    if (!db.rollback())
+        db.rollback();
+    m_unitDepth = 0;
+    m_unitBroken = false;
 }
 
 bool SqlConnection::inTransaction(const std::function<bool()>& body) {
@@ -208,23 +243,39 @@ bool SqlConnection::inTransaction(const std::function<bool()>& body) {
         m_lastError = m_openError;
         return false;
     }
-    if (!beginIfNeeded()) {
-        m_lastError = describe(database().lastError());
-        return false;
-    }
-    bool ok = false;
     try {
-        ok = body();
+        Transaction unit(*this);
+        if (!body())
+            return false;
+        unit.commit();
+        return true;
     } catch (const TesmarinError& error) {
         m_lastError = error.message();
         logFailure(QString(), m_lastError);
-        ok = false;
-    }
-    if (!ok) {
-        rollbackRetaining();
         return false;
     }
-    return commitRetaining();
+}
+
+Transaction::Transaction(SqlConnection& connection) : m_connection(connection) {
+    m_connection.beginUnit(m_depth);
+}
+
+Transaction::~Transaction() {
+    if (!m_done)
+        m_connection.undoUnit(m_depth);
+}
+
+void Transaction::commit() {
+    if (m_done)
+        return;
+    try {
+        m_connection.commitUnit(m_depth);
+        m_done = true;
+    } catch (...) {
+        m_done = true;
+        m_connection.undoUnit(m_depth);
+        throw;
+    }
 }
 
 void SqlConnection::logFailure(const QString& sql, const QString& reason) {

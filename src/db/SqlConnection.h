@@ -16,12 +16,12 @@ using SqlParams = QList<QPair<QString, QVariant>>;
 // One database connection with the statement conventions of the stores:
 // - queries (select) raise DbError when they fail, including when the
 //   connection never opened;
-// - a change is committed at once; when it fails it is rolled back and the
-//   caller gets false (the engine's reason goes to the log and lastError());
-// - changes that belong together run in one transaction (inTransaction), so a
-//   failure leaves the database as it was before the unit;
-// - an uncommitted change (changeUncommitted) joins the open transaction and
-//   becomes durable with the next committing change or commitRetaining.
+// - a change (change) is a unit of its own: outside a Transaction it is
+//   committed at once; inside one it becomes part of that unit. When it fails
+//   it is undone and the caller gets false (the engine's reason goes to the
+//   log and lastError());
+// - changes that belong together run under one Transaction guard (below),
+//   with changeUncommitted, which raises DbError and needs an open unit.
 class SqlConnection {
 public:
     // driver: "QIBASE", "QSQLITE" or "QPSQL". label: how the database is named
@@ -50,21 +50,22 @@ public:
     // Runs a query and returns it positioned before the first row.
     QSqlQuery select(const QString& sql, const SqlParams& params = {});
 
-    // Runs a change and commits it; false (after a rollback) when it failed.
+    // Runs a change as a unit of its own (a savepoint inside an open
+    // Transaction, else a transaction committed at once); false when it
+    // failed, with nothing of it left.
     bool change(const QString& sql, const SqlParams& params = {});
 
-    // Runs a change inside the open transaction (starting one when needed)
-    // without committing; raises DbError when it fails.
+    // Runs a change inside the open Transaction; raises DbError when it fails
+    // and when no Transaction is open on this connection.
     void changeUncommitted(const QString& sql, const SqlParams& params = {});
 
-    // Commits / rolls back the open transaction, if any. True on success.
-    bool commitRetaining();
-    bool rollbackRetaining();
-    bool hasOpenTransaction() const { return m_transactionOpen; }
+    // Whether a Transaction guard is open on this connection.
+    bool hasOpenTransaction() const { return m_unitDepth > 0; }
 
-    // Runs body inside one transaction. body uses changeUncommitted and
-    // select; it returns false or raises to abandon the unit. Returns true
-    // when the unit was committed; false after a rollback.
+    // Runs body under one Transaction: committed when body returns true;
+    // undone when it returns false or raises. A DbError or FileError from
+    // body is reported as false (lastError() holds its reason); any other
+    // exception passes on after the unit is undone.
     bool inTransaction(const std::function<bool()>& body);
 
     // Number of change statements attempted on this connection (tests and
@@ -78,10 +79,15 @@ public:
     void setErrorLogPath(const QString& path) { m_errorLogPath = path; }
 
 private:
+    friend class Transaction;
     QSqlQuery prepareAndBind(const QString& sql, const SqlParams& params);
     void ensureOpen(const QString& sql) const;
-    bool beginIfNeeded();
+    void execOrRaise(const QString& sql, const SqlParams& params);
     void logFailure(const QString& sql, const QString& reason);
+    // The guard's steps; depth is the guard's level (1 = outermost).
+    void beginUnit(int& depth);
+    void commitUnit(int depth);
+    void undoUnit(int depth) noexcept;
 
     QString m_connectionName;
     QString m_label;
@@ -89,8 +95,39 @@ private:
     QString m_openError;
     QString m_lastError;
     QString m_errorLogPath;
-    bool m_transactionOpen = false;
+    int m_unitDepth = 0;
+    bool m_unitBroken = false;
     int m_changeStatements = 0;
+};
+
+// One unit of changes on a connection (RAII): it rolls back unless
+// committed. The first guard on a connection starts a transaction; a guard
+// made while another is open on the same connection is a savepoint inside it,
+// so a nested unit can be undone alone. commit() makes a nested unit part of
+// the enclosing one and the outermost durable. A guard that ends without
+// commit() - an early return, a failed step, an exception of any type -
+// undoes what was changed since it began. Guards nest strictly (the inner one
+// ends first) and belong to one thread.
+//
+//     Transaction unit(connection);                // raises DbError
+//     connection.changeUncommitted(deleteRow, key); // raises DbError
+//     connection.changeUncommitted(insertRow, values);
+//     unit.commit();                               // raises DbError
+class Transaction {
+public:
+    explicit Transaction(SqlConnection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Raises DbError when the commit fails; the unit is undone then.
+    void commit();
+    bool isNested() const { return m_depth > 1; }
+
+private:
+    SqlConnection& m_connection;
+    int m_depth = 0;
+    bool m_done = false;
 };
 
 } // namespace tesmarin

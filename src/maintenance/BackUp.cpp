@@ -1,5 +1,6 @@
 #include "maintenance/BackUp.h"
 
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/Errors.h"
@@ -77,7 +78,7 @@ QString defaultBackupFolder() {
 }
 
 QString backupFolder() {
-    QString folder = IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP")).trimmed();
+    QString folder = settings::readText(settings::param::BACKUP).trimmed();
     if (folder.isEmpty())
         return defaultBackupFolder();
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
@@ -99,8 +100,7 @@ QString systemLogPath() {
 
 BackupReport runBackup(const QString& label, int kind) {
     BackupReport report;
-    const bool defaultFolder =
-        IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP")).trimmed().isEmpty();
+    const bool defaultFolder = settings::readText(settings::param::BACKUP).trimmed().isEmpty();
     report.folder = backupFolder();
     if (defaultFolder)
         QDir().mkpath(report.folder);

@@ -1,5 +1,6 @@
 #include "maintenance/DatabaseFile.h"
 
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
@@ -87,8 +88,8 @@ private:
 
 ClinicDatabaseFile clinicDatabaseFile() {
     ClinicDatabaseFile result;
-    result.configuredName = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"));
-    result.server = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server"));
+    result.configuredName = settings::readText(settings::data::DataBaseName);
+    result.server = settings::readText(settings::data::Server);
     const QString name = result.configuredName.trimmed();
     if (name.isEmpty() || !isThisComputer(result.server))
         return result;
@@ -134,7 +135,6 @@ QString checkDatabaseFile(const QString& path) {
         connection.close();
         return error.reason();
     }
-    connection.rollbackRetaining();
     connection.close();
     return QString();
 }

@@ -1,5 +1,6 @@
 #include "maintenance/TfrmBackUp.h"
 
+#include "core/AppSettings.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "maintenance/BackUp.h"
@@ -57,7 +58,7 @@ TfrmBackUp::TfrmBackUp(BackupScreenServices services, QWidget* parent)
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
 
     // On showing: the configured folder, and the default folder made ready.
-    m_folder->setText(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP")));
+    m_folder->setText(settings::readText(settings::param::BACKUP));
     QDir().mkpath(defaultBackupFolder());
 }
 
@@ -90,7 +91,7 @@ void TfrmBackUp::FolderClick() {
         return;
     }
     m_folder->setText(QDir::cleanPath(folder) + QLatin1Char('/'));
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP"), m_folder->text().trimmed());
+    settings::writeText(settings::param::BACKUP, m_folder->text().trimmed());
 }
 
 void TfrmBackUp::RestoreClick() {

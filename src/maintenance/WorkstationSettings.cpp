@@ -1,5 +1,6 @@
 #include "maintenance/WorkstationSettings.h"
 
+#include "core/AppSettings.h"
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "core/TextFileReader.h"
@@ -15,23 +16,20 @@ namespace tesmarin {
 
 namespace {
 
-const QString data = QStringLiteral("Data");
-const QString param = QStringLiteral("PARAM");
-
 // A choice stored as item index + 1; -1 when the value is not one of the
-// items (a missing key counts as the default).
-int storedChoice(const QString& section, const QString& key, int defaultValue, int items) {
-    const int value = readIniInt(section, key, defaultValue);
+// items (a missing key counts as the key's default).
+int storedChoice(const settings::IntSetting& key, int items) {
+    const int value = settings::readInt(key);
     return value >= 1 && value <= items ? value - 1 : -1;
 }
 
-void writeChoice(const QString& section, const QString& key, int index) {
+void writeChoice(const settings::IntSetting& key, int index) {
     if (index >= 0)
-        IFWriteIniStr(section, key, QString::number(index + 1));
+        settings::writeInt(key, index + 1);
 }
 
-bool isTicked(const QString& key) {
-    return readIniInt(param, key, 0) == 1;
+bool isTicked(const settings::FlagSetting& key) {
+    return settings::readFlag(key);
 }
 
 QString tickValue(bool ticked) {
@@ -45,45 +43,45 @@ const QString masterModes[] = {QStringLiteral("1"), QStringLiteral("0"), QString
 
 DetailedSettings DetailedSettings::load() {
     DetailedSettings settings;
-    settings.versionIndex = storedChoice(data, QStringLiteral("VERSION"), 1, 3);
-    settings.databaseName = IFReadIniStr(data, QStringLiteral("DataBaseName"));
-    settings.masterName = IFReadIniStr(data, QStringLiteral("DataBaseName2"));
-    settings.receiptFolder = IFReadIniStr(param, QStringLiteral("RECEIPT"));
-    settings.pdfFolder = IFReadIniStr(param, QStringLiteral("PDF"));
-    const QString master = IFReadIniStr(param, QStringLiteral("MASTER"), QStringLiteral("0")).trimmed();
+    settings.versionIndex = storedChoice(settings::data::VERSION, 3);
+    settings.databaseName = settings::readText(settings::data::DataBaseName);
+    settings.masterName = settings::readText(settings::data::DataBaseName2);
+    settings.receiptFolder = settings::readText(settings::param::RECEIPT);
+    settings.pdfFolder = settings::readText(settings::param::PDF);
+    const QString master = settings::readText(settings::param::MASTER).trimmed();
     settings.masterUpdate = -1;
     for (int i = 0; i < 3; ++i) {
         if (master == masterModes[i])
             settings.masterUpdate = i;
     }
-    settings.dateIndex = storedChoice(data, QStringLiteral("EDATE"), 1, 2);
-    settings.printIndex = storedChoice(param, QStringLiteral("PRINT"), 1, 2);
-    settings.server = IFReadIniStr(data, QStringLiteral("Server"));
+    settings.dateIndex = storedChoice(settings::data::EDATE, 2);
+    settings.printIndex = storedChoice(settings::param::PRINT, 2);
+    settings.server = settings::readText(settings::data::Server);
     return settings;
 }
 
 void DetailedSettings::save() const {
-    writeChoice(data, QStringLiteral("VERSION"), versionIndex);
-    IFWriteIniStr(data, QStringLiteral("DataBaseName"), databaseName.trimmed());
-    IFWriteIniStr(data, QStringLiteral("DataBaseName2"), masterName.trimmed());
-    IFWriteIniStr(param, QStringLiteral("RECEIPT"), receiptFolder.trimmed());
-    IFWriteIniStr(param, QStringLiteral("PDF"), pdfFolder.trimmed());
+    writeChoice(settings::data::VERSION, versionIndex);
+    settings::writeText(settings::data::DataBaseName, databaseName.trimmed());
+    settings::writeText(settings::data::DataBaseName2, masterName.trimmed());
+    settings::writeText(settings::param::RECEIPT, receiptFolder.trimmed());
+    settings::writeText(settings::param::PDF, pdfFolder.trimmed());
     if (masterUpdate >= 0 && masterUpdate < 3)
-        IFWriteIniStr(param, QStringLiteral("MASTER"), masterModes[masterUpdate]);
-    writeChoice(data, QStringLiteral("EDATE"), dateIndex);
-    writeChoice(param, QStringLiteral("PRINT"), printIndex);
+        settings::writeText(settings::param::MASTER, masterModes[masterUpdate]);
+    writeChoice(settings::data::EDATE, dateIndex);
+    writeChoice(settings::param::PRINT, printIndex);
 }
 
 StartupSettings StartupSettings::load() {
     StartupSettings settings;
-    settings.hideTenThousandSteps = isTicked(QStringLiteral("KBN3"));
-    settings.resizableScreens = isTicked(QStringLiteral("MAX"));
+    settings.hideTenThousandSteps = isTicked(settings::param::KBN3);
+    settings.resizableScreens = isTicked(settings::param::MAX);
     return settings;
 }
 
 void StartupSettings::save() const {
-    IFWriteIniStr(param, QStringLiteral("KBN3"), tickValue(hideTenThousandSteps));
-    IFWriteIniStr(param, QStringLiteral("MAX"), tickValue(resizableScreens));
+    settings::writeText(settings::param::KBN3, tickValue(hideTenThousandSteps));
+    settings::writeText(settings::param::MAX, tickValue(resizableScreens));
 }
 
 void splitServerForDisplay(const QString& server, QStringList& parts, QString& serverName) {
@@ -107,7 +105,7 @@ void splitServerForDisplay(const QString& server, QStringList& parts, QString& s
 
 NetworkSettings NetworkSettings::load() {
     NetworkSettings settings;
-    const QString server = IFReadIniStr(data, QStringLiteral("Server"));
+    const QString server = settings::readText(settings::data::Server);
     if (server.trimmed().isEmpty()) {
         settings.host = DatabaseHost::Embedded;
     } else if (server.trimmed().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
@@ -116,8 +114,8 @@ NetworkSettings NetworkSettings::load() {
         settings.host = DatabaseHost::OtherComputer;
         splitServerForDisplay(server, settings.addressParts, settings.serverName);
     }
-    settings.dataPath = IFReadIniStr(data, QStringLiteral("DataBaseName"));
-    settings.masterPath = IFReadIniStr(data, QStringLiteral("DataBaseName2"));
+    settings.dataPath = settings::readText(settings::data::DataBaseName);
+    settings.masterPath = settings::readText(settings::data::DataBaseName2);
     return settings;
 }
 
@@ -172,11 +170,11 @@ QString networkProblemMessage(NetworkSettings::Problem problem) {
 }
 
 void NetworkSettings::save() const {
-    IFWriteIniStr(data, QStringLiteral("DataBaseName"), dataPath.trimmed());
-    IFWriteIniStr(data, QStringLiteral("DataBaseName2"), masterPath.trimmed());
+    settings::writeText(settings::data::DataBaseName, dataPath.trimmed());
+    settings::writeText(settings::data::DataBaseName2, masterPath.trimmed());
     const QString server = serverValue();
-    IFWriteIniStr(data, QStringLiteral("Server"), server);
-    IFWriteIniStr(data, QStringLiteral("Server2"), server);
+    settings::writeText(settings::data::Server, server);
+    settings::writeText(settings::data::Server2, server);
 
     QString where;
     switch (host) {
@@ -205,12 +203,12 @@ void NetworkSettings::save() const {
 }
 
 ChartNumberSettings ChartNumberSettings::load() {
-    return {IFReadIniStr(param, QStringLiteral("STARTPOS")), IFReadIniStr(param, QStringLiteral("ENDPOS"))};
+    return {settings::readText(settings::param::STARTPOS), settings::readText(settings::param::ENDPOS)};
 }
 
 void ChartNumberSettings::save() const {
-    IFWriteIniStr(param, QStringLiteral("STARTPOS"), startPos.trimmed());
-    IFWriteIniStr(param, QStringLiteral("ENDPOS"), endPos.trimmed());
+    settings::writeText(settings::param::STARTPOS, startPos.trimmed());
+    settings::writeText(settings::param::ENDPOS, endPos.trimmed());
 }
 
 void ChartNumberSettings::placeClick(int caretOffset) {

@@ -60,24 +60,30 @@ BatchWriter::Outcome BatchWriter::run(const std::function<bool(Statements&)>& ro
     bool more = true;
     while (more) {
         QString failure;
-        const bool ok = m_connection.inTransaction([&] {
-            // The statements end with the transaction, before its commit.
-            Statements statements(m_connection);
-            for (int n = 0; n < m_rowsPerTransaction && more; ++n) {
-                try {
-                    more = row(statements);
-                } catch (const DbError& error) {
-                    // The engine undoes the failed statement only; what the
-                    // earlier rows wrote stays and is committed.
-                    failure = error.reason().isEmpty() ? error.message() : error.reason();
-                    more = false;
+        try {
+            Transaction batch(m_connection);
+            {
+                // The statements end with the transaction, before its commit.
+                Statements statements(m_connection);
+                for (int n = 0; n < m_rowsPerTransaction && more; ++n) {
+                    try {
+                        // Each row is a unit of its own inside the batch: a
+                        // row whose second statement fails (an insert after
+                        // its delete) leaves nothing of the row.
+                        Transaction rowUnit(m_connection);
+                        more = row(statements);
+                        rowUnit.commit();
+                    } catch (const DbError& error) {
+                        failure = error.reason().isEmpty() ? error.message() : error.reason();
+                        more = false;
+                    }
                 }
             }
-            return true;
-        });
-        if (!ok) {
+            // The rows before a failing one are kept.
+            batch.commit();
+        } catch (const DbError& error) {
             outcome.commitFailed = true;
-            outcome.error = m_connection.lastError();
+            outcome.error = error.reason().isEmpty() ? error.message() : error.reason();
             return outcome;
         }
         if (committed)

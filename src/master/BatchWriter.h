@@ -54,8 +54,9 @@ public:
 
     // Calls row until it returns false (no more input), committing after
     // every rowsPerTransaction calls and at the end; committed runs after each
-    // successful commit. A DbError raised by row ends the run: the changes
-    // made before it are committed and the error is returned.
+    // successful commit. Each call is a nested unit (a savepoint): a DbError
+    // raised by row undoes every statement of that row and ends the run; the
+    // rows before it are committed and the error is returned.
     Outcome run(const std::function<bool(Statements&)>& row, const std::function<void()>& committed);
 
 private:

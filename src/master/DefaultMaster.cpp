@@ -108,11 +108,15 @@ DefaultMasterReport loadDefaultMaster() {
         if (clinic.IFGetTeikei2024Cnt() == 0) {
             TTeikei2024List phrases;
             master.IFMakeTKList2024(phrases);
-            int copied = 0;
-            for (const TTeikei2024& phrase : phrases) {
-                if (clinic.IFInsTeikei2024(phrase))
-                    ++copied;
-            }
+            // One unit: all phrases or none (the next run tries again).
+            const bool done = clinic.connection().inTransaction([&] {
+                for (const TTeikei2024& phrase : phrases) {
+                    if (!clinic.IFInsTeikei2024(phrase))
+                        return false;
+                }
+                return true;
+            });
+            const qsizetype copied = done ? phrases.size() : 0;
             if (copied > 0) {
                 report.loaded.append(QStringLiteral("定型文2024 (診療データベース): %1 件").arg(copied));
                 report.phrases2024Copied = true;

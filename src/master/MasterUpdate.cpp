@@ -1,5 +1,6 @@
 #include "master/MasterUpdate.h"
 
+#include "core/AppSettings.h"
 #include "core/Errors.h"
 #include "core/FileVersion.h"
 #include "core/Messenger.h"
@@ -64,8 +65,9 @@ void logDamagedUpdater(const QString& updateLog, int blockSize) {
 
 ButtonUpdateSettings readButtonUpdateSettings() {
     ButtonUpdateSettings settings;
-    settings.mode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("MASTER"), 0);
-    settings.server = IFReadIniStr(QStringLiteral("Data"), QStringLiteral("Server")).trimmed();
+    // A mode that is not a number counts as 0 (manual): the screen must open.
+    settings.mode = settings::readText(settings::param::MASTER).trimmed().toInt();
+    settings.server = settings::readText(settings::data::Server).trimmed();
     return settings;
 }
 

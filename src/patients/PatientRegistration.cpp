@@ -43,8 +43,9 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     const QDateTime now = Clock::now();
     patient.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
     patient.RTIME = now.toString(QStringLiteral("HHmmss"));
-    clinic.IFDelPatient(patient);
-    return clinic.IFInsPatient(patient) ? RegistrationResult::Stored : RegistrationResult::Failed;
+    const bool stored = clinic.connection().inTransaction(
+        [&] { return clinic.IFDelPatient(patient) && clinic.IFInsPatient(patient); });
+    return stored ? RegistrationResult::Stored : RegistrationResult::Failed;
 }
 
 int chartNumberLength() {

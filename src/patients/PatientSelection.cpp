@@ -1,11 +1,13 @@
 #include "patients/PatientSelection.h"
 
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
+#include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/RptAccess.h"
 #include "print/PrintJob.h"
@@ -125,8 +127,8 @@ PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& re
             planned.insert(withoutTrailingBlanks(number));
     }
 
-    const int startPos = readIniInt(QStringLiteral("PARAM"), QStringLiteral("STARTPOS"), 0);
-    const int endPos = readIniInt(QStringLiteral("PARAM"), QStringLiteral("ENDPOS"), 0);
+    const int startPos = settings::readInt(settings::param::STARTPOS);
+    const int endPos = settings::readInt(settings::param::ENDPOS);
     PatientRows rows;
     rows.reserve(patients.size());
     for (const TPatient& patient : std::as_const(patients)) {
@@ -171,7 +173,7 @@ PlanListing buildPlanRows(TFBDataAccess& clinic, const QString& chartNo) {
 }
 
 int configuredRevision() {
-    const int revision = readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1);
+    const int revision = settings::readInt(settings::data::VERSION);
     return revision >= 1 && revision <= 3 ? revision : 1;
 }
 
@@ -190,24 +192,39 @@ PlanEditorCall planEditorCallForPatient(TFBDataAccess& clinic, const PatientRow&
     return call;
 }
 
-bool DeletePlan(TFBDataAccess& clinic, const QString& chartNo, const QString& kdate) {
+namespace {
+Result refused(const QString& what, const QString& reason) {
+    return Result::failure(what + QStringLiteral("\n理由: ") + reason);
+}
+} // namespace
+
+Result DeletePlan(TFBDataAccess& clinic, const QString& chartNo, const QString& kdate) {
     TTESMARIN plan;
     plan.PATIENT_NO = chartNo;
     plan.KDATE = kdate;
-    return clinic.IFDelTesmarin(plan);
+    if (!clinic.IFDelTesmarin(plan))
+        return refused(QStringLiteral("削除できませんでした。"), clinic.connection().lastError());
+    return {};
 }
 
-bool DeleteKnj(TFBDataAccess& clinic, const QString& chartNo) {
+Result DeleteKnj(TFBDataAccess& clinic, const QString& chartNo) {
     TPatient patient;
     patient.PATIENT_NO = chartNo;
-    return clinic.IFDelPatient(patient);
+    if (!clinic.IFDelPatient(patient))
+        return refused(QStringLiteral("削除できませんでした。"), clinic.connection().lastError());
+    return {};
 }
 
-RenumberResult UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo) {
+Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo) {
     TPatient existing;
     existing.PATIENT_NO = newNo;
-    if (clinic.IFGetPatient(existing))
-        return RenumberResult::NewNumberExists;
+    try {
+        if (clinic.IFGetPatient(existing))
+            return Result::failure(QStringLiteral("カルテ番号") + newNo +
+                                   QStringLiteral("既に存在します。再度ご確認の上、カルテ番号入力願います"));
+    } catch (const DbError& error) {
+        return refused(QStringLiteral("カルテ番号を変更できませんでした。"), error.message());
+    }
     const QDateTime now = Clock::now();
     const SqlParams params = {
         {QStringLiteral("sData1"), oldNo},
@@ -228,7 +245,9 @@ RenumberResult UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QStri
             params);
         return true;
     });
-    return done ? RenumberResult::Done : RenumberResult::Failed;
+    if (!done)
+        return refused(QStringLiteral("カルテ番号を変更できませんでした。"), connection.lastError());
+    return {};
 }
 
 TTESMARIN blankSheetPlan(const PatientRow& row, int kind) {
@@ -247,7 +266,7 @@ TTESMARIN blankSheetPlan(const PatientRow& row, int kind) {
 
 bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output) {
     const TTESMARIN plan = blankSheetPlan(row, kind);
-    const int printMode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), kPrintDirect);
+    const int printMode = settings::readInt(settings::param::PRINT);
     TfrmPrint2 print;
     print.setOutput(output);
     const int pdfKbn = pdf ? 1 : 0;
@@ -290,14 +309,14 @@ bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, con
                       QString* pdfPath) {
     if (pdfPath != nullptr)
         pdfPath->clear();
-    const QString file = IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP"));
-    const int printMode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), kPrintDirect);
-    if (!report.DelRep())
-        return false;
-    // One transaction for all lines: committing each line would flush the
-    // file once per patient.
+    const QString file = settings::readText(settings::param::DATAREP);
+    const int printMode = settings::readInt(settings::param::PRINT);
+    // One unit for emptying the table and all lines: committing each line
+    // would flush the file once per patient.
     SqlConnection& connection = report.connection();
     const bool written = connection.inTransaction([&] {
+        if (!report.DelRep())
+            return false;
         for (const PatientRow& row : rows) {
             if (!row.marked)
                 continue;

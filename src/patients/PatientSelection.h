@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Result.h"
 #include "db/ClinicRecords.h"
 
 #include <QList>
@@ -116,27 +117,23 @@ int configuredRevision();
 PlanEditorCall planEditorCallForPatient(TFBDataAccess& clinic, const PatientRow& row, int revision,
                                         int plansListed);
 
-// DeletePlan: deletes the plan with the key; true when the delete ran.
-bool DeletePlan(TFBDataAccess& clinic, const QString& chartNo, const QString& kdate);
+// DeletePlan: deletes the plan with the key. A failure carries the message
+// for the user with the database's reason.
+Result DeletePlan(TFBDataAccess& clinic, const QString& chartNo, const QString& kdate);
 
 // DeleteKnj: deletes the patient row only (the plans stay).
-bool DeleteKnj(TFBDataAccess& clinic, const QString& chartNo);
-
-enum class RenumberResult {
-    Done,
-    NewNumberExists, // a patient with the new number exists; nothing changed
-    Failed,          // the database refused; nothing changed
-};
+Result DeleteKnj(TFBDataAccess& clinic, const QString& chartNo);
 
 // UpdKnjID: moves the patient and all of the patient's plans to the new
-// number in one transaction (both rows stamped with now), so a failure
-// leaves both under the old number. Refused when a patient with the new
-// number exists.
-RenumberResult UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo);
+// number in one unit (both rows stamped with now), so a failure leaves both
+// under the old number. Refused, with nothing changed, when a patient with
+// the new number exists or the database refuses; the failure carries the
+// message for the user.
+Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo);
 
 // Print2: the blank sheet of one patient for "一括印刷" (kind 1 first sheet,
 // 2 continuation), printed as PARAM/PRINT says; pdf = the "PDF出力" box.
-// False when the PDF could not be written.
+// False when the PDF could not be written or the printer refused the job.
 TTESMARIN blankSheetPlan(const PatientRow& row, int kind);
 bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output);
 
@@ -144,7 +141,7 @@ bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output
 // their marks cleared; before a row, when 50 sheets have been printed in
 // this run, the warning is shown and the walk stops. print returns whether
 // the sheet was printed: a sheet that was not (its PDF could not be
-// written) keeps its mark and is counted as failed. changed is told about
+// written, the printer failed) keeps its mark and is counted as failed. changed is told about
 // each cleared mark.
 struct BulkPrintOutcome {
     int printed = 0;

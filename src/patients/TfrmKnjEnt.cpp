@@ -1,5 +1,6 @@
 #include "patients/TfrmKnjEnt.h"
 
+#include "core/AppSettings.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
@@ -64,7 +65,7 @@ TfrmKnjEnt::TfrmKnjEnt(SharedAccess& access, PatientScreenServices services, QWi
     setObjectName(QStringLiteral("TfrmKnjEnt"));
     setWindowTitle(QStringLiteral("患者選択"));
     buildControls();
-    if (IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("MAX")).trimmed() == QLatin1String("1"))
+    if (settings::readFlag(settings::param::MAX))
         setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     else
         setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint);
@@ -222,8 +223,7 @@ bool TfrmKnjEnt::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmKnjEnt::done(int result) {
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("KNSK"),
-                  QString::number(m_matchMode->currentIndex() + 1));
+    settings::writeText(settings::param::KNSK, QString::number(m_matchMode->currentIndex() + 1));
     QDialog::done(result);
 }
 
@@ -242,7 +242,7 @@ void TfrmKnjEnt::InitSet() {
     m_plannedOnly->setChecked(false);
     ClearGrid();
     ClearGrid2();
-    const int mode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("KNSK"), 2);
+    const int mode = settings::readInt(settings::param::KNSK);
     m_matchMode->setCurrentIndex(mode == 1 ? 0 : 1);
 }
 
@@ -403,8 +403,11 @@ void TfrmKnjEnt::DeletePlan() {
     if (!messenger().ask(questionTitle,
                          plan.dateText + QStringLiteral("の内容を削除してもよろしいでしょうか？")))
         return;
-    if (tesmarin::DeletePlan(*m_access.clinic(), plan.chartNo, plan.kdate))
+    const Result deleted = tesmarin::DeletePlan(*m_access.clinic(), plan.chartNo, plan.kdate);
+    if (deleted)
         inform(QStringLiteral("削除完了しました。"));
+    else
+        warn(deleted.error());
     IchiranSet2(m_selectedChartNo.isEmpty() ? plan.chartNo : m_selectedChartNo);
 }
 
@@ -415,7 +418,7 @@ void TfrmKnjEnt::SelectAllClick() {
 }
 
 bool TfrmKnjEnt::printerReady() const {
-    const int printMode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), kPrintDirect);
+    const int printMode = settings::readInt(settings::param::PRINT);
     if (!printsWithoutPrinter(printMode, m_pdf->isChecked(), false, m_services.printOutput))
         return true;
     warn(noPrinterMessage());
@@ -444,10 +447,10 @@ void TfrmKnjEnt::BulkPrintClick() {
         [this](int row) { m_model->markChanged(row); });
     if (outcome.failed > 0)
         warn(QString::number(outcome.failed) +
-             QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。"));
+             (pdf ? QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。")
+                  : QStringLiteral("件の計画書を印刷できませんでした。印刷の印はそのまま残しています。")));
     // One word for the whole run: where the files went.
-    if (pdf && outcome.printed > 0 &&
-        readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), kPrintDirect) == kPrintDirect)
+    if (pdf && outcome.printed > 0 && settings::readInt(settings::param::PRINT) == kPrintDirect)
         inform(QString::number(outcome.printed) +
                QStringLiteral("件のPDFファイルを次のフォルダに保存しました。\n") +
                QDir::toNativeSeparators(planPdfFolder()));
@@ -505,23 +508,21 @@ void TfrmKnjEnt::PatientEditClick() {
 }
 
 void TfrmKnjEnt::DeleteKnj(const QString& chartNo) {
-    if (tesmarin::DeleteKnj(*m_access.clinic(), chartNo))
+    const Result deleted = tesmarin::DeleteKnj(*m_access.clinic(), chartNo);
+    if (deleted)
         inform(QStringLiteral("削除完了しました。"));
+    else
+        warn(deleted.error());
 }
 
 bool TfrmKnjEnt::UpdKnjID(const QString& oldNo, const QString& newNo) {
-    switch (tesmarin::UpdKnjID(*m_access.clinic(), oldNo, newNo)) {
-    case RenumberResult::NewNumberExists:
-        warn(QStringLiteral("カルテ番号") + newNo +
-             QStringLiteral("既に存在します。再度ご確認の上、カルテ番号入力願います"));
+    const Result renumbered = tesmarin::UpdKnjID(*m_access.clinic(), oldNo, newNo);
+    if (!renumbered) {
+        warn(renumbered.error());
         return false;
-    case RenumberResult::Failed:
-        return false;
-    case RenumberResult::Done:
-        inform(QStringLiteral("カルテ番号の変更完了しました。"));
-        return true;
     }
-    return false;
+    inform(QStringLiteral("カルテ番号の変更完了しました。"));
+    return true;
 }
 
 void TfrmKnjEnt::ReceiptImportClick() {
@@ -529,8 +530,7 @@ void TfrmKnjEnt::ReceiptImportClick() {
     // The receipt-system import ("ORCA接続") is not part of this program's
     // screens; the box stays hidden and unticked.
     const QString file = FileDialog::getOpenFileName(
-        this, QStringLiteral("レセ電データ選択"),
-        IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("RECEIPT")).trimmed(),
+        this, QStringLiteral("レセ電データ選択"), settings::readText(settings::param::RECEIPT).trimmed(),
         QStringLiteral("レセ電データ (*.UKE *.uke);;すべてのファイル (*)"));
     if (!file.isEmpty()) {
         m_fileNameBox->setText(file);

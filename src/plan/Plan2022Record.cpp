@@ -194,21 +194,22 @@ QString nameFromFieldOrList(const QString& field, const QString& listText) {
     return name.isEmpty() ? listText.trimmed() : name;
 }
 
-bool savePlan2022(TFBDataAccess& access, TTESMARIN& record) {
+Result savePlan2022(TFBDataAccess& access, TTESMARIN& record) {
     const QDateTime now = Clock::now();
     record.CNT = access.IFGetMaxTesmarin(record.PATIENT_NO) + 1;
     record.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
     record.RTIME = now.toString(QStringLiteral("HHmmss"));
-    if (!access.IFSaveTesmarin(record))
-        return false;
-    access.IFUpdPatient(record.PATIENT_NO);
-    return true;
+    SqlConnection& connection = access.connection();
+    if (!connection.inTransaction(
+            [&] { return access.IFSaveTesmarin(record) && access.IFUpdPatient(record.PATIENT_NO); }))
+        return Result::failure(connection.lastError());
+    return {};
 }
 
-const QStringList& staffNameKeys() {
-    static const QStringList keys = {QStringLiteral("TANTO_NM"), QStringLiteral("TANTO_NM2"),
-                                     QStringLiteral("TANTO_NM3"), QStringLiteral("TANTO_NM4"),
-                                     QStringLiteral("TANTO_NM5")};
+const QList<settings::TextSetting>& staffNameKeys() {
+    static const QList<settings::TextSetting> keys = {settings::param::TANTO_NM, settings::param::TANTO_NM2,
+                                                      settings::param::TANTO_NM3, settings::param::TANTO_NM4,
+                                                      settings::param::TANTO_NM5};
     return keys;
 }
 

@@ -5,6 +5,8 @@
 // a window. Columns that the 2022 sheets do not own keep the values of the
 // record as loaded.
 
+#include "core/AppSettings.h"
+#include "core/Result.h"
 #include "db/ClinicRecords.h"
 #include "plan/PlanScreenValues.h"
 
@@ -51,16 +53,12 @@ QString nameFromFieldOrList(const QString& field, const QString& listText);
 
 // The store side of the 2022 save: CNT = the patient's highest CNT + 1,
 // RDATE/RTIME = now, then the row of (PATIENT_NO, KDATE) is replaced in one
-// unit; only when that succeeded the patient is marked as having a plan.
-// COUNT is not touched. False when the plan was not stored.
-bool savePlan2022(TFBDataAccess& access, TTESMARIN& record);
+// unit with marking the patient as having a plan.
+// COUNT is not touched. A failure (nothing stored) carries the reason.
+Result savePlan2022(TFBDataAccess& access, TTESMARIN& record);
 
-// The settings the sheets remember names under.
-inline QString paramSection() {
-    return QStringLiteral("PARAM");
-}
-// PARAM keys of the staff names of the diet, exercise, smoking, other and
+// The settings of the staff names of the diet, exercise, smoking, other and
 // medication sections.
-const QStringList& staffNameKeys();
+const QList<settings::TextSetting>& staffNameKeys();
 
 } // namespace tesmarin

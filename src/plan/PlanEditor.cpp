@@ -1,5 +1,6 @@
 #include "plan/PlanEditor.h"
 
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/Errors.h"
@@ -299,7 +300,7 @@ void PlanEditor::FormShow() {
             m_plan = TTESMARIN();
         }
     }
-    if (IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF2")).trimmed() == QLatin1String("1"))
+    if (settings::readFlag(settings::param::PDF2))
         check("CheckBox68")->setChecked(true);
     m_pages->setCurrentIndex(0);
     qobject_cast<QPushButton*>(control(QStringLiteral("Button8")))->setText(QStringLiteral("→次へ"));
@@ -372,14 +373,14 @@ void PlanEditor::showToday() {
     const QDate today = Clock::today();
     edit("Edit29")->setText(IFGetHzk11(today));
     edit("Edit30")->setText(formatYmd(today));
-    if (readIniInt(QStringLiteral("Data"), QStringLiteral("EDATE"), 1) == 2)
+    if (settings::readInt(settings::data::EDATE) == 2)
         edit("Edit29")->clear();
 }
 
 void PlanEditor::NewData() {
     showToday();
     m_label31->setText(QStringLiteral("初回"));
-    edit("Edit28")->setText(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DR_NM")));
+    edit("Edit28")->setText(settings::readText(settings::param::DR_NM));
     DoctorSet();
 }
 
@@ -761,10 +762,10 @@ void PlanEditor::SaveData() {
     if (doctor->text().trimmed().isEmpty() && !name.isEmpty())
         doctor->setText(name);
     tesmarin::SaveData(screenValues(), m_plan);
-    if (!m_plan.DR_NM.isEmpty()) {
+    // The name is remembered for the next plan only once the plan is saved
+    // (Toroku).
+    if (!m_plan.DR_NM.isEmpty())
         SaveDctr(m_plan.DR_NM, 1);
-        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("DR_NM"), m_plan.DR_NM);
-    }
 }
 
 void PlanEditor::Toroku() {
@@ -781,18 +782,22 @@ void PlanEditor::Toroku() {
     const bool hypertension = check("CheckBox2")->isChecked();
     const bool dyslipidaemia = check("CheckBox3")->isChecked();
     PlanSaver saver(m_access);
-    if (!saver.Toroku(m_plan, minCnt, mainDiseaseOf(diabetes, hypertension, dyslipidaemia),
-                      check("CheckBox68")->isChecked())) {
+    Result saved = saver.Toroku(m_plan, minCnt, mainDiseaseOf(diabetes, hypertension, dyslipidaemia),
+                                check("CheckBox68")->isChecked());
+    if (!saved) {
         // The stored plan is untouched and the screen keeps what was typed:
         // the user can try again or leave through the close box.
         bErr = true;
         QString text = QStringLiteral("登録できませんでした");
-        if (!saver.lastError().trimmed().isEmpty())
-            text += QStringLiteral("\n理由: ") + saver.lastError().trimmed();
+        if (!saved.error().trimmed().isEmpty())
+            text += QStringLiteral("\n理由: ") + saved.error().trimmed();
         messenger().show(warningTitle(), text, MessageIcon::Warning);
         return;
     }
     m_storedKDate = m_plan.KDATE;
+    if (!m_plan.DR_NM.isEmpty())
+        rememberSetting(saved, settings::param::DR_NM, m_plan.DR_NM);
+    showWarnings(saved, warningTitle());
 }
 
 void PlanEditor::BitBtn1Click() {
@@ -808,7 +813,7 @@ void PlanEditor::BitBtn1Click() {
 void PlanEditor::Button1Click() {
     if (!checksPass())
         return;
-    switch (readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1)) {
+    switch (settings::readInt(settings::data::VERSION)) {
     case 1:
         Print();
         break;
@@ -836,7 +841,7 @@ PlanPrintOptions PlanEditor::printOptions() const {
     PlanPrintOptions options;
     options.count = minCnt;
     options.stamp = check("CheckBox67")->isChecked() ? 1 : 0;
-    options.mode = readIniInt(QStringLiteral("PARAM"), QStringLiteral("PRINT"), 1);
+    options.mode = settings::readInt(settings::param::PRINT);
     options.pdf = check("CheckBox68")->isChecked() ? 1 : 0;
     options.choosePrinter = check("CheckBox69")->isChecked() ? 1 : 0;
     options.textSize = combo("ComboBox16")->currentIndex() + 1;

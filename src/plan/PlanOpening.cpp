@@ -1,5 +1,6 @@
 #include "plan/PlanOpening.h"
 
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanEditor.h"
@@ -10,7 +11,7 @@ namespace tesmarin {
 PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate) {
     PlanOpening opening;
     opening.patientNo = patientNo.trimmed();
-    opening.revision = readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1);
+    opening.revision = settings::readInt(settings::data::VERSION);
     TPatient patient;
     patient.PATIENT_NO = opening.patientNo;
     if (opening.patientNo.isEmpty() || !access.IFGetPatient(patient)) {

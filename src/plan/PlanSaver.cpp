@@ -1,37 +1,67 @@
 #include "plan/PlanSaver.h"
 
 #include "core/Clock.h"
+#include "core/Errors.h"
+#include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanRules.h"
 
 namespace tesmarin {
 
-bool PlanSaver::Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked) {
-    m_lastError.clear();
+Result PlanSaver::Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked) {
     const QDateTime now = Clock::now();
     record.CNT = m_access.IFGetMaxTesmarin(record.PATIENT_NO) + 1;
     record.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
     record.RTIME = now.toString(QStringLiteral("HHmmss"));
     record.COUNT = count;
 
-    const bool saved = m_access.IFSaveTesmarin(record);
-    if (saved) {
-        m_access.IFUpdPatient(record.PATIENT_NO);
+    SqlConnection& connection = m_access.connection();
+    const bool saved = connection.inTransaction([&] {
+        if (!m_access.IFSaveTesmarin(record) || !m_access.IFUpdPatient(record.PATIENT_NO))
+            return false;
         if (record.KDATE != workingCopyDate()) {
             TTESMARIN workingCopy;
             workingCopy.PATIENT_NO = record.PATIENT_NO;
             workingCopy.KDATE = workingCopyDate();
-            m_access.IFDelTesmarin(workingCopy);
+            if (!m_access.IFDelTesmarin(workingCopy))
+                return false;
         }
-        m_access.IFUpdPatient2(record.PATIENT_NO, mainDisease);
-    } else {
-        m_lastError = m_access.connection().lastError();
-    }
+        return m_access.IFUpdPatient2(record.PATIENT_NO, mainDisease);
+    });
+    if (!saved)
+        return Result::failure(connection.lastError());
 
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF2"),
-                  pdfTicked ? QStringLiteral("1") : QString());
-    return saved;
+    Result result;
+    rememberSetting(result, settings::param::PDF2, pdfTicked);
+    return result;
+}
+
+namespace {
+void warnUnwritten(Result& result, const FileError& error) {
+    result.addWarning(QStringLiteral("登録しましたが、設定ファイルに書き込めません: ") + error.message());
+}
+} // namespace
+
+void rememberSetting(Result& result, const settings::TextSetting& key, const QString& value) {
+    try {
+        settings::writeText(key, value);
+    } catch (const FileError& error) {
+        warnUnwritten(result, error);
+    }
+}
+
+void rememberSetting(Result& result, const settings::FlagSetting& key, bool on) {
+    try {
+        settings::writeFlag(key, on);
+    } catch (const FileError& error) {
+        warnUnwritten(result, error);
+    }
+}
+
+void showWarnings(const Result& result, const QString& title) {
+    if (!result.warnings().isEmpty())
+        messenger().show(title, result.warnings().join(QLatin1Char('\n')), MessageIcon::Warning);
 }
 
 bool replacesAnotherPlan(TFBDataAccess& access, const QString& patientNo, const QString& kdate,

@@ -3,6 +3,8 @@
 // Saving a plan (the store side of Toroku), registering doctor names and
 // choosing how the doctor field shows, without a window.
 
+#include "core/AppSettings.h"
+#include "core/Result.h"
 #include "db/ClinicRecords.h"
 
 #include <QString>
@@ -18,16 +20,15 @@ public:
 
     // Stores the record the screen filled:
     // 1. CNT = the patient's highest CNT + 1, RDATE/RTIME = now, COUNT = count;
-    // 2. replaces the row of (PATIENT_NO, KDATE) in one unit, so a failed
-    //    insert keeps the stored plan;
-    // 3. only when that succeeded: marks the patient as having a plan, deletes
-    //    the patient's working copy when the plan is dated, stores the main
-    //    disease on the patient;
-    // 4. PARAM/PDF2 = "1" when the PDF box is ticked, else empty.
-    // False when the plan was not stored; lastError() then holds the
-    // database's reason (it is in the log as well).
-    bool Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked);
-    QString lastError() const { return m_lastError; }
+    // 2. in one unit: replaces the row of (PATIENT_NO, KDATE), marks the
+    //    patient as having a plan, deletes the patient's working copy when
+    //    the plan is dated and stores the main disease on the patient; a
+    //    failing step leaves the database as it was;
+    // 3. PARAM/PDF2 = "1" when the PDF box is ticked, else empty.
+    // A failure carries the database's reason (it is in the log as well). A
+    // settings file that cannot be written does not undo the save: it comes
+    // back as a warning.
+    Result Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked);
 
     // Registers a name in the doctor table (kind 1 doctor, 2 staff) unless it
     // is empty or already there.
@@ -35,7 +36,6 @@ public:
 
 private:
     TFBDataAccess& m_access;
-    QString m_lastError;
 };
 
 // Whether saving a plan of the patient under kdate would replace another
@@ -45,6 +45,14 @@ bool replacesAnotherPlan(TFBDataAccess& access, const QString& patientNo, const 
                          const QString& storedKDate);
 // The question asked before such a save.
 QString replacePlanQuestion();
+
+// Writes a setting the editors remember after a save; a settings file that
+// cannot be written becomes a warning of the result instead of an error.
+void rememberSetting(Result& result, const settings::TextSetting& key, const QString& value);
+void rememberSetting(Result& result, const settings::FlagSetting& key, bool on);
+
+// Shows the warnings of a result (one message), if any.
+void showWarnings(const Result& result, const QString& title);
 
 // A doctor row that the doctor lists offer: a doctor (KBN 1) whose name,
 // trimmed, is not empty and does not contain "脈拍".

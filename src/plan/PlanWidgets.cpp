@@ -1,5 +1,6 @@
 #include "plan/PlanWidgets.h"
 
+#include "core/AppSettings.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/TableDefinitions.h"
@@ -30,7 +31,7 @@ void makeToolWindow(QDialog* dialog, ToolWindowStyle style, int width, int heigh
 }
 
 void applyMaxSetting(QDialog* dialog) {
-    if (IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("MAX")).trimmed() != QLatin1String("1"))
+    if (!settings::readFlag(settings::param::MAX))
         return;
     const QSize start = dialog->size();
     dialog->setMinimumSize(0, 0);

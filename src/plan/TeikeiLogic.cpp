@@ -154,18 +154,11 @@ TTeikei2024 changedTeikei2024(const TTeikei2024& key, const QString& label, cons
 }
 
 bool replaceTeikei2024(TFBDataAccess& access, const TTeikei2024& changed) {
-    TTeikei2024 old;
-    old.TK_KBN = changed.TK_KBN;
-    old.TK_KBN2 = changed.TK_KBN2;
-    old.TK_CD = changed.TK_CD;
-    const bool hadOld = access.IFGetTeikei2024(old);
-    if (!access.IFDelTeikei2024(changed.TK_KBN, changed.TK_KBN2, changed.TK_CD))
-        return false;
-    if (access.IFInsTeikei2024(changed))
-        return true;
-    if (hadOld)
-        access.IFInsTeikei2024(old);
-    return false;
+    // One unit: a failed insert leaves the old phrase in place.
+    return access.connection().inTransaction([&] {
+        return access.IFDelTeikei2024(changed.TK_KBN, changed.TK_KBN2, changed.TK_CD) &&
+               access.IFInsTeikei2024(changed);
+    });
 }
 
 int teikei2022Kind(const QString& pstKbn) {
@@ -216,17 +209,9 @@ TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString&
 }
 
 bool replaceTeikei2022(TFBDataAccess& access, const TTeikei& changed) {
-    TTeikei old;
-    old.TK_KBN = changed.TK_KBN;
-    old.TK_CD = changed.TK_CD;
-    const bool hadOld = access.IFGetTeikei(old);
-    if (!access.IFDelTeikei(changed.TK_KBN, changed.TK_CD))
-        return false;
-    if (access.IFInsTeikei(changed))
-        return true;
-    if (hadOld)
-        access.IFInsTeikei(old);
-    return false;
+    // One unit: a failed insert leaves the old phrase in place.
+    return access.connection().inTransaction(
+        [&] { return access.IFDelTeikei(changed.TK_KBN, changed.TK_CD) && access.IFInsTeikei(changed); });
 }
 
 } // namespace tesmarin

@@ -1,5 +1,6 @@
 #include "plan/TfrmPlan.h"
 
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/Errors.h"
@@ -326,7 +327,7 @@ void TfrmPlan::showToday() {
 
 void TfrmPlan::NewData() {
     m_label31->setText(countLabel(1));
-    const QString remembered = IFReadIniStr(paramSection(), QStringLiteral("DR_NM"));
+    const QString remembered = settings::readText(settings::param::DR_NM);
     if (!remembered.trimmed().isEmpty())
         combo("ComboBox4")->setEditText(remembered);
 }
@@ -473,13 +474,16 @@ void TfrmPlan::SaveData() {
     }
     Plan2022_SaveSheet1(screenValues(), mstPatient_No, m_plan);
 
-    const std::pair<QString, QString> doctors[] = {{m_plan.DR_NM, QStringLiteral("DR_NM")},
-                                                   {m_plan.DR_NM2, QStringLiteral("DR_NM2")}};
+    const std::pair<QString, settings::TextSetting> doctors[] = {{m_plan.DR_NM, settings::param::DR_NM},
+                                                                 {m_plan.DR_NM2, settings::param::DR_NM2}};
+    // The names are remembered for the next plan only once the plan is
+    // saved (Toroku).
+    m_namesToRemember.clear();
     for (const auto& [name, key] : doctors) {
         if (name.trimmed().isEmpty())
             continue;
         SaveDctr(name, 1);
-        IFWriteIniStr(paramSection(), key, name.trimmed());
+        m_namesToRemember.append({key, name.trimmed()});
     }
     const QString staff[] = {m_plan.TANTO_NM, m_plan.TANTO_NM2, m_plan.TANTO_NM3, m_plan.TANTO_NM4,
                              m_plan.TANTO_NM5};
@@ -487,7 +491,7 @@ void TfrmPlan::SaveData() {
         if (staff[i].trimmed().isEmpty())
             continue;
         SaveDctr(staff[i], 2);
-        IFWriteIniStr(paramSection(), staffNameKeys().at(i), staff[i].trimmed());
+        m_namesToRemember.append({staffNameKeys().at(i), staff[i].trimmed()});
     }
 }
 
@@ -504,17 +508,20 @@ void TfrmPlan::Toroku() {
         return;
     }
     SaveData();
-    if (!savePlan2022(m_access, m_plan)) {
+    Result saved = savePlan2022(m_access, m_plan);
+    if (!saved) {
         // The stored plan is untouched and the screen keeps what was typed.
         bErr = true;
         QString text = QStringLiteral("登録できませんでした");
-        const QString reason = m_access.connection().lastError().trimmed();
-        if (!reason.isEmpty())
-            text += QStringLiteral("\n理由: ") + reason;
+        if (!saved.error().trimmed().isEmpty())
+            text += QStringLiteral("\n理由: ") + saved.error().trimmed();
         messenger().show(warningTitle(), text, MessageIcon::Warning);
         return;
     }
     m_storedKDate = m_plan.KDATE;
+    for (const auto& [key, name] : m_namesToRemember)
+        rememberSetting(saved, key, name);
+    showWarnings(saved, warningTitle());
 }
 
 void TfrmPlan::BitBtn1Click() {
@@ -555,7 +562,7 @@ void TfrmPlan::Print() {
     TTESMARIN saved;
     if (!readBack(saved))
         return;
-    const int revision = readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1);
+    const int revision = settings::readInt(settings::data::VERSION);
     if (revision == 1) {
         printPlan2022Sheet(saved, minCnt, printOutput());
     } else if (revision == 2 || revision == 3) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppSettings.h"
 #include "plan/Plan2022Sheet.h"
 #include "plan/PlanWidgets.h"
 #include "print/PrintJob.h"
@@ -81,6 +82,9 @@ private:
     QString m_storedKDate;
     // The goal texts, limited to their columns.
     QList<LimitedText> m_limitedTexts;
+    // (key, name) of the doctor and staff names SaveData found, remembered
+    // in the settings once the plan is saved.
+    QList<QPair<settings::TextSetting, QString>> m_namesToRemember;
     PrintOutput m_printOutput;
     QLabel* m_label31 = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "plan/TfrmPlan2.h"
 
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "plan/Plan2022Record.h"
@@ -307,13 +308,13 @@ void TfrmPlan2::fillStaffLists() {
 }
 
 void TfrmPlan2::NewData() {
-    const QStringList& keys = staffNameKeys();
+    const QList<settings::TextSetting>& keys = staffNameKeys();
     for (int i = 0; i < 5; ++i) {
-        const QString remembered = IFReadIniStr(paramSection(), keys.at(i));
+        const QString remembered = settings::readText(keys.at(i));
         if (!remembered.trimmed().isEmpty())
             combo(kNamePairs[i].list)->setEditText(remembered);
     }
-    const QString doctor = IFReadIniStr(paramSection(), QStringLiteral("DR_NM2"));
+    const QString doctor = settings::readText(settings::param::DR_NM2);
     if (!doctor.trimmed().isEmpty())
         combo("ComboBox15")->setEditText(doctor);
 }

@@ -1,5 +1,6 @@
 #include "print/PlanPrintText.h"
 
+#include "core/AppSettings.h"
 #include "core/DateHelpers.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
@@ -164,7 +165,7 @@ QString safeFileStem(const QString& stem) {
 }
 
 QString planPdfFolder() {
-    const QString folder = IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF")).trimmed();
+    const QString folder = settings::readText(settings::param::PDF).trimmed();
     return folder.isEmpty() ? ProgramFolder::path() : folder;
 }
 

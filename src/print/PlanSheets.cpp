@@ -1,5 +1,6 @@
 #include "print/PlanSheets.h"
 
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/ClinicRecords.h"
 #include "print/PlanPrintText.h"
@@ -232,8 +233,7 @@ PlanFillOptions planFillOptionsFromSettings(int count, int moji) {
     PlanFillOptions options;
     options.count = count;
     options.moji = moji;
-    options.omitActivityExample =
-        IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("KBN3")).trimmed() == QLatin1String("1");
+    options.omitActivityExample = settings::readFlag(settings::param::KBN3);
     return options;
 }
 

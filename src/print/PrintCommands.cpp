@@ -1,5 +1,6 @@
 #include "print/PrintCommands.h"
 
+#include "core/AppSettings.h"
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "db/ClinicRecords.h"
@@ -90,10 +91,9 @@ int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream
         return 2;
     }
     int revision = 0;
-    const QString revisionText =
-        options.contains(QStringLiteral("--revision"))
-            ? options.value(QStringLiteral("--revision"))
-            : QString::number(readIniInt(QStringLiteral("Data"), QStringLiteral("VERSION"), 1));
+    const QString revisionText = options.contains(QStringLiteral("--revision"))
+                                     ? options.value(QStringLiteral("--revision"))
+                                     : QString::number(settings::readInt(settings::data::VERSION));
     if (!parseRevision(command, revisionText, revision, err))
         return 2;
     if (!canDraw(command, err))

@@ -46,10 +46,16 @@ PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request,
             result.error = noPrinterMessage();
             return result;
         }
-        if (request.printerDialog)
+        if (request.printerDialog) {
+            // False here also when the user closed the dialog: not a failure.
             result.printed = printReportWithDialog(report, printer(), output.dialogParent);
-        else
-            result.printed = printReport(report, printer());
+            return result;
+        }
+        result.printed = printReport(report, printer());
+        if (!result.printed) {
+            result.ok = false;
+            result.error = QStringLiteral("プリンターに出力できませんでした: ") + printer().printerName();
+        }
         return result;
     }
     if (request.prtKbn == kPrintPreview) {

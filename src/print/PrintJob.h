@@ -33,7 +33,7 @@ struct PrintJobRequest {
 
 // What a job did, for the caller and for tests.
 struct PrintJobResult {
-    bool ok = true; // false only when the PDF export failed
+    bool ok = true; // false when the PDF export or the printer failed
     bool printed = false;
     bool exported = false;
     bool previewed = false;
@@ -55,8 +55,9 @@ inline bool printsWithoutPrinter(int prtKbn, bool pdf, bool printerDialog, const
 QString noPrinterMessage();
 
 // Prints, exports or previews a filled report as the request says. A PDF
-// export failure gives ok = false and prints nothing; a mode other than 1
-// or 2 does nothing.
+// export failure or a printer that refuses the job gives ok = false (a
+// printer dialog the user closes does not); a mode other than 1 or 2 does
+// nothing.
 PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request, const PrintOutput& output);
 
 // The document information of every PDF the program writes.

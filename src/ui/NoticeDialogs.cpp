@@ -1,5 +1,6 @@
 #include "ui/NoticeDialogs.h"
 
+#include "core/AppSettings.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 
@@ -49,8 +50,7 @@ void TfrmMsg2::DspSet(QWidget* parent) {
 }
 
 QString TfrmMsg2::downloadAddress() {
-    return IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("INSTALLERURL"),
-                        QStringLiteral("https://www.tesmarin.jp/download/"));
+    return settings::readText(settings::param::INSTALLERURL);
 }
 
 void TfrmMsg2::GoToURL(const QString& address) {

@@ -1,6 +1,7 @@
 // The administration command tesmarin-admin, run as the built program.
 
 #include "ProgramProcesses.h"
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
 #include "db/FirebirdDatabase.h"
@@ -23,8 +24,8 @@ QStringList home(const TempFolder& folder) {
     return {QStringLiteral("--home"), folder.path()};
 }
 
-QString iniValue(const TempFolder& folder, const QString& section, const QString& key) {
-    return readIniString(folder.filePath(QStringLiteral("user.ini")), section, key);
+QString iniValue(const TempFolder& folder, const settings::SettingKey& key) {
+    return test::storedSetting(folder.filePath(QStringLiteral("user.ini")), key);
 }
 
 // Number of rows a query counts in a database of the program folder.
@@ -47,12 +48,10 @@ TEST(AdminCommand, InitPreparesANewProgramFolder) {
         EXPECT_GT(QFileInfo(folder.filePath(QLatin1String(name))).size(), 0);
     }
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Log"))).isDir());
-    EXPECT_EQ(iniValue(folder, QStringLiteral("Data"), QStringLiteral("DataBaseName")),
+    EXPECT_EQ(iniValue(folder, settings::data::DataBaseName),
               folder.filePath(QStringLiteral("TESMARIN.FDB")));
-    EXPECT_EQ(iniValue(folder, QStringLiteral("Data"), QStringLiteral("DataBaseName2")),
-              folder.filePath(QStringLiteral("TMST.FDB")));
-    EXPECT_EQ(iniValue(folder, QStringLiteral("PARAM"), QStringLiteral("DATAREP")),
-              folder.filePath(QStringLiteral("TRD/Data.Rep")));
+    EXPECT_EQ(iniValue(folder, settings::data::DataBaseName2), folder.filePath(QStringLiteral("TMST.FDB")));
+    EXPECT_EQ(iniValue(folder, settings::param::DATAREP), folder.filePath(QStringLiteral("TRD/Data.Rep")));
 
     // The databases are usable: the menu's set-up finds nothing to change.
     const test::ProgramRun upgrade = runAdmin(QStringList{QStringLiteral("upgrade")} + home(folder));
@@ -68,12 +67,12 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
     // Marks in every database and in the settings.
     {
         test::ScopedProgramFolder scope(folder.path());
-        IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("1"));
-        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("MARKER"), QStringLiteral("残す"));
+        settings::writeText(settings::data::VERSION, QStringLiteral("1"));
+        settings::writeText(settings::param::DR_NM, QStringLiteral("残す")); // a name init never writes
         TDataModule1 dataModule;
         dataModule.LoginDB();
         dataModule.LoginDB2();
-        dataModule.OpenMDB(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP")));
+        dataModule.OpenMDB(test::storedSetting(settings::param::DATAREP));
         ASSERT_TRUE(dataModule.clinic().change(QStringLiteral(
             "INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('0000000042', '目印')")));
         ASSERT_TRUE(dataModule.master().change(
@@ -93,7 +92,7 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
     TDataModule1 dataModule;
     dataModule.LoginDB();
     dataModule.LoginDB2();
-    dataModule.OpenMDB(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP")));
+    dataModule.OpenMDB(test::storedSetting(settings::param::DATAREP));
     EXPECT_EQ(countRows(dataModule.clinic(),
                         QStringLiteral("SELECT COUNT(*) FROM \"PATIENT\" WHERE \"PATIENT_NM\" = '目印'")),
               1);
@@ -156,13 +155,13 @@ TEST(AdminCommand, UpgradeBringsAnOldClinicDatabaseUpToDateOnce) {
 TEST(AdminCommand, UnreadableDatabaseFailsAndNamesTheFile) {
     struct Case {
         const char* name;
-        QString key;
+        settings::TextSetting key;
         bool fileExists;
     };
     const Case cases[] = {
-        {"clinic database is another file", QStringLiteral("DataBaseName"), true},
-        {"master database is another file", QStringLiteral("DataBaseName2"), true},
-        {"clinic database is missing", QStringLiteral("DataBaseName"), false},
+        {"clinic database is another file", settings::data::DataBaseName, true},
+        {"master database is another file", settings::data::DataBaseName2, true},
+        {"clinic database is missing", settings::data::DataBaseName, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +170,7 @@ TEST(AdminCommand, UnreadableDatabaseFailsAndNamesTheFile) {
         const QString other = folder.filePath(QStringLiteral("notes.txt"));
         if (c.fileExists)
             test::writeFileBytes(other, QByteArray("clinic notes, not a database\n").repeated(100));
-        writeIniString(folder.filePath(QStringLiteral("user.ini")), QStringLiteral("Data"), c.key, other);
+        test::storeSetting(folder.filePath(QStringLiteral("user.ini")), c.key, other);
 
         const test::ProgramRun run = runAdmin(QStringList{QStringLiteral("upgrade")} + home(folder));
         ASSERT_TRUE(run.finished);

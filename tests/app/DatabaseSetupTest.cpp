@@ -2,6 +2,7 @@
 // real embedded databases of an installed program folder.
 
 #include "MenuHarness.h"
+#include "core/AppSettings.h"
 #include "db/Installation.h"
 #include "db/SharedAccess.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 using test::control;
 using test::MenuHarness;
-
-const QString kParam = QStringLiteral("PARAM");
 
 QAbstractButton* button(const TfrmMain& form, const char* name) {
     return qobject_cast<QAbstractButton*>(control(form, QLatin1String(name)));
@@ -42,8 +41,8 @@ TEST(DatabaseSetup, EmptyReportPathGetsTheDefaultAndTheScreenOpens) {
         SCOPED_TRACE((QLatin1Char('\'') + before + QLatin1Char('\'')).toStdString());
         MenuHarness menu;
         menu.install();
-        menu.set(kParam, QStringLiteral("DATAREP"), before);
-        menu.set(kParam, QStringLiteral("DBVERSION"), QString());
+        menu.set(settings::param::DATAREP, before);
+        menu.set(settings::param::DBVERSION, QString());
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         ASSERT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
@@ -51,9 +50,9 @@ TEST(DatabaseSetup, EmptyReportPathGetsTheDefaultAndTheScreenOpens) {
         QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
 
         EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-        EXPECT_EQ(menu.get(kParam, QStringLiteral("DATAREP")),
+        EXPECT_EQ(menu.get(settings::param::DATAREP),
                   QDir(menu.home.path()).filePath(QStringLiteral("TRD/Data.Rep")));
-        EXPECT_EQ(menu.get(kParam, QStringLiteral("DBVERSION")), initialMasterVersion());
+        EXPECT_EQ(menu.get(settings::param::DBVERSION), initialMasterVersion());
         EXPECT_EQ(menu.calls.patientSelections, 1);
         EXPECT_EQ(menu.calls.lastParent, form.get());
         EXPECT_NE(menu.calls.lastClinic, nullptr);
@@ -68,13 +67,13 @@ TEST(DatabaseSetup, ReportPathThatIsSetIsKept) {
     const QString elsewhere = menu.homeFile(QStringLiteral("reports/Other.Rep"));
     QDir().mkpath(QFileInfo(elsewhere).absolutePath());
     ASSERT_TRUE(QFile::copy(menu.homeFile(QStringLiteral("TRD/Data.Rep")), elsewhere));
-    menu.set(kParam, QStringLiteral("DATAREP"), elsewhere);
+    menu.set(settings::param::DATAREP, elsewhere);
     auto form = menu.makeForm();
 
     QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
 
     EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(menu.get(kParam, QStringLiteral("DATAREP")), elsewhere);
+    EXPECT_EQ(menu.get(settings::param::DATAREP), elsewhere);
     EXPECT_EQ(menu.calls.patientSelections, 1);
 }
 
@@ -108,13 +107,13 @@ TEST(DatabaseSetup, EveryDatabaseButtonRunsTheSetUpFirst) {
         SCOPED_TRACE(entry.name);
         MenuHarness menu;
         menu.install();
-        menu.set(kParam, QStringLiteral("DATAREP"), QString());
+        menu.set(settings::param::DATAREP, QString());
         auto form = menu.makeForm();
         // Hidden buttons are pressed through their click, as a shortcut would.
         button(*form, entry.name)->click();
         EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
         EXPECT_EQ(entry.opened(menu.calls), 1);
-        EXPECT_FALSE(menu.get(kParam, QStringLiteral("DATAREP")).isEmpty());
+        EXPECT_FALSE(menu.get(settings::param::DATAREP).isEmpty());
         EXPECT_NE(form->sharedAccess().clinic(), nullptr);
     }
 }
@@ -122,13 +121,13 @@ TEST(DatabaseSetup, EveryDatabaseButtonRunsTheSetUpFirst) {
 TEST(DatabaseSetup, UnreadableDatabaseShowsAnErrorAndNoScreen) {
     struct Case {
         const char* name;
-        QString key; // Data/DataBaseName or Data/DataBaseName2
+        settings::TextSetting key; // one of the database names
         bool fileExists;
     };
     const Case cases[] = {
-        {"clinic database is not a database", QStringLiteral("DataBaseName"), true},
-        {"master database is not a database", QStringLiteral("DataBaseName2"), true},
-        {"clinic database missing", QStringLiteral("DataBaseName"), false},
+        {"clinic database is not a database", settings::data::DataBaseName, true},
+        {"master database is not a database", settings::data::DataBaseName2, true},
+        {"clinic database missing", settings::data::DataBaseName, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +139,7 @@ TEST(DatabaseSetup, UnreadableDatabaseShowsAnErrorAndNoScreen) {
             QDir().mkpath(QFileInfo(broken).absolutePath());
             if (c.fileExists)
                 test::writeFileBytes(broken, QByteArray("this is not a Firebird database\n").repeated(64));
-            menu.set(QStringLiteral("Data"), c.key, broken);
+            menu.set(c.key, broken);
             auto form = menu.makeForm();
 
             button(*form, entry.name)->click();
@@ -163,7 +162,7 @@ TEST(DatabaseSetup, SettingsButtonDoesNotTouchTheDatabases) {
     EXPECT_EQ(menu.calls.detailedSettings, 1);
     EXPECT_EQ(menu.calls.lastParent, form.get());
     EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(menu.get(kParam, QStringLiteral("DATAREP")), QString());
+    EXPECT_EQ(menu.get(settings::param::DATAREP), QString());
     EXPECT_EQ(form->sharedAccess().clinic(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 // captions, and what the settings change in it.
 
 #include "MenuHarness.h"
+#include "core/AppSettings.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -128,7 +129,7 @@ TEST(MainFormLayout, RevisionLabelFollowsDataVersion) {
         SCOPED_TRACE(c.version.value_or(QStringLiteral("<missing>")).toStdString());
         MenuHarness menu;
         if (c.version)
-            menu.set(QStringLiteral("Data"), QStringLiteral("VERSION"), *c.version);
+            menu.set(settings::data::VERSION, *c.version);
         auto form = menu.makeForm();
         EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")))->text(), c.label);
     }
@@ -148,7 +149,7 @@ TEST(MainFormLayout, MasterBuildButtonShownOnlyWhenDeleteIsOne) {
         SCOPED_TRACE(c.value.value_or(QStringLiteral("<missing>")).toStdString());
         MenuHarness menu;
         if (c.value)
-            menu.set(QStringLiteral("PARAM"), QStringLiteral("DELETE"), *c.value);
+            menu.set(settings::param::DELETE, *c.value);
         auto form = menu.makeForm();
         EXPECT_EQ(control(*form, QStringLiteral("Button6"))->isVisibleTo(form.get()), c.shown);
         // The other hidden controls stay hidden whatever the setting.
@@ -171,7 +172,7 @@ TEST(MainFormLayout, MaxSettingMakesTheWindowResizable) {
         SCOPED_TRACE(c.value.value_or(QStringLiteral("<missing>")).toStdString());
         MenuHarness menu;
         if (c.value)
-            menu.set(QStringLiteral("PARAM"), QStringLiteral("MAX"), *c.value);
+            menu.set(settings::param::MAX, *c.value);
         auto form = menu.makeForm();
         EXPECT_EQ(form->size(), QSize(346, 345));
         const Qt::WindowFlags flags = form->windowFlags();
@@ -193,7 +194,7 @@ TEST(MainFormLayout, MaxSettingMakesTheWindowResizable) {
 
 TEST(MainFormLayout, ResizableWindowCanBeEnlarged) {
     MenuHarness menu;
-    menu.set(QStringLiteral("PARAM"), QStringLiteral("MAX"), QStringLiteral("1"));
+    menu.set(settings::param::MAX, QStringLiteral("1"));
     auto form = menu.makeForm();
     form->resize(500, 450);
     EXPECT_EQ(form->size(), QSize(500, 450));

@@ -48,11 +48,11 @@ TEST(MenuButtons, ResolutionBoxShowsDpiAndPercentage) {
 TEST(MenuButtons, WebPageButtonsOpenTheConfiguredAddresses) {
     struct Case {
         const char* button;
-        QString key;
+        settings::TextSetting key;
     };
     const Case cases[] = {
-        {"Button2", QStringLiteral("FAQURL")},
-        {"Panel1", QStringLiteral("QORVEXURL")},
+        {"Button2", settings::param::FAQURL},
+        {"Panel1", settings::param::QORVEXURL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -60,8 +60,9 @@ TEST(MenuButtons, WebPageButtonsOpenTheConfiguredAddresses) {
             SCOPED_TRACE(opens);
             MenuHarness menu;
             menu.urlOpens = opens;
-            const QString address = QStringLiteral("https://example.invalid/") + c.key.toLower();
-            menu.set(QStringLiteral("PARAM"), c.key, address);
+            const QString address =
+                QStringLiteral("https://example.invalid/") + QString::fromLatin1(c.key.name).toLower();
+            menu.set(c.key, address);
             auto form = menu.makeForm();
             ASSERT_TRUE(MenuHarness::showAndSettle(*form));
             menu.messages.clear();

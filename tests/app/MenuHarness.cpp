@@ -26,12 +26,12 @@ MenuHarness::~MenuHarness() {
     ProgramFolder::setExecutableFolder(m_previousExecutableFolder);
 }
 
-void MenuHarness::set(const QString& section, const QString& key, const QString& value) {
-    IFWriteIniStr(section, key, value);
+void MenuHarness::set(const settings::SettingKey& key, const QString& value) {
+    settings::writeText(key, value);
 }
 
-QString MenuHarness::get(const QString& section, const QString& key) const {
-    return IFReadIniStr(section, key);
+QString MenuHarness::get(const settings::SettingKey& key) const {
+    return test::storedSetting(key);
 }
 
 void MenuHarness::install() {

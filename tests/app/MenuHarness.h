@@ -63,8 +63,8 @@ public:
     int dpi = 96;
 
     // Settings of the program folder.
-    void set(const QString& section, const QString& key, const QString& value);
-    QString get(const QString& section, const QString& key) const;
+    void set(const settings::SettingKey& key, const QString& value);
+    QString get(const settings::SettingKey& key) const;
     // Makes the program folder an installed one (databases, settings, Log).
     void install();
 

@@ -2,6 +2,7 @@
 // master update of each PARAM/MASTER mode and the version caption.
 
 #include "MenuHarness.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Settings.h"
@@ -18,9 +19,6 @@ namespace {
 
 using test::control;
 using test::MenuHarness;
-
-const QString kParam = QStringLiteral("PARAM");
-const QString kCall = QStringLiteral("CALL");
 
 QString versionCaption(const TfrmMain& form) {
     return qobject_cast<QAbstractButton*>(control(form, QStringLiteral("Button9")))->text();
@@ -49,13 +47,13 @@ TEST(UpdaterExchange, CallStatusIsKeptOnlyWhenNine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.toStdString());
         MenuHarness menu;
-        menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("2"));
-        menu.set(kCall, QStringLiteral("STATUS"), c.before);
-        menu.set(kCall, QStringLiteral("STATUS2"), QStringLiteral("7"));
+        menu.set(settings::param::MASTER, QStringLiteral("2"));
+        menu.set(settings::call::STATUS, c.before);
+        menu.set(settings::call::STATUS2, QStringLiteral("7"));
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
-        EXPECT_EQ(menu.get(kCall, QStringLiteral("STATUS")), c.after);
-        EXPECT_EQ(menu.get(kCall, QStringLiteral("STATUS2")), QStringLiteral("3"));
+        EXPECT_EQ(menu.get(settings::call::STATUS), c.after);
+        EXPECT_EQ(menu.get(settings::call::STATUS2), QStringLiteral("3"));
         EXPECT_TRUE(menu.messages.entries().isEmpty());
         EXPECT_TRUE(form->isVisible());
     }
@@ -72,8 +70,8 @@ TEST(UpdaterExchange, MasterUpdateRunsOnlyWhenCallStatusIsEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status.toStdString());
         MenuHarness menu;
-        menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("1"));
-        menu.set(kCall, QStringLiteral("STATUS"), c.status);
+        menu.set(settings::param::MASTER, QStringLiteral("1"));
+        menu.set(settings::call::STATUS, c.status);
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_EQ(menu.messages.entries().size(), c.masterUpdateRuns ? 1 : 0);
@@ -98,14 +96,14 @@ TEST(UpdaterExchange, NoUpdateNoticeIsShownOnceAndCleared) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.value_or(QStringLiteral("<missing>")).toStdString());
         MenuHarness menu;
-        menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("2"));
+        menu.set(settings::param::MASTER, QStringLiteral("2"));
         if (c.before)
-            menu.set(kParam, QStringLiteral("NOUPD"), *c.before);
+            menu.set(settings::param::NOUPD, *c.before);
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_EQ(control(*form, QStringLiteral("Label4"))->isVisible(), c.labelShown);
         const QString missing = QStringLiteral("<missing>");
-        EXPECT_EQ(IFReadIniStr(kParam, QStringLiteral("NOUPD"), missing), c.after.value_or(missing));
+        EXPECT_EQ(test::storedSetting(settings::param::NOUPD, missing), c.after.value_or(missing));
     }
 }
 
@@ -132,14 +130,14 @@ TEST(UpdaterExchange, ManualModeRemindsThirtyDaysAfterTheLaterDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MenuHarness menu;
-        menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("0"));
-        menu.set(kParam, QStringLiteral("UDATE"), c.udate);
-        menu.set(kParam, QStringLiteral("UDSP"), c.udsp);
+        menu.set(settings::param::MASTER, QStringLiteral("0"));
+        menu.set(settings::param::UDATE, c.udate);
+        menu.set(settings::param::UDSP, c.udsp);
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_EQ(menu.calls.reminders, c.reminder ? 1 : 0);
-        EXPECT_EQ(menu.get(kParam, QStringLiteral("UDSP")), c.reminder ? QStringLiteral("20240501") : c.udsp);
-        EXPECT_EQ(menu.get(kParam, QStringLiteral("UDATE")), c.udate);
+        EXPECT_EQ(menu.get(settings::param::UDSP), c.reminder ? QStringLiteral("20240501") : c.udsp);
+        EXPECT_EQ(menu.get(settings::param::UDATE), c.udate);
         EXPECT_TRUE(menu.calls.startedUpdaters.isEmpty());
         EXPECT_TRUE(menu.messages.entries().isEmpty());
         EXPECT_TRUE(form->isVisible());
@@ -149,11 +147,11 @@ TEST(UpdaterExchange, ManualModeRemindsThirtyDaysAfterTheLaterDate) {
 TEST(UpdaterExchange, ManualModeIsTheDefault) {
     const FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
     MenuHarness menu;
-    menu.set(kParam, QStringLiteral("UDATE"), QStringLiteral("20240301"));
+    menu.set(settings::param::UDATE, QStringLiteral("20240301"));
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
     EXPECT_EQ(menu.calls.reminders, 1);
-    EXPECT_EQ(menu.get(kParam, QStringLiteral("UDSP")), QStringLiteral("20240501"));
+    EXPECT_EQ(menu.get(settings::param::UDSP), QStringLiteral("20240501"));
 }
 
 TEST(UpdaterExchange, SplitUpdateInProgressSuppressesTheMasterUpdate) {
@@ -180,11 +178,11 @@ TEST(UpdaterExchange, SplitUpdateInProgressSuppressesTheMasterUpdate) {
             SCOPED_TRACE(mode.toStdString());
             MenuHarness menu;
             installUpdater(menu);
-            menu.set(kParam, QStringLiteral("MASTER"), mode);
-            menu.set(kParam, QStringLiteral("UDATE"), QStringLiteral("20240101"));
-            menu.set(kParam, QStringLiteral("Bunkatu"), c.bunkatu);
+            menu.set(settings::param::MASTER, mode);
+            menu.set(settings::param::UDATE, QStringLiteral("20240101"));
+            menu.set(settings::param::Bunkatu, c.bunkatu);
             if (c.count)
-                menu.set(kParam, QStringLiteral("BnktCount"), *c.count);
+                menu.set(settings::param::BnktCount, *c.count);
             auto form = menu.makeForm();
             ASSERT_TRUE(MenuHarness::showAndSettle(*form));
             const bool acted = mode == QLatin1String("0") ? menu.calls.reminders == 1
@@ -200,7 +198,7 @@ TEST(UpdaterExchange, SplitUpdateInProgressSuppressesTheMasterUpdate) {
 TEST(UpdaterExchange, AutomaticModeStartsTheUpdaterAndCloses) {
     MenuHarness menu;
     installUpdater(menu);
-    menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("1"));
+    menu.set(settings::param::MASTER, QStringLiteral("1"));
     test::writeFileBytes(menu.homeFile(QStringLiteral("ssleay32.dll")), "ssl library");
     test::writeFileBytes(menu.homeFile(QStringLiteral("libeay32.dll")), "crypto library");
     QDir(menu.home.path()).mkpath(QStringLiteral("DLL"));
@@ -215,7 +213,7 @@ TEST(UpdaterExchange, AutomaticModeStartsTheUpdaterAndCloses) {
     EXPECT_EQ(test::readFileBytes(menu.homeFile(QStringLiteral("DLL/ssleay32.dll"))), "ssl library");
     EXPECT_EQ(test::readFileBytes(menu.homeFile(QStringLiteral("DLL/libeay32.dll"))), "crypto library");
     // The exchange is finished before the program ends.
-    EXPECT_EQ(menu.get(kCall, QStringLiteral("STATUS2")), QStringLiteral("3"));
+    EXPECT_EQ(menu.get(settings::call::STATUS2), QStringLiteral("3"));
 }
 
 TEST(UpdaterExchange, AutomaticModeWhenTheUpdaterCannotRun) {
@@ -246,7 +244,7 @@ TEST(UpdaterExchange, AutomaticModeWhenTheUpdaterCannotRun) {
             ASSERT_TRUE(updater.setFileTime(c.updaterModified, QFileDevice::FileModificationTime));
         }
         menu.updaterStarts = c.starts;
-        menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("1"));
+        menu.set(settings::param::MASTER, QStringLiteral("1"));
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_EQ(menu.calls.startedUpdaters.size(), c.started ? 1 : 0);
@@ -271,7 +269,7 @@ TEST(UpdaterExchange, AutomaticModeWithoutAnUpdaterComplainsAndStaysOpen) {
         MenuHarness menu;
         if (c.writeMarkWithoutVersion)
             test::writeMarkedFile(menu.binFile(QStringLiteral("updchk")), std::nullopt);
-        menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("1"));
+        menu.set(settings::param::MASTER, QStringLiteral("1"));
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
 
@@ -301,14 +299,14 @@ TEST(UpdaterExchange, ButtonModeAndUnknownModesDoNothing) {
         SCOPED_TRACE(mode.toStdString());
         MenuHarness menu;
         installUpdater(menu);
-        menu.set(kParam, QStringLiteral("MASTER"), mode);
-        menu.set(kParam, QStringLiteral("UDATE"), QStringLiteral("20240101"));
+        menu.set(settings::param::MASTER, mode);
+        menu.set(settings::param::UDATE, QStringLiteral("20240101"));
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_TRUE(menu.calls.startedUpdaters.isEmpty());
         EXPECT_EQ(menu.calls.reminders, 0);
         EXPECT_TRUE(menu.messages.entries().isEmpty());
-        EXPECT_EQ(menu.get(kParam, QStringLiteral("UDSP")), QString());
+        EXPECT_EQ(menu.get(settings::param::UDSP), QString());
         EXPECT_TRUE(form->isVisible());
     }
 }
@@ -328,8 +326,8 @@ TEST(UpdaterExchange, BadSettingsReachTheUserAsAnErrorBox) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.master + QLatin1Char('/') + c.udate).toStdString());
         MenuHarness menu;
-        menu.set(kParam, QStringLiteral("MASTER"), c.master);
-        menu.set(kParam, QStringLiteral("UDATE"), c.udate);
+        menu.set(settings::param::MASTER, c.master);
+        menu.set(settings::param::UDATE, c.udate);
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         ASSERT_EQ(menu.messages.entries().size(), 1);
@@ -370,7 +368,7 @@ TEST(UpdaterExchange, DownloadedUpdaterReplacesAnOlderInstalledOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MenuHarness menu;
-        menu.set(kCall, QStringLiteral("STATUS"), QStringLiteral("1"));
+        menu.set(settings::call::STATUS, QStringLiteral("1"));
         const QString installed = menu.binFile(QStringLiteral("updchk"));
         const QString downloaded = menu.binFile(QStringLiteral("DownLoad/updchk"));
         if (c.installed)
@@ -408,7 +406,7 @@ TEST(UpdaterExchange, VersionCaptionComesFromTheProgramsMark) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MenuHarness menu;
-        menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("2"));
+        menu.set(settings::param::MASTER, QStringLiteral("2"));
         if (c.fileVersion)
             test::writeMarkedFile(menu.binFile(QStringLiteral("tesmarin")), *c.fileVersion);
         auto form = menu.makeForm();
@@ -419,7 +417,7 @@ TEST(UpdaterExchange, VersionCaptionComesFromTheProgramsMark) {
 
 TEST(UpdaterExchange, VersionCaptionOfTheBuiltProgram) {
     MenuHarness menu;
-    menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("2"));
+    menu.set(settings::param::MASTER, QStringLiteral("2"));
     test::copyProgram(QStringLiteral(TESMARIN_EXE), menu.binFile(QStringLiteral("tesmarin")));
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
@@ -435,7 +433,7 @@ TEST(UpdaterExchange, VersionCaptionOfTheBuiltProgram) {
 
 TEST(UpdaterExchange, StartIsLoggedInTheSystemLog) {
     MenuHarness menu;
-    menu.set(kParam, QStringLiteral("MASTER"), QStringLiteral("2"));
+    menu.set(settings::param::MASTER, QStringLiteral("2"));
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
     EXPECT_EQ(form->logPaths().system, QDir(menu.home.path()).filePath(QStringLiteral("Log/SYSTEM.log")));

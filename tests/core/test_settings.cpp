@@ -1,5 +1,6 @@
 // Tests of the settings file and log helpers.
 
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
@@ -56,6 +57,39 @@ template <typename F> void expectFileError(F&& action, const QString& file) {
 }
 
 // ---------------------------------------------------------------- basics
+
+// ---------------------------------------------------------------- typed keys
+
+TEST_F(SettingsTest, TypedKeysGiveTheirDefaultsAndConvertAsTheirReadersDo) {
+    // Missing file: every reader gets the key's default.
+    EXPECT_EQ(settings::readInt(settings::data::VERSION), 1);
+    EXPECT_EQ(settings::readInt(settings::param::KNSK), 2);
+    EXPECT_EQ(settings::readInt(settings::param::PRINT), 1);
+    EXPECT_EQ(settings::readText(settings::param::MASTER), u("0"));
+    EXPECT_EQ(settings::readText(settings::orca::User), u("ORCA"));
+    EXPECT_EQ(settings::readText(settings::orca::Pass), QString());
+    EXPECT_FALSE(settings::readFlag(settings::param::MAX));
+
+    // A non-number falls back to the default; a number is read with blanks.
+    settings::writeText(settings::param::KNSK, u("x"));
+    EXPECT_EQ(settings::readInt(settings::param::KNSK), 2);
+    settings::writeInt(settings::data::VERSION, 3);
+    EXPECT_EQ(IFReadIniStr(u("Data"), u("VERSION")), u("3"));
+    settings::writeText(settings::data::VERSION, u(" 2 "));
+    EXPECT_EQ(settings::readInt(settings::data::VERSION), 2);
+
+    // Flags: "1" (blanks ignored) is on; written as "1" or an empty value.
+    settings::writeFlag(settings::param::PDF2, true);
+    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("PDF2")), u("1"));
+    EXPECT_TRUE(settings::readFlag(settings::param::PDF2));
+    settings::writeFlag(settings::param::PDF2, false);
+    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("PDF2"), u("missing")), QString());
+    EXPECT_FALSE(settings::readFlag(settings::param::PDF2));
+    settings::writeText(settings::param::MAX, u(" 1 "));
+    EXPECT_TRUE(settings::readFlag(settings::param::MAX));
+
+    EXPECT_EQ(settings::describe(settings::orca::FILE_PATH), u("ORCA/FILE"));
+}
 
 TEST_F(SettingsTest, SettingsFileIsUserIniOfTheProgramFolder) {
     EXPECT_EQ(ini(), QDir(m_folder.path()).filePath(QStringLiteral("user.ini")));

@@ -1,6 +1,7 @@
 // Statement conventions of the connections, on real embedded databases.
 
 #include "DbTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
@@ -9,6 +10,7 @@
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace tesmarin;
 using namespace tesmarin::test;
@@ -49,7 +51,7 @@ TEST(FirebirdLocation, CredentialsComeFromTheSettingsWithTheInstallationDefaults
     EXPECT_EQ(credentials.user, QStringLiteral("SYSDBA"));
     EXPECT_EQ(credentials.role, QStringLiteral("finance"));
     EXPECT_FALSE(credentials.password.isEmpty());
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DBPassword"), QStringLiteral("clinic-secret"));
+    settings::writeText(settings::data::DBPassword, QStringLiteral("clinic-secret"));
     credentials = firebirdCredentialsFromSettings();
     EXPECT_EQ(credentials.password, QStringLiteral("clinic-secret"));
 }
@@ -118,23 +120,89 @@ TEST_F(ClinicConnection, AUnitOfChangesIsKeptWholeOrNotAtAll) {
     EXPECT_EQ(patientName(QStringLiteral("200")), QStringLiteral("新"));
 }
 
-TEST_F(ClinicConnection, UncommittedChangesBecomeDurableWithTheNextCommit) {
-    clinic.connection().changeUncommitted(
-        QStringLiteral("INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('300', '保留')"));
-    EXPECT_TRUE(clinic.IFRollBKR());
+TEST_F(ClinicConnection, AnExceptionThrownInsideAUnitLeavesNothingOfIt) {
+    SqlConnection& connection = clinic.connection();
+    auto insert = [&](const char* number) {
+        connection.changeUncommitted(
+            QStringLiteral("INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") "
+                           "VALUES (:Act1, '途中')"),
+            {{QStringLiteral("Act1"), QString::fromLatin1(number)}});
+    };
+    // Not one of the project's errors: the guard undoes the unit all the same.
+    EXPECT_THROW(
+        {
+            Transaction unit(connection);
+            insert("300");
+            ASSERT_TRUE(insertPatient(QStringLiteral("301"), QStringLiteral("途中")));
+            throw std::runtime_error("stopped inside the unit");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(connection.hasOpenTransaction());
     EXPECT_EQ(patientName(QStringLiteral("300")), QStringLiteral("<none>"));
-
-    clinic.connection().changeUncommitted(
-        QStringLiteral("INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('301', '確定')"));
-    // A committing change on the same connection commits the pending insert too.
+    EXPECT_EQ(patientName(QStringLiteral("301")), QStringLiteral("<none>"));
+    // The next change is a unit of its own and commits only itself.
     ASSERT_TRUE(insertPatient(QStringLiteral("302"), QStringLiteral("次")));
-    EXPECT_TRUE(clinic.IFRollBKR());
-    EXPECT_EQ(patientName(QStringLiteral("301")), QStringLiteral("確定"));
+    EXPECT_EQ(patientName(QStringLiteral("302")), QStringLiteral("次"));
 
+    // inTransaction reports a body that raises as false, with nothing kept.
+    EXPECT_FALSE(connection.inTransaction([&] {
+        insert("303");
+        insert("303"); // duplicate key
+        return true;
+    }));
+    EXPECT_EQ(patientName(QStringLiteral("303")), QStringLiteral("<none>"));
+}
+
+TEST_F(ClinicConnection, AChangeInsideAUnitJoinsItInsteadOfCommittingIt) {
+    SqlConnection& connection = clinic.connection();
+    {
+        Transaction unit(connection);
+        ASSERT_TRUE(insertPatient(QStringLiteral("310"), QStringLiteral("未確定")));
+        // A unit of the same connection inside: its own commit keeps the
+        // outer unit open.
+        EXPECT_TRUE(connection.inTransaction(
+            [&] { return insertPatient(QStringLiteral("311"), QStringLiteral("内側")); }));
+        EXPECT_TRUE(connection.hasOpenTransaction());
+    } // ends without commit
+    EXPECT_EQ(patientName(QStringLiteral("310")), QStringLiteral("<none>"));
+    EXPECT_EQ(patientName(QStringLiteral("311")), QStringLiteral("<none>"));
+}
+
+TEST_F(ClinicConnection, ANestedUnitIsUndoneAloneBackToItsSavepoint) {
+    SqlConnection& connection = clinic.connection();
+    {
+        Transaction outer(connection);
+        ASSERT_TRUE(insertPatient(QStringLiteral("320"), QStringLiteral("外側")));
+        {
+            Transaction inner(connection);
+            EXPECT_TRUE(inner.isNested());
+            ASSERT_TRUE(insertPatient(QStringLiteral("321"), QStringLiteral("取消")));
+        } // the inner unit ends without commit
+        {
+            Transaction inner(connection);
+            ASSERT_TRUE(insertPatient(QStringLiteral("322"), QStringLiteral("確定")));
+            inner.commit();
+        }
+        // A failing change inside the unit is undone alone.
+        EXPECT_FALSE(insertPatient(QStringLiteral("320"), QStringLiteral("二重")));
+        outer.commit();
+    }
+    EXPECT_FALSE(connection.hasOpenTransaction());
+    EXPECT_EQ(patientName(QStringLiteral("320")), QStringLiteral("外側"));
+    EXPECT_EQ(patientName(QStringLiteral("321")), QStringLiteral("<none>"));
+    EXPECT_EQ(patientName(QStringLiteral("322")), QStringLiteral("確定"));
+}
+
+TEST_F(ClinicConnection, AnUncommittedChangeNeedsAnOpenUnit) {
+    EXPECT_THROW(clinic.connection().changeUncommitted(QStringLiteral(
+                     "INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('330', '単位なし')")),
+                 DbError);
+    EXPECT_FALSE(clinic.connection().hasOpenTransaction());
+    EXPECT_EQ(patientName(QStringLiteral("330")), QStringLiteral("<none>"));
+    Transaction unit(clinic.connection());
     EXPECT_THROW(
         clinic.connection().changeUncommitted(QStringLiteral("INSERT INTO \"NO_SUCH_TABLE\" VALUES (1)")),
         DbError);
-    EXPECT_TRUE(clinic.IFCommitR());
 }
 
 TEST_F(ClinicConnection, QueriesRaiseWhenTheStatementFails) {

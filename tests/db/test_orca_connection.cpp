@@ -41,12 +41,12 @@ TEST(OrcaConnection, ARefusedLoginIsLoggedAndToldWithoutThePassword) {
     const QString log = folder.filePath(QStringLiteral("ORCA.log"));
     RecordingMessenger messages;
     TDMDB orca;
-    EXPECT_FALSE(orca.OpenDB(server(), QStringLiteral("UTF8"), log, QStringLiteral("not-the-password-x9"),
-                             QStringLiteral("postgres")));
-
-    ASSERT_EQ(messages.entries().size(), 1);
-    EXPECT_EQ(messages.entries().first().title, QStringLiteral("メッセージ"));
-    EXPECT_EQ(messages.entries().first().text, QStringLiteral("ORCAに接続できません"));
+    const Result opened = orca.OpenDB(server(), QStringLiteral("UTF8"), log,
+                                      QStringLiteral("not-the-password-x9"), QStringLiteral("postgres"));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(opened.error(), QStringLiteral("ORCAに接続できません"));
+    // The database layer shows nothing; the screen tells the user.
+    EXPECT_TRUE(messages.entries().isEmpty());
 
     const QStringList lines = readCp932File(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5);
@@ -67,9 +67,11 @@ TEST(OrcaConnection, AServerThatDoesNotAnswerIsAConnectionError) {
     RecordingMessenger messages;
     TDMDB orca;
     // Port 1 on loopback: nothing listens there.
-    EXPECT_FALSE(orca.OpenDB(QStringLiteral("127.0.0.1:1"), QStringLiteral("UTF8"), log, QStringLiteral("x"),
-                             QStringLiteral("orca")));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("ORCAに接続できません")});
+    const Result opened = orca.OpenDB(QStringLiteral("127.0.0.1:1"), QStringLiteral("UTF8"), log,
+                                      QStringLiteral("x"), QStringLiteral("orca"));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(opened.error(), QStringLiteral("ORCAに接続できません"));
+    EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_TRUE(readCp932File(log).contains(
         QStringLiteral("データベースまたはデータベース サーバーにアクセスできないか")));
 }

@@ -2,6 +2,7 @@
 // embedded engine.
 
 #include "DbTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
@@ -114,13 +115,13 @@ TEST(Installation, KeepsSettingsThatAreAlreadySet) {
     TempFolder folder;
     ScopedProgramFolder current(folder.path());
     const QString elsewhere = folder.filePath(QStringLiteral("data/clinic.fdb"));
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"), elsewhere);
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
+    settings::writeText(settings::data::DataBaseName, elsewhere);
+    settings::writeText(settings::data::VERSION, QStringLiteral("2"));
     const InstallationReport report = installProgramFolder();
     ASSERT_TRUE(report.ok()) << report.error.toStdString();
     EXPECT_TRUE(QFile::exists(elsewhere));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("TESMARIN.FDB"))));
-    EXPECT_EQ(IFReadIniStr(QStringLiteral("Data"), QStringLiteral("VERSION")), QStringLiteral("2"));
+    EXPECT_EQ(test::storedSetting(settings::data::VERSION), QStringLiteral("2"));
 }
 
 TEST(SchemaUpgrade, BringsAnOldDatabaseToTheFullSchemaOnceAndThenChangesNothing) {
@@ -230,19 +231,19 @@ TEST(SchemaUpgrade, AlterStepsOutsideTheirRangeFail) {
 
 TEST(DatabaseSetUp, WritesTheReportPathAndTheMasterVersion) {
     InstalledFolder folder;
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP"), QStringLiteral("  "));
+    settings::writeText(settings::param::DATAREP, QStringLiteral("  "));
     TDataModule1 dataModule;
     SharedAccess access(dataModule);
     access.setUp([] {});
-    EXPECT_EQ(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP")), defaultReportDatabasePath());
-    EXPECT_EQ(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DBVERSION")), initialMasterVersion());
+    EXPECT_EQ(test::storedSetting(settings::param::DATAREP), defaultReportDatabasePath());
+    EXPECT_EQ(test::storedSetting(settings::param::DBVERSION), initialMasterVersion());
     EXPECT_TRUE(dataModule.report().isOpen());
 }
 
 TEST(DatabaseSetUp, NamesTheDatabaseAndTheReasonWhenItCannotBeOpened) {
     InstalledFolder folder;
     const QString missing = folder.filePath(QStringLiteral("nowhere/TESMARIN.FDB"));
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"), missing);
+    settings::writeText(settings::data::DataBaseName, missing);
     TDataModule1 dataModule;
     SharedAccess access(dataModule);
     try {

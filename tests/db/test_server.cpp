@@ -2,6 +2,7 @@
 // the same old clinic database at the same time end with one schema.
 
 #include "DbTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
@@ -35,12 +36,11 @@ public:
         QDir().mkpath(data);
         m_clinic = QDir(data).filePath(unique + QStringLiteral("-TESMARIN.FDB"));
         m_master = QDir(data).filePath(unique + QStringLiteral("-TMST.FDB"));
-        for (const char* key : {"Server", "Server2"})
-            IFWriteIniStr(QStringLiteral("Data"), QLatin1String(key), serverAddress());
-        IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DBPassword"),
-                      qEnvironmentVariable("TESMARIN_TEST_FB_PASSWORD"));
-        IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"), m_clinic);
-        IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName2"), m_master);
+        for (const settings::TextSetting& key : {settings::data::Server, settings::data::Server2})
+            settings::writeText(key, serverAddress());
+        settings::writeText(settings::data::DBPassword, qEnvironmentVariable("TESMARIN_TEST_FB_PASSWORD"));
+        settings::writeText(settings::data::DataBaseName, m_clinic);
+        settings::writeText(settings::data::DataBaseName2, m_master);
     }
     QString path() const { return m_folder.path(); }
     QString clinic() const { return m_clinic; }
@@ -133,7 +133,7 @@ TEST(ServerUpgrade, AWrongPasswordIsAnOpeningErrorThatNamesTheReason) {
     ServerFolder folder;
     const InstallationReport installed = installProgramFolder();
     ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DBPassword"), QStringLiteral("wrong-password"));
+    settings::writeText(settings::data::DBPassword, QStringLiteral("wrong-password"));
     TDataModule1 dataModule;
     TFBDataAccess clinic(dataModule);
     EXPECT_FALSE(dataModule.clinic().isOpen());

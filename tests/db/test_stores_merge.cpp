@@ -137,6 +137,4 @@ TEST_F(MergeSource, ClosedOrMissingCopyRaisesOnRead) {
     // Opening again on the right file works.
     missing.IFLoginDB(subPath);
     EXPECT_TRUE(missing.IFGetPatient(who));
-    EXPECT_TRUE(missing.IFCommitR());
-    EXPECT_TRUE(missing.IFRollBKR());
 }

@@ -323,7 +323,7 @@ TEST_F(PlanStore, SaveWhoseInsertFailsKeepsThePreviousRow) {
     // Nothing of the failed unit is left pending: the next change commits
     // on its own and the old row is still the only one.
     ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("200"), QStringLiteral("20240401"))));
-    ASSERT_TRUE(clinic.IFRollBKR());
+    EXPECT_FALSE(clinic.connection().hasOpenTransaction());
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 1);
     EXPECT_EQ(planRows(clinic, QStringLiteral("200")), 1);
 }

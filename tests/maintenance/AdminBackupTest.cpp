@@ -1,6 +1,7 @@
 // "tesmarin-admin backup" as a separate process, as a clinic's scheduler runs it.
 
 #include "MaintenanceTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -100,8 +101,7 @@ TEST(AdminBackup, FailureAndWrongArgumentsGiveANonZeroExit) {
     EXPECT_TRUE(backupsIn(folder.path(), QStringLiteral("*")).isEmpty());
 
     // The database file is missing: the back-up fails and says why.
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"),
-                  folder.filePath(QStringLiteral("gone.FDB")));
+    settings::writeText(settings::data::DataBaseName, folder.filePath(QStringLiteral("gone.FDB")));
     const AdminRun run = runAdmin({QStringLiteral("backup"), QStringLiteral("--home"), folder.path()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("gone.FDB"))) << run.err.toStdString();

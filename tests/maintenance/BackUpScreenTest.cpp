@@ -3,6 +3,7 @@
 // picker through the file-dialog seam.
 
 #include "MaintenanceTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "maintenance/BackUp.h"
@@ -71,8 +72,7 @@ TEST(BackUpScreen, BackUpButtonMakesAUserBackUpAndPrunesOldSystemBackUps) {
     // A back-up that cannot be made says so and prunes nothing.
     messages.clear();
     writeFileBytes(backups.filePath(QStringLiteral("Vorkel2024-05-02090000.FDB")), "old");
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"),
-                  folder.filePath(QStringLiteral("gone.FDB")));
+    settings::writeText(settings::data::DataBaseName, folder.filePath(QStringLiteral("gone.FDB")));
     screen.BackupClick();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("バックアップに失敗しました")});
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
@@ -83,7 +83,7 @@ TEST(BackUpScreen, ChosenFolderIsShownAndStored) {
     BackupFolder folder;
     RecordingMessenger messages;
     TempFolder chosen;
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP"), QStringLiteral("/old/place/"));
+    settings::writeText(settings::param::BACKUP, QStringLiteral("/old/place/"));
     TfrmBackUp screen;
     EXPECT_EQ(screen.folderText(), QStringLiteral("/old/place/"));
 
@@ -93,15 +93,13 @@ TEST(BackUpScreen, ChosenFolderIsShownAndStored) {
     EXPECT_EQ(FileDialog::requestedCaptions(),
               QStringList{QStringLiteral("バックアップ先フォルダを指定してＯＫをクリックしてください")});
     EXPECT_EQ(screen.folderText(), chosen.path() + QStringLiteral("/"));
-    EXPECT_EQ(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP")),
-              chosen.path() + QStringLiteral("/"));
+    EXPECT_EQ(test::storedSetting(settings::param::BACKUP), chosen.path() + QStringLiteral("/"));
     EXPECT_EQ(backupFolder(), chosen.path());
 
     FileDialog::setNextAnswer(QString());
     screen.FolderClick();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("フォルダが選択されていません")});
-    EXPECT_EQ(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP")),
-              chosen.path() + QStringLiteral("/"));
+    EXPECT_EQ(test::storedSetting(settings::param::BACKUP), chosen.path() + QStringLiteral("/"));
     FileDialog::clear();
 }
 

@@ -4,6 +4,7 @@
 #include "maintenance/BackUp.h"
 
 #include "MaintenanceTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(SystemAndUser, BackUpKinds,
 TEST(BackUp, ConfiguredFolderTakesTheCopiesAndNoDefaultFolderIsMade) {
     BackupFolder folder;
     TempFolder target;
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP"), target.path() + QStringLiteral("/"));
+    settings::writeText(settings::param::BACKUP, target.path() + QStringLiteral("/"));
     FixedClock clock(backupMoment);
 
     ASSERT_TRUE(BackUpPro(buttonLabel, kUserBackup));
@@ -124,8 +125,8 @@ TEST(BackUp, DatabaseOnAnotherComputerIsNotCopiedAndTheLogSaysSo) {
                           Case{"", "fileserver:/srv/tesmarin/TESMARIN.FDB"}}) {
         SCOPED_TRACE(c.name);
         BackupFolder folder;
-        IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("Server"), QLatin1String(c.server));
-        IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"), QLatin1String(c.name));
+        settings::writeText(settings::data::Server, QLatin1String(c.server));
+        settings::writeText(settings::data::DataBaseName, QLatin1String(c.name));
         FixedClock clock(backupMoment);
 
         const BackupReport report = runBackup(buttonLabel, kUserBackup);
@@ -146,8 +147,8 @@ TEST(BackUp, DatabaseOnAnotherComputerIsNotCopiedAndTheLogSaysSo) {
 
 TEST(BackUp, LocalDatabaseThatCannotBeCopiedFailsTheBackUpEvenWhenOtherCopiesWereMade) {
     BackupFolder folder;
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"),
-                  folder.filePath(QStringLiteral("missing/TESMARIN.FDB")));
+    settings::writeText(settings::data::DataBaseName,
+                        folder.filePath(QStringLiteral("missing/TESMARIN.FDB")));
     FixedClock clock(backupMoment);
 
     const BackupReport report = runBackup(buttonLabel, kUserBackup);

@@ -7,6 +7,7 @@
 
 #include "MaintenanceTestSupport.h"
 #include "app/AdminCommands.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
@@ -126,8 +127,7 @@ TEST_F(PlanMergeTest, TransferCopyIsNamedAndFoundExactly) {
     EXPECT_EQ(findTransferFile(partial.path()), QString());
 
     // Without a clinic database named TESMARIN.FDB nothing is copied.
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"),
-                  folder.filePath(QStringLiteral("x.FDB")));
+    settings::writeText(settings::data::DataBaseName, folder.filePath(QStringLiteral("x.FDB")));
     TempFolder empty;
     EXPECT_EQ(copyToTransferFolder(empty.path()).status, TransferCopyResult::Status::NoDatabase);
     EXPECT_EQ(findTransferFile(empty.path()), QString());
@@ -354,7 +354,7 @@ TEST_F(PlanMergeTest, MediaButtonCopiesThisDatabaseToTheChosenFolder) {
 
     // A database that is not there: the warning, no file.
     messages.clear();
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"), QStringLiteral("/nowhere/db.FDB"));
+    settings::writeText(settings::data::DataBaseName, QStringLiteral("/nowhere/db.FDB"));
     TempFolder second;
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(second.path());
@@ -362,8 +362,7 @@ TEST_F(PlanMergeTest, MediaButtonCopiesThisDatabaseToTheChosenFolder) {
     EXPECT_EQ(messages.texts().last(),
               QStringLiteral("療養計画データ(TESMARIN.FDB)が見つからないので処理を中止します"));
     // A copy that fails is reported, and no file is left.
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"),
-                  QStringLiteral("/nowhere/TESMARIN.FDB"));
+    settings::writeText(settings::data::DataBaseName, QStringLiteral("/nowhere/TESMARIN.FDB"));
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(second.path());
     screen.MediaClick();

@@ -1,6 +1,7 @@
 // Pruning of old system back-ups, the folder listing and the restore list.
 
 #include "MaintenanceTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "maintenance/BackUp.h"
@@ -65,8 +66,7 @@ TEST(DelBackUp, DeletesOnlySystemBackUpsDatedMoreThanSixMonthsAgo) {
 
 TEST(DelBackUp, MissingFolderChangesNothing) {
     InstalledFolder folder;
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP"),
-                  folder.filePath(QStringLiteral("none/")));
+    settings::writeText(settings::param::BACKUP, folder.filePath(QStringLiteral("none/")));
     EXPECT_EQ(DelBackUp(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("none"))));
 }

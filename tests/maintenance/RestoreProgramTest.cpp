@@ -2,6 +2,7 @@
 // process on the program folder of the test.
 
 #include "MaintenanceTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
@@ -223,7 +224,7 @@ TEST_F(RestoreProgram, RefusesFilesThatAreNotUsableBackUps) {
 }
 
 TEST_F(RestoreProgram, RefusesADatabaseOnAnotherComputer) {
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("Server"), QStringLiteral("192.0.2.10"));
+    settings::writeText(settings::data::Server, QStringLiteral("192.0.2.10"));
 
     const RestoreRun run = runRestore(backup, folder.path());
 

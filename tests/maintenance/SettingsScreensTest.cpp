@@ -3,6 +3,7 @@
 // folder; messages and file dialogs are answered through the seams.
 
 #include "MaintenanceTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
@@ -29,9 +30,6 @@ using namespace tesmarin;
 using namespace tesmarin::test;
 
 namespace {
-
-const QString dataSection = QStringLiteral("Data");
-const QString paramSection = QStringLiteral("PARAM");
 
 // A program folder with an empty settings file, the dialogs' answers cleared.
 class SettingsScreens : public ::testing::Test {
@@ -67,14 +65,14 @@ TfrmFirst* detailedScreen(TDataModule1& dataModule) {
 } // namespace
 
 TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
-    IFWriteIniStr(dataSection, QStringLiteral("VERSION"), QStringLiteral("3"));
-    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName"), QStringLiteral("/srv/TESMARIN.FDB"));
-    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName2"), QStringLiteral("/srv/TMST.FDB"));
-    IFWriteIniStr(paramSection, QStringLiteral("RECEIPT"), QStringLiteral("/srv/uke"));
-    IFWriteIniStr(paramSection, QStringLiteral("PDF"), QStringLiteral("/srv/pdf"));
-    IFWriteIniStr(paramSection, QStringLiteral("MASTER"), QStringLiteral("2"));
-    IFWriteIniStr(dataSection, QStringLiteral("EDATE"), QStringLiteral("2"));
-    IFWriteIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("192.168.10.5"));
+    settings::writeText(settings::data::VERSION, QStringLiteral("3"));
+    settings::writeText(settings::data::DataBaseName, QStringLiteral("/srv/TESMARIN.FDB"));
+    settings::writeText(settings::data::DataBaseName2, QStringLiteral("/srv/TMST.FDB"));
+    settings::writeText(settings::param::RECEIPT, QStringLiteral("/srv/uke"));
+    settings::writeText(settings::param::PDF, QStringLiteral("/srv/pdf"));
+    settings::writeText(settings::param::MASTER, QStringLiteral("2"));
+    settings::writeText(settings::data::EDATE, QStringLiteral("2"));
+    settings::writeText(settings::data::Server, QStringLiteral("192.168.10.5"));
     TDataModule1 dataModule;
     std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("詳細設定"));
@@ -93,10 +91,10 @@ TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
     screen->SaveData();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Information);
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("VERSION")), QStringLiteral("3"));
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MASTER")), QStringLiteral("2"));
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("EDATE")), QStringLiteral("2"));
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("PRINT")), QStringLiteral("1"));
+    EXPECT_EQ(test::storedSetting(settings::data::VERSION), QStringLiteral("3"));
+    EXPECT_EQ(test::storedSetting(settings::param::MASTER), QStringLiteral("2"));
+    EXPECT_EQ(test::storedSetting(settings::data::EDATE), QStringLiteral("2"));
+    EXPECT_EQ(test::storedSetting(settings::param::PRINT), QStringLiteral("1"));
 
     // Changed values: trimmed texts, the radio items' own codes.
     screen->versionBox().setCurrentIndex(0);
@@ -104,32 +102,31 @@ TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
     screen->masterUpdateGroup().button(0)->setChecked(true);
     screen->printBox().setCurrentIndex(1);
     screen->SaveData();
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("VERSION")), QStringLiteral("1"));
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("DataBaseName")),
-              QStringLiteral("/data/TESMARIN.FDB"));
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MASTER")), QStringLiteral("1"));
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("PRINT")), QStringLiteral("2"));
+    EXPECT_EQ(test::storedSetting(settings::data::VERSION), QStringLiteral("1"));
+    EXPECT_EQ(test::storedSetting(settings::data::DataBaseName), QStringLiteral("/data/TESMARIN.FDB"));
+    EXPECT_EQ(test::storedSetting(settings::param::MASTER), QStringLiteral("1"));
+    EXPECT_EQ(test::storedSetting(settings::param::PRINT), QStringLiteral("2"));
     screen->masterUpdateGroup().button(1)->setChecked(true);
     screen->SaveData();
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MASTER")), QStringLiteral("0"));
+    EXPECT_EQ(test::storedSetting(settings::param::MASTER), QStringLiteral("0"));
     // The server is shown in a hidden box and never written.
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server")), QStringLiteral("192.168.10.5"));
+    EXPECT_EQ(test::storedSetting(settings::data::Server), QStringLiteral("192.168.10.5"));
 }
 
 TEST_F(SettingsScreens, DetailedSettingsShowNothingForAnUnknownStoredChoiceAndKeepIt) {
-    IFWriteIniStr(dataSection, QStringLiteral("VERSION"), QStringLiteral("7"));
-    IFWriteIniStr(paramSection, QStringLiteral("MASTER"), QStringLiteral("x"));
+    settings::writeText(settings::data::VERSION, QStringLiteral("7"));
+    settings::writeText(settings::param::MASTER, QStringLiteral("x"));
     TDataModule1 dataModule;
     std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
     EXPECT_EQ(screen->versionBox().currentIndex(), -1);
     EXPECT_EQ(screen->masterUpdateGroup().checkedButton(), nullptr);
     screen->SaveData();
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("VERSION")), QStringLiteral("7"));
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MASTER")), QStringLiteral("x"));
+    EXPECT_EQ(test::storedSetting(settings::data::VERSION), QStringLiteral("7"));
+    EXPECT_EQ(test::storedSetting(settings::param::MASTER), QStringLiteral("x"));
 }
 
 TEST_F(SettingsScreens, DatabaseChoosersTakeOnlyTheirOwnFile) {
-    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName"), QStringLiteral("/clinic/TESMARIN.FDB"));
+    settings::writeText(settings::data::DataBaseName, QStringLiteral("/clinic/TESMARIN.FDB"));
     TDataModule1 dataModule;
     std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
 
@@ -165,7 +162,7 @@ TEST_F(SettingsScreens, DatabaseChoosersTakeOnlyTheirOwnFile) {
 }
 
 TEST_F(SettingsScreens, FolderChoosersDropTheTrailingSeparator) {
-    IFWriteIniStr(paramSection, QStringLiteral("RECEIPT"), QStringLiteral("/old/uke"));
+    settings::writeText(settings::param::RECEIPT, QStringLiteral("/old/uke"));
     TDataModule1 dataModule;
     std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
     FileDialog::setNextAnswer(QStringLiteral("/media/uke/"));
@@ -182,13 +179,13 @@ TEST_F(SettingsScreens, FolderChoosersDropTheTrailingSeparator) {
     EXPECT_TRUE(FileDialog::requestedCaptions().contains(
         QStringLiteral("PDF保存先フォルダを指定してＯＫをクリックしてください")));
     screen->SaveData();
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("PDF")), QStringLiteral("/home/clinic/pdf"));
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("RECEIPT")), QString());
+    EXPECT_EQ(test::storedSetting(settings::param::PDF), QStringLiteral("/home/clinic/pdf"));
+    EXPECT_EQ(test::storedSetting(settings::param::RECEIPT), QString());
 }
 
 TEST_F(SettingsScreens, StartupSettingsTickFromOneAndWriteEmptyValuesWhenUnticked) {
-    IFWriteIniStr(paramSection, QStringLiteral("KBN3"), QStringLiteral("1"));
-    IFWriteIniStr(paramSection, QStringLiteral("MAX"), QStringLiteral(" 1 "));
+    settings::writeText(settings::param::KBN3, QStringLiteral("1"));
+    settings::writeText(settings::param::MAX, QStringLiteral(" 1 "));
     TfrmFStart screen;
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("起動時設定"));
     EXPECT_TRUE(screen.stepsBox().isChecked());
@@ -200,12 +197,12 @@ TEST_F(SettingsScreens, StartupSettingsTickFromOneAndWriteEmptyValuesWhenUnticke
     screen.SaveData();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
     // Present and empty, not the defaults.
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("KBN3"), QStringLiteral("missing")), QString());
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MAX"), QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::param::KBN3, QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::param::MAX, QStringLiteral("missing")), QString());
 
     screen.resizableBox().setChecked(true);
     screen.SaveData();
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("MAX")), QStringLiteral("1"));
+    EXPECT_EQ(test::storedSetting(settings::param::MAX), QStringLiteral("1"));
     TfrmFStart reopened;
     EXPECT_FALSE(reopened.stepsBox().isChecked());
     EXPECT_TRUE(reopened.resizableBox().isChecked());
@@ -227,7 +224,7 @@ TEST_F(SettingsScreens, NetworkScreenShowsEachKindOfServer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
-        IFWriteIniStr(dataSection, QStringLiteral("Server"), QString::fromUtf8(c.server));
+        settings::writeText(settings::data::Server, QString::fromUtf8(c.server));
         TfrmNetSet screen;
         auto* checked = screen.findChild<QRadioButton*>(QLatin1String(c.checked));
         ASSERT_NE(checked, nullptr);
@@ -248,7 +245,7 @@ TEST_F(SettingsScreens, NetworkScreenChecksInOrderAndStaysOpen) {
     const QString data = makeFile(QStringLiteral("db/TESMARIN.FDB"));
     const QString otherMaster = makeFile(QStringLiteral("db/OTHER.FDB"));
     const QString otherData = makeFile(QStringLiteral("db/CLINIC.FDB"));
-    IFWriteIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("localhost"));
+    settings::writeText(settings::data::Server, QStringLiteral("localhost"));
     struct Case {
         QString master;
         QString data;
@@ -278,7 +275,7 @@ TEST_F(SettingsScreens, NetworkScreenChecksInOrderAndStaysOpen) {
         EXPECT_EQ(messages.texts(), QStringList{c.message});
         ASSERT_NE(screen.focusWidget(), nullptr);
         EXPECT_EQ(screen.focusWidget()->objectName(), QLatin1String(c.focused));
-        EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("DataBaseName")), QString());
+        EXPECT_EQ(test::storedSetting(settings::data::DataBaseName), QString());
         screen.hide();
     }
 }
@@ -286,9 +283,9 @@ TEST_F(SettingsScreens, NetworkScreenChecksInOrderAndStaysOpen) {
 TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
     const QString master = makeFile(QStringLiteral("db/TMST.FDB"));
     const QString data = makeFile(QStringLiteral("db/TESMARIN.FDB"));
-    IFWriteIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("192.168.1.20"));
-    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName"), data);
-    IFWriteIniStr(dataSection, QStringLiteral("DataBaseName2"), master);
+    settings::writeText(settings::data::Server, QStringLiteral("192.168.1.20"));
+    settings::writeText(settings::data::DataBaseName, data);
+    settings::writeText(settings::data::DataBaseName2, master);
 
     // "ローカル(自端末)" writes localhost to both servers whatever the boxes hold.
     {
@@ -299,8 +296,8 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
         screen.addressBox(0).setText(QStringLiteral("10"));
         EXPECT_TRUE(screen.SaveData());
     }
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server")), QStringLiteral("localhost"));
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server2")), QStringLiteral("localhost"));
+    EXPECT_EQ(test::storedSetting(settings::data::Server), QStringLiteral("localhost"));
+    EXPECT_EQ(test::storedSetting(settings::data::Server2), QStringLiteral("localhost"));
     const QStringList expectedLog{QStringLiteral("ネットワーク設定保存"),
                                   QStringLiteral("自端末"),
                                   QStringLiteral("マスター格納場所:") + master,
@@ -327,21 +324,21 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
             screen.addressBox(part).setText(QLatin1String(parts[part]));
         EXPECT_TRUE(screen.SaveData());
     }
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server")), QStringLiteral("10.0.3.7"));
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server2")), QStringLiteral("10.0.3.7"));
+    EXPECT_EQ(test::storedSetting(settings::data::Server), QStringLiteral("10.0.3.7"));
+    EXPECT_EQ(test::storedSetting(settings::data::Server2), QStringLiteral("10.0.3.7"));
 
     // A host name with a port is kept as it is; the paths are the server's,
     // which this computer cannot check, so only their names are checked.
-    IFWriteIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("dbserver/3051"));
+    settings::writeText(settings::data::Server, QStringLiteral("dbserver/3051"));
     {
         TfrmNetSet screen;
         screen.masterBox().setText(QStringLiteral("D:\\tesmarin\\TMST.FDB"));
         screen.dataBox().setText(QStringLiteral("D:\\tesmarin\\TESMARIN.FDB"));
         EXPECT_TRUE(screen.SaveData());
     }
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server")), QStringLiteral("dbserver/3051"));
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server2")), QStringLiteral("dbserver/3051"));
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("DataBaseName")),
+    EXPECT_EQ(test::storedSetting(settings::data::Server), QStringLiteral("dbserver/3051"));
+    EXPECT_EQ(test::storedSetting(settings::data::Server2), QStringLiteral("dbserver/3051"));
+    EXPECT_EQ(test::storedSetting(settings::data::DataBaseName),
               QStringLiteral("D:\\tesmarin\\TESMARIN.FDB"));
     EXPECT_EQ(logTexts(ProgramFolder::filePath(QStringLiteral("Log/SYSTEM.log"))).at(13),
               QStringLiteral("dbserver/3051"));
@@ -354,8 +351,8 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
         screen.dataBox().setText(data);
         EXPECT_TRUE(screen.SaveData());
     }
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server"), QStringLiteral("missing")), QString());
-    EXPECT_EQ(IFReadIniStr(dataSection, QStringLiteral("Server2"), QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::data::Server, QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::data::Server2, QStringLiteral("missing")), QString());
 }
 
 TEST_F(SettingsScreens, NetworkReferButtonsTakeOnlyTheirOwnFile) {
@@ -374,8 +371,8 @@ TEST_F(SettingsScreens, NetworkReferButtonsTakeOnlyTheirOwnFile) {
 }
 
 TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClickedPositions) {
-    IFWriteIniStr(paramSection, QStringLiteral("STARTPOS"), QStringLiteral("3"));
-    IFWriteIniStr(paramSection, QStringLiteral("ENDPOS"), QStringLiteral("8"));
+    settings::writeText(settings::param::STARTPOS, QStringLiteral("3"));
+    settings::writeText(settings::param::ENDPOS, QStringLiteral("8"));
     TfrmKarteSet screen;
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("カルテ番号設定"));
     EXPECT_FALSE(screen.windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -417,16 +414,16 @@ TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClicked
     EXPECT_EQ(screen.endBox().text(), QStringLiteral("10"));
 
     screen.CloseClick();
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("STARTPOS")), QStringLiteral("5"));
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("ENDPOS")), QStringLiteral("10"));
+    EXPECT_EQ(test::storedSetting(settings::param::STARTPOS), QStringLiteral("5"));
+    EXPECT_EQ(test::storedSetting(settings::param::ENDPOS), QStringLiteral("10"));
     EXPECT_EQ(GetPtnum(QStringLiteral("0000012345")), QStringLiteral("012345"));
 
     // "全てクリア" and "閉じる" remove the cut.
     TfrmKarteSet again;
     again.ClearClick();
     again.CloseClick();
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("STARTPOS"), QStringLiteral("missing")), QString());
-    EXPECT_EQ(IFReadIniStr(paramSection, QStringLiteral("ENDPOS"), QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::param::STARTPOS, QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::param::ENDPOS, QStringLiteral("missing")), QString());
     EXPECT_EQ(GetPtnum(QStringLiteral("0000012345")), QStringLiteral("0000012345"));
 }
 

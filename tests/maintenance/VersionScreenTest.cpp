@@ -5,6 +5,7 @@
 // ending the program are described or recorded by the test.
 
 #include "DbTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
@@ -62,9 +63,7 @@ protected:
     }
     ~VersionScreen() override { ProgramFolder::setExecutableFolder(m_previousExecutableFolder); }
 
-    void set(const QString& section, const QString& key, const QString& value) {
-        IFWriteIniStr(section, key, value);
-    }
+    void set(const settings::SettingKey& key, const QString& value) { settings::writeText(key, value); }
     void addInstallationRow(int masterMode) {
         TUser user;
         user.MASTER = masterMode;
@@ -153,7 +152,7 @@ TEST_F(VersionScreen, MasterUpdateButtonOnlyInButtonModeWithAnInstallationRow) {
         ASSERT_TRUE(clinic.IFDelUser());
         if (c.row)
             addInstallationRow(0);
-        set(QStringLiteral("PARAM"), QStringLiteral("MASTER"), QLatin1String(c.mode));
+        set(settings::param::MASTER, QLatin1String(c.mode));
         TfrmVersion screen(&master, &clinic, services);
         ASSERT_NE(updateButton(screen), nullptr);
         EXPECT_EQ(updateButton(screen)->isVisibleTo(&screen), c.shown);
@@ -161,7 +160,7 @@ TEST_F(VersionScreen, MasterUpdateButtonOnlyInButtonModeWithAnInstallationRow) {
 }
 
 TEST_F(VersionScreen, MasterUpdateChecksTheNetworkCopiesTheLibrariesAndStartsTheUpdater) {
-    set(QStringLiteral("PARAM"), QStringLiteral("MASTER"), QStringLiteral("2"));
+    set(settings::param::MASTER, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
     test::writeFileBytes(ProgramFolder::filePath(QStringLiteral("ssleay32.dll")), "ssl");
@@ -183,7 +182,7 @@ TEST_F(VersionScreen, MasterUpdateChecksTheNetworkCopiesTheLibrariesAndStartsThe
 }
 
 TEST_F(VersionScreen, AFailedNetworkCheckIsShownAndStopsTheUpdate) {
-    set(QStringLiteral("PARAM"), QStringLiteral("MASTER"), QStringLiteral("2"));
+    set(settings::param::MASTER, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
     using R = NetworkConnectivity::Reachability;
@@ -226,12 +225,12 @@ TEST_F(VersionScreen, AFailedNetworkCheckIsShownAndStopsTheUpdate) {
 }
 
 TEST_F(VersionScreen, AClientIsToldToUpdateTheServerAndDoesNotStartTheUpdater) {
-    set(QStringLiteral("PARAM"), QStringLiteral("MASTER"), QStringLiteral("2"));
+    set(settings::param::MASTER, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
     network.state = NetworkConnectivity::Reachability::Disconnected; // not checked on a client
     // An address of the documentation range: never this computer.
-    set(QStringLiteral("Data"), QStringLiteral("Server"), QStringLiteral("192.0.2.10"));
+    set(settings::data::Server, QStringLiteral("192.0.2.10"));
     TfrmVersion screen(&master, &clinic, services);
 
     screen.MasterUpdateClick();
@@ -244,10 +243,10 @@ TEST_F(VersionScreen, AClientIsToldToUpdateTheServerAndDoesNotStartTheUpdater) {
 }
 
 TEST_F(VersionScreen, AServerOnThisComputerThatIsNotRunningIsReportedAndTheUpdateGoesOn) {
-    set(QStringLiteral("PARAM"), QStringLiteral("MASTER"), QStringLiteral("2"));
+    set(settings::param::MASTER, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
-    set(QStringLiteral("Data"), QStringLiteral("Server"), QStringLiteral("localhost"));
+    set(settings::data::Server, QStringLiteral("localhost"));
     processes.processes = {QStringLiteral("bash")};
     TfrmVersion screen(&master, &clinic, services);
 
@@ -264,7 +263,7 @@ TEST_F(VersionScreen, AServerOnThisComputerThatIsNotRunningIsReportedAndTheUpdat
 }
 
 TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
-    set(QStringLiteral("PARAM"), QStringLiteral("MASTER"), QStringLiteral("2"));
+    set(settings::param::MASTER, QStringLiteral("2"));
 
     // The installation asks for automatic updates: set it up again, and the
     // size of the missing updater's version block goes into the log.
@@ -290,7 +289,7 @@ TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
 }
 
 TEST_F(VersionScreen, AnUpdaterThatDoesNotStartIsReportedAndTheProgramGoesOn) {
-    set(QStringLiteral("PARAM"), QStringLiteral("MASTER"), QStringLiteral("2"));
+    set(settings::param::MASTER, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
     updaterStarts = false;

@@ -104,9 +104,7 @@ protected:
         for (const char* table : {"tbl_byomei", "tbl_srymst", "tbl_omit", "TEIKEI2024"})
             ASSERT_TRUE(
                 db.masterConnection().change(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table))));
-        ASSERT_TRUE(db.masterConnection().commitRetaining());
         ASSERT_TRUE(db.clinicConnection().change(QStringLiteral("DELETE FROM \"TEIKEI\"")));
-        ASSERT_TRUE(db.clinicConnection().commitRetaining());
     }
 
     static QString list(const char* name) { return test::masterFixture(QLatin1String(name)); }

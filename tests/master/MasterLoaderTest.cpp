@@ -73,6 +73,65 @@ MasterLoadResult loadDiseases(MasterLoader& loader,
                           masterFixture(QStringLiteral("dyslipidaemia.csv")));
 }
 
+// A trigger of the engine refuses the inserts into the table that match the
+// condition: the insert that follows a row's delete fails as a real one does
+// (a full disk, a lock, a constraint).
+void refuseInserts(SqlConnection& connection, const QString& table, const QString& condition) {
+    static int triggers = 0;
+    const QString exception = QStringLiteral("TEST_REFUSED");
+    connection.change(QStringLiteral("CREATE EXCEPTION ") + exception +
+                      QStringLiteral(" 'refused by the test'"));
+    ASSERT_TRUE(connection.change(QStringLiteral("CREATE TRIGGER TEST_REFUSE_%1 FOR \"%2\" BEFORE INSERT AS "
+                                                 "BEGIN IF (%3) THEN EXCEPTION %4; END")
+                                      .arg(++triggers)
+                                      .arg(table, condition, exception)))
+        << connection.lastError().toStdString();
+}
+
+TEST_F(MasterLoad, AFailedInsertAfterItsDeleteKeepsTheOldRowInEveryReplacingLoader) {
+    SqlConnection& master = db.masterConnection();
+    {
+        SCOPED_TRACE("CsvSet2");
+        TByomei old;
+        old.BYOMEICD = QStringLiteral("8833421");
+        old.KBN = QStringLiteral("1");
+        old.BYOMEI = QStringLiteral("旧病名");
+        ASSERT_TRUE(db.master().IFInsByomei(old));
+        refuseInserts(master, QStringLiteral("tbl_byomei"), QStringLiteral("NEW.\"BYOMEICD\" = '8833421'"));
+        const MasterLoadResult result = loadDiseases(loader);
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error.contains(QStringLiteral("3 行目"))) << result.error.toStdString();
+        EXPECT_EQ(disease(QStringLiteral("8833421")).value(0), QStringLiteral("旧病名"));
+        // The rows before the failing one are stored.
+        EXPECT_EQ(disease(QStringLiteral("2500013")).value(0), QStringLiteral("糖尿病"));
+        EXPECT_FALSE(master.hasOpenTransaction());
+    }
+    {
+        SCOPED_TRACE("CsvSet4");
+        TOmit old;
+        old.SRYCD = QStringLiteral("111000110");
+        old.SSKBN = 2;
+        ASSERT_TRUE(db.master().IFInsOmit(old));
+        refuseInserts(master, QStringLiteral("tbl_omit"), QStringLiteral("NEW.\"SRYCD\" = '111000110'"));
+        const QString file = db.folder().filePath(QStringLiteral("omit.csv"));
+        test::writeCp932Lines(file, {QStringLiteral("111000110")});
+        const MasterLoadResult result = loader.CsvSet4(file);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(queryInt(master, QStringLiteral("SELECT \"SSKBN\" FROM \"tbl_omit\" WHERE \"SRYCD\" = "
+                                                  "'111000110'")),
+                  2);
+    }
+    {
+        SCOPED_TRACE("VersionSet");
+        ASSERT_TRUE(loader.VersionSet(QStringLiteral("20240401")).ok());
+        refuseInserts(master, QStringLiteral("tbl_mstmng"), QStringLiteral("1 = 1"));
+        EXPECT_FALSE(loader.VersionSet(QStringLiteral("20240601")).ok());
+        TMstMng kept;
+        ASSERT_TRUE(db.master().IFGetMstMng(kept));
+        EXPECT_EQ(kept.VERSION.trimmed(), QStringLiteral("20240401"));
+    }
+}
+
 TEST_F(MasterLoad, DiseasesGetTheirKindAndSpecialClass) {
     // A stale modifier row of a disease code goes with the code's other rows.
     TByomei stale;
@@ -80,7 +139,6 @@ TEST_F(MasterLoad, DiseasesGetTheirKindAndSpecialClass) {
     stale.KBN = QStringLiteral("2");
     stale.BYOMEI = QStringLiteral("古い行");
     ASSERT_TRUE(db.master().IFInsByomei(stale));
-    ASSERT_TRUE(db.master().IFCommitR());
 
     const MasterLoadResult result = loadDiseases(loader);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
@@ -154,7 +212,6 @@ TEST_F(MasterLoad, ABlankLineDoesNotEmptyTheDiseaseTable) {
     kept.KBN = QStringLiteral("2");
     kept.BYOMEI = QStringLiteral("の疑い");
     ASSERT_TRUE(db.master().IFInsByomei(kept));
-    ASSERT_TRUE(db.master().IFCommitR());
     const QString file = db.folder().filePath(QStringLiteral("blank.csv"));
     test::writeCp932Lines(file,
                           {QStringLiteral("2500013,糖尿病,5,20020601"), QString(),

@@ -54,14 +54,8 @@ TSryMst sryMst(const QString& code, const QString& start, const QString& end, co
 
 class MasterStore : public ::testing::Test {
 protected:
-    void insertCommitted(const TByomei& record) {
-        ASSERT_TRUE(db.master().IFInsByomei(record));
-        ASSERT_TRUE(db.master().IFCommitR());
-    }
-    void insertCommitted(const TSryMst& record) {
-        ASSERT_TRUE(db.master().IFInsSryMst(record));
-        ASSERT_TRUE(db.master().IFCommitR());
-    }
+    void insertCommitted(const TByomei& record) { ASSERT_TRUE(db.master().IFInsByomei(record)); }
+    void insertCommitted(const TSryMst& record) { ASSERT_TRUE(db.master().IFInsSryMst(record)); }
 
     MasterDatabase db;
 };
@@ -127,24 +121,26 @@ TEST_F(MasterStore, LifestyleKindOfACode) {
     EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("0000000")), 0);
 }
 
-TEST_F(MasterStore, DiseaseInsertWaitsForTheNextCommit) {
+TEST_F(MasterStore, DiseaseInsertIsPartOfTheCallersUnit) {
     const TByomei record =
         byomei(QStringLiteral("2500013"), QStringLiteral("1"), QStringLiteral("糖尿病"), 1);
-    ASSERT_TRUE(db.master().IFInsByomei(record));
-    EXPECT_TRUE(db.masterConnection().hasOpenTransaction());
-    ASSERT_TRUE(db.master().IFRollBKR());
     TByomei found;
+    {
+        Transaction unit(db.masterConnection());
+        ASSERT_TRUE(db.master().IFInsByomei(record));
+        EXPECT_TRUE(db.masterConnection().hasOpenTransaction());
+    } // not committed
+    EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     EXPECT_FALSE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), found));
 
-    // The next committing change makes an uncommitted insert durable.
+    // Outside a unit the insert is committed at once.
     ASSERT_TRUE(db.master().IFInsByomei(record));
-    ASSERT_TRUE(db.master().IFDelByomei(QStringLiteral("8002")));
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     EXPECT_TRUE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), found));
 
-    // A duplicate key raises instead of returning false.
+    // A duplicate key raises instead of returning false and leaves no unit open.
     EXPECT_THROW(db.master().IFInsByomei(record), DbError);
-    ASSERT_TRUE(db.master().IFRollBKR());
+    EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 1);
 }
 
@@ -284,9 +280,9 @@ TEST_F(MasterStore, ProcedureKeyCheckUpdateAndDelete) {
     otherPeriod.ENDDATE = QStringLiteral("20991231");
     EXPECT_FALSE(db.master().IFChkSryMst(otherPeriod));
 
-    // A duplicate key raises; the open transaction stays usable.
+    // A duplicate key raises; the connection stays usable.
     EXPECT_THROW(db.master().IFInsSryMst(row), DbError);
-    ASSERT_TRUE(db.master().IFRollBKR());
+    EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
 
     TSryMst changed = row;
     changed.NAME = QStringLiteral("変えない");

@@ -1,6 +1,7 @@
 // The report table REP of the report database.
 
 #include "MasterTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/RptAccess.h"
 
@@ -13,7 +14,7 @@ namespace {
 using test::queryRows;
 
 QString reportPath() {
-    return IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP"));
+    return test::storedSetting(settings::param::DATAREP);
 }
 
 TRep rowOf(const QString& prefix, int cells) {

@@ -54,7 +54,6 @@ void PatientDatabaseTest::addDisease(const QString& code, int kind) {
     disease.KBN = QStringLiteral("1");
     disease.SSKBN = kind;
     ASSERT_TRUE(master().IFInsByomei(disease));
-    ASSERT_TRUE(master().IFCommitR());
 }
 
 TPatient PatientDatabaseTest::patient(const QString& no) {

@@ -2,6 +2,7 @@
 // real databases; messages and questions go through the recording seam.
 
 #include "PatientTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
@@ -195,7 +197,7 @@ TEST_F(SelectionScreen, ChartNumberSearchFollowsTheMatchModeAndWritesItBackOnClo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.knsk);
-        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("KNSK"), QLatin1String(c.knsk));
+        settings::writeText(settings::param::KNSK, QLatin1String(c.knsk));
         auto screen = open();
         // No kind chosen yet: the search takes カルテ番号.
         child<QLineEdit>(*screen, "edtSearch").setText(QStringLiteral("12"));
@@ -203,7 +205,7 @@ TEST_F(SelectionScreen, ChartNumberSearchFollowsTheMatchModeAndWritesItBackOnClo
         EXPECT_EQ(child<QComboBox>(*screen, "cmbSearchKind").currentIndex(), kSearchChartNumber);
         EXPECT_EQ(column(*screen, kColChartNo), c.found);
         screen->close();
-        EXPECT_EQ(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("KNSK")),
+        EXPECT_EQ(test::storedSetting(settings::param::KNSK),
                   QLatin1String(c.knsk) == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"));
     }
 }
@@ -228,8 +230,8 @@ TEST_F(SelectionScreen, PlannedOnlyListsPatientsWithAPlanAndCountsThem) {
 
 TEST_F(SelectionScreen, DisplayCutShowsCharactersThreeToSix) {
     addPatient(QStringLiteral("0123456789"));
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("STARTPOS"), QStringLiteral("3"));
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("ENDPOS"), QStringLiteral("6"));
+    settings::writeText(settings::param::STARTPOS, QStringLiteral("3"));
+    settings::writeText(settings::param::ENDPOS, QStringLiteral("6"));
     auto screen = open();
     EXPECT_EQ(screen->patientModel().cellText(0, kColDisplayNo), QStringLiteral("2345"));
     EXPECT_EQ(screen->patientModel().cellText(0, kColChartNo), QStringLiteral("0123456789"));
@@ -271,7 +273,7 @@ class OpeningTheEditor : public SelectionScreen, public ::testing::WithParamInte
 } // namespace
 
 TEST_P(OpeningTheEditor, PatientWithAWorkingCopyOpensItAndTheListsAreRebuiltAfterwards) {
-    IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("VERSION"), QString::number(GetParam().revision));
+    settings::writeText(settings::data::VERSION, QString::number(GetParam().revision));
     addPatient(QStringLiteral("77"), QStringLiteral("作業中"), 2);
     addPatient(QStringLiteral("78"), QStringLiteral("計画なし"), 3);
     addPlan(QStringLiteral("77"), QStringLiteral("20240401"), 1);
@@ -445,8 +447,8 @@ TEST_F(SelectionScreen, WithADisplayCutTheStoredNumberIdentifiesThePatientToDele
     addPatient(QStringLiteral("AA12345"), QStringLiteral("一人目"));
     addPatient(QStringLiteral("BB12345"), QStringLiteral("二人目"));
     addPlan(QStringLiteral("BB12345"), QStringLiteral("20240401"));
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("STARTPOS"), QStringLiteral("3"));
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("ENDPOS"), QStringLiteral("7"));
+    settings::writeText(settings::param::STARTPOS, QStringLiteral("3"));
+    settings::writeText(settings::param::ENDPOS, QStringLiteral("7"));
     auto screen = open();
     ASSERT_EQ(column(*screen, kColDisplayNo),
               (QStringList{QStringLiteral("12345"), QStringLiteral("12345")}));
@@ -536,8 +538,7 @@ TEST_F(SelectionScreen, RenumberingChangesNothingWhenCancelledOrWhenTheBackUpFai
 
     // A back-up that fails stops before the number is asked.
     messages.clear();
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("BACKUP"),
-                  folder.filePath(QStringLiteral("no/such/")));
+    settings::writeText(settings::param::BACKUP, folder.filePath(QStringLiteral("no/such/")));
     whenModal<TfrmMsg3>([](TfrmMsg3& dialog) { child<QPushButton>(dialog, "btnRenumber").click(); });
     screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
     screen->PatientEditClick();
@@ -623,10 +624,53 @@ TEST_F(SelectionScreen, NewListsStartAtTheTopAndTheChartNumberColumnFitsTheLonge
     EXPECT_EQ(grid.columnWidth(kColDisplayNo), 80);
 }
 
+namespace {
+// A trigger of the engine refuses the statement kind on the table, as a
+// locked row or a lost connection would.
+void refuseOn(SqlConnection& connection, const QString& table, const QString& event) {
+    connection.change(QStringLiteral("CREATE EXCEPTION TEST_REFUSED 'refused by the test'"));
+    ASSERT_TRUE(connection.change(QStringLiteral("CREATE TRIGGER TEST_REFUSE_%1 FOR \"%1\" BEFORE %2 AS "
+                                                 "BEGIN EXCEPTION TEST_REFUSED; END")
+                                      .arg(table, event)))
+        << connection.lastError().toStdString();
+}
+} // namespace
+
+TEST_F(SelectionScreen, AFailedDeleteOrChartNumberChangeSaysSoAndChangesNothing) {
+    addPatient(QStringLiteral("100"), QStringLiteral("変更　太郎"));
+    addPlan(QStringLiteral("100"), QStringLiteral("20240401"));
+    SqlConnection& connection = access.clinic()->connection();
+    refuseOn(connection, QStringLiteral("PATIENT"), QStringLiteral("DELETE"));
+    refuseOn(connection, QStringLiteral("TESMARIN"), QStringLiteral("UPDATE"));
+    auto screen = open();
+
+    messages.queueAnswer(true);
+    whenModal<TfrmMsg3>([](TfrmMsg3& dialog) { child<QPushButton>(dialog, "btnDeletePatient").click(); });
+    screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
+    screen->PatientEditClick();
+    ASSERT_FALSE(messages.entries().isEmpty());
+    EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("削除できませんでした。")))
+        << messages.texts().last().toStdString();
+    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
+    EXPECT_EQ(column(*screen, kColChartNo), QStringList{QStringLiteral("100")});
+
+    // The patient row moves first, the plans refuse: the unit keeps both.
+    messages.clear();
+    screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
+    renumberThroughTheDialogs(QStringLiteral("300"), true);
+    screen->PatientEditClick();
+    ASSERT_FALSE(messages.entries().isEmpty());
+    EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("カルテ番号を変更できませんでした。")))
+        << messages.texts().last().toStdString();
+    EXPECT_EQ(patient(QStringLiteral("100")).PATIENT_NM, QStringLiteral("変更　太郎"));
+    EXPECT_EQ(column(*screen, kColChartNo), QStringList{QStringLiteral("100")});
+    EXPECT_EQ(planDates(QStringLiteral("100")), QStringList{QStringLiteral("20240401")});
+}
+
 class BulkPrinting : public SelectionScreen {
 protected:
     void SetUp() override {
-        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder.path());
+        settings::writeText(settings::param::PDF, pdfFolder.path());
         for (int i = 1; i <= 55; ++i)
             addPatient(QString::number(i), QStringLiteral("患者%1").arg(i), 1 + i % 3);
         addPatient(QStringLiteral("99"), QStringLiteral("主病なし"), 0);
@@ -700,6 +744,28 @@ TEST_F(BulkPrinting, WithoutAPrinterDirectPrintingSaysSoAndSuggestsPdf) {
         << messages.texts().first().toStdString();
 }
 
+TEST_F(BulkPrinting, APrinterThatFailsLeavesEveryMarkSetAndSaysSo) {
+    // A printer whose output cannot be opened (its file lies in a missing
+    // folder) refuses every page, as a printer that is off or gone does.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfFolder.filePath(QStringLiteral("missing/printer.pdf")));
+    services.printOutput.printer = &printer;
+    settings::writeText(settings::param::PRINT, QStringLiteral("1"));
+    auto screen = open();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(false);
+    for (int i = 0; i < 3; ++i)
+        messages.queueAnswer(true);
+
+    screen->BulkPrintClick();
+
+    EXPECT_EQ(messages.texts().last(),
+              QStringLiteral("55件の計画書を印刷できませんでした。印刷の印はそのまま残しています。"));
+    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
+    for (const PatientRow& row : screen->patientModel().rows())
+        EXPECT_EQ(row.marked, row.disease > 0) << row.chartNo.toStdString();
+}
+
 TEST_F(BulkPrinting, QuestionsAnsweredNoPrintNothingAndTheSecondChoosesTheSheet) {
     auto screen = open();
     child<QCheckBox>(*screen, "chkPdf").setChecked(true);
@@ -747,7 +813,7 @@ TEST_F(SelectionScreen, BlankSheetCarriesThePatientAndTheKind) {
 
 TEST_F(SelectionScreen, PatientListPrintsTheMarkedRowsAsShown) {
     TempFolder pdfFolder;
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder.path());
+    settings::writeText(settings::param::PDF, pdfFolder.path());
     addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1, QString(), 1,
                QStringLiteral("19600415"));
     addPatient(QStringLiteral("2"), QStringLiteral("主病なし"), 0);

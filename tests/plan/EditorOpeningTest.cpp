@@ -3,6 +3,7 @@
 // and the differences of the 2024 form.
 
 #include "EditorTestSupport.h"
+#include "core/AppSettings.h"
 #include "plan/TfrmAge.h"
 
 #include <QLayout>
@@ -18,7 +19,7 @@ using test::EditorTest;
 class EditorOpening : public EditorTest {};
 
 TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
-    set(QStringLiteral("PARAM"), QStringLiteral("DR_NM"), QStringLiteral("佐藤 一郎"));
+    set(settings::param::DR_NM, QStringLiteral("佐藤 一郎"));
     const auto editor = openNew(PlanForm::Form2026, 2);
     EXPECT_EQ(editor->objectName(), QStringLiteral("TfrmPlan2026"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("生活習慣病療養計画書入力　"));
@@ -83,8 +84,8 @@ TEST_F(EditorOpening, DateSettingAndPdfSetting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edate.toStdString());
-        set(QStringLiteral("Data"), QStringLiteral("EDATE"), c.edate);
-        set(QStringLiteral("PARAM"), QStringLiteral("PDF2"), c.pdf2);
+        set(settings::data::EDATE, c.edate);
+        set(settings::param::PDF2, c.pdf2);
         const auto editor = openNew();
         EXPECT_EQ(edit(*editor, "Edit29")->text(), c.shownDate);
         EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
@@ -309,7 +310,7 @@ TEST_F(EditorOpening, DoctorFieldShowsTheListOrTheTextBox) {
         EXPECT_EQ(doctors->currentText(), QStringLiteral("佐藤 一郎"));
     }
     // The last doctor's name shows in the list's text.
-    set(QStringLiteral("PARAM"), QStringLiteral("DR_NM"), QStringLiteral("鈴木 次郎"));
+    set(settings::param::DR_NM, QStringLiteral("鈴木 次郎"));
     {
         const auto editor = openNew();
         EXPECT_EQ(list(*editor, "ComboBox4")->currentText(), QStringLiteral("鈴木 次郎"));
@@ -405,7 +406,7 @@ TEST_F(EditorOpening, SizeableOnlyWithTheMaxSetting) {
         const auto editor = openNew();
         EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
     }
-    set(QStringLiteral("PARAM"), QStringLiteral("MAX"), QStringLiteral("1"));
+    set(settings::param::MAX, QStringLiteral("1"));
     const auto editor = openNew();
     EXPECT_NE(editor->minimumSize(), editor->maximumSize());
     EXPECT_TRUE(editor->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

@@ -2,6 +2,8 @@
 // options of the top bar, saving first.
 
 #include "EditorTestSupport.h"
+#include "PdfTools.h"
+#include "core/AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,20 +19,11 @@ namespace {
 using test::click;
 using test::EditorTest;
 
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test::pdfText;
 
 // pdftotext writes the sheet's blanks as it likes; compare without them.
 QString squeezed(const QString& text) {
-    QString result = text;
-    result.remove(QLatin1Char(' '));
-    result.remove(QChar(0x3000));
-    return result;
+    return test::withoutBlanks(text);
 }
 
 class EditorPrinting : public EditorTest {
@@ -39,7 +32,7 @@ protected:
         EditorTest::SetUp();
         pdfFolder = folder.filePath(QStringLiteral("pdf"));
         QDir().mkpath(pdfFolder);
-        set(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder);
+        set(settings::param::PDF, pdfFolder);
     }
     QString pdfOf(const QString& kdate) const {
         return QDir(pdfFolder).filePath(QStringLiteral("000123_山田　花子_") + kdate +
@@ -55,7 +48,7 @@ protected:
 };
 
 TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     fillGoals(*editor);
     tickBox(*editor, "CheckBox68");
@@ -70,7 +63,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->TAIJYU2, QStringLiteral("62"));
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("PDF2")), QStringLiteral("1"));
+    EXPECT_EQ(setting(settings::param::PDF2), QStringLiteral("1"));
 
     EXPECT_EQ(editor->lastPdfPath(), path);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
@@ -83,7 +76,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
 }
 
 TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
+    set(settings::data::VERSION, QStringLiteral("2"));
     TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
     stored.HBA1C2 = QStringLiteral("7.0");
     storePlan(stored);
@@ -104,7 +97,7 @@ TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
 }
 
 TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("2"));
+    set(settings::data::VERSION, QStringLiteral("2"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -114,7 +107,7 @@ TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
 }
 
 TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2024, 3);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -124,7 +117,7 @@ TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
 }
 
 TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("1"));
+    set(settings::data::VERSION, QStringLiteral("1"));
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto editor = openNew(form, 3);
@@ -144,8 +137,8 @@ TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
 }
 
 TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
-    set(QStringLiteral("PARAM"), QStringLiteral("PDF"), folder.filePath(QStringLiteral("no/such/folder")));
+    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::param::PDF, folder.filePath(QStringLiteral("no/such/folder")));
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -156,7 +149,7 @@ TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -166,7 +159,7 @@ TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
 }
 
 TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const QString printed = folder.filePath(QStringLiteral("printer.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -185,7 +178,7 @@ TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
 TEST_F(EditorPrinting, WithoutAPrinterPrintingSaysSoAndSuggestsThePdfBox) {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed on this machine";
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     // Printing directly (PARAM/PRINT 1) on the system's printer.
     click(button(*editor, "Button1"));

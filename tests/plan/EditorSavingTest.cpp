@@ -3,6 +3,7 @@
 // while typing, the template screen, doctors, failures and leaving.
 
 #include "EditorTestSupport.h"
+#include "core/AppSettings.h"
 #include "plan/TfrmAge.h"
 #include "plan/TfrmCalender.h"
 #include "plan/TfrmCount.h"
@@ -10,6 +11,8 @@
 #include "plan/TfrmTeikei2024.h"
 
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFile>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -183,7 +186,7 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
 }
 
 TEST_F(EditorSaving, BlankPrintedDateUntilADateIsChosen) {
-    set(QStringLiteral("Data"), QStringLiteral("EDATE"), QStringLiteral("2"));
+    set(settings::data::EDATE, QStringLiteral("2"));
     {
         const auto editor = openNew(PlanForm::Form2026, 3);
         saveAndClose(*editor);
@@ -197,15 +200,51 @@ TEST_F(EditorSaving, BlankPrintedDateUntilADateIsChosen) {
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->PDATE, QStringLiteral("20260401"));
 }
 
+TEST_F(EditorSaving, NamesAreRememberedOnlyAfterASaveThatAnUnwritableSettingsFileDoesNotStop) {
+    // A save the database refuses (an engine trigger) remembers nothing.
+    exec(QStringLiteral("CREATE EXCEPTION TEST_REFUSED 'refused by the test'"));
+    exec(QStringLiteral("CREATE TRIGGER TEST_REFUSE_PLAN FOR \"TESMARIN\" BEFORE INSERT AS BEGIN "
+                        "EXCEPTION TEST_REFUSED; END"));
+    {
+        const auto editor = openNew(PlanForm::Form2026, 3);
+        type(*editor, "Edit28", QStringLiteral("田中 三郎"));
+        saveAndClose(*editor);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(messages.texts().value(0), QStringLiteral("登録できませんでした"));
+    }
+    EXPECT_EQ(setting(settings::param::DR_NM), QString());
+    EXPECT_FALSE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+    exec(QStringLiteral("DROP TRIGGER TEST_REFUSE_PLAN"));
+
+    // A settings file that cannot be replaced (a folder stands in its place,
+    // which stops the super-user too): the plan is saved and the editor
+    // closes; the user is told the names were not remembered.
+    const QString ini = folder.filePath(QStringLiteral("user.ini"));
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir().mkpath(ini));
+    messages.clear();
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    type(*editor, "Edit28", QStringLiteral("田中 三郎"));
+    saveAndClose(*editor);
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("田中 三郎"));
+    ASSERT_EQ(messages.entries().size(), 1) << messages.texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(
+        messages.texts().first().startsWith(QStringLiteral("登録しましたが、設定ファイルに書き込めません")))
+        << messages.texts().first().toStdString();
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+}
+
 TEST_F(EditorSaving, PdfChoiceAndDoctorAreRememberedOnSave) {
-    set(QStringLiteral("PARAM"), QStringLiteral("PDF2"), QStringLiteral("1"));
+    set(settings::param::PDF2, QStringLiteral("1"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     EXPECT_TRUE(box(*editor, "CheckBox68")->isChecked());
     tickBox(*editor, "CheckBox68");
     type(*editor, "Edit28", QStringLiteral(" 田中 三郎 "));
     saveAndClose(*editor);
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("PDF2")), QString());
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("DR_NM")), QStringLiteral("田中 三郎"));
+    EXPECT_EQ(setting(settings::param::PDF2), QString());
+    EXPECT_EQ(setting(settings::param::DR_NM), QStringLiteral("田中 三郎"));
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("田中 三郎"));
     const TDoctorList rows = doctors();
     ASSERT_EQ(rows.size(), 1);
@@ -785,7 +824,7 @@ TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
         messages.clear();
         messages.queueAnswer(false);
         tickBox(*editor, "CheckBox68");
-        set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+        set(settings::data::VERSION, QStringLiteral("3"));
         click(button(*editor, "Button1"));
         EXPECT_EQ(messages.texts(), QStringList{question});
         EXPECT_TRUE(editor->lastPdfPath().isEmpty());

@@ -1,7 +1,9 @@
 // The 2022 plan editor: its two sheets on a real clinic database, the record
 // they write and the sheet printed from it.
 
+#include "PdfTools.h"
 #include "PlanTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "plan/Plan2022Record.h"
 #include "plan/PlanEditor.h"
@@ -46,7 +48,7 @@ class Plan2022 : public ::testing::Test, protected test::PlanDatabase {
 protected:
     void SetUp() override {
         addPatient(kPatient, QStringLiteral("山田　花子"), 2, QStringLiteral("19600315"), 1);
-        set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("1"));
+        set(settings::data::VERSION, QStringLiteral("1"));
     }
 
     std::unique_ptr<TfrmPlan> openNew(int disease = 1, int count = 0) {
@@ -389,9 +391,9 @@ TEST_F(Plan2022, StaffNamesAreRegisteredAsStaffAndOfferedOnTheNextNewPlan) {
         }
     }
     EXPECT_EQ(staffRows, 2);
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("TANTO_NM")), QStringLiteral("栄養　花子"));
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("TANTO_NM5")), QStringLiteral("薬剤　一郎"));
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("DR_NM2")), QStringLiteral("佐藤　医師"));
+    EXPECT_EQ(setting(settings::param::TANTO_NM), QStringLiteral("栄養　花子"));
+    EXPECT_EQ(setting(settings::param::TANTO_NM5), QStringLiteral("薬剤　一郎"));
+    EXPECT_EQ(setting(settings::param::DR_NM2), QStringLiteral("佐藤　医師"));
 
     exec(QStringLiteral("delete from \"TESMARIN\""));
     const auto next = openNew();
@@ -461,11 +463,7 @@ void keepScreen(QWidget& screen, const QString& name) {
 }
 
 QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char(' '));
+    return test::withoutBlanks(test::pdfText(path));
 }
 
 TEST_F(Plan2022, The2022SheetIsPrintedFromThePlanWrittenHere) {
@@ -529,7 +527,7 @@ TEST_F(Plan2022, PrintingRefusesAPlanWithoutDisease) {
 TEST_F(Plan2022, Revisions2And3ShowThe2024FirstSheetInThePreview) {
     for (const QString& version : {QStringLiteral("2"), QStringLiteral("3")}) {
         SCOPED_TRACE(version.toStdString());
-        set(QStringLiteral("Data"), QStringLiteral("VERSION"), version);
+        set(settings::data::VERSION, version);
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto sheet = openNew(3);
         typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));

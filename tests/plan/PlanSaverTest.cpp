@@ -4,6 +4,7 @@
 #include "plan/PlanSaver.h"
 
 #include "PlanTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "plan/PlanRules.h"
 
@@ -95,8 +96,9 @@ TEST_F(PlanSaverTest, AFailedInsertKeepsTheStoredPlanAndTheWorkingCopy) {
 
     // A goal text longer than its column makes the insert fail.
     plan.TASSEI = QString(600, QChar(u'あ'));
-    EXPECT_FALSE(saver.Toroku(plan, 2, 3, false));
-    EXPECT_FALSE(saver.lastError().isEmpty());
+    const Result failed = saver.Toroku(plan, 2, 3, false);
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(failed.error().isEmpty());
 
     const std::optional<TTESMARIN> kept = this->plan(QStringLiteral("123"), QStringLiteral("20260401"));
     ASSERT_TRUE(kept);
@@ -107,13 +109,35 @@ TEST_F(PlanSaverTest, AFailedInsertKeepsTheStoredPlanAndTheWorkingCopy) {
     EXPECT_EQ(patient(QStringLiteral("123"))->SYUBYO, before->SYUBYO);
 }
 
+TEST_F(PlanSaverTest, AFollowUpChangeThatFailsUndoesTheWholeSave) {
+    // A stored plan and its working copy, then the patient row refuses
+    // updates (an engine trigger): the replacement, the working-copy
+    // deletion and the patient updates belong to one unit.
+    storePlan(basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1));
+    storePlan(basicPlan(QStringLiteral("123"), workingCopyDate(), 1));
+    exec(QStringLiteral("CREATE EXCEPTION TEST_REFUSED 'refused by the test'"));
+    exec(QStringLiteral("CREATE TRIGGER TEST_REFUSE_PATIENT FOR \"PATIENT\" BEFORE UPDATE AS BEGIN "
+                        "EXCEPTION TEST_REFUSED; END"));
+    PlanSaver saver(clinic);
+    TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
+    plan.TASSEI = QStringLiteral("書き換え");
+    const Result saved = saver.Toroku(plan, 2, 1, false);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.error().isEmpty());
+    EXPECT_FALSE(clinic.connection().hasOpenTransaction());
+    const std::optional<TTESMARIN> kept = this->plan(QStringLiteral("123"), QStringLiteral("20260401"));
+    ASSERT_TRUE(kept);
+    EXPECT_NE(kept->TASSEI, QStringLiteral("書き換え"));
+    EXPECT_TRUE(this->plan(QStringLiteral("123"), workingCopyDate()));
+}
+
 TEST_F(PlanSaverTest, PdfChoiceIsRemembered) {
     PlanSaver saver(clinic);
     TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
     ASSERT_TRUE(saver.Toroku(plan, 1, 1, true));
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("PDF2")), QStringLiteral("1"));
+    EXPECT_EQ(setting(settings::param::PDF2), QStringLiteral("1"));
     ASSERT_TRUE(saver.Toroku(plan, 1, 1, false));
-    EXPECT_EQ(setting(QStringLiteral("PARAM"), QStringLiteral("PDF2")), QString());
+    EXPECT_EQ(setting(settings::param::PDF2), QString());
 }
 
 TEST_F(PlanSaverTest, DoctorNamesAreRegisteredOnce) {

@@ -75,12 +75,12 @@ TTeikei2024List PlanDatabase::phrases2024(int kind) {
     return list;
 }
 
-void PlanDatabase::set(const QString& section, const QString& key, const QString& value) {
-    IFWriteIniStr(section, key, value);
+void PlanDatabase::set(const settings::SettingKey& key, const QString& value) {
+    settings::writeText(key, value);
 }
 
-QString PlanDatabase::setting(const QString& section, const QString& key) {
-    return IFReadIniStr(section, key);
+QString PlanDatabase::setting(const settings::SettingKey& key) {
+    return storedSetting(key);
 }
 
 void PlanDatabase::exec(const QString& sql) {

@@ -34,8 +34,8 @@ public:
     TTeikei2024List phrases2024(int kind);
 
     // Settings of the program folder.
-    void set(const QString& section, const QString& key, const QString& value);
-    QString setting(const QString& section, const QString& key);
+    void set(const settings::SettingKey& key, const QString& value);
+    QString setting(const settings::SettingKey& key);
 
     // Runs a statement on the clinic connection; fails the test when it fails.
     void exec(const QString& sql);

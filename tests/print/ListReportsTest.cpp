@@ -3,6 +3,7 @@
 
 #include "PdfTools.h"
 #include "PrintTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "db/Installation.h"
@@ -27,7 +28,7 @@ protected:
     ListReports() : m_scope(m_folder.path()) {
         const InstallationReport report = installProgramFolder();
         EXPECT_TRUE(report.ok()) << report.error.toStdString();
-        m_reportFile = IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("DATAREP"));
+        m_reportFile = test::storedSetting(settings::param::DATAREP);
     }
 
     test::TempFolder m_folder;

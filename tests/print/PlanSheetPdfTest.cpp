@@ -4,6 +4,7 @@
 #include "DbTestSupport.h"
 #include "PdfTools.h"
 #include "PrintTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
@@ -149,15 +150,15 @@ TEST_F(StoredPlanPrint, ActivityExampleIsPrintedUnlessTheSettingLeavesItOut) {
     plan.UNDO2_ZOKA_NAIYO = QStringLiteral("買い物は歩いて");
     const TTESMARIN stored = storeAndReadBack(plan);
     for (PlanSheet sheet : {PlanSheet::First2024, PlanSheet::Continuation2024, PlanSheet::Sheet2026}) {
-        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("KBN3"), QStringLiteral("0"));
+        settings::writeText(settings::param::KBN3, QStringLiteral("0"));
         EXPECT_TRUE(printedText(stored, sheet, 2).contains(QStringLiteral("例：１日１万歩・買い物は歩いて")));
-        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("KBN3"), QStringLiteral("1"));
+        settings::writeText(settings::param::KBN3, QStringLiteral("1"));
         const QString text = printedText(stored, sheet, 2);
         EXPECT_FALSE(text.contains(QStringLiteral("例：１日１万歩・")));
         EXPECT_TRUE(text.contains(QStringLiteral("日常生活の活動量増加（買い物は歩いて")));
     }
     // The 2022 sheet always prints the example (it is part of its caption).
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("KBN3"), QStringLiteral("1"));
+    settings::writeText(settings::param::KBN3, QStringLiteral("1"));
     EXPECT_TRUE(printedText(stored, PlanSheet::Sheet2022, 1).contains(QStringLiteral("例：１日１万歩・")));
 }
 

@@ -4,6 +4,7 @@
 #include "DbTestSupport.h"
 #include "PdfTools.h"
 #include "app/AdminCommands.h"
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
@@ -85,7 +86,7 @@ TEST_F(PrintCommands, PrintPlanWithoutRevisionOrPdfFollowsTheSettings) {
         const char* marker;
     } cases[] = {{"3", "【目標の達成状況】（継続の場合のみ）"}, {"2", "初回用"}, {"1", "【服薬指導】"}};
     for (const auto& c : cases) {
-        IFWriteIniStr(QStringLiteral("Data"), QStringLiteral("VERSION"), QLatin1String(c.version));
+        settings::writeText(settings::data::VERSION, QLatin1String(c.version));
         const AdminRun run =
             admin({QStringLiteral("print-plan"), QStringLiteral("--patient"), QStringLiteral("0000000777"),
                    QStringLiteral("--kdate"), QStringLiteral("20240401")},

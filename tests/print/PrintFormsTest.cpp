@@ -3,6 +3,7 @@
 
 #include "PdfTools.h"
 #include "PrintTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "print/SamplePlan.h"
@@ -26,8 +27,8 @@ class PrintForms : public ::testing::Test {
 protected:
     PrintForms() : m_scope(m_folder.path()) {
         // The displayed chart number is characters 8-10 of the stored one.
-        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("STARTPOS"), QStringLiteral("8"));
-        IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("ENDPOS"), QStringLiteral("10"));
+        settings::writeText(settings::param::STARTPOS, QStringLiteral("8"));
+        settings::writeText(settings::param::ENDPOS, QStringLiteral("10"));
     }
     QString path(const QString& name) const { return QDir(m_folder.path()).filePath(name); }
 
@@ -49,7 +50,7 @@ TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgram
     TfrmPrint3 form2026;
     const QString pdfFolder = path(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder);
+    settings::writeText(settings::param::PDF, pdfFolder);
     ASSERT_TRUE(form2026.PrintSet_Keizoku(plan, 2, 0, 1, 1, 0, 1));
     EXPECT_EQ(form2026.lastPdfPath(),
               QDir(pdfFolder).filePath(QStringLiteral("123_見本　花子_20240401.pdf")));
@@ -59,7 +60,7 @@ TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgram
 TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
     const QString pdfFolder = path(QStringLiteral("out/PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder);
+    settings::writeText(settings::param::PDF, pdfFolder);
     const struct {
         const char* name;
         const char* file;
@@ -85,7 +86,7 @@ TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
 }
 
 TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), path(QStringLiteral("no such folder")));
+    settings::writeText(settings::param::PDF, path(QStringLiteral("no such folder")));
     const TTESMARIN plan = test::particularsOnly();
     TfrmPrint2 form;
     EXPECT_FALSE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));

@@ -8,10 +8,27 @@ set -euo pipefail
 
 action=$1
 dir=$2
-lib=/usr/lib/x86_64-linux-gnu/firebird/3.0
+# The engine's library folder (plugins, intl, messages) lies under the
+# machine's multiarch folder; FIREBIRD_LIB_DIR names another one.
+find_library_folder() {
+  if [ -n "${FIREBIRD_LIB_DIR:-}" ]; then
+    echo "$FIREBIRD_LIB_DIR"
+    return
+  fi
+  local candidate
+  for candidate in /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0 /usr/lib64/firebird/3.0; do
+    if [ -e "$candidate/intl/libfbintl.so" ]; then
+      echo "$candidate"
+      return
+    fi
+  done
+  echo "firebird-server.sh: no Firebird 3 library folder (./firebird/3.0/intl/libfbintl.so) found" >&2
+  exit 1
+}
 
 case "$action" in
 start)
+  lib=$(find_library_folder)
   port=$3
   password=$4
   "$0" stop "$dir" >/dev/null 2>&1 || true

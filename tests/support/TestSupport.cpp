@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,18 @@ QStringList RecordingMessenger::texts() const {
     for (const Entry& entry : m_entries)
         result.append(entry.text);
     return result;
+}
+
+QString storedSetting(const settings::SettingKey& key, const QString& fallback) {
+    return IFReadIniStr(QString::fromLatin1(key.section), QString::fromLatin1(key.name), fallback);
+}
+
+QString storedSetting(const QString& path, const settings::SettingKey& key) {
+    return readIniString(path, QString::fromLatin1(key.section), QString::fromLatin1(key.name));
+}
+
+void storeSetting(const QString& path, const settings::SettingKey& key, const QString& value) {
+    writeIniString(path, QString::fromLatin1(key.section), QString::fromLatin1(key.name), value);
 }
 
 QString readCp932File(const QString& path) {

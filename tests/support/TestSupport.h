@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppSettings.h"
 #include "core/Messenger.h"
 
 #include <QList>
@@ -64,6 +65,13 @@ private:
     QList<Entry> m_entries;
     QList<bool> m_answers;
 };
+
+// The text stored under a setting, or fallback when the key is missing (no
+// default of the key applies: tests look at what the file holds).
+QString storedSetting(const settings::SettingKey& key, const QString& fallback = QString());
+// The same in the settings file at path (another program folder).
+QString storedSetting(const QString& path, const settings::SettingKey& key);
+void storeSetting(const QString& path, const settings::SettingKey& key, const QString& value);
 
 // Text of a CP932 file (the logs and the settings file).
 QString readCp932File(const QString& path);

@@ -3,6 +3,7 @@
 
 #include "ui/NoticeDialogs.h"
 
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "support/TestSupport.h"
 
@@ -50,8 +51,7 @@ protected:
 };
 
 TEST_F(Reminder, ShowsTheLinesAndTheAddressFromTheSettings) {
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("INSTALLERURL"),
-                  QStringLiteral("https://example.org/setup/"));
+    settings::writeText(settings::param::INSTALLERURL, QStringLiteral("https://example.org/setup/"));
     TfrmMsg2 dialog(nullptr, [](const QString&) { return true; });
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("警告"));
     QStringList texts;

@@ -1,4 +1,7 @@
-// Test runner of the plan tests: the screens need a widget application; the
+// The test runner every test executable shares (an executable that defines
+// its own main, such as test_platform's helper-process dispatcher, keeps it:
+// the linker takes this one from the library only when main is missing).
+// Screens, text drawing and printing need a widget application; the
 // offscreen platform is used when the environment names none.
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "db/FirebirdDatabase.h"
@@ -19,11 +20,11 @@ InstalledFolder::InstalledFolder() : m_current(m_folder.path()) {
 }
 
 QString InstalledFolder::clinicPath() const {
-    return IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName"));
+    return test::storedSetting(settings::data::DataBaseName);
 }
 
 QString InstalledFolder::masterPath() const {
-    return IFReadIniStr(QStringLiteral("Data"), QStringLiteral("DataBaseName2"));
+    return test::storedSetting(settings::data::DataBaseName2);
 }
 
 void InstalledFolder::replaceClinicWithOldSchema() {
