@@ -7,6 +7,7 @@
 #include "print/PrintJob.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tesmarin {
 
@@ -22,9 +23,10 @@ struct PlanPrintOptions {
 };
 
 struct PlanPrintResult {
-    bool ok = true;  // false only when the PDF export failed
-    QString error;   // why, when it failed
-    QString pdfPath; // the PDF file written or tried, when one was asked for
+    bool ok = true;      // false only when the PDF export failed
+    QString error;       // why, when it failed
+    QString pdfPath;     // the PDF file written or tried, when one was asked for
+    QStringList cutText; // boxes whose text does not fit (see PrintOutput::confirmCutText)
 };
 
 // The 2024 sheets: the first-plan layout for count 1, the continuation
