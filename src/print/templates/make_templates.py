@@ -766,7 +766,9 @@ def plan_2022():
     s.text(10.0, 99.6, 127.0, 12.7, '', name='KODO', size=14, bold=True, align='left', valign='top', frame=1)
     s.rect(139.0, 99.6, 50.0, 12.7)
     s.caption(139.2, 99.8, '医師氏名', h=4.0)
-    s.value('DR_NM', 149.0, 105.6, 32.0, 6.0, size=16, wrap=False)
+    # The name takes the whole width below the caption, so that a long name
+    # is not shrunk more than it must.
+    s.value('DR_NM', 140.0, 105.6, 42.5, 6.0, size=16, wrap=False)
     s.caption(182.8, 105.6, '印', size=13, h=6.0)
 
     # 【重点を置く領域と指導項目】 (112.8-214)
