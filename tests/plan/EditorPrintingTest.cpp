@@ -118,6 +118,7 @@ TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
         << question.toStdString();
     EXPECT_TRUE(question.contains(QStringLiteral("PDFを出力しますか"))) << question.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(editor->lastPdfPath().isEmpty());
     EXPECT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
     EXPECT_TRUE(editor->isVisible());
 
