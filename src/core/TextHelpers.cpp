@@ -4,6 +4,8 @@
 #include "core/Errors.h"
 #include "core/Settings.h"
 
+#include <QLocale>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <unicode/translit.h>
@@ -181,6 +183,24 @@ QString StrConv(const QString& text, int flags) {
         result.truncate(cut);
     }
     return result;
+}
+
+QString halfWidthNumberText(const QString& text) {
+    QString result = text.trimmed();
+    // The width mapping of ICU covers the full-width digits, "．", "－", "＋"
+    // and the ideographic space; other characters pass unchanged.
+    if (!transliterate(Translit::Narrow, result))
+        return text.trimmed();
+    return result.trimmed();
+}
+
+bool parseTypedDecimal(const QString& text, double* value) {
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(halfWidthNumberText(text), &ok);
+    ok = ok && std::isfinite(parsed);
+    if (value != nullptr)
+        *value = ok ? parsed : 0;
+    return ok;
 }
 
 qint64 parseInteger(const QString& text, bool* ok) {

@@ -53,6 +53,15 @@ QString GetPtnum(const QString& chartNo);
 // otherwise the trimmed number.
 QString cutChartNumber(const QString& chartNo, int startPos, int endPos);
 
+// A number typed into a measurement field (height, weight, blood pressure,
+// HbA1c, test values) in the form it is computed with: the trimmed text with
+// full-width digits, point, sign and blanks turned into their ASCII forms
+// ("１７０．５" → "170.5"); the Japanese input method types either width.
+QString halfWidthNumberText(const QString& text);
+// Reads such a number: a decimal after halfWidthNumberText. False (value 0)
+// for an empty text, a text that is not a decimal or a value out of range.
+bool parseTypedDecimal(const QString& text, double* value);
+
 // Integer parse in the manner of the platform's StrToInt: leading blanks, an
 // optional sign and ASCII digits, nothing else (a trailing blank fails).
 qint64 parseInteger(const QString& text, bool* ok);

@@ -264,15 +264,17 @@ TTESMARIN blankSheetPlan(const PatientRow& row, int kind) {
     return plan;
 }
 
-bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output) {
+bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
     const TTESMARIN plan = blankSheetPlan(row, kind);
     const int printMode = settings::readInt(settings::param::PRINT);
     TfrmPrint2 print;
     print.setOutput(output);
     const int pdfKbn = pdf ? 1 : 0;
-    if (kind == 1)
-        return print.PrintSet(plan, kind, 1, printMode, pdfKbn, 0, 1);
-    return print.PrintSet_Keizoku(plan, kind, 1, printMode, pdfKbn, 0, 1);
+    const bool done = kind == 1 ? print.PrintSet(plan, kind, 1, printMode, pdfKbn, 0, 1)
+                                : print.PrintSet_Keizoku(plan, kind, 1, printMode, pdfKbn, 0, 1);
+    if (cutText != nullptr)
+        *cutText = print.lastJob().cutText;
+    return done;
 }
 
 BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const PatientRow&)>& print,

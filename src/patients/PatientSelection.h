@@ -134,8 +134,11 @@ Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newN
 // Print2: the blank sheet of one patient for "一括印刷" (kind 1 first sheet,
 // 2 continuation), printed as PARAM/PRINT says; pdf = the "PDF出力" box.
 // False when the PDF could not be written or the printer refused the job.
+// cutText receives the labels of the boxes whose text does not fit (a very
+// long name).
 TTESMARIN blankSheetPlan(const PatientRow& row, int kind);
-bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output);
+bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output,
+            QStringList* cutText = nullptr);
 
 // The walk of "一括印刷" over the rows: marked rows are printed in order and
 // their marks cleared; before a row, when 50 sheets have been printed in

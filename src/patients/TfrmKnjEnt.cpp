@@ -441,9 +441,17 @@ void TfrmKnjEnt::BulkPrintClick() {
     if (!messenger().ask(questionTitle, QStringLiteral("本当に印刷してもよろしいでしょうか？")))
         return;
     const bool pdf = m_pdf->isChecked();
+    QStringList cutSheets;
     const BulkPrintOutcome outcome = runBulkPrint(
         m_model->rows(),
-        [&](const PatientRow& row) { return tesmarin::Print2(row, kind, pdf, m_services.printOutput); },
+        [&](const PatientRow& row) {
+            QStringList cutText;
+            const bool done = tesmarin::Print2(row, kind, pdf, m_services.printOutput, &cutText);
+            if (done && !cutText.isEmpty())
+                cutSheets.append(row.displayNo + QStringLiteral("　") + row.name + QStringLiteral("（") +
+                                 cutText.join(QStringLiteral("、")) + QStringLiteral("）"));
+            return done;
+        },
         [this](int row) { m_model->markChanged(row); });
     if (outcome.failed > 0)
         warn(QString::number(outcome.failed) +
@@ -454,6 +462,9 @@ void TfrmKnjEnt::BulkPrintClick() {
         inform(QString::number(outcome.printed) +
                QStringLiteral("件のPDFファイルを次のフォルダに保存しました。\n") +
                QDir::toNativeSeparators(planPdfFolder()));
+    if (!cutSheets.isEmpty())
+        warn(QStringLiteral("次の計画書は欄に収まらない文字があり、一部が「…」で切れています：\n") +
+             cutSheets.join(QLatin1Char('\n')));
 }
 
 void TfrmKnjEnt::PatientListPrintClick() {

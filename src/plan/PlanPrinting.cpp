@@ -13,6 +13,7 @@ template <typename Form> PlanPrintResult resultOf(const Form& form, bool ok) {
     result.error = form.lastJob().error;
     result.pdfPath = form.lastPdfPath();
     result.noPrinter = form.lastJob().noPrinter;
+    result.cutText = form.lastJob().cutText;
     return result;
 }
 } // namespace
@@ -44,6 +45,7 @@ PlanPrintResult printPlan2022Sheet(const TTESMARIN& plan, int count, const Print
     PlanPrintResult result;
     result.ok = form.PrintSet(plan, count);
     result.error = form.lastJob().error;
+    result.cutText = form.lastJob().cutText;
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "print/PrintJob.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tesmarin {
 
@@ -26,6 +27,7 @@ struct PlanPrintResult {
     QString error;          // why, when it failed
     QString pdfPath;        // the PDF file written or tried, when one was asked for
     bool noPrinter = false; // direct printing found no printer; nothing was printed
+    QStringList cutText;    // boxes whose text does not fit (see PrintOutput::confirmCutText)
 };
 
 // The 2024 sheets: the first-plan layout for count 1, the continuation

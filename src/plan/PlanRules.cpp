@@ -2,7 +2,6 @@
 
 #include "core/TextHelpers.h"
 
-#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -14,10 +13,8 @@ TypedNumber readTypedNumber(const QString& text) {
     number.present = !trimmed.isEmpty();
     if (!number.present)
         return number;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(trimmed, &ok);
-    number.valid = ok && std::isfinite(value);
-    number.value = number.valid ? value : 0;
+    // Full-width digits count: the input method types either width.
+    number.valid = parseTypedDecimal(trimmed, &number.value);
     return number;
 }
 

@@ -10,7 +10,7 @@ namespace tesmarin {
 // A number typed into a height, weight or BMI field.
 struct TypedNumber {
     bool present = false; // the field, trimmed, is not empty
-    bool valid = false;   // present and a decimal number
+    bool valid = false;   // present and a decimal number (full-width digits count)
     double value = 0;
 };
 TypedNumber readTypedNumber(const QString& text);

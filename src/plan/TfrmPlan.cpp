@@ -552,6 +552,13 @@ PrintOutput TfrmPlan::printOutput() {
     PrintOutput output = m_printOutput;
     if (output.dialogParent == nullptr)
         output.dialogParent = this;
+    // A text that does not fit its box even in the smallest print is named
+    // before anything is printed, so that it can be shortened first.
+    if (!output.confirmCutText) {
+        output.confirmCutText = [](const QStringList& labels, bool pdf) {
+            return messenger().ask(warningTitle(), cutTextQuestion(labels, pdf));
+        };
+    }
     return output;
 }
 

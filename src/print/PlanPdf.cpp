@@ -40,8 +40,10 @@ Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid) {
 }
 
 bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file, QString* error,
-                       bool stampGrid) {
+                       bool stampGrid, QStringList* cutText) {
     const Report report = filledPlanSheet(plan, revision, stampGrid);
+    if (cutText != nullptr)
+        *cutText = report.cutTextLabels();
     PdfSettings settings;
     settings.title = QStringLiteral("生活習慣病　療養計画書");
     settings.author = pdfAuthor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tesmarin {
 
@@ -17,7 +18,9 @@ Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid = fal
 
 // Writes that sheet as a PDF file (see exportReportPdf: nothing is left
 // behind on failure). False with the reason when the file could not be written.
+// cutText receives the labels of the boxes whose text does not fit (the
+// file is written all the same, those boxes ending with "…").
 bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file, QString* error,
-                       bool stampGrid = false);
+                       bool stampGrid = false, QStringList* cutText = nullptr);
 
 } // namespace tesmarin

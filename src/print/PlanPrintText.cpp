@@ -18,11 +18,9 @@ bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }
 
-// A number as typed into the plan (ASCII digits, point, sign); false otherwise.
+// A number as typed into the plan, in either width; false otherwise.
 bool readNumber(const QString& text, double& value) {
-    bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
+    return parseTypedDecimal(text, &value);
 }
 
 } // namespace

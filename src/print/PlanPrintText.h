@@ -12,7 +12,8 @@ struct TTESMARIN;
 
 // BMI of a height (cm) and a weight (kg) given as typed: weight / (height /
 // 100)², rounded half up to one decimal and written in the shortest form
-// ("22.5", "23"). Empty when either is blank, not a number, or not above 0.
+// ("22.5", "23"). Full-width digits count ("１７０"). Empty when either is
+// blank, not a number, or not above 0.
 QString planBmiText(const QString& heightCm, const QString& weightKg);
 
 // The measurement part of the goal texts: "身長 170 cm  " (withHeight only),

@@ -8,6 +8,7 @@
 #include "db/FBDataAccess.h"
 #include "print/PlanPdf.h"
 #include "print/PlanPrintText.h"
+#include "print/PrintJob.h"
 #include "print/SamplePlan.h"
 #include "report/Report.h"
 
@@ -61,11 +62,15 @@ int writeSheet(const TTESMARIN& plan, int revision, const QString& file, QTextSt
                bool stampGrid = false) {
     QString error;
     bool written = false;
+    QStringList cutText;
     try {
-        written = writePlanSheetPdf(plan, revision, file, &error, stampGrid);
+        written = writePlanSheetPdf(plan, revision, file, &error, stampGrid, &cutText);
     } catch (const TesmarinError& failure) {
         error = failure.message();
     }
+    // The sheet is written all the same; the warning names what to shorten.
+    if (!cutText.isEmpty())
+        err << "警告: " << cutTextWarning(cutText) << Qt::endl;
     if (!written) {
         err << "PDF を書き出せませんでした: " << error << Qt::endl;
         return 1;

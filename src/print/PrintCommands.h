@@ -9,7 +9,9 @@ namespace tesmarin {
 // Reads the plan from the clinic database and writes the sheet of the
 // revision (the setting Data/VERSION when not given; 2024: first-visit sheet
 // for COUNT 1, continuation sheet otherwise) as a PDF: FILE, or the PDF file
-// the program would write (PARAM/PDF or the program folder). Exit code 0 on
+// the program would write (PARAM/PDF or the program folder). A box whose text
+// does not fit even at the smallest size is named in a warning on err; the
+// file is written all the same (exit code 0). Exit code 0 on
 // success, 1 when the plan does not exist or the file cannot be written, 2
 // for wrong arguments.
 int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);

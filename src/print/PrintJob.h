@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class QPrinter;
 class QWidget;
@@ -15,6 +17,10 @@ class Report;
 struct PrintOutput {
     QPrinter* printer = nullptr;     // not owned; nullptr: a QPrinter of the default printer
     QWidget* dialogParent = nullptr; // parent of the printer dialog and the preview
+    // Asked before a sheet with text that does not fit its boxes is printed,
+    // exported or previewed (labels of the boxes; pdf: the job writes a PDF
+    // file); false ends the job with nothing printed. Not set: the job goes on.
+    std::function<bool(const QStringList& labels, bool pdf)> confirmCutText;
 };
 
 // pinPrtKbn: how a job ends.
@@ -38,7 +44,9 @@ struct PrintJobResult {
     bool exported = false;
     bool previewed = false;
     bool noPrinter = false; // direct printing found no printer; nothing was printed
+    bool cancelled = false; // the user chose not to print a sheet with cut text
     QString error;
+    QStringList cutText; // labels of the boxes whose text does not fit
 };
 
 // Whether direct printing has somewhere to go: the output names a printer,
@@ -57,8 +65,16 @@ QString noPrinterMessage();
 // Prints, exports or previews a filled report as the request says. A PDF
 // export failure or a printer that refuses the job gives ok = false (a
 // printer dialog the user closes does not); a mode other than 1 or 2 does
-// nothing.
+// nothing. A sheet with text that does not fit is first put to
+// output.confirmCutText.
 PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request, const PrintOutput& output);
+
+// The warning about boxes whose text does not fit:
+// "【②行動目標】が長いため、印刷では一部が切れます。" (several boxes joined with "、").
+QString cutTextWarning(const QStringList& labels);
+// The question the editors ask before such a sheet is printed (pdf: written
+// as a PDF file).
+QString cutTextQuestion(const QStringList& labels, bool pdf);
 
 // The document information of every PDF the program writes.
 inline const QString& pdfAuthor() {

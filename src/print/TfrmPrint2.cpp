@@ -57,6 +57,8 @@ bool TfrmPrint2::run(const Report& report, const QString& stem, const QString& t
     request.pdfTitle = title;
     m_lastPdfPath = request.pdf && pinPrtKbn == kPrintDirect ? request.pdfPath : QString();
     m_lastJob = runPrintJob(report, request, m_output);
+    if (m_lastJob.cancelled)
+        m_lastPdfPath.clear(); // nothing was written
     return m_lastJob.ok;
 }
 

@@ -28,6 +28,8 @@ bool TfrmPrint3::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int 
     request.pdfTitle = QStringLiteral("生活習慣病　療養計画書");
     m_lastPdfPath = request.pdf && pinPrtKbn == kPrintDirect ? request.pdfPath : QString();
     m_lastJob = runPrintJob(m_frxReport5, request, m_output);
+    if (m_lastJob.cancelled)
+        m_lastPdfPath.clear(); // nothing was written
     return m_lastJob.ok;
 }
 

@@ -4,6 +4,7 @@
 #include "report/ReportPainter.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +98,8 @@ ReportObject parseObject(const QJsonObject& json, const Defaults& defaults, cons
     object.text = json.value(QLatin1String("text")).toString();
     object.fontFamily = json.value(QLatin1String("font")).toString(defaults.font);
     object.fontSizePx = json.value(QLatin1String("size")).toDouble(defaults.size);
+    object.designFontSizePx = object.fontSizePx;
+    object.label = json.value(QLatin1String("label")).toString();
     object.bold = json.value(QLatin1String("bold")).toBool(defaults.bold);
     object.alignment = parseAlignment(json, origin, object.name);
     object.wordWrap = json.value(QLatin1String("wrap")).toBool(true);
@@ -351,6 +354,36 @@ int Report::pageCount() const {
     const int perPage = rowsPerPage();
     const qsizetype rows = m_dataset.rows.size();
     return rows == 0 ? 1 : static_cast<int>((rows + perPage - 1) / perPage);
+}
+
+QList<const ReportObject*> Report::cutTextObjects() const {
+    // Layout is measured on a device of the resolution PDF files are drawn
+    // with; unhinted faces give the same widths on a printer.
+    QImage probe(8, 8, QImage::Format_RGB32);
+    const int dotsPerMetre = qRound(1200 / 0.0254);
+    probe.setDotsPerMeterX(dotsPerMetre);
+    probe.setDotsPerMeterY(dotsPerMetre);
+    QList<const ReportObject*> cut;
+    for (const ReportBand& band : m_bands) {
+        if (band.kind != ReportBandKind::Page)
+            continue;
+        for (const ReportObject& object : band.objects) {
+            if (object.visible && object.kind == ReportObjectKind::Text && !object.text.isEmpty() &&
+                !fitReportText(object, object.text, &probe).complete)
+                cut.append(&object);
+        }
+    }
+    return cut;
+}
+
+QStringList Report::cutTextLabels() const {
+    QStringList labels;
+    for (const ReportObject* object : cutTextObjects()) {
+        const QString label = object->label.isEmpty() ? object->name : object->label;
+        if (!labels.contains(label))
+            labels.append(label);
+    }
+    return labels;
 }
 
 void Report::paintPage(QPainter& painter, int pageIndex) const {

@@ -99,6 +99,14 @@ public:
 
     int pageCount() const;
 
+    // The visible text objects of a sheet (its Page band) whose text does not
+    // fit even at the smallest size of the fitting rule (fitReportText): they
+    // are printed with their last line ending in "…". In drawing order.
+    QList<const ReportObject*> cutTextObjects() const;
+    // What the user calls those boxes: their labels (the name for a box
+    // without one), each once.
+    QStringList cutTextLabels() const;
+
     // Draws one page (0-based). The painter is active on a device whose origin
     // is the top-left corner of the printable area (QPdfWriter and QPrinter
     // without full-page mode).

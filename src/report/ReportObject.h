@@ -28,6 +28,12 @@ struct ReportObject {
     QString text;
     QString fontFamily;    // the template's family ("ＭＳ 明朝"); substituted when drawn
     qreal fontSizePx = 15; // character height in 96-dpi pixels
+    // The size the template gives; the fill step may set another starting
+    // size, the smallest size a text is shrunk to stays tied to this one.
+    qreal designFontSizePx = 15;
+    // What the user calls the box ("【②行動目標】"), for messages about a
+    // text that does not fit; empty for fixed captions.
+    QString label;
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = true;

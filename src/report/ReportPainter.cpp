@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,10 +26,13 @@ struct Units {
     qreal perPx;
 };
 
-Units unitsOf(const QPainter& painter) {
-    const QPaintDevice* device = painter.device();
+Units unitsOf(const QPaintDevice* device) {
     const qreal dpi = device->logicalDpiY();
     return {dpi / kMmPerInch, dpi / 96.0};
+}
+
+Units unitsOf(const QPainter& painter) {
+    return unitsOf(painter.device());
 }
 
 QRectF toDevice(const QRectF& mm, const QPointF& origin, const Units& units) {
@@ -86,47 +90,224 @@ QString normalizedLines(const QString& text) {
 constexpr qreal kBaselineInEm = 0.88;
 constexpr qreal kLeadingPx = 2;
 
+// The fitting rule of filled texts. A text that does not fit its box at its
+// starting size is drawn smaller: a one-line box down to the size that fits
+// its width, a multi-line box in the sheets' own steps (10 pt, 8 pt) and then
+// in half points. Never below kFloorShare of the template's size nor below
+// kFloorPt; a text that does not fit even then keeps its whole lines and ends
+// with kEllipsis.
+constexpr qreal kFloorShare = 0.6;
+constexpr qreal kFloorPt = 6.0;
+constexpr qreal kStepsPt[] = {10.0, 8.0};
+constexpr qreal kFineStepPt = 0.5;
+const QChar kEllipsis(0x2026);
+
 qreal emOf(const QFont& font, const QPaintDevice* device) {
     return font.pointSizeF() * device->logicalDpiY() / 72.0;
 }
 
-// Text laid out in paragraphs of wrapped lines, positioned from y = 0.
-struct TextBlock {
-    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
-    qreal height = 0;
-    int lines = 0;
+qreal leadingOf(const QPaintDevice* device) {
+    return kLeadingPx * device->logicalDpiY() / 96.0;
+}
+
+// A small tolerance for the rounding of glyph metrics.
+qreal slackOf(const QPaintDevice* device) {
+    return 0.05 * device->logicalDpiY() / kMmPerInch;
+}
+
+QFont fontAt(const ReportObject& object, qreal points) {
+    ReportObject sized = object;
+    sized.setFontSizePt(points);
+    return reportFont(sized);
+}
+
+// The width of a text set on one line.
+qreal lineWidth(const QString& text, const QFont& font, QPaintDevice* device) {
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
+
+QString withoutTrailingBlanks(QString text) {
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+// The longest start of a text that fits the width with the ellipsis behind it.
+QString elided(const QString& text, const QFont& font, QPaintDevice* device, qreal width) {
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (lineWidth(withoutTrailingBlanks(text.left(mid)) + kEllipsis, font, device) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low > 0 && low < text.size() && text.at(low - 1).isHighSurrogate())
+        --low;
+    return withoutTrailingBlanks(text.left(low)) + kEllipsis;
+}
+
+// A text as it is drawn in its box: the size, the lines and whether every
+// character is among them.
+struct FittedText {
+    QFont font;
+    qreal em = 0;
+    qreal leading = 0;
+    QStringList lines;
+    bool complete = true;
+
+    qreal height() const { return lines.isEmpty() ? 0 : lines.size() * em + (lines.size() - 1) * leading; }
 };
 
-TextBlock layoutText(const QString& text, const QFont& font, QPaintDevice* device, qreal width,
-                     Qt::Alignment alignment, bool wrap) {
-    TextBlock block;
-    const qreal em = emOf(font, device);
-    const qreal leading = kLeadingPx * device->logicalDpiY() / 96.0;
-    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    const QStringList paragraphs = normalizedLines(text).split(QLatin1Char('\n'));
-    qreal top = 0;
-    for (const QString& paragraph : paragraphs) {
-        auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
+// The lines of a text wrapped at a width, paragraph by paragraph.
+QStringList wrappedLines(const QString& text, const QFont& font, QPaintDevice* device, qreal width) {
+    QStringList lines;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& paragraph : normalizedLines(text).split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font, device);
+        layout.setTextOption(option);
+        layout.beginLayout();
         for (;;) {
-            QTextLine line = layout->createLine();
+            QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
             line.setLineWidth(width);
-            if (block.lines > 0)
-                top += leading;
-            line.setPosition(QPointF(0, top + kBaselineInEm * em - line.ascent()));
-            top += em;
-            ++block.lines;
+            lines.append(withoutTrailingBlanks(paragraph.mid(line.textStart(), line.textLength())));
         }
-        layout->endLayout();
-        block.paragraphs.push_back(std::move(layout));
+        layout.endLayout();
     }
-    block.height = top;
-    return block;
+    return lines;
+}
+
+// The sizes a multi-line box tries, from its starting size down to the floor.
+QList<qreal> multiLineSizes(qreal start, qreal floor) {
+    QList<qreal> sizes = {start};
+    for (const qreal step : kStepsPt) {
+        if (step < sizes.last() - 0.01 && step > floor + 0.01)
+            sizes.append(step);
+    }
+    for (qreal size = sizes.last() - kFineStepPt; size > floor + 0.01; size -= kFineStepPt)
+        sizes.append(size);
+    if (floor < sizes.last() - 0.01)
+        sizes.append(floor);
+    return sizes;
+}
+
+FittedText fitOneLine(const ReportObject& object, const QString& text, QPaintDevice* device,
+                      const QSizeF& inner, qreal floor, bool shrink) {
+    // A one-line box shows its text on one line, whatever line breaks it holds.
+    QString line = normalizedLines(text);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const qreal available = inner.width() + slackOf(device);
+    const qreal start = object.fontSizePt();
+    FittedText fitted;
+    fitted.leading = leadingOf(device);
+    fitted.font = fontAt(object, start);
+    qreal width = lineWidth(line, fitted.font, device);
+    if (width > available && shrink) {
+        // Widths grow with the size; start from the proportional guess and
+        // step down until the measured text fits.
+        qreal size = qMax(floor, start * available / width);
+        for (;;) {
+            fitted.font = fontAt(object, size);
+            width = lineWidth(line, fitted.font, device);
+            if (width <= available || size <= floor)
+                break;
+            size = qMax(floor, size * 0.98);
+        }
+    }
+    fitted.em = emOf(fitted.font, device);
+    if (width <= available) {
+        fitted.lines = {line};
+    } else {
+        fitted.lines = {elided(line, fitted.font, device, inner.width())};
+        fitted.complete = false;
+    }
+    return fitted;
+}
+
+FittedText fitLines(const ReportObject& object, const QString& text, QPaintDevice* device,
+                    const QSizeF& inner, qreal floor, bool shrink) {
+    const qreal start = object.fontSizePt();
+    const QList<qreal> sizes = shrink ? multiLineSizes(start, floor) : QList<qreal>{start};
+    FittedText fitted;
+    fitted.leading = leadingOf(device);
+    const qreal available = inner.height() + slackOf(device);
+    for (const qreal size : sizes) {
+        fitted.font = fontAt(object, size);
+        fitted.em = emOf(fitted.font, device);
+        fitted.lines = wrappedLines(text, fitted.font, device, inner.width());
+        if (fitted.height() <= available)
+            return fitted;
+    }
+    // Even the smallest size leaves lines over: keep the whole lines that
+    // fit and end the last one with the ellipsis.
+    const int keep = qMax(0, int(std::floor((available + fitted.leading) / (fitted.em + fitted.leading))));
+    fitted.complete = false;
+    if (keep == 0) {
+        fitted.lines.clear();
+        return fitted;
+    }
+    fitted.lines = fitted.lines.mid(0, keep);
+    fitted.lines.last() = elided(fitted.lines.last() + kEllipsis, fitted.font, device, inner.width());
+    if (fitted.lines.last().endsWith(QString(2, kEllipsis)))
+        fitted.lines.last().chop(1);
+    return fitted;
+}
+
+// A box that holds a single line at its starting size is a one-line box.
+bool isOneLineBox(const ReportObject& object, const QSizeF& inner, QPaintDevice* device) {
+    if (!object.wordWrap)
+        return true;
+    const qreal em = emOf(reportFont(object), device);
+    return inner.height() + slackOf(device) < 2 * em + leadingOf(device);
+}
+
+qreal floorOf(const ReportObject& object) {
+    const qreal start = object.fontSizePt();
+    return qMin(start, qMax(kFloorPt, object.designFontSizePx * 0.75 * kFloorShare));
+}
+
+FittedText fitText(const ReportObject& object, const QString& text, QPaintDevice* device, const QSizeF& inner,
+                   bool shrink = true) {
+    if (isOneLineBox(object, inner, device))
+        return fitOneLine(object, text, device, inner, floorOf(object), shrink);
+    return fitLines(object, text, device, inner, floorOf(object), shrink);
+}
+
+// The size of a text box without its gaps, in the direction its text runs.
+QSizeF innerSizeOf(const ReportObject& object, const QRectF& box, const Units& units) {
+    const bool sideways = object.rotation == 90 || object.rotation == 270;
+    const QSizeF size = sideways ? QSizeF(box.height(), box.width()) : box.size();
+    return {size.width() - 2 * kTextGapX * units.perPx, size.height() - 2 * kTextGapY * units.perPx};
+}
+
+// One laid-out line of fitted text, positioned with its top at y.
+std::unique_ptr<QTextLayout> layoutLine(const QString& text, const FittedText& fitted, QPaintDevice* device,
+                                        qreal width, Qt::Alignment alignment, qreal y) {
+    auto layout = std::make_unique<QTextLayout>(text, fitted.font, device);
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y + kBaselineInEm * fitted.em - line.ascent()));
+    layout->endLayout();
+    return layout;
 }
 
 qreal verticalOffset(Qt::Alignment alignment, qreal available, qreal used) {
@@ -186,18 +367,18 @@ void drawTextObject(QPainter& painter, const QRectF& box, const ReportObject& ob
     }
 
     // A rotated text is laid out in a box of the rotated size around the centre.
-    const bool sideways = object.rotation == 90 || object.rotation == 270;
-    const QSizeF size = sideways ? QSizeF(box.height(), box.width()) : box.size();
+    const QSizeF inner = innerSizeOf(object, box, units);
     painter.translate(box.center());
     if (object.rotation != 0)
         painter.rotate(-object.rotation);
-    const QRectF inner =
-        QRectF(QPointF(-size.width() / 2, -size.height() / 2), size).adjusted(gapX, gapY, -gapX, -gapY);
-    const TextBlock block =
-        layoutText(text, font, painter.device(), inner.width(), object.alignment, object.wordWrap);
-    const qreal top = inner.top() + verticalOffset(object.alignment, inner.height(), block.height);
-    for (const auto& layout : block.paragraphs)
-        layout->draw(&painter, QPointF(inner.left(), top));
+    const QRectF area(QPointF(-inner.width() / 2, -inner.height() / 2), inner);
+    const FittedText fitted = fitText(object, text, painter.device(), inner);
+    qreal y = area.top() + verticalOffset(object.alignment, area.height(), fitted.height());
+    for (const QString& line : fitted.lines) {
+        layoutLine(line, fitted, painter.device(), area.width(), object.alignment, y)
+            ->draw(&painter, QPointF(area.left(), 0));
+        y += fitted.em + fitted.leading;
+    }
     painter.restore();
 }
 
@@ -262,55 +443,62 @@ void paintReportObject(QPainter& painter, const ReportObject& object, const QPoi
     painter.restore();
 }
 
+namespace {
+
+// The fitting of a text object on a device, as drawTextObject does it.
+FittedText fitOnDevice(const ReportObject& object, const QString& text, QPaintDevice* device, bool shrink) {
+    const Units units = unitsOf(device);
+    const QRectF box = toDevice(object.rect, QPointF(), units);
+    if (object.isVerticalWriting()) {
+        FittedText fitted;
+        fitted.font = reportFont(object);
+        fitted.em = emOf(fitted.font, device);
+        qsizetype count = 0;
+        for (const QChar c : text)
+            count += (c == QLatin1Char('\n') || c == QLatin1Char('\r')) ? 0 : 1;
+        fitted.complete = fitted.em * count <= box.height() - 2 * kTextGapY * units.perPx + slackOf(device);
+        fitted.lines = {text};
+        return fitted;
+    }
+    return fitText(object, text, device, innerSizeOf(object, box, units), shrink);
+}
+
+} // namespace
+
 bool reportTextFits(const ReportObject& object, const QString& text, QPainter& painter) {
     if (object.kind != ReportObjectKind::Text || text.isEmpty())
         return true;
-    const Units units = unitsOf(painter);
-    const QRectF box = toDevice(object.rect, QPointF(), units);
-    const QFont font = reportFont(object);
-    const qreal gapX = kTextGapX * units.perPx;
-    const qreal gapY = kTextGapY * units.perPx;
-    // A small tolerance for rounding of glyph metrics.
-    const qreal slack = 0.05 * units.perMm;
-    if (object.isVerticalWriting()) {
-        return emOf(font, painter.device()) * text.size() <= box.height() - 2 * gapY + slack;
-    }
-    const bool sideways = object.rotation == 90 || object.rotation == 270;
-    const QSizeF size = sideways ? QSizeF(box.height(), box.width()) : box.size();
-    const qreal width = size.width() - 2 * gapX;
-    const TextBlock block =
-        layoutText(text, font, painter.device(), width, object.alignment, object.wordWrap);
-    if (block.height > size.height() - 2 * gapY + slack)
-        return false;
-    for (const auto& layout : block.paragraphs) {
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            if (layout->lineAt(i).naturalTextWidth() > width + slack)
-                return false;
-        }
-    }
-    return true;
+    return fitOnDevice(object, text, painter.device(), false).complete;
 }
 
-} // namespace tesmarin
-
-namespace tesmarin {
+ReportTextFit fitReportText(const ReportObject& object, const QString& text, QPaintDevice* device) {
+    ReportTextFit result;
+    result.pointSize = object.fontSizePt();
+    if (object.kind != ReportObjectKind::Text || text.isEmpty())
+        return result;
+    const FittedText fitted = fitOnDevice(object, text, device, true);
+    result.pointSize = fitted.font.pointSizeF();
+    result.lines = fitted.lines;
+    result.complete = fitted.complete;
+    return result;
+}
 
 QList<QRectF> reportGlyphCells(const ReportObject& object, const QString& text, QPainter& painter) {
     QList<QRectF> cells;
     if (object.kind != ReportObjectKind::Text || text.isEmpty() || !object.visible)
         return cells;
+    QPaintDevice* device = painter.device();
     const Units units = unitsOf(painter);
     const QRectF box = toDevice(object.rect, QPointF(), units);
-    const QFont font = reportFont(object);
-    const qreal em = emOf(font, painter.device());
     const qreal gapX = kTextGapX * units.perPx;
     const qreal gapY = kTextGapY * units.perPx;
     const QRectF inner = box.adjusted(gapX, gapY, -gapX, -gapY);
-    auto toMm = [&](const QRectF& device) {
-        return QRectF(device.x() / units.perMm, device.y() / units.perMm, device.width() / units.perMm,
-                      device.height() / units.perMm);
+    auto toMm = [&](const QRectF& r) {
+        return QRectF(r.x() / units.perMm, r.y() / units.perMm, r.width() / units.perMm,
+                      r.height() / units.perMm);
     };
     if (object.isVerticalWriting()) {
+        const qreal em = emOf(reportFont(object), device);
         qsizetype count = 0;
         for (const QChar c : text)
             count += (c == QLatin1Char('\n') || c == QLatin1Char('\r')) ? 0 : 1;
@@ -328,25 +516,21 @@ QList<QRectF> reportGlyphCells(const ReportObject& object, const QString& text, 
         cells.append(object.rect);
         return cells;
     }
-    const TextBlock block =
-        layoutText(text, font, painter.device(), inner.width(), object.alignment, object.wordWrap);
-    const qreal top = inner.top() + verticalOffset(object.alignment, inner.height(), block.height);
-    for (const auto& layout : block.paragraphs) {
-        const QString paragraph = layout->text();
-        for (int l = 0; l < layout->lineCount(); ++l) {
-            const QTextLine line = layout->lineAt(l);
-            const qreal baseline = top + line.y() + line.ascent();
-            for (int i = line.textStart(); i < line.textStart() + line.textLength(); ++i) {
-                const QChar c = paragraph.at(i);
-                if (c.isSpace() || c.isLowSurrogate())
-                    continue;
-                const int next = c.isHighSurrogate() ? i + 2 : i + 1;
-                const qreal x1 = line.cursorToX(i);
-                const qreal x2 = line.cursorToX(next);
-                cells.append(toMm(
-                    QRectF(inner.left() + qMin(x1, x2), baseline - kBaselineInEm * em, qAbs(x2 - x1), em)));
-            }
+    const FittedText fitted = fitText(object, text, device, inner.size());
+    qreal y = inner.top() + verticalOffset(object.alignment, inner.height(), fitted.height());
+    for (const QString& drawn : fitted.lines) {
+        const auto layout = layoutLine(drawn, fitted, device, inner.width(), object.alignment, 0);
+        const QTextLine line = layout->lineAt(0);
+        for (int i = 0; i < drawn.size(); ++i) {
+            const QChar c = drawn.at(i);
+            if (c.isSpace() || c.isLowSurrogate())
+                continue;
+            const int next = c.isHighSurrogate() ? i + 2 : i + 1;
+            const qreal x1 = line.cursorToX(i);
+            const qreal x2 = line.cursorToX(next);
+            cells.append(toMm(QRectF(inner.left() + qMin(x1, x2), y, qAbs(x2 - x1), fitted.em)));
         }
+        y += fitted.em + fitted.leading;
     }
     return cells;
 }

@@ -4,7 +4,9 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
+class QPaintDevice;
 class QPainter;
 
 namespace tesmarin {
@@ -18,9 +20,25 @@ struct ReportObject;
 void paintReportObject(QPainter& painter, const ReportObject& object, const QPointF& bandOrigin,
                        const QString& text);
 
-// Lays a text out as paintReportObject would and tells whether all of it fits
-// inside the object's box without being cut (checks of the templates).
+// Tells whether all of a text fits inside the object's box at the object's
+// own size, without the fitting rule shrinking it (checks of the templates'
+// captions).
 bool reportTextFits(const ReportObject& object, const QString& text, QPainter& painter);
+
+// How paintReportObject fits a text into its box. A one-line box (one that
+// holds a single line at its starting size, or does not wrap) shrinks its
+// font until the whole text fits its width; a multi-line box tries its
+// starting size, then 10 pt and 8 pt, then smaller sizes in half points.
+// Neither goes below 60 % of the template's size (nor below 6 pt, unless the
+// starting size is smaller). When even that size leaves text over, the box
+// shows the whole lines that fit and its last line ends with "…"; a line is
+// never drawn in part.
+struct ReportTextFit {
+    qreal pointSize = 0;  // the size the text is drawn in
+    QStringList lines;    // the lines drawn, top to bottom
+    bool complete = true; // false: text was left out and the last line ends with "…"
+};
+ReportTextFit fitReportText(const ReportObject& object, const QString& text, QPaintDevice* device);
 
 // The cells of the characters of a text object as paintReportObject places
 // them (millimetres, in the band's coordinates): one em high, as wide as the

@@ -20,7 +20,6 @@ void writeSettings(const tesmarin::test::TempFolder& folder, const QByteArray& t
 
 } // namespace
 
-
 TEST(StrConv, FullWidth) {
     EXPECT_EQ(StrConv(s(u"123abcABC"), kStrConvWide), s(u"１２３ａｂｃＡＢＣ"));
     EXPECT_EQ(StrConv(s(u"a b-c"), kStrConvWide), s(u"ａ　ｂ－ｃ"));
@@ -140,6 +139,28 @@ TEST(ParseInteger, PlatformRules) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(StrToInt(s(u"06")), 6);
     EXPECT_THROW(StrToInt(s(u"x6")), ConversionError);
+}
+
+TEST(ParseTypedDecimal, EitherWidthCounts) {
+    const struct {
+        const char16_t* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {u"170", true, 170},       {u"１７０", true, 170},
+        {u"１０．２", true, 10.2}, {u"　６５．５ ", true, 65.5},
+        {u"－１．５", true, -1.5}, {u"１７０cm", false, 0},
+        {u"", false, 0},           {u"１，７００", true, 1700},
+        {u"100-120", false, 0},
+    };
+    for (const auto& c : cases) {
+        double value = -1;
+        EXPECT_EQ(parseTypedDecimal(s(c.text), &value), c.ok) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_DOUBLE_EQ(value, c.value) << QString::fromUtf16(c.text).toStdString();
+    }
+    EXPECT_EQ(halfWidthNumberText(s(u" １８８ ")), s(u"188"));
+    // Other characters pass through unchanged.
+    EXPECT_EQ(halfWidthNumberText(s(u"約１８８")), s(u"約188"));
 }
 
 TEST(GetCommaTxt, Splitting) {

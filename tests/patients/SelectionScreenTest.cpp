@@ -789,6 +789,28 @@ TEST_F(BulkPrinting, QuestionsAnsweredNoPrintNothingAndTheSecondChoosesTheSheet)
         EXPECT_EQ(row.marked, row.disease > 0);
 }
 
+TEST_F(SelectionScreen, BulkPrintingListsTheSheetsWhoseNameDoesNotFit) {
+    TempFolder pdfFolder;
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder.path());
+    addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1);
+    const QString longName = QStringLiteral("長谷川左衛門太郎兵衛之助右衛門次郎三郎四郎五郎六郎七");
+    addPatient(QStringLiteral("2"), longName, 2);
+    auto screen = open();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
+    for (int i = 0; i < 3; ++i)
+        messages.queueAnswer(true);
+
+    screen->BulkPrintClick();
+
+    // Both sheets are written; the closing message names the one that is cut.
+    EXPECT_EQ(QDir(pdfFolder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
+    ASSERT_EQ(messages.entries().size(), 4) << messages.texts().join(u'/').toStdString();
+    const QString closing = messages.texts().last();
+    EXPECT_TRUE(closing.contains(longName + QStringLiteral("（【患者氏名】）"))) << closing.toStdString();
+    EXPECT_FALSE(closing.contains(QStringLiteral("山田"))) << closing.toStdString();
+    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
+}
+
 TEST_F(SelectionScreen, BlankSheetCarriesThePatientAndTheKind) {
     FixedClock clock(QDateTime(QDate(2024, 4, 15), QTime(9, 0, 0)));
     PatientRow row;

@@ -75,6 +75,59 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     EXPECT_FALSE(text.contains(QStringLiteral("初回用")));
 }
 
+TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    const auto editor = openNew(PlanForm::Form2026, 1);
+    typeAndLeave(*editor, "Edit6", QStringLiteral("１７０"));
+    typeAndLeave(*editor, "Edit7", QStringLiteral("６５"));
+    EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：22.5"));
+    typeAndLeave(*editor, "Edit8", QStringLiteral("６２"));
+    EXPECT_EQ(edit(*editor, "Edit9")->text(), QStringLiteral("21.5"));
+    EXPECT_TRUE(box(*editor, "CheckBox5")->isChecked());
+    EXPECT_TRUE(box(*editor, "CheckBox6")->isChecked());
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
+
+    tickBox(*editor, "CheckBox68");
+    click(button(*editor, "Button1"));
+    const QString path = pdfOf(QStringLiteral("20260401"));
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    const QString text = squeezed(pdfText(path));
+    EXPECT_TRUE(text.contains(QStringLiteral("現在:体重６５kgBMI22.5"))) << text.toStdString();
+}
+
+TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
+    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    const auto editor = openNew(PlanForm::Form2026, 1);
+    fillGoals(*editor);
+    QString action;
+    while (action.size() < 480)
+        action += QStringLiteral("毎日三十分歩き、間食を減らして体重を記録する。");
+    type(*editor, "Memo3", action.left(480));
+    tickBox(*editor, "CheckBox68");
+    const QString path = pdfOf(QStringLiteral("20260401"));
+
+    // "No": saved, nothing written, the editor stays open for shortening.
+    messages.queueAnswer(false);
+    click(button(*editor, "Button1"));
+    ASSERT_EQ(messages.entries().size(), 1) << messages.texts().join(QLatin1Char('/')).toStdString();
+    const QString question = messages.entries().first().text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("【②行動目標】が長いため、印刷では一部が切れます。")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("PDFを出力しますか"))) << question.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(editor->lastPdfPath().isEmpty());
+    EXPECT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+    EXPECT_TRUE(editor->isVisible());
+
+    // "Yes": written, the box ending with the mark.
+    messages.clear();
+    messages.queueAnswer(true);
+    click(button(*editor, "Button1"));
+    EXPECT_EQ(messages.entries().size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(pdfText(path).contains(QChar(0x2026)));
+}
+
 TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
     set(settings::data::VERSION, QStringLiteral("2"));
     TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);

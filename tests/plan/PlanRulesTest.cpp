@@ -24,6 +24,9 @@ TEST(PlanRules, BmiIsRoundedToOneDecimalHalvesAwayFromZeroInShortestForm) {
         {QStringLiteral("100"), QStringLiteral("22.35"), QStringLiteral("22.4")}, // binary 22.349999...
         {QStringLiteral(" 160.5 "), QStringLiteral("58.2"), QStringLiteral("22.6")},
         {QStringLiteral("150"), QStringLiteral("45"), QStringLiteral("20")},
+        // Typed in full width.
+        {QStringLiteral("１７０"), QStringLiteral("６５"), QStringLiteral("22.5")},
+        {QStringLiteral("　１６０．５"), QStringLiteral("58.2"), QStringLiteral("22.6")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height.toStdString() + " / " + c.weight.toStdString());
@@ -43,6 +46,7 @@ TEST(PlanRules, WeightFromBmiUsesTheSameRounding) {
         {QStringLiteral("170"), QStringLiteral("22"), QStringLiteral("63.6")}, // 63.58
         {QStringLiteral("100"), QStringLiteral("22.25"), QStringLiteral("22.3")},
         {QStringLiteral("150"), QStringLiteral("20"), QStringLiteral("45")},
+        {QStringLiteral("１７０"), QStringLiteral("２２"), QStringLiteral("63.6")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height.toStdString() + " / " + c.bmi.toStdString());

@@ -27,10 +27,15 @@ TEST(PlanBmi, IsRoundedHalfUpToOneDecimalInTheShortestForm) {
         {"150", "50.625", "22.5"}, // exactly 22.5
         {"200", "89.8", "22.5"},   // 22.45: half up
         {"200", "89.78", "22.4"},  // 22.445
-        {" 170 ", " 65 ", "22.5"}, {"", "65", ""},     {"170", "", ""},
+        {" 170 ", " 65 ", "22.5"},
+        {"", "65", ""},
+        {"170", "", ""},
         {"0", "65", ""}, // no meaningful BMI without a height
-        {"170", "0", ""},          {"-170", "65", ""}, {"abc", "65", ""}, // typed text that is not a number
-        {"１７０", "65", ""},
+        {"170", "0", ""},
+        {"-170", "65", ""},
+        {"abc", "65", ""}, // typed text that is not a number
+        {"１７０", "６５", "22.5"},
+        {"１７０．０", "65", "22.5"}, // full width counts
     };
     for (const BmiCase& c : cases) {
         EXPECT_EQ(planBmiText(QString::fromUtf8(c.height), QString::fromUtf8(c.weight)),

@@ -52,6 +52,39 @@ protected:
     test::InstalledFolder m_folder;
 };
 
+TEST_F(PrintCommands, PrintPlanWarnsAboutTextThatDoesNotFitAndStillWritesTheSheet) {
+    TDataModule1 dataModule;
+    TFBDataAccess access(dataModule);
+    TTESMARIN plan = samplePlan(1);
+    plan.PATIENT_NO = QStringLiteral("0000000888");
+    // The longest text the column holds.
+    while (plan.KODO.size() < 500)
+        plan.KODO += QStringLiteral("毎日三十分歩き、間食を減らして体重を記録する。");
+    plan.KODO.truncate(500);
+    ASSERT_TRUE(access.IFInsTesmarin(plan));
+    const QString pdf = file(QStringLiteral("long.pdf"));
+    const AdminRun run =
+        admin({QStringLiteral("print-plan"), QStringLiteral("--patient"), QStringLiteral("0000000888"),
+               QStringLiteral("--kdate"), plan.KDATE, QStringLiteral("--revision"), QStringLiteral("2"),
+               QStringLiteral("--pdf"), pdf},
+              m_folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("【②行動目標】が長いため、印刷では一部が切れます。")))
+        << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(pdf).isFile());
+    // The box ends with the mark that shows text was left out.
+    EXPECT_TRUE(test::pdfText(pdf).contains(QChar(0x2026)));
+
+    // A plan whose texts fit prints no warning.
+    const AdminRun quiet =
+        admin({QStringLiteral("print-plan"), QStringLiteral("--patient"), QStringLiteral("0000000777"),
+               QStringLiteral("--kdate"), QStringLiteral("20240401"), QStringLiteral("--revision"),
+               QStringLiteral("2"), QStringLiteral("--pdf"), file(QStringLiteral("short.pdf"))},
+              m_folder.path());
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_FALSE(quiet.err.contains(QStringLiteral("切れます"))) << quiet.err.toStdString();
+}
+
 TEST_F(PrintCommands, PrintPlanWritesTheSheetOfTheRevisionAndCount) {
     const struct {
         const char* kdate;

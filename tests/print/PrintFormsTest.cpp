@@ -126,7 +126,7 @@ TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
     printer.setOutputFileName(printed);
 
     TfrmPrint2 form;
-    form.setOutput(PrintOutput{&printer, nullptr});
+    form.setOutput(PrintOutput{&printer, nullptr, {}});
     ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 0, 0, 1));
     EXPECT_TRUE(form.lastJob().printed);
     EXPECT_EQ(test::pdfInfo(printed, QStringLiteral("Pages")), QStringLiteral("1"));
@@ -136,7 +136,7 @@ TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
     EXPECT_TRUE(withoutBlanks(test::pdfText(printed)).contains(QStringLiteral("検査結果を理解")));
 
     TfrmPrint3 other;
-    other.setOutput(PrintOutput{&printer, nullptr});
+    other.setOutput(PrintOutput{&printer, nullptr, {}});
     EXPECT_TRUE(other.PrintSet_Keizoku(plan, 1, 0, 0, 1, 0, 1));
     EXPECT_FALSE(other.lastJob().printed);
     EXPECT_FALSE(other.lastJob().exported);
@@ -150,7 +150,7 @@ TEST_F(PrintForms, ThePrinterDialogComesFirstAndCancellingPrintsNothing) {
     const QString printed = path(QStringLiteral("dialog-output.pdf"));
     printer.setOutputFileName(printed);
     TfrmPrint3 form;
-    form.setOutput(PrintOutput{&printer, nullptr});
+    form.setOutput(PrintOutput{&printer, nullptr, {}});
     bool result = false;
     EXPECT_TRUE(test::closeModalDialogWhile("QPrintDialog",
                                             [&] { result = form.PrintSet_Keizoku(plan, 1, 0, 1, 0, 1, 1); }));

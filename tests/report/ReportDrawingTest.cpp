@@ -93,22 +93,100 @@ TEST(ReportDrawing, LongTextWrapsInsideItsBoxAndNothingIsDrawnOutside) {
     EXPECT_FALSE(reportTextFits(report.object(QStringLiteral("T")), longText, probe.painter));
 }
 
-TEST(ReportDrawing, TextIsNeverShrunkToFit) {
+TEST(ReportFit, OneLineBoxShrinksItsFontUntilTheWholeValueFits) {
     Report report = sheet(R"({"name": "T", "rect": [0, 0, 40, 5], "size": 15, "wrap": false})");
     Probe probe;
     QPainter& painter = probe.painter;
     const ReportObject& object = report.object(QStringLiteral("T"));
-    const QList<QRectF> shortCells = reportGlyphCells(object, QStringLiteral("体重"), painter);
-    const QList<QRectF> longCells =
-        reportGlyphCells(object, QStringLiteral("体重を半年で４キロ減らし、毎日三十分歩く"), painter);
-    ASSERT_EQ(shortCells.size(), 2);
-    ASSERT_EQ(longCells.size(), 20);
-    // 15 px = 3.97 mm per character, however long the text.
-    EXPECT_NEAR(shortCells.first().width(), 15 * 25.4 / 96, 25.4 / kDpi);
-    EXPECT_NEAR(longCells.first().width(), shortCells.first().width(), 0.01);
-    EXPECT_NEAR(longCells.first().height(), shortCells.first().height(), 0.01);
-    EXPECT_TRUE(reportTextFits(object, QStringLiteral("体重"), painter));
-    EXPECT_FALSE(reportTextFits(object, QStringLiteral("体重を半年で４キロ減らし、毎日三十分歩く"), painter));
+    const QRectF box = object.rect.adjusted(-0.01, -0.01, 0.01, 0.01);
+    const struct {
+        const char* text;
+        qreal minPt; // the size it takes at least
+        qreal maxPt; // and at most
+    } cases[] = {
+        {"105.5", 11.25, 11.25},                 // fits as designed (15 px)
+        {"体重を半年で４キロ減らす", 8.0, 10.0}, // 12 ems in a 10-em box
+        {"100-120 拍/分 100-120 拍/分", 6.75, 11.0},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const ReportTextFit fit = fitReportText(object, text, &probe.image);
+        EXPECT_TRUE(fit.complete) << c.text;
+        EXPECT_EQ(fit.lines, QStringList{text});
+        EXPECT_GE(fit.pointSize, c.minPt - 1e-6) << c.text;
+        EXPECT_LE(fit.pointSize, c.maxPt + 1e-6) << c.text;
+        const QList<QRectF> cells = reportGlyphCells(object, text, painter);
+        EXPECT_EQ(cells.size(), text.size() - text.count(u' '));
+        for (const QRectF& cell : cells)
+            EXPECT_TRUE(box.contains(cell)) << c.text;
+    }
+    // The floor is 60 % of the template's size: a longer value is cut with
+    // the mark, inside the box.
+    const QString tooLong = QStringLiteral("体重を半年で４キロ減らし、毎日三十分歩く");
+    const ReportTextFit fit = fitReportText(object, tooLong, &probe.image);
+    EXPECT_FALSE(fit.complete);
+    EXPECT_NEAR(fit.pointSize, 11.25 * 0.6, 0.01);
+    ASSERT_EQ(fit.lines.size(), 1);
+    EXPECT_TRUE(fit.lines.first().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(tooLong.startsWith(fit.lines.first().chopped(1)));
+    for (const QRectF& cell : reportGlyphCells(object, tooLong, painter))
+        EXPECT_TRUE(box.contains(cell));
+    EXPECT_FALSE(reportTextFits(object, tooLong, painter)) << "at its own size";
+}
+
+TEST(ReportFit, MultiLineBoxStepsThroughTheSheetSizesAndDrawsOnlyWholeLines) {
+    // 100 x 20 mm at 15 px (11.25 pt): four lines of 25 ems as designed.
+    Report report =
+        sheet(R"({"name": "G", "rect": [10, 10, 100, 20], "size": 15, "valign": "top", "label": "【目標】"},
+                             {"name": "C", "rect": [10, 40, 60, 5], "text": "見出し"})");
+    Probe probe;
+    const ReportObject& object = report.object(QStringLiteral("G"));
+    const QString sentence = QStringLiteral("血圧を毎朝測り記録する。");
+    auto repeated = [&](int times) {
+        QString text;
+        for (int i = 0; i < times; ++i)
+            text += sentence;
+        return text;
+    };
+    const struct {
+        int sentences;
+        qreal points;
+    } steps[] = {{8, 11.25}, {9, 10.0}, {14, 8.0}, {18, 7.5}};
+    for (const auto& step : steps) {
+        const ReportTextFit fit = fitReportText(object, repeated(step.sentences), &probe.image);
+        EXPECT_TRUE(fit.complete) << step.sentences;
+        EXPECT_NEAR(fit.pointSize, step.points, 0.01) << step.sentences << " sentences";
+        EXPECT_EQ(fit.lines.join(QString()), repeated(step.sentences));
+    }
+    // The editors' smaller starting size is where the steps begin.
+    report.setFontSizePt(QStringLiteral("G"), 8);
+    EXPECT_NEAR(fitReportText(report.object(QStringLiteral("G")), repeated(10), &probe.image).pointSize, 8,
+                0.01);
+    report.setFontSizePt(QStringLiteral("G"), 11.25);
+
+    // Too long for the floor: whole lines only, the last ending with the mark.
+    const QString tooLong = repeated(60);
+    report.setText(QStringLiteral("G"), tooLong);
+    const ReportTextFit fit = fitReportText(object, tooLong, &probe.image);
+    EXPECT_FALSE(fit.complete);
+    EXPECT_NEAR(fit.pointSize, 6.75, 0.01);
+    ASSERT_GE(fit.lines.size(), 2);
+    EXPECT_TRUE(fit.lines.last().endsWith(QChar(0x2026)));
+    const QRectF box = object.rect.adjusted(-0.01, -0.01, 0.01, 0.01);
+    const QList<QRectF> cells = reportGlyphCells(object, tooLong, probe.painter);
+    for (const QRectF& cell : cells)
+        EXPECT_TRUE(box.contains(cell)) << "a line reaches below the box at y " << cell.y();
+    // The ink of the page stays inside the box and ends within one leading
+    // of the last line's cells.
+    const QImage image = render(report);
+    const QRect ink = inkIn(image, pixels(QRectF(0, 0, 120, 35)));
+    EXPECT_TRUE(pixels(object.rect).adjusted(-1, -1, 1, 1).contains(ink));
+    EXPECT_EQ(report.cutTextLabels(), QStringList{QStringLiteral("【目標】")});
+    ASSERT_EQ(report.cutTextObjects().size(), 1);
+    EXPECT_EQ(report.cutTextObjects().first()->name, QStringLiteral("G"));
+
+    report.setText(QStringLiteral("G"), repeated(14));
+    EXPECT_TRUE(report.cutTextObjects().isEmpty());
 }
 
 TEST(ReportDrawing, FontSizeRuleMakesTheTextSmaller) {

@@ -43,6 +43,31 @@ GOTHIC = {' ': 270, '%': 850, '(': 333, ')': 333, ',': 264, '-': 358, '.': 264, 
 for d in '0123456789':
     GOTHIC[d] = 630
 
+# What the user calls each filled box, for the warning about a text that does
+# not fit even at the smallest print size. Per-sheet entries (goal boxes,
+# the 2022 test values) are set where the sheet is built.
+LABELS = {
+    'Patient_NM': '【患者氏名】', 'DR_NM': '【医師氏名】', 'DR_NM2': '【医師氏名】',
+    'kaisu': '【初回用・継続用】', 'CNT': '【回目】', 'GENGO': '【記入日】', 'KYY': '【記入日】', 'KMM': '【記入日】',
+    'KDD': '【記入日】', 'BYY': '【生年月日】', 'BMM': '【生年月日】', 'BDD': '【生年月日】', 'Age': '【年齢】',
+    'SMM': '【採血日】', 'SDD': '【採血日】',
+    'TAIJYU2': '【目標】体重', 'BMI': '【目標】ＢＭＩ', 'SYUSYUKU2': '【目標】収縮期血圧', 'KAKUCHO2': '【目標】拡張期血圧',
+    'HBA1C2': '【目標】HbA1c',
+    'SHOKUJI4_KOMOKU': '【食事】節酒の種類・量', 'SHOKUJI4_KIS': '【食事】節酒の回数',
+    'SHOKUJI5_KOMOKU': '【食事】間食の種類・量', 'SHOKUJI5_KIS': '【食事】間食の回数',
+    'SHOKUJI6_ETC': '【食事】食べ方（その他）', 'SHOKUJI9_NAIYO': '【食事】外食の際の注意事項',
+    'SHOKUJI10_ETC': '【食事】その他',
+    'UNDO1_KND_NAIYO2': '【運動】運動処方の種類', 'UNDO1_KND_NAIYO': '【運動】運動処方の種類',
+    'UNDO1_TIME_NAIYO2': '【運動】運動処方の時間', 'UNDO1_TIME_NAIYO': '【運動】運動処方の時間',
+    'UNDO1_HIND_NAIYO': '【運動】頻度（週）', 'UNDO1_KYOD_HAKU': '【運動】脈拍', 'UNDO1_KYOD_NAIYO': '【運動】強度',
+    'UNDO2_ZOKA_NAIYO': '【運動】日常生活の活動量増加', 'UNDO3_NAIYO': '【運動】運動時の注意事項など',
+    'SONOTA6_NAIYO': '【その他】その他',
+    'KTIME': '【血液検査項目】血糖の時間', 'KETTO': '【血液検査項目】血糖', 'HBA1C1': '【血液検査項目】HbA1c',
+    'SOKORE': '【血液検査項目】総コレステロール', 'CHUSEI': '【血液検査項目】中性脂肪',
+    'HDL': '【血液検査項目】HDLコレステロール', 'LDL': '【血液検査項目】LDLコレステロール', 'ETC2': '【血液検査項目】その他',
+    'ETC': '【その他】その他',
+}
+
 MINCHO_FONT = 'ＭＳ 明朝'
 GOTHIC_FONT = 'ＭＳ Ｐゴシック'
 VERTICAL_FONT = '@HGS明朝B'
@@ -66,6 +91,15 @@ def text_width(text, size, gothic=False):
     return units * em(size)
 
 
+def ellipse_reach(w, size, eh):
+    """How far beyond each end of a word of width w an ellipse eh high must
+    reach so that the ends of the word's glyphs stay inside its outline."""
+    half_ink = 0.42 * em(size)       # half the height of the glyphs' ink
+    b = eh / 2
+    squeeze = (1 - (half_ink / b) ** 2) ** 0.5
+    return max(0.9, (w / 2) / squeeze - w / 2 + 0.2)
+
+
 def fit(width):
     """The box width of a caption whose text is width mm wide: the two text
     gaps and room for the rounding of glyph sizes on low-resolution printers."""
@@ -86,6 +120,7 @@ class Sheet:
         self.names = set()
         self.counters = {'Memo': 0, 'Shape': 59, 'Line': 0, 'Ellipse': 0}
         self.reserved = set()
+        self.labels = dict(LABELS)
 
     def reserve(self, names):
         self.reserved.update(names)
@@ -197,12 +232,14 @@ class Sheet:
                 # A little room on both sides keeps the circle off the
                 # neighbouring punctuation.
                 _, name, word = item
-                cur += CIRCLE_ROOM
                 w = text_width(word, size)
-                self.text(cur - GAP, y, fit(w), h, word, size=size)
                 eh = min(h, em(size) + 1.6)
-                self.ellipse(name, cur - 0.9, y + (h - eh) / 2, w + 1.8, eh)
-                cur += w + CIRCLE_ROOM
+                reach = ellipse_reach(w, size, eh)
+                room = max(CIRCLE_ROOM, reach - 0.3)
+                cur += room
+                self.text(cur - GAP, y, fit(w), h, word, size=size)
+                self.ellipse(name, cur - reach, y + (h - eh) / 2, w + 2 * reach, eh)
+                cur += w + room
             elif kind == 'blank':
                 _, name, width = item[:3]
                 opts = item[3] if len(item) > 3 else {}
@@ -220,7 +257,20 @@ class Sheet:
                 raise SystemExit('unknown item %r' % (item,))
         return cur
 
+    def label_filled(self, objects):
+        """Gives every filled text object (a text box without a fixed text)
+        its label."""
+        for obj in objects:
+            filled = obj.get('kind', 'text') == 'text' and not obj.get('text') and not obj['name'].startswith('Memo')
+            if not filled:
+                continue
+            if obj['name'] not in self.labels:
+                raise SystemExit('%s: no label for the filled box %s' % (self.name, obj['name']))
+            obj['label'] = self.labels[obj['name']]
+
     def write(self, extra=None):
+        if not extra:
+            self.label_filled(self.objects)
         doc = {'name': self.name,
                'page': {'size': 'A4', 'orientation': self.orientation, 'margins': [10, 10, 10, 10]},
                'defaults': {'font': MINCHO_FONT, 'size': 13}}
@@ -333,12 +383,13 @@ def goal_lines(s, y1, y2, bmi_caption):
     s.run(26.0, y1, h, [('check', 'CheckBox_TAIJYU2'), '体重:（', ('blank', 'TAIJYU2', 13.0), 'kg）',
                         ('at', 64.0), ('check', 'CheckBox_BMI'), bmi_caption, ('blank', 'BMI', 12.0), '）',
                         ('at', 100.5), ('check', 'CheckBox_SYUSYUKU2'), '収縮期／拡張期血圧:（',
-                        ('blank', 'SYUSYUKU2', 10.5), '／', ('blank', 'KAKUCHO2', 10.5), 'mmHg）'])
+                        ('blank', 'SYUSYUKU2', 10.0), '／', ('blank', 'KAKUCHO2', 10.0), 'mmHg）'])
     s.run(26.0, y2, h, [('check', 'CheckBox_HBA1C2'), 'HbA1ｃ:（', ('blank', 'HBA1C2', 12.0), '%）'])
 
 
 def goal_box(s, caption_y, box_y, box_h, caption, name, caption_x=12.0, box_x=13.0):
     s.caption(caption_x, caption_y, caption, h=4.6)
+    s.labels[name] = caption[:caption.index('】') + 1]
     s.text(box_x, box_y, 174, box_h, '', name=name, size=15, bold=True, align='left', valign='top', frame=1)
 
 
@@ -441,22 +492,29 @@ def guidance_block(s, top, first_visit):
         i = 1
     y = ys[i]
     s.run(29.0, y, h, [('check', 'CheckBox_CB42'), '運動処方：種類（'])
+    # The circled choice: the default word at the value size fits inside the
+    # ellipse with its ends clear of the outline; a longer typed word shrinks.
     kx = 33.4 + text_width('運動処方：種類（', 13)
-    s.value('UNDO1_KND_NAIYO2', kx, y, 26.0, h, size=14)
-    s.ellipse('UNDO1_KND', kx, y + (h - min(h, 5.4)) / 2, 26.0, min(h, 5.4))
-    s.run(kx + 26.5, y, h, [('blank', 'UNDO1_KND_NAIYO', 86.0, {'align': 'left'}), '）'])
+    eh = min(h, 5.4)
+    word = fit(text_width('ウォーキング', 14))
+    ew = word + 2 * ellipse_reach(word, 14, eh)
+    s.value('UNDO1_KND_NAIYO2', kx + (ew - word) / 2, y, word, h, size=14)
+    s.ellipse('UNDO1_KND', kx, y + (h - eh) / 2, ew, eh)
+    s.run(kx + ew + 0.5, y, h, [('blank', 'UNDO1_KND_NAIYO', 112.0 - ew, {'align': 'left'}), '）'])
     y = ys[i + 1]
     s.run(33.4, y, h, ['時間（'])
     tx = 33.4 + text_width('時間（', 13)
-    s.value('UNDO1_TIME_NAIYO2', tx, y, 21.0, h, size=14)
-    s.ellipse('UNDO1_TIME', tx, y + (h - min(h, 5.4)) / 2, 21.0, min(h, 5.4))
-    s.run(tx + 21.5, y, h, [('blank', 'UNDO1_TIME_NAIYO', 30.0, {'align': 'left'}), '）、頻度（',
+    word = fit(text_width('３０分以上', 14))
+    ew = word + 2 * ellipse_reach(word, 14, eh)
+    s.value('UNDO1_TIME_NAIYO2', tx + (ew - word) / 2, y, word, h, size=14)
+    s.ellipse('UNDO1_TIME', tx, y + (h - eh) / 2, ew, eh)
+    s.run(tx + ew + 0.5, y, h, [('blank', 'UNDO1_TIME_NAIYO', 30.0, {'align': 'left'}), '）、頻度（',
                             ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・', ('circle', 'UNDO1_HIND_2', '週'), ' ',
                             ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'])
     y = ys[i + 2]
     s.run(33.4, y, h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
                        ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 12.0), '拍/分', ' or ',
-                       ('blank', 'UNDO1_KYOD_NAIYO', 50.0, {'align': 'left'}), '）'])
+                       ('blank', 'UNDO1_KYOD_NAIYO', 43.0, {'align': 'left'}), '）'])
     s.run(29.0, ys[i + 3], h, [('check', 'CheckBox_CB43'), '日常生活の活動量増加（',
                                ('blank', 'UNDO2_ZOKA_NAIYO', 106.0, {'align': 'left'}), '）'])
     s.run(29.0, ys[i + 4], h, [('check', 'CheckBox_CB44'), '運動時の注意事項など（',
@@ -525,7 +583,8 @@ def signatures(s, y, with_patient):
         s.caption(28.3, y + 0.2, '患者署名', h=4.5)
     s.rect(105.0, y, 85.0, 9.5)
     s.caption(105.3, y + 0.2, '医師氏名', h=4.5)
-    s.value('DR_NM', 126.0, y + 0.5, 63.0, 8.5, size=21, align='left', wrap=False)
+    # The name ends 2.5 mm before the right frame; a long name shrinks to fit.
+    s.value('DR_NM', 126.0, y + 0.5, 61.5, 8.5, size=21, align='left', wrap=False)
 
 
 def confirmation(s, y, box_name):
@@ -622,17 +681,28 @@ def patient_list():
     banded(s, [('pageHeader', 16.0, header), ('detail', 7.0, detail), ('pageFooter', 8.0, footer)])
 
 
-def staff_box(s, top, bottom, name):
+def staff_box(s, top, bottom, name, block):
     """"担当者の氏名" box with "印" of a 2022 guidance sub-block."""
     s.rect(138.0, top + 0.6, 51.5, bottom - top - 1.2)
-    s.caption(138.2, top + 0.8, '担当者の氏名', size=11, h=3.8)
-    vh = min(6.0, bottom - top - 5.0)
+    s.caption(138.2, top + 0.7, '担当者の氏名', size=13, h=4.0)
+    # The name sits below the caption, clear of the frame.
+    vh = min(6.0, (bottom - 0.9) - (top + 4.8))
     s.value(name, 139.0, bottom - 0.9 - vh, 42.0, vh, size=15, wrap=False)
     s.caption(183.2, bottom - 0.9 - vh, '印', size=13, h=vh)
+    s.labels[name] = '【%s】担当者の氏名' % block
 
 
 def plan_2022():
     s = Sheet('plan2022')
+    s.labels.update({
+        'SINCHO': '【検査項目】身長', 'TAIJYU1': '【検査項目】体重（現在）', 'TAIJYU2': '【検査項目】体重（目標）',
+        'BMI': '【検査項目】ＢＭＩ', 'HUKUI1': '【検査項目】腹囲（現在）', 'HUKUI2': '【検査項目】腹囲（目標）',
+        'SYUSYUKU1': '【検査項目】血圧（現在）', 'KAKUCHO1': '【検査項目】血圧（現在）',
+        'SYUSYUKU2': '【検査項目】血圧（目標）', 'KAKUCHO2': '【検査項目】血圧（目標）', 'ETC': '【検査項目】その他',
+        'HBA1C1': '【血液検査項目】HbA1c（現在）', 'HBA1C2': '【血液検査項目】HbA1c（目標）',
+        'TASSEI': '【①達成目標】', 'KODO': '【②行動目標】',
+        'MONDAITEN': '【療養を行うにあたっての問題点】', 'RIYOJYOKYO': '【他の施設の利用状況について】',
+    })
     # Heading, patient and aim band as on the 2024 sheets.
     s.text(1.0, 0.0, 57.0, 6.0, '生活習慣病　療養計画書', size=19, bold=True)
     s.value('kaisu', 59.0, 0.0, 22.0, 6.0, size=19, align='left')
@@ -659,9 +729,11 @@ def plan_2022():
                            '→目標（', ('blank', 'HUKUI2', 10.0), 'cm）'])
     s.run(10.0, ys[5], h, [('check', 'CheckBox_EIYO'), '栄養状態', ('at', 30.0), '（', ('circle', 'EIYO_1', '低栄養状態の恐れ'),
                            '・', ('circle', 'EIYO_2', '良好'), '・', ('circle', 'EIYO_3', '肥満'), '）'])
-    s.run(10.0, ys[6], h, [('check', 'CheckBox_KETUATU'), '収縮期／拡張期血圧', ('at', 47.0), '現在（',
-                           ('blank', 'SYUSYUKU1', 8.5), '／', ('blank', 'KAKUCHO1', 8.5), 'mmHg）'])
-    s.run(47.0, ys[7], h, ['目標（', ('blank', 'SYUSYUKU2', 8.5), '／', ('blank', 'KAKUCHO2', 8.5), 'mmHg）'])
+    # Value boxes wide enough for three full-width digits or a range such
+    # as 100-120 at the smallest size of a one-line box.
+    s.run(10.0, ys[6], h, [('check', 'CheckBox_KETUATU'), '収縮期／拡張期血圧', ('at', 46.0), '現在（',
+                           ('blank', 'SYUSYUKU1', 10.0), '／', ('blank', 'KAKUCHO1', 10.0), 'mmHg）'])
+    s.run(46.0, ys[7], h, ['目標（', ('blank', 'SYUSYUKU2', 10.0), '／', ('blank', 'KAKUCHO2', 10.0), 'mmHg）'])
     s.run(10.0, ys[8], h, [('check', 'CheckBox_UNDOHUKA'), '運動負荷心電図'])
     s.run(10.0, ys[9], h, [('check', 'CheckBox_ETC'), 'その他（', ('blank', 'ETC', 60.0, {'align': 'left'}), '）'])
 
@@ -673,8 +745,8 @@ def plan_2022():
     s.run(x0, ys[1], h, [('check', 'CheckBox_KETTO'), '血糖', ('at', 125.0), '（', ('blank', 'KETTO', 12.0), 'mg/dl）'])
     s.run(x0 + 4.4, ys[2], h, [('check', 'CheckBox_KUHUKU'), '空腹時', ('gap', 1.5), ('check', 'CheckBox_ZUIJI'), '随時',
                                ('gap', 1.5), ('check', 'CheckBox_SYOKUGO'), '食後', '（', ('blank', 'KTIME', 7.5), '）時間'])
-    s.run(x0, ys[3], h, [('check', 'CheckBox_HBA1C'), 'HbA1ｃ', ('at', 125.0), '現在（', ('blank', 'HBA1C1', 9.0), '%）',
-                         '→目標（', ('blank', 'HBA1C2', 9.0), '%）'])
+    s.run(x0, ys[3], h, [('check', 'CheckBox_HBA1C'), 'HbA1ｃ', ('at', 125.0), '現在（', ('blank', 'HBA1C1', 12.5), '%）',
+                         '→目標（', ('blank', 'HBA1C2', 12.5), '%）'])
     for k, (box, label, name) in enumerate((('CheckBox_SOKORE', '総コレステロール', 'SOKORE'),
                                             ('CheckBox_CHUSEI', '中性脂肪', 'CHUSEI'),
                                             ('CheckBox_HDL', 'HDLコレステロール', 'HDL'),
@@ -688,13 +760,15 @@ def plan_2022():
                            ('check', 'CheckBox_MONSIN2'), '運動の状況', ('gap', 3.0), ('check', 'CheckBox_MONSIN3'), 'たばこ',
                            ('gap', 3.0), ('check', 'CheckBox_MONSIN4'), '歯科の受診状況', ('gap', 3.0),
                            ('check', 'CheckBox_MONSIN5'), 'その他の生活'])
-    s.caption(9.5, 82.3, '【①達成目標】：患者と相談した目標', h=3.7, size=12)
-    s.text(10.0, 86.0, 178.0, 9.5, '', name='TASSEI', size=14, bold=True, align='left', valign='top', frame=1)
-    s.caption(9.5, 95.55, '【②行動目標】：患者と相談した目標', h=3.45, size=11)
-    s.text(10.0, 99.0, 127.0, 13.0, '', name='KODO', size=14, bold=True, align='left', valign='top', frame=1)
-    s.rect(139.0, 99.0, 50.0, 13.0)
-    s.caption(139.2, 99.2, '医師氏名', size=12, h=4.0)
-    s.value('DR_NM', 149.0, 105.6, 32.0, 6.0, size=16, wrap=False)
+    s.caption(9.5, 82.3, '【①達成目標】：患者と相談した目標', h=4.0)
+    s.text(10.0, 86.35, 178.0, 9.15, '', name='TASSEI', size=14, bold=True, align='left', valign='top', frame=1)
+    s.caption(9.5, 95.55, '【②行動目標】：患者と相談した目標', h=4.0)
+    s.text(10.0, 99.6, 127.0, 12.7, '', name='KODO', size=14, bold=True, align='left', valign='top', frame=1)
+    s.rect(139.0, 99.6, 50.0, 12.7)
+    s.caption(139.2, 99.8, '医師氏名', h=4.0)
+    # The name takes the whole width below the caption, so that a long name
+    # is not shrunk more than it must.
+    s.value('DR_NM', 140.0, 105.6, 42.5, 6.0, size=16, wrap=False)
     s.caption(182.8, 105.6, '印', size=13, h=6.0)
 
     # 【重点を置く領域と指導項目】 (112.8-214)
@@ -724,7 +798,7 @@ def plan_2022():
                                ('circle', prefix + '_KBN_2', '量'), '：', ('blank', prefix + '_KOMOKU', 28.0), 'を週',
                                ('blank', prefix + '_KIS', 7.0), '回）'])
     s.run(29.0, ys[5], h, [('check', 'CheckBox_SHOKUJI6'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
-                           ('circle', 'SHOKUJI6_2', 'その他'), '（', ('blank', 'SHOKUJI6_ETC', 35.0, {'align': 'left'}),
+                           ('circle', 'SHOKUJI6_2', 'その他'), '（', ('blank', 'SHOKUJI6_ETC', 32.0, {'align': 'left'}),
                            '）'])
     s.run(29.0, ys[6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
                            ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'), 'を規則正しくとる'])
@@ -732,7 +806,7 @@ def plan_2022():
                            ('blank', 'SHOKUJI9_NAIYO', 22.0, {'align': 'left'}), '）', ('at', 96.0),
                            ('check', 'CheckBox_SHOKUJI10'), 'その他（', ('blank', 'SHOKUJI10_ETC', 20.0, {'align': 'left'}),
                            '）'])
-    staff_box(s, top, ends[0], 'TANTO_NM')
+    staff_box(s, top, ends[0], 'TANTO_NM', '食事')
 
     # 運動
     ex = ends[0]
@@ -741,7 +815,7 @@ def plan_2022():
     h = 4.8
     s.run(29.0, ys[0], h, [('check', 'CheckBox_UNDO1'), '運動処方：種類（', ('circle', 'UNDO1_KND', 'ウォーキング'), '・',
                            ('blank', 'UNDO1_KND_NAIYO', 44.0, {'align': 'left'}), '）'])
-    s.run(33.4, ys[1], h, ['時間（', ('circle', 'UNDO1_TIME', '３０分以上'), '・', ('blank', 'UNDO1_TIME_NAIYO', 18.0),
+    s.run(33.4, ys[1], h, ['時間（', ('circle', 'UNDO1_TIME', '３０分以上'), '・', ('blank', 'UNDO1_TIME_NAIYO', 13.5),
                            '）、頻度（', ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・週 ', ('blank', 'UNDO1_HIND_NAIYO', 7.0),
                            '日）'])
     s.run(33.4, ys[2], h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
@@ -751,14 +825,14 @@ def plan_2022():
                            ('blank', 'UNDO2_ZOKA_NAIYO', 34.0, {'align': 'left'}), '）'])
     s.run(29.0, ys[5], h, [('check', 'CheckBox_UNDO3'), '運動時の注意事項など（',
                            ('blank', 'UNDO3_NAIYO', 60.0, {'align': 'left'}), '）'])
-    staff_box(s, ex, ends[1], 'TANTO_NM2')
+    staff_box(s, ex, ends[1], 'TANTO_NM2', '運動')
 
     # たばこ
     category('CheckBox_TABAKO', 'たばこ', ends[1] + 0.6)
     s.run(29.0, ends[1] + 4.25, 5.5, [('check', 'CheckBox_TABAKO1'), '非喫煙者である', ('gap', 3.0),
                                       ('check', 'CheckBox_TABAKO2'), '禁煙・節煙の有効性', ('gap', 3.0),
                                       ('check', 'CheckBox_TABAKO3'), '禁煙の実施方法等'])
-    staff_box(s, ends[1], ends[2], 'TANTO_NM3')
+    staff_box(s, ends[1], ends[2], 'TANTO_NM3', 'たばこ')
 
     # その他
     category('CheckBox_SONOTA', 'その他', ends[2] + 0.6)
@@ -771,7 +845,7 @@ def plan_2022():
                              ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'])
     s.run(29.0, ys[2], 5.5, [('check', 'CheckBox_SONOTA6'), 'その他（', ('blank', 'SONOTA6_NAIYO', 86.0, {'align': 'left'}),
                              '）'])
-    staff_box(s, ends[2], bottom, 'TANTO_NM4')
+    staff_box(s, ends[2], bottom, 'TANTO_NM4', 'その他')
 
     # 【服薬指導】 (214-225)
     s.rect(0.5, 214.0, 189.5, 11.0, frame=2)
@@ -779,7 +853,7 @@ def plan_2022():
     s.caption(2.0, 216.8, '【服薬指導】', h=5.0)
     s.run(29.0, 216.8, 5.0, [('check', 'CheckBox_HUKUYAKU'), '処方なし', ('gap', 6.0), ('check', 'CheckBox_HUKUYAKU2'),
                              '薬の説明'])
-    staff_box(s, 214.0, 225.0, 'TANTO_NM5')
+    staff_box(s, 214.0, 225.0, 'TANTO_NM5', '服薬指導')
 
     # Further items (225-262): label column 56 mm, value column.
     rows = [(225.0, 234.0), (234.0, 243.0), (243.0, 248.0), (248.0, 253.0), (253.0, 262.0)]
@@ -787,21 +861,25 @@ def plan_2022():
     s.vline(56.5, 225.0, 262.0)
     for _, y in rows[:-1]:
         s.hline(0.5, 190.0, y)
-    s.caption(1.0, 225.3, '【療養を行うにあたっての問題点】', size=12, h=4.2)
+    # The label column is too narrow for the first label on one line at
+    # the captions' size: it takes two lines.
+    s.caption(1.0, 225.5, '【療養を行うにあたっての', h=4.0)
+    s.caption(1.0, 229.5, '問題点】', h=4.0)
     s.text(57.0, 225.3, 132.5, 8.5, '', name='MONDAITEN', size=14, bold=True, align='left', valign='top')
-    s.caption(1.0, 234.3, '【他の施設の利用状況について】', size=12, h=4.2)
+    s.caption(1.0, 236.5, '【他の施設の利用状況について】', h=4.0)
     s.text(57.0, 234.3, 132.5, 8.5, '', name='RIYOJYOKYO', size=14, bold=True, align='left', valign='top')
 
     def yes_no(column, y, h):
         s.run(60.0, y, h, [('check', 'CheckBox_%s_ARI' % column), '有', ('gap', 8.0), ('check', 'CheckBox_%s_NASI' % column),
                            '無'])
 
-    s.caption(1.0, 243.4, '【特定健康診査の受診の有無】', size=12, h=4.2)
+    s.caption(1.0, 243.5, '【特定健康診査の受診の有無】', h=4.0)
     yes_no('TOKUTEI1', 243.2, 4.6)
-    s.caption(1.0, 248.4, '【特定保健指導の利用の有無】', size=12, h=4.2)
+    s.caption(1.0, 248.5, '【特定保健指導の利用の有無】', h=4.0)
     yes_no('TOKUTEI2', 248.2, 4.6)
-    s.caption(1.0, 253.4, '【保険者からの情報提供の求め', size=12, h=4.2)
-    s.caption(1.0, 257.6, 'に対する協力の同意】', size=12, h=4.2)
+    # Two lines in the 9 mm row, the second clear of the block's 2 px frame.
+    s.caption(1.0, 253.4, '【保険者からの情報提供の求め', h=4.0)
+    s.caption(1.0, 257.45, 'に対する協力の同意】', h=4.0)
     yes_no('DOUI', 255.2, 4.6)
 
     s.rect(105.0, 263.0, 84.5, 9.5)
