@@ -12,6 +12,7 @@
 #include "master/MasterLoader.h"
 #include "patients/ImportPatientsCommand.h"
 #include "print/PrintCommands.h"
+#include "receipts/ReceiptCommands.h"
 
 #include <algorithm>
 #include <iterator>
@@ -257,6 +258,15 @@ QList<AdminCommand> adminCommands() {
          QStringLiteral(
              "import-patients FILE [--home DIR]   fills the patient table from a receipt file (UKE)"),
          importPatientsCommand},
+        {QStringLiteral("import-receipts"),
+         QStringLiteral("import-receipts FILE [--home DIR]   imports a month's receipt file (UKE) for the "
+                        "fee-replacement simulation"),
+         importReceiptsCommand},
+        {QStringLiteral("simulate"),
+         QStringLiteral(
+             "simulate MONTH [--revision 1|2|3] [--data-add-on] [--filter 0-3] --csv FILE [--home DIR]"
+             "   writes the month's simulation list as CSV"),
+         simulateCommand},
     };
 }
 
