@@ -237,6 +237,7 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.claim) + " " + c.month);
         ASSERT_TRUE(clinic().IFDelReceHeader2());
+        ASSERT_TRUE(clinic().IFDelKnjInf2());
         QStringList lines = monthFile(QLatin1String(c.claim), QLatin1String(c.month));
         if (QLatin1String(c.claim).isEmpty())
             lines.removeFirst();
