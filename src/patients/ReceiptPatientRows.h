@@ -18,12 +18,14 @@ namespace tesmarin {
 // fields read as empty.
 TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& now);
 
-// The statements that replace patient rows inside the open transaction of
+// The statement that replaces patient rows inside the open transaction of
 // the connection, prepared once and run for each patient. A statement
-// prepared in a transaction belongs to it, so they go with the transaction.
-// Each patient's delete and insert form one unit (a savepoint): when the
-// database refuses the insert, the patient's old row stays and the
-// transaction stays usable.
+// prepared in a transaction belongs to it, so it goes with the transaction.
+// The replacement is one "update or insert" matching the chart number that
+// writes every column, so the row ends up as a delete and insert would leave
+// it, in one atomic statement: when the database refuses the row (a value
+// too long for its column), the patient's old row stays and the transaction
+// stays usable.
 class PatientStatements {
 public:
     enum class Outcome { Stored, Refused, DatabaseFailed };
@@ -37,11 +39,7 @@ public:
     Outcome store(const TPatient& patient);
 
 private:
-    QSqlQuery m_savepoint;
-    QSqlQuery m_release;
-    QSqlQuery m_undo;
-    QSqlQuery m_delete;
-    QSqlQuery m_insert;
+    QSqlQuery m_replace;
     QSqlQuery m_probe;
     bool m_prepared = false;
     QString m_error;

@@ -25,59 +25,41 @@ namespace tesmarin {
 
 namespace {
 
-// The statements that replace KNJINF rows inside the open transaction; each
-// row's delete and insert form one unit, so a refused insert keeps the old
-// row and the transaction usable.
+// The statement that replaces a KNJINF row inside the open transaction: one
+// "update or insert" matching the key, so the replacement is one atomic
+// statement. When the database refuses the row (a value too long for its
+// column), the statement changes nothing, the old row stays and the
+// transaction stays usable.
 class KnjInfStatements {
 public:
     enum class Outcome { Stored, Refused, DatabaseFailed };
 
-    explicit KnjInfStatements(const QSqlDatabase& db)
-        : m_savepoint(db), m_release(db), m_undo(db), m_delete(db), m_insert(db), m_probe(db) {
-        m_prepared = m_savepoint.prepare(QStringLiteral("SAVEPOINT KNJINF_ROW")) &&
-                     m_release.prepare(QStringLiteral("RELEASE SAVEPOINT KNJINF_ROW")) &&
-                     m_undo.prepare(QStringLiteral("ROLLBACK TO SAVEPOINT KNJINF_ROW")) &&
-                     m_delete.prepare(QStringLiteral(
-                         "delete from \"KNJINF\" where \"SRYNGT\"=:sData1 and \"SNSKBN\"=:sData2 and "
-                         "\"RECESBT\"=:sData3 and \"PATIENT_NO\"=:sData4")) &&
-                     m_insert.prepare(clinicrows::knjInfInsertStatement()) &&
-                     m_probe.prepare(QStringLiteral("select 1 from RDB$DATABASE"));
+    explicit KnjInfStatements(const QSqlDatabase& db) : m_replace(db), m_probe(db) {
+        QString statement = clinicrows::knjInfInsertStatement();
+        statement.replace(QStringLiteral("insert into"), QStringLiteral("update or insert into"));
+        statement += QStringLiteral(" matching (\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\")");
+        m_prepared =
+            m_replace.prepare(statement) && m_probe.prepare(QStringLiteral("select 1 from RDB$DATABASE"));
         if (!m_prepared)
-            m_error = statementFailureReason(m_insert.lastError().isValid() ? m_insert : m_savepoint);
+            m_error = statementFailureReason(m_replace);
     }
 
     bool prepared() const { return m_prepared; }
     const QString& error() const { return m_error; }
 
     Outcome store(const TKnjInf& row) {
-        if (!m_savepoint.exec()) {
-            m_error = statementFailureReason(m_savepoint);
-            return Outcome::DatabaseFailed;
-        }
-        m_delete.bindValue(QStringLiteral(":sData1"), row.SRYNGT);
-        m_delete.bindValue(QStringLiteral(":sData2"), row.SNSKBN);
-        m_delete.bindValue(QStringLiteral(":sData3"), row.RECESBT);
-        m_delete.bindValue(QStringLiteral(":sData4"), row.PATIENT_NO);
         for (const auto& [name, value] : clinicrows::knjInfInsertParams(row))
-            m_insert.bindValue(QLatin1Char(':') + name, value);
-        if (m_delete.exec() && m_insert.exec()) {
-            if (m_release.exec())
-                return Outcome::Stored;
-            m_error = statementFailureReason(m_release);
-            return Outcome::DatabaseFailed;
-        }
-        m_error = statementFailureReason(m_delete.lastError().isValid() ? m_delete : m_insert);
-        if (m_undo.exec() && m_probe.exec())
-            return Outcome::Refused;
-        return Outcome::DatabaseFailed;
+            m_replace.bindValue(QLatin1Char(':') + name, value);
+        if (m_replace.exec())
+            return Outcome::Stored;
+        m_error = statementFailureReason(m_replace);
+        // A refused row leaves the database usable; anything else ends the
+        // import.
+        return m_probe.exec() ? Outcome::Refused : Outcome::DatabaseFailed;
     }
 
 private:
-    QSqlQuery m_savepoint;
-    QSqlQuery m_release;
-    QSqlQuery m_undo;
-    QSqlQuery m_delete;
-    QSqlQuery m_insert;
+    QSqlQuery m_replace;
     QSqlQuery m_probe;
     bool m_prepared = false;
     QString m_error;

@@ -2,6 +2,8 @@
 
 #include "ReceiptTestSupport.h"
 #include "core/ProgramFolder.h"
+#include "db/MSTDataAccess.h"
+#include "db/MasterRecords.h"
 
 #include <QFile>
 #include <QProcess>
@@ -34,7 +36,15 @@ AdminRun admin(const QStringList& arguments) {
 class ReceiptCommands : public ReceiptDatabaseTest {
 protected:
     // The commands open the databases themselves.
+    // The sample file's management line 113001810 is an excluding code of
+    // the test master; without excluding codes both lifestyle receipts are
+    // targets.
     ReceiptCommands() {
+        for (const char* code : {"113001810", "120000710"}) {
+            TOmit omit;
+            omit.SRYCD = QLatin1String(code);
+            EXPECT_TRUE(master().IFDelOmit(omit));
+        }
         access.release();
         dataModule.CloseDB();
         dataModule.CloseDB2();
@@ -46,9 +56,10 @@ protected:
 TEST_F(ReceiptCommands, ImportThenSimulateWritesTheListAsCsv) {
     const QString file = fixturePath(s("uke/sample_202406_shaho.UKE"));
     const AdminRun imported = admin({s("import-receipts"), file});
-    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString() << imported.out.toStdString();
     EXPECT_TRUE(imported.out.contains(s("読込レセプト: 3 件"))) << imported.out.toStdString();
-    EXPECT_TRUE(imported.out.contains(s("登録した対象レセプト: 2 件")));
+    EXPECT_FALSE(imported.out.isEmpty()) << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains(s("登録した対象レセプト: 2 件"))) << imported.out.toStdString();
     EXPECT_TRUE(imported.out.contains(s("算定済件数: 0 件")));
     EXPECT_TRUE(imported.out.contains(s("対象件数: 2 件 (糖尿病 1, 高血圧症 1, 脂質異常症 0)")));
 
