@@ -7,7 +7,6 @@
 #include "receipts/ReceiptSettings.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -19,10 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -144,9 +143,9 @@ void TfrmGraph::DataSet(int filter) {
 
     auto* chart = new QChart;
     chart->legend()->hide();
-    auto* series = new QBarSeries;
+    auto* series = new QStackedBarSeries;
     QStringList labels;
-    // One set per colour, each bar of a band in its own category.
+    // One set per colour, stacked so each band shows one bar.
     auto* blue = new QBarSet(QString());
     auto* red = new QBarSet(QString());
     blue->setColor(Qt::blue);
@@ -196,24 +195,17 @@ void TfrmGraph::DataSet(int filter) {
 }
 
 void TfrmGraph::paintChartPage(QPainter& painter, const QRect& page) {
-    // The chart's visible area as a vector picture, stretched into a
-    // rectangle 1239 units wide at (200, 300) of a 2100-unit-wide page,
-    // with the height from the chart's aspect ratio, and framed.
-    QPicture picture;
-    {
-        QPainter recorder(&picture);
-        m_chartView->render(&recorder);
-    }
-    const double scale = page.width() / 2100.0;
-    const QSize size = m_chartView->size();
+    // The chart's visible area drawn as vectors (the graphics view renders
+    // its scene into the target rectangle) 1239 units wide at (200, 300), with the height from the chart's
+    // aspect ratio, and framed. A page unit is a 1,639th of the printable width, so the picture has the same
+    // margin left and right.
+    const double scale = page.width() / 1639.0;
+    const QRect source = m_chartView->viewport()->rect();
     const int width = 1239;
-    const int height = size.width() > 0 ? int(std::lround(double(width) * size.height() / size.width())) : 0;
+    const int height =
+        source.width() > 0 ? int(std::lround(double(width) * source.height() / source.width())) : 0;
     const QRectF target(page.left() + 200 * scale, page.top() + 300 * scale, width * scale, height * scale);
-    painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / std::max(1, size.width()), target.height() / std::max(1, size.height()));
-    painter.drawPicture(0, 0, picture);
-    painter.restore();
+    m_chartView->render(&painter, target, source);
     painter.drawRect(target);
 }
 

@@ -33,7 +33,7 @@ public:
     void DataSet(int filter);
     // "グラフ印刷": the chart as a picture in the print preview.
     void PrintGraph();
-    // Draws the chart's picture and frame on a page (the preview's pages).
+    // Draws the chart and its frame on a page (the preview's pages).
     void paintChartPage(QPainter& painter, const QRect& page);
 
     const SimulationGraphData& data() const { return m_data; }
