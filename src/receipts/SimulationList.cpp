@@ -2,6 +2,7 @@
 
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
+#include "patients/PatientSelection.h"
 
 #include <QSaveFile>
 #include <QStringEncoder>
@@ -32,16 +33,7 @@ int compareText(const QString& a, const QString& b) {
 } // namespace
 
 QString diseaseKindName(int kind) {
-    switch (kind) {
-    case 1:
-        return QStringLiteral("糖尿病");
-    case 2:
-        return QStringLiteral("高血圧症");
-    case 3:
-        return QStringLiteral("脂質異常症");
-    default:
-        return QString();
-    }
+    return diseaseName(kind);
 }
 
 qint64 copaymentChangeYen(int copaymentRate, qint64 differencePoints) {
