@@ -13,6 +13,7 @@
 #include "master/MasterLoader.h"
 #include "patients/ImportPatientsCommand.h"
 #include "print/PrintCommands.h"
+#include "receipts/ReceiptCommands.h"
 
 #include <algorithm>
 #include <iterator>
@@ -266,6 +267,15 @@ QList<AdminCommand> adminCommands() {
              "copy (FOLDER/Sub_TESMARIN.FDB) that this database lacks; --all adds them after a "
              "system back-up"),
          mergeCommand},
+        {QStringLiteral("import-receipts"),
+         QStringLiteral("import-receipts FILE [--home DIR]   imports a month's receipt file (UKE) for the "
+                        "fee-replacement simulation"),
+         importReceiptsCommand},
+        {QStringLiteral("simulate"),
+         QStringLiteral(
+             "simulate MONTH [--revision 1|2|3] [--data-add-on] [--filter 0-3] --csv FILE [--home DIR]"
+             "   writes the month's simulation list as CSV"),
+         simulateCommand},
     };
 }
 

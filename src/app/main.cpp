@@ -12,6 +12,7 @@
 #include "plan/PlanOpening.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "receipts/TfrmReceIchiran.h"
 #include "ui/ErrorReporting.h"
 #include "ui/MessageBoxMessenger.h"
 #include "ui/QtTranslations.h"
@@ -52,6 +53,22 @@ int openPlanFromCommandLine(TDataModule1& dataModule, const QString& patientNo, 
             return 1;
         }
         openPlanEditor(*access.clinic(), opening);
+    } catch (const std::exception& error) {
+        reportUnhandledError(error);
+        return 1;
+    }
+    return 0;
+}
+
+// tesmarin --simulation: the receipt list of the fee-replacement
+// simulation, whose menu button stays hidden. Exit code 0 after it closed,
+// 1 when the databases cannot be used.
+int openSimulationFromCommandLine(TDataModule1& dataModule) {
+    SharedAccess access(dataModule);
+    try {
+        access.setUp();
+        TfrmReceIchiran screen(access);
+        screen.DspSet();
     } catch (const std::exception& error) {
         reportUnhandledError(error);
         return 1;
@@ -117,6 +134,12 @@ int main(int argc, char* argv[]) {
         QString kdate;
         optionValue(arguments, QStringLiteral("--kdate"), kdate);
         const int result = openPlanFromCommandLine(dataModule, patientNo, kdate);
+        setMessenger(nullptr);
+        return result;
+    }
+
+    if (arguments.contains(QStringLiteral("--simulation"))) {
+        const int result = openSimulationFromCommandLine(dataModule);
         setMessenger(nullptr);
         return result;
     }

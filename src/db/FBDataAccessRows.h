@@ -64,6 +64,11 @@ private:
 QString tesmarinInsertStatement();
 SqlParams tesmarinInsertParams(const TTESMARIN& record);
 
+// The insert of IFInsKnjInf (the twenty-two columns, Act1..Act22) and its
+// parameters; the receipt import runs it as a prepared statement.
+QString knjInfInsertStatement();
+SqlParams knjInfInsertParams(const TKnjInf& record);
+
 // IFGetTesmarin on a connection.
 bool getTesmarin(SqlConnection& connection, TTESMARIN& record);
 

@@ -188,29 +188,38 @@ bool TFBDataAccess::IFMakeKJList2(const QString& pstPatient_No, TKnjInfList& pls
                         {{QStringLiteral("sData1"), pstPatient_No}}, plsList);
 }
 
+namespace clinicrows {
+
+QString knjInfInsertStatement() {
+    return QStringLiteral(
+        "insert into \"KNJINF\" (\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", "
+        "\"PATIENT_NM\", \"SEX\", \"BIRTHDAY\", \"BKBN\", \"KOHI\", \"FTN\", \"TEN1\", \"TEN2\", "
+        "\"TEN3\", \"TEN4\", \"TEN5\", \"TEN6\", \"TEN7\", \"TEN8\", \"TEN9\", \"TEN10\", "
+        "\"RDATE\", \"RTIME\") values (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
+        ":Act8, :Act9, :Act10, :Act11, :Act12, :Act13, :Act14, :Act15, :Act16, :Act17, "
+        ":Act18, :Act19, :Act20, :Act21, :Act22)");
+}
+
+SqlParams knjInfInsertParams(const TKnjInf& r) {
+    return {
+        {QStringLiteral("Act1"), r.SRYNGT},     {QStringLiteral("Act2"), r.SNSKBN},
+        {QStringLiteral("Act3"), r.RECESBT},    {QStringLiteral("Act4"), r.PATIENT_NO},
+        {QStringLiteral("Act5"), r.PATIENT_NM}, {QStringLiteral("Act6"), r.SEX},
+        {QStringLiteral("Act7"), r.BIRTHDAY},   {QStringLiteral("Act8"), r.BKBN},
+        {QStringLiteral("Act9"), r.KOHI},       {QStringLiteral("Act10"), r.FTN},
+        {QStringLiteral("Act11"), r.TEN1},      {QStringLiteral("Act12"), r.TEN2},
+        {QStringLiteral("Act13"), r.TEN3},      {QStringLiteral("Act14"), r.TEN4},
+        {QStringLiteral("Act15"), r.TEN5},      {QStringLiteral("Act16"), r.TEN6},
+        {QStringLiteral("Act17"), r.TEN7},      {QStringLiteral("Act18"), r.TEN8},
+        {QStringLiteral("Act19"), r.TEN9},      {QStringLiteral("Act20"), r.TEN10},
+        {QStringLiteral("Act21"), r.RDATE},     {QStringLiteral("Act22"), r.RTIME},
+    };
+}
+
+} // namespace clinicrows
+
 bool TFBDataAccess::IFInsKnjInf(const TKnjInf& pclKnjInf) {
-    const TKnjInf& r = pclKnjInf;
-    return change(
-        QStringLiteral(
-            "insert into \"KNJINF\" (\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", "
-            "\"PATIENT_NM\", \"SEX\", \"BIRTHDAY\", \"BKBN\", \"KOHI\", \"FTN\", \"TEN1\", \"TEN2\", "
-            "\"TEN3\", \"TEN4\", \"TEN5\", \"TEN6\", \"TEN7\", \"TEN8\", \"TEN9\", \"TEN10\", "
-            "\"RDATE\", \"RTIME\") values (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
-            ":Act8, :Act9, :Act10, :Act11, :Act12, :Act13, :Act14, :Act15, :Act16, :Act17, "
-            ":Act18, :Act19, :Act20, :Act21, :Act22)"),
-        {
-            {QStringLiteral("Act1"), r.SRYNGT},     {QStringLiteral("Act2"), r.SNSKBN},
-            {QStringLiteral("Act3"), r.RECESBT},    {QStringLiteral("Act4"), r.PATIENT_NO},
-            {QStringLiteral("Act5"), r.PATIENT_NM}, {QStringLiteral("Act6"), r.SEX},
-            {QStringLiteral("Act7"), r.BIRTHDAY},   {QStringLiteral("Act8"), r.BKBN},
-            {QStringLiteral("Act9"), r.KOHI},       {QStringLiteral("Act10"), r.FTN},
-            {QStringLiteral("Act11"), r.TEN1},      {QStringLiteral("Act12"), r.TEN2},
-            {QStringLiteral("Act13"), r.TEN3},      {QStringLiteral("Act14"), r.TEN4},
-            {QStringLiteral("Act15"), r.TEN5},      {QStringLiteral("Act16"), r.TEN6},
-            {QStringLiteral("Act17"), r.TEN7},      {QStringLiteral("Act18"), r.TEN8},
-            {QStringLiteral("Act19"), r.TEN9},      {QStringLiteral("Act20"), r.TEN10},
-            {QStringLiteral("Act21"), r.RDATE},     {QStringLiteral("Act22"), r.RTIME},
-        });
+    return change(clinicrows::knjInfInsertStatement(), clinicrows::knjInfInsertParams(pclKnjInf));
 }
 
 bool TFBDataAccess::IFDelKnjInf(const TKnjInf& pclKnjInf) {

@@ -35,8 +35,12 @@ bool hasControlCharacter(const QString& text) {
         }
         if (c.isSurrogate() || c == QChar::ReplacementCharacter)
             return true;
+        // Line and paragraph separators break a line as a control would; an
+        // unassigned code point cannot be typed.
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Other_NotAssigned || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
             return true;
     }
     return false;

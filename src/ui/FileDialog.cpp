@@ -35,6 +35,14 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, con
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
+QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                                    const QString& filter) {
+    QString answer;
+    if (takeQueued(caption, answer))
+        return answer;
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
 QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder) {
     QString answer;
     if (takeQueued(caption, answer))

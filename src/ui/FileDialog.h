@@ -16,6 +16,9 @@ public:
     // The chosen file, or empty when the user cancelled.
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder = QString(),
                                    const QString& filter = QString());
+    // The file name chosen to save to, or empty when the user cancelled.
+    static QString getSaveFileName(QWidget* parent, const QString& caption,
+                                   const QString& proposed = QString(), const QString& filter = QString());
     // The chosen folder (without a trailing separator), or empty when the user
     // cancelled.
     static QString getExistingDirectory(QWidget* parent, const QString& caption,

@@ -791,7 +791,7 @@ TEST_F(BulkPrinting, QuestionsAnsweredNoPrintNothingAndTheSecondChoosesTheSheet)
 
 TEST_F(SelectionScreen, BulkPrintingListsTheSheetsWhoseNameDoesNotFit) {
     TempFolder pdfFolder;
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("PDF"), pdfFolder.path());
+    settings::writeText(settings::param::PDF, pdfFolder.path());
     addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1);
     const QString longName = QStringLiteral("長谷川左衛門太郎兵衛之助右衛門次郎三郎四郎五郎六郎七");
     addPatient(QStringLiteral("2"), longName, 2);

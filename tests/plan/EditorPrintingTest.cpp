@@ -76,7 +76,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
 }
 
 TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     typeAndLeave(*editor, "Edit6", QStringLiteral("１７０"));
     typeAndLeave(*editor, "Edit7", QStringLiteral("６５"));
@@ -96,7 +96,7 @@ TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) 
 }
 
 TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
-    set(QStringLiteral("Data"), QStringLiteral("VERSION"), QStringLiteral("3"));
+    set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     fillGoals(*editor);
     QString action;

@@ -1,0 +1,211 @@
+// Receipt import figures, as a time, as receipts per second and as a ratio
+// to the bare database work of the same rows measured in the same
+// iteration: importing a generated receipt file of 10,000 receipts
+// (ReceDataSave: reading, record rules, master lookups, replace by key with
+// a savepoint per row, bounded transactions, header and stored copy)
+// against inserting the same 10,000 PATIENT and 10,000 KNJINF rows with one
+// prepared statement each in one transaction.
+
+#include "core/ProgramFolder.h"
+#include "core/TextFileReader.h"
+#include "db/DataModule.h"
+#include "db/FBDataAccess.h"
+#include "db/FBDataAccessRows.h"
+#include "db/Installation.h"
+#include "db/MSTDataAccess.h"
+#include "db/MasterRecords.h"
+#include "db/SharedAccess.h"
+#include "receipts/ReceiptImport.h"
+#include "receipts/ReceiptSummaryBuilder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace tesmarin {
+namespace {
+
+constexpr int importedReceipts = 10000;
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        if (!m_dir.isValid())
+            qFatal("cannot create a temporary folder");
+        ProgramFolder::setPath(m_dir.path());
+        const InstallationReport report = installProgramFolder();
+        if (!report.ok())
+            qFatal("installation failed: %s", qPrintable(report.error));
+        access = std::make_unique<SharedAccess>(dataModule);
+        access->setUp();
+        for (const auto& [code, kind] :
+             {std::pair{"2500015", 1}, std::pair{"8840107", 2}, std::pair{"8844446", 3}}) {
+            TByomei disease;
+            disease.BYOMEICD = QLatin1String(code);
+            disease.KBN = QStringLiteral("1");
+            disease.SSKBN = kind;
+            access->master()->IFInsByomei(disease);
+        }
+    }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+    TDataModule1 dataModule;
+    std::unique_ptr<SharedAccess> access;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+BenchFolder& folder() {
+    static BenchFolder instance;
+    return instance;
+}
+
+const char* const diseases[] = {"2500015", "8840107", "8844446"};
+
+QString writeReceiptFile(const QString& path) {
+    QString text = QStringLiteral("IR,1,13,1,1234567,,ベンチ医院,202407,00,03-0000-0000\r\n");
+    for (int i = 0; i < importedReceipts; ++i) {
+        text += QStringLiteral("RE,%1,1112,202406,山田　太郎%1,%2,3350415,,,,,,,%3,,,,,,,,,,,,,,,,,,,,,,,"
+                               "ヤマダタロウ,\r\n")
+                    .arg(i)
+                    .arg(1 + i % 2)
+                    .arg(i, 8, 10, QLatin1Char('0'));
+        text += QStringLiteral("HO,06130012,１２,３４５,2,%1,,,,,,,,,\r\n").arg(1000 + i % 900);
+        text += QStringLiteral("SY,%1,20180401,1,,,01,\r\n").arg(QLatin1String(diseases[i % 3]));
+        text += QStringLiteral("SY,%1,20180401,1,,,,\r\n").arg(QLatin1String(diseases[(i + 1) % 3]));
+        text += QStringLiteral("SI,12,1,112007410,,75,1,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,\r\n");
+        text += QStringLiteral("SI,13,1,113000010,,225,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
+        text +=
+            QStringLiteral("IY,21,1,620007536,1,%1,14,,,,,,,,,,,,,,,,,,,,,,,1,,,,,,,,,,,,,,\r\n").arg(i % 50);
+        text += QStringLiteral("SI,60,1,160000010,,11,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
+        text += QStringLiteral("SI,,1,160095710,,79,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
+    }
+    text += QStringLiteral("GO,%1,12345678,99\r\n").arg(importedReceipts);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the receipt file");
+    QStringEncoder encoder("CP932");
+    file.write(encoder.encode(text));
+    return path;
+}
+
+// The rows the import stores, worked out once without the database.
+struct ImportRows {
+    QList<TPatient> patients;
+    QList<TKnjInf> targets;
+};
+
+ImportRows rowsOf(const QString& path, TMSTDataAccess& master) {
+    ImportRows rows;
+    ReceiptSummaryBuilder builder([&master](const QString& code) { return master.IFGetByomeiSsKbn(code); },
+                                  ReceiptCodeLists());
+    builder.setPatientSink([&](const TPatient& patient) { rows.patients.append(patient); });
+    builder.setTargetSink([&](const TKnjInf& row) { rows.targets.append(row); });
+    TextFileReader reader(path);
+    if (!reader.open())
+        qFatal("cannot read the receipt file");
+    QStringList fields;
+    while (reader.nextFields(fields) == TextFileReader::Status::Line)
+        builder.record(fields, reader.lineNumber());
+    builder.finish();
+    return rows;
+}
+
+// The bare inserts: one prepared statement per table, one transaction.
+void insertBare(SqlConnection& connection, const ImportRows& rows) {
+    connection.inTransaction([&] {
+        QSqlQuery patient(connection.database());
+        patient.prepare(QStringLiteral(
+            "insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", \"BIRTHDAY\", "
+            "\"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", \"LKBN\", \"SYUBYO\") "
+            "values "
+            "(:Act1, :Act2, :Act3, :Act4, :Act5, '', '', '', '', :Act6, :Act7, 0, 0)"));
+        QSqlQuery target(connection.database());
+        target.prepare(clinicrows::knjInfInsertStatement());
+        for (qsizetype i = 0; i < rows.patients.size(); ++i) {
+            const TPatient& p = rows.patients.at(i);
+            patient.bindValue(QStringLiteral(":Act1"), p.PATIENT_NO);
+            patient.bindValue(QStringLiteral(":Act2"), p.PATIENT_NM);
+            patient.bindValue(QStringLiteral(":Act3"), p.PATIENT_KN);
+            patient.bindValue(QStringLiteral(":Act4"), p.SEX);
+            patient.bindValue(QStringLiteral(":Act5"), p.BIRTHDAY);
+            patient.bindValue(QStringLiteral(":Act6"), p.RDATE);
+            patient.bindValue(QStringLiteral(":Act7"), p.RTIME);
+            if (!patient.exec())
+                qFatal("patient insert failed");
+            if (i < rows.targets.size()) {
+                for (const auto& [name, value] : clinicrows::knjInfInsertParams(rows.targets.at(i)))
+                    target.bindValue(QLatin1Char(':') + name, value);
+                if (!target.exec())
+                    qFatal("target insert failed");
+            }
+        }
+        return true;
+    });
+}
+
+void clearRows(TFBDataAccess& clinic) {
+    clinic.IFDelPatient2();
+    clinic.IFDelKnjInf2();
+    clinic.IFDelReceHeader2();
+}
+
+void BM_ImportTenThousandReceipts(benchmark::State& state) {
+    BenchFolder& bench = folder();
+    TFBDataAccess& clinic = *bench.access->clinic();
+    const QString file = writeReceiptFile(bench.filePath(QStringLiteral("bench.UKE")));
+    const ImportRows rows = rowsOf(file, *bench.access->master());
+    if (rows.patients.size() != importedReceipts || rows.targets.size() != importedReceipts)
+        qFatal("the generated file does not give one target per receipt");
+
+    double bareSeconds = 0;
+    double importSeconds = 0;
+    for (auto _ : state) {
+        clearRows(clinic);
+        QElapsedTimer timer;
+        timer.start();
+        insertBare(clinic.connection(), rows);
+        const double bare = timer.nsecsElapsed() / 1e9;
+
+        clearRows(clinic);
+        timer.restart();
+        ReceiptImporter importer(clinic, *bench.access->master());
+        const ReceiptImportResult result = importer.ReceDataSave(file);
+        const double import = timer.nsecsElapsed() / 1e9;
+        if (!result.complete() || result.targets != importedReceipts || result.patients != importedReceipts ||
+            !result.headerWritten)
+            state.SkipWithError("the import did not store every row");
+        state.SetIterationTime(import);
+        bareSeconds += bare;
+        importSeconds += import;
+    }
+    state.counters["bare_inserts_ms"] =
+        benchmark::Counter(bareSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["import_ms"] =
+        benchmark::Counter(importSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["receipts_per_s"] =
+        benchmark::Counter(double(importedReceipts) * double(state.iterations()) / importSeconds);
+    state.counters["ratio_to_bare"] = importSeconds / bareSeconds;
+}
+BENCHMARK(BM_ImportTenThousandReceipts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace tesmarin
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

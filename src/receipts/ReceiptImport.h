@@ -1,0 +1,97 @@
+#pragma once
+
+#include "db/ClinicRecords.h"
+#include "receipts/ReceiptSummaryBuilder.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace tesmarin {
+
+class TFBDataAccess;
+class TMSTDataAccess;
+
+// What one import of a receipt file did.
+struct ReceiptImportResult {
+    QString file;
+    bool opened = false;     // false: the file could not be read at all
+    QString openError;       // why (Japanese, names the file)
+    bool utf8 = false;       // the file was UTF-8 text rather than CP932
+    bool readFailed = false; // reading stopped midway (a disk error)
+    QString readError;
+
+    int receipts = 0;      // RE records read (the count box)
+    int targets = 0;       // target receipts stored in KNJINF
+    int patients = 0;      // patients stored
+    int refused = 0;       // rows the database refused (their old rows stay)
+    QString refusedReason; // the engine's reason for the first refusal
+    TReceHeader header;    // the file's totals
+    bool headerWritten = false;
+    QString headerProblem;             // why no header was written, when none was
+    QString storedCopy;                // the copy of the file in the receipt folder
+    QString copyError;                 // why the copy failed
+    QList<SkippedReceiptLine> skipped; // the first skipped lines
+    qint64 skippedCount = 0;
+
+    bool databaseFailed = false; // the import stopped: the database failed
+    QString databaseError;
+    int committedReceipts = 0; // receipts whose rows are all stored
+    qint64 committedLine = 0;  // the last line of those receipts
+
+    int alreadyBilled() const { return header.S1KNS + header.S2KNS + header.S3KNS; }
+    int targetCount() const { return header.T1KNS + header.T2KNS + header.T3KNS; }
+    bool complete() const { return opened && !readFailed && !databaseFailed; }
+};
+
+// Imports one month's receipt file (ReceDataSave): every receipt registers
+// its patient, every target receipt replaces its KNJINF row, and the file's
+// totals replace its RECEHEADER row; the file is copied into the receipt
+// folder as "<month>_<payer kind>.csv".
+//
+// The file is read line by line with a cap on a line's length (a longer
+// line is skipped and reported); CP932, or UTF-8 when the file is UTF-8.
+// Records whose key (chart number, disease or procedure code) is empty or
+// unreadable are skipped and reported with their line number; no row is
+// ever stored without a chart number.
+//
+// The rows are written in transactions of a bounded number of receipts, so
+// memory stays bounded whatever the file. A row the database refuses leaves
+// its old row in place and the import goes on. When the database itself
+// fails, the import stops: the receipts of the transactions committed until
+// then stay stored, and the result says up to which receipt and line; no
+// header is written and the file is not copied, so the month is not listed
+// as imported until the file is imported again.
+class ReceiptImporter {
+public:
+    ReceiptImporter(TFBDataAccess& clinic, TMSTDataAccess& master);
+
+    // Called after each RE record with the number read so far.
+    void setProgress(std::function<void(int receipts)> progress) { m_progress = std::move(progress); }
+    // Receipts per transaction (at least 1).
+    void setBatchSize(int receipts);
+    // The cap on one line's length in bytes.
+    void setMaxLineBytes(qsizetype bytes) { m_maxLineBytes = bytes; }
+
+    // Reloads the excluding and already-billed code lists from the master
+    // (done by the first import when not called before).
+    void loadCodeLists();
+    const ReceiptCodeLists& codeLists() const { return m_codes; }
+
+    ReceiptImportResult ReceDataSave(const QString& file);
+
+private:
+    TFBDataAccess& m_clinic;
+    TMSTDataAccess& m_master;
+    std::function<void(int)> m_progress;
+    int m_batchSize = 500;
+    qsizetype m_maxLineBytes = 64 * 1024;
+    bool m_codesLoaded = false;
+    ReceiptCodeLists m_codes;
+};
+
+// The message that tells the user what went wrong or what was left out;
+// empty after a complete import that skipped and refused nothing.
+QString receiptImportMessage(const ReceiptImportResult& result);
+
+} // namespace tesmarin

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "db/ClinicRecords.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tesmarin {
+
+// Fee points of the lifestyle-disease management fee by disease kind and of
+// the outpatient data-submission add-on.
+int managementFeePoints(int diseaseKind);
+constexpr int dataSubmissionAddOnPoints = 50;
+
+// Co-payment rate in percent of a four-digit receipt type; 0 when unknown.
+int copaymentRateOfReceiptType(const QString& receiptType);
+
+// A month of a receipt file as "yyyymm": the western form "yyyymm" (or the
+// month of a "yyyymmdd" date) or the era form "GYYMM"; empty when the text
+// is neither or not a real month.
+QString receiptMonth(const QString& text);
+
+// A line of a receipt file that was not used, with its 1-based number.
+struct SkippedReceiptLine {
+    qint64 line = 0;
+    QString reason;
+};
+
+// The codes of the excluding list (tbl_omit): every code, and those whose
+// SSKBN is 1 (already billed).
+struct ReceiptCodeLists {
+    QSet<QString> omit;
+    QSet<QString> alreadyBilled;
+};
+
+// Turns the records of one receipt file, in order, into what the import
+// stores: a patient for every receipt, a KNJINF row for every target receipt
+// and the file's RECEHEADER totals. It holds no database: the disease kinds
+// come from a lookup, and the rows come out through the two callbacks.
+class ReceiptSummaryBuilder {
+public:
+    // SSKBN of a disease code of the master (kind "1"); 0 when unknown.
+    using DiseaseKindLookup = std::function<int(const QString& code)>;
+    using PatientSink = std::function<void(const TPatient&)>;
+    using TargetSink = std::function<void(const TKnjInf&)>;
+
+    ReceiptSummaryBuilder(DiseaseKindLookup diseaseKind, ReceiptCodeLists codes);
+
+    void setPatientSink(PatientSink sink) { m_patientSink = std::move(sink); }
+    void setTargetSink(TargetSink sink) { m_targetSink = std::move(sink); }
+    // The moment registered patients carry as RDATE/RTIME.
+    void setNow(const QDateTime& now) { m_now = now; }
+
+    // One record split at commas (GetCommaTxt) and its line number.
+    void record(const QStringList& fields, qint64 line);
+    // A line the reader could not hand over (too long); reported only.
+    void skipLine(qint64 line, const QString& reason);
+    // End of the file: finishes the last receipt.
+    void finish();
+
+    // Receipts (RE records) read so far.
+    int receipts() const { return m_receipts; }
+    int targetsFinished() const { return m_targetsFinished; }
+    // The file totals; hasHeader() is false when the file's month or the
+    // payer kind is unknown (no header is written then).
+    bool hasHeader() const { return !m_fileMonth.isEmpty() && !m_payerKind.isEmpty(); }
+    TReceHeader header() const;
+    QString payerKind() const { return m_payerKind; }
+    QString fileMonth() const { return m_fileMonth; }
+    // The skipped lines: every one counted, the first maxSkippedKept kept
+    // with their number and reason.
+    const QList<SkippedReceiptLine>& skipped() const { return m_skipped; }
+    qint64 skippedCount() const { return m_skippedCount; }
+    static constexpr int maxSkippedKept = 1000;
+
+private:
+    struct Receipt {
+        bool open = false;     // an RE record started it
+        bool storable = false; // its chart number and month can be stored
+        bool target = false;
+        bool dropped = false; // an excluding line ended it as a target
+        QString month;
+        QString type;
+        QString chartNo;
+        QString name;
+        int sex = 0;
+        QString birthday;
+        QString publicExpense;
+        int kind = 0;
+        bool billed[3] = {false, false, false};
+        qint64 ten[10] = {};
+        QString category;
+    };
+
+    void receiptRecord(const QStringList& fields, qint64 line);
+    void insurer(const QStringList& fields);
+    void publicExpense(const QStringList& fields);
+    void disease(const QStringList& fields, qint64 line);
+    void procedure(const QStringList& fields, qint64 line);
+    void finishReceipt();
+    void skip(qint64 line, const QString& reason);
+
+    DiseaseKindLookup m_diseaseKind;
+    ReceiptCodeLists m_codes;
+    PatientSink m_patientSink;
+    TargetSink m_targetSink;
+    QDateTime m_now;
+
+    QString m_payerKind;
+    QString m_claimMonth;
+    QString m_claimMonthPrevious; // the month before the claim month
+    QString m_fileMonth;
+    int m_receipts = 0;
+    qint64 m_fileTotal = 0;
+    int m_billedCount[3] = {0, 0, 0};
+    int m_targetCount[3] = {0, 0, 0};
+    int m_targetsFinished = 0;
+    Receipt m_receipt;
+    QList<SkippedReceiptLine> m_skipped;
+    qint64 m_skippedCount = 0;
+};
+
+} // namespace tesmarin

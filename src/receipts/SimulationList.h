@@ -1,0 +1,125 @@
+#pragma once
+
+#include "db/ClinicRecords.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tesmarin {
+
+class TFBDataAccess;
+
+// Sort orders of the simulation list (minKbn).
+enum class SimulationSort {
+    ChartAscending = 1,
+    DifferenceAscending = 2,
+    ChartDescending = 3,
+    DifferenceDescending = 4,
+};
+
+// "糖尿病", "高血圧症", "脂質異常症" for disease kind 1, 2, 3; empty otherwise.
+QString diseaseKindName(int kind);
+
+// What the replacement makes of one target receipt.
+struct ReceiptReplacement {
+    qint64 current = 0;         // P0: TEN6
+    qint64 replaced = 0;        // P1: TEN6 + TEN1 − (TEN3 + TEN4 + TEN5), + TEN2 with the add-on
+    qint64 difference = 0;      // D = P1 − P0, points
+    qint64 differenceYen = 0;   // D × 10
+    qint64 copaymentChange = 0; // FTN × D ÷ 10 yen, to the nearest 10 yen, halves away from zero
+    bool publicExpense = false; // KOHI set: no co-payment change is shown
+};
+ReceiptReplacement replacementOf(const TKnjInf& receipt, bool dataAddOn);
+
+// FTN × D ÷ 10 yen rounded to the nearest 10 yen, halves away from zero.
+qint64 copaymentChangeYen(int copaymentRate, qint64 differencePoints);
+
+// part ÷ whole × 100 rounded to two decimals (halves away from zero), shown
+// with two decimals ("-0.35"); "0.00" when whole is 0.
+QString percentText(qint64 part, qint64 whole);
+
+// One row of the list: the receipt, its replacement and the texts of the
+// grid's columns 2 to 15 as shown.
+struct SimulationRow {
+    TKnjInf receipt;
+    ReceiptReplacement replacement;
+    QStringList cells; // 14 texts: columns 2 to 15
+    bool negative() const { return replacement.difference < 0; }
+};
+
+// The fourteen captions of the CSV header line.
+QString simulationCsvHeader();
+// One CSV line of the fields: a field holding a comma or a double quote is
+// put in double quotes, a quote inside doubled, so every line keeps its
+// field count.
+QString csvLine(const QStringList& fields);
+
+// The simulation list of one month (TfrmKnjList and its revisions): the
+// month's header totals, the target receipts sorted and filtered, the
+// running totals and their texts, the CSV file and the print titles. Plain
+// logic; the screens show what it computes.
+class SimulationList {
+public:
+    explicit SimulationList(TFBDataAccess& clinic);
+
+    // Reads the month's headers and target receipts (IFMakeRHList,
+    // IFMakeKJList); raises DbError when the database cannot be read.
+    void load(const QString& month);
+
+    // Rebuilds the rows with the sort order, the disease filter (0 all, 1 to
+    // 3 one disease kind) and the data-submission add-on (DataSet).
+    void DataSet(SimulationSort sort, int filter, bool dataAddOn);
+
+    const QString& month() const { return m_month; }
+    // The month's headers added up over the payer kinds.
+    bool hasHeader() const { return m_headerCount > 0; }
+    const TReceHeader& header() const { return m_header; }
+    // The stored file of a payer kind ("1", "2", "6"); empty when none.
+    QString storedFileName(const QString& payerKind) const;
+
+    const QList<SimulationRow>& rows() const { return m_rows; }
+    // Receipts read for the month, whatever the filter.
+    int receiptsRead() const { return int(m_receipts.size()); }
+
+    // Running totals of the rows shown.
+    int count(int kind) const { return kind >= 1 && kind <= 3 ? m_kinds[kind - 1] : 0; }
+    int shownCount() const { return m_kinds[0] + m_kinds[1] + m_kinds[2]; }
+    qint64 differenceSum() const { return m_ten8; }       // ginTen8, points
+    qint64 positiveSum() const { return m_ten10; }        // ginTen10, points
+    int positiveCount() const { return m_positiveCount; } // ginKns
+
+    // The total boxes; the first four are empty without a header.
+    QString totalReceiptsText() const;       // 総レセプト件数
+    QString alreadyBilledText() const;       // 算定済件数
+    QString totalPointsText() const;         // 総保険点数
+    QString alreadyBilledDetailText() const; // 算定済内容
+    QString targetCountText() const;         // 対象件数（患者レセプト数）
+    QString differenceText() const;          // 差額合計（対象レセプト全体）
+    QString positiveDifferenceText() const;  // 差額合計（プラスレセプトのみ）
+    QString differencePercent() const;
+    QString positivePercent() const;
+
+    // The CSV lines: the header and one line per row shown.
+    QStringList csvLines() const;
+    // Writes the CSV file in CP932; false with a Japanese reason.
+    bool SaveCsv(const QString& path, QString& error) const;
+
+private:
+    TFBDataAccess& m_clinic;
+    QString m_month;
+    int m_headerCount = 0;
+    TReceHeader m_header;
+    QString m_fileNames[3];
+    TKnjInfList m_receipts;
+    QList<SimulationRow> m_rows;
+    int m_kinds[3] = {0, 0, 0};
+    qint64 m_ten8 = 0;
+    qint64 m_ten10 = 0;
+    int m_positiveCount = 0;
+};
+
+// Sorts the receipts in the list's order.
+void sortSimulationReceipts(TKnjInfList& receipts, SimulationSort sort);
+
+} // namespace tesmarin

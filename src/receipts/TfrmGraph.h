@@ -1,0 +1,54 @@
+#pragma once
+
+#include "receipts/SimulationGraph.h"
+#include "receipts/SimulationList.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QTableWidget;
+class QChartView;
+class QChart;
+
+namespace tesmarin {
+
+class SharedAccess;
+
+// The simulation result graph ("グラフ表示") of one month: month totals,
+// result totals and the bars of receipts per 1,000-yen band of the
+// difference, printed through the print preview.
+class TfrmGraph : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmGraph(SharedAccess& access, QWidget* parent = nullptr);
+
+    void DspSet(const QString& month);
+    // The set-up of DspSet without the modal loop.
+    void InitSet(const QString& month);
+    // Rebuilds everything with the disease filter (0 all, 1 to 3).
+    void DataSet(int filter);
+    // "グラフ印刷": the chart as a picture in the print preview.
+    void PrintGraph();
+    // Draws the chart and its frame on a page (the preview's pages).
+    void paintChartPage(QPainter& painter, const QRect& page);
+
+    const SimulationGraphData& data() const { return m_data; }
+    QChartView& chartView() const { return *m_chartView; }
+    QString boxText(const char* name) const;
+
+private:
+    SimulationList m_list;
+    SimulationGraphData m_data;
+    QLabel* m_header;
+    QComboBox* m_filter;
+    QCheckBox* m_showValues;
+    QCheckBox* m_dataAddOn;
+    QChartView* m_chartView;
+    QTableWidget* m_grid;
+};
+
+} // namespace tesmarin

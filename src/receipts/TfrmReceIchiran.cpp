@@ -1,0 +1,174 @@
+#include "receipts/TfrmReceIchiran.h"
+
+#include "core/DateHelpers.h"
+#include "core/Messenger.h"
+#include "db/FBDataAccess.h"
+#include "db/SharedAccess.h"
+#include "receipts/ReceiptSettings.h"
+#include "receipts/TfrmGraph.h"
+#include "receipts/TfrmKnjList.h"
+#include "ui/FileDialog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+QString receiptMonthRowText(const QString& month, bool shaho, bool kokuho, bool kouki) {
+    return IFGetHzk3(month) + QLatin1Char(' ') + (shaho ? QStringLiteral("[社]") : QString()) +
+           QLatin1Char(' ') + (kokuho ? QStringLiteral("[国]") : QString()) + QLatin1Char(' ') +
+           (kouki ? QStringLiteral("[後]") : QString());
+}
+
+TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent)
+    : QDialog(parent), m_access(access), m_importer(*access.clinic(), *access.master()) {
+    setWindowTitle(QStringLiteral("対象レセプト"));
+    setObjectName(QStringLiteral("TfrmReceIchiran"));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* select = new QPushButton(QStringLiteral("レセ電データ選択"));
+    select->setObjectName(QStringLiteral("btnSelect"));
+    connect(select, &QPushButton::clicked, this, &TfrmReceIchiran::SelectFile);
+    top->addWidget(select);
+    m_count = new QLineEdit;
+    m_count->setObjectName(QStringLiteral("edtCount"));
+    m_count->setReadOnly(true);
+    m_count->setAlignment(Qt::AlignRight);
+    m_count->setMaximumWidth(90);
+    top->addWidget(m_count);
+    top->addWidget(new QLabel(QStringLiteral("件")));
+    top->addStretch();
+    // Present but hidden, as they always were.
+    auto* graph = new QPushButton(QStringLiteral("グラフ表示"));
+    graph->setObjectName(QStringLiteral("btnGraph"));
+    graph->setVisible(false);
+    connect(graph, &QPushButton::clicked, this, [this] {
+        if (m_clickedMonth.size() == 6) {
+            TfrmGraph screen(m_access, this);
+            screen.DspSet(m_clickedMonth);
+        }
+    });
+    auto* run = new QPushButton(QStringLiteral("実行"));
+    run->setObjectName(QStringLiteral("btnRun"));
+    run->setVisible(false);
+    connect(run, &QPushButton::clicked, this, [this] {
+        if (m_clickedMonth.size() == 6) {
+            TfrmKnjList list(m_access, 1, this);
+            list.DspSet(m_clickedMonth);
+        }
+    });
+    top->addWidget(graph);
+    top->addWidget(run);
+    auto* closeButton = new QPushButton(QStringLiteral("閉じる"));
+    closeButton->setObjectName(QStringLiteral("btnClose"));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    top->addWidget(closeButton);
+    layout->addLayout(top);
+
+    m_grid = new QTableWidget(0, 3);
+    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("対象レセプト"), QString()});
+    m_grid->setColumnHidden(0, true);
+    m_grid->setColumnHidden(2, true);
+    m_grid->setColumnWidth(1, 280);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenMonth(row); });
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) {
+        const QTableWidgetItem* item = m_grid->item(row, 2);
+        m_clickedMonth = item != nullptr ? item->text() : QString();
+    });
+    layout->addWidget(m_grid, 1);
+    resize(360, 480);
+}
+
+QString TfrmReceIchiran::countText() const {
+    return m_count->text();
+}
+
+void TfrmReceIchiran::DspSet() {
+    IchiranSet();
+    exec();
+}
+
+void TfrmReceIchiran::IchiranSet() {
+    m_importer.loadCodeLists();
+    TReceHeaderList headers;
+    m_access.clinic()->IFMakeRHList(QString(), headers);
+    QList<QString> months;
+    QMap<QString, QStringList> kinds;
+    for (const TReceHeader& header : headers) {
+        if (!kinds.contains(header.SRYNGT))
+            months.append(header.SRYNGT);
+        kinds[header.SRYNGT].append(header.SNSKBN);
+    }
+    m_grid->setRowCount(int(months.size()));
+    for (int r = 0; r < months.size(); ++r) {
+        const QStringList& k = kinds[months.at(r)];
+        m_grid->setItem(r, 1,
+                        new QTableWidgetItem(receiptMonthRowText(
+                            months.at(r), k.contains(QStringLiteral("1")), k.contains(QStringLiteral("2")),
+                            k.contains(QStringLiteral("6")))));
+        m_grid->setItem(r, 2, new QTableWidgetItem(months.at(r)));
+    }
+}
+
+ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    m_importer.setProgress([this, &sinceRepaint](int receipts) {
+        m_count->setText(QString::number(receipts));
+        // Repaint the count and keep the window responsive without paying
+        // for it on every receipt of a large file.
+        if (sinceRepaint.elapsed() >= 50) {
+            m_count->repaint();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceRepaint.restart();
+        }
+    });
+    setCursor(Qt::WaitCursor);
+    const ReceiptImportResult result = m_importer.ReceDataSave(file);
+    unsetCursor();
+    m_count->setText(QString::number(result.receipts));
+    const QString message = receiptImportMessage(result);
+    if (!message.isEmpty())
+        messenger().show(QStringLiteral("レセ電データ取込"), message,
+                         result.complete() ? MessageIcon::Warning : MessageIcon::Error);
+    return result;
+}
+
+void TfrmReceIchiran::SelectFile() {
+    const QString file =
+        FileDialog::getOpenFileName(this, QStringLiteral("レセ電データ選択"), receiptFolder(),
+                                    QStringLiteral("レセ電データ (*.UKE *.uke *.csv);;すべてのファイル (*)"));
+    if (!file.isEmpty())
+        ReceDataSave(file);
+    IchiranSet();
+}
+
+void TfrmReceIchiran::OpenMonth(int row) {
+    const QTableWidgetItem* monthItem = m_grid->item(row, 2);
+    const QString month = monthItem != nullptr ? monthItem->text() : QString();
+    if (month.size() != 6) {
+        messenger().show(QStringLiteral("警告"), QStringLiteral("年月の選択がありません"),
+                         MessageIcon::Warning);
+        return;
+    }
+    const QTableWidgetItem* textItem = m_grid->item(row, 1);
+    if (textItem == nullptr || textItem->text().isEmpty())
+        return;
+    TfrmKnjList list(m_access, simulationRevision(), this);
+    list.DspSet(month);
+}
+
+} // namespace tesmarin

@@ -1,0 +1,103 @@
+// tesmarin-admin import-receipts and simulate, run as the programs they are.
+
+#include "ReceiptTestSupport.h"
+#include "core/ProgramFolder.h"
+#include "db/MSTDataAccess.h"
+#include "db/MasterRecords.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringDecoder>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+struct AdminRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+AdminRun admin(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                  arguments + QStringList{s("--home"), ProgramFolder::path()});
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class ReceiptCommands : public ReceiptDatabaseTest {
+protected:
+    // The commands open the databases themselves.
+    // The sample file's management line 113001810 is an excluding code of
+    // the test master; without excluding codes both lifestyle receipts are
+    // targets.
+    ReceiptCommands() {
+        for (const char* code : {"113001810", "120000710"}) {
+            TOmit omit;
+            omit.SRYCD = QLatin1String(code);
+            EXPECT_TRUE(master().IFDelOmit(omit));
+        }
+        access.release();
+        dataModule.CloseDB();
+        dataModule.CloseDB2();
+    }
+};
+
+} // namespace
+
+TEST_F(ReceiptCommands, ImportThenSimulateWritesTheListAsCsv) {
+    const QString file = fixturePath(s("uke/sample_202406_shaho.UKE"));
+    const AdminRun imported = admin({s("import-receipts"), file});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString() << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains(s("読込レセプト: 3 件"))) << imported.out.toStdString();
+    EXPECT_FALSE(imported.out.isEmpty()) << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains(s("登録した対象レセプト: 2 件"))) << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains(s("算定済件数: 0 件")));
+    EXPECT_TRUE(imported.out.contains(s("対象件数: 2 件 (糖尿病 1, 高血圧症 1, 脂質異常症 0)")));
+
+    const QString csv = folder.filePath(s("sim.csv"));
+    const AdminRun simulated =
+        admin({s("simulate"), s("202406"), s("--revision"), s("3"), s("--data-add-on"), s("--csv"), csv});
+    ASSERT_EQ(simulated.code, 0) << simulated.err.toStdString();
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QStringDecoder decoder("CP932");
+    const QStringList lines = QString(decoder.decode(written.readAll())).trimmed().split(s("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(1), s("A-003,髙橋　一郎,54,,高血圧症,620,50,225,0,0,410,855,\"4,450円\",-"));
+    EXPECT_EQ(lines.at(2),
+              s("0000012345,山田　太郎,,3割,糖尿病,720,50,225,225,79,\"1,234\",\"1,475\",\"2,410円\",720円"));
+
+    const AdminRun filtered = admin({s("simulate"), s("202406"), s("--filter"), s("2"), s("--csv"), csv});
+    ASSERT_EQ(filtered.code, 0);
+    ASSERT_TRUE(written.seek(0));
+    QFile again(csv);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString(decoder.decode(again.readAll())).trimmed().split(s("\r\n")).size(), 2);
+}
+
+TEST_F(ReceiptCommands, BadArgumentsAndBadFilesFailClearly) {
+    EXPECT_EQ(admin({s("import-receipts")}).code, 2);
+    EXPECT_EQ(admin({s("simulate"), s("2024")}).code, 2);
+    EXPECT_EQ(admin({s("simulate"), s("202406"), s("--filter"), s("7"), s("--csv"), s("x.csv")}).code, 2);
+    EXPECT_EQ(admin({s("simulate"), s("202406")}).code, 2); // no --csv
+
+    const AdminRun missing = admin({s("import-receipts"), folder.filePath(s("missing.UKE"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(s("レセ電データを開けません。"))) << missing.err.toStdString();
+
+    QByteArray binary(50000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) % 251);
+    const AdminRun noise = admin({s("import-receipts"), writeFile(s("noise.UKE"), binary)});
+    EXPECT_EQ(noise.code, 1); // no header can be written
+    EXPECT_TRUE(noise.out.contains(s("読込レセプト: 0 件"))) << noise.out.toStdString();
+}

@@ -1,0 +1,385 @@
+// The receipt import (ReceDataSave) on real databases and files: which
+// receipts become targets, their point buckets, the file's totals, the
+// stored copy, replacement on a second import, both date forms, and the
+// bounded transactions with a failure midway.
+
+#include "ReceiptTestSupport.h"
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "db/FBDataAccess.h"
+#include "receipts/ReceiptSettings.h"
+
+#include <QFile>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+const QDateTime importMoment(QDate(2024, 7, 10), QTime(14, 5, 9));
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// One month of receipts, each showing one rule. Claim month July 2024,
+// treatment June 2024.
+QStringList monthFile(const QString& claimMonth = QStringLiteral("202407"),
+                      const QString& month = QStringLiteral("202406")) {
+    return {
+        s("IR,1,13,1,1234567,,さくら内科,") + claimMonth + s(",00,03-0000-0000"),
+        // 1001: qualifying hypertension, cured diabetes -> kind 2.
+        reLine(s("1112"), month, s("一般　一"), s("1001")),
+        s("HO,06130012,1,2,1,1000,,,"),
+        s("SY,2500015,20180401,2,,,01,"),
+        s("SY,8840107,20190510,1,,,,"),
+        s("SI,13,1,113000010,,100,1,"),
+        // 1002: suspected diabetes only -> not a target.
+        reLine(s("1112"), month, s("疑い　二"), s("1002")),
+        s("HO,06130012,1,2,1,800,,,"),
+        s("SY,2500015,20240601,1,80028003,,01,"),
+        s("SI,13,1,113000010,,100,1,"),
+        // 1003: cured and died only -> not a target.
+        reLine(s("1112"), month, s("治癒　三"), s("1003")),
+        s("SY,8844446,20200101,2,,,01,"),
+        s("SY,8840107,20200101,3,,,,"),
+        // 1004: diabetes and hypertension -> kind 1, 720 points.
+        reLine(s("1113"), month, s("両方　四"), s("1004")),
+        s("HO,06130012,1,2,1,2000,,,"),
+        s("SY,8833421,20190101,1,,,,"),
+        s("SY,2500015,20190101,1,,,01,"),
+        s("SI,12,1,112007410,,75,1,"),
+        // 1005: two already-billed lines drop it once.
+        reLine(s("1112"), month, s("算定　五"), s("1005")),
+        s("HO,06130012,1,2,1,900,,,"),
+        s("SY,2500015,20190101,1,,,01,"),
+        s("SI,13,1,113001810,,800,1,"),
+        s("SI,13,1,113001810,,800,1,"),
+        // 1006: a first visit drops it without an already-billed count.
+        reLine(s("1112"), month, s("初診　六"), s("1006")),
+        s("SY,8844446,20190101,1,,,01,"),
+        s("SI,11,1,111000110,,291,1,"),
+        // 1007: continuation lines; 39 is an injection.
+        reLine(s("1112"), month, s("継続　七"), s("1007")),
+        s("HO,06130012,1,2,1,3000,,,"),
+        s("SY,8844446,20190101,1,,,01,"),
+        s("SI,13,1,113000010,,225,1,"),
+        s("SI,,1,113000020,,100,2,"),
+        s("SI,39,1,130000510,,30,1,"),
+        s("IY,,1,620007536,1,20,3,"),
+        s("SI,60,1,160000010,,10,1,"),
+        s("TO,,1,700000010,1,5,3,"),
+        s("CO,,1,842100048,６０"),
+        s("SI,80,1,180000010,,60,1,"),
+        // 1008: public expense only; the first KO gives code and total.
+        reLine(s("5212"), month, s("公費　八"), s("1008")),
+        s("KO,54136015,1234567,,1,410,,,"),
+        s("KO,21136015,7654321,,1,999,,,"),
+        s("SY,8840107,20150301,1,,,01,"),
+        s("SI,13,1,113000010,,225,1,"),
+        // 1009: excluding code without the already-billed mark.
+        reLine(s("1112"), month, s("除外　九"), s("1009")),
+        s("SY,8840107,20150301,1,,,01,"),
+        s("SI,12,1,120000710,,50,1,"),
+        // 1010: the last receipt, qualifying without procedure lines.
+        reLine(s("1118"), month, s("最後　十"), s("1010"), s("3470203"), 2),
+        s("HO,06130012,1,2,1,500,,,"),
+        s("SY,8844446,20190101,1,,,01,"),
+        s("GO,10,12345,99"),
+    };
+}
+
+class ReceiptImport : public ReceiptDatabaseTest {
+protected:
+    FixedClock clock{importMoment};
+};
+
+} // namespace
+
+TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
+    const QString path = writeReceiptFile(QStringLiteral("month.UKE"), monthFile());
+    const ReceiptImportResult result = import(path);
+    ASSERT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
+    EXPECT_EQ(receiptImportMessage(result), QString());
+    EXPECT_EQ(result.receipts, 10);
+    EXPECT_EQ(result.patients, 10);
+
+    QStringList targets;
+    for (const TKnjInf& row : knjRows(QStringLiteral("202406")))
+        targets.append(row.PATIENT_NO);
+    EXPECT_EQ(targets, (QStringList{s("1001"), s("1004"), s("1007"), s("1008"), s("1010")}));
+    EXPECT_EQ(result.targets, 5);
+
+    const TKnjInf hypertension = knjRow(s("202406"), s("1001"));
+    EXPECT_EQ(hypertension.BKBN, 2);
+    EXPECT_EQ(hypertension.TEN1, 620);
+    EXPECT_EQ(hypertension.TEN2, 50);
+    EXPECT_EQ(hypertension.TEN3, 100);
+    EXPECT_EQ(hypertension.TEN6, 1000);
+    EXPECT_EQ(hypertension.TEN7, 1000 + 620 + 50 - 100);
+    EXPECT_EQ(hypertension.TEN8, (620 + 50 - 100) * 10);
+    EXPECT_EQ(hypertension.FTN, 30);
+    EXPECT_EQ(hypertension.SNSKBN, s("1"));
+    EXPECT_EQ(hypertension.RECESBT, s("1112"));
+    EXPECT_EQ(hypertension.PATIENT_NM, s("一般　一"));
+    EXPECT_EQ(hypertension.RDATE, QString());
+
+    const TKnjInf both = knjRow(s("202406"), s("1004"));
+    EXPECT_EQ(both.BKBN, 1);
+    EXPECT_EQ(both.TEN1, 720);
+    EXPECT_EQ(both.FTN, 20);
+
+    const TKnjInf continued = knjRow(s("202406"), s("1007"));
+    EXPECT_EQ(continued.BKBN, 3);
+    EXPECT_EQ(continued.TEN1, 570);
+    EXPECT_EQ(continued.TEN3, 225 + 200); // the continuation adds to category 13
+    EXPECT_EQ(continued.TEN4, 30 + 60);   // 39 and its continuation are injections
+    EXPECT_EQ(continued.TEN5, 10 + 15);   // 60 and its continuation
+    EXPECT_EQ(continued.TEN7, 3000 + 570 + 50 - (425 + 90 + 25));
+
+    const TKnjInf publicOnly = knjRow(s("202406"), s("1008"));
+    EXPECT_EQ(publicOnly.TEN6, 410);
+    EXPECT_EQ(publicOnly.KOHI, s("54"));
+    EXPECT_EQ(publicOnly.FTN, 0); // a public-expense receipt type
+
+    const TKnjInf last = knjRow(s("202406"), s("1010"));
+    EXPECT_EQ(last.TEN1, 0);
+    EXPECT_EQ(last.TEN2, 0);
+    EXPECT_EQ(last.TEN6, 500);
+    EXPECT_EQ(last.TEN7, 500);
+    EXPECT_EQ(last.FTN, 20);
+    EXPECT_EQ(last.SEX, 2);
+    EXPECT_EQ(last.BIRTHDAY, s("19720203")); // converted from the era form
+
+    const TReceHeaderList stored = headers();
+    ASSERT_EQ(stored.size(), 1);
+    const TReceHeader& h = stored.first();
+    EXPECT_EQ(h.SRYNGT, s("202406"));
+    EXPECT_EQ(h.SNSKBN, s("1"));
+    EXPECT_EQ(h.GKNS, 10);
+    EXPECT_EQ(h.GTNS, 12345);
+    EXPECT_EQ(h.S1KNS, 1); // 1005, once for two lines
+    EXPECT_EQ(h.S2KNS, 0); // 1009's code is excluding only
+    EXPECT_EQ(h.S3KNS, 0); // 1006 dropped by its first visit
+    EXPECT_EQ(h.T1KNS, 1);
+    EXPECT_EQ(h.T2KNS, 2);
+    EXPECT_EQ(h.T3KNS, 2);
+    EXPECT_EQ(h.FNAME_1, s("202406_1.csv"));
+    EXPECT_EQ(h.FNAME_2, QString());
+    EXPECT_EQ(h.RDATE, s("20240710"));
+    EXPECT_EQ(h.RTIME, s("140509"));
+
+    // Every receipt registers its patient, target or not.
+    EXPECT_EQ(patientCount(), 10);
+    const TPatient notTarget = patient(s("1002"));
+    EXPECT_EQ(notTarget.PATIENT_NM, s("疑い　二"));
+    EXPECT_EQ(notTarget.PATIENT_KN, s("カナ"));
+    EXPECT_EQ(notTarget.RDATE, s("20240710"));
+
+    // The copy of the file in the receipt folder.
+    EXPECT_EQ(result.storedCopy, receiptFolder() + s("/202406_1.csv"));
+    QFile copy(result.storedCopy);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll());
+}
+
+TEST_F(ReceiptImport, SecondImportReplacesRowsAndTheStoredCopy) {
+    const QString first = writeReceiptFile(QStringLiteral("first.UKE"), monthFile());
+    ASSERT_TRUE(import(first).complete());
+    const TKnjInfList before = knjRows(s("202406"));
+
+    ASSERT_TRUE(import(first).complete());
+    const TKnjInfList again = knjRows(s("202406"));
+    ASSERT_EQ(again.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(again[i].PATIENT_NO, before[i].PATIENT_NO);
+        EXPECT_EQ(again[i].TEN7, before[i].TEN7);
+    }
+    EXPECT_EQ(headers().size(), 1);
+
+    // A corrected file: 1001's total changes, the copy follows.
+    QStringList lines = monthFile();
+    lines[2] = s("HO,06130012,1,2,1,1500,,,");
+    const QString corrected = writeReceiptFile(QStringLiteral("corrected.UKE"), lines);
+    const ReceiptImportResult result = import(corrected);
+    ASSERT_TRUE(result.complete());
+    EXPECT_EQ(knjRow(s("202406"), s("1001")).TEN6, 1500);
+    EXPECT_EQ(knjRows(s("202406")).size(), before.size());
+    QFile copy(result.storedCopy);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().contains("1500"));
+}
+
+TEST_F(ReceiptImport, EraMonthsAndDatesReadTheSameAsWesternOnes) {
+    // Claim month and months of treatment in the era form GYYMM (令和6年 = 506).
+    const ReceiptImportResult result =
+        import(writeReceiptFile(QStringLiteral("era.UKE"), monthFile(s("50607"), s("50606"))));
+    ASSERT_TRUE(result.complete());
+    EXPECT_TRUE(result.headerWritten);
+    EXPECT_EQ(result.header.SRYNGT, s("202406"));
+    EXPECT_EQ(knjRows(s("202406")).size(), 5);
+    EXPECT_EQ(knjRow(s("202406"), s("1010")).BIRTHDAY, s("19720203"));
+}
+
+TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
+    struct Case {
+        const char* claim;
+        const char* month;
+        bool header;
+    } cases[] = {
+        {"202407", "202406", true},  // claimed the month after
+        {"202406", "202406", true},  // claimed in the month itself
+        {"202408", "202406", false}, // a late claim only: no month of the file
+        {"", "202406", false},       // no IR record
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.claim) + " " + c.month);
+        ASSERT_TRUE(clinic().IFDelReceHeader2());
+        ASSERT_TRUE(clinic().IFDelKnjInf2());
+        QStringList lines = monthFile(QLatin1String(c.claim), QLatin1String(c.month));
+        if (QLatin1String(c.claim).isEmpty())
+            lines.removeFirst();
+        const ReceiptImportResult result = import(writeReceiptFile(QStringLiteral("m.UKE"), lines));
+        EXPECT_TRUE(result.complete());
+        EXPECT_EQ(result.headerWritten, c.header);
+        EXPECT_EQ(headers().size(), c.header ? 1 : 0);
+        // Target receipts are stored either way.
+        EXPECT_EQ(knjRows(QLatin1String(c.month)).size(), 5);
+        if (!c.header) {
+            EXPECT_FALSE(receiptImportMessage(result).isEmpty());
+        }
+    }
+}
+
+TEST_F(ReceiptImport, LineEndsEndOfFileByteAndUtf8ReadAlike) {
+    const QString text = monthFile().join(s("\n"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"crlf-eof", cp932(monthFile().join(s("\r\n"))) + "\r\n\x1a"},
+        {"lf-no-eof", cp932(text)},
+        {"cr-only", cp932(monthFile().join(s("\r")))},
+        {"utf8", text.toUtf8() + "\n\x1a"},
+        {"utf8-bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clinic().IFDelKnjInf2());
+        const ReceiptImportResult result = import(writeFile(QLatin1String(c.name), c.bytes));
+        ASSERT_TRUE(result.complete());
+        EXPECT_EQ(result.receipts, 10);
+        EXPECT_EQ(result.skippedCount, 0);
+        EXPECT_EQ(knjRows(s("202406")).size(), 5);
+        EXPECT_EQ(knjRow(s("202406"), s("1004")).PATIENT_NM, s("両方　四"));
+        EXPECT_EQ(result.header.GTNS, 12345); // the GO line before the end-of-file byte
+    }
+}
+
+TEST_F(ReceiptImport, UnusableKeysAreSkippedWithTheirLineNumber) {
+    QStringList lines = {
+        s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+        reLine(s("1112"), s("202406"), s("空欄"), QString()), // line 2
+        s("SY,2500015,20180401,1,,,01,"),
+        s("SI,13,1,113000010,,100,1,"),
+        reLine(s("1112"), s("202406"), s("全角空白"), s("　　")), // line 5
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("1112"), s("202406"), s("制御文字"), s("12") + QChar(0x1c) + s("3")), // line 7
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("1112"), s("202406"), s("長すぎ"), QString(21, QLatin1Char('9'))), // line 9
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("1112"), s("202406"), s("正常"), s("　2001　")), // line 11
+        s("SY, ,20180401,1,,,01,"),                               // line 12
+        s("SY,2500015,20180401,1,,,01,"),
+        s("SI,13,1,,,100,1,"), // line 14
+        s("SI,13,1,113000010,,100,1,"),
+        s("GO,5,100,99"),
+    };
+    const ReceiptImportResult result = import(writeReceiptFile(QStringLiteral("keys.UKE"), lines));
+    ASSERT_TRUE(result.complete());
+    EXPECT_EQ(result.receipts, 5);
+    EXPECT_EQ(result.header.GKNS, 5);
+    EXPECT_EQ(patientCount(), 1);
+    EXPECT_EQ(patient(s("2001")).PATIENT_NM, s("正常"));
+    const TKnjInfList rows = knjRows(s("202406"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().PATIENT_NO, s("2001"));
+    EXPECT_EQ(rows.first().TEN3, 100); // the line without a code added nothing
+
+    QList<qint64> skippedLines;
+    for (const SkippedReceiptLine& line : result.skipped)
+        skippedLines.append(line.line);
+    EXPECT_EQ(skippedLines, (QList<qint64>{2, 5, 7, 9, 12, 14}));
+    EXPECT_TRUE(result.skipped.at(3).reason.contains(s("長すぎます")));
+    const QString message = receiptImportMessage(result);
+    EXPECT_TRUE(message.contains(s("読み飛ばした行が6行あります。"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(s("7行目: カルテ番号が"))) << message.toStdString();
+}
+
+TEST_F(ReceiptImport, TransactionsAreBoundedAndAFailureKeepsFinishedReceipts) {
+    QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
+    for (int i = 1; i <= 20; ++i) {
+        lines.append(reLine(s("1112"), s("202406"), s("患者"), QString::number(3000 + i)));
+        lines.append(s("SY,2500015,20180401,1,,,01,"));
+        lines.append(s("SI,13,1,113000010,,100,1,"));
+    }
+    const QString path = writeReceiptFile(QStringLiteral("twenty.UKE"), lines);
+
+    // When the eleventh receipt is read, the transaction of receipts 7 to 9
+    // has been committed.
+    int seenAtEleven = -1;
+    ReceiptImportResult result = import(path, 3, [&](int receipts) {
+        if (receipts == 11)
+            seenAtEleven = int(knjRows(s("202406")).size());
+    });
+    ASSERT_TRUE(result.complete());
+    EXPECT_EQ(seenAtEleven, 9);
+    EXPECT_EQ(result.targets, 20);
+
+    ASSERT_TRUE(clinic().IFDelKnjInf2());
+    ASSERT_TRUE(clinic().IFDelReceHeader2());
+    ASSERT_TRUE(clinic().IFDelPatient2());
+    // The connection goes away while the ninth receipt is read.
+    result = import(path, 3, [this](int receipts) {
+        if (receipts == 9)
+            dataModule.CloseDB();
+    });
+    EXPECT_TRUE(result.databaseFailed);
+    EXPECT_EQ(result.committedReceipts, 6);
+    EXPECT_EQ(result.committedLine, 19); // the IR line and three lines per receipt
+    EXPECT_FALSE(result.headerWritten);
+    dataModule.LoginDB();
+    EXPECT_EQ(knjRows(s("202406")).size(), 6);
+    EXPECT_EQ(patientCount(), 6);
+    EXPECT_TRUE(headers().isEmpty());
+    const QString message = receiptImportMessage(result);
+    EXPECT_TRUE(message.contains(s("6件目のレセプトまで（ファイルの19行目まで）"))) << message.toStdString();
+}
+
+TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
+    // A receipt type too long for its column: that row is refused.
+    TKnjInf old;
+    old.SRYNGT = s("202406");
+    old.SNSKBN = s("1");
+    old.RECESBT = s("1112");
+    old.PATIENT_NO = s("4001");
+    old.TEN6 = 7;
+    addKnj(old);
+    const QStringList lines = {
+        s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+        reLine(s("111222"), s("202406"), s("長い種別"), s("4002")),
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("1112"), s("202406"), s("次"), s("4003")),
+        s("SY,2500015,20180401,1,,,01,"),
+    };
+    const ReceiptImportResult result = import(writeReceiptFile(QStringLiteral("refused.UKE"), lines));
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(result.refused, 1);
+    EXPECT_EQ(result.targets, 1);
+    EXPECT_TRUE(hasKnjRow(s("202406"), s("4003")));
+    EXPECT_FALSE(hasKnjRow(s("202406"), s("4002")));
+    EXPECT_EQ(knjRow(s("202406"), s("4001")).TEN6, 7);
+    EXPECT_TRUE(receiptImportMessage(result).startsWith(s("登録できなかった行が1件あります。")));
+}

@@ -1,0 +1,205 @@
+// The receipt screens offscreen: import through "レセ電データ選択", the month
+// list, the simulation list (sort, filter, marks, red differences, CSV),
+// the receipt detail and the longitudinal view, and the graph.
+
+#include "ReceiptTestSupport.h"
+#include "core/Clock.h"
+#include "db/FBDataAccess.h"
+#include "receipts/TfrmGraph.h"
+#include "receipts/TfrmJyuran.h"
+#include "receipts/TfrmKnjList.h"
+#include "receipts/TfrmReceIchiran.h"
+#include "receipts/TfrmSyosaiLight.h"
+#include "ui/FileDialog.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QStringList monthLines() {
+    return {
+        s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+        reLine(s("1112"), s("202406"), s("損　一"), s("11")),
+        s("HO,06130012,１２,３４５,1,5000,,,"),
+        s("SY,2500015,20180401,1,2052,,01,"),
+        s("SI,13,1,113000010,,800,1,"),
+        s("CO,,1,810000001,自由文"),
+        reLine(s("1112"), s("202406"), s("得　二"), s("9")) + s("001"),
+        s("HO,06130012,１２,３４５,1,1200,,,"),
+        s("SY,8840107,20180401,1,,,01,"),
+        s("SI,13,1,113000010,,100,1,"),
+        reLine(s("1113"), s("202406"), s("脂　三"), s("30")),
+        s("HO,06130012,１２,３４５,1,900,,,"),
+        s("SY,8844446,20180401,1,,,01,"),
+        s("SI,60,1,160000010,,20,1,"),
+        s("GO,3,7100,99"),
+    };
+}
+
+class ReceiptScreens : public ReceiptDatabaseTest {
+protected:
+    ReceiptScreens() {
+        setMessenger(&messages);
+        FileDialog::clear();
+    }
+    ~ReceiptScreens() override {
+        setMessenger(nullptr);
+        FileDialog::clear();
+    }
+
+    void importMonth() {
+        FileDialog::setNextAnswer(writeReceiptFile(s("month.UKE"), monthLines()));
+        TfrmReceIchiran screen(access);
+        screen.IchiranSet();
+        child<QPushButton>(screen, "btnSelect").click();
+        ASSERT_EQ(screen.grid().rowCount(), 1);
+        EXPECT_EQ(screen.grid().item(0, 1)->text(), s("令和06年06月 [社]  "));
+        EXPECT_EQ(screen.countText(), s("3"));
+    }
+
+    RecordingMessenger messages;
+    FixedClock clock{QDateTime(QDate(2024, 7, 10), QTime(9, 0))};
+};
+
+QStringList column(const QTableWidget& grid, int c) {
+    QStringList out;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        out.append(grid.item(r, c)->text());
+    return out;
+}
+
+} // namespace
+
+TEST_F(ReceiptScreens, ImportListSortFilterAndCsv) {
+    importMonth();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(s("\n")).toStdString();
+
+    TfrmKnjList list(access, 3);
+    list.InitSet(s("202406"));
+    EXPECT_EQ(list.windowTitle(), s("生活習慣病管理料置換えシミュレーション2024"));
+    QTableWidget& grid = list.grid();
+    EXPECT_EQ(column(grid, 2), (QStringList{s("9"), s("11"), s("30")}));
+    // 11: 5000 + 720 - 800 = 4920, -800円 in red, co-payment -240円.
+    EXPECT_EQ(grid.item(1, 14)->text(), s("-800円"));
+    EXPECT_EQ(grid.item(1, 15)->text(), s("-240円"));
+    EXPECT_EQ(grid.item(1, 14)->foreground().color(), QColor(Qt::red));
+    EXPECT_NE(grid.item(0, 14)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(child<QLineEdit>(list, "edtGKNS").text(), s("3件"));
+
+    // Chart number descending, then difference ascending.
+    grid.horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(column(grid, 2), (QStringList{s("30"), s("11"), s("9")}));
+    EXPECT_EQ(grid.horizontalHeaderItem(2)->text(), s("カルテ番号▼"));
+    grid.horizontalHeader()->sectionClicked(14);
+    EXPECT_EQ(column(grid, 2), (QStringList{s("11"), s("9"), s("30")}));
+
+    // The filter changes rows and counts, not the header totals.
+    child<QRadioButton>(list, "rbFilter2").click();
+    EXPECT_EQ(column(grid, 2), QStringList{s("9")});
+    EXPECT_EQ(child<QLineEdit>(list, "edtGKNS").text(), s("3件"));
+    EXPECT_TRUE(child<QLineEdit>(list, "edtTKNS").text().startsWith(s("1件")));
+    child<QRadioButton>(list, "rbFilter0").click();
+
+    auto& selectAll = child<QPushButton>(list, "btnSelectAll");
+    selectAll.click();
+    EXPECT_EQ(selectAll.text(), s("全て解除"));
+    EXPECT_EQ(column(grid, 1), (QStringList{s("*"), s("*"), s("*")}));
+    selectAll.click();
+    EXPECT_EQ(column(grid, 1), (QStringList{QString(), QString(), QString()}));
+
+    const QString csv = folder.filePath(s("list.csv"));
+    FileDialog::setNextAnswer(csv);
+    child<QPushButton>(list, "btnCsv").click();
+    EXPECT_EQ(messages.texts(), QStringList{s("CSV保存場所を指定します。")});
+    EXPECT_EQ(readCp932File(csv).trimmed().split(s("\r\n")).size(), 4);
+}
+
+TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
+    importMonth();
+    TfrmKnjList list(access, 1);
+    list.InitSet(s("202406"));
+    // The row of chart number 9 (first in chart order), pregnant.
+    bool shown = false;
+    whenModal<TfrmSyosaiLight>([&](TfrmSyosaiLight& detail) {
+        shown = true;
+        EXPECT_EQ(detail.windowTitle(), s("レセプト詳細"));
+        EXPECT_EQ(detail.conditionText(), s("妊婦"));
+        EXPECT_EQ(child<QLineEdit>(detail, "edtPatientNo").text(), s("9"));
+        EXPECT_EQ(child<QLineEdit>(detail, "edtTen0").text(), s("1200"));
+        EXPECT_EQ(detail.diseaseGrid().rowCount(), 1);
+        EXPECT_EQ(detail.diseaseGrid().item(0, 5)->text(), s("主"));
+        EXPECT_EQ(detail.procedureGrid().rowCount(), 1);
+        EXPECT_EQ(detail.procedureGrid().item(0, 11)->text(), s("1")); // category 13 is included
+        detail.close();
+    });
+    list.OpenDetail(0);
+    EXPECT_TRUE(shown);
+
+    // A comment line shows its text.
+    whenModal<TfrmSyosaiLight>([&](TfrmSyosaiLight& detail) {
+        EXPECT_EQ(detail.procedureGrid().rowCount(), 2);
+        EXPECT_EQ(detail.procedureGrid().item(1, 2)->text(), s("自由文"));
+        EXPECT_EQ(detail.conditionText(), QString());
+        detail.close();
+    });
+    list.OpenDetail(1);
+
+    // A second month for chart number 11.
+    TKnjInf earlier = list.list().rows().at(1).receipt;
+    earlier.SRYNGT = s("202405");
+    addKnj(earlier);
+    earlier.SRYNGT = s("202404");
+    earlier.KOHI = s("54");
+    addKnj(earlier);
+    TfrmJyuran view(access);
+    view.InitSet(s("11"), 96);
+    EXPECT_EQ(view.grid().rowCount(), 3);
+    EXPECT_EQ(view.grid().item(0, 2)->text(), s("令和06年06月"));
+    EXPECT_EQ(view.grid().item(2, 12)->text(), s("-"));
+    // Two receipts without public expense: -240円 each.
+    EXPECT_EQ(view.summaryText(), s("損　一［11］    差額合計 (-480円／３か月)"));
+    child<QCheckBox>(view, "CheckBox1").setChecked(true);
+    EXPECT_EQ(view.grid().item(0, 5)->text(), s("50"));
+    EXPECT_EQ(view.summaryText(), s("損　一［11］    差額合計 (-180円／３か月)"));
+}
+
+TEST_F(ReceiptScreens, GraphShowsBandsAndPrintsTheChartAsAPicture) {
+    importMonth();
+    TfrmGraph graph(access);
+    graph.resize(1000, 730);
+    graph.InitSet(s("202406"));
+    EXPECT_EQ(graph.boxText("edtGKNS"), s("3件"));
+    QStringList bars;
+    for (const GraphBar& bar : graph.data().bars)
+        bars.append(bar.label + QLatin1Char('=') + QString::number(bar.value));
+    // 11: -800 yen; 30: 5,700 - 200 = +5,500 yen; 9: 6,200 - 1,000 = +5,200 yen.
+    EXPECT_EQ(bars, (QStringList{s("-1=-1"), s("5,000=2")}));
+    EXPECT_EQ(graph.chartView().chart()->series().size(), 1);
+
+    // The page the preview prints: the chart drawn into the page.
+    const QString pdf = folder.filePath(s("graph.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        graph.paintChartPage(painter, painter.viewport());
+    }
+    EXPECT_GT(QFile(pdf).size(), 1000);
+}

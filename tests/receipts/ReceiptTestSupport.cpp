@@ -1,0 +1,106 @@
+#include "ReceiptTestSupport.h"
+
+#include "db/FBDataAccess.h"
+#include "db/MSTDataAccess.h"
+#include "db/MasterRecords.h"
+
+#include <QStringEncoder>
+
+namespace tesmarin::test {
+
+QByteArray cp932(const QString& text) {
+    QStringEncoder encoder("CP932");
+    return encoder.encode(text);
+}
+
+QString reLine(const QString& type, const QString& month, const QString& name, const QString& chartNo,
+               const QString& birthday, int sex) {
+    QStringList fields(38);
+    fields[0] = QStringLiteral("RE");
+    fields[1] = QStringLiteral("1");
+    fields[2] = type;
+    fields[3] = month;
+    fields[4] = name;
+    fields[5] = QString::number(sex);
+    fields[6] = birthday;
+    fields[13] = chartNo;
+    fields[36] = QStringLiteral("カナ");
+    return fields.join(QLatin1Char(','));
+}
+
+ReceiptDatabaseTest::ReceiptDatabaseTest() {
+    // The default master of a new installation is not loaded by the test
+    // installation; the rows below are the whole master.
+    addDisease(QStringLiteral("2500015"), 1);
+    addDisease(QStringLiteral("8840107"), 2);
+    addDisease(QStringLiteral("8833421"), 2);
+    addDisease(QStringLiteral("8844446"), 3);
+    addDisease(QStringLiteral("4011001"), 0);
+    for (const auto& [code, kind] : {std::pair{"113001810", 1}, std::pair{"120000710", 0}}) {
+        TOmit omit;
+        omit.SRYCD = QLatin1String(code);
+        omit.SSKBN = kind;
+        EXPECT_TRUE(master().IFInsOmit(omit));
+    }
+}
+
+ReceiptImportResult ReceiptDatabaseTest::import(const QString& file, int batchSize,
+                                                std::function<void(int)> progress) {
+    ReceiptImporter importer(clinic(), master());
+    importer.setBatchSize(batchSize);
+    importer.setProgress(std::move(progress));
+    return importer.ReceDataSave(file);
+}
+
+QString ReceiptDatabaseTest::writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = folder.filePath(name);
+    writeFileBytes(path, bytes);
+    return path;
+}
+
+QString ReceiptDatabaseTest::writeReceiptFile(const QString& name, const QStringList& lines,
+                                              bool endOfFileByte) {
+    QByteArray bytes = cp932(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    if (endOfFileByte)
+        bytes += '\x1a';
+    return writeFile(name, bytes);
+}
+
+TKnjInfList ReceiptDatabaseTest::knjRows(const QString& month) {
+    TKnjInfList rows;
+    clinic().IFMakeKJList(month, rows);
+    return rows;
+}
+
+bool ReceiptDatabaseTest::hasKnjRow(const QString& month, const QString& chartNo) {
+    for (const TKnjInf& row : knjRows(month)) {
+        if (row.PATIENT_NO == chartNo)
+            return true;
+    }
+    return false;
+}
+
+TKnjInf ReceiptDatabaseTest::knjRow(const QString& month, const QString& chartNo) {
+    for (const TKnjInf& row : knjRows(month)) {
+        if (row.PATIENT_NO == chartNo)
+            return row;
+    }
+    ADD_FAILURE() << "no KNJINF row " << month.toStdString() << " " << chartNo.toStdString();
+    return TKnjInf();
+}
+
+TReceHeaderList ReceiptDatabaseTest::headers() {
+    TReceHeaderList list;
+    clinic().IFMakeRHList(QString(), list);
+    return list;
+}
+
+void ReceiptDatabaseTest::addKnj(const TKnjInf& row) {
+    ASSERT_TRUE(clinic().IFInsKnjInf(row)) << clinic().connection().lastError().toStdString();
+}
+
+void ReceiptDatabaseTest::addHeader(const TReceHeader& header) {
+    ASSERT_TRUE(clinic().IFInsReceHeader(header)) << clinic().connection().lastError().toStdString();
+}
+
+} // namespace tesmarin::test
