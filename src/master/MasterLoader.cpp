@@ -291,6 +291,8 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
 }
 
 MasterLoadResult MasterLoader::CsvSet(const QString& file) {
+    const QString deleteByomeiOfKind =
+        QStringLiteral("DELETE FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 AND \"KBN\"=:sData2");
     MasterLoadResult result;
     FileLoad load(file, m_progress);
     if (!load.open(result))
@@ -315,6 +317,10 @@ MasterLoadResult MasterLoader::CsvSet(const QString& file) {
             reason = widths.check({{"BYOMEICD", record.BYOMEICD}, {"BYOMEI", record.BYOMEI}});
             if (!reason.isEmpty())
                 return RowOutcome::Skipped;
+            // The row of the same code and kind is replaced, so the load works
+            // over the default master and again over its own earlier load.
+            statements.exec(deleteByomeiOfKind, {{QStringLiteral("sData1"), record.BYOMEICD},
+                                                 {QStringLiteral("sData2"), record.KBN}});
             statements.exec(mststatements::insertByomei(), mststatements::byomeiParams(record));
             return RowOutcome::Written;
         },
@@ -528,6 +534,10 @@ MasterLoadResult MasterLoader::CsvSet3(const QString& file) {
     }
     const Stamp stamp = stampNow();
     const ColumnWidths widths(clinicTables(), "TEIKEI");
+    // Keys written by this load: a key repeated in the file is reported,
+    // a key present from before (an earlier load; the clinic may have edited
+    // the phrase since) is left as it is.
+    QSet<QPair<QString, int>> writtenKeys;
     QStringList fields;
     while (reader.next(fields)) {
         ++result.lines;
@@ -542,9 +552,19 @@ MasterLoadResult MasterLoader::CsvSet3(const QString& file) {
                 reason = QStringLiteral("番号が数字ではありません");
             else
                 reason = widths.check({{"TK_KBN", record.TK_KBN}, {"NAIYO", record.NAIYO}});
+            const QPair<QString, int> key{record.TK_KBN, record.TK_CD};
+            TTeikei present;
+            present.TK_KBN = record.TK_KBN;
+            present.TK_CD = record.TK_CD;
             if (!reason.isEmpty()) {
                 FileLoad::noteSkipped(result, reader.lineNumber(), reason);
+            } else if (writtenKeys.contains(key)) {
+                FileLoad::noteSkipped(result, reader.lineNumber(),
+                                      QStringLiteral("区分と番号が前の行と重複しています"));
+            } else if (m_clinic->IFGetTeikei(present)) {
+                // Already there from before.
             } else if (m_clinic->IFInsTeikei(record)) {
+                writtenKeys.insert(key);
                 ++result.written;
             } else {
                 // A phrase already present under the category and number.
@@ -570,6 +590,9 @@ MasterLoadResult MasterLoader::CsvSet5(const QString& file) {
     const ColumnWidths widths(masterTables(), "TEIKEI2024");
     const QString maxStatement = QStringLiteral(
         "SELECT max(\"TK_CD\") FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2");
+    const QString presentStatement =
+        QStringLiteral("SELECT 1 FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2 AND "
+                       "\"NAIYO\"=:sData3");
     load.run(
         m_master.connection(), m_rowsPerTransaction, false,
         [&](const QStringList& fields, BatchWriter::Statements& statements, QString& reason) {
@@ -589,6 +612,16 @@ MasterLoadResult MasterLoader::CsvSet5(const QString& file) {
             reason = widths.check({{"NUM", record.NUM}, {"NAIYO", record.NAIYO}});
             if (!reason.isEmpty())
                 return RowOutcome::Skipped;
+            // A phrase already under its kind and subject (an earlier load of
+            // the same file, the default master) is not added a second time.
+            QSqlQuery& present =
+                statements.select(presentStatement, {{QStringLiteral("sData1"), record.TK_KBN},
+                                                     {QStringLiteral("sData2"), record.TK_KBN2},
+                                                     {QStringLiteral("sData3"), record.NAIYO}});
+            const bool alreadyThere = present.next();
+            present.finish();
+            if (alreadyThere)
+                return RowOutcome::NotWritten;
             QSqlQuery& highest =
                 statements.select(maxStatement, {{QStringLiteral("sData1"), record.TK_KBN},
                                                  {QStringLiteral("sData2"), record.TK_KBN2}});
