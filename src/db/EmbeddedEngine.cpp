@@ -106,6 +106,42 @@ QString ensureLink(const QString& root, const QString& name, const QString& targ
     return QString();
 }
 
+// The character set module must be a real file inside the root folder (the
+// engine refuses to load it through a link): a copy, renewed when the
+// system's file changes. Its configuration can stay a link.
+QString ensureCharacterSetFolder(const QString& root, const QString& systemIntl) {
+    const QString folder = QDir(root).filePath(QStringLiteral("intl"));
+    if (QFileInfo(folder).isSymLink() && !QFile::remove(folder))
+        return folder + QStringLiteral(": ") + systemError();
+    QString error = ensurePrivateFolder(folder);
+    if (!error.isEmpty())
+        return error;
+    const QFileInfoList entries = QDir(systemIntl).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString target = QDir(folder).filePath(entry.fileName());
+        if (!entry.fileName().endsWith(QLatin1String(".so"))) {
+            error = ensureLink(folder, entry.fileName(), entry.absoluteFilePath());
+            if (!error.isEmpty())
+                return error;
+            continue;
+        }
+        const QFileInfo present(target);
+        if (present.isFile() && !present.isSymLink() && present.size() == entry.size() &&
+            present.lastModified() >= entry.lastModified())
+            continue;
+        const QString temporary = target + QStringLiteral(".%1").arg(::getpid());
+        QFile::remove(temporary);
+        if (!QFile::copy(entry.absoluteFilePath(), temporary))
+            return target + QStringLiteral(": コピーできません");
+        if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+            error = target + QStringLiteral(": ") + systemError();
+            QFile::remove(temporary);
+            return error;
+        }
+    }
+    return QString();
+}
+
 // Firebird takes the first value it finds for a setting, so the server mode
 // comes before the system's file.
 QByteArray configurationText(const QString& systemRoot) {
@@ -150,7 +186,10 @@ QString prepareRoot(QString& root) {
     for (const QString& name : entries) {
         if (name == QLatin1String("firebird.conf"))
             continue;
-        error = ensureLink(root, name, QDir(systemRoot).filePath(name));
+        if (name == QLatin1String("intl"))
+            error = ensureCharacterSetFolder(root, QDir(systemRoot).filePath(name));
+        else
+            error = ensureLink(root, name, QDir(systemRoot).filePath(name));
         if (!error.isEmpty())
             return error;
     }
