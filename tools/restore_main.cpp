@@ -7,6 +7,7 @@
 //   tesmarin-restore BACKUP.FDB "" [--home DIR] [--wait SECONDS] [--terminal]
 
 #include "core/ProgramFolder.h"
+#include "db/EmbeddedEngine.h"
 #include "maintenance/DatabaseRestore.h"
 #include "maintenance/RestoreWaitDialog.h"
 #include "ui/QtTranslations.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTextStream>
+#include <cstdio>
 #include <memory>
 
 using namespace tesmarin;
@@ -71,6 +73,12 @@ bool windowWanted(const Options& options) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // First of all: the embedded engine reads its configuration once.
+    if (const QString reason = useSharedEmbeddedEngine(); !reason.isEmpty())
+        std::fprintf(stderr, "%s\n",
+                     (QStringLiteral("データベースを他のプロセスと共有できません: ") + reason)
+                         .toLocal8Bit()
+                         .constData());
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

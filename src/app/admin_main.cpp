@@ -2,10 +2,18 @@
 // that a clinic can run from a terminal or a scheduler.
 
 #include "app/AdminCommands.h"
+#include "db/EmbeddedEngine.h"
 
 #include <QGuiApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // First of all: the embedded engine reads its configuration once.
+    if (const QString reason = tesmarin::useSharedEmbeddedEngine(); !reason.isEmpty())
+        std::fprintf(stderr, "%s\n",
+                     (QStringLiteral("データベースを他のプロセスと共有できません: ") + reason)
+                         .toLocal8Bit()
+                         .constData());
     // Printing draws text, which needs a GUI application; the command runs
     // without a display unless one is asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -3,8 +3,10 @@
 #include "app/MainForm.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
+#include "db/EmbeddedEngine.h"
 #include "db/OrcaDataModule.h"
 #include "db/SharedAccess.h"
+#include "db/SqlConnection.h"
 #include "maintenance/TfrmFirst.h"
 #include "maintenance/TfrmVersion.h"
 #include "master/TfrmMstSet.h"
@@ -17,6 +19,7 @@
 #include "ui/MessageBoxMessenger.h"
 #include "ui/QtTranslations.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 #include <cstdio>
 
@@ -106,6 +109,12 @@ void openPatientSelection(QWidget* parent, SharedAccess& access) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // First of all: the embedded engine reads its configuration once.
+    if (const QString reason = useSharedEmbeddedEngine(); !reason.isEmpty())
+        std::fprintf(stderr, "%s\n",
+                     (QStringLiteral("データベースを他のプロセスと共有できません: ") + reason)
+                         .toLocal8Bit()
+                         .constData());
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -126,9 +135,15 @@ int main(int argc, char* argv[]) {
     setMessenger(&messages);
 
     TDataModule1 dataModule;
+    // Runs before the data module's connections are closed.
+    const auto engineShutdown = qScopeGuard([] { shutDownEmbeddedEngine(); });
     // After the connections exist, so these handlers replace the ones the
-    // database client installs when it is loaded.
+    // database client installs when it is loaded; the embedded engine
+    // installs its own again when it attaches its first database (and would
+    // then shut itself down under the open screens), so they are put back
+    // after every connection opens.
     quitOnTerminationSignals(app);
+    SqlConnection::setOpenedObserver(reinstallTerminationHandlers);
     QString patientNo;
     if (optionValue(arguments, QStringLiteral("--open-plan"), patientNo)) {
         QString kdate;

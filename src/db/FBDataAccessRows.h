@@ -5,6 +5,7 @@
 // same table definitions, each on its own connection).
 
 #include "db/ClinicRecords.h"
+#include "db/RowReader.h"
 #include "db/SqlConnection.h"
 
 #include <QSqlQuery>
@@ -27,7 +28,7 @@ int chartNumberSortKey(const QString& patientNo);
 
 // Copies the non-NULL columns of the query's current row into the patient
 // and computes SortKbn.
-void readPatient(const QSqlQuery& query, TPatient& record);
+void readPatient(const RowReader& row, TPatient& record);
 
 // "SELECT * FROM "PATIENT"" with the order of a sort kind ("1" chart
 // number, "2" kana name) after the given condition lines.

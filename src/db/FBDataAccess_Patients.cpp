@@ -23,8 +23,7 @@ int chartNumberSortKey(const QString& patientNo) {
     return ok ? value : 0;
 }
 
-void readPatient(const QSqlQuery& query, TPatient& record) {
-    const RowReader row(query);
+void readPatient(const RowReader& row, TPatient& record) {
     row.read("PATIENT_NO", record.PATIENT_NO);
     row.read("PATIENT_NM", record.PATIENT_NM);
     row.read("PATIENT_KN", record.PATIENT_KN);
@@ -80,10 +79,11 @@ QString patientSelect(const QString& condition, const QString& sortKind) {
 bool appendPatients(SqlConnection& connection, const QString& sql, const SqlParams& params,
                     TPatientList& list) {
     QSqlQuery query = connection.select(sql, nonNullTexts(params));
+    const RowReader row(query);
     bool any = false;
     while (query.next()) {
         TPatient record;
-        readPatient(query, record);
+        readPatient(row, record);
         list.append(record);
         any = true;
     }
@@ -98,7 +98,7 @@ bool getPatient(SqlConnection& connection, TPatient& record) {
                           nonNullTexts({{QStringLiteral("sData1"), record.PATIENT_NO}}));
     if (!query.next())
         return false;
-    readPatient(query, record);
+    readPatient(RowReader(query), record);
     return true;
 }
 

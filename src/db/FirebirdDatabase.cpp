@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
+#include "db/EmbeddedEngine.h"
 
 #include <QFileInfo>
 #include <ibase.h>
@@ -57,12 +58,14 @@ QString createFirebirdDatabase(const FirebirdLocation& location) {
                               quoteFirebirdLiteral(location.password) +
                               QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8");
     const QByteArray utf8 = statement.toUtf8();
+    useSharedEmbeddedEngine();
 
     ISC_STATUS_ARRAY status{};
     isc_db_handle database = 0;
     isc_tr_handle transaction = 0;
     // Dialect 3; the statement text is UTF-8, which the engine reads as the
     // file name bytes on Linux.
+    const EngineThreadSignalGuard engineThreads;
     if (isc_dsql_execute_immediate(status, &database, &transaction, 0, utf8.constData(), 3, nullptr))
         return engineMessage(status);
     isc_detach_database(status, &database);

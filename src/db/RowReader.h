@@ -1,16 +1,22 @@
 #pragma once
 
-#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace tesmarin {
 
 // Copies columns of the current row of a query into record fields. A NULL
-// or missing column leaves the field as it was. The column layout is read
-// once per query and each column's position is looked up once (callers pass
-// the same name literals row after row), so walking many rows stays cheap.
+// or missing column leaves the field as it was.
+//
+// Make one reader per query, before walking its rows, and read each row
+// through it: the column layout is asked of the driver once (the Firebird
+// driver builds it with catalogue look-ups), and each column's position is
+// resolved once and remembered by the address of the caller's name literal.
+// Callers read the columns of every row in the same order, so the next
+// position is found at the slot after the previous one.
 class RowReader {
 public:
     explicit RowReader(const QSqlQuery& query) : m_query(query), m_record(query.record()) {}
@@ -20,10 +26,12 @@ public:
         if (index < 0 || m_query.isNull(index))
             return;
         QString value = m_query.value(index).toString();
-        // CHAR columns come back padded with blanks.
-        while (!value.isEmpty() && value.back() == QLatin1Char(' '))
-            value.chop(1);
-        field = value;
+        // CHAR columns come back padded with blanks; a value without them is
+        // taken as it is, without a copy.
+        qsizetype length = value.size();
+        while (length > 0 && value.at(length - 1) == QLatin1Char(' '))
+            --length;
+        field = length == value.size() ? std::move(value) : value.left(length);
     }
 
     void read(const char* column, int& field) const {
@@ -34,19 +42,26 @@ public:
     }
 
     int indexOf(const char* column) const {
-        const auto found = m_positions.constFind(column);
-        if (found != m_positions.cend())
-            return found.value();
+        const std::size_t count = m_positions.size();
+        for (std::size_t step = 0; step < count; ++step) {
+            const std::size_t slot = (m_nextSlot + step) % count;
+            if (m_positions[slot].first == column) {
+                m_nextSlot = slot + 1;
+                return m_positions[slot].second;
+            }
+        }
         const int index = m_record.indexOf(QLatin1String(column));
-        m_positions.insert(column, index);
+        m_positions.emplace_back(column, index);
+        m_nextSlot = m_positions.size();
         return index;
     }
 
 private:
     const QSqlQuery& m_query;
     QSqlRecord m_record;
-    // Keyed by the address of the caller's name literal.
-    mutable QHash<const char*, int> m_positions;
+    // Name literal address and column position, in the order first asked.
+    mutable std::vector<std::pair<const char*, int>> m_positions;
+    mutable std::size_t m_nextSlot = 0;
 };
 
 } // namespace tesmarin

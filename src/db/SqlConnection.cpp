@@ -4,11 +4,13 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/DbError.h"
+#include "db/EmbeddedEngine.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <atomic>
+#include <optional>
 
 namespace tesmarin {
 
@@ -16,6 +18,11 @@ namespace {
 QString newConnectionName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("tesmarin-connection-%1").arg(++counter);
+}
+
+std::function<void()>& openedObserver() {
+    static std::function<void()> observer;
+    return observer;
 }
 
 QString describe(const QSqlError& error) {
@@ -31,6 +38,9 @@ QString describe(const QSqlError& error) {
 
 SqlConnection::SqlConnection(const QString& driver, const QString& label)
     : m_connectionName(newConnectionName()), m_label(label) {
+    // Before the driver first calls into the Firebird client library.
+    if (driver == QLatin1String("QIBASE"))
+        useSharedEmbeddedEngine();
     QSqlDatabase::addDatabase(driver, m_connectionName);
 }
 
@@ -59,14 +69,27 @@ bool SqlConnection::open(const QString& databaseName, const QString& user, const
         m_openError = QStringLiteral("データベースのドライバーがインストールされていません");
         return false;
     }
-    if (!db.open()) {
+    bool opened = false;
+    {
+        std::optional<EngineThreadSignalGuard> engineThreads;
+        if (db.driverName() == QLatin1String("QIBASE"))
+            engineThreads.emplace();
+        opened = db.open();
+    }
+    if (!opened) {
         m_openError = describe(db.lastError());
         if (m_openError.isEmpty())
             m_openError = QStringLiteral("接続できませんでした");
         db.close();
         return false;
     }
+    if (openedObserver())
+        openedObserver()();
     return true;
+}
+
+void SqlConnection::setOpenedObserver(std::function<void()> observer) {
+    openedObserver() = std::move(observer);
 }
 
 void SqlConnection::close() {

@@ -74,6 +74,12 @@ public:
 
     QSqlDatabase database() const;
 
+    // Runs after every connection of the process has opened. The embedded
+    // Firebird engine installs its own SIGTERM/SIGINT handlers when it
+    // attaches its first database; the program uses this to put its own
+    // handlers back. Empty switches it off.
+    static void setOpenedObserver(std::function<void()> observer);
+
     // Where failed changes are logged (Log/SYSTEM.log of the program folder
     // by default); empty switches logging off.
     void setErrorLogPath(const QString& path) { m_errorLogPath = path; }

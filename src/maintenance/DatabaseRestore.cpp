@@ -32,9 +32,11 @@ void writeRestoreLog(const QString& text) {
     }
 }
 
-// An exclusive lock on the database file: the engines hold a lock on every
-// database file they have open, so getting this one proves that nobody uses
-// the file. Released when the object goes.
+// An exclusive lock on the database file. An engine holds a lock on every
+// database file it has open: an exclusive one in its default mode, a shared
+// one in the shared mode that our programs use (and that a Classic or
+// SuperClassic server uses). Either keeps this one from being granted, so
+// getting it proves that nobody uses the file. Released when the object goes.
 class DatabaseFileLock {
 public:
     explicit DatabaseFileLock(const QString& path) {

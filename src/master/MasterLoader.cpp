@@ -280,6 +280,8 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
 }
 
 MasterLoadResult MasterLoader::CsvSet(const QString& file) {
+    const QString deleteByomeiOfKind =
+        QStringLiteral("DELETE FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 AND \"KBN\"=:sData2");
     MasterLoadResult result;
     FileLoad load(file, m_progress);
     if (!load.open(result))
@@ -306,6 +308,13 @@ MasterLoadResult MasterLoader::CsvSet(const QString& file) {
                 problem = check.problem();
                 return RowOutcome::Skipped;
             }
+            // The row of the same code and kind is replaced, so the load works
+            // over the default master and again over its own earlier load.
+            const int removed =
+                statements.change(deleteByomeiOfKind, {{QStringLiteral("sData1"), record.BYOMEICD},
+                                                       {QStringLiteral("sData2"), record.KBN}});
+            statements.exec(mststatements::insertByomei(), mststatements::byomeiParams(record));
+            return removed > 0 ? RowOutcome::Replaced : RowOutcome::Added;
             statements.exec(mststatements::insertByomei(), mststatements::byomeiParams(record));
             return RowOutcome::Added;
         },
@@ -530,6 +539,10 @@ MasterLoadResult MasterLoader::CsvSet3(const QString& file) {
     }
     const Stamp stamp = stampNow();
     const ColumnWidths widths = ColumnWidths::clinic("TEIKEI");
+    // Keys written by this load: a key repeated in the file is reported,
+    // a key present from before (an earlier load; the clinic may have edited
+    // the phrase since) is left as it is.
+    QSet<QPair<QString, int>> writtenKeys;
     QStringList fields;
     for (;;) {
         const TextFileReader::Status status = reader.nextFields(fields);
@@ -550,21 +563,29 @@ MasterLoadResult MasterLoader::CsvSet3(const QString& file) {
             check.key(QStringLiteral("区分"), "TK_KBN", record.TK_KBN)
                 .integer(QStringLiteral("番号"), fieldAt(fields, 1), 1, largestNumber, record.TK_CD)
                 .text(QStringLiteral("定型文"), "NAIYO", record.NAIYO);
+            bool presentBefore = false;
             if (check.ok()) {
+                const QPair<QString, int> key{record.TK_KBN, record.TK_CD};
                 TTeikei present = record;
-                if (m_clinic->IFGetTeikei(present))
+                if (writtenKeys.contains(key))
                     check.fail(QStringLiteral("区分 %1 の番号 %2 の定型文はすでに登録されています")
                                    .arg(record.TK_KBN)
                                    .arg(record.TK_CD));
+                else
+                    presentBefore = m_clinic->IFGetTeikei(present);
             }
-            if (!check.ok())
+            if (presentBefore) {
+                ++result.leftOut;
+            } else if (!check.ok()) {
                 noteSkipped(result, reader.lineNumber(), check.problem());
-            else if (m_clinic->IFInsTeikei(record))
+            } else if (m_clinic->IFInsTeikei(record)) {
+                writtenKeys.insert({record.TK_KBN, record.TK_CD});
                 ++result.written;
-            else // the engine's text is in SYSTEM.log already
+            } else { // the engine's text is in SYSTEM.log already
                 noteSkipped(result, reader.lineNumber(),
                             QStringLiteral("登録できません: ") +
                                 databaseRefusalMessage(m_clinic->connection().lastError()));
+            }
         }
         if (m_progress)
             m_progress(result.lines);
@@ -583,6 +604,9 @@ MasterLoadResult MasterLoader::CsvSet5(const QString& file) {
     const ColumnWidths widths = ColumnWidths::master("TEIKEI2024");
     const QString maxStatement = QStringLiteral(
         "SELECT max(\"TK_CD\") FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2");
+    const QString presentStatement =
+        QStringLiteral("SELECT 1 FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2 AND "
+                       "\"NAIYO\"=:sData3");
     load.run(
         m_master.connection(), m_rowsPerTransaction, false,
         [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
@@ -603,6 +627,16 @@ MasterLoadResult MasterLoader::CsvSet5(const QString& file) {
                 problem = check.problem();
                 return RowOutcome::Skipped;
             }
+            // A phrase already under its kind and subject (an earlier load of
+            // the same file, the default master) is not added a second time.
+            QSqlQuery& present =
+                statements.select(presentStatement, {{QStringLiteral("sData1"), record.TK_KBN},
+                                                     {QStringLiteral("sData2"), record.TK_KBN2},
+                                                     {QStringLiteral("sData3"), record.NAIYO}});
+            const bool alreadyThere = present.next();
+            present.finish();
+            if (alreadyThere)
+                return RowOutcome::LeftOut;
             QSqlQuery& highest =
                 statements.select(maxStatement, {{QStringLiteral("sData1"), record.TK_KBN},
                                                  {QStringLiteral("sData2"), record.TK_KBN2}});

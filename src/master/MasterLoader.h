@@ -69,8 +69,9 @@ public:
     MasterLoadResult CsvSet2(const QString& file, const QString& diabetesFile,
                              const QString& hypertensionFile, const QString& dyslipidaemiaFile);
     // Modifiers (tbl_byomei, kind "2") from the modifier master: code in
-    // position 2, name in position 6. Insert only: a code already present
-    // ends the load with a duplicate-key error.
+    // position 2, name in position 6. A row replaces the modifier of the same
+    // code (kind "2"), whether it came from the default master, an earlier
+    // load or an earlier line of the same file.
     MasterLoadResult CsvSet(const QString& file);
     // Procedure master exported from ORCA (tbl_srymst), header line first.
     // Rows whose code and validity period are present are left out.
@@ -83,9 +84,12 @@ public:
     // "オンライン" or "コロナ", else 1. Each code's rows are replaced.
     MasterLoadResult CsvSet4(const QString& file);
     // 2022 phrases of the clinic database (TEIKEI): category, number, phrase.
+    // A category and number already present before the load are left as
+    // they are; one repeated within the file is reported as skipped.
     MasterLoadResult CsvSet3(const QString& file);
     // 2024 phrases of the master (TEIKEI2024): kind, subject, label, phrase;
-    // numbered after the highest number of their (kind, subject).
+    // numbered after the highest number of their (kind, subject). A phrase
+    // already present under its kind and subject is not added again.
     MasterLoadResult CsvSet5(const QString& file);
     // Replaces the version row.
     MasterLoadResult VersionSet(const QString& version);

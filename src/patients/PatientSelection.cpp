@@ -94,12 +94,18 @@ void sortPatients(TPatientList& patients, int kind) {
             return a.SortKbn < b.SortKbn;
         };
     };
+    // The query usually returns the rows in this order already; checking
+    // that costs one comparison per row, moving every record costs far more.
+    const auto sortBy = [&patients](const auto& before) {
+        if (!std::is_sorted(patients.cbegin(), patients.cend(), before))
+            std::stable_sort(patients.begin(), patients.end(), before);
+    };
     if (kind == kSearchName)
-        std::stable_sort(patients.begin(), patients.end(), byText(&TPatient::PATIENT_NM));
+        sortBy(byText(&TPatient::PATIENT_NM));
     else if (kind == kSearchKana)
-        std::stable_sort(patients.begin(), patients.end(), byText(&TPatient::PATIENT_KN));
+        sortBy(byText(&TPatient::PATIENT_KN));
     else
-        std::stable_sort(patients.begin(), patients.end(), byNumber);
+        sortBy(byNumber);
 }
 
 PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& request) {

@@ -32,14 +32,14 @@ ProgramRun runAdmin(const QStringList& arguments) {
     return run;
 }
 
-void startProgram(QProcess& process, const QString& home) {
+void startProgram(QProcess& process, const QString& home, const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("TESMARIN_HOME"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(QStringLiteral(TESMARIN_EXE), {QStringLiteral("--home"), home});
+    process.start(QStringLiteral(TESMARIN_EXE), QStringList{QStringLiteral("--home"), home} + arguments);
 }
 
 bool waitUntil(const std::function<bool()>& condition) {

@@ -20,8 +20,9 @@ struct ProgramRun {
 ProgramRun runAdmin(const QStringList& arguments);
 
 // Starts the desktop program on a program folder with the offscreen
-// platform; the process is not waited for.
-void startProgram(QProcess& process, const QString& home);
+// platform, with further arguments after "--home DIR"; the process is not
+// waited for.
+void startProgram(QProcess& process, const QString& home, const QStringList& arguments = {});
 
 // Waits (processing events) until the condition holds; false when it still
 // does not hold after a generous deadline, so that a broken program fails the

@@ -112,7 +112,10 @@ TEST(AdminLoadMaster, EverySubCommandLoadsItsFileAndPrintsTheCount) {
         const AdminRun run = loadMaster(folder, c.arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(run.out.startsWith(c.printed)) << run.out.toStdString();
-        if (!c.table.isEmpty() && c.table != QLatin1String("tbl_mstmng")) {
+        // The default master holds the 2024 phrases of the fixture already,
+        // and a phrase is not added twice.
+        if (!c.table.isEmpty() && c.table != QLatin1String("tbl_mstmng") &&
+            c.table != QLatin1String("TEIKEI2024")) {
             EXPECT_GT(folder.masterRows(c.table), before);
         }
     }
@@ -157,25 +160,81 @@ TEST(AdminLoadMaster, UnreadableFileFailsAndNamesTheFile) {
 
 TEST(AdminLoadMaster, FailureMidFileExitsNonZeroAndKeepsEarlierRows) {
     AdminFolder folder;
+    {
+        // The engine refuses code 8048 (line 4 of the file below).
+        test::ScopedProgramFolder scope(folder.folder.path());
+        TDataModule1 dataModule;
+        dataModule.LoginDB2();
+        ASSERT_TRUE(dataModule.master().change(QStringLiteral(
+            "ALTER TABLE \"tbl_byomei\" ADD CONSTRAINT \"TEST_NO_8048\" CHECK (\"BYOMEICD\" <> '8048')")));
+    }
     const int before = folder.masterRows(QStringLiteral("tbl_byomei"));
-    // The default master holds 8002 already: the first line of this file fails.
-    const AdminRun duplicate = loadMaster(
-        folder, {QStringLiteral("modifiers"), masterFixture(QStringLiteral("modifiers_duplicate.csv"))});
-    EXPECT_EQ(duplicate.exitCode, 1);
-    EXPECT_TRUE(duplicate.err.contains(QStringLiteral("1 行目"))) << duplicate.err.toStdString();
-    EXPECT_TRUE(duplicate.err.contains(QStringLiteral("すでに登録されています")))
-        << duplicate.err.toStdString();
-    EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), before);
-
     const QString file = folder.folder.filePath(QStringLiteral("modifiers.csv"));
     test::writeCp932Lines(file,
                           {QStringLiteral("0,Z,1001,,,3,亜急性"), QStringLiteral("0,Z,2056,,,1,右"),
                            QStringLiteral("0,Z,1001,,,3,亜急性"), QStringLiteral("0,Z,8048,,,5,の急性増悪")});
     const AdminRun run = loadMaster(folder, {QStringLiteral("modifiers"), file});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("3 行目"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("4 行目"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
     EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), before + 2);
+}
+
+// Every kind from the fixtures, twice onto a new installation (whose default
+// master already holds some of the rows): both loads succeed and the second
+// leaves the same number of rows as the first.
+TEST(AdminLoadMaster, EveryKindLoadsTwiceOntoANewInstallation) {
+    AdminFolder folder;
+    struct Case {
+        QStringList arguments;
+        QString table;
+        bool clinic = false;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("diseases"), masterFixture(QStringLiteral("diseases.csv")),
+          QStringLiteral("--diabetes"), masterFixture(QStringLiteral("diabetes.csv")),
+          QStringLiteral("--hypertension"), masterFixture(QStringLiteral("hypertension.csv")),
+          QStringLiteral("--dyslipidaemia"), masterFixture(QStringLiteral("dyslipidaemia.csv"))},
+         QStringLiteral("tbl_byomei")},
+        {{QStringLiteral("modifiers"), masterFixture(QStringLiteral("modifiers.csv"))},
+         QStringLiteral("tbl_byomei")},
+        {{QStringLiteral("modifiers"), masterFixture(QStringLiteral("modifiers_duplicate.csv"))},
+         QStringLiteral("tbl_byomei")},
+        {{QStringLiteral("orca"), masterFixture(QStringLiteral("orca.csv"))}, QStringLiteral("tbl_srymst")},
+        {{QStringLiteral("basic"), masterFixture(QStringLiteral("basic_s.csv"))},
+         QStringLiteral("tbl_srymst")},
+        {{QStringLiteral("basic"), masterFixture(QStringLiteral("basic_y.csv"))},
+         QStringLiteral("tbl_srymst")},
+        {{QStringLiteral("basic"), masterFixture(QStringLiteral("basic_t.csv"))},
+         QStringLiteral("tbl_srymst")},
+        {{QStringLiteral("basic"), masterFixture(QStringLiteral("basic_c.csv"))},
+         QStringLiteral("tbl_srymst")},
+        {{QStringLiteral("omit"), masterFixture(QStringLiteral("omit.csv"))}, QStringLiteral("tbl_omit")},
+        {{QStringLiteral("phrases2024"), masterFixture(QStringLiteral("phrases2024.csv"))},
+         QStringLiteral("TEIKEI2024")},
+        {{QStringLiteral("phrases2022"), masterFixture(QStringLiteral("phrases2022.csv"))},
+         QStringLiteral("TEIKEI"),
+         true},
+        {{QStringLiteral("version"), QStringLiteral("2.1.0(build:007)")}, QStringLiteral("tbl_mstmng")},
+    };
+    const auto rows = [&folder](const Case& c) {
+        if (!c.clinic)
+            return folder.masterRows(c.table);
+        test::ScopedProgramFolder scope(folder.folder.path());
+        TDataModule1 dataModule;
+        dataModule.LoginDB();
+        return test::rowCount(dataModule.clinic(), c.table);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const AdminRun first = loadMaster(folder, c.arguments);
+        EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+        const int afterFirst = rows(c);
+        EXPECT_GT(afterFirst, 0);
+        const AdminRun second = loadMaster(folder, c.arguments);
+        EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+        EXPECT_EQ(rows(c), afterFirst);
+    }
 }
 
 TEST(AdminLoadMaster, LongFilesShowProgress) {

@@ -259,14 +259,43 @@ TEST_F(MasterLoad, ModifiersComeFromPositionsTwoAndSix) {
                                      QStringLiteral(" 4件")));
 }
 
+TEST_F(MasterLoad, AModifierReplacesTheRowOfItsCodeAndKind) {
+    // The disease row of the same code stays; the modifier row is replaced,
+    // also when a later line of the file repeats the code.
+    TByomei sameCode;
+    sameCode.BYOMEICD = QStringLiteral("1001");
+    sameCode.BYOMEI = QStringLiteral("同じコードの傷病名");
+    sameCode.KBN = QStringLiteral("1");
+    ASSERT_TRUE(db.master().IFInsByomei(sameCode));
+    TByomei old = sameCode;
+    old.BYOMEI = QStringLiteral("古い修飾語");
+    old.KBN = QStringLiteral("2");
+    ASSERT_TRUE(db.master().IFInsByomei(old));
+    ASSERT_TRUE(db.master().IFCommitR());
+
+    const QString file = masterFixture(QStringLiteral("modifiers_duplicate.csv"));
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        const MasterLoadResult result = loader.CsvSet(file);
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(result.written, 5);
+        EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 5);
+        EXPECT_EQ(disease(QStringLiteral("1001"), QStringLiteral("2")).value(0), QStringLiteral("亜急性"));
+        EXPECT_EQ(disease(QStringLiteral("1001"), QStringLiteral("1")).value(0),
+                  QStringLiteral("同じコードの傷病名"));
+    }
+}
+
 TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
-    // Line 4 repeats the code of line 2: the insert fails on the key. Once
-    // with every row in one transaction, once with transactions of two rows.
+    // The engine refuses line 4 (code 8048). Once with every row in one
+    // transaction, once with transactions of two rows and of one row.
+    ASSERT_TRUE(db.masterConnection().change(QStringLiteral(
+        "ALTER TABLE \"tbl_byomei\" ADD CONSTRAINT \"TEST_NO_8048\" CHECK (\"BYOMEICD\" <> '8048')")));
     for (const int rowsPerTransaction : {2000, 2, 1}) {
         SCOPED_TRACE(rowsPerTransaction);
         ASSERT_TRUE(db.master().IFDelByomei(QString()));
         loader.setRowsPerTransaction(rowsPerTransaction);
-        const QString file = masterFixture(QStringLiteral("modifiers_duplicate.csv"));
+        const QString file = masterFixture(QStringLiteral("modifiers.csv"));
         const MasterLoadResult result = loader.CsvSet(file);
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.error.contains(QStringLiteral("4 行目"))) << result.error.toStdString();
@@ -281,11 +310,11 @@ TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
         EXPECT_EQ(result.written, 3);
         EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 3);
         EXPECT_FALSE(disease(QStringLiteral("2056"), QStringLiteral("2")).isEmpty());
-        EXPECT_TRUE(disease(QStringLiteral("8048"), QStringLiteral("2")).isEmpty()); // after the failing row
+        EXPECT_TRUE(disease(QStringLiteral("8048"), QStringLiteral("2")).isEmpty());
         EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     }
     // A failed load writes no log line.
-    EXPECT_FALSE(masterLog().contains(QStringLiteral("modifiers_duplicate.csv")));
+    EXPECT_FALSE(masterLog().contains(QStringLiteral("modifiers.csv")));
 }
 
 // --- ＯＲＣＡマスタセット ---
