@@ -7,6 +7,7 @@
 #include "db/FBDataAccess.h"
 #include "db/RptAccess.h"
 #include "db/SqlConnection.h"
+#include "orca/TfrmOrcaEntry.h"
 #include "patients/PatientGrid.h"
 #include "patients/TfrmKnjEnt.h"
 #include "patients/TfrmMsg3.h"
@@ -690,5 +691,25 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_TRUE(messages.texts().first().contains(missing));
     EXPECT_EQ(screen->countText(), QStringLiteral("3"));
+    FileDialog::clear();
+}
+
+TEST_F(SelectionScreen, TickedOrcaBoxOpensTheOrcaImportBeforeTheFileDialog) {
+    auto screen = open();
+    auto& orca = child<QCheckBox>(*screen, "chkOrca");
+    EXPECT_FALSE(orca.isVisibleTo(screen.get()));
+    EXPECT_FALSE(orca.isChecked());
+    orca.setChecked(true);
+    FileDialog::clear();
+    FileDialog::setNextAnswer(QString());
+    bool opened = false;
+    whenModal<TfrmOrcaEntry>([&opened](TfrmOrcaEntry& dialog) {
+        opened = true;
+        child<QPushButton>(dialog, "btnOther").click();
+    });
+    screen->ReceiptImportClick();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(IFReadIniStr(QStringLiteral("ORCA"), QStringLiteral("STATUS")), QStringLiteral("2"));
+    EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("レセ電データ選択")});
     FileDialog::clear();
 }
