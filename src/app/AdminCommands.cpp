@@ -11,6 +11,7 @@
 #include "maintenance/MergeCommand.h"
 #include "master/DefaultMaster.h"
 #include "master/MasterLoader.h"
+#include "orca/OrcaExportCommand.h"
 #include "patients/ImportPatientsCommand.h"
 #include "print/PrintCommands.h"
 #include "receipts/ReceiptCommands.h"
@@ -276,6 +277,10 @@ QList<AdminCommand> adminCommands() {
              "simulate MONTH [--revision 1|2|3] [--data-add-on] [--filter 0-3] --csv FILE [--home DIR]"
              "   writes the month's simulation list as CSV"),
          simulateCommand},
+        {QStringLiteral("orca-export"),
+         QStringLiteral("orca-export --month YYYYMM --payer 1|2|6 [--home DIR]   writes the month's receipt "
+                        "file (社保 1, 国保 2, 後期高齢者 6) from the ORCA database into the program folder"),
+         orcaExportCommand},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
+#include "orca/TfrmOrcaEntry.h"
 #include "patients/PatientGrid.h"
 #include "patients/TfrmKnjNew.h"
 #include "patients/TfrmMsg3.h"
@@ -538,8 +539,10 @@ bool TfrmKnjEnt::UpdKnjID(const QString& oldNo, const QString& newNo) {
 
 void TfrmKnjEnt::ReceiptImportClick() {
     m_fileNameBox->clear();
-    // The receipt-system import ("ORCA接続") is not part of this program's
-    // screens; the box stays hidden and unticked.
+    // The box "ORCA接続" is hidden and unticked; when made visible and
+    // ticked, the month's file is first written from the receipt system.
+    if (m_orca->isChecked())
+        TfrmOrcaEntry::DspSet(this);
     const QString file = FileDialog::getOpenFileName(
         this, QStringLiteral("レセ電データ選択"), settings::readText(settings::param::RECEIPT).trimmed(),
         QStringLiteral("レセ電データ (*.UKE *.uke);;すべてのファイル (*)"));

@@ -8,6 +8,7 @@
 #include "db/FBDataAccess.h"
 #include "db/RptAccess.h"
 #include "db/SqlConnection.h"
+#include "orca/TfrmOrcaEntry.h"
 #include "patients/PatientGrid.h"
 #include "patients/TfrmKnjEnt.h"
 #include "patients/TfrmMsg3.h"
@@ -908,5 +909,25 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
                        "2 行目: カルテ番号が20文字を超えています"));
     EXPECT_EQ(screen->countText(), QStringLiteral("4")); // the rebuilt list: three and 4001
     EXPECT_GE(rowOf(*screen, QStringLiteral("4001")), 0);
+    FileDialog::clear();
+}
+
+TEST_F(SelectionScreen, TickedOrcaBoxOpensTheOrcaImportBeforeTheFileDialog) {
+    auto screen = open();
+    auto& orca = child<QCheckBox>(*screen, "chkOrca");
+    EXPECT_FALSE(orca.isVisibleTo(screen.get()));
+    EXPECT_FALSE(orca.isChecked());
+    orca.setChecked(true);
+    FileDialog::clear();
+    FileDialog::setNextAnswer(QString());
+    bool opened = false;
+    whenModal<TfrmOrcaEntry>([&opened](TfrmOrcaEntry& dialog) {
+        opened = true;
+        child<QPushButton>(dialog, "btnOther").click();
+    });
+    screen->ReceiptImportClick();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(IFReadIniStr(QStringLiteral("ORCA"), QStringLiteral("STATUS")), QStringLiteral("2"));
+    EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("レセ電データ選択")});
     FileDialog::clear();
 }

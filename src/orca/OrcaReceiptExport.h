@@ -1,0 +1,115 @@
+#pragma once
+
+#include "orca/OrcaSettings.h"
+#include "orca/PGDataAccess.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tesmarin {
+
+class TDMDB;
+
+// One generated line of the receipt file: the record identifier and its
+// values.
+struct TReceCsv {
+    QString RecNo;
+    QStringList Data; // Data1 .. Data43
+};
+
+// The month choice of the import screen.
+namespace OrcaMonth {
+// The month proposed on a day: after the 10th the current month, until the
+// 10th the previous one ("yyyymm").
+QString proposed(const QDate& today);
+QString current(const QDate& today);
+QString previous(const QDate& today);
+// "04月対象" for "202404".
+QString radioCaption(const QString& yyyymm);
+// The two-digit era year and the month of a "yyyymm" ("06", "04").
+QString eraYearOf(const QString& yyyymm);
+// The era years offered by the year list: in 2019 "30" "31" "01" "02", in
+// 2020 "31" "01" "02" "03", later those of a year ago, now and a year ahead.
+QStringList eraYearChoices(const QDate& today);
+// "yyyymm" of a two-digit era year and a month ("6" or "06"): 30 and 31
+// are Heisei years (2018, 2019), smaller ones Reiwa years. Empty when the
+// year or month is not a number or the month is not 1 to 12.
+QString fromEraYear(const QString& eraYear, const QString& month);
+} // namespace OrcaMonth
+
+// The file letter of a payer kind: "1" -> "S", "2" -> "K", "6" -> "R";
+// empty for any other kind.
+QString orcaFileLetter(const QString& payerKind);
+// "社保", "国保", "後期高齢者".
+QString orcaPayerName(const QString& payerKind);
+
+// What one run produced.
+struct OrcaRunResult {
+    bool connected = false;
+    bool fileWritten = false;
+    QString file;
+    int count = 0; // receipt records read from the receipt system
+};
+
+// Builds a month's receipt file from the receipt records the receipt system
+// keeps (the logic behind TfrmOrcaEntry; tesmarin-admin orca-export runs it
+// without a window). The run reports its progress in the log and its
+// outcome in section ORCA of the settings file.
+class OrcaReceiptExport {
+public:
+    // outputFolder: where the file is written (the program folder).
+    OrcaReceiptExport(TDMDB& dataModule, OrcaSettings settings, QString logPath, QString outputFolder);
+    ~OrcaReceiptExport();
+
+    // One import of a month ("yyyymm") and payer kind ("1", "2", "6").
+    // Throws FileError when the file cannot be written (nothing is left
+    // behind; the error flag stays set) and DbError when a query fails.
+    OrcaRunResult OrcaSet(const QString& month, const QString& payerKind);
+
+    // True until a run completes.
+    bool errorFlag() const { return m_bErr; }
+    // Closes the receipt system's connection.
+    void closeAccess();
+    // The settings written when the screen closes: COUNT "0" when the error
+    // flag is still set, STATUS "9" when it is empty.
+    static void finishStatus(bool errorFlag);
+
+    // The pieces of the run, for the run itself and the tests. They need an
+    // open access object (OrcaSet opens it).
+    int ConectOrca();
+    void SetReceDenTnk(TReceDenList& receipts, const TPtbyomeiList& outcomes);
+    QStringList SetReceDenGai(const TReceDenList& receipts, const TSryRecordList& drugs);
+    TReceCsv SetIR() const;
+    TReceCsv SetGO(int receipts, qint64 totalPoints) const;
+    TReceCsv SetTekiyo(const TSryRecord& drug) const;
+    // The payer kind of a patient's insurance combination: "039" and "040"
+    // -> "6", "060" and "067" -> "2", anything else -> "1".
+    QString GetHkncmb(qint64 patientId, int combinationNo);
+    static QString AddCsv(const TReceCsv& line);
+
+    const TMInfSstinfRecord& clinicInfo() const { return gclSstRec; }
+    QString filePath() const { return m_filePath; }
+
+private:
+    void log(const QString& text);
+    void writeFile(const QStringList& lines);
+    void writeComparisons(const QStringList& lines);
+
+    TDMDB& m_dataModule;
+    OrcaSettings m_settings;
+    QString mstLogPath;
+    QString m_outputFolder;
+    QString mstNgt;
+    QString mstSKKbn;
+    QString m_filePath;
+    bool m_bErr = false;
+    TMInfSstinfRecord gclSstRec;
+    std::unique_ptr<TPGDataAccess> mclOrca;
+    QHash<QString, QString> m_combinationKinds;
+    QString m_kanaName; // of the patient of the current receipt
+};
+
+} // namespace tesmarin

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+namespace tesmarin {
+
+// The settings the receipt-system import reads: every key, its section and
+// default in this one place.
+struct OrcaSettings {
+    QString server;                 // ORCA/Server
+    QString user;                   // ORCA/User
+    QString password;               // ORCA/Pass (never logged nor written to a file)
+    bool fetchOutcomeDates = false; // ORCA/TNKDATE = "1"
+    bool eraBoxes = false;          // PARAM/NGT = "1": era year and month boxes
+    bool eraLists = false;          // PARAM/NGT2 = "1": era year and month lists
+    int rounding = 0;               // PARAM/MARUME
+
+    static OrcaSettings load();
+};
+
+// The login the receipt system's database is set up with when ORCA/User or
+// ORCA/Pass is missing from the settings file.
+inline constexpr const char* defaultOrcaUser = "ORCA";
+inline constexpr const char* defaultOrcaPassword = "orca";
+
+// What the last import tells outside callers (section ORCA): FILE, COUNT,
+// STATUS, NGT and END, written as the run goes.
+namespace OrcaStatus {
+void clear();
+void setFile(const QString& path);
+void setCount(int count);
+void setStatus(const QString& status);
+void setNgt(const QString& text);
+void setEnd(const QString& value);
+QString status();
+} // namespace OrcaStatus
+
+// What the password looks like in a log line: a fixed mask that tells
+// neither the password nor its length.
+QString maskedPassword(const QString& password);
+
+} // namespace tesmarin

@@ -1,0 +1,224 @@
+#include "orca/TfrmOrcaEntry.h"
+
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "core/Messenger.h"
+#include "core/ProgramFolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tesmarin {
+
+namespace {
+QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
+    auto* widget = new QPushButton(caption, parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setAutoDefault(false);
+    widget->setMinimumHeight(36);
+    return widget;
+}
+} // namespace
+
+TfrmOrcaEntry::TfrmOrcaEntry(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmOrcaEntry"));
+    setWindowTitle(QStringLiteral("ORCAレセプトデータ取込"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+
+    auto* monthBox = new QGroupBox(QStringLiteral("対象月"), this);
+    auto* monthLayout = new QVBoxLayout(monthBox);
+
+    m_radioPanel = new QWidget(monthBox);
+    auto* radioLayout = new QHBoxLayout(m_radioPanel);
+    radioLayout->setContentsMargins(0, 0, 0, 0);
+    m_currentMonth = new QRadioButton(m_radioPanel);
+    m_currentMonth->setObjectName(QStringLiteral("rbCurrentMonth"));
+    m_previousMonth = new QRadioButton(m_radioPanel);
+    m_previousMonth->setObjectName(QStringLiteral("rbPreviousMonth"));
+    radioLayout->addWidget(m_currentMonth);
+    radioLayout->addWidget(m_previousMonth);
+    radioLayout->addStretch();
+
+    m_boxPanel = new QWidget(monthBox);
+    auto* boxLayout = new QHBoxLayout(m_boxPanel);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    m_eraYearBox = new QLineEdit(m_boxPanel);
+    m_eraYearBox->setObjectName(QStringLiteral("edtEraYear"));
+    m_eraYearBox->setMaxLength(2);
+    m_eraYearBox->setFixedWidth(48);
+    m_monthBox = new QLineEdit(m_boxPanel);
+    m_monthBox->setObjectName(QStringLiteral("edtMonth"));
+    m_monthBox->setMaxLength(2);
+    m_monthBox->setFixedWidth(48);
+    boxLayout->addWidget(m_eraYearBox);
+    boxLayout->addWidget(new QLabel(QStringLiteral("年"), m_boxPanel));
+    boxLayout->addWidget(m_monthBox);
+    boxLayout->addWidget(new QLabel(QStringLiteral("月"), m_boxPanel));
+    boxLayout->addStretch();
+
+    m_listPanel = new QWidget(monthBox);
+    auto* listLayout = new QHBoxLayout(m_listPanel);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_eraYearList = new QComboBox(m_listPanel);
+    m_eraYearList->setObjectName(QStringLiteral("cmbEraYear"));
+    m_monthList = new QComboBox(m_listPanel);
+    m_monthList->setObjectName(QStringLiteral("cmbMonth"));
+    for (int month = 1; month <= 12; ++month)
+        m_monthList->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+    listLayout->addWidget(m_eraYearList);
+    listLayout->addWidget(new QLabel(QStringLiteral("年"), m_listPanel));
+    listLayout->addWidget(m_monthList);
+    listLayout->addWidget(new QLabel(QStringLiteral("月"), m_listPanel));
+    listLayout->addStretch();
+
+    monthLayout->addWidget(m_radioPanel);
+    monthLayout->addWidget(m_boxPanel);
+    monthLayout->addWidget(m_listPanel);
+
+    auto* payerLayout = new QHBoxLayout;
+    const std::pair<const char*, const char*> payers[] = {
+        {"社保", "btnShaho"}, {"国保", "btnKokuho"}, {"後期高齢者", "btnKouki"}};
+    const QString kinds[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("6")};
+    for (int i = 0; i < 3; ++i) {
+        QPushButton* payer = button(QString::fromUtf8(payers[i].first), payers[i].second, this);
+        const QString kind = kinds[i];
+        connect(payer, &QPushButton::clicked, this, [this, kind] { OrcaSet(kind); });
+        payerLayout->addWidget(payer);
+        m_payerButtons.append(payer);
+    }
+    QPushButton* other = button(QStringLiteral("その他"), "btnOther", this);
+    connect(other, &QPushButton::clicked, this, [this] { OtherClick(); });
+    payerLayout->addWidget(other);
+    m_payerButtons.append(other);
+
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("lblProgress"));
+    m_progress->setMinimumHeight(24);
+
+    QPushButton* cancel = button(QStringLiteral("中止"), "btnCancel", this);
+    connect(cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_progress, 1);
+    bottom->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(monthBox);
+    layout->addLayout(payerLayout);
+    layout->addLayout(bottom);
+    setMinimumWidth(460);
+    IniSet();
+}
+
+TfrmOrcaEntry::~TfrmOrcaEntry() = default;
+
+void TfrmOrcaEntry::DspSet(QWidget* parent) {
+    TfrmOrcaEntry screen(parent);
+    screen.exec();
+}
+
+void TfrmOrcaEntry::IniSet() {
+    m_progress->clear();
+    m_eraYearBox->clear();
+    m_monthBox->clear();
+    for (QPushButton* payer : m_payerButtons) {
+        payer->setEnabled(true);
+        payer->show();
+    }
+    const OrcaSettings settings = OrcaSettings::load();
+    // The log and data folders of the program folder.
+    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Data"));
+    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+    m_export = std::make_unique<OrcaReceiptExport>(
+        m_dataModule, settings, QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
+        ProgramFolder::path());
+    m_bErr = false;
+
+    const QDate today = Clock::today();
+    m_currentYm = OrcaMonth::current(today);
+    m_previousYm = OrcaMonth::previous(today);
+    const QString proposed = OrcaMonth::proposed(today);
+    m_currentMonth->setText(OrcaMonth::radioCaption(m_currentYm));
+    m_previousMonth->setText(OrcaMonth::radioCaption(m_previousYm));
+    (proposed == m_currentYm ? m_currentMonth : m_previousMonth)->setChecked(true);
+
+    m_radioPanel->setVisible(!settings.eraBoxes && !settings.eraLists);
+    m_boxPanel->setVisible(settings.eraBoxes);
+    m_listPanel->setVisible(!settings.eraBoxes && settings.eraLists);
+    m_eraYearBox->setText(OrcaMonth::eraYearOf(proposed));
+    m_monthBox->setText(proposed.mid(4, 2));
+    m_eraYearList->clear();
+    m_eraYearList->addItems(OrcaMonth::eraYearChoices(today));
+    m_eraYearList->setCurrentText(OrcaMonth::eraYearOf(proposed));
+    m_monthList->setCurrentText(proposed.mid(4, 2));
+}
+
+QString TfrmOrcaEntry::chosenMonth() const {
+    if (!m_boxPanel->isHidden())
+        return OrcaMonth::fromEraYear(m_eraYearBox->text(), m_monthBox->text());
+    if (!m_listPanel->isHidden())
+        return OrcaMonth::fromEraYear(m_eraYearList->currentText(), m_monthList->currentText());
+    return m_currentMonth->isChecked() ? m_currentYm : m_previousYm;
+}
+
+void TfrmOrcaEntry::OrcaSet(const QString& payerKind) {
+    const QString month = chosenMonth();
+    if (month.isEmpty()) {
+        messenger().show(QStringLiteral("確認"), QStringLiteral("対象年月を正しく入力してください。"),
+                         MessageIcon::Warning);
+        return;
+    }
+    for (QPushButton* payer : m_payerButtons)
+        payer->setEnabled(false);
+    m_bErr = true;
+    m_progress->setText(QStringLiteral("ORCAデータ取込中"));
+    m_progress->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const OrcaRunResult result = m_export->OrcaSet(month, payerKind);
+        m_bErr = m_export->errorFlag();
+        QApplication::restoreOverrideCursor();
+        if (result.connected && !result.fileWritten)
+            messenger().show(QStringLiteral("確認"), QStringLiteral("対象となるレセプトデータがありません。"),
+                             MessageIcon::Information);
+    } catch (const TesmarinError& error) {
+        QApplication::restoreOverrideCursor();
+        messenger().show(QStringLiteral("エラー"), error.message(), MessageIcon::Error);
+    }
+    m_progress->clear();
+    m_export->closeAccess();
+    accept();
+}
+
+void TfrmOrcaEntry::CancelClick() {
+    m_export->closeAccess();
+    OrcaStatus::setStatus(QStringLiteral("8"));
+    reject();
+}
+
+void TfrmOrcaEntry::OtherClick() {
+    m_export->closeAccess();
+    OrcaStatus::setStatus(QStringLiteral("2"));
+    reject();
+}
+
+void TfrmOrcaEntry::done(int result) {
+    if (!m_finished) {
+        m_finished = true;
+        try {
+            OrcaReceiptExport::finishStatus(m_bErr);
+        } catch (const FileError& error) {
+            messenger().show(QStringLiteral("エラー"), error.message(), MessageIcon::Error);
+        }
+    }
+    QDialog::done(result);
+}
+
+} // namespace tesmarin

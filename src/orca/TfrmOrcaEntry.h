@@ -1,0 +1,63 @@
+#pragma once
+
+#include "db/OrcaDataModule.h"
+#include "orca/OrcaReceiptExport.h"
+
+#include <QDialog>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace tesmarin {
+
+// "ORCAレセプトデータ取込": writes a month's receipt file of one payer kind
+// from the receipt system's database into the program folder.
+class TfrmOrcaEntry : public QDialog {
+public:
+    explicit TfrmOrcaEntry(QWidget* parent = nullptr);
+    ~TfrmOrcaEntry() override;
+
+    // Shows the screen modally.
+    static void DspSet(QWidget* parent);
+
+    void IniSet();
+    // One import for a payer kind ("1" 社保, "2" 国保, "6" 後期高齢者); the
+    // screen closes afterwards.
+    void OrcaSet(const QString& payerKind);
+    // The month chosen on the screen ("yyyymm"); empty when the boxes hold
+    // no valid month.
+    QString chosenMonth() const;
+
+    void CancelClick(); // "中止"
+    void OtherClick();  // "その他"
+
+protected:
+    void done(int result) override;
+
+private:
+    TDMDB m_dataModule;
+    std::unique_ptr<OrcaReceiptExport> m_export;
+    QLabel* m_progress = nullptr;
+    QWidget* m_radioPanel = nullptr;
+    QRadioButton* m_currentMonth = nullptr;
+    QRadioButton* m_previousMonth = nullptr;
+    QWidget* m_boxPanel = nullptr;
+    QLineEdit* m_eraYearBox = nullptr;
+    QLineEdit* m_monthBox = nullptr;
+    QWidget* m_listPanel = nullptr;
+    QComboBox* m_eraYearList = nullptr;
+    QComboBox* m_monthList = nullptr;
+    QList<QPushButton*> m_payerButtons;
+    QString m_currentYm;
+    QString m_previousYm;
+    bool m_bErr = false;
+    bool m_finished = false;
+};
+
+} // namespace tesmarin

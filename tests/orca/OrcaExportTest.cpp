@@ -1,0 +1,358 @@
+// The month's receipt file built from the receipt system's database: the
+// whole file of each payer kind, the settings written for outside callers,
+// the log, a refused login, a file that cannot be written, the month choice,
+// the generated lines, the screen and the administration command.
+
+#include "OrcaTestSupport.h"
+#include "PatientTestSupport.h"
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "db/OrcaDataModule.h"
+#include "orca/OrcaReceiptExport.h"
+#include "orca/TfrmOrcaEntry.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A stored RE record as the file carries it: renumbered, widened to 38
+// values, the kana name in position 36.
+QString fileRe(const QString& record, int number, const QString& kana) {
+    QStringList fields = record.split(QLatin1Char(','));
+    fields[1] = QString::number(number);
+    while (fields.size() < 38)
+        fields.append(QString());
+    fields[36] = kana;
+    return fields.join(QLatin1Char(','));
+}
+
+// A drug line: care category, "1", code, quantity, empty, times, six empty
+// values, then the counts of days 1 to 31 (empty when 0), each value ended
+// by a comma.
+QString drugLine(const char* category, const char* code, const char* quantity, int times,
+                 const QMap<int, int>& days) {
+    QString line =
+        QStringLiteral("IY,%1,1,%2,%3,,%4,,,,,,,").arg(s(category), s(code), s(quantity)).arg(times);
+    for (int day = 1; day <= 31; ++day)
+        line += (days.contains(day) ? QString::number(days.value(day)) : QString()) + QLatin1Char(',');
+    return line;
+}
+
+const QString re1 = s("RE,9,1112,202406,山田　太郎,1,19550101,,,,,,,1001,,,,,,,,,,,,,,,,,,,,,,");
+const QString re2 = s("RE,9,1112,202406,山田　太郎,1,19550101,,,,,,,1001,,,,,,,,,,,,,,,,,,,,,,,");
+const QString re3 = s("RE,9,1112,202406,鈴木　花子,2,19601224,,,,,,,1002,,,,,,,,,,,,,,,,,,,,,");
+const QString kana1 = s("ヤマダ　タロウ");
+const QString kana2 = s("スズキ　ハナコ");
+
+class OrcaExport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fillOrcaDatabase(); }
+
+    OrcaExport() {
+        QDir(folder.path()).mkpath(QStringLiteral("Log"));
+        writeOrcaSettings(orcaPassword());
+    }
+
+    OrcaRunResult run(const QString& month, const QString& payer, bool* errorFlag = nullptr,
+                      const QString& outputFolder = QString()) {
+        OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(),
+                                   outputFolder.isEmpty() ? folder.path() : outputFolder);
+        const OrcaRunResult result = exporter.OrcaSet(month, payer);
+        if (errorFlag != nullptr)
+            *errorFlag = exporter.errorFlag();
+        return result;
+    }
+
+    QString logPath() const { return folder.filePath(QStringLiteral("Log/ORCA.log")); }
+    QString orcaKey(const char* key) const {
+        return IFReadIniStr(QStringLiteral("ORCA"), QLatin1String(key), QStringLiteral("<missing>"));
+    }
+    // Every byte of every file in the program folder but the settings file
+    // (where the clinic keeps the password).
+    QByteArray filesOtherThanSettings() const {
+        QByteArray bytes;
+        QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            if (!file.endsWith(QStringLiteral("/user.ini")))
+                bytes += readFileBytes(file);
+        }
+        return bytes;
+    }
+
+    TempFolder folder;
+    ScopedProgramFolder programFolder{folder.path()};
+    RecordingMessenger messages;
+    TDMDB dataModule;
+};
+
+} // namespace
+
+TEST_F(OrcaExport, SocialInsuranceFileOfTwoPatients) {
+    const OrcaRunResult result = run(QStringLiteral("202406"), QStringLiteral("1"));
+    ASSERT_TRUE(result.connected);
+    ASSERT_TRUE(result.fileWritten);
+    EXPECT_EQ(result.file, folder.filePath(QStringLiteral("202406S.csv")));
+    EXPECT_EQ(result.count, 15);
+
+    const QStringList expected = {
+        s("IR,1,13,1,1234567,,さくら内科クリニック,202407,00,"),
+        fileRe(re1, 1, kana1),
+        s("HO,06130012,1,2,1,700,,,,"),
+        // Outcome dates completed: by code and start date (era form), and
+        // by name for the uncoded disease.
+        s("SY,2500015,5060401,2,,,01,,20240620"),
+        s("SY,0000999,20240501,2,,高血圧性心疾患,,,20240615"),
+        s("SY,8840107,20190510,1,,,,"),
+        s("SI,13,1,113000010,,225,1,,"),
+        fileRe(re2, 2, kana1),
+        s("HO,06130012,1,1,1,300,,,,"),
+        s("SY,4011001,20240610,,,,,"),
+        // The drug lines of patient 1 once, after his last receipt.
+        drugLine("21", "620001234", "2", 14, {{3, 1}, {17, 1}}),
+        fileRe(re3, 3, kana2),
+        s("HO,06130012,1,1,1,500,,,,"),
+        s("SY,8844446,20200101,1,,,01,"),
+        // Before the prescription-fee line; the national-insurance drug
+        // (combination "060") is not added to the social-insurance file.
+        drugLine("21", "610000111", "3", 28, {{1, 1}, {29, 2}}),
+        s("SI,80,1,120002710,,68,1,,"),
+        s("SI,13,1,113000010,,225,1,,"),
+        s("GO,3,1500,99,"),
+    };
+    const QStringList lines = cp932Lines(result.file);
+    EXPECT_EQ(lines, expected);
+    // 43 values after the identifier, each followed by a comma.
+    EXPECT_EQ(lines[10], s("IY,21,1,620001234,2,,14,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,,"));
+    EXPECT_EQ(lines[10].count(QLatin1Char(',')), 44);
+    for (const QString& line : lines) {
+        if (line.startsWith(s("IR")) || line.startsWith(s("IY")) || line.startsWith(s("GO"))) {
+            EXPECT_TRUE(line.endsWith(QLatin1Char(','))) << line.toStdString();
+        }
+    }
+
+    EXPECT_EQ(orcaKey("FILE"), result.file);
+    EXPECT_EQ(orcaKey("COUNT"), s("15"));
+    EXPECT_EQ(orcaKey("STATUS"), s("1"));
+    EXPECT_EQ(orcaKey("END"), s("1"));
+    EXPECT_EQ(orcaKey("NGT"), s("令和06年06月社保"));
+
+    QStringList log;
+    for (const QString& line : cp932Lines(logPath()))
+        log.append(line.section(QLatin1Char(' '), 2));
+    EXPECT_EQ(log,
+              (QStringList{
+                  s("ORCA IP:") + orcaServer() + s(" ユーザーID:postgres パスワード：******** まるめ：1"),
+                  s("2024061情報を取得しています"),
+                  s("tbl_receden 対象件数:15件"),
+                  s("2024061転帰情報を取得しています"),
+                  s("2024061転帰情報を書き込んでいます"),
+                  s("2024061転帰情報を書き込んでいます"),
+                  s("院外処方内容取得"),
+                  s("tbl_sryact 対象件数：3件"),
+                  s("カルテ番号sort"),
+              }));
+    const QStringList comparisons = cp932Lines(folder.filePath(QStringLiteral("tnk.csv")));
+    EXPECT_TRUE(comparisons.contains(s("1,ヤマダ　タロウ,1,糖尿病,2500015,20240401,20240620")));
+    EXPECT_FALSE(filesOtherThanSettings().contains(orcaPassword().toUtf8()));
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST_F(OrcaExport, NationalInsuranceFileGetsTheNationalDrug) {
+    const OrcaRunResult result = run(QStringLiteral("202406"), QStringLiteral("2"));
+    ASSERT_TRUE(result.fileWritten);
+    EXPECT_EQ(result.file, folder.filePath(QStringLiteral("202406K.csv")));
+    const QString re4 = s("RE,9,1112,202406,鈴木　花子,2,19601224,,,,,,,1002,,,,,,,,,,,,,,,,,,,,,");
+    EXPECT_EQ(cp932Lines(result.file), (QStringList{
+                                           s("IR,2,13,1,1234567,,さくら内科クリニック,202407,00,"),
+                                           fileRe(re4, 1, kana2),
+                                           s("HO,138057,1,1,1,400,,,,"),
+                                           s("SY,8840107,20210301,1,,,01,"),
+                                           drugLine("21", "620009999", "1", 10, {{20, 1}}),
+                                           s("GO,1,400,99,"),
+                                       }));
+    EXPECT_EQ(orcaKey("NGT"), s("令和06年06月国保"));
+}
+
+TEST_F(OrcaExport, NoReceiptsWritesNoFile) {
+    const OrcaRunResult result = run(QStringLiteral("202406"), QStringLiteral("6"));
+    EXPECT_TRUE(result.connected);
+    EXPECT_FALSE(result.fileWritten);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406R.csv"))));
+    EXPECT_EQ(orcaKey("FILE"), folder.filePath(QStringLiteral("202406R.csv")));
+    EXPECT_EQ(orcaKey("NGT"), s("令和06年06月後期高齢者"));
+    EXPECT_EQ(orcaKey("COUNT"), s("0"));
+    EXPECT_EQ(orcaKey("STATUS"), s("1"));
+    EXPECT_EQ(orcaKey("END"), s("1"));
+    EXPECT_EQ(cp932Lines(logPath()).last().section(QLatin1Char(' '), 2), s("診療年月：202406 提出先：6 1"));
+}
+
+TEST_F(OrcaExport, RefusedLoginLeavesStatusNineAndNoPassword) {
+    const QString wrong = QStringLiteral("wrong-pass-7Qz");
+    writeOrcaSettings(wrong);
+    IFWriteIniStr(QStringLiteral("ORCA"), QStringLiteral("STATUS"), QStringLiteral("1"));
+    bool errorFlag = false;
+    const OrcaRunResult result = run(QStringLiteral("202406"), QStringLiteral("1"), &errorFlag);
+    EXPECT_FALSE(result.connected);
+    EXPECT_TRUE(errorFlag);
+    EXPECT_EQ(messages.texts(), QStringList{s("ORCAに接続できません")});
+    EXPECT_EQ(orcaKey("STATUS"), s("9"));
+    EXPECT_EQ(orcaKey("COUNT"), s("0"));
+    EXPECT_EQ(orcaKey("END"), QString());
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
+
+    const QStringList log = cp932Lines(logPath());
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_TRUE(log[0].section(QLatin1Char(' '), 2).startsWith(s("Message:")));
+    EXPECT_EQ(log[1].section(QLatin1Char(' '), 2), s("ErrorCount:1"));
+    EXPECT_TRUE(log[2].section(QLatin1Char(' '), 2).startsWith(s("ErrorCode:")));
+    EXPECT_EQ(log[3].section(QLatin1Char(' '), 2),
+              s("データベースへのログイン用に指定されたパスワードやユーザー名が正しくありません。"));
+    EXPECT_TRUE(log[4].section(QLatin1Char(' '), 2).startsWith(s("SQL：")));
+    const QByteArray others = filesOtherThanSettings();
+    EXPECT_FALSE(others.contains(wrong.toUtf8()));
+    EXPECT_FALSE(others.contains(orcaPassword().toUtf8()));
+}
+
+TEST_F(OrcaExport, FileThatCannotBeWrittenLeavesNothingAndTheErrorFlag) {
+    // The output folder is a file: the receipt file cannot be created.
+    const QString notAFolder = folder.filePath(QStringLiteral("blocked"));
+    writeFileBytes(notAFolder, "x");
+    OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), notAFolder);
+    EXPECT_THROW(exporter.OrcaSet(QStringLiteral("202406"), QStringLiteral("1")), FileError);
+    EXPECT_TRUE(exporter.errorFlag());
+    OrcaReceiptExport::finishStatus(exporter.errorFlag());
+    EXPECT_EQ(orcaKey("COUNT"), s("0"));
+    EXPECT_EQ(orcaKey("STATUS"), s("9"));
+    QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        EXPECT_FALSE(files.next().endsWith(QStringLiteral(".csv")));
+}
+
+TEST(OrcaMonthChoice, TenthProposesThePreviousMonthEleventhTheCurrent) {
+    EXPECT_EQ(OrcaMonth::proposed(QDate(2024, 7, 10)), s("202406"));
+    EXPECT_EQ(OrcaMonth::proposed(QDate(2024, 7, 11)), s("202407"));
+    EXPECT_EQ(OrcaMonth::proposed(QDate(2024, 1, 5)), s("202312"));
+    EXPECT_EQ(OrcaMonth::radioCaption(s("202406")), s("06月対象"));
+    EXPECT_EQ(OrcaMonth::eraYearOf(s("202406")), s("06"));
+    EXPECT_EQ(OrcaMonth::eraYearOf(s("201904")), s("31"));
+
+    EXPECT_EQ(OrcaMonth::eraYearChoices(QDate(2019, 6, 1)),
+              (QStringList{s("30"), s("31"), s("01"), s("02")}));
+    EXPECT_EQ(OrcaMonth::eraYearChoices(QDate(2020, 6, 1)),
+              (QStringList{s("31"), s("01"), s("02"), s("03")}));
+    EXPECT_EQ(OrcaMonth::eraYearChoices(QDate(2026, 6, 1)), (QStringList{s("07"), s("08"), s("09")}));
+
+    struct Case {
+        const char* year;
+        const char* month;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"06", "4", "202404"}, Case{"6", "12", "202412"}, Case{"31", "04", "201904"},
+                          Case{"30", "12", "201812"}, Case{"01", "05", "201905"}, Case{"06", "13", ""},
+                          Case{"06", "0", ""}, Case{"x", "04", ""}, Case{"", "04", ""}})
+        EXPECT_EQ(OrcaMonth::fromEraYear(s(c.year), s(c.month)), s(c.expected)) << c.year << " " << c.month;
+
+    EXPECT_EQ(orcaFileLetter(s("1")), s("S"));
+    EXPECT_EQ(orcaFileLetter(s("2")), s("K"));
+    EXPECT_EQ(orcaFileLetter(s("6")), s("R"));
+    EXPECT_EQ(orcaFileLetter(s("3")), QString());
+}
+
+TEST(OrcaLines, GeneratedLinesCarryTheirValueCountsAndEndWithAComma) {
+    TReceCsv go{QStringLiteral("GO"), {s("3"), s("1500"), s("99")}};
+    EXPECT_EQ(OrcaReceiptExport::AddCsv(go), s("GO,3,1500,99,"));
+    TReceCsv ir{QStringLiteral("IR"), {s("1"), s("13")}};
+    EXPECT_EQ(OrcaReceiptExport::AddCsv(ir), s("IR,1,13,,,,,,,"));
+    TReceCsv iy{QStringLiteral("IY"), QStringList(43, s("0"))};
+    // Values 13 to 43 that are 0 are written empty; the first twelve stay.
+    EXPECT_EQ(OrcaReceiptExport::AddCsv(iy),
+              s("IY,") + QStringLiteral("0,").repeated(12) + QStringLiteral(",").repeated(31));
+}
+
+TEST_F(OrcaExport, ScreenOffersTheMonthsAndWritesTheFile) {
+    FixedClock clock(QDateTime(QDate(2024, 7, 10), QTime(9, 0)));
+    {
+        TfrmOrcaEntry screen;
+        auto& current = child<QRadioButton>(screen, "rbCurrentMonth");
+        auto& previous = child<QRadioButton>(screen, "rbPreviousMonth");
+        EXPECT_EQ(current.text(), s("07月対象"));
+        EXPECT_EQ(previous.text(), s("06月対象"));
+        EXPECT_TRUE(previous.isChecked());
+        EXPECT_EQ(screen.chosenMonth(), s("202406"));
+        child<QPushButton>(screen, "btnShaho").click();
+        EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
+        EXPECT_EQ(screen.result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(orcaKey("STATUS"), s("1"));
+    EXPECT_EQ(orcaKey("COUNT"), s("15"));
+
+    // The era-year boxes replace the radio buttons.
+    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("NGT"), QStringLiteral("1"));
+    {
+        TfrmOrcaEntry screen;
+        EXPECT_FALSE(child<QRadioButton>(screen, "rbCurrentMonth").isVisibleTo(&screen));
+        EXPECT_TRUE(child<QLineEdit>(screen, "edtEraYear").isVisibleTo(&screen));
+        auto& year = child<QLineEdit>(screen, "edtEraYear");
+        auto& month = child<QLineEdit>(screen, "edtMonth");
+        EXPECT_EQ(year.text(), s("06"));
+        EXPECT_EQ(month.text(), s("06"));
+        month.setText(QStringLiteral("5"));
+        EXPECT_EQ(screen.chosenMonth(), s("202405"));
+        child<QPushButton>(screen, "btnCancel").click();
+    }
+    EXPECT_EQ(orcaKey("STATUS"), s("8"));
+    {
+        TfrmOrcaEntry screen;
+        child<QPushButton>(screen, "btnOther").click();
+    }
+    EXPECT_EQ(orcaKey("STATUS"), s("2"));
+}
+
+TEST_F(OrcaExport, AdminCommandPrintsPathAndCount) {
+    QProcess admin;
+    admin.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                {QStringLiteral("orca-export"), QStringLiteral("--month"), QStringLiteral("202406"),
+                 QStringLiteral("--payer"), QStringLiteral("1"), QStringLiteral("--home"), folder.path()});
+    ASSERT_TRUE(admin.waitForFinished(60000));
+    const QString output = QString::fromUtf8(admin.readAllStandardOutput());
+    EXPECT_EQ(admin.exitCode(), 0) << QString::fromUtf8(admin.readAllStandardError()).toStdString();
+    EXPECT_TRUE(output.contains(QDir::toNativeSeparators(folder.filePath(QStringLiteral("202406S.csv")))))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(s("件数: 15"))) << output.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
+
+    QProcess badMonth;
+    badMonth.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                   {QStringLiteral("orca-export"), QStringLiteral("--month"), QStringLiteral("20246"),
+                    QStringLiteral("--payer"), QStringLiteral("1"), QStringLiteral("--home"), folder.path()});
+    ASSERT_TRUE(badMonth.waitForFinished(60000));
+    EXPECT_EQ(badMonth.exitCode(), 2);
+
+    writeOrcaSettings(QStringLiteral("refused-pw-3k"));
+    QProcess refused;
+    refused.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                  {QStringLiteral("orca-export"), QStringLiteral("--month"), QStringLiteral("202406"),
+                   QStringLiteral("--payer"), QStringLiteral("2"), QStringLiteral("--home"), folder.path()});
+    ASSERT_TRUE(refused.waitForFinished(60000));
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(refused.readAllStandardError()).contains(s("ORCAに接続できません")));
+    EXPECT_EQ(orcaKey("STATUS"), s("9"));
+}

@@ -1,0 +1,79 @@
+// A month exported from the receipt system's database and imported by the
+// receipt import: the stored target receipts are those the rows imply.
+
+#include "OrcaTestSupport.h"
+#include "ReceiptTestSupport.h"
+#include "core/Clock.h"
+#include "core/ProgramFolder.h"
+#include "db/FBDataAccess.h"
+#include "db/OrcaDataModule.h"
+#include "orca/OrcaReceiptExport.h"
+
+#include <QDir>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class OrcaRoundTrip : public ReceiptDatabaseTest {
+protected:
+    static void SetUpTestSuite() { fillOrcaDatabase(); }
+    FixedClock clock{QDateTime(QDate(2024, 7, 12), QTime(10, 30, 0))};
+};
+
+} // namespace
+
+TEST_F(OrcaRoundTrip, ExportedMonthImportsAsTheExpectedTargets) {
+    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+    writeOrcaSettings(orcaPassword());
+    RecordingMessenger messages;
+    TDMDB orca;
+    OrcaReceiptExport exporter(orca, OrcaSettings::load(),
+                               QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
+                               ProgramFolder::path());
+    const OrcaRunResult exported = exporter.OrcaSet(QStringLiteral("202406"), QStringLiteral("1"));
+    ASSERT_TRUE(exported.fileWritten);
+
+    const ReceiptImportResult imported = import(exported.file);
+    ASSERT_TRUE(imported.complete()) << receiptImportMessage(imported).toStdString();
+    EXPECT_EQ(receiptImportMessage(imported), QString());
+    EXPECT_EQ(imported.receipts, 3);
+    EXPECT_EQ(imported.header.SRYNGT, s("202406"));
+    EXPECT_EQ(imported.header.SNSKBN, s("1"));
+    EXPECT_EQ(imported.header.GKNS, 3);
+    EXPECT_EQ(imported.header.GTNS, 1500);
+
+    // Patient 1: hypertension continues while diabetes was cured -> a
+    // hypertension target from his first receipt (the second, orthopaedic,
+    // holds no lifestyle disease). Patient 2: dyslipidaemia.
+    const TKnjInfList rows = knjRows(s("202406"));
+    QStringList targets;
+    for (const TKnjInf& row : rows)
+        targets.append(row.PATIENT_NO);
+    EXPECT_EQ(targets, (QStringList{s("1001"), s("1002")}));
+
+    const TKnjInf first = knjRow(s("202406"), s("1001"));
+    EXPECT_EQ(first.BKBN, 2);
+    EXPECT_EQ(first.SNSKBN, s("1"));
+    EXPECT_EQ(first.RECESBT, s("1112"));
+    EXPECT_EQ(first.PATIENT_NM, s("山田　太郎"));
+    EXPECT_EQ(first.SEX, 1);
+    EXPECT_EQ(first.BIRTHDAY, s("19550101"));
+    EXPECT_EQ(first.TEN6, 700);
+
+    const TKnjInf second = knjRow(s("202406"), s("1002"));
+    EXPECT_EQ(second.BKBN, 3);
+    EXPECT_EQ(second.PATIENT_NM, s("鈴木　花子"));
+    EXPECT_EQ(second.SEX, 2);
+    EXPECT_EQ(second.BIRTHDAY, s("19601224"));
+    EXPECT_EQ(second.TEN6, 500);
+
+    // The kana names the file carries come from the receipt system.
+    EXPECT_EQ(patient(s("1001")).PATIENT_KN, s("ヤマダ　タロウ"));
+    EXPECT_EQ(patient(s("1002")).PATIENT_KN, s("スズキ　ハナコ"));
+}
