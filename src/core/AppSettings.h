@@ -111,8 +111,8 @@ inline constexpr TextSetting STATUS2{{"CALL", "STATUS2", ""}}; // "3", written a
 namespace orca {
 inline constexpr TextSetting Server{{"ORCA", "Server", ""}};
 inline constexpr TextSetting User{{"ORCA", "User", "ORCA"}};
-// No password is built in: the installation sets it.
-inline constexpr TextSetting Pass{{"ORCA", "Pass", ""}};
+// The receipt system's standard login password, used when the key is missing.
+inline constexpr TextSetting Pass{{"ORCA", "Pass", "orca"}};
 inline constexpr FlagSetting TNKDATE{{"ORCA", "TNKDATE", ""}}; // also fetch the outcomes
 // Status of the last import, for outside callers.
 inline constexpr TextSetting STATUS{{"ORCA", "STATUS", ""}};

@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/Errors.h"
+#include "core/Messenger.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -202,6 +203,7 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
     mclOrca = std::make_unique<TPGDataAccess>(m_dataModule, m_settings.server, error, mstLogPath,
                                               m_settings.password, m_settings.user, QStringLiteral("UTF8"));
     if (error != 0) {
+        messenger().show(QStringLiteral("メッセージ"), mclOrca->openError(), MessageIcon::None);
         mclOrca.reset();
         OrcaStatus::setCount(0);
         OrcaStatus::setStatus(QStringLiteral("9"));

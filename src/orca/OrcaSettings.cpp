@@ -1,58 +1,46 @@
 #include "orca/OrcaSettings.h"
 
-#include "core/Settings.h"
+#include "core/AppSettings.h"
 
 namespace tesmarin {
 
-namespace {
-const QString orcaSection = QStringLiteral("ORCA");
-const QString paramSection = QStringLiteral("PARAM");
-
-bool isOne(const QString& section, const QString& key) {
-    return IFReadIniStr(section, key).trimmed() == QLatin1String("1");
-}
-
-void writeStatusKey(const QString& key, const QString& value) {
-    IFWriteIniStr(orcaSection, key, value);
-}
-} // namespace
-
 OrcaSettings OrcaSettings::load() {
-    OrcaSettings settings;
-    settings.server = IFReadIniStr(orcaSection, QStringLiteral("Server")).trimmed();
-    settings.user =
-        IFReadIniStr(orcaSection, QStringLiteral("User"), QLatin1String(defaultOrcaUser)).trimmed();
-    settings.password =
-        IFReadIniStr(orcaSection, QStringLiteral("Pass"), QLatin1String(defaultOrcaPassword)).trimmed();
-    settings.fetchOutcomeDates = isOne(orcaSection, QStringLiteral("TNKDATE"));
-    settings.eraBoxes = isOne(paramSection, QStringLiteral("NGT"));
-    settings.eraLists = isOne(paramSection, QStringLiteral("NGT2"));
-    settings.rounding = readIniInt(paramSection, QStringLiteral("MARUME"), 0);
-    return settings;
+    OrcaSettings loaded;
+    loaded.server = settings::readText(settings::orca::Server).trimmed();
+    loaded.user = settings::readText(settings::orca::User).trimmed();
+    loaded.password = settings::readText(settings::orca::Pass).trimmed();
+    loaded.fetchOutcomeDates = settings::readFlag(settings::orca::TNKDATE);
+    loaded.eraBoxes = settings::readFlag(settings::param::NGT);
+    loaded.eraLists = settings::readFlag(settings::param::NGT2);
+    // Not a number: no rounding.
+    loaded.rounding = settings::readText(settings::param::MARUME).trimmed().toInt();
+    return loaded;
 }
 
 namespace OrcaStatus {
 void clear() {
-    for (const char* key : {"FILE", "COUNT", "STATUS", "NGT", "END"})
-        writeStatusKey(QLatin1String(key), QString());
+    for (const settings::TextSetting& key :
+         {settings::orca::FILE_PATH, settings::orca::COUNT, settings::orca::STATUS, settings::orca::NGT,
+          settings::orca::END})
+        settings::writeText(key, QString());
 }
 void setFile(const QString& path) {
-    writeStatusKey(QStringLiteral("FILE"), path);
+    settings::writeText(settings::orca::FILE_PATH, path);
 }
 void setCount(int count) {
-    writeStatusKey(QStringLiteral("COUNT"), QString::number(count));
+    settings::writeText(settings::orca::COUNT, QString::number(count));
 }
 void setStatus(const QString& status) {
-    writeStatusKey(QStringLiteral("STATUS"), status);
+    settings::writeText(settings::orca::STATUS, status);
 }
 void setNgt(const QString& text) {
-    writeStatusKey(QStringLiteral("NGT"), text);
+    settings::writeText(settings::orca::NGT, text);
 }
 void setEnd(const QString& value) {
-    writeStatusKey(QStringLiteral("END"), value);
+    settings::writeText(settings::orca::END, value);
 }
 QString status() {
-    return IFReadIniStr(orcaSection, QStringLiteral("STATUS")).trimmed();
+    return settings::readText(settings::orca::STATUS).trimmed();
 }
 } // namespace OrcaStatus
 

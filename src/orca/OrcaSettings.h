@@ -4,8 +4,8 @@
 
 namespace tesmarin {
 
-// The settings the receipt-system import reads: every key, its section and
-// default in this one place.
+// The settings the receipt-system import reads (keys and defaults in
+// core/AppSettings.h).
 struct OrcaSettings {
     QString server;                 // ORCA/Server
     QString user;                   // ORCA/User
@@ -17,11 +17,6 @@ struct OrcaSettings {
 
     static OrcaSettings load();
 };
-
-// The login the receipt system's database is set up with when ORCA/User or
-// ORCA/Pass is missing from the settings file.
-inline constexpr const char* defaultOrcaUser = "ORCA";
-inline constexpr const char* defaultOrcaPassword = "orca";
 
 // What the last import tells outside callers (section ORCA): FILE, COUNT,
 // STATUS, NGT and END, written as the run goes.

@@ -122,7 +122,9 @@ TPGDataAccess::~TPGDataAccess() {
 
 bool TPGDataAccess::IFOpenDB(const QString& server, const QString& characterSet, const QString& logPath,
                              const QString& password, const QString& user) {
-    return m_dataModule.OpenDB(server, characterSet, logPath, password, user);
+    const Result opened = m_dataModule.OpenDB(server, characterSet, logPath, password, user);
+    m_openError = opened.error();
+    return opened.ok();
 }
 
 void TPGDataAccess::IFCloseDB() {

@@ -125,7 +125,8 @@ QString cutFixedWidth(const QString& text, int position, int length);
 class TPGDataAccess {
 public:
     // Opens the connection (database "orca"). error is 0 when it opened, 1
-    // when it failed (the failure is logged and told by TDMDB::OpenDB).
+    // when it failed (the failure is logged by TDMDB::OpenDB; openError()
+    // holds the text to show).
     TPGDataAccess(TDMDB& dataModule, const QString& server, int& error, const QString& logPath,
                   const QString& password, const QString& user, const QString& characterSet);
     ~TPGDataAccess();
@@ -135,6 +136,8 @@ public:
     bool IFOpenDB(const QString& server, const QString& characterSet, const QString& logPath,
                   const QString& password, const QString& user);
     void IFCloseDB();
+    // What to tell the user after a failed IFOpenDB.
+    const QString& openError() const { return m_openError; }
 
     // The clinic information valid on record.mstDate; true.
     bool IFGetSst(TMInfSstinfRecord& record);
@@ -153,6 +156,7 @@ public:
 
 private:
     TDMDB& m_dataModule;
+    QString m_openError;
 };
 
 } // namespace tesmarin

@@ -3,6 +3,7 @@
 // main menu.
 
 #include "ProgramProcesses.h"
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
@@ -111,9 +112,9 @@ TEST(ProgramEnd, TheMenuEndsOnEachTerminationSignalWhileAModalDialogIsOpen) {
         // has been closed.
         {
             test::ScopedProgramFolder scope(folder);
-            IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("UDATE"),
-                          QDate::currentDate().addDays(-40).toString(QStringLiteral("yyyyMMdd")));
-            IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("UDSP"), QString());
+            settings::writeText(settings::param::UDATE,
+                                QDate::currentDate().addDays(-40).toString(QStringLiteral("yyyyMMdd")));
+            settings::writeText(settings::param::UDSP, QString());
         }
         const int startsBefore = test::countSystemLogLines(folder, kStarted);
         QProcess program;
@@ -125,8 +126,7 @@ TEST(ProgramEnd, TheMenuEndsOnEachTerminationSignalWhileAModalDialogIsOpen) {
         ASSERT_TRUE(waitUntilIdle(program));
         {
             test::ScopedProgramFolder scope(folder);
-            ASSERT_EQ(IFReadIniStr(QStringLiteral("PARAM"), QStringLiteral("UDSP")), QString())
-                << "the reminder is not open";
+            ASSERT_EQ(test::storedSetting(settings::param::UDSP), QString()) << "the reminder is not open";
         }
 
         QElapsedTimer timer;

@@ -5,6 +5,7 @@
 
 #include "OrcaTestSupport.h"
 #include "PatientTestSupport.h"
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
@@ -81,8 +82,8 @@ protected:
     }
 
     QString logPath() const { return folder.filePath(QStringLiteral("Log/ORCA.log")); }
-    QString orcaKey(const char* key) const {
-        return IFReadIniStr(QStringLiteral("ORCA"), QLatin1String(key), QStringLiteral("<missing>"));
+    QString orcaKey(const settings::SettingKey& key) const {
+        return test::storedSetting(key, QStringLiteral("<missing>"));
     }
     // Every byte of every file in the program folder but the settings file
     // (where the clinic keeps the password).
@@ -148,11 +149,11 @@ TEST_F(OrcaExport, SocialInsuranceFileOfTwoPatients) {
         }
     }
 
-    EXPECT_EQ(orcaKey("FILE"), result.file);
-    EXPECT_EQ(orcaKey("COUNT"), s("15"));
-    EXPECT_EQ(orcaKey("STATUS"), s("1"));
-    EXPECT_EQ(orcaKey("END"), s("1"));
-    EXPECT_EQ(orcaKey("NGT"), s("令和06年06月社保"));
+    EXPECT_EQ(orcaKey(settings::orca::FILE_PATH), result.file);
+    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("15"));
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::END), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::NGT), s("令和06年06月社保"));
 
     QStringList log;
     for (const QString& line : cp932Lines(logPath()))
@@ -188,7 +189,7 @@ TEST_F(OrcaExport, NationalInsuranceFileGetsTheNationalDrug) {
                                            drugLine("21", "620009999", "1", 10, {{20, 1}}),
                                            s("GO,1,400,99,"),
                                        }));
-    EXPECT_EQ(orcaKey("NGT"), s("令和06年06月国保"));
+    EXPECT_EQ(orcaKey(settings::orca::NGT), s("令和06年06月国保"));
 }
 
 TEST_F(OrcaExport, NoReceiptsWritesNoFile) {
@@ -196,26 +197,26 @@ TEST_F(OrcaExport, NoReceiptsWritesNoFile) {
     EXPECT_TRUE(result.connected);
     EXPECT_FALSE(result.fileWritten);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406R.csv"))));
-    EXPECT_EQ(orcaKey("FILE"), folder.filePath(QStringLiteral("202406R.csv")));
-    EXPECT_EQ(orcaKey("NGT"), s("令和06年06月後期高齢者"));
-    EXPECT_EQ(orcaKey("COUNT"), s("0"));
-    EXPECT_EQ(orcaKey("STATUS"), s("1"));
-    EXPECT_EQ(orcaKey("END"), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::FILE_PATH), folder.filePath(QStringLiteral("202406R.csv")));
+    EXPECT_EQ(orcaKey(settings::orca::NGT), s("令和06年06月後期高齢者"));
+    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::END), s("1"));
     EXPECT_EQ(cp932Lines(logPath()).last().section(QLatin1Char(' '), 2), s("診療年月：202406 提出先：6 1"));
 }
 
 TEST_F(OrcaExport, RefusedLoginLeavesStatusNineAndNoPassword) {
     const QString wrong = QStringLiteral("wrong-pass-7Qz");
     writeOrcaSettings(wrong);
-    IFWriteIniStr(QStringLiteral("ORCA"), QStringLiteral("STATUS"), QStringLiteral("1"));
+    settings::writeText(settings::orca::STATUS, QStringLiteral("1"));
     bool errorFlag = false;
     const OrcaRunResult result = run(QStringLiteral("202406"), QStringLiteral("1"), &errorFlag);
     EXPECT_FALSE(result.connected);
     EXPECT_TRUE(errorFlag);
     EXPECT_EQ(messages.texts(), QStringList{s("ORCAに接続できません")});
-    EXPECT_EQ(orcaKey("STATUS"), s("9"));
-    EXPECT_EQ(orcaKey("COUNT"), s("0"));
-    EXPECT_EQ(orcaKey("END"), QString());
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
+    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
+    EXPECT_EQ(orcaKey(settings::orca::END), QString());
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
 
     const QStringList log = cp932Lines(logPath());
@@ -239,8 +240,8 @@ TEST_F(OrcaExport, FileThatCannotBeWrittenLeavesNothingAndTheErrorFlag) {
     EXPECT_THROW(exporter.OrcaSet(QStringLiteral("202406"), QStringLiteral("1")), FileError);
     EXPECT_TRUE(exporter.errorFlag());
     OrcaReceiptExport::finishStatus(exporter.errorFlag());
-    EXPECT_EQ(orcaKey("COUNT"), s("0"));
-    EXPECT_EQ(orcaKey("STATUS"), s("9"));
+    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
     QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
         EXPECT_FALSE(files.next().endsWith(QStringLiteral(".csv")));
@@ -301,11 +302,11 @@ TEST_F(OrcaExport, ScreenOffersTheMonthsAndWritesTheFile) {
         EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
         EXPECT_EQ(screen.result(), int(QDialog::Accepted));
     }
-    EXPECT_EQ(orcaKey("STATUS"), s("1"));
-    EXPECT_EQ(orcaKey("COUNT"), s("15"));
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("15"));
 
     // The era-year boxes replace the radio buttons.
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("NGT"), QStringLiteral("1"));
+    settings::writeText(settings::param::NGT, QStringLiteral("1"));
     {
         TfrmOrcaEntry screen;
         EXPECT_FALSE(child<QRadioButton>(screen, "rbCurrentMonth").isVisibleTo(&screen));
@@ -318,12 +319,12 @@ TEST_F(OrcaExport, ScreenOffersTheMonthsAndWritesTheFile) {
         EXPECT_EQ(screen.chosenMonth(), s("202405"));
         child<QPushButton>(screen, "btnCancel").click();
     }
-    EXPECT_EQ(orcaKey("STATUS"), s("8"));
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("8"));
     {
         TfrmOrcaEntry screen;
         child<QPushButton>(screen, "btnOther").click();
     }
-    EXPECT_EQ(orcaKey("STATUS"), s("2"));
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("2"));
 }
 
 TEST_F(OrcaExport, AdminCommandPrintsPathAndCount) {
@@ -354,5 +355,5 @@ TEST_F(OrcaExport, AdminCommandPrintsPathAndCount) {
     ASSERT_TRUE(refused.waitForFinished(60000));
     EXPECT_EQ(refused.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(refused.readAllStandardError()).contains(s("ORCAに接続できません")));
-    EXPECT_EQ(orcaKey("STATUS"), s("9"));
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
 }

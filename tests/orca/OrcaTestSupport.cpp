@@ -1,5 +1,6 @@
 #include "OrcaTestSupport.h"
 
+#include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "support/TestSupport.h"
 
@@ -230,12 +231,11 @@ void fillOrcaDatabase() {
 }
 
 void writeOrcaSettings(const QString& password, bool outcomeDates, int rounding) {
-    IFWriteIniStr(QStringLiteral("ORCA"), QStringLiteral("Server"), orcaServer());
-    IFWriteIniStr(QStringLiteral("ORCA"), QStringLiteral("User"), QStringLiteral("postgres"));
-    IFWriteIniStr(QStringLiteral("ORCA"), QStringLiteral("Pass"), password);
-    IFWriteIniStr(QStringLiteral("ORCA"), QStringLiteral("TNKDATE"),
-                  outcomeDates ? QStringLiteral("1") : QStringLiteral("0"));
-    IFWriteIniStr(QStringLiteral("PARAM"), QStringLiteral("MARUME"), QString::number(rounding));
+    settings::writeText(settings::orca::Server, orcaServer());
+    settings::writeText(settings::orca::User, QStringLiteral("postgres"));
+    settings::writeText(settings::orca::Pass, password);
+    settings::writeText(settings::orca::TNKDATE, outcomeDates ? QStringLiteral("1") : QStringLiteral("0"));
+    settings::writeText(settings::param::MARUME, QString::number(rounding));
 }
 
 QStringList cp932Lines(const QString& path) {

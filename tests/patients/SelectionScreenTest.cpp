@@ -927,7 +927,7 @@ TEST_F(SelectionScreen, TickedOrcaBoxOpensTheOrcaImportBeforeTheFileDialog) {
     });
     screen->ReceiptImportClick();
     EXPECT_TRUE(opened);
-    EXPECT_EQ(IFReadIniStr(QStringLiteral("ORCA"), QStringLiteral("STATUS")), QStringLiteral("2"));
+    EXPECT_EQ(test::storedSetting(settings::orca::STATUS), QStringLiteral("2"));
     EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("レセ電データ選択")});
     FileDialog::clear();
 }
