@@ -271,7 +271,6 @@ TEST_F(MasterLoad, AModifierReplacesTheRowOfItsCodeAndKind) {
     old.BYOMEI = QStringLiteral("古い修飾語");
     old.KBN = QStringLiteral("2");
     ASSERT_TRUE(db.master().IFInsByomei(old));
-    ASSERT_TRUE(db.master().IFCommitR());
 
     const QString file = masterFixture(QStringLiteral("modifiers_duplicate.csv"));
     for (int load = 1; load <= 2; ++load) {

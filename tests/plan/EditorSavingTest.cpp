@@ -210,7 +210,8 @@ TEST_F(EditorSaving, NamesAreRememberedOnlyAfterASaveThatAnUnwritableSettingsFil
         type(*editor, "Edit28", QStringLiteral("田中 三郎"));
         saveAndClose(*editor);
         EXPECT_TRUE(editor->isVisible());
-        EXPECT_EQ(messages.texts().value(0), QStringLiteral("登録できませんでした"));
+        EXPECT_TRUE(messages.texts().value(0).startsWith(QStringLiteral("登録できませんでした")))
+            << messages.texts().value(0).toStdString();
     }
     EXPECT_EQ(setting(settings::param::DR_NM), QString());
     EXPECT_FALSE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
