@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/MSTDataAccess.h"
+#include "patients/ReceiptPatientRows.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -101,18 +102,8 @@ private:
             m_progress(m_result.receipts);
         ReceiptPatient read;
         read.line = m_reader.lineNumber();
-        TPatient& patient = read.patient;
-        patient.PATIENT_NO = field(fields, 13);
-        patient.PATIENT_NM = field(fields, 4);
-        patient.PATIENT_KN = field(fields, 36);
-        bool ok = false;
-        const qint64 sex = parseInteger(field(fields, 5), &ok);
-        patient.SEX = ok && sex >= INT_MIN && sex <= INT_MAX ? int(sex) : 0;
-        const QString birthday = field(fields, 6);
-        patient.BIRTHDAY = birthday.size() == 8 ? birthday : IFGetHzk5(birthday);
-        const QDateTime now = Clock::now();
-        patient.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
-        patient.RTIME = now.toString(QStringLiteral("HHmmss"));
+        read.patient = patientFromReceiptRecord(fields, Clock::now());
+        const TPatient& patient = read.patient;
 
         if (m_pending.has_value()) {
             if (m_pending->patient.PATIENT_NO == patient.PATIENT_NO)
@@ -164,12 +155,15 @@ private:
 
 // The statements of one transaction, prepared once and run for each
 // patient. A statement prepared in a transaction belongs to it, so they go
-// with the transaction.
-class PatientStatements {
+// with the transaction. Unlike the receipt import's single "update or
+// insert" (ReceiptPatientRows), the patient import deletes and inserts under
+// a savepoint, because its summary counts a replaced patient apart from a
+// new one.
+class ReplacingPatientStatements {
 public:
     enum class Outcome { Stored, Replaced, Refused, DatabaseFailed };
 
-    explicit PatientStatements(const QSqlDatabase& db)
+    explicit ReplacingPatientStatements(const QSqlDatabase& db)
         : m_savepoint(db), m_release(db), m_undo(db), m_delete(db), m_insert(db), m_probe(db) {
         m_prepared =
             m_savepoint.prepare(QStringLiteral("SAVEPOINT KNJ_PATIENT")) &&
@@ -273,7 +267,7 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
         int replacedNow = 0;
         QString failure;
         const bool committed = connection.inTransaction([&] {
-            PatientStatements statements(connection.database());
+            ReplacingPatientStatements statements(connection.database());
             if (!statements.prepared()) {
                 failure = statements.error();
                 return false;
@@ -285,15 +279,15 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
                     break;
                 }
                 switch (statements.store(read.patient)) {
-                case PatientStatements::Outcome::Stored:
+                case ReplacingPatientStatements::Outcome::Stored:
                     ++storedNow;
                     ++n;
                     break;
-                case PatientStatements::Outcome::Replaced:
+                case ReplacingPatientStatements::Outcome::Replaced:
                     ++replacedNow;
                     ++n;
                     break;
-                case PatientStatements::Outcome::Refused: {
+                case ReplacingPatientStatements::Outcome::Refused: {
                     logDatabaseRefusal(
                         QStringLiteral("患者基本データセット %1 %2 行目").arg(file).arg(read.line),
                         statements.error());
@@ -304,7 +298,7 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
                                                        .arg(read.patient.PATIENT_NO, reason));
                     break;
                 }
-                case PatientStatements::Outcome::DatabaseFailed:
+                case ReplacingPatientStatements::Outcome::DatabaseFailed:
                     failure = statements.error();
                     return false;
                 }

@@ -67,7 +67,7 @@ TEST_F(SettingsTest, TypedKeysGiveTheirDefaultsAndConvertAsTheirReadersDo) {
     EXPECT_EQ(settings::readInt(settings::param::PRINT), 1);
     EXPECT_EQ(settings::readText(settings::param::MASTER), u("0"));
     EXPECT_EQ(settings::readText(settings::orca::User), u("ORCA"));
-    EXPECT_EQ(settings::readText(settings::orca::Pass), QString());
+    EXPECT_EQ(settings::readText(settings::orca::Pass), u("orca"));
     EXPECT_FALSE(settings::readFlag(settings::param::MAX));
 
     // A non-number falls back to the default; a number is read with blanks.

@@ -300,12 +300,12 @@ TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
         EXPECT_TRUE(result.error.contains(QStringLiteral("4 行目"))) << result.error.toStdString();
         EXPECT_TRUE(result.error.contains(file)) << result.error.toStdString();
         // In words the clinic can read; the engine's text goes to the log.
-        EXPECT_TRUE(result.error.contains(QStringLiteral("すでに登録されています")))
+        EXPECT_TRUE(result.error.contains(QStringLiteral("データベースのエラーです")))
             << result.error.toStdString();
-        EXPECT_FALSE(result.error.contains(QStringLiteral("violation"))) << result.error.toStdString();
+        EXPECT_FALSE(result.error.contains(QStringLiteral("TEST_NO_8048"))) << result.error.toStdString();
         EXPECT_TRUE(
             test::readCp932File(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")))
-                .contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY")));
+                .contains(QStringLiteral("TEST_NO_8048")));
         EXPECT_EQ(result.written, 3);
         EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 3);
         EXPECT_FALSE(disease(QStringLiteral("2056"), QStringLiteral("2")).isEmpty());

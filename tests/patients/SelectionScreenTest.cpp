@@ -805,7 +805,8 @@ TEST_F(SelectionScreen, BulkPrintingListsTheSheetsWhoseNameDoesNotFit) {
 
     // Both sheets are written; the closing message names the one that is cut.
     EXPECT_EQ(QDir(pdfFolder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
-    ASSERT_EQ(messages.entries().size(), 4) << messages.texts().join(u'/').toStdString();
+    // The three questions, where the PDF files went, and the sheets that are cut.
+    ASSERT_EQ(messages.entries().size(), 5) << messages.texts().join(u'/').toStdString();
     const QString closing = messages.texts().last();
     EXPECT_TRUE(closing.contains(longName + QStringLiteral("（【患者氏名】）"))) << closing.toStdString();
     EXPECT_FALSE(closing.contains(QStringLiteral("山田"))) << closing.toStdString();

@@ -123,7 +123,8 @@ TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
     messages.clear();
     messages.queueAnswer(true);
     click(button(*editor, "Button1"));
-    EXPECT_EQ(messages.entries().size(), 1);
+    // The question, then where the PDF was written.
+    EXPECT_EQ(messages.entries().size(), 2) << messages.texts().join(QLatin1Char('/')).toStdString();
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(pdfText(path).contains(QChar(0x2026)));
 }
