@@ -17,6 +17,10 @@ QString readText(const SettingKey& key) {
     return IFReadIniStr(sectionOf(key), nameOf(key), QString::fromLatin1(key.defaultText));
 }
 
+QString readStored(const SettingKey& key) {
+    return IFReadIniStr(sectionOf(key), nameOf(key));
+}
+
 void writeText(const SettingKey& key, const QString& value) {
     IFWriteIniStr(sectionOf(key), nameOf(key), value);
 }

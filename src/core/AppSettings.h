@@ -28,6 +28,9 @@ struct FlagSetting : SettingKey {};
 
 // Text as stored, or the key's default when the key is missing.
 QString readText(const SettingKey& key);
+// Text as stored, empty when the key is missing (no default applies): for
+// callers that fill in what a settings file lacks.
+QString readStored(const SettingKey& key);
 // Throws FileError when the file cannot be written (see IFWriteIniStr).
 void writeText(const SettingKey& key, const QString& value);
 

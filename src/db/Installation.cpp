@@ -20,7 +20,7 @@ namespace tesmarin {
 namespace {
 // Writes a setting only when it is missing or empty.
 QString ensureSetting(InstallationReport& report, const settings::SettingKey& key, const QString& value) {
-    const QString present = settings::readText(key).trimmed();
+    const QString present = settings::readStored(key).trimmed();
     if (!present.isEmpty()) {
         report.kept.append(settings::describe(key) + QLatin1Char('=') + present);
         return present;

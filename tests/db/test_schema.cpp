@@ -64,6 +64,10 @@ TEST(Installation, CreatesEveryTableAndKeepsWhatExists) {
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("TMST.FDB"))));
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("TRD/Data.Rep"))));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Log"))).isDir());
+    // A new installation prints the current form, whatever a reader would
+    // assume for a missing key.
+    EXPECT_EQ(test::storedSetting(folder.filePath(QStringLiteral("user.ini")), settings::data::VERSION),
+              QStringLiteral("3"));
 
     TDataModule1 dataModule;
     {

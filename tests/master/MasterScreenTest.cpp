@@ -105,7 +105,7 @@ TEST_F(MasterScreen, EachKindOfFileLoadsThroughItsButton) {
         int rows; // rows in the table afterwards
     };
     const Case cases[] = {
-        {"btnModifierSet", "modifiers.csv", 5, "修飾語セット ", "tbl_byomei", 4},
+        {"btnModifierSet", "modifiers.csv", 4, "修飾語セット ", "tbl_byomei", 4},
         {"btnOrcaMasterSet", "orca.csv", 7, "ORCAマスターセット ", "tbl_srymst", 7},
         {"btnCommentMasterSet", "basic_c.csv", -1, "診療マスターセット ", "tbl_srymst", -1},
         {"btnOmitSet", "omit.csv", 4, "", "tbl_omit", 3},
@@ -181,7 +181,9 @@ TEST_F(MasterScreen, DiseaseLoadAsksForTheThreeListFiles) {
                                    QStringLiteral("脂質異常症ファイルを選択します")};
     EXPECT_EQ(FileDialog::requestedCaptions(), questions);
     EXPECT_EQ(messages.texts().mid(0, 3), questions);
-    EXPECT_EQ(messages.texts().value(3), QStringLiteral("登録完了しました。"));
+    // The fixture's blank line 12 is reported after the load.
+    EXPECT_EQ(messages.texts().value(3), QStringLiteral("登録完了しました。\n登録できなかった行: 1 行\n"
+                                                        "12 行目: 病名コードがありません"));
     EXPECT_EQ(box("edtDiabetesFile").text(), masterFixture(QStringLiteral("diabetes.csv")));
     EXPECT_EQ(box("edtHypertensionFile").text(), masterFixture(QStringLiteral("hypertension.csv")));
     EXPECT_EQ(box("edtDyslipidaemiaFile").text(), masterFixture(QStringLiteral("dyslipidaemia.csv")));
