@@ -148,3 +148,30 @@ TEST(AdminBackup, SettingsLogsAndBackUpsAreReadableByTheirOwnerOnly) {
     EXPECT_EQ(modeOf(database), databaseMode);
     EXPECT_EQ(modeOf(settingsFile), mode_t(0600));
 }
+
+TEST(AdminBackup, AClientWorkstationSaysTheDatabaseWasNotBackedUp) {
+    struct Case {
+        const char* server;
+        const char* name;
+    };
+    for (const Case& c : {Case{"192.0.2.10", "/srv/tesmarin/TESMARIN.FDB"},
+                          Case{"", "fileserver:/srv/tesmarin/TESMARIN.FDB"}}) {
+        SCOPED_TRACE(c.name);
+        InstalledFolder folder;
+        settings::writeText(settings::data::Server, QLatin1String(c.server));
+        settings::writeText(settings::data::DataBaseName, QLatin1String(c.name));
+
+        const AdminRun run = runAdmin({QStringLiteral("backup"), QStringLiteral("--home"), folder.path()});
+
+        EXPECT_EQ(run.exitCode, 3) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("データベースはバックアップしていません")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.name) + QStringLiteral("\" は別のコンピューター")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("データベースのあるコンピューターで実行してください")));
+        EXPECT_FALSE(run.out.contains(QStringLiteral("バックアップが完了しました"))) << run.out.toStdString();
+        EXPECT_TRUE(backupsIn(folder.path(), QStringLiteral("*.FDB")).isEmpty());
+        // The settings are still copied.
+        EXPECT_EQ(backupsIn(folder.path(), QStringLiteral("USR*.ini")).size(), 1);
+    }
+}
