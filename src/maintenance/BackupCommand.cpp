@@ -45,7 +45,7 @@ int backupCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
             << "データベースのバックアップは、データベースのあるコンピューターで実行してください。"
             << Qt::endl;
         if (!report.written.isEmpty())
-            err << "設定ファイルとプログラムはコピーしました。" << Qt::endl;
+            err << "データベース以外のファイル（上の一覧）はコピーしました。" << Qt::endl;
         return backupDatabaseElsewhereExitCode;
     }
     if (!report.ok) {
