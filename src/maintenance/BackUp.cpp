@@ -120,8 +120,8 @@ BackupReport runBackup(const QString& label, int kind) {
             label + QStringLiteral(":") + quote + database.configuredName.trimmed() + quote +
                 QStringLiteral("は別のコンピューター上にあるため、データベースファイルはコピーしていません"));
     } else {
-        report.databaseError =
-            copyClinicDatabase(database, folder.filePath(databaseName), databaseCopyObserver());
+        report.databaseError = copyClinicDatabase(database, folder.filePath(databaseName),
+                                                  databaseCopyObserver(), CopyAccess::OwnerOnly);
         report.databaseCopied = report.databaseError.isEmpty();
         if (report.databaseCopied) {
             report.written.append(folder.filePath(databaseName));

@@ -227,7 +227,7 @@ QString copyFileReplacing(const QString& source, const QString& target, QString 
 }
 
 QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target,
-                           const std::function<void()>& afterChunk) {
+                           const std::function<void()>& afterChunk, CopyAccess access) {
     if (database.onAnotherComputer())
         return QStringLiteral("データベースが別のコンピューター上にあります");
     if (!QFileInfo(database.localPath).isFile())
@@ -247,7 +247,7 @@ QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& ta
         BackupModeGuard backupMode(connection);
         if (!backupMode.begin())
             return QStringLiteral("バックアップモードにできません: ") + connection.lastError();
-        error = copyToFile(database.localPath, temporary, afterChunk, CopyAccess::OwnerOnly);
+        error = copyToFile(database.localPath, temporary, afterChunk, access);
         if (!backupMode.end() && error.isEmpty())
             error = QStringLiteral("バックアップモードを終了できません: ") + connection.lastError();
     }

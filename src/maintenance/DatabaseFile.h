@@ -65,10 +65,11 @@ QString copyFileReplacing(const QString& source, const QString& target,
 // database is put into backup mode (ALTER DATABASE BEGIN BACKUP) for the time
 // of the copy, so the engine writes its changes into a delta file and the
 // file being copied does not change; the copy is then marked normal and
-// opened and read before it replaces the target, which is readable by its
-// owner only. Empty on success, otherwise the reason.
+// opened and read before it replaces the target. Empty on success, otherwise
+// the reason.
 QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target,
-                           const std::function<void()>& afterChunk = {});
+                           const std::function<void()>& afterChunk = {},
+                           CopyAccess access = CopyAccess::Usual);
 
 // Tests: runs after each megabyte of every database copy that BackUpPro
 // makes, so a test can write to the database while the copy is under way.
