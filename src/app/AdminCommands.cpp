@@ -256,7 +256,8 @@ QList<AdminCommand> adminCommands() {
         {QStringLiteral("backup"),
          QStringLiteral(
              "backup [--kind 1|2] [--home DIR]   backs up the clinic database, the settings and the "
-             "programs (2: user, the default; 1: system)"),
+             "programs (2: user, the default; 1: system); exits 3 on a workstation whose database is on "
+             "another computer"),
          backupCommand},
         {QStringLiteral("import-patients"),
          QStringLiteral(

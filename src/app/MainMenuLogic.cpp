@@ -142,7 +142,7 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
         // 6. Automatic mode: start the updater and leave the field to it.
         const QString updaterDate =
             QFileInfo(updaterPath()).lastModified().toString(QStringLiteral("yyyyMMdd"));
-        QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+        ProgramFolder::makeLogFolder();
         // Updaters built in this window cannot update automatically.
         if (updaterDate >= QLatin1String("20141023") && updaterDate <= QLatin1String("20141110")) {
             warn(QStringLiteral("手動更新でマスター更新を行ってください"));
@@ -164,7 +164,7 @@ UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& lo
     try {
         WrtLog(logs.system, QStringLiteral("Log設定開始"));
     } catch (const FileError&) {
-        QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+        ProgramFolder::makeLogFolder();
         WrtLog(logs.system, QStringLiteral("Log設定開始"));
     }
 

@@ -1,6 +1,7 @@
 #include "core/ProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tesmarin {
@@ -42,6 +43,16 @@ void ProgramFolder::setPath(const QString& folder) {
 
 QString ProgramFolder::filePath(const QString& relative) {
     return QDir(path()).filePath(relative);
+}
+
+bool ProgramFolder::makePrivateFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
 }
 
 QString ProgramFolder::executableFolder() {

@@ -25,6 +25,14 @@ public:
     static QString settingsFile() { return filePath(QStringLiteral("user.ini")); }
     static QString logFolder() { return filePath(QStringLiteral("Log")); }
 
+    // Creates a folder (with its parents) that holds private files (logs,
+    // back-ups): the folder itself is made readable by its owner only (0700)
+    // when it is created here; a folder that exists is left as it is. True
+    // when the folder exists afterwards.
+    static bool makePrivateFolder(const QString& folder);
+    // The Log folder, created private when it is missing.
+    static bool makeLogFolder() { return makePrivateFolder(logFolder()); }
+
     // The folder of the running executable (companion programs live there).
     static QString executableFolder();
     static void setExecutableFolder(const QString& folder);

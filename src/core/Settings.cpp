@@ -422,6 +422,14 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(fileErrorText(path, file.errorString()));
+    // The settings hold the database login: a new file is readable by its
+    // owner only. A file that exists keeps its mode (QSaveFile carries it
+    // over), so an administrator's choice survives every write.
+    if (!info.exists() && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileError(fileErrorText(path, reason));
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -128,7 +128,7 @@ InstallationReport installProgramFolder() {
         const QString logFolder = ProgramFolder::logFolder();
         if (QFileInfo(logFolder).isDir()) {
             report.kept.append(logFolder);
-        } else if (QDir().mkpath(logFolder)) {
+        } else if (ProgramFolder::makePrivateFolder(logFolder)) {
             report.created.append(logFolder);
         } else {
             report.error = QStringLiteral("フォルダを作成できません: ") + logFolder;

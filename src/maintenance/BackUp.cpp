@@ -23,7 +23,7 @@ const QString iniExtension = QStringLiteral(".ini");
 // Appends a line to a log of the Log folder, creating the folder. A log that
 // cannot be written never turns a finished copy into a failure.
 void writeLog(const QString& path, const QString& text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    ProgramFolder::makePrivateFolder(QFileInfo(path).absolutePath());
     try {
         WrtLog(path, text);
     } catch (const FileError&) {
@@ -103,7 +103,7 @@ BackupReport runBackup(const QString& label, int kind) {
     const bool defaultFolder = settings::readText(settings::param::BACKUP).trimmed().isEmpty();
     report.folder = backupFolder();
     if (defaultFolder)
-        QDir().mkpath(report.folder);
+        ProgramFolder::makePrivateFolder(report.folder);
     report.prefix = backupPrefix(kind);
     report.stamp = backupTimeStamp(Clock::now());
     const QDir folder(report.folder);
@@ -120,8 +120,8 @@ BackupReport runBackup(const QString& label, int kind) {
             label + QStringLiteral(":") + quote + database.configuredName.trimmed() + quote +
                 QStringLiteral("は別のコンピューター上にあるため、データベースファイルはコピーしていません"));
     } else {
-        report.databaseError =
-            copyClinicDatabase(database, folder.filePath(databaseName), databaseCopyObserver());
+        report.databaseError = copyClinicDatabase(database, folder.filePath(databaseName),
+                                                  databaseCopyObserver(), CopyAccess::OwnerOnly);
         report.databaseCopied = report.databaseError.isEmpty();
         if (report.databaseCopied) {
             report.written.append(folder.filePath(databaseName));
@@ -138,7 +138,8 @@ BackupReport runBackup(const QString& label, int kind) {
     const QString settingsName = report.prefix + report.stamp + iniExtension;
     const QString settingsSource = ProgramFolder::settingsFile();
     if (QFileInfo(settingsSource).isFile() &&
-        copyFileReplacing(settingsSource, folder.filePath(settingsName)).isEmpty()) {
+        copyFileReplacing(settingsSource, folder.filePath(settingsName), nullptr, CopyAccess::OwnerOnly)
+            .isEmpty()) {
         otherCopy = true;
         report.written.append(folder.filePath(settingsName));
         writeLog(logPath, label + QStringLiteral(":") + quote + settingsName + quote +

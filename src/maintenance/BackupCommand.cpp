@@ -1,6 +1,7 @@
 #include "maintenance/BackupCommand.h"
 
 #include "maintenance/BackUp.h"
+#include "maintenance/DatabaseFile.h"
 
 namespace tesmarin {
 
@@ -31,8 +32,22 @@ int backupCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
     const BackupReport report = runBackup(QStringLiteral("[定期バックアップ]"), kind);
     for (const QString& file : report.written)
         out << "バックアップ: " << file << Qt::endl;
-    if (report.databaseElsewhere)
-        out << "データベースは別のコンピューター上にあるため、コピーしていません" << Qt::endl;
+    if (report.databaseElsewhere) {
+        // A scheduled job on a client workstation must not look like a
+        // finished back-up: the patient data were not copied.
+        const ClinicDatabaseFile database = clinicDatabaseFile();
+        err << "データベースはバックアップしていません。" << Qt::endl
+            << "理由: データベース \"" << database.configuredName.trimmed() << "\" は別のコンピューター"
+            << (database.server.trimmed().isEmpty()
+                    ? QString()
+                    : QStringLiteral("（サーバー: ") + database.server.trimmed() + QStringLiteral("）"))
+            << "上にあり、このコンピューターからはコピーできません。" << Qt::endl
+            << "データベースのバックアップは、データベースのあるコンピューターで実行してください。"
+            << Qt::endl;
+        if (!report.written.isEmpty())
+            err << "データベース以外のファイル（上の一覧）はコピーしました。" << Qt::endl;
+        return backupDatabaseElsewhereExitCode;
+    }
     if (!report.ok) {
         err << "バックアップに失敗しました";
         if (!report.databaseError.isEmpty())

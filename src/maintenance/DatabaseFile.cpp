@@ -166,15 +166,23 @@ QString clearCopiedBackupMode(const QString& path) {
     return QString();
 }
 
-QString copyToFile(const QString& source, const QString& destination,
-                   const std::function<void()>& afterChunk) {
+QString copyToFile(const QString& source, const QString& destination, const std::function<void()>& afterChunk,
+                   CopyAccess access) {
     if (QFileInfo(source).isDir())
         return source + QStringLiteral(": フォルダです");
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return source + QStringLiteral(": ") + in.errorString();
     QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // A new file is created with the owner's mode from the start; one that
+    // existed is narrowed before a byte is written.
+    const bool opened = access == CopyAccess::OwnerOnly
+                            ? out.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)
+                            : out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!opened)
+        return destination + QStringLiteral(": ") + out.errorString();
+    if (access == CopyAccess::OwnerOnly && !out.setPermissions(ownerOnly))
         return destination + QStringLiteral(": ") + out.errorString();
     constexpr qint64 chunk = 1 << 20;
     for (;;) {
@@ -204,11 +212,11 @@ QString temporaryNameFor(const QString& target) {
     return target + QStringLiteral(".part");
 }
 
-QString copyFileReplacing(const QString& source, const QString& target,
-                          QString (*check)(const QString& path)) {
+QString copyFileReplacing(const QString& source, const QString& target, QString (*check)(const QString& path),
+                          CopyAccess access) {
     const QString temporary = temporaryNameFor(target);
     QFile::remove(temporary);
-    QString error = copyToFile(source, temporary);
+    QString error = copyToFile(source, temporary, {}, access);
     if (error.isEmpty() && check)
         error = check(temporary);
     if (error.isEmpty())
@@ -219,7 +227,7 @@ QString copyFileReplacing(const QString& source, const QString& target,
 }
 
 QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target,
-                           const std::function<void()>& afterChunk) {
+                           const std::function<void()>& afterChunk, CopyAccess access) {
     if (database.onAnotherComputer())
         return QStringLiteral("データベースが別のコンピューター上にあります");
     if (!QFileInfo(database.localPath).isFile())
@@ -239,7 +247,7 @@ QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& ta
         BackupModeGuard backupMode(connection);
         if (!backupMode.begin())
             return QStringLiteral("バックアップモードにできません: ") + connection.lastError();
-        error = copyToFile(database.localPath, temporary, afterChunk);
+        error = copyToFile(database.localPath, temporary, afterChunk, access);
         if (!backupMode.end() && error.isEmpty())
             error = QStringLiteral("バックアップモードを終了できません: ") + connection.lastError();
     }

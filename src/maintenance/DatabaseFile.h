@@ -33,11 +33,17 @@ QString checkDatabaseFile(const QString& path);
 // an unknown format, a file taken in the middle of a merge).
 QString clearCopiedBackupMode(const QString& path);
 
+// Who may read a copy. Back-ups hold patient data or the database login and
+// are readable by their owner only; a file that becomes the live database
+// keeps the usual mode, so that a database server running as its own user
+// can still open it.
+enum class CopyAccess { Usual, OwnerOnly };
+
 // Copies a file, creating or truncating the destination, and flushes the
 // copy to disk. Empty on success, otherwise the reason. afterChunk, when
 // set, runs after each megabyte copied (tests change the source meanwhile).
 QString copyToFile(const QString& source, const QString& destination,
-                   const std::function<void()>& afterChunk = {});
+                   const std::function<void()>& afterChunk = {}, CopyAccess access = CopyAccess::Usual);
 
 // Renames a file over another in one step (both in the same file system):
 // the destination is either the old file or the new one, never missing.
@@ -52,7 +58,8 @@ QString temporaryNameFor(const QString& target);
 // the reason. check, when given, runs on the temporary file before the
 // rename; a non-empty result abandons the copy with that reason.
 QString copyFileReplacing(const QString& source, const QString& target,
-                          QString (*check)(const QString& path) = nullptr);
+                          QString (*check)(const QString& path) = nullptr,
+                          CopyAccess access = CopyAccess::Usual);
 
 // Copies the clinic database file while the database stays in use: the
 // database is put into backup mode (ALTER DATABASE BEGIN BACKUP) for the time
@@ -61,7 +68,8 @@ QString copyFileReplacing(const QString& source, const QString& target,
 // opened and read before it replaces the target. Empty on success, otherwise
 // the reason.
 QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target,
-                           const std::function<void()>& afterChunk = {});
+                           const std::function<void()>& afterChunk = {},
+                           CopyAccess access = CopyAccess::Usual);
 
 // Tests: runs after each megabyte of every database copy that BackUpPro
 // makes, so a test can write to the database while the copy is under way.

@@ -25,7 +25,7 @@ const QString logLabel = QStringLiteral("[データ復元]");
 
 void writeRestoreLog(const QString& text) {
     const QString path = backupLogPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    ProgramFolder::makePrivateFolder(QFileInfo(path).absolutePath());
     try {
         WrtLog(path, logLabel + text);
     } catch (const FileError&) {
@@ -165,10 +165,10 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
     DatabaseRestoreOutcome outcome;
     if (targetExists) {
         const QString folder = backupFolder();
-        QDir().mkpath(folder);
+        ProgramFolder::makePrivateFolder(folder);
         const QString kept = QDir(folder).filePath(replacedDatabasePrefix() + backupTimeStamp(Clock::now()) +
                                                    QStringLiteral(".FDB"));
-        error = copyFileReplacing(target, kept);
+        error = copyFileReplacing(target, kept, nullptr, CopyAccess::OwnerOnly);
         if (error.isEmpty() && QFileInfo(kept).size() != QFileInfo(target).size())
             error = QStringLiteral("コピーの大きさが元のファイルと違います");
         if (!error.isEmpty()) {

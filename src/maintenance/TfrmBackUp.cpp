@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Messenger.h"
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/RestoreHandOver.h"
@@ -59,7 +60,7 @@ TfrmBackUp::TfrmBackUp(BackupScreenServices services, QWidget* parent)
 
     // On showing: the configured folder, and the default folder made ready.
     m_folder->setText(settings::readText(settings::param::BACKUP));
-    QDir().mkpath(defaultBackupFolder());
+    ProgramFolder::makePrivateFolder(defaultBackupFolder());
 }
 
 void TfrmBackUp::DspSet(QWidget* parent, BackupScreenServices services) {

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Errors.h"
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
@@ -189,7 +190,7 @@ void NetworkSettings::save() const {
         break;
     }
     const QString log = systemLogPath();
-    QDir().mkpath(QFileInfo(log).absolutePath());
+    ProgramFolder::makePrivateFolder(QFileInfo(log).absolutePath());
     try {
         for (const QString& line :
              {QStringLiteral("ネットワーク設定保存"), where, QStringLiteral("マスター格納場所:") + masterPath,

@@ -26,7 +26,7 @@ void warn(const QString& text) {
 // Appends a line to the update log, making the Log folder when it is
 // missing; a log that still cannot be written does not stop the update.
 void logUpdate(const QString& text) {
-    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+    ProgramFolder::makeLogFolder();
     try {
         WrtLog(updateLogPath(), text);
     } catch (const FileError&) {
@@ -119,7 +119,7 @@ ButtonUpdateOutcome runButtonMasterUpdate(TFBDataAccess* clinic, const ButtonUpd
         if (clinic && clinic->IFGetUser(installation) && installation.MASTER == 1) {
             warn(QStringLiteral("自動更新ができません\r再度セットアップを行ってください"));
             if (blockSize < smallestUpdaterVersionBlock) {
-                QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+                ProgramFolder::makeLogFolder();
                 logDamagedUpdater(updateLogPath(), blockSize);
             }
             return ButtonUpdateOutcome::Stopped;
@@ -133,7 +133,7 @@ ButtonUpdateOutcome runButtonMasterUpdate(TFBDataAccess* clinic, const ButtonUpd
     // 6. Hand over to the updater.
     if (mode != 2)
         return ButtonUpdateOutcome::Stopped;
-    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+    ProgramFolder::makeLogFolder();
     const QString updater = updaterPath();
     bool started = false;
     if (QFileInfo(updater).isFile())

@@ -63,7 +63,7 @@ int orcaExportCommand(const QStringList& arguments, QTextStream& out, QTextStrea
     MessengerScope scope(&messages);
     bool errorFlag = true;
     try {
-        QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+        ProgramFolder::makeLogFolder();
         TDMDB dataModule;
         OrcaReceiptExport run(dataModule, OrcaSettings::load(),
                               QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),

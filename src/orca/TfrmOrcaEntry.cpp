@@ -135,7 +135,7 @@ void TfrmOrcaEntry::IniSet() {
     const OrcaSettings settings = OrcaSettings::load();
     // The log and data folders of the program folder.
     QDir(ProgramFolder::path()).mkpath(QStringLiteral("Data"));
-    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+    ProgramFolder::makeLogFolder();
     m_export = std::make_unique<OrcaReceiptExport>(
         m_dataModule, settings, QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
         ProgramFolder::path());

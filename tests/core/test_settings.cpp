@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tesmarin;
@@ -315,15 +316,34 @@ TEST_F(SettingsTest, ExplicitFileFunctions) {
     EXPECT_FALSE(QFileInfo::exists(ini()));
 }
 
+// The permission bits of a file as the system holds them.
+static mode_t modeOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return mode_t(-1);
+    return status.st_mode & 07777;
+}
+
 TEST_F(SettingsTest, WriteKeepsThePermissionsAndLeavesNoTemporaryFile) {
-    setIni("[PARAM]\r\nKNSK=1\r\n");
-    QFile::setPermissions(ini(), QFile::ReadOwner | QFile::WriteOwner);
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
-    EXPECT_EQ(QFile::permissions(ini()) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                           QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-              QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList{QStringLiteral("user.ini")});
+    // An existing file keeps whatever mode it had, wider or narrower.
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0644)}) {
+        SCOPED_TRACE(mode);
+        setIni("[PARAM]\r\nKNSK=1\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), mode), 0);
+        IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
+        EXPECT_EQ(modeOf(ini()), mode);
+        EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("2"));
+        EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("user.ini")});
+    }
+}
+
+TEST_F(SettingsTest, ANewSettingsFileIsReadableByItsOwnerOnly) {
+    // Whatever the process's umask allows, the login in a new file stays private.
+    const mode_t previous = ::umask(0);
+    IFWriteIniStr(u("Data"), u("User"), u("SYSDBA"));
+    ::umask(previous);
+    EXPECT_EQ(modeOf(ini()), mode_t(0600));
 }
 
 // ---------------------------------------------------------------- integers

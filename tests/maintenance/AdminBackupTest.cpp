@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tesmarin;
 using namespace tesmarin::test;
@@ -37,6 +38,14 @@ AdminRun runAdmin(const QStringList& arguments) {
 
 QStringList backupsIn(const QString& folder, const QString& pattern) {
     return QDir(QDir(folder).filePath(QStringLiteral("BKData"))).entryList({pattern}, QDir::Files);
+}
+
+// The permission bits of a file or folder as the system holds them.
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return mode_t(-1);
+    return status.st_mode & 07777;
 }
 
 } // namespace
@@ -105,4 +114,64 @@ TEST(AdminBackup, FailureAndWrongArgumentsGiveANonZeroExit) {
     const AdminRun run = runAdmin({QStringLiteral("backup"), QStringLiteral("--home"), folder.path()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("gone.FDB"))) << run.err.toStdString();
+}
+
+TEST(AdminBackup, SettingsLogsAndBackUpsAreReadableByTheirOwnerOnly) {
+    TempFolder home;
+    const QString homeOption = QStringLiteral("--home=") + home.path();
+    const AdminRun init = runAdmin({QStringLiteral("init"), homeOption});
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    const QString settingsFile = home.filePath(QStringLiteral("user.ini"));
+    const QString database = home.filePath(QStringLiteral("TESMARIN.FDB"));
+    EXPECT_EQ(modeOf(settingsFile), mode_t(0600));
+    EXPECT_EQ(modeOf(home.filePath(QStringLiteral("Log"))), mode_t(0700));
+    const mode_t databaseMode = modeOf(database);
+    ASSERT_NE(databaseMode, mode_t(-1));
+
+    for (const QString& kind : {QStringLiteral("--kind=2"), QStringLiteral("--kind=1")}) {
+        SCOPED_TRACE(kind.toStdString());
+        const AdminRun backup = runAdmin({QStringLiteral("backup"), kind, homeOption});
+        ASSERT_EQ(backup.exitCode, 0) << backup.err.toStdString();
+        EXPECT_EQ(modeOf(home.filePath(QStringLiteral("BKData"))), mode_t(0700));
+        const QString prefix =
+            kind.endsWith(QLatin1Char('2')) ? QStringLiteral("USR") : QStringLiteral("Vorkel");
+        for (const QString& pattern : {prefix + QStringLiteral("*.FDB"), prefix + QStringLiteral("*.ini")}) {
+            const QStringList copies = backupsIn(home.path(), pattern);
+            ASSERT_EQ(copies.size(), 1) << pattern.toStdString();
+            EXPECT_EQ(modeOf(QDir(home.filePath(QStringLiteral("BKData"))).filePath(copies.first())),
+                      mode_t(0600))
+                << copies.first().toStdString();
+        }
+    }
+    // The live files are left as they were: a database server running as
+    // its own user must still open the database.
+    EXPECT_EQ(modeOf(database), databaseMode);
+    EXPECT_EQ(modeOf(settingsFile), mode_t(0600));
+}
+
+TEST(AdminBackup, AClientWorkstationSaysTheDatabaseWasNotBackedUp) {
+    struct Case {
+        const char* server;
+        const char* name;
+    };
+    for (const Case& c : {Case{"192.0.2.10", "/srv/tesmarin/TESMARIN.FDB"},
+                          Case{"", "fileserver:/srv/tesmarin/TESMARIN.FDB"}}) {
+        SCOPED_TRACE(c.name);
+        InstalledFolder folder;
+        settings::writeText(settings::data::Server, QLatin1String(c.server));
+        settings::writeText(settings::data::DataBaseName, QLatin1String(c.name));
+
+        const AdminRun run = runAdmin({QStringLiteral("backup"), QStringLiteral("--home"), folder.path()});
+
+        EXPECT_EQ(run.exitCode, 3) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("データベースはバックアップしていません")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.name) + QStringLiteral("\" は別のコンピューター")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("データベースのあるコンピューターで実行してください")));
+        EXPECT_FALSE(run.out.contains(QStringLiteral("バックアップが完了しました"))) << run.out.toStdString();
+        EXPECT_TRUE(backupsIn(folder.path(), QStringLiteral("*.FDB")).isEmpty());
+        // The settings are still copied.
+        EXPECT_EQ(backupsIn(folder.path(), QStringLiteral("USR*.ini")).size(), 1);
+    }
 }
