@@ -189,22 +189,7 @@ public:
             return Outcome::DatabaseFailed;
         }
         m_delete.bindValue(QStringLiteral(":sData1"), patient.PATIENT_NO);
-        const QString empty(QLatin1String(""));
-        const QVariant values[] = {patient.PATIENT_NO,
-                                   text(patient.PATIENT_NM),
-                                   text(patient.PATIENT_KN),
-                                   patient.SEX,
-                                   text(patient.BIRTHDAY),
-                                   empty,
-                                   empty,
-                                   empty,
-                                   empty,
-                                   text(patient.RDATE),
-                                   text(patient.RTIME),
-                                   patient.LKBN,
-                                   patient.SYUBYO};
-        for (int i = 0; i < int(std::size(values)); ++i)
-            m_insert.bindValue(QStringLiteral(":Act%1").arg(i + 1), values[i]);
+        bindReceiptPatient(m_insert, patient);
         if (m_delete.exec() && m_insert.exec()) {
             const bool replaced = m_delete.numRowsAffected() > 0;
             if (m_release.exec())
@@ -221,7 +206,6 @@ public:
     }
 
 private:
-    static QVariant text(const QString& value) { return value.isNull() ? QString(QLatin1String("")) : value; }
     static QString reason(const QSqlQuery& query) {
         QString text = query.lastError().databaseText().trimmed();
         if (text.isEmpty())

@@ -55,7 +55,7 @@ PatientStatements::PatientStatements(const QSqlDatabase& db) : m_replace(db), m_
         m_error = statementFailureReason(m_replace);
 }
 
-PatientStatements::Outcome PatientStatements::store(const TPatient& patient) {
+void bindReceiptPatient(QSqlQuery& statement, const TPatient& patient) {
     const QString empty(QLatin1String(""));
     const QVariant values[] = {patient.PATIENT_NO,
                                text(patient.PATIENT_NM),
@@ -71,7 +71,11 @@ PatientStatements::Outcome PatientStatements::store(const TPatient& patient) {
                                patient.LKBN,
                                patient.SYUBYO};
     for (int i = 0; i < int(std::size(values)); ++i)
-        m_replace.bindValue(QStringLiteral(":Act%1").arg(i + 1), values[i]);
+        statement.bindValue(QStringLiteral(":Act%1").arg(i + 1), values[i]);
+}
+
+PatientStatements::Outcome PatientStatements::store(const TPatient& patient) {
+    bindReceiptPatient(m_replace, patient);
     if (m_replace.exec())
         return Outcome::Stored;
     m_error = statementFailureReason(m_replace);

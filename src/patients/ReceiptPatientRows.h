@@ -18,6 +18,10 @@ namespace tesmarin {
 // fields read as empty.
 TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& now);
 
+// Binds :Act1…:Act13 of a patient statement (the PATIENT columns in table
+// order; no address, empty texts bound as '').
+void bindReceiptPatient(QSqlQuery& statement, const TPatient& patient);
+
 // The statement that replaces patient rows inside the open transaction of
 // the connection, prepared once and run for each patient. A statement
 // prepared in a transaction belongs to it, so it goes with the transaction.
