@@ -1,6 +1,7 @@
 // The embedded databases shared by the running program, tesmarin-admin and
 // this test process, with the real programs started as separate processes.
 
+#include "DbTestSupport.h"
 #include "ProgramProcesses.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
@@ -37,23 +38,6 @@ QStringList chartNumbers(TFBDataAccess& clinic) {
     QStringList numbers;
     for (const TPatient& patient : std::as_const(patients))
         numbers.append(patient.PATIENT_NO.trimmed());
-    numbers.sort();
-    return numbers;
-}
-
-QStringList chartNumbersInFile(const QString& databaseFile) {
-    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
-    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("check"));
-    connection.setErrorLogPath(QString(QLatin1String("")));
-    QStringList numbers;
-    EXPECT_TRUE(connection.open(databaseFile, credentials.user, credentials.password,
-                                firebirdConnectOptions(credentials.role)))
-        << databaseFile.toStdString() << ": " << connection.openError().toStdString();
-    if (!connection.isOpen())
-        return numbers;
-    QSqlQuery query = connection.select(QStringLiteral("select \"PATIENT_NO\" from \"PATIENT\""));
-    while (query.next())
-        numbers.append(query.value(0).toString().trimmed());
     numbers.sort();
     return numbers;
 }
@@ -99,7 +83,7 @@ TEST(SharedDatabase, AdminCommandsRunWhileTheProgramAndAnotherConnectionUseTheDa
     const QDir backups(home.filePath(QStringLiteral("BKData")));
     const QStringList copies = backups.entryList({QStringLiteral("*.FDB")}, QDir::Files);
     ASSERT_EQ(copies.size(), 1) << backup.out.toStdString();
-    EXPECT_EQ(chartNumbersInFile(backups.filePath(copies.first())), QStringList{QStringLiteral("900001")});
+    EXPECT_EQ(test::chartNumbersIn(backups.filePath(copies.first())), QStringList{QStringLiteral("900001")});
 
     // 2. A patient import: the rows are there, seen through the connection
     // that was open before the import.

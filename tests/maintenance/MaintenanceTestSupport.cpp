@@ -38,23 +38,6 @@ void addPatients(const QStringList& numbers) {
     }
 }
 
-QStringList chartNumbersIn(const QString& databaseFile) {
-    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
-    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("check"));
-    connection.setErrorLogPath(QString(QLatin1String("")));
-    QStringList numbers;
-    EXPECT_TRUE(connection.open(databaseFile, credentials.user, credentials.password,
-                                firebirdConnectOptions(credentials.role)))
-        << databaseFile.toStdString() << ": " << connection.openError().toStdString();
-    if (!connection.isOpen())
-        return numbers;
-    QSqlQuery query = connection.select(QStringLiteral("select \"PATIENT_NO\" from \"PATIENT\""));
-    while (query.next())
-        numbers.append(query.value(0).toString());
-    numbers.sort();
-    return numbers;
-}
-
 QStringList logTexts(const QString& path) {
     QStringList texts;
     const QStringList lines = readCp932File(path).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

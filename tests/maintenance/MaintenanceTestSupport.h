@@ -36,10 +36,6 @@ private:
 // the current program folder (one committed insert each).
 void addPatients(const QStringList& numbers);
 
-// The chart numbers of the patient table of a database file, sorted; opened
-// with the embedded engine. Fails the test when the file does not open.
-QStringList chartNumbersIn(const QString& databaseFile);
-
 // The lines of a CP932 log file without their date and time.
 QStringList logTexts(const QString& path);
 

@@ -2,10 +2,13 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
+#include "db/DataModule.h"
 #include "db/FBDataAccess.h"
 #include "db/FirebirdDatabase.h"
+#include "db/SqlConnection.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace tesmarin::test {
@@ -60,6 +63,23 @@ QStringList clinicColumns(TDataModule1& dataModule, const QString& table) {
     QStringList columns;
     clinic.IFMakeFieldList(table, columns);
     return columns;
+}
+
+QStringList chartNumbersIn(const QString& databaseFile) {
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("check"));
+    connection.setErrorLogPath(QString(QLatin1String("")));
+    QStringList numbers;
+    EXPECT_TRUE(connection.open(databaseFile, credentials.user, credentials.password,
+                                firebirdConnectOptions(credentials.role)))
+        << databaseFile.toStdString() << ": " << connection.openError().toStdString();
+    if (!connection.isOpen())
+        return numbers;
+    QSqlQuery query = connection.select(QStringLiteral("select \"PATIENT_NO\" from \"PATIENT\""));
+    while (query.next())
+        numbers.append(query.value(0).toString().trimmed());
+    numbers.sort();
+    return numbers;
 }
 
 } // namespace tesmarin::test

@@ -37,4 +37,8 @@ QStringList clinicColumns(TDataModule1& dataModule, const QString& table);
 
 QString fixturePath(const QString& relative);
 
+// The chart numbers (trimmed, sorted) stored in a clinic database file, read
+// through a connection of its own (a copy, a back-up, a restored file).
+QStringList chartNumbersIn(const QString& databaseFile);
+
 } // namespace tesmarin::test
