@@ -198,14 +198,18 @@ QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind) {
     return lists;
 }
 
-TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now) {
+TTeikei teikei2022Row(const QString& code, int number, const QString& text, const QDateTime& now) {
     TTeikei phrase;
     phrase.TK_KBN = code;
-    phrase.TK_CD = access.IFGetMaxTeikei(code) + 1;
+    phrase.TK_CD = number;
     phrase.NAIYO = text.trimmed();
     phrase.RDATE = stampDate(now);
     phrase.RTIME = stampTime(now);
     return phrase;
+}
+
+TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now) {
+    return teikei2022Row(code, access.IFGetMaxTeikei(code) + 1, text, now);
 }
 
 bool replaceTeikei2022(TFBDataAccess& access, const TTeikei& changed) {

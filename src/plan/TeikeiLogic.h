@@ -86,6 +86,10 @@ QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind);
 // category (1001 for an empty one), stamped now.
 TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now);
 
+// The 2022 phrase row of a category and number (a new phrase's, or the one
+// that replaces a changed phrase): the text trimmed, stamped now.
+TTeikei teikei2022Row(const QString& code, int number, const QString& text, const QDateTime& now);
+
 // Replaces a 2022 phrase by a changed row, putting the old one back when the
 // insert fails. True when the changed row was stored.
 bool replaceTeikei2022(TFBDataAccess& access, const TTeikei& changed);
