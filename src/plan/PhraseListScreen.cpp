@@ -14,32 +14,35 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <utility>
 
 namespace tesmarin {
 
-PhraseListScreen::PhraseListScreen(TFBDataAccess& access, QWidget* parent, const QString& name, int width,
-                                   int height, const ListColumns& columns)
-    : QDialog(parent), m_access(access), m_columns(columns) {
-    setObjectName(name);
+PhraseListScreen::PhraseListScreen(const PhraseScreenForm& form, std::unique_ptr<TeikeiPhraseStore> store,
+                                   QWidget* parent)
+    : QDialog(parent), m_form(form), m_store(std::move(store)) {
+    setObjectName(QString::fromLatin1(form.name));
     setWindowTitle(QStringLiteral("定型文"));
-    makeToolWindow(this, ToolWindowStyle::CloseBox, width, height);
+    makeToolWindow(this, ToolWindowStyle::CloseBox, form.width, form.height);
 }
 
-QWidget* PhraseListScreen::makeKindChoice(const QString& first, const QString& second) {
+QWidget* PhraseListScreen::makeKindChoice(const QString& first, int firstKind, const QString& second,
+                                          int secondKind) {
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("RadioGroup1"));
     auto* radios = new QButtonGroup(this);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (const QString& caption : {first, second}) {
+    for (const auto& [caption, kind] : {std::pair{first, firstKind}, std::pair{second, secondKind}}) {
         auto* choice = new QRadioButton(caption, box);
         choice->setObjectName(QStringLiteral("RadioButton%1").arg(m_kindChoices.size() + 1));
         radios->addButton(choice, static_cast<int>(m_kindChoices.size()));
         layout->addWidget(choice);
         m_kindChoices.append(choice);
+        m_choiceKinds.append(kind);
     }
     layout->addStretch();
-    connect(radios, &QButtonGroup::idClicked, this, [this](int index) { RadioGroup1Click(index); });
+    connect(radios, &QButtonGroup::idClicked, this, &PhraseListScreen::RadioGroup1Click);
     return box;
 }
 
@@ -48,13 +51,13 @@ PhraseListScreen::PhraseList PhraseListScreen::makeList(QWidget* parent, int ind
     list.caption = new QLabel(parent);
     list.caption->setObjectName(QStringLiteral("ListLabel%1").arg(index + 1));
     QStringList visible{QStringLiteral("定型文")};
-    QList<int> widths{m_columns.textWidth};
-    if (m_columns.numbered) {
+    QList<int> widths{m_form.textWidth};
+    if (m_form.numberedLists) {
         visible.prepend(QStringLiteral("№"));
         widths.prepend(30);
     }
     list.grid = makePhraseGrid(parent, QStringLiteral("StringGrid%1").arg(index + 1), visible, widths,
-                               m_columns.keyColumns);
+                               m_form.keyColumns);
     m_captions.append(list.caption);
     m_grids.append(list.grid);
     connect(list.grid, &QTableWidget::cellClicked, this,
@@ -98,6 +101,20 @@ QHBoxLayout* PhraseListScreen::rightAlignedRow(QPushButton* first, QPushButton* 
     return row;
 }
 
+void PhraseListScreen::InitSet(const QString& pstKbn, const QString& pstString) {
+    bR = false;
+    mstString = pstString;
+    m_given = pstString.trimmed();
+    m_memo->setPlainText(m_given);
+    m_memo->moveCursor(QTextCursor::End);
+    m_kind = m_form.kindOf(pstKbn);
+    // A kind without a choice leaves the choices as they are.
+    const int choice = static_cast<int>(m_choiceKinds.indexOf(m_kind));
+    if (choice >= 0)
+        m_kindChoices[choice]->setChecked(true);
+    DataSet();
+}
+
 bool PhraseListScreen::DspSet(const QString& pstKbn, QString& pstString) {
     InitSet(pstKbn, pstString);
     exec();
@@ -118,12 +135,18 @@ void PhraseListScreen::clearLists() {
     m_subjects->clear();
 }
 
-void PhraseListScreen::showRows(int list, const QList<PhraseListRow>& rows) {
+void PhraseListScreen::showPhrases() {
+    const QList<PhraseListRows> lists = m_store->lists(m_kind);
+    for (int i = 0; i < lists.size() && i < m_grids.size(); ++i)
+        showRows(i, lists[i]);
+}
+
+void PhraseListScreen::showRows(int list, const PhraseListRows& rows) {
     QTableWidget* grid = m_grids[list];
     grid->setRowCount(std::max<int>(1, static_cast<int>(rows.size())));
     for (int row = 0; row < rows.size(); ++row) {
         int column = 0;
-        if (m_columns.numbered)
+        if (m_form.numberedLists)
             setCell(grid, row, column++, rows[row].label);
         setCell(grid, row, column++, rows[row].text);
         for (const QString& part : rows[row].key)
@@ -136,11 +159,11 @@ void PhraseListScreen::GridClick(int list, int row) {
     // An empty list holds one row without items.
     if (grid == nullptr || cell(grid, row, 0).isEmpty())
         return;
-    const int textColumn = m_columns.numbered ? 1 : 0;
-    m_selected.label = m_columns.numbered ? cell(grid, row, 0) : QString();
+    const int textColumn = m_form.numberedLists ? 1 : 0;
+    m_selected.label = m_form.numberedLists ? cell(grid, row, 0) : QString();
     m_selected.text = cell(grid, row, textColumn);
     m_selected.key.clear();
-    for (int i = 0; i < m_columns.keyColumns; ++i)
+    for (int i = 0; i < m_form.keyColumns; ++i)
         m_selected.key.append(cell(grid, row, textColumn + 1 + i));
 }
 
@@ -157,6 +180,14 @@ void PhraseListScreen::GridDblClick(int list, int row) {
     m_selected.text.clear();
 }
 
+void PhraseListScreen::RadioGroup1Click(int index) {
+    const int kind = m_choiceKinds.value(index, m_choiceKinds.value(0));
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    DataSet();
+}
+
 void PhraseListScreen::Button1Click() {
     QLineEdit* field = m_entry->field();
     m_entry->setRedFrame(false);
@@ -168,7 +199,7 @@ void PhraseListScreen::Button1Click() {
         field->setFocus();
         return;
     }
-    if (storeNew(text))
+    if (m_store->add(m_kind, m_subjects->currentIndex(), text))
         field->clear();
     DataSet();
 }
@@ -178,11 +209,11 @@ void PhraseListScreen::Button2Click() {
     QString changed;
     if (!dialog.DspSet(m_selected.text, changed) || changed.trimmed().isEmpty())
         return;
-    if (!hasKey(m_selected))
+    if (!m_store->hasKey(m_selected.key))
         return;
     QLineEdit* field = m_entry->field();
     field->setText(changed.trimmed());
-    if (storeChanged(m_selected, changed)) {
+    if (m_store->change(m_selected.key, m_selected.label, changed)) {
         field->clear();
         messenger().show(confirmTitle(), QStringLiteral("更新しました"), MessageIcon::Question);
     } else {
@@ -194,9 +225,9 @@ void PhraseListScreen::Button2Click() {
 void PhraseListScreen::Button3Click() {
     if (!messenger().ask(confirmTitle(), m_selected.text + QStringLiteral("を削除していいですか？")))
         return;
-    if (!hasKey(m_selected))
+    if (!m_store->hasKey(m_selected.key))
         return;
-    if (storeDeleted(m_selected))
+    if (m_store->remove(m_selected.key))
         messenger().show(confirmTitle(), QStringLiteral("削除しました"), MessageIcon::Question);
     DataSet();
 }

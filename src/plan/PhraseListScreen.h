@@ -3,14 +3,17 @@
 // The template phrase screen of both plan forms: the phrases of one kind of
 // text in lists, a working text that a double-click on a phrase appends to
 // and OK hands back, and the adding, changing and deleting of phrases. A
-// form's screen adds only its own part: its kinds, the captions and key
-// columns of its lists, the arrangement of the controls and its storage
-// calls.
+// form's screen adds only its own part: its kinds, the captions and columns
+// of its lists, the arrangement of the controls and its phrase store
+// (TeikeiLogic.h).
+
+#include "plan/TeikeiLogic.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QComboBox;
 class QHBoxLayout;
@@ -23,13 +26,20 @@ class QTableWidget;
 namespace tesmarin {
 
 class RedFrameEntry;
-class TFBDataAccess;
 
-// One row of a phrase list as the screen shows it.
-struct PhraseListRow {
-    QString label;   // "(1)", "(2)", … in lists with a number column
-    QString text;    // the phrase
-    QStringList key; // the phrase's key in the store (hidden columns)
+// What sets a form's phrase screen apart, besides the arrangement of its
+// controls.
+struct PhraseScreenForm {
+    const char* name = "";
+    int width = 0;
+    int height = 0;
+    // The kind of text a given pstKbn names.
+    int (*kindOf)(const QString& pstKbn) = nullptr;
+    // The lists: an optional number column before the phrase, the phrase
+    // column's width and the hidden columns of the phrase's key.
+    bool numberedLists = false;
+    int textWidth = 0;
+    int keyColumns = 0;
 };
 
 class PhraseListScreen : public QDialog {
@@ -40,7 +50,7 @@ public:
     bool DspSet(const QString& pstKbn, QString& pstString);
 
     // The set-up of DspSet without the modal loop (tests show the screen).
-    virtual void InitSet(const QString& pstKbn, const QString& pstString) = 0;
+    void InitSet(const QString& pstKbn, const QString& pstString);
     // Rebuilds the lists of the current kind.
     virtual void DataSet() = 0;
 
@@ -52,22 +62,14 @@ public:
     // Handlers.
     void GridClick(int list, int row);
     void GridDblClick(int list, int row);
-    virtual void RadioGroup1Click(int index) = 0;
-    void Button1Click(); // 追加
-    void Button2Click(); // 更新
-    void Button3Click(); // 削除
-    void BitBtn1Click(); // OK
-    void BitBtn2Click(); // キャンセル
+    void RadioGroup1Click(int index); // the kind of the choice, when it is another one
+    void Button1Click();              // 追加
+    void Button2Click();              // 更新
+    void Button3Click();              // 削除
+    void BitBtn1Click();              // OK
+    void BitBtn2Click();              // キャンセル
 
 protected:
-    // How the lists of a form look: an optional number column before the
-    // phrase, and the hidden columns of the phrase's key.
-    struct ListColumns {
-        bool numbered = false;
-        int textWidth = 0;
-        int keyColumns = 0;
-    };
-
     // The phrase a click in a list picked last. A double-click takes its
     // text for the working text; the key stays for "更新" and "削除".
     struct SelectedPhrase {
@@ -81,14 +83,12 @@ protected:
         QTableWidget* grid = nullptr;
     };
 
-    PhraseListScreen(TFBDataAccess& access, QWidget* parent, const QString& name, int width, int height,
-                     const ListColumns& columns);
+    PhraseListScreen(const PhraseScreenForm& form, std::unique_ptr<TeikeiPhraseStore> store, QWidget* parent);
 
     // The pieces of the screen, made by the form's screen in the order the
     // controls take the focus.
-    // "RadioGroup1": two choices of kind that call RadioGroup1Click(0 or 1).
-    QWidget* makeKindChoice(const QString& first, const QString& second);
-    QRadioButton* kindChoice(int index) const { return m_kindChoices.value(index); }
+    // "RadioGroup1": two choices, each of a kind of text.
+    QWidget* makeKindChoice(const QString& first, int firstKind, const QString& second, int secondKind);
     // The caption and list of number index (0 …), inside parent.
     PhraseList makeList(QWidget* parent, int index);
     // The working text "Memo1".
@@ -101,19 +101,12 @@ protected:
 
     // Empties every list (one empty row each) and the subject choice.
     void clearLists();
-    void showRows(int list, const QList<PhraseListRow>& rows);
+    // Fills the lists with the stored phrases of the current kind.
+    void showPhrases();
 
-    // The form's storage calls.
-    // Stores a new phrase of the current kind under the chosen subject.
-    virtual bool storeNew(const QString& text) = 0;
-    // True when the selection holds the key of a phrase.
-    virtual bool hasKey(const SelectedPhrase& phrase) const = 0;
-    // Replaces the selected phrase by its changed text (untrimmed).
-    virtual bool storeChanged(const SelectedPhrase& phrase, const QString& text) = 0;
-    virtual bool storeDeleted(const SelectedPhrase& phrase) = 0;
-
-    TFBDataAccess& m_access;
     int m_kind = 0;
+    // The editor's text as given, trimmed.
+    QString m_given;
 
     QList<QLabel*> m_captions;
     QList<QTableWidget*> m_grids;
@@ -127,8 +120,13 @@ protected:
     QPushButton* m_cancel = nullptr;
 
 private:
-    ListColumns m_columns;
+    void showRows(int list, const PhraseListRows& rows);
+
+    const PhraseScreenForm m_form;
+    std::unique_ptr<TeikeiPhraseStore> m_store;
+    // The kind choices and the kind of text of each.
     QList<QRadioButton*> m_kindChoices;
+    QList<int> m_choiceKinds;
     SelectedPhrase m_selected;
 };
 

@@ -1,7 +1,5 @@
 #include "plan/TfrmTeikei.h"
 
-#include "core/Clock.h"
-#include "db/FBDataAccess.h"
 #include "plan/TeikeiWidgets.h"
 
 #include <QComboBox>
@@ -9,21 +7,18 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace tesmarin {
 
 namespace {
-// The hidden columns of a list: TK_KBN, TK_CD.
-constexpr int kKbnPart = 0;
-constexpr int kCdPart = 1;
+// 843 x 652; each list shows the phrase alone and keeps TK_KBN, TK_CD hidden.
+const PhraseScreenForm form{"TfrmTeikei", 843, 652, teikei2022Kind, /*numberedLists=*/false, 450, 2};
 } // namespace
 
 TfrmTeikei::TfrmTeikei(TFBDataAccess& access, QWidget* parent)
-    : PhraseListScreen(access, parent, QStringLiteral("TfrmTeikei"), 843, 652,
-                       {.numbered = false, .textWidth = 450, .keyColumns = 2}) {
+    : PhraseListScreen(form, makeTeikei2022Store(access), parent) {
     // Left: the four lists.
     auto* listColumn = new QVBoxLayout;
     listColumn->setSpacing(2);
@@ -34,7 +29,7 @@ TfrmTeikei::TfrmTeikei(TFBDataAccess& access, QWidget* parent)
     }
 
     // Right: kind, working text, maintenance, OK and Cancel.
-    QWidget* kindBox = makeKindChoice(QStringLiteral("達成目標"), QStringLiteral("行動目標"));
+    QWidget* kindBox = makeKindChoice(QStringLiteral("達成目標"), 0, QStringLiteral("行動目標"), 1);
     makeWorkingText();
     makeMaintenance();
 
@@ -59,16 +54,6 @@ TfrmTeikei::TfrmTeikei(TFBDataAccess& access, QWidget* parent)
     layout->addLayout(rightColumn, 2);
 }
 
-void TfrmTeikei::InitSet(const QString& pstKbn, const QString& pstString) {
-    bR = false;
-    mstString = pstString;
-    m_given = pstString.trimmed();
-    m_memo->setPlainText(m_given);
-    m_kind = teikei2022Kind(pstKbn);
-    kindChoice(m_kind == 1 ? 1 : 0)->setChecked(true);
-    DataSet();
-}
-
 void TfrmTeikei::DataSet() {
     clearLists();
     const QString heading = teikei2022Heading(m_kind);
@@ -77,44 +62,10 @@ void TfrmTeikei::DataSet() {
         m_captions[i]->setText(heading + groups[i]);
     m_subjects->addItems(groups);
     m_subjects->setCurrentIndex(0);
-
-    TTeikeiList phrases;
-    m_access.IFMakeTKList(phrases);
-    const QList<Teikei2022Rows> lists = sortTeikei2022(phrases, m_kind);
-    for (int i = 0; i < 4; ++i) {
-        QList<PhraseListRow> rows;
-        for (const TTeikei& phrase : lists[i])
-            rows.append({QString(), phrase.NAIYO, {phrase.TK_KBN, QString::number(phrase.TK_CD)}});
-        showRows(i, rows);
-    }
+    showPhrases();
     // A change of kind starts again from the editor's text.
     m_memo->setPlainText(m_given);
     m_memo->moveCursor(QTextCursor::End);
-}
-
-void TfrmTeikei::RadioGroup1Click(int index) {
-    if (index == m_kind)
-        return;
-    m_kind = index;
-    DataSet();
-}
-
-bool TfrmTeikei::storeNew(const QString& text) {
-    const QString code = teikei2022Code(m_kind, m_subjects->currentIndex());
-    return m_access.IFInsTeikei(newTeikei2022(m_access, code, text, Clock::now()));
-}
-
-bool TfrmTeikei::hasKey(const SelectedPhrase& phrase) const {
-    return !phrase.key.value(kKbnPart).isEmpty() && phrase.key.value(kCdPart).toInt() > 0;
-}
-
-bool TfrmTeikei::storeChanged(const SelectedPhrase& phrase, const QString& text) {
-    return replaceTeikei2022(m_access, teikei2022Row(phrase.key.value(kKbnPart),
-                                                     phrase.key.value(kCdPart).toInt(), text, Clock::now()));
-}
-
-bool TfrmTeikei::storeDeleted(const SelectedPhrase& phrase) {
-    return m_access.IFDelTeikei(phrase.key.value(kKbnPart), phrase.key.value(kCdPart).toInt());
 }
 
 } // namespace tesmarin

@@ -1,7 +1,5 @@
 #include "plan/TfrmTeikei2024.h"
 
-#include "core/Clock.h"
-#include "db/FBDataAccess.h"
 #include "plan/PlanWidgets.h"
 #include "plan/TeikeiWidgets.h"
 
@@ -11,13 +9,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace tesmarin {
 
 namespace {
+// 930 x 611; each list shows "(n)" and the phrase and keeps TK_KBN, TK_KBN2,
+// TK_CD hidden.
+const PhraseScreenForm form{"TfrmTeikei2024", 930, 611, teikei2024Kind, /*numberedLists=*/true, 400, 3};
+
 // Lists shown for a kind: 4, 4, 2, 6.
 int shownLists(int kind) {
     return static_cast<int>(teikei2024ListSubjects(kind).size());
@@ -25,8 +26,7 @@ int shownLists(int kind) {
 } // namespace
 
 TfrmTeikei2024::TfrmTeikei2024(TFBDataAccess& access, QWidget* parent)
-    : PhraseListScreen(access, parent, QStringLiteral("TfrmTeikei2024"), 930, 611,
-                       {.numbered = true, .textWidth = 400, .keyColumns = 3}) {
+    : PhraseListScreen(form, makeTeikei2024Store(access), parent) {
     // Heading: the kind in brackets, or the choice between plan and action goal.
     m_heading = new QLabel(this);
     m_heading->setObjectName(QStringLiteral("Label1"));
@@ -34,7 +34,7 @@ TfrmTeikei2024::TfrmTeikei2024(TFBDataAccess& access, QWidget* parent)
     headingFont.setBold(true);
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
     m_heading->setFont(headingFont);
-    m_radioGroup = makeKindChoice(QStringLiteral("計　　画"), QStringLiteral("行動目標"));
+    m_radioGroup = makeKindChoice(QStringLiteral("計　　画"), 2, QStringLiteral("行動目標"), 3);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_heading);
@@ -101,19 +101,6 @@ TfrmTeikei2024::TfrmTeikei2024(TFBDataAccess& access, QWidget* parent)
     m_memo->setFixedHeight(110);
 }
 
-void TfrmTeikei2024::InitSet(const QString& pstKbn, const QString& pstString) {
-    bR = false;
-    mstString = pstString;
-    m_memo->setPlainText(pstString.trimmed());
-    m_memo->moveCursor(QTextCursor::End);
-    m_kind = teikei2024Kind(pstKbn);
-    if (m_kind == 3)
-        kindChoice(1)->setChecked(true);
-    else if (m_kind == 2)
-        kindChoice(0)->setChecked(true);
-    DataSet();
-}
-
 void TfrmTeikei2024::DataSet() {
     clearLists();
 
@@ -129,65 +116,14 @@ void TfrmTeikei2024::DataSet() {
 
     m_subjects->addItems(teikei2024SubjectChoices(m_kind));
     m_subjects->setCurrentIndex(0);
-
-    TTeikei2024List phrases;
-    m_access.IFMakeTKList2024(m_kind + 1, phrases);
-    const QList<TeikeiRows> lists = sortTeikei2024(phrases);
-    for (int i = 0; i < kTeikei2024ListCount; ++i) {
-        QList<PhraseListRow> rows;
-        for (const TeikeiRow& row : lists[i]) {
-            const TTeikei2024& phrase = row.phrase;
-            rows.append({row.label,
-                         phrase.NAIYO,
-                         {QString::number(phrase.TK_KBN), QString::number(phrase.TK_KBN2),
-                          QString::number(phrase.TK_CD)}});
-        }
-        showRows(i, rows);
-    }
+    showPhrases();
     const int shown = shownLists(m_kind);
     for (int i = 0; i < kTeikei2024ListCount; ++i)
         m_listPanels[i]->setVisible(i < shown);
 }
 
-void TfrmTeikei2024::RadioGroup1Click(int index) {
-    const int kind = index == 1 ? 3 : 2;
-    if (kind == m_kind)
-        return;
-    m_kind = kind;
-    DataSet();
-}
-
 void TfrmTeikei2024::Button4Click() {
     m_memo->clear();
-}
-
-TTeikei2024 TfrmTeikei2024::selectedKey(const SelectedPhrase& phrase) const {
-    // The hidden columns of a list: TK_KBN, TK_KBN2, TK_CD.
-    TTeikei2024 key;
-    key.TK_KBN = phrase.key.value(0).toInt();
-    key.TK_KBN2 = phrase.key.value(1).toInt();
-    key.TK_CD = phrase.key.value(2).toInt();
-    return key;
-}
-
-bool TfrmTeikei2024::storeNew(const QString& text) {
-    const int subject = teikei2024SubjectOf(m_subjects->currentText());
-    return m_access.IFInsTeikei2024(newTeikei2024(m_access, m_kind, subject, text, Clock::now()));
-}
-
-bool TfrmTeikei2024::hasKey(const SelectedPhrase& phrase) const {
-    const TTeikei2024 key = selectedKey(phrase);
-    return key.TK_KBN > 0 && key.TK_KBN2 > 0 && key.TK_CD > 0;
-}
-
-bool TfrmTeikei2024::storeChanged(const SelectedPhrase& phrase, const QString& text) {
-    return replaceTeikei2024(m_access,
-                             changedTeikei2024(selectedKey(phrase), phrase.label, text, Clock::now()));
-}
-
-bool TfrmTeikei2024::storeDeleted(const SelectedPhrase& phrase) {
-    const TTeikei2024 key = selectedKey(phrase);
-    return m_access.IFDelTeikei2024(key.TK_KBN, key.TK_KBN2, key.TK_CD);
 }
 
 } // namespace tesmarin
