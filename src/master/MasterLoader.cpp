@@ -17,17 +17,19 @@
 
 #include <QHash>
 #include <QSet>
+#include <array>
 #include <utility>
 
 namespace tesmarin {
 
 namespace {
 
+// What the rule of a kind made of one line.
 enum class RowOutcome {
     Added,    // a new row was stored
     Replaced, // a row replaced the rows of its key
-    LeftOut,  // left out by the loader's rules ("ZZZ", another kind, present already)
-    Skipped,  // cannot be a row of the table; described in the result
+    LeftOut,  // left out by the kind's rules ("ZZZ", another kind, present already)
+    Skipped,  // cannot be a row of the table; the reason is in the line's check
 };
 
 // The moment a load stamps on its rows.
@@ -39,6 +41,13 @@ struct Stamp {
 Stamp stampNow() {
     const QDateTime now = Clock::now();
     return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss"))};
+}
+
+// Sets the registration date, the update date and the update time of a row.
+template <typename Row> void stampRow(Row& row, const Stamp& stamp) {
+    row.RDATE = stamp.date;
+    row.UDATE = stamp.date;
+    row.UTIME = stamp.time;
 }
 
 // The largest number in an integer column.
@@ -55,107 +64,191 @@ int numberOrZero(const QString& text) {
     return ok ? value : 0;
 }
 
-// TKSKBN from the special-disease class of the disease file.
-QString specialDiseaseClass(const QString& source) {
-    static const QHash<QString, QString> classes = {
-        {QStringLiteral("3"), QStringLiteral("1")}, {QStringLiteral("4"), QStringLiteral("2")},
-        {QStringLiteral("5"), QStringLiteral("3")}, {QStringLiteral("7"), QStringLiteral("4")},
-        {QStringLiteral("8"), QStringLiteral("5")}, {QStringLiteral("9"), QStringLiteral("6")},
-    };
-    return classes.value(source.trimmed());
-}
+// One line of a master file as the rule of its kind sees it.
+struct MasterLine {
+    const QStringList& fields;
+    const Stamp& stamp; // the moment of the load
+    // The checks of the line's values; a rule that returns Skipped leaves
+    // the reason here.
+    FieldCheck& check;
 
-void noteSkipped(MasterLoadResult& result, qint64 lineNumber, const QString& problem) {
-    ++result.skipped;
-    if (result.skippedLines.size() < LineProblems::describedLimit)
-        result.skippedLines.append(lineProblem(lineNumber, problem));
-}
+    QString field(qsizetype position) const { return fieldAt(fields, position); }
+    RowOutcome skip(const QString& problem) {
+        check.fail(problem);
+        return RowOutcome::Skipped;
+    }
+};
 
-// Runs the lines of one file through a row handler, writing in batches.
+// How a kind of master file is read and logged.
+struct FileKind {
+    ColumnWidths widths;     // of the table it fills
+    QString title;           // its line in master.log; none when empty
+    bool headerLine = false; // the first line names the columns
+    // The count reported is the rows inserted, not the lines read.
+    bool countsInserted = false;
+};
+
+// A kind's rule over a line whose rows go into a batch of the master
+// database, and over a line whose row it stores on its own.
+using BatchRule = std::function<RowOutcome(MasterLine& line, BatchWriter::Statements& statements)>;
+using LineRule = std::function<RowOutcome(MasterLine& line)>;
+
+// Reads a master file line by line and hands each line to the rule of its
+// kind. Every line is counted once (lines == written + leftOut + skipped);
+// here, and only here, a line that is no row is counted and described.
 class FileLoad {
 public:
-    using Handler = std::function<RowOutcome(const QStringList& fields, BatchWriter::Statements& statements,
-                                             QString& problem)>;
+    FileLoad(const QString& path, FileKind kind, const MasterProgress& progress)
+        : m_reader(path), m_kind(std::move(kind)), m_progress(progress), m_stamp(stampNow()) {}
 
-    FileLoad(const QString& path, const MasterProgress& progress) : m_reader(path), m_progress(progress) {}
-
-    bool open(MasterLoadResult& result) {
-        if (m_reader.open())
-            return true;
-        result.error = m_reader.error();
-        return false;
-    }
-
-    // Reads the file to its end (or to the first row that the database
-    // refuses). skipFirstLine leaves out a header line.
-    void run(SqlConnection& connection, int rowsPerTransaction, bool skipFirstLine, const Handler& handler,
-             MasterLoadResult& result) {
+    // Reads every line, writing its rows in transactions of
+    // rowsPerTransaction rows, to the end of the file or to the first row
+    // that the database refuses (the rows before it stay).
+    MasterLoadResult inBatches(SqlConnection& connection, int rowsPerTransaction, const BatchRule& rule) {
+        if (!open())
+            return m_result;
         if (!connection.isOpen()) {
-            result.error = DbError(connection.label(), connection.openError()).message();
-            return;
+            m_result.error = DbError(connection.label(), connection.openError()).message();
+            return m_result;
         }
-        qint64 pendingAdded = 0;
-        qint64 pendingReplaced = 0;
-        QStringList fields;
         BatchWriter writer(connection, rowsPerTransaction);
         const BatchWriter::Outcome outcome = writer.run(
             [&](BatchWriter::Statements& statements) {
-                const TextFileReader::Status status = m_reader.nextFields(fields);
-                if (status == TextFileReader::Status::End || status == TextFileReader::Status::Error)
-                    return false;
-                ++result.lines;
-                if (skipFirstLine && m_reader.lineNumber() == 1) {
-                    ++result.leftOut;
-                } else if (status == TextFileReader::Status::TooLong) {
-                    noteSkipped(result, m_reader.lineNumber(), tooLongLineProblem(m_reader.maxLineBytes()));
-                } else {
-                    QString problem;
-                    switch (handler(fields, statements, problem)) {
-                    case RowOutcome::Added:
-                        ++pendingAdded;
-                        break;
-                    case RowOutcome::Replaced:
-                        ++pendingReplaced;
-                        break;
-                    case RowOutcome::LeftOut:
-                        ++result.leftOut;
-                        break;
-                    case RowOutcome::Skipped:
-                        noteSkipped(result, m_reader.lineNumber(), problem);
-                        break;
-                    }
-                }
-                if (m_progress)
-                    m_progress(result.lines);
-                return true;
+                return nextLine([&](MasterLine& line) { return rule(line, statements); });
             },
-            [&] {
-                result.written += pendingAdded + pendingReplaced;
-                result.replaced += pendingReplaced;
-                pendingAdded = 0;
-                pendingReplaced = 0;
-            });
+            [&] { countStored(); });
         if (!m_reader.error().isEmpty()) {
-            result.error = m_reader.error();
+            m_result.error = m_reader.error();
         } else if (outcome.commitFailed) {
             logDatabaseRefusal(m_reader.path() + QStringLiteral(" %1 行目まで").arg(m_reader.lineNumber()),
                                outcome.error);
-            result.error = QStringLiteral("%1 行目までの登録を確定できません: %2\n理由: %3")
-                               .arg(m_reader.lineNumber())
-                               .arg(m_reader.path(), databaseRefusalMessage(outcome.error));
+            m_result.error = QStringLiteral("%1 行目までの登録を確定できません: %2\n理由: %3")
+                                 .arg(m_reader.lineNumber())
+                                 .arg(m_reader.path(), databaseRefusalMessage(outcome.error));
         } else if (!outcome.error.isEmpty()) {
             logDatabaseRefusal(m_reader.path() + QStringLiteral(" %1 行目").arg(m_reader.lineNumber()),
                                outcome.error);
-            result.error = QStringLiteral("%1 行目を登録できません: %2\n理由: %3")
-                               .arg(m_reader.lineNumber())
-                               .arg(m_reader.path(), databaseRefusalMessage(outcome.error));
+            m_result.error = QStringLiteral("%1 行目を登録できません: %2\n理由: %3")
+                                 .arg(m_reader.lineNumber())
+                                 .arg(m_reader.path(), databaseRefusalMessage(outcome.error));
         }
+        return finish();
+    }
+
+    // Reads every line; the rule stores each row on its own and reports a
+    // row the database refuses as a skipped line.
+    MasterLoadResult rowByRow(const LineRule& rule) {
+        if (!open())
+            return m_result;
+        while (nextLine(rule))
+            countStored();
+        m_result.error = m_reader.error();
+        return finish();
     }
 
 private:
+    bool open() {
+        if (m_reader.open())
+            return true;
+        m_result.error = m_reader.error();
+        return false;
+    }
+
+    // Reads the next line and hands it to the rule; false at the end of the
+    // file or when the file cannot be read further.
+    template <typename Rule> bool nextLine(const Rule& rule) {
+        const TextFileReader::Status status = m_reader.nextFields(m_fields);
+        if (status == TextFileReader::Status::End || status == TextFileReader::Status::Error)
+            return false;
+        ++m_result.lines;
+        if (m_kind.headerLine && m_reader.lineNumber() == 1) {
+            ++m_result.leftOut;
+        } else if (status == TextFileReader::Status::TooLong) {
+            noteSkipped(tooLongLineProblem(m_reader.maxLineBytes()));
+        } else {
+            FieldCheck check(m_kind.widths);
+            MasterLine line{m_fields, m_stamp, check};
+            switch (rule(line)) {
+            case RowOutcome::Added:
+                ++m_storedAdded;
+                break;
+            case RowOutcome::Replaced:
+                ++m_storedReplaced;
+                break;
+            case RowOutcome::LeftOut:
+                ++m_result.leftOut;
+                break;
+            case RowOutcome::Skipped:
+                noteSkipped(check.problem());
+                break;
+            }
+        }
+        if (m_progress)
+            m_progress(m_result.lines);
+        return true;
+    }
+
+    void noteSkipped(const QString& problem) {
+        ++m_result.skipped;
+        if (m_result.skippedLines.size() < LineProblems::describedLimit)
+            m_result.skippedLines.append(lineProblem(m_reader.lineNumber(), problem));
+    }
+
+    // Counts the rows stored since the last count as written (a batch's rows
+    // once they are committed).
+    void countStored() {
+        m_result.written += m_storedAdded + m_storedReplaced;
+        m_result.replaced += m_storedReplaced;
+        m_storedAdded = 0;
+        m_storedReplaced = 0;
+    }
+
+    // The count, and the line of a completed load in master.log.
+    MasterLoadResult finish() {
+        m_result.count = m_kind.countsInserted ? m_result.written : m_result.lines;
+        if (!m_result.ok() || m_kind.title.isEmpty())
+            return m_result;
+        try {
+            WrtLog(ProgramFolder::filePath(QStringLiteral("master.log")),
+                   masterLogLine(m_kind.title, m_reader.path(), m_result.count));
+        } catch (const FileError& error) {
+            // The rows are stored; only the record of the load is missing.
+            m_result.warnings.append(QStringLiteral("master.log に書けません: ") + error.message());
+        }
+        return m_result;
+    }
+
     TextFileReader m_reader;
+    const FileKind m_kind;
     const MasterProgress& m_progress;
+    const Stamp m_stamp;
+    QStringList m_fields;
+    MasterLoadResult m_result;
+    qint64 m_storedAdded = 0;
+    qint64 m_storedReplaced = 0;
 };
+
+// Deletes the rows of a key and inserts the row that replaces them, as one
+// row of a batch.
+RowOutcome replaceRows(BatchWriter::Statements& statements, const QString& deleteSql, const SqlParams& key,
+                       const QString& insertSql, const SqlParams& row) {
+    const int removed = statements.change(deleteSql, key);
+    statements.exec(insertSql, row);
+    return removed > 0 ? RowOutcome::Replaced : RowOutcome::Added;
+}
+
+// True when the query finds a row.
+bool anyRow(BatchWriter::Statements& statements, const QString& sql, const SqlParams& params) {
+    QSqlQuery& query = statements.select(sql, params);
+    const bool found = query.next();
+    query.finish();
+    return found;
+}
+
+// ---- Diseases ----
+
+// The codes of diabetes, hypertension and dyslipidaemia (SSKBN 1, 2, 3).
+using DiseaseKinds = std::array<QSet<QString>, 3>;
 
 // Reads position 0 (trimmed) of every line of a disease-kind list file.
 // Lines without a usable code are passed over: a code that is not in the
@@ -190,17 +283,288 @@ bool readCodeList(const QString& path, const QString& what, QSet<QString>& codes
     return error.isEmpty();
 }
 
-void finish(MasterLoadResult& result, const QString& title, const QString& file, bool countInserted) {
-    result.count = countInserted ? result.written : result.lines;
-    if (!result.ok() || title.isEmpty())
-        return;
-    try {
-        WrtLog(ProgramFolder::filePath(QStringLiteral("master.log")),
-               masterLogLine(title, file, result.count));
-    } catch (const FileError& error) {
-        // The rows are stored; only the record of the load is missing.
-        result.warnings.append(QStringLiteral("master.log に書けません: ") + error.message());
+// TKSKBN from the special-disease class of the disease file.
+QString specialDiseaseClass(const QString& source) {
+    static const QHash<QString, QString> classes = {
+        {QStringLiteral("3"), QStringLiteral("1")}, {QStringLiteral("4"), QStringLiteral("2")},
+        {QStringLiteral("5"), QStringLiteral("3")}, {QStringLiteral("7"), QStringLiteral("4")},
+        {QStringLiteral("8"), QStringLiteral("5")}, {QStringLiteral("9"), QStringLiteral("6")},
+    };
+    return classes.value(source.trimmed());
+}
+
+RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, const DiseaseKinds& kinds) {
+    TByomei record;
+    record.BYOMEICD = line.field(0);
+    record.BYOMEI = line.field(1);
+    if (record.BYOMEI.startsWith(QLatin1String("ZZZ")))
+        return RowOutcome::LeftOut;
+    record.KBN = QStringLiteral("1");
+    record.HDATE = line.field(3);
+    record.TKSKBN = specialDiseaseClass(line.field(2));
+    const QString code = record.BYOMEICD.trimmed();
+    for (int i = 0; i < 3; ++i) {
+        if (kinds[i].contains(code))
+            record.SSKBN = i + 1;
     }
+    stampRow(record, line.stamp);
+    // A blank code would delete every disease (the delete goes by code
+    // alone).
+    if (!line.check.key(QStringLiteral("病名コード"), "BYOMEICD", record.BYOMEICD)
+             .text(QStringLiteral("病名"), "BYOMEI", record.BYOMEI)
+             .text(QStringLiteral("日付"), "HDATE", record.HDATE)
+             .ok())
+        return RowOutcome::Skipped;
+    return replaceRows(statements, mststatements::deleteByomei(),
+                       {{QStringLiteral("sData1"), record.BYOMEICD}}, mststatements::insertByomei(),
+                       mststatements::byomeiParams(record));
+}
+
+// ---- Modifiers ----
+
+RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& statements) {
+    static const QString deleteByomeiOfKind =
+        QStringLiteral("DELETE FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 AND \"KBN\"=:sData2");
+    TByomei record;
+    record.BYOMEICD = line.field(2);
+    record.BYOMEI = line.field(6);
+    record.KBN = QStringLiteral("2");
+    record.HDATE = QStringLiteral("");
+    record.TKSKBN = QStringLiteral("");
+    record.SSKBN = 0;
+    stampRow(record, line.stamp);
+    if (!line.check.key(QStringLiteral("修飾語コード"), "BYOMEICD", record.BYOMEICD)
+             .text(QStringLiteral("修飾語"), "BYOMEI", record.BYOMEI)
+             .ok())
+        return RowOutcome::Skipped;
+    // The row of the same code and kind is replaced, so the load works over
+    // the default master and again over its own earlier load.
+    return replaceRows(statements, deleteByomeiOfKind,
+                       {{QStringLiteral("sData1"), record.BYOMEICD}, {QStringLiteral("sData2"), record.KBN}},
+                       mststatements::insertByomei(), mststatements::byomeiParams(record));
+}
+
+// ---- Procedures (ORCA master and national basic master) ----
+
+// False, with the reason in check, when the record cannot be a row of
+// tbl_srymst.
+bool fitsSryMst(FieldCheck& check, const TSryMst& record) {
+    return check.key(QStringLiteral("コード"), "SRYCD", record.SRYCD)
+        .key(QStringLiteral("開始日"), "STRDATE", record.STRDATE)
+        .key(QStringLiteral("終了日"), "ENDDATE", record.ENDDATE)
+        .text(QStringLiteral("名称"), "NAME", record.NAME)
+        .text(QStringLiteral("カナ名称"), "KANANAME", record.KANANAME)
+        .text(QStringLiteral("単位名"), "TANINAME", record.TANINAME)
+        .text(QStringLiteral("点数"), "TNS", record.TNS)
+        .text(QStringLiteral("薬価基準コード"), "YAKAKJNCD", record.YAKAKJNCD)
+        .text(QStringLiteral("診療区分"), "SRYKBN", record.SRYKBN)
+        .ok();
+}
+
+SqlParams sryMstKey(const TSryMst& record) {
+    return {{QStringLiteral("sData1"), record.SRYCD},
+            {QStringLiteral("sData2"), record.STRDATE},
+            {QStringLiteral("sData3"), record.ENDDATE}};
+}
+
+RowOutcome storeOrcaProcedure(MasterLine& line, BatchWriter::Statements& statements) {
+    static const QString firstDate = QStringLiteral("20120401");
+    TSryMst record;
+    record.SRYCD = line.field(0).trimmed();
+    record.STRDATE = line.field(1).trimmed();
+    // The code and its period are the key; a line holding a code alone is no
+    // row (an empty start date would become the first date below).
+    if (isBlank(record.STRDATE))
+        return line.skip(QStringLiteral("開始日がありません"));
+    if (record.STRDATE < firstDate)
+        record.STRDATE = firstDate;
+    record.ENDDATE = line.field(2).trimmed();
+    record.SRYKBN = line.field(3).trimmed();
+    record.NAME = line.field(5);
+    record.TNS = line.field(6);
+    record.TANINAME = line.field(8).trimmed();
+    record.YKBN = numberOrZero(line.field(9));
+    record.GAIRAIKBN = numberOrZero(line.field(10));
+    record.YAKAKJNCD = line.field(11).trimmed();
+    record.SPKBN = record.YAKAKJNCD.startsWith(QLatin1String("2649")) ? 1 : 0;
+    record.KANANAME = line.field(12);
+    record.GZKBN = 1;
+    stampRow(record, line.stamp);
+    if (!fitsSryMst(line.check, record))
+        return RowOutcome::Skipped;
+    if (anyRow(statements, mststatements::sryMstKeyExists(), sryMstKey(record)))
+        return RowOutcome::LeftOut;
+    statements.exec(mststatements::insertSryMst(), mststatements::sryMstParams(record));
+    return RowOutcome::Added;
+}
+
+// The validity period of every row of the national basic master.
+const QString openStart = QStringLiteral("00000000");
+const QString openEnd = QStringLiteral("99999999");
+
+// Fills the record from a line of the national basic master by its kind
+// (position 1): S, Y, T or C. Records of other kinds are left out.
+RowOutcome readBasicProcedure(MasterLine& line, TSryMst& record) {
+    const QString kind = line.field(1).trimmed();
+    record.SRYCD = line.field(2).trimmed();
+    record.NAME = line.field(4);
+    record.TNS = line.field(11);
+    record.KANANAME = QStringLiteral("");
+    record.TANINAME = QStringLiteral("");
+    record.YAKAKJNCD = QStringLiteral("");
+    record.SRYKBN = QStringLiteral("");
+    record.GZKBN = 1;
+    record.STRDATE = openStart;
+    record.ENDDATE = openEnd;
+    if (kind == QLatin1String("S")) {
+        record.SRYKBN = record.SRYCD.left(2);
+        record.GAIRAIKBN = numberOrZero(line.field(55));
+    } else if (kind == QLatin1String("Y")) {
+        record.TANINAME = line.field(9);
+        record.YAKAKJNCD = line.field(31);
+        record.YKBN = numberOrZero(line.field(27));
+        record.SPKBN = record.YAKAKJNCD.trimmed().startsWith(QLatin1String("2649")) ? 1 : 0;
+    } else if (kind == QLatin1String("T")) {
+        record.TANINAME = line.field(9);
+    } else if (kind == QLatin1String("C")) {
+        if (isBlank(line.field(2)) && isBlank(line.field(3)) && isBlank(line.field(4)))
+            return line.skip(QStringLiteral("コードがありません"));
+        record.SRYCD = GetSryCd(line.field(2), line.field(3), line.field(4));
+        record.NAME = line.field(6);
+        record.KANANAME = StrConv(line.field(8), kStrConvWide);
+        int* const embedded[] = {&record.STR1,  &record.MJIS1, &record.STR2,  &record.MJIS2, &record.STR3,
+                                 &record.MJIS3, &record.STR4,  &record.MJIS4, &record.STR5,  &record.MJIS5};
+        for (int i = 0; i < 10; ++i)
+            *embedded[i] = numberOrZero(line.field(9 + i));
+    } else {
+        // Records of other kinds are not for this table.
+        return RowOutcome::LeftOut;
+    }
+    return RowOutcome::Added;
+}
+
+// True when the code has a row valid on the date priced other than "0", or
+// when the record's key is present already: a code priced "0" is loaded
+// once, not again on every load.
+bool basicProcedurePresent(BatchWriter::Statements& statements, const TSryMst& record, const QString& date) {
+    QSqlQuery& valid =
+        statements.select(mststatements::sryMstValidOn(), {{QStringLiteral("sData1"), record.SRYCD},
+                                                           {QStringLiteral("sData2"), date},
+                                                           {QStringLiteral("sData3"), date}});
+    // The price of the row valid on the date ("0" when there is none).
+    QString price = QStringLiteral("0");
+    bool first = true;
+    bool keyPresent = false;
+    while (valid.next()) {
+        if (first) {
+            price = valid.isNull(2) ? QString() : valid.value(2).toString();
+            while (price.endsWith(QLatin1Char(' ')))
+                price.chop(1);
+            first = false;
+        }
+        if (valid.value(0).toString().trimmed() == openStart &&
+            valid.value(1).toString().trimmed() == openEnd)
+            keyPresent = true;
+    }
+    valid.finish();
+    return price != QLatin1String("0") || keyPresent;
+}
+
+RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statements) {
+    TSryMst record;
+    const RowOutcome read = readBasicProcedure(line, record);
+    if (read != RowOutcome::Added)
+        return read;
+    stampRow(record, line.stamp);
+    if (!fitsSryMst(line.check, record))
+        return RowOutcome::Skipped;
+    if (basicProcedurePresent(statements, record, line.stamp.date))
+        return RowOutcome::LeftOut;
+    statements.exec(mststatements::insertSryMst(), mststatements::sryMstParams(record));
+    return RowOutcome::Added;
+}
+
+// ---- Excluding codes ----
+
+RowOutcome storeOmitCode(MasterLine& line, BatchWriter::Statements& statements, int kind) {
+    TOmit record;
+    record.SRYCD = line.field(0);
+    record.SSKBN = kind;
+    stampRow(record, line.stamp);
+    if (!line.check.key(QStringLiteral("除外コード"), "SRYCD", record.SRYCD).ok())
+        return RowOutcome::Skipped;
+    return replaceRows(statements, mststatements::deleteOmit(), {{QStringLiteral("sData1"), record.SRYCD}},
+                       mststatements::insertOmit(), mststatements::omitParams(record));
+}
+
+// ---- Phrases ----
+
+// The (category, number) keys a load of 2022 phrases has written.
+using Phrase2022Keys = QSet<QPair<QString, int>>;
+
+// A key repeated in the file is reported; a key present from before (an
+// earlier load; the clinic may have edited the phrase since) is left as it
+// is. Each row is stored on its own in the clinic database.
+RowOutcome storePhrase2022(MasterLine& line, TFBDataAccess& clinic, Phrase2022Keys& writtenKeys) {
+    if (line.field(2).isEmpty())
+        return RowOutcome::LeftOut;
+    TTeikei record;
+    record.NAIYO = line.field(2);
+    record.TK_KBN = line.field(0);
+    record.RDATE = line.stamp.date;
+    record.RTIME = line.stamp.time;
+    if (!line.check.key(QStringLiteral("区分"), "TK_KBN", record.TK_KBN)
+             .integer(QStringLiteral("番号"), line.field(1), 1, largestNumber, record.TK_CD)
+             .text(QStringLiteral("定型文"), "NAIYO", record.NAIYO)
+             .ok())
+        return RowOutcome::Skipped;
+    if (writtenKeys.contains({record.TK_KBN, record.TK_CD}))
+        return line.skip(QStringLiteral("区分 %1 の番号 %2 の定型文はすでに登録されています")
+                             .arg(record.TK_KBN)
+                             .arg(record.TK_CD));
+    TTeikei present = record;
+    if (clinic.IFGetTeikei(present))
+        return RowOutcome::LeftOut;
+    if (!clinic.IFInsTeikei(record)) // the engine's text is in SYSTEM.log already
+        return line.skip(QStringLiteral("登録できません: ") +
+                         databaseRefusalMessage(clinic.connection().lastError()));
+    writtenKeys.insert({record.TK_KBN, record.TK_CD});
+    return RowOutcome::Added;
+}
+
+RowOutcome storePhrase2024(MasterLine& line, BatchWriter::Statements& statements) {
+    static const QString maxStatement = QStringLiteral(
+        "SELECT max(\"TK_CD\") FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2");
+    static const QString presentStatement =
+        QStringLiteral("SELECT 1 FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2 AND "
+                       "\"NAIYO\"=:sData3");
+    TTeikei2024 record;
+    record.NAIYO = line.field(3).trimmed();
+    if (record.NAIYO.isEmpty())
+        return RowOutcome::LeftOut;
+    record.NUM = line.field(2).trimmed();
+    record.UKBN = 0;
+    record.RDATE = line.stamp.date;
+    record.RTIME = line.stamp.time;
+    if (!line.check.integer(QStringLiteral("種類"), line.field(0), 1, largestNumber, record.TK_KBN)
+             .integer(QStringLiteral("項目"), line.field(1), 1, largestNumber, record.TK_KBN2)
+             .text(QStringLiteral("番号表示"), "NUM", record.NUM)
+             .text(QStringLiteral("定型文"), "NAIYO", record.NAIYO)
+             .ok())
+        return RowOutcome::Skipped;
+    // A phrase already under its kind and subject (an earlier load of the
+    // same file, the default master) is not added a second time.
+    if (anyRow(statements, presentStatement,
+               {{QStringLiteral("sData1"), record.TK_KBN},
+                {QStringLiteral("sData2"), record.TK_KBN2},
+                {QStringLiteral("sData3"), record.NAIYO}}))
+        return RowOutcome::LeftOut;
+    QSqlQuery& highest = statements.select(maxStatement, {{QStringLiteral("sData1"), record.TK_KBN},
+                                                          {QStringLiteral("sData2"), record.TK_KBN2}});
+    record.TK_CD = highest.next() && !highest.isNull(0) ? highest.value(0).toInt() + 1 : 1;
+    highest.finish();
+    statements.exec(teikei2024InsertStatement(), teikei2024InsertParams(record));
+    return RowOutcome::Added;
 }
 
 } // namespace
@@ -229,425 +593,67 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
         {hypertensionFile, QStringLiteral("高血圧症ファイル")},
         {dyslipidaemiaFile, QStringLiteral("脂質異常症ファイル")},
     };
-    QSet<QString> kinds[3];
+    DiseaseKinds kinds;
     for (int i = 0; i < 3; ++i) {
         if (!readCodeList(listFiles[i].first, listFiles[i].second, kinds[i], result.error))
             return result;
     }
-    FileLoad load(file, m_progress);
-    if (!load.open(result))
-        return result;
-
-    const Stamp stamp = stampNow();
-    const ColumnWidths widths = ColumnWidths::master("tbl_byomei");
-    load.run(
-        m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
-            TByomei record;
-            record.BYOMEICD = fieldAt(fields, 0);
-            record.BYOMEI = fieldAt(fields, 1);
-            if (record.BYOMEI.startsWith(QLatin1String("ZZZ")))
-                return RowOutcome::LeftOut;
-            record.KBN = QStringLiteral("1");
-            record.HDATE = fieldAt(fields, 3);
-            record.TKSKBN = specialDiseaseClass(fieldAt(fields, 2));
-            const QString code = record.BYOMEICD.trimmed();
-            for (int i = 0; i < 3; ++i) {
-                if (kinds[i].contains(code))
-                    record.SSKBN = i + 1;
-            }
-            record.RDATE = stamp.date;
-            record.UDATE = stamp.date;
-            record.UTIME = stamp.time;
-            // A blank code would delete every disease (the delete goes by
-            // code alone).
-            FieldCheck check(widths);
-            check.key(QStringLiteral("病名コード"), "BYOMEICD", record.BYOMEICD)
-                .text(QStringLiteral("病名"), "BYOMEI", record.BYOMEI)
-                .text(QStringLiteral("日付"), "HDATE", record.HDATE);
-            if (!check.ok()) {
-                problem = check.problem();
-                return RowOutcome::Skipped;
-            }
-            const int replaced = statements.change(mststatements::deleteByomei(),
-                                                   {{QStringLiteral("sData1"), record.BYOMEICD}});
-            statements.exec(mststatements::insertByomei(), mststatements::byomeiParams(record));
-            return replaced > 0 ? RowOutcome::Replaced : RowOutcome::Added;
-        },
-        result);
-    finish(result, titleCsvSet2(), file, false);
-    return result;
+    return FileLoad(file, {.widths = ColumnWidths::master("tbl_byomei"), .title = titleCsvSet2()}, m_progress)
+        .inBatches(m_master.connection(), m_rowsPerTransaction,
+                   [&kinds](MasterLine& line, BatchWriter::Statements& statements) {
+                       return storeDisease(line, statements, kinds);
+                   });
 }
 
 MasterLoadResult MasterLoader::CsvSet(const QString& file) {
-    const QString deleteByomeiOfKind =
-        QStringLiteral("DELETE FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 AND \"KBN\"=:sData2");
-    MasterLoadResult result;
-    FileLoad load(file, m_progress);
-    if (!load.open(result))
-        return result;
-    const Stamp stamp = stampNow();
-    const ColumnWidths widths = ColumnWidths::master("tbl_byomei");
-    load.run(
-        m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
-            TByomei record;
-            record.BYOMEICD = fieldAt(fields, 2);
-            record.BYOMEI = fieldAt(fields, 6);
-            record.KBN = QStringLiteral("2");
-            record.HDATE = QStringLiteral("");
-            record.TKSKBN = QStringLiteral("");
-            record.SSKBN = 0;
-            record.RDATE = stamp.date;
-            record.UDATE = stamp.date;
-            record.UTIME = stamp.time;
-            FieldCheck check(widths);
-            check.key(QStringLiteral("修飾語コード"), "BYOMEICD", record.BYOMEICD)
-                .text(QStringLiteral("修飾語"), "BYOMEI", record.BYOMEI);
-            if (!check.ok()) {
-                problem = check.problem();
-                return RowOutcome::Skipped;
-            }
-            // The row of the same code and kind is replaced, so the load works
-            // over the default master and again over its own earlier load.
-            const int removed =
-                statements.change(deleteByomeiOfKind, {{QStringLiteral("sData1"), record.BYOMEICD},
-                                                       {QStringLiteral("sData2"), record.KBN}});
-            statements.exec(mststatements::insertByomei(), mststatements::byomeiParams(record));
-            return removed > 0 ? RowOutcome::Replaced : RowOutcome::Added;
-            statements.exec(mststatements::insertByomei(), mststatements::byomeiParams(record));
-            return RowOutcome::Added;
-        },
-        result);
-    finish(result, titleCsvSet(), file, false);
-    return result;
+    return FileLoad(file, {.widths = ColumnWidths::master("tbl_byomei"), .title = titleCsvSet()}, m_progress)
+        .inBatches(m_master.connection(), m_rowsPerTransaction, storeModifier);
 }
-
-namespace {
-// Empty when the record can be a row of tbl_srymst; otherwise why not.
-QString sryMstProblem(const ColumnWidths& widths, const TSryMst& record) {
-    FieldCheck check(widths);
-    check.key(QStringLiteral("コード"), "SRYCD", record.SRYCD)
-        .key(QStringLiteral("開始日"), "STRDATE", record.STRDATE)
-        .key(QStringLiteral("終了日"), "ENDDATE", record.ENDDATE)
-        .text(QStringLiteral("名称"), "NAME", record.NAME)
-        .text(QStringLiteral("カナ名称"), "KANANAME", record.KANANAME)
-        .text(QStringLiteral("単位名"), "TANINAME", record.TANINAME)
-        .text(QStringLiteral("点数"), "TNS", record.TNS)
-        .text(QStringLiteral("薬価基準コード"), "YAKAKJNCD", record.YAKAKJNCD)
-        .text(QStringLiteral("診療区分"), "SRYKBN", record.SRYKBN);
-    return check.problem();
-}
-
-SqlParams keyParams(const TSryMst& record) {
-    return {{QStringLiteral("sData1"), record.SRYCD},
-            {QStringLiteral("sData2"), record.STRDATE},
-            {QStringLiteral("sData3"), record.ENDDATE}};
-}
-
-void stampSryMst(TSryMst& record, const Stamp& stamp) {
-    record.RDATE = stamp.date;
-    record.UDATE = stamp.date;
-    record.UTIME = stamp.time;
-}
-} // namespace
 
 MasterLoadResult MasterLoader::OrcaMstSet(const QString& file) {
-    MasterLoadResult result;
-    FileLoad load(file, m_progress);
-    if (!load.open(result))
-        return result;
-    const Stamp stamp = stampNow();
-    const ColumnWidths widths = ColumnWidths::master("tbl_srymst");
-    const QString firstDate = QStringLiteral("20120401");
-    load.run(
-        m_master.connection(), m_rowsPerTransaction, true,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
-            TSryMst record;
-            record.SRYCD = fieldAt(fields, 0).trimmed();
-            record.STRDATE = fieldAt(fields, 1).trimmed();
-            // The code and its period are the key; a line holding a code
-            // alone is no row (an empty start date would become the first
-            // date below).
-            if (isBlank(record.STRDATE)) {
-                problem = QStringLiteral("開始日がありません");
-                return RowOutcome::Skipped;
-            }
-            if (record.STRDATE < firstDate)
-                record.STRDATE = firstDate;
-            record.ENDDATE = fieldAt(fields, 2).trimmed();
-            record.SRYKBN = fieldAt(fields, 3).trimmed();
-            record.NAME = fieldAt(fields, 5);
-            record.TNS = fieldAt(fields, 6);
-            record.TANINAME = fieldAt(fields, 8).trimmed();
-            record.YKBN = numberOrZero(fieldAt(fields, 9));
-            record.GAIRAIKBN = numberOrZero(fieldAt(fields, 10));
-            record.YAKAKJNCD = fieldAt(fields, 11).trimmed();
-            record.SPKBN = record.YAKAKJNCD.startsWith(QLatin1String("2649")) ? 1 : 0;
-            record.KANANAME = fieldAt(fields, 12);
-            record.GZKBN = 1;
-            stampSryMst(record, stamp);
-            problem = sryMstProblem(widths, record);
-            if (!problem.isEmpty())
-                return RowOutcome::Skipped;
-            QSqlQuery& present = statements.select(mststatements::sryMstKeyExists(), keyParams(record));
-            const bool exists = present.next();
-            present.finish();
-            if (exists)
-                return RowOutcome::LeftOut;
-            statements.exec(mststatements::insertSryMst(), mststatements::sryMstParams(record));
-            return RowOutcome::Added;
-        },
-        result);
-    finish(result, titleOrcaMstSet(), file, true);
-    return result;
+    return FileLoad(file,
+                    {.widths = ColumnWidths::master("tbl_srymst"),
+                     .title = titleOrcaMstSet(),
+                     .headerLine = true,
+                     .countsInserted = true},
+                    m_progress)
+        .inBatches(m_master.connection(), m_rowsPerTransaction, storeOrcaProcedure);
 }
 
 MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
-    MasterLoadResult result;
-    FileLoad load(file, m_progress);
-    if (!load.open(result))
-        return result;
-    const Stamp stamp = stampNow();
-    const ColumnWidths widths = ColumnWidths::master("tbl_srymst");
-    const QString openStart = QStringLiteral("00000000");
-    const QString openEnd = QStringLiteral("99999999");
-    load.run(
-        m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
-            const QString kind = fieldAt(fields, 1).trimmed();
-            TSryMst record;
-            record.SRYCD = fieldAt(fields, 2).trimmed();
-            record.NAME = fieldAt(fields, 4);
-            record.TNS = fieldAt(fields, 11);
-            record.KANANAME = QStringLiteral("");
-            record.TANINAME = QStringLiteral("");
-            record.YAKAKJNCD = QStringLiteral("");
-            record.SRYKBN = QStringLiteral("");
-            record.GZKBN = 1;
-            record.STRDATE = openStart;
-            record.ENDDATE = openEnd;
-            if (kind == QLatin1String("S")) {
-                record.SRYKBN = record.SRYCD.left(2);
-                record.GAIRAIKBN = numberOrZero(fieldAt(fields, 55));
-            } else if (kind == QLatin1String("Y")) {
-                record.TANINAME = fieldAt(fields, 9);
-                record.YAKAKJNCD = fieldAt(fields, 31);
-                record.YKBN = numberOrZero(fieldAt(fields, 27));
-                record.SPKBN = record.YAKAKJNCD.trimmed().startsWith(QLatin1String("2649")) ? 1 : 0;
-            } else if (kind == QLatin1String("T")) {
-                record.TANINAME = fieldAt(fields, 9);
-            } else if (kind == QLatin1String("C")) {
-                if (isBlank(fieldAt(fields, 2)) && isBlank(fieldAt(fields, 3)) &&
-                    isBlank(fieldAt(fields, 4))) {
-                    problem = QStringLiteral("コードがありません");
-                    return RowOutcome::Skipped;
-                }
-                record.SRYCD = GetSryCd(fieldAt(fields, 2), fieldAt(fields, 3), fieldAt(fields, 4));
-                record.NAME = fieldAt(fields, 6);
-                record.KANANAME = StrConv(fieldAt(fields, 8), kStrConvWide);
-                int* const embedded[] = {&record.STR1, &record.MJIS1, &record.STR2, &record.MJIS2,
-                                         &record.STR3, &record.MJIS3, &record.STR4, &record.MJIS4,
-                                         &record.STR5, &record.MJIS5};
-                for (int i = 0; i < 10; ++i)
-                    *embedded[i] = numberOrZero(fieldAt(fields, 9 + i));
-            } else {
-                // Records of other kinds are not for this table.
-                return RowOutcome::LeftOut;
-            }
-            stampSryMst(record, stamp);
-            problem = sryMstProblem(widths, record);
-            if (!problem.isEmpty())
-                return RowOutcome::Skipped;
-
-            // The price of the row valid today ("0" when there is none), and
-            // whether this row's key is already present: a code priced "0" is
-            // loaded once, not again on every load.
-            QSqlQuery& valid =
-                statements.select(mststatements::sryMstValidOn(), {{QStringLiteral("sData1"), record.SRYCD},
-                                                                   {QStringLiteral("sData2"), stamp.date},
-                                                                   {QStringLiteral("sData3"), stamp.date}});
-            QString price = QStringLiteral("0");
-            bool first = true;
-            bool keyPresent = false;
-            while (valid.next()) {
-                if (first) {
-                    price = valid.isNull(2) ? QString() : valid.value(2).toString();
-                    while (price.endsWith(QLatin1Char(' ')))
-                        price.chop(1);
-                    first = false;
-                }
-                if (valid.value(0).toString().trimmed() == openStart &&
-                    valid.value(1).toString().trimmed() == openEnd)
-                    keyPresent = true;
-            }
-            valid.finish();
-            if (price != QLatin1String("0") || keyPresent)
-                return RowOutcome::LeftOut;
-            statements.exec(mststatements::insertSryMst(), mststatements::sryMstParams(record));
-            return RowOutcome::Added;
-        },
-        result);
-    finish(result, titleSryMstSet(), file, true);
-    return result;
+    return FileLoad(file,
+                    {.widths = ColumnWidths::master("tbl_srymst"),
+                     .title = titleSryMstSet(),
+                     .countsInserted = true},
+                    m_progress)
+        .inBatches(m_master.connection(), m_rowsPerTransaction, storeBasicProcedure);
 }
 
 MasterLoadResult MasterLoader::CsvSet4(const QString& file) {
-    MasterLoadResult result;
-    FileLoad load(file, m_progress);
-    if (!load.open(result))
-        return result;
-    const Stamp stamp = stampNow();
-    const ColumnWidths widths = ColumnWidths::master("tbl_omit");
     const int kind =
         file.contains(QStringLiteral("オンライン")) || file.contains(QStringLiteral("コロナ")) ? 2 : 1;
-    load.run(
-        m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
-            TOmit record;
-            record.SRYCD = fieldAt(fields, 0);
-            record.SSKBN = kind;
-            record.RDATE = stamp.date;
-            record.UDATE = stamp.date;
-            record.UTIME = stamp.time;
-            FieldCheck check(widths);
-            check.key(QStringLiteral("除外コード"), "SRYCD", record.SRYCD);
-            if (!check.ok()) {
-                problem = check.problem();
-                return RowOutcome::Skipped;
-            }
-            const int replaced =
-                statements.change(mststatements::deleteOmit(), {{QStringLiteral("sData1"), record.SRYCD}});
-            statements.exec(mststatements::insertOmit(), mststatements::omitParams(record));
-            return replaced > 0 ? RowOutcome::Replaced : RowOutcome::Added;
-        },
-        result);
-    finish(result, QString(), file, false);
-    return result;
+    // A load of excluding codes writes no line in master.log.
+    return FileLoad(file, {.widths = ColumnWidths::master("tbl_omit"), .title = QString()}, m_progress)
+        .inBatches(m_master.connection(), m_rowsPerTransaction,
+                   [kind](MasterLine& line, BatchWriter::Statements& statements) {
+                       return storeOmitCode(line, statements, kind);
+                   });
 }
 
 MasterLoadResult MasterLoader::CsvSet3(const QString& file) {
-    MasterLoadResult result;
     if (!m_clinic) {
+        MasterLoadResult result;
         result.error = QStringLiteral("診療データベースが開かれていません");
         return result;
     }
-    TextFileReader reader(file);
-    if (!reader.open()) {
-        result.error = reader.error();
-        return result;
-    }
-    const Stamp stamp = stampNow();
-    const ColumnWidths widths = ColumnWidths::clinic("TEIKEI");
-    // Keys written by this load: a key repeated in the file is reported,
-    // a key present from before (an earlier load; the clinic may have edited
-    // the phrase since) is left as it is.
-    QSet<QPair<QString, int>> writtenKeys;
-    QStringList fields;
-    for (;;) {
-        const TextFileReader::Status status = reader.nextFields(fields);
-        if (status == TextFileReader::Status::End || status == TextFileReader::Status::Error)
-            break;
-        ++result.lines;
-        if (status == TextFileReader::Status::TooLong) {
-            noteSkipped(result, reader.lineNumber(), tooLongLineProblem(reader.maxLineBytes()));
-        } else if (fieldAt(fields, 2).isEmpty()) {
-            ++result.leftOut;
-        } else {
-            TTeikei record;
-            record.NAIYO = fieldAt(fields, 2);
-            record.TK_KBN = fieldAt(fields, 0);
-            record.RDATE = stamp.date;
-            record.RTIME = stamp.time;
-            FieldCheck check(widths);
-            check.key(QStringLiteral("区分"), "TK_KBN", record.TK_KBN)
-                .integer(QStringLiteral("番号"), fieldAt(fields, 1), 1, largestNumber, record.TK_CD)
-                .text(QStringLiteral("定型文"), "NAIYO", record.NAIYO);
-            bool presentBefore = false;
-            if (check.ok()) {
-                const QPair<QString, int> key{record.TK_KBN, record.TK_CD};
-                TTeikei present = record;
-                if (writtenKeys.contains(key))
-                    check.fail(QStringLiteral("区分 %1 の番号 %2 の定型文はすでに登録されています")
-                                   .arg(record.TK_KBN)
-                                   .arg(record.TK_CD));
-                else
-                    presentBefore = m_clinic->IFGetTeikei(present);
-            }
-            if (presentBefore) {
-                ++result.leftOut;
-            } else if (!check.ok()) {
-                noteSkipped(result, reader.lineNumber(), check.problem());
-            } else if (m_clinic->IFInsTeikei(record)) {
-                writtenKeys.insert({record.TK_KBN, record.TK_CD});
-                ++result.written;
-            } else { // the engine's text is in SYSTEM.log already
-                noteSkipped(result, reader.lineNumber(),
-                            QStringLiteral("登録できません: ") +
-                                databaseRefusalMessage(m_clinic->connection().lastError()));
-            }
-        }
-        if (m_progress)
-            m_progress(result.lines);
-    }
-    result.error = reader.error();
-    finish(result, titleCsvSet3(), file, false);
-    return result;
+    Phrase2022Keys writtenKeys;
+    return FileLoad(file, {.widths = ColumnWidths::clinic("TEIKEI"), .title = titleCsvSet3()}, m_progress)
+        .rowByRow([&](MasterLine& line) { return storePhrase2022(line, *m_clinic, writtenKeys); });
 }
 
 MasterLoadResult MasterLoader::CsvSet5(const QString& file) {
-    MasterLoadResult result;
-    FileLoad load(file, m_progress);
-    if (!load.open(result))
-        return result;
-    const Stamp stamp = stampNow();
-    const ColumnWidths widths = ColumnWidths::master("TEIKEI2024");
-    const QString maxStatement = QStringLiteral(
-        "SELECT max(\"TK_CD\") FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2");
-    const QString presentStatement =
-        QStringLiteral("SELECT 1 FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2 AND "
-                       "\"NAIYO\"=:sData3");
-    load.run(
-        m_master.connection(), m_rowsPerTransaction, false,
-        [&](const QStringList& fields, BatchWriter::Statements& statements, QString& problem) {
-            TTeikei2024 record;
-            record.NAIYO = fieldAt(fields, 3).trimmed();
-            if (record.NAIYO.isEmpty())
-                return RowOutcome::LeftOut;
-            record.NUM = fieldAt(fields, 2).trimmed();
-            record.UKBN = 0;
-            record.RDATE = stamp.date;
-            record.RTIME = stamp.time;
-            FieldCheck check(widths);
-            check.integer(QStringLiteral("種類"), fieldAt(fields, 0), 1, largestNumber, record.TK_KBN)
-                .integer(QStringLiteral("項目"), fieldAt(fields, 1), 1, largestNumber, record.TK_KBN2)
-                .text(QStringLiteral("番号表示"), "NUM", record.NUM)
-                .text(QStringLiteral("定型文"), "NAIYO", record.NAIYO);
-            if (!check.ok()) {
-                problem = check.problem();
-                return RowOutcome::Skipped;
-            }
-            // A phrase already under its kind and subject (an earlier load of
-            // the same file, the default master) is not added a second time.
-            QSqlQuery& present =
-                statements.select(presentStatement, {{QStringLiteral("sData1"), record.TK_KBN},
-                                                     {QStringLiteral("sData2"), record.TK_KBN2},
-                                                     {QStringLiteral("sData3"), record.NAIYO}});
-            const bool alreadyThere = present.next();
-            present.finish();
-            if (alreadyThere)
-                return RowOutcome::LeftOut;
-            QSqlQuery& highest =
-                statements.select(maxStatement, {{QStringLiteral("sData1"), record.TK_KBN},
-                                                 {QStringLiteral("sData2"), record.TK_KBN2}});
-            record.TK_CD = highest.next() && !highest.isNull(0) ? highest.value(0).toInt() + 1 : 1;
-            highest.finish();
-            statements.exec(teikei2024InsertStatement(), teikei2024InsertParams(record));
-            return RowOutcome::Added;
-        },
-        result);
-    finish(result, titleCsvSet5(), file, false);
-    return result;
+    return FileLoad(file, {.widths = ColumnWidths::master("TEIKEI2024"), .title = titleCsvSet5()}, m_progress)
+        .inBatches(m_master.connection(), m_rowsPerTransaction, storePhrase2024);
 }
 
 MasterLoadResult MasterLoader::VersionSet(const QString& version) {
@@ -657,12 +663,9 @@ MasterLoadResult MasterLoader::VersionSet(const QString& version) {
         result.error = DbError(connection.label(), connection.openError()).message();
         return result;
     }
-    const Stamp stamp = stampNow();
     TMstMng record;
     record.VERSION = version.trimmed();
-    record.RDATE = stamp.date;
-    record.UDATE = stamp.date;
-    record.UTIME = stamp.time;
+    stampRow(record, stampNow());
     const ColumnWidths widths = ColumnWidths::master("tbl_mstmng");
     FieldCheck check(widths);
     check.key(QStringLiteral("バージョン"), "VERSION", record.VERSION);

@@ -1,5 +1,6 @@
 #include "plan/TeikeiLogic.h"
 
+#include "core/Clock.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 
@@ -198,20 +199,130 @@ QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind) {
     return lists;
 }
 
-TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now) {
+TTeikei teikei2022Row(const QString& code, int number, const QString& text, const QDateTime& now) {
     TTeikei phrase;
     phrase.TK_KBN = code;
-    phrase.TK_CD = access.IFGetMaxTeikei(code) + 1;
+    phrase.TK_CD = number;
     phrase.NAIYO = text.trimmed();
     phrase.RDATE = stampDate(now);
     phrase.RTIME = stampTime(now);
     return phrase;
 }
 
+TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now) {
+    return teikei2022Row(code, access.IFGetMaxTeikei(code) + 1, text, now);
+}
+
 bool replaceTeikei2022(TFBDataAccess& access, const TTeikei& changed) {
     // One unit: a failed insert leaves the old phrase in place.
     return access.connection().inTransaction(
         [&] { return access.IFDelTeikei(changed.TK_KBN, changed.TK_CD) && access.IFInsTeikei(changed); });
+}
+
+namespace {
+
+class Teikei2022Store : public TeikeiPhraseStore {
+public:
+    explicit Teikei2022Store(TFBDataAccess& access) : m_access(access) {}
+
+    QList<PhraseListRows> lists(int kind) const override {
+        TTeikeiList phrases;
+        m_access.IFMakeTKList(phrases);
+        QList<PhraseListRows> lists;
+        for (const Teikei2022Rows& sorted : sortTeikei2022(phrases, kind)) {
+            PhraseListRows& rows = lists.emplace_back();
+            for (const TTeikei& phrase : sorted)
+                rows.append({QString(), phrase.NAIYO, {phrase.TK_KBN, QString::number(phrase.TK_CD)}});
+        }
+        return lists;
+    }
+
+    bool add(int kind, int subjectIndex, const QString& text) override {
+        const QString code = teikei2022Code(kind, subjectIndex);
+        return m_access.IFInsTeikei(newTeikei2022(m_access, code, text, Clock::now()));
+    }
+
+    bool hasKey(const QStringList& key) const override {
+        return !categoryOf(key).isEmpty() && numberOf(key) > 0;
+    }
+
+    bool change(const QStringList& key, const QString& /*label*/, const QString& text) override {
+        return replaceTeikei2022(m_access, teikei2022Row(categoryOf(key), numberOf(key), text, Clock::now()));
+    }
+
+    bool remove(const QStringList& key) override {
+        return m_access.IFDelTeikei(categoryOf(key), numberOf(key));
+    }
+
+private:
+    // The key: TK_KBN, TK_CD.
+    static QString categoryOf(const QStringList& key) { return key.value(0); }
+    static int numberOf(const QStringList& key) { return key.value(1).toInt(); }
+
+    TFBDataAccess& m_access;
+};
+
+class Teikei2024Store : public TeikeiPhraseStore {
+public:
+    explicit Teikei2024Store(TFBDataAccess& access) : m_access(access) {}
+
+    QList<PhraseListRows> lists(int kind) const override {
+        TTeikei2024List phrases;
+        m_access.IFMakeTKList2024(kind + 1, phrases);
+        QList<PhraseListRows> lists;
+        for (const TeikeiRows& sorted : sortTeikei2024(phrases)) {
+            PhraseListRows& rows = lists.emplace_back();
+            for (const TeikeiRow& row : sorted) {
+                const TTeikei2024& phrase = row.phrase;
+                rows.append({row.label,
+                             phrase.NAIYO,
+                             {QString::number(phrase.TK_KBN), QString::number(phrase.TK_KBN2),
+                              QString::number(phrase.TK_CD)}});
+            }
+        }
+        return lists;
+    }
+
+    bool add(int kind, int subjectIndex, const QString& text) override {
+        const int subject = teikei2024SubjectOf(teikei2024SubjectChoices(kind).value(subjectIndex));
+        return m_access.IFInsTeikei2024(newTeikei2024(m_access, kind, subject, text, Clock::now()));
+    }
+
+    bool hasKey(const QStringList& key) const override {
+        const TTeikei2024 phrase = keyOf(key);
+        return phrase.TK_KBN > 0 && phrase.TK_KBN2 > 0 && phrase.TK_CD > 0;
+    }
+
+    bool change(const QStringList& key, const QString& label, const QString& text) override {
+        return replaceTeikei2024(m_access, changedTeikei2024(keyOf(key), label, text, Clock::now()));
+    }
+
+    bool remove(const QStringList& key) override {
+        const TTeikei2024 phrase = keyOf(key);
+        return m_access.IFDelTeikei2024(phrase.TK_KBN, phrase.TK_KBN2, phrase.TK_CD);
+    }
+
+private:
+    // The key: TK_KBN, TK_KBN2, TK_CD.
+    static TTeikei2024 keyOf(const QStringList& key) {
+        TTeikei2024 phrase;
+        phrase.TK_KBN = key.value(0).toInt();
+        phrase.TK_KBN2 = key.value(1).toInt();
+        phrase.TK_CD = key.value(2).toInt();
+        return phrase;
+    }
+
+    TFBDataAccess& m_access;
+};
+
+} // namespace
+
+std::unique_ptr<TeikeiPhraseStore> makeTeikei2022Store(TFBDataAccess& access) {
+    return std::make_unique<Teikei2022Store>(access);
+}
+
+std::unique_ptr<TeikeiPhraseStore> makeTeikei2024Store(TFBDataAccess& access) {
+    return std::make_unique<Teikei2024Store>(access);
 }
 
 } // namespace tesmarin

@@ -1,8 +1,8 @@
 #pragma once
 
 // Rules of the template phrase screens without a window: which lists a kind
-// of text shows, which list a phrase goes to, and the phrase rows that
-// adding and changing store.
+// of text shows, which list a phrase goes to, the phrase rows that adding
+// and changing store, and each form's phrase store that its screen calls.
 
 #include "db/Records.h"
 
@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace tesmarin {
 
@@ -86,9 +87,49 @@ QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind);
 // category (1001 for an empty one), stamped now.
 TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now);
 
+// The 2022 phrase row of a category and number (a new phrase's, or the one
+// that replaces a changed phrase): the text trimmed, stamped now.
+TTeikei teikei2022Row(const QString& code, int number, const QString& text, const QDateTime& now);
+
 // Replaces a 2022 phrase by a changed row, putting the old one back when the
 // insert fails. True when the changed row was stored.
 bool replaceTeikei2022(TFBDataAccess& access, const TTeikei& changed);
+
+// ---- The phrase store a screen works on ----
+
+// One row of a phrase list as a screen shows it.
+struct PhraseListRow {
+    QString label;   // "(1)", "(2)", … in the 2024 lists; empty in the 2022 ones
+    QString text;    // the phrase
+    QStringList key; // the phrase's key as text (the screen keeps it in hidden columns)
+};
+using PhraseListRows = QList<PhraseListRow>;
+
+// The phrases of one form as its screen lists, adds, changes and deletes
+// them. Rows are stamped with Clock::now().
+class TeikeiPhraseStore {
+public:
+    virtual ~TeikeiPhraseStore() = default;
+
+    // The lists of a kind of text, in the order the screen shows them.
+    virtual QList<PhraseListRows> lists(int kind) const = 0;
+    // Stores a new phrase of the kind under the subject at subjectIndex of
+    // the kind's subject choices. True when it was stored.
+    virtual bool add(int kind, int subjectIndex, const QString& text) = 0;
+    // True when key names a phrase (every part present).
+    virtual bool hasKey(const QStringList& key) const = 0;
+    // Replaces the phrase of key (labelled label in its list) by its changed
+    // text; the phrase as it was stays when that fails.
+    virtual bool change(const QStringList& key, const QString& label, const QString& text) = 0;
+    virtual bool remove(const QStringList& key) = 0;
+};
+
+// TEIKEI: kind 0 達成目標 or 1 行動目標, the subject one of teikei2022Groups(),
+// key {TK_KBN, TK_CD}.
+std::unique_ptr<TeikeiPhraseStore> makeTeikei2022Store(TFBDataAccess& access);
+// TEIKEI2024: kinds 0-3, the subject one of teikei2024SubjectChoices(kind),
+// key {TK_KBN, TK_KBN2, TK_CD}.
+std::unique_ptr<TeikeiPhraseStore> makeTeikei2024Store(TFBDataAccess& access);
 
 // "yyyymmdd" and "hhnnss" stamps.
 QString stampDate(const QDateTime& now);

@@ -3,6 +3,7 @@
 #include "plan/TeikeiLogic.h"
 
 #include "PlanTestSupport.h"
+#include "core/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,66 @@ TEST_F(TeikeiStoreTest, AChangeKeepsTheKeyAndAFailedChangeKeepsTheOldPhrase) {
     clinic.IFMakeTKList(all);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].NAIYO, QStringLiteral("古い"));
+}
+
+// What the phrase screens rely on, for both forms: a phrase added under the
+// subject at an index shows in that subject's list with a key that changing
+// and deleting find; a key with a part missing names no phrase.
+TEST_F(TeikeiStoreTest, EachFormsStoreListsChangesAndDeletesByTheKeyItShows) {
+    struct Case {
+        const char* form;
+        std::unique_ptr<TeikeiPhraseStore> (*make)(TFBDataAccess&);
+        int kind;
+        int subjectIndex;
+        int list;
+        QString label;
+        QStringList key;
+        QList<QStringList> notKeys;
+    };
+    const Case cases[] = {
+        {"2022",
+         makeTeikei2022Store,
+         1,
+         2,
+         2,
+         QString(),
+         {QStringLiteral("kh"), QStringLiteral("1001")},
+         {{}, {QString(), QStringLiteral("1001")}, {QStringLiteral("kh"), QStringLiteral("0")}}},
+        {"2024",
+         makeTeikei2024Store,
+         3,
+         2,
+         2,
+         QStringLiteral("(1)"),
+         {QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("1")},
+         {{},
+          {QStringLiteral("4"), QStringLiteral("10")},
+          {QStringLiteral("4"), QStringLiteral("x"), QStringLiteral("1")}}},
+    };
+    const FixedClock clock(QDateTime(QDate(2026, 4, 1), QTime(9, 8, 7)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const std::unique_ptr<TeikeiPhraseStore> store = c.make(clinic);
+        ASSERT_TRUE(store->add(c.kind, c.subjectIndex, QStringLiteral(" 毎日歩く ")));
+        QList<PhraseListRows> lists = store->lists(c.kind);
+        ASSERT_EQ(lists.value(c.list).size(), 1);
+        const PhraseListRow added = lists[c.list][0];
+        EXPECT_EQ(added.text, QStringLiteral("毎日歩く"));
+        EXPECT_EQ(added.label, c.label);
+        EXPECT_EQ(added.key, c.key);
+        EXPECT_TRUE(store->hasKey(added.key));
+        for (const QStringList& notKey : c.notKeys)
+            EXPECT_FALSE(store->hasKey(notKey)) << notKey.join(u'/').toStdString();
+
+        ASSERT_TRUE(store->change(added.key, added.label, QStringLiteral(" 夕方に歩く ")));
+        lists = store->lists(c.kind);
+        ASSERT_EQ(lists.value(c.list).size(), 1);
+        EXPECT_EQ(lists[c.list][0].text, QStringLiteral("夕方に歩く"));
+        EXPECT_EQ(lists[c.list][0].key, c.key);
+
+        ASSERT_TRUE(store->remove(added.key));
+        EXPECT_TRUE(store->lists(c.kind).value(c.list).isEmpty());
+    }
 }
 
 } // namespace
