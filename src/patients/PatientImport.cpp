@@ -325,19 +325,42 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
     case BatchWrite::End::Conflict:
         break;
     }
-    // Other workstations kept the rows busy through every attempt. A patient
-    // that one of them stored with the file's values is stored; the others
-    // are refused with the reason.
+    // Other workstations kept the rows busy through every attempt. The
+    // patients go one per transaction, each waiting a second at most, so a
+    // patient that a stuck transaction holds keeps out only itself. A
+    // patient still held that one of them stored with the file's values is
+    // stored; the others are refused with the reason.
+    std::vector<std::pair<const ReceiptPatientLine*, QString>> refusals;
+    auto reportRefusals = [&] {
+        std::sort(refusals.begin(), refusals.end(),
+                  [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
+        for (const auto& [read, engineText] : refusals)
+            refuse(result, *read, engineText);
+    };
     try {
-        for (const ReceiptPatientLine& read : batch) {
-            if (storedAlready(m_clinic, read.patient))
+        for (const ReceiptPatientLine* read : rows) {
+            const BatchWrite single = writeInOneTransaction(m_clinic.connection(), 1, {read});
+            if (single.end == BatchWrite::End::Failed) {
+                reportRefusals();
+                stopOnDatabaseFailure(result, single.error);
+                return;
+            }
+            if (single.end == BatchWrite::End::Committed) {
+                result.stored += single.stored;
+                result.replaced += single.replaced;
+                refusals.insert(refusals.end(), single.refusals.begin(), single.refusals.end());
+            } else if (storedAlready(m_clinic, read->patient)) {
                 ++result.stored;
-            else
-                refuse(result, read, written.error);
+            } else {
+                refusals.emplace_back(read, single.error);
+            }
         }
     } catch (const DbError& error) {
+        reportRefusals();
         stopOnDatabaseFailure(result, error.reason().isEmpty() ? error.message() : error.reason());
+        return;
     }
+    reportRefusals();
 }
 
 PatientImportResult PatientImporter::KnjDataSave(const QString& file) {

@@ -64,8 +64,9 @@ struct PatientImportResult {
 // a deadlock, a key stored meanwhile) is rolled back and tried again after a
 // short pause, a bounded number of times; it then finds the other
 // workstation's rows committed and replaces them. When the attempts run
-// out, a patient that the database already holds with the file's values
-// counts as stored and the others are refused, each logged with its reason.
+// out, the batch's patients go one per transaction with a short wait: a
+// patient still held that the database already holds with the file's values
+// counts as stored, the others are refused, each logged with its reason.
 // When the database itself fails, the import stops; the patients of earlier
 // transactions stay stored and are counted. After a complete import the line
 // "患者基本データセット <file> <count>件" is appended to master.log of the

@@ -20,48 +20,9 @@
 using namespace tesmarin;
 using namespace tesmarin::test;
 
-namespace {
-
-QString serverAddress() {
-    return qEnvironmentVariable("TESMARIN_TEST_FB_SERVER");
-}
-
-// A program folder whose databases live in the server's data folder and are
-// reached through the server.
-class ServerFolder {
-public:
-    ServerFolder() : m_current(m_folder.path()) {
-        const QString data = qEnvironmentVariable("TESMARIN_TEST_FB_DATA");
-        const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QDir().mkpath(data);
-        m_clinic = QDir(data).filePath(unique + QStringLiteral("-TESMARIN.FDB"));
-        m_master = QDir(data).filePath(unique + QStringLiteral("-TMST.FDB"));
-        for (const settings::TextSetting& key : {settings::data::Server, settings::data::Server2})
-            settings::writeText(key, serverAddress());
-        settings::writeText(settings::data::DBPassword, qEnvironmentVariable("TESMARIN_TEST_FB_PASSWORD"));
-        settings::writeText(settings::data::DataBaseName, m_clinic);
-        settings::writeText(settings::data::DataBaseName2, m_master);
-    }
-    QString path() const { return m_folder.path(); }
-    QString clinic() const { return m_clinic; }
-
-    FirebirdLocation clinicLocation() const {
-        const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
-        return {serverAddress(), m_clinic, credentials.user, credentials.password, credentials.role};
-    }
-
-private:
-    TempFolder m_folder;
-    ScopedProgramFolder m_current;
-    QString m_clinic;
-    QString m_master;
-};
-
-} // namespace
-
 TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
-    ASSERT_FALSE(serverAddress().isEmpty()) << "the Firebird test server is not configured";
-    ServerFolder folder;
+    ASSERT_FALSE(testServerAddress().isEmpty()) << "the Firebird test server is not configured";
+    ServerProgramFolder folder;
 
     // The old clinic database first, created through the server; the
     // installation then adds the master and report databases and keeps it.
@@ -129,8 +90,8 @@ TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
 }
 
 TEST(ServerUpgrade, AWrongPasswordIsAnOpeningErrorThatNamesTheReason) {
-    ASSERT_FALSE(serverAddress().isEmpty());
-    ServerFolder folder;
+    ASSERT_FALSE(testServerAddress().isEmpty());
+    ServerProgramFolder folder;
     const InstallationReport installed = installProgramFolder();
     ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
     settings::writeText(settings::data::DBPassword, QStringLiteral("wrong-password"));
