@@ -83,6 +83,7 @@ public:
     // Where failed changes are logged (Log/SYSTEM.log of the program folder
     // by default); empty switches logging off.
     void setErrorLogPath(const QString& path) { m_errorLogPath = path; }
+    QString errorLogPath() const { return m_errorLogPath; }
 
 private:
     friend class Transaction;
@@ -104,6 +105,24 @@ private:
     int m_unitDepth = 0;
     bool m_unitBroken = false;
     int m_changeStatements = 0;
+};
+
+// Keeps the failed changes of a connection out of the log while it exists,
+// for work that decides afterwards whether a failure was one (a change that
+// another workstation made first) and logs a real one itself.
+class UnloggedFailures {
+public:
+    explicit UnloggedFailures(SqlConnection& connection)
+        : m_connection(connection), m_path(connection.errorLogPath()) {
+        m_connection.setErrorLogPath(QString(QLatin1String("")));
+    }
+    ~UnloggedFailures() { m_connection.setErrorLogPath(m_path); }
+    UnloggedFailures(const UnloggedFailures&) = delete;
+    UnloggedFailures& operator=(const UnloggedFailures&) = delete;
+
+private:
+    SqlConnection& m_connection;
+    QString m_path;
 };
 
 // One unit of changes on a connection (RAII): it rolls back unless

@@ -12,23 +12,40 @@
 #include "db/TableDefinitions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace tesmarin;
 using namespace tesmarin::test;
 
-TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
-    ASSERT_FALSE(testServerAddress().isEmpty()) << "the Firebird test server is not configured";
+namespace {
+
+// The lines of a program folder's Log/SYSTEM.log (CP932), empty when there is
+// none.
+QStringList systemLogLines(const QString& programFolder) {
+    QFile file(QDir(programFolder).filePath(QStringLiteral("Log/SYSTEM.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder cp932("CP932");
+    return QString(cp932.decode(file.readAll())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// One round: a clinic database through the server, upgraded by two
+// workstations at once. An old one lacks tables and columns; a current one
+// lacks only the phrases, so both workstations copy them at the same moment.
+void upgradeFromTwoWorkstationsAtOnce(bool oldSchema) {
     ServerProgramFolder folder;
 
-    // The old clinic database first, created through the server; the
-    // installation then adds the master and report databases and keeps it.
+    // An old clinic database is created first, through the server; the
+    // installation keeps it and adds the other databases, or creates a
+    // current one.
     const FirebirdLocation location = folder.clinicLocation();
-    ASSERT_EQ(createFirebirdDatabase(location), QString());
-    {
+    if (oldSchema) {
+        ASSERT_EQ(createFirebirdDatabase(location), QString());
         SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("fixture"));
         ASSERT_TRUE(connection.open(location.connectionString(), location.user, location.password,
                                     firebirdConnectOptions(QString())))
@@ -40,7 +57,7 @@ TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
     {
         TDataModule1 dataModule;
         TMSTDataAccess master(dataModule);
-        for (int code = 1; code <= 20; ++code) {
+        for (int code = 1; code <= 80; ++code) {
             TTeikei2024 record;
             record.TK_KBN = 1 + code % 4;
             record.TK_KBN2 = 1 + code % 13;
@@ -51,28 +68,41 @@ TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
             ASSERT_TRUE(master.IFInsTeikei2024(record));
         }
     }
+    const std::unique_ptr<TempFolder> second = folder.addWorkstation();
 
     // Two administration commands at once, each with its own connections.
     QList<QProcess*> runs;
-    for (int i = 0; i < 2; ++i) {
+    for (const QString& home : {folder.path(), second->path()}) {
         auto* process = new QProcess;
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(QStringLiteral(TESMARIN_ADMIN_PATH),
-                       {QStringLiteral("upgrade"), QStringLiteral("--home"), folder.path()});
+                       {QStringLiteral("upgrade"), QStringLiteral("--home"), home});
         runs.append(process);
     }
     for (QProcess* process : runs) {
-        ASSERT_TRUE(process->waitForFinished(120000));
-        // A step that the other workstation did first fails and is skipped.
-        EXPECT_LE(process->exitCode(), 1) << process->readAll().toStdString();
+        const bool finished = process->waitForFinished(120000);
+        const QString output = QString::fromUtf8(process->readAll());
+        const int exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
         delete process;
+        ASSERT_TRUE(finished);
+        // A step that the other workstation did first is done, not failed,
+        // and the database is complete either way.
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("失敗"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("できませんでした"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("データベースを最新にしました")) ||
+                    output.contains(QStringLiteral("データベースは最新です")))
+            << output.toStdString();
     }
+    // A race that ended well leaves nothing in the log.
+    EXPECT_EQ(systemLogLines(folder.path()), QStringList());
+    EXPECT_EQ(systemLogLines(second->path()), QStringList());
 
     TDataModule1 dataModule;
     SharedAccess access(dataModule);
     const SchemaUpgradeReport afterwards = access.setUp([] {});
     EXPECT_FALSE(afterwards.schemaChanged()) << afterwards.changed.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(afterwards.failed.isEmpty());
+    EXPECT_TRUE(afterwards.complete());
 
     QStringList columns;
     access.clinic()->IFMakeFieldList(QStringLiteral("TESMARIN"), columns);
@@ -86,7 +116,19 @@ TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
     access.clinic()->IFMakeFieldList(QStringLiteral("TEIKEI2024"), teikeiColumns);
     EXPECT_TRUE(teikeiColumns.contains(QStringLiteral("NUM")));
     // Each master phrase once, whichever workstation copied it.
-    EXPECT_EQ(access.clinic()->IFGetTeikei2024Cnt(), 20);
+    EXPECT_EQ(access.clinic()->IFGetTeikei2024Cnt(), 80);
+}
+
+} // namespace
+
+TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
+    ASSERT_FALSE(testServerAddress().isEmpty()) << "the Firebird test server is not configured";
+    // The two meet at a different step each time; enough rounds that they
+    // meet at the columns and at the phrase copy.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        upgradeFromTwoWorkstationsAtOnce(round % 2 == 0);
+    }
 }
 
 TEST(ServerUpgrade, AWrongPasswordIsAnOpeningErrorThatNamesTheReason) {
