@@ -1,5 +1,6 @@
-// The schema upgrade through a Firebird server: two workstations upgrading
-// the same old clinic database at the same time end with one schema.
+// The clinic databases through a Firebird server: two workstations upgrading
+// the same clinic database at the same time end with one schema; the
+// connections open again after the server restarts.
 
 #include "DbTestSupport.h"
 #include "core/AppSettings.h"
@@ -144,4 +145,50 @@ TEST(ServerUpgrade, AWrongPasswordIsAnOpeningErrorThatNamesTheReason) {
     EXPECT_FALSE(dataModule.clinic().openError().contains(QStringLiteral("wrong-password")));
     QStringList tables;
     EXPECT_THROW(clinic.IFMakeTabelList(tables), DbError);
+}
+
+TEST(ServerConnection, ConnectionsOpenAgainAfterTheServerRestarts) {
+    ASSERT_FALSE(testServerAddress().isEmpty());
+    ServerProgramFolder folder;
+    const InstallationReport installed = installProgramFolder();
+    ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
+    TDataModule1 dataModule;
+    SharedAccess access(dataModule);
+    access.setUp([] {});
+    ASSERT_TRUE(access.clinic()->connection().change(QStringLiteral(
+        "insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", "
+        "\"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\") "
+        "values ('0000000001', '再接続', '', 1, '19500101', '', '', '', '', '20260401', '090000')")));
+    const QString masterVersion = access.master()->IFGetMstVersion();
+    auto readPatient = [&] {
+        TPatient patient;
+        patient.PATIENT_NO = QStringLiteral("0000000001");
+        return access.clinic()->IFGetPatient(patient) ? patient.PATIENT_NM : QString();
+    };
+    ASSERT_EQ(readPatient(), QStringLiteral("再接続"));
+
+    // A screen that was open: its next action meets the broken connection
+    // and says so; the action after it works.
+    restartTestServer();
+    try {
+        readPatient();
+        ADD_FAILURE() << "the broken connection went unnoticed";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("データベースとの接続が切れました")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(readPatient(), QStringLiteral("再接続"));
+
+    // A screen that starts its work: the set-up finds both connections
+    // broken and opens them again before anything fails.
+    restartTestServer();
+    EXPECT_NO_THROW(access.setUp([] {}));
+    EXPECT_TRUE(dataModule.clinic().answers());
+    EXPECT_TRUE(dataModule.master().answers());
+    EXPECT_EQ(readPatient(), QStringLiteral("再接続"));
+    EXPECT_EQ(access.master()->IFGetMstVersion(), masterVersion);
+    // Changes work again too.
+    EXPECT_TRUE(access.clinic()->connection().change(QStringLiteral(
+        "update \"PATIENT\" set \"PATIENT_NM\" = '再接続後' where \"PATIENT_NO\" = '0000000001'")));
+    EXPECT_EQ(readPatient(), QStringLiteral("再接続後"));
 }
