@@ -202,6 +202,11 @@ bool storedAlready(TFBDataAccess& clinic, const TPatient& patient) {
            stored.SYUBYO == patient.SYUBYO;
 }
 
+// The engine's text of a database error, for the log.
+QString failureText(const DbError& error) {
+    return error.reason().isEmpty() ? error.message() : error.reason();
+}
+
 // What one transaction over the patients of a batch did.
 struct BatchWrite {
     enum class End { Committed, Conflict, Failed };
@@ -245,7 +250,7 @@ BatchWrite writeInOneTransaction(SqlConnection& connection, int lockTimeoutSecon
         unit.commit();
     } catch (const DbError& error) {
         written.end = BatchWrite::End::Failed;
-        written.error = error.reason().isEmpty() ? error.message() : error.reason();
+        written.error = failureText(error);
     }
     return written;
 }
@@ -357,7 +362,7 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
         }
     } catch (const DbError& error) {
         reportRefusals();
-        stopOnDatabaseFailure(result, error.reason().isEmpty() ? error.message() : error.reason());
+        stopOnDatabaseFailure(result, failureText(error));
         return;
     }
     reportRefusals();
@@ -391,7 +396,7 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
         } catch (const DbError& error) {
             // The master could not be read: the patients of this batch are
             // not stored, those of earlier batches stay.
-            stopOnDatabaseFailure(result, error.reason().isEmpty() ? error.message() : error.reason());
+            stopOnDatabaseFailure(result, failureText(error));
             break;
         }
         if (!batch.empty())
