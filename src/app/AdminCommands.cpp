@@ -217,14 +217,27 @@ int upgradeCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         const SchemaUpgradeReport report = access.setUp();
         for (const QString& step : report.changed)
             out << "追加: " << step << Qt::endl;
+        for (const QString& step : report.doneElsewhere)
+            out << "他の端末が追加済み: " << step << Qt::endl;
         for (const QString& step : report.failed)
             out << "失敗: " << step << Qt::endl;
-        if (report.phrasesCopied > 0 || report.phrasesFailed > 0)
-            out << "定型文をマスターから登録: " << report.phrasesCopied << " 件 (失敗 "
-                << report.phrasesFailed << " 件)" << Qt::endl;
-        if (!report.schemaChanged())
-            out << "データベースは最新です" << Qt::endl;
-        return report.failed.isEmpty() ? 0 : 1;
+        if (report.phrasesCopied > 0)
+            out << "定型文をマスターから登録: " << report.phrasesCopied << " 件" << Qt::endl;
+        if (report.phrasesCopiedElsewhere)
+            out << "定型文は他の端末がマスターから登録済みです" << Qt::endl;
+        if (report.phrasesFailed > 0)
+            out << "定型文をマスターから登録できませんでした: " << report.phrasesFailed << " 件" << Qt::endl;
+        // The last line says whether the database is complete.
+        if (!report.complete()) {
+            err << "データベースを最新にできませんでした (失敗 "
+                << report.failed.size() + (report.phrasesFailed > 0 ? 1 : 0)
+                << " 件、詳細は Log/SYSTEM.log)。次回の起動時にもう一度更新します。" << Qt::endl;
+            return 1;
+        }
+        out << (report.schemaChanged() || report.phrasesCopied > 0 ? "データベースを最新にしました"
+                                                                   : "データベースは最新です")
+            << Qt::endl;
+        return 0;
     } catch (const TesmarinError& error) {
         err << error.message() << Qt::endl;
         return 1;

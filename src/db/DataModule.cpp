@@ -44,6 +44,16 @@ void TDataModule1::LoginDB2() {
                   settings::readText(settings::data::DataBaseName2));
 }
 
+void TDataModule1::reopenClinicIfBroken() {
+    if (!m_clinic.answers())
+        LoginDB();
+}
+
+void TDataModule1::reopenMasterIfBroken() {
+    if (!m_master.answers())
+        LoginDB2();
+}
+
 void TDataModule1::LoginDB3(const QString& filePath) {
     const bool serverConfigured = !settings::readText(settings::data::Server).trimmed().isEmpty();
     loginFirebird(m_mergeSource, serverConfigured ? QStringLiteral("localhost") : QString(), filePath);

@@ -31,6 +31,13 @@ public:
     // must exist: the installation creates it.
     void OpenMDB(const QString& dataSourcePath);
 
+    // Logs in again to the clinic (master) database when its connection is
+    // closed or no longer answers: a server restart or a lost network broke
+    // it, or it never opened. One attempt per call; when it fails too, the
+    // connection's opening error says why.
+    void reopenClinicIfBroken();
+    void reopenMasterIfBroken();
+
     void CloseDB();
     void CloseDB2();
     void CloseDB3();

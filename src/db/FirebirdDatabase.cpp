@@ -3,15 +3,13 @@
 #include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/EmbeddedEngine.h"
+#include "db/FirebirdStatus.h"
 
 #include <QFileInfo>
-#include <ibase.h>
 
 namespace tesmarin {
 
-namespace {
-
-QString engineMessage(const ISC_STATUS* status) {
+QString firebirdStatusText(const ISC_STATUS* status) {
     QString message;
     char buffer[1024];
     const ISC_STATUS* cursor = status;
@@ -22,7 +20,19 @@ QString engineMessage(const ISC_STATUS* status) {
     }
     return message.isEmpty() ? QStringLiteral("unknown Firebird error") : message;
 }
-} // namespace
+
+bool firebirdStatusHas(const ISC_STATUS* status, ISC_STATUS code) {
+    // Clusters of the vector: isc_arg_gds CODE, then the code's arguments
+    // (isc_arg_string TEXT, isc_arg_number N, ...), up to isc_arg_end.
+    for (const ISC_STATUS* item = status; *item != isc_arg_end;) {
+        const ISC_STATUS kind = item[0];
+        if (kind == isc_arg_gds && item[1] == code)
+            return true;
+        // isc_arg_cstring carries a length and a pointer; every other kind one value.
+        item += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
 
 QString FirebirdLocation::connectionString() const {
     if (embedded())
@@ -67,7 +77,7 @@ QString createFirebirdDatabase(const FirebirdLocation& location) {
     // file name bytes on Linux.
     const EngineThreadSignalGuard engineThreads;
     if (isc_dsql_execute_immediate(status, &database, &transaction, 0, utf8.constData(), 3, nullptr))
-        return engineMessage(status);
+        return firebirdStatusText(status);
     isc_detach_database(status, &database);
     return QString();
 }

@@ -148,11 +148,19 @@ QString databaseRefusalReason(const QString& engineText) {
         return QStringLiteral("データベースに保存できない文字が含まれています");
     if (has("numeric overflow") || has("out of range") || has("conversion error"))
         return QStringLiteral("数値が範囲外です");
-    if (has("lock conflict") || has("deadlock") || has("update conflicts"))
+    if (has("lock conflict") || has("deadlock") || has("update conflicts") || has("lock time-out"))
         return QStringLiteral("ほかの端末が同じデータを更新中です。しばらくしてからやり直してください");
-    if (has("connection") || has("network") || has("shutdown") || has("Unable to complete network request"))
+    if (isLostConnection(engineText))
         return QStringLiteral("データベースとの接続が切れました");
     return QStringLiteral("データベースのエラーです");
+}
+
+bool isLostConnection(const QString& engineText) {
+    for (const char* words : {"connection", "network", "shutdown"}) {
+        if (engineText.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 void logDatabaseRefusal(const QString& context, const QString& engineText) {

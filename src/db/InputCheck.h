@@ -111,6 +111,10 @@ private:
 // (logDatabaseRefusal), not in front of the user.
 QString databaseRefusalReason(const QString& engineText);
 
+// Whether the engine's text says that the connection to the database is
+// gone (a server restart, a lost network).
+bool isLostConnection(const QString& engineText);
+
 // Appends "<context>: <engine text>" to Log/SYSTEM.log of the program folder
 // (nothing when the Log folder is missing or cannot be written).
 void logDatabaseRefusal(const QString& context, const QString& engineText);

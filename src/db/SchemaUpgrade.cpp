@@ -1,13 +1,20 @@
 #include "db/SchemaUpgrade.h"
 
 #include "db/FBDataAccess.h"
+#include "db/InputCheck.h"
 #include "db/MSTDataAccess.h"
+#include "db/SqlConnection.h"
 
 #include <QThread>
 
 namespace tesmarin {
 
 namespace {
+
+// How long a step waits before its change is tried the second time: another
+// workstation's change of the same table may still be under way.
+constexpr unsigned long retryPauseMilliseconds = 500;
+
 class UpgradeRun {
 public:
     UpgradeRun(TFBDataAccess& clinic, SchemaUpgradeReport& report) : m_clinic(clinic), m_report(report) {}
@@ -18,20 +25,47 @@ public:
         return columns;
     }
 
-    // Runs the step when the name is missing from the list.
+    QStringList tables() {
+        QStringList names;
+        m_clinic.IFMakeTabelList(names);
+        return names;
+    }
+
+    // Runs the step when the name is missing from the list; after a failed
+    // change, lookAgain() reads the list afresh.
     template <typename Step>
-    void ensure(const QStringList& present, const QString& name, const QString& label, Step step) {
+    void ensure(const QStringList& present, const QString& name, const QString& label, Step step,
+                const std::function<QStringList()>& lookAgain) {
         if (present.contains(name, Qt::CaseInsensitive))
             return;
-        if (step())
+        SqlConnection& connection = m_clinic.connection();
+        bool changed = false;
+        {
+            const UnloggedFailures quiet(connection);
+            changed = step();
+            for (int attempt = 1; !changed; ++attempt) {
+                if (lookAgain().contains(name, Qt::CaseInsensitive)) {
+                    m_report.doneElsewhere.append(label);
+                    return;
+                }
+                if (attempt == 2)
+                    break;
+                QThread::msleep(retryPauseMilliseconds);
+                changed = step();
+            }
+        }
+        if (changed) {
             m_report.changed.append(label);
-        else
-            m_report.failed.append(label);
+            return;
+        }
+        m_report.failed.append(label);
+        logDatabaseRefusal(QStringLiteral("データベース更新失敗 ") + label, connection.lastError());
     }
 
     void ensureColumn(const QStringList& columns, const QString& table, const QString& column,
                       const std::function<bool()>& step) {
-        ensure(columns, column, table + QLatin1Char('.') + column, step);
+        ensure(columns, column, table + QLatin1Char('.') + column, step,
+               [this, table] { return columnsOf(table); });
     }
 
 private:
@@ -50,9 +84,9 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
     const QString tesmarin = QStringLiteral("TESMARIN");
 
     // 1. The 2024 phrase table.
-    QStringList tables;
-    clinic.IFMakeTabelList(tables);
-    run.ensure(tables, teikei2024, teikei2024, [&] { return clinic.IFCreateTeikei2024(); });
+    run.ensure(
+        run.tables(), teikei2024, teikei2024, [&] { return clinic.IFCreateTeikei2024(); },
+        [&run] { return run.tables(); });
 
     // 2-4. Columns of USER, PATIENT and TEIKEI2024.
     const QStringList userColumns = run.columnsOf(user);
@@ -100,14 +134,27 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
     if (clinic.IFGetTeikei2024Cnt() == 0) {
         TTeikei2024List phrases;
         master.IFMakeTKList2024(phrases);
-        const bool copied = clinic.connection().inTransaction([&] {
-            for (const TTeikei2024& phrase : phrases) {
-                if (!clinic.IFInsTeikei2024(phrase))
-                    return false;
-            }
-            return true;
-        });
-        (copied ? report.phrasesCopied : report.phrasesFailed) = static_cast<int>(phrases.size());
+        SqlConnection& connection = clinic.connection();
+        bool copied = false;
+        {
+            const UnloggedFailures quiet(connection);
+            copied = connection.inTransaction([&] {
+                for (const TTeikei2024& phrase : phrases) {
+                    if (!clinic.IFInsTeikei2024(phrase))
+                        return false;
+                }
+                return true;
+            });
+        }
+        if (copied) {
+            report.phrasesCopied = static_cast<int>(phrases.size());
+        } else if (clinic.IFGetTeikei2024Cnt() > 0) {
+            // Another workstation copied them while this one tried.
+            report.phrasesCopiedElsewhere = true;
+        } else {
+            report.phrasesFailed = static_cast<int>(phrases.size());
+            logDatabaseRefusal(QStringLiteral("データベース更新失敗 定型文の登録"), connection.lastError());
+        }
     }
     return report;
 }

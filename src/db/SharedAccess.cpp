@@ -29,9 +29,16 @@ SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterC
         settings::writeText(settings::param::DATAREP, reportPath);
     }
 
-    if (!m_clinic)
+    // Connections of the screens before: one that a server restart or a lost
+    // network has broken since (or that never opened) is opened again now,
+    // before the screen's work meets it.
+    if (m_clinic)
+        m_dataModule.reopenClinicIfBroken();
+    else
         m_clinic = std::make_unique<TFBDataAccess>(m_dataModule);
-    if (!m_master)
+    if (m_master)
+        m_dataModule.reopenMasterIfBroken();
+    else
         m_master = std::make_unique<TMSTDataAccess>(m_dataModule);
     if (!m_report)
         m_report = std::make_unique<TRptAccess>(m_dataModule, reportPath.trimmed());

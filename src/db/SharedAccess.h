@@ -27,7 +27,9 @@ public:
     // 1. PARAM/DATAREP, written with the default report database path when
     //    it is empty;
     // 2. the access objects, each created (and its database opened) only when
-    //    it does not exist yet;
+    //    it does not exist yet; the clinic and master connections of existing
+    //    ones are checked and opened again when they no longer answer (a
+    //    server restart) or never opened;
     // 3. the master version written into PARAM/DBVERSION;
     // 4. the clinic schema upgrade and the phrase copy.
     // Raises DbError when the clinic or master database cannot be read.

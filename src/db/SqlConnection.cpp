@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "db/DbError.h"
 #include "db/EmbeddedEngine.h"
+#include "db/InputCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,6 +105,41 @@ void SqlConnection::close() {
         db.close();
 }
 
+bool SqlConnection::answers() {
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return false;
+    const QString probe = db.driverName() == QLatin1String("QIBASE")
+                              ? QStringLiteral("select 1 from RDB$DATABASE")
+                              : QStringLiteral("select 1");
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    return query.exec(probe) && query.next();
+}
+
+bool SqlConnection::reopen() {
+    const QSqlDatabase db = database();
+    return open(db.databaseName(), db.userName(), db.password(), db.connectOptions(), db.hostName(),
+                db.port());
+}
+
+void SqlConnection::reopenIfBroken() {
+    if (!m_checkBeforeNextUse || m_unitDepth > 0)
+        return;
+    m_checkBeforeNextUse = false;
+    if (isOpen() && !answers())
+        reopen();
+}
+
+QString SqlConnection::statementFailure(const QSqlError& error) {
+    m_checkBeforeNextUse = true;
+    QString reason = describe(error);
+    if (isLostConnection(reason))
+        reason = QStringLiteral("データベースとの接続が切れました。もう一度操作すると接続し直します (") +
+                 reason + QLatin1Char(')');
+    return reason;
+}
+
 void SqlConnection::setOpenFailure(const QString& databaseName, const QString& reason) {
     close();
     m_databaseName = databaseName;
@@ -135,14 +171,15 @@ QSqlQuery SqlConnection::prepareAndBind(const QString& sql, const SqlParams& par
 }
 
 QSqlQuery SqlConnection::select(const QString& sql, const SqlParams& params) {
+    reopenIfBroken();
     ensureOpen(sql);
     QSqlQuery query = prepareAndBind(sql, params);
     if (!query.isValid() && query.lastError().isValid()) {
-        m_lastError = describe(query.lastError());
+        m_lastError = statementFailure(query.lastError());
         throw DbError(m_label, m_lastError, sql);
     }
     if (!query.exec()) {
-        m_lastError = describe(query.lastError());
+        m_lastError = statementFailure(query.lastError());
         throw DbError(m_label, m_lastError, sql);
     }
     return query;
@@ -154,13 +191,14 @@ void SqlConnection::execOrRaise(const QString& sql, const SqlParams& params) {
     if (ok)
         ok = query.exec();
     if (!ok) {
-        m_lastError = describe(query.lastError());
+        m_lastError = statementFailure(query.lastError());
         throw DbError(m_label, m_lastError, sql);
     }
 }
 
 bool SqlConnection::change(const QString& sql, const SqlParams& params) {
     ++m_changeStatements;
+    reopenIfBroken();
     if (!database().isOpen()) {
         m_lastError = m_openError.isEmpty() ? QStringLiteral("接続が開かれていません") : m_openError;
         logFailure(sql, m_lastError);
@@ -195,11 +233,12 @@ QString savepointName(int depth) {
 } // namespace
 
 void SqlConnection::beginUnit(int& depth) {
+    reopenIfBroken();
     ensureOpen(QString());
     if (m_unitDepth == 0) {
         QSqlDatabase db = database();
         if (!db.transaction()) {
-            m_lastError = describe(db.lastError());
+            m_lastError = statementFailure(db.lastError());
             throw DbError(m_label, m_lastError);
         }
         m_unitBroken = false;
@@ -233,7 +272,7 @@ void SqlConnection::commitUnit(int depth) {
         throw DbError(m_label, m_lastError);
     }
     if (!db.commit()) {
-        m_lastError = describe(db.lastError());
+        m_lastError = statementFailure(db.lastError());
         throw DbError(m_label, m_lastError);
     }
     m_unitDepth = 0;

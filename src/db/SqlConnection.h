@@ -21,7 +21,11 @@ using SqlParams = QList<QPair<QString, QVariant>>;
 //   it is undone and the caller gets false (the engine's reason goes to the
 //   log and lastError());
 // - changes that belong together run under one Transaction guard (below),
-//   with changeUncommitted, which raises DbError and needs an open unit.
+//   with changeUncommitted, which raises DbError and needs an open unit;
+// - after a failed statement the next select, change or unit first checks
+//   that the connection still answers and opens it again when it does not
+//   (a server restart breaks every connection made before it): the action
+//   that met the broken connection reports it, the next one works.
 class SqlConnection {
 public:
     // driver: "QIBASE", "QSQLITE" or "QPSQL". label: how the database is named
@@ -39,6 +43,13 @@ public:
               const QString& connectOptions = QString(), const QString& host = QString(), int port = -1);
     void close();
     bool isOpen() const;
+
+    // Whether the open connection answers a trivial statement; false when it
+    // is closed or its server is gone (restarted, unreachable).
+    bool answers();
+    // Opens the connection again with the database, login and options of
+    // the last open(); false when that fails (openError() says why).
+    bool reopen();
     // Records an opening failure found before the driver was asked.
     void setOpenFailure(const QString& databaseName, const QString& reason);
 
@@ -83,6 +94,7 @@ public:
     // Where failed changes are logged (Log/SYSTEM.log of the program folder
     // by default); empty switches logging off.
     void setErrorLogPath(const QString& path) { m_errorLogPath = path; }
+    QString errorLogPath() const { return m_errorLogPath; }
 
 private:
     friend class Transaction;
@@ -90,6 +102,8 @@ private:
     void ensureOpen(const QString& sql) const;
     void execOrRaise(const QString& sql, const SqlParams& params);
     void logFailure(const QString& sql, const QString& reason);
+    QString statementFailure(const QSqlError& error);
+    void reopenIfBroken();
     // The guard's steps; depth is the guard's level (1 = outermost).
     void beginUnit(int& depth);
     void commitUnit(int depth);
@@ -101,9 +115,30 @@ private:
     QString m_openError;
     QString m_lastError;
     QString m_errorLogPath;
+    // A statement failed: before the next one (outside a unit) the
+    // connection is checked and opened again when it no longer answers.
+    bool m_checkBeforeNextUse = false;
     int m_unitDepth = 0;
     bool m_unitBroken = false;
     int m_changeStatements = 0;
+};
+
+// Keeps the failed changes of a connection out of the log while it exists,
+// for work that decides afterwards whether a failure was one (a change that
+// another workstation made first) and logs a real one itself.
+class UnloggedFailures {
+public:
+    explicit UnloggedFailures(SqlConnection& connection)
+        : m_connection(connection), m_path(connection.errorLogPath()) {
+        m_connection.setErrorLogPath(QString(QLatin1String("")));
+    }
+    ~UnloggedFailures() { m_connection.setErrorLogPath(m_path); }
+    UnloggedFailures(const UnloggedFailures&) = delete;
+    UnloggedFailures& operator=(const UnloggedFailures&) = delete;
+
+private:
+    SqlConnection& m_connection;
+    QString m_path;
 };
 
 // One unit of changes on a connection (RAII): it rolls back unless

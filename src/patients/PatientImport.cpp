@@ -7,20 +7,29 @@
 #include "core/Settings.h"
 #include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
+#include "db/BoundedWaitTransaction.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/MSTDataAccess.h"
 #include "patients/ReceiptPatientRows.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 #include <climits>
 #include <iterator>
 #include <optional>
 
 namespace tesmarin {
+
+// A patient read from an RE record, with the line it came from.
+struct ReceiptPatientLine {
+    TPatient patient;
+    qint64 line = 0;
+};
 
 namespace {
 
@@ -32,12 +41,6 @@ constexpr qsizetype rememberedDiseaseKinds = 10000;
 QString field(const QStringList& fields, int index) {
     return fields.value(index).trimmed();
 }
-
-// A patient read from an RE record, with the line it came from.
-struct ReceiptPatient {
-    TPatient patient;
-    qint64 line = 0;
-};
 
 // Reads the receipt file and hands out the patients to store, in file order.
 class ReceiptPatientReader {
@@ -51,7 +54,7 @@ public:
     // The next patient to store; false when the file is done (or cannot be
     // read further: the result's readError says why). Raises DbError when
     // the master cannot be read.
-    bool next(ReceiptPatient& out) {
+    bool next(ReceiptPatientLine& out) {
         for (;;) {
             if (!m_ready.has_value() && !readRecord())
                 break;
@@ -100,7 +103,7 @@ private:
         ++m_result.receipts;
         if (m_progress)
             m_progress(m_result.receipts);
-        ReceiptPatient read;
+        ReceiptPatientLine read;
         read.line = m_reader.lineNumber();
         read.patient = patientFromReceiptRecord(fields, Clock::now());
         const TPatient& patient = read.patient;
@@ -148,80 +151,109 @@ private:
     PatientImportResult& m_result;
     const ColumnWidths m_patientWidths;
     const int m_diseaseCodeWidth;
-    std::optional<ReceiptPatient> m_pending;
-    std::optional<ReceiptPatient> m_ready;
+    std::optional<ReceiptPatientLine> m_pending;
+    std::optional<ReceiptPatientLine> m_ready;
     QHash<QString, int> m_kinds;
 };
 
-// The statements of one transaction, prepared once and run for each
-// patient. A statement prepared in a transaction belongs to it, so they go
-// with the transaction. Unlike the receipt import's single "update or
-// insert" (ReceiptPatientRows), the patient import deletes and inserts under
-// a savepoint, because its summary counts a replaced patient apart from a
-// new one.
-class ReplacingPatientStatements {
+// Stores the patients of one batch in a BoundedWaitTransaction with the
+// receipt patients' "update or insert": the row ends as a delete and insert
+// would leave it, and the engine's row counts tell a new patient from a
+// replaced one. A refused row changes nothing and the batch goes on.
+class PatientRowWriter {
 public:
-    enum class Outcome { Stored, Replaced, Refused, DatabaseFailed };
+    enum class Outcome { Stored, Replaced, Refused, Conflict, DatabaseFailed };
 
-    explicit ReplacingPatientStatements(const QSqlDatabase& db)
-        : m_savepoint(db), m_release(db), m_undo(db), m_delete(db), m_insert(db), m_probe(db) {
-        m_prepared =
-            m_savepoint.prepare(QStringLiteral("SAVEPOINT KNJ_PATIENT")) &&
-            m_release.prepare(QStringLiteral("RELEASE SAVEPOINT KNJ_PATIENT")) &&
-            m_undo.prepare(QStringLiteral("ROLLBACK TO SAVEPOINT KNJ_PATIENT")) &&
-            m_delete.prepare(QStringLiteral("delete from \"PATIENT\" where \"PATIENT_NO\"=:sData1")) &&
-            m_insert.prepare(QStringLiteral(
-                "insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", "
-                "\"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", "
-                "\"LKBN\", \"SYUBYO\") values (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, :Act8, "
-                ":Act9, :Act10, :Act11, :Act12, :Act13)")) &&
-            m_probe.prepare(QStringLiteral("select 1 from RDB$DATABASE"));
-        if (!m_prepared)
-            m_error = reason(m_insert.lastError().isValid() ? m_insert : m_savepoint);
-    }
-
-    bool prepared() const { return m_prepared; }
-    const QString& error() const { return m_error; }
+    explicit PatientRowWriter(BoundedWaitTransaction& unit)
+        : m_statement(unit, receiptPatientReplaceStatement()) {}
 
     Outcome store(const TPatient& patient) {
-        if (!m_savepoint.exec()) {
-            m_error = reason(m_savepoint);
-            return Outcome::DatabaseFailed;
-        }
-        m_delete.bindValue(QStringLiteral(":sData1"), patient.PATIENT_NO);
-        bindReceiptPatient(m_insert, patient);
-        if (m_delete.exec() && m_insert.exec()) {
-            const bool replaced = m_delete.numRowsAffected() > 0;
-            if (m_release.exec())
-                return replaced ? Outcome::Replaced : Outcome::Stored;
-            m_error = reason(m_release);
-            return Outcome::DatabaseFailed;
-        }
-        m_error = reason(m_delete.lastError().isValid() ? m_delete : m_insert);
-        // The refusal of one patient leaves the database usable; anything
-        // else ends the import.
-        if (m_undo.exec() && m_probe.exec())
+        if (m_statement.exec(receiptPatientValues(patient)))
+            return m_statement.insertedRows() > 0 ? Outcome::Stored : Outcome::Replaced;
+        switch (m_statement.failure()) {
+        case WriteFailure::Conflict:
+        case WriteFailure::DuplicateKey:
+            // Another workstation holds the row, or stored it after this
+            // statement looked: the batch is tried again.
+            return Outcome::Conflict;
+        case WriteFailure::Refused:
             return Outcome::Refused;
+        case WriteFailure::ConnectionLost:
+        case WriteFailure::None:
+            break;
+        }
         return Outcome::DatabaseFailed;
     }
 
-private:
-    static QString reason(const QSqlQuery& query) {
-        QString text = query.lastError().databaseText().trimmed();
-        if (text.isEmpty())
-            text = query.lastError().text().trimmed();
-        return text.simplified();
-    }
+    const QString& error() const { return m_statement.error(); }
 
-    QSqlQuery m_savepoint;
-    QSqlQuery m_release;
-    QSqlQuery m_undo;
-    QSqlQuery m_delete;
-    QSqlQuery m_insert;
-    QSqlQuery m_probe;
-    bool m_prepared = false;
-    QString m_error;
+private:
+    BoundedWaitStatement m_statement;
 };
+
+// Whether the database holds the patient with the values the file gives
+// (the moment of registration aside): another workstation stored it.
+bool storedAlready(TFBDataAccess& clinic, const TPatient& patient) {
+    TPatient stored;
+    stored.PATIENT_NO = patient.PATIENT_NO;
+    return clinic.IFGetPatient(stored) && stored.PATIENT_NM == patient.PATIENT_NM &&
+           stored.PATIENT_KN == patient.PATIENT_KN && stored.SEX == patient.SEX &&
+           stored.BIRTHDAY == patient.BIRTHDAY && stored.LKBN == patient.LKBN &&
+           stored.SYUBYO == patient.SYUBYO;
+}
+
+// The engine's text of a database error, for the log.
+QString failureText(const DbError& error) {
+    return error.reason().isEmpty() ? error.message() : error.reason();
+}
+
+// What one transaction over the patients of a batch did.
+struct BatchWrite {
+    enum class End { Committed, Conflict, Failed };
+    End end = End::Committed;
+    int stored = 0;
+    int replaced = 0;
+    std::vector<std::pair<const ReceiptPatientLine*, QString>> refusals; // with the engine's text
+    QString error; // the engine's text of the conflict or the failure
+};
+
+// Stores the patients in one transaction. It is committed unless a patient
+// met another workstation's work (Conflict) or the database failed; then
+// nothing of it stays.
+BatchWrite writeInOneTransaction(SqlConnection& connection, int lockTimeoutSeconds,
+                                 const std::vector<const ReceiptPatientLine*>& rows) {
+    BatchWrite written;
+    try {
+        BoundedWaitTransaction unit(connection, lockTimeoutSeconds);
+        PatientRowWriter writer(unit);
+        for (const ReceiptPatientLine* read : rows) {
+            switch (writer.store(read->patient)) {
+            case PatientRowWriter::Outcome::Stored:
+                ++written.stored;
+                break;
+            case PatientRowWriter::Outcome::Replaced:
+                ++written.replaced;
+                break;
+            case PatientRowWriter::Outcome::Refused:
+                written.refusals.emplace_back(read, writer.error());
+                break;
+            case PatientRowWriter::Outcome::Conflict:
+                written.end = BatchWrite::End::Conflict;
+                written.error = writer.error();
+                return written;
+            case PatientRowWriter::Outcome::DatabaseFailed:
+                written.end = BatchWrite::End::Failed;
+                written.error = writer.error();
+                return written;
+            }
+        }
+        unit.commit();
+    } catch (const DbError& error) {
+        written.end = BatchWrite::End::Failed;
+        written.error = failureText(error);
+    }
+    return written;
+}
 
 } // namespace
 
@@ -230,6 +262,110 @@ PatientImporter::PatientImporter(TFBDataAccess& clinic, TMSTDataAccess& master)
 
 void PatientImporter::setBatchSize(int patients) {
     m_batchSize = std::max(1, patients);
+}
+
+void PatientImporter::setLockTimeout(int seconds) {
+    m_lockTimeoutSeconds = std::max(1, seconds);
+}
+
+void PatientImporter::setBatchAttempts(int attempts) {
+    m_batchAttempts = std::max(1, attempts);
+}
+
+void PatientImporter::refuse(PatientImportResult& result, const ReceiptPatientLine& read,
+                             const QString& engineText) {
+    logDatabaseRefusal(QStringLiteral("患者基本データセット %1 %2 行目").arg(result.file).arg(read.line),
+                       engineText);
+    const QString reason = databaseRefusalReason(engineText);
+    if (result.refused++ == 0)
+        result.refusedReason = reason;
+    result.problems.add(
+        read.line, QStringLiteral("カルテ番号 %1 を登録できません: %2").arg(read.patient.PATIENT_NO, reason));
+}
+
+void PatientImporter::stopOnDatabaseFailure(PatientImportResult& result, const QString& engineText) {
+    logDatabaseRefusal(QStringLiteral("患者基本データセット中断 ") + result.file, engineText);
+    result.databaseFailed = true;
+    result.databaseError = databaseRefusalMessage(engineText);
+}
+
+void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, PatientImportResult& result) {
+    // In chart-number order (the receipts of one patient in the file's
+    // order, so the last one still wins): workstations that store the same
+    // patients at once then take their rows in the same order, so none can
+    // hold a row that another needs while it waits for one that the other
+    // holds.
+    std::vector<const ReceiptPatientLine*> rows;
+    rows.reserve(batch.size());
+    for (const ReceiptPatientLine& read : batch)
+        rows.push_back(&read);
+    std::stable_sort(rows.begin(), rows.end(), [](const ReceiptPatientLine* a, const ReceiptPatientLine* b) {
+        return a->patient.PATIENT_NO < b->patient.PATIENT_NO;
+    });
+
+    BatchWrite written;
+    for (int attempt = 1; attempt <= m_batchAttempts; ++attempt) {
+        if (attempt > 1) {
+            // The other workstation's transaction ends meanwhile; pauses
+            // that differ between workstations keep them from meeting again.
+            QThread::msleep(static_cast<unsigned long>(attempt - 1) *
+                            QRandomGenerator::global()->bounded(50U, 250U));
+        }
+        written = writeInOneTransaction(m_clinic.connection(), m_lockTimeoutSeconds, rows);
+        if (written.end != BatchWrite::End::Conflict)
+            break;
+    }
+    switch (written.end) {
+    case BatchWrite::End::Committed:
+        result.stored += written.stored;
+        result.replaced += written.replaced;
+        std::sort(written.refusals.begin(), written.refusals.end(),
+                  [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
+        for (const auto& [read, engineText] : written.refusals)
+            refuse(result, *read, engineText);
+        return;
+    case BatchWrite::End::Failed:
+        stopOnDatabaseFailure(result, written.error);
+        return;
+    case BatchWrite::End::Conflict:
+        break;
+    }
+    // Other workstations kept the rows busy through every attempt. The
+    // patients go one per transaction, each waiting a second at most, so a
+    // patient that a stuck transaction holds keeps out only itself. A
+    // patient still held that one of them stored with the file's values is
+    // stored; the others are refused with the reason.
+    std::vector<std::pair<const ReceiptPatientLine*, QString>> refusals;
+    auto reportRefusals = [&] {
+        std::sort(refusals.begin(), refusals.end(),
+                  [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
+        for (const auto& [read, engineText] : refusals)
+            refuse(result, *read, engineText);
+    };
+    try {
+        for (const ReceiptPatientLine* read : rows) {
+            const BatchWrite single = writeInOneTransaction(m_clinic.connection(), 1, {read});
+            if (single.end == BatchWrite::End::Failed) {
+                reportRefusals();
+                stopOnDatabaseFailure(result, single.error);
+                return;
+            }
+            if (single.end == BatchWrite::End::Committed) {
+                result.stored += single.stored;
+                result.replaced += single.replaced;
+                refusals.insert(refusals.end(), single.refusals.begin(), single.refusals.end());
+            } else if (storedAlready(m_clinic, read->patient)) {
+                ++result.stored;
+            } else {
+                refusals.emplace_back(read, single.error);
+            }
+        }
+    } catch (const DbError& error) {
+        reportRefusals();
+        stopOnDatabaseFailure(result, failureText(error));
+        return;
+    }
+    reportRefusals();
 }
 
 PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
@@ -244,60 +380,27 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
     result.utf8 = in.isUtf8();
 
     ReceiptPatientReader reader(in, m_master, m_progress, result);
-    SqlConnection& connection = m_clinic.connection();
+    std::vector<ReceiptPatientLine> batch;
     bool more = true;
     while (more && !result.databaseFailed) {
-        int storedNow = 0;
-        int replacedNow = 0;
-        QString failure;
-        const bool committed = connection.inTransaction([&] {
-            ReplacingPatientStatements statements(connection.database());
-            if (!statements.prepared()) {
-                failure = statements.error();
-                return false;
-            }
-            for (int n = 0; n < m_batchSize;) {
-                ReceiptPatient read;
+        batch.clear();
+        try {
+            while (int(batch.size()) < m_batchSize) {
+                ReceiptPatientLine read;
                 if (!reader.next(read)) {
                     more = false;
                     break;
                 }
-                switch (statements.store(read.patient)) {
-                case ReplacingPatientStatements::Outcome::Stored:
-                    ++storedNow;
-                    ++n;
-                    break;
-                case ReplacingPatientStatements::Outcome::Replaced:
-                    ++replacedNow;
-                    ++n;
-                    break;
-                case ReplacingPatientStatements::Outcome::Refused: {
-                    logDatabaseRefusal(
-                        QStringLiteral("患者基本データセット %1 %2 行目").arg(file).arg(read.line),
-                        statements.error());
-                    const QString reason = databaseRefusalReason(statements.error());
-                    if (result.refused++ == 0)
-                        result.refusedReason = reason;
-                    result.problems.add(read.line, QStringLiteral("カルテ番号 %1 を登録できません: %2")
-                                                       .arg(read.patient.PATIENT_NO, reason));
-                    break;
-                }
-                case ReplacingPatientStatements::Outcome::DatabaseFailed:
-                    failure = statements.error();
-                    return false;
-                }
+                batch.push_back(std::move(read));
             }
-            return true;
-        });
-        if (committed) {
-            result.stored += storedNow;
-            result.replaced += replacedNow;
-        } else {
-            const QString engineText = failure.isEmpty() ? connection.lastError() : failure;
-            logDatabaseRefusal(QStringLiteral("患者基本データセット中断 ") + file, engineText);
-            result.databaseFailed = true;
-            result.databaseError = databaseRefusalMessage(engineText);
+        } catch (const DbError& error) {
+            // The master could not be read: the patients of this batch are
+            // not stored, those of earlier batches stay.
+            stopOnDatabaseFailure(result, failureText(error));
+            break;
         }
+        if (!batch.empty())
+            storeBatch(batch, result);
     }
 
     // A file that could not be read has already been reported.

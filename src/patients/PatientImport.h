@@ -4,11 +4,13 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace tesmarin {
 
 class TFBDataAccess;
 class TMSTDataAccess;
+struct ReceiptPatientLine;
 
 // What one import of a receipt file did. After a complete import every
 // receipt is counted once: receipts == stored + replaced + skipped + refused.
@@ -52,12 +54,23 @@ struct PatientImportResult {
 // stored and is reported with its line number; missing fields read as
 // empty.
 //
-// The patients are written in transactions of a bounded number of patients.
-// Each patient's delete and insert form one unit: when the database refuses
-// the insert, the patient's old row stays and the import goes on; the
-// engine's text goes to Log/SYSTEM.log, the result says why in Japanese. When the database itself fails, the
-// import stops; the patients of earlier transactions stay stored and are counted. After a complete import the
-// line "患者基本データセット <file> <count>件" is appended to master.log of the program folder.
+// The patients are written in transactions of a bounded number of patients
+// (BoundedWaitTransaction: read committed, a bounded wait for a row that
+// another workstation holds). Each patient is one "update or insert": when
+// the database refuses it, the patient's old row stays and the import goes
+// on; the engine's text goes to Log/SYSTEM.log, the result says why in
+// Japanese. Several workstations may import at once: a batch that meets
+// another one's work (a row held past the lock time-out, an update conflict,
+// a deadlock, a key stored meanwhile) is rolled back and tried again after a
+// short pause, a bounded number of times; it then finds the other
+// workstation's rows committed and replaces them. When the attempts run
+// out, the batch's patients go one per transaction with a short wait: a
+// patient still held that the database already holds with the file's values
+// counts as stored, the others are refused, each logged with its reason.
+// When the database itself fails, the import stops; the patients of earlier
+// transactions stay stored and are counted. After a complete import the line
+// "患者基本データセット <file> <count>件" is appended to master.log of the
+// program folder.
 class PatientImporter {
 public:
     PatientImporter(TFBDataAccess& clinic, TMSTDataAccess& master);
@@ -66,14 +79,30 @@ public:
     void setProgress(std::function<void(int receipts)> progress) { m_progress = std::move(progress); }
     // Patients per transaction (at least 1).
     void setBatchSize(int patients);
+    // How long one patient waits for a row another workstation holds
+    // (seconds, at least 1), and how often a batch is tried.
+    void setLockTimeout(int seconds);
+    void setBatchAttempts(int attempts);
 
     PatientImportResult KnjDataSave(const QString& file);
 
 private:
+    void storeBatch(const std::vector<ReceiptPatientLine>& batch, PatientImportResult& result);
+    static void refuse(PatientImportResult& result, const ReceiptPatientLine& read,
+                       const QString& engineText);
+    static void stopOnDatabaseFailure(PatientImportResult& result, const QString& engineText);
+
     TFBDataAccess& m_clinic;
     TMSTDataAccess& m_master;
     std::function<void(int)> m_progress;
     int m_batchSize = 500;
+    // A transaction of another workstation's import ends within a second or
+    // two; one that holds a row longer is stuck. Longer than the server's
+    // deadlock scan (10 seconds by default), so that the server ends a true
+    // deadlock by failing one side rather than both sides timing out
+    // together and meeting again.
+    int m_lockTimeoutSeconds = 15;
+    int m_batchAttempts = 5;
 };
 
 // The message that tells the user what went wrong; empty after a complete

@@ -5,7 +5,6 @@
 
 #include <QSqlError>
 #include <climits>
-#include <iterator>
 
 namespace tesmarin {
 
@@ -43,39 +42,42 @@ TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& no
     return patient;
 }
 
+QVariantList receiptPatientValues(const TPatient& patient) {
+    const QString empty(QLatin1String(""));
+    return {patient.PATIENT_NO,
+            text(patient.PATIENT_NM),
+            text(patient.PATIENT_KN),
+            patient.SEX,
+            text(patient.BIRTHDAY),
+            empty,
+            empty,
+            empty,
+            empty,
+            text(patient.RDATE),
+            text(patient.RTIME),
+            patient.LKBN,
+            patient.SYUBYO};
+}
+
+QString receiptPatientReplaceStatement() {
+    return QStringLiteral(
+        "update or insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", "
+        "\"SEX\", \"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", "
+        "\"RTIME\", \"LKBN\", \"SYUBYO\") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "matching (\"PATIENT_NO\")");
+}
+
 PatientStatements::PatientStatements(const QSqlDatabase& db) : m_replace(db), m_probe(db) {
-    m_prepared =
-        m_replace.prepare(QStringLiteral(
-            "update or insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", "
-            "\"SEX\", \"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", "
-            "\"RTIME\", \"LKBN\", \"SYUBYO\") values (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
-            ":Act8, :Act9, :Act10, :Act11, :Act12, :Act13) matching (\"PATIENT_NO\")")) &&
-        m_probe.prepare(QStringLiteral("select 1 from RDB$DATABASE"));
+    m_prepared = m_replace.prepare(receiptPatientReplaceStatement()) &&
+                 m_probe.prepare(QStringLiteral("select 1 from RDB$DATABASE"));
     if (!m_prepared)
         m_error = statementFailureReason(m_replace);
 }
 
-void bindReceiptPatient(QSqlQuery& statement, const TPatient& patient) {
-    const QString empty(QLatin1String(""));
-    const QVariant values[] = {patient.PATIENT_NO,
-                               text(patient.PATIENT_NM),
-                               text(patient.PATIENT_KN),
-                               patient.SEX,
-                               text(patient.BIRTHDAY),
-                               empty,
-                               empty,
-                               empty,
-                               empty,
-                               text(patient.RDATE),
-                               text(patient.RTIME),
-                               patient.LKBN,
-                               patient.SYUBYO};
-    for (int i = 0; i < int(std::size(values)); ++i)
-        statement.bindValue(QStringLiteral(":Act%1").arg(i + 1), values[i]);
-}
-
 PatientStatements::Outcome PatientStatements::store(const TPatient& patient) {
-    bindReceiptPatient(m_replace, patient);
+    const QVariantList values = receiptPatientValues(patient);
+    for (int i = 0; i < int(values.size()); ++i)
+        m_replace.bindValue(i, values.at(i));
     if (m_replace.exec())
         return Outcome::Stored;
     m_error = statementFailureReason(m_replace);

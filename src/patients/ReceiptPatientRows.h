@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace tesmarin {
 
@@ -18,17 +19,22 @@ namespace tesmarin {
 // fields read as empty.
 TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& now);
 
-// Binds :Act1…:Act13 of a patient statement (the PATIENT columns in table
-// order; no address, empty texts bound as '').
-void bindReceiptPatient(QSqlQuery& statement, const TPatient& patient);
+// The values of the PATIENT columns in table order for a patient read from
+// a receipt record: no address, empty texts as ''.
+QVariantList receiptPatientValues(const TPatient& patient);
+
+// The statement that stores a patient read from a receipt record, with one
+// positional parameter per PATIENT column (receiptPatientValues): one
+// "update or insert" matching the chart number that writes every column, so
+// the row ends up as a delete and insert would leave it, in one atomic
+// statement.
+QString receiptPatientReplaceStatement();
 
 // The statement that replaces patient rows inside the open transaction of
-// the connection, prepared once and run for each patient. A statement
-// prepared in a transaction belongs to it, so it goes with the transaction.
-// The replacement is one "update or insert" matching the chart number that
-// writes every column, so the row ends up as a delete and insert would leave
-// it, in one atomic statement: when the database refuses the row (a value
-// too long for its column), the patient's old row stays and the transaction
+// the connection (receiptPatientReplaceStatement), prepared once and run for
+// each patient. A statement prepared in a transaction belongs to it, so it
+// goes with the transaction. When the database refuses the row (a value too
+// long for its column), the patient's old row stays and the transaction
 // stays usable.
 class PatientStatements {
 public:

@@ -1,5 +1,6 @@
-// The schema upgrade through a Firebird server: two workstations upgrading
-// the same old clinic database at the same time end with one schema.
+// The clinic databases through a Firebird server: two workstations upgrading
+// the same clinic database at the same time end with one schema; the
+// connections open again after the server restarts.
 
 #include "DbTestSupport.h"
 #include "core/AppSettings.h"
@@ -12,8 +13,10 @@
 #include "db/TableDefinitions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -22,52 +25,28 @@ using namespace tesmarin::test;
 
 namespace {
 
-QString serverAddress() {
-    return qEnvironmentVariable("TESMARIN_TEST_FB_SERVER");
+// The lines of a program folder's Log/SYSTEM.log (CP932), empty when there is
+// none.
+QStringList systemLogLines(const QString& programFolder) {
+    QFile file(QDir(programFolder).filePath(QStringLiteral("Log/SYSTEM.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder cp932("CP932");
+    return QString(cp932.decode(file.readAll())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-// A program folder whose databases live in the server's data folder and are
-// reached through the server.
-class ServerFolder {
-public:
-    ServerFolder() : m_current(m_folder.path()) {
-        const QString data = qEnvironmentVariable("TESMARIN_TEST_FB_DATA");
-        const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QDir().mkpath(data);
-        m_clinic = QDir(data).filePath(unique + QStringLiteral("-TESMARIN.FDB"));
-        m_master = QDir(data).filePath(unique + QStringLiteral("-TMST.FDB"));
-        for (const settings::TextSetting& key : {settings::data::Server, settings::data::Server2})
-            settings::writeText(key, serverAddress());
-        settings::writeText(settings::data::DBPassword, qEnvironmentVariable("TESMARIN_TEST_FB_PASSWORD"));
-        settings::writeText(settings::data::DataBaseName, m_clinic);
-        settings::writeText(settings::data::DataBaseName2, m_master);
-    }
-    QString path() const { return m_folder.path(); }
-    QString clinic() const { return m_clinic; }
+// One round: a clinic database through the server, upgraded by two
+// workstations at once. An old one lacks tables and columns; a current one
+// lacks only the phrases, so both workstations copy them at the same moment.
+void upgradeFromTwoWorkstationsAtOnce(bool oldSchema) {
+    ServerProgramFolder folder;
 
-    FirebirdLocation clinicLocation() const {
-        const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
-        return {serverAddress(), m_clinic, credentials.user, credentials.password, credentials.role};
-    }
-
-private:
-    TempFolder m_folder;
-    ScopedProgramFolder m_current;
-    QString m_clinic;
-    QString m_master;
-};
-
-} // namespace
-
-TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
-    ASSERT_FALSE(serverAddress().isEmpty()) << "the Firebird test server is not configured";
-    ServerFolder folder;
-
-    // The old clinic database first, created through the server; the
-    // installation then adds the master and report databases and keeps it.
+    // An old clinic database is created first, through the server; the
+    // installation keeps it and adds the other databases, or creates a
+    // current one.
     const FirebirdLocation location = folder.clinicLocation();
-    ASSERT_EQ(createFirebirdDatabase(location), QString());
-    {
+    if (oldSchema) {
+        ASSERT_EQ(createFirebirdDatabase(location), QString());
         SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("fixture"));
         ASSERT_TRUE(connection.open(location.connectionString(), location.user, location.password,
                                     firebirdConnectOptions(QString())))
@@ -79,7 +58,7 @@ TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
     {
         TDataModule1 dataModule;
         TMSTDataAccess master(dataModule);
-        for (int code = 1; code <= 20; ++code) {
+        for (int code = 1; code <= 80; ++code) {
             TTeikei2024 record;
             record.TK_KBN = 1 + code % 4;
             record.TK_KBN2 = 1 + code % 13;
@@ -90,28 +69,41 @@ TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
             ASSERT_TRUE(master.IFInsTeikei2024(record));
         }
     }
+    const std::unique_ptr<TempFolder> second = folder.addWorkstation();
 
     // Two administration commands at once, each with its own connections.
     QList<QProcess*> runs;
-    for (int i = 0; i < 2; ++i) {
+    for (const QString& home : {folder.path(), second->path()}) {
         auto* process = new QProcess;
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(QStringLiteral(TESMARIN_ADMIN_PATH),
-                       {QStringLiteral("upgrade"), QStringLiteral("--home"), folder.path()});
+                       {QStringLiteral("upgrade"), QStringLiteral("--home"), home});
         runs.append(process);
     }
     for (QProcess* process : runs) {
-        ASSERT_TRUE(process->waitForFinished(120000));
-        // A step that the other workstation did first fails and is skipped.
-        EXPECT_LE(process->exitCode(), 1) << process->readAll().toStdString();
+        const bool finished = process->waitForFinished(120000);
+        const QString output = QString::fromUtf8(process->readAll());
+        const int exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
         delete process;
+        ASSERT_TRUE(finished);
+        // A step that the other workstation did first is done, not failed,
+        // and the database is complete either way.
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("失敗"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("できませんでした"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("データベースを最新にしました")) ||
+                    output.contains(QStringLiteral("データベースは最新です")))
+            << output.toStdString();
     }
+    // A race that ended well leaves nothing in the log.
+    EXPECT_EQ(systemLogLines(folder.path()), QStringList());
+    EXPECT_EQ(systemLogLines(second->path()), QStringList());
 
     TDataModule1 dataModule;
     SharedAccess access(dataModule);
     const SchemaUpgradeReport afterwards = access.setUp([] {});
     EXPECT_FALSE(afterwards.schemaChanged()) << afterwards.changed.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(afterwards.failed.isEmpty());
+    EXPECT_TRUE(afterwards.complete());
 
     QStringList columns;
     access.clinic()->IFMakeFieldList(QStringLiteral("TESMARIN"), columns);
@@ -125,12 +117,24 @@ TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
     access.clinic()->IFMakeFieldList(QStringLiteral("TEIKEI2024"), teikeiColumns);
     EXPECT_TRUE(teikeiColumns.contains(QStringLiteral("NUM")));
     // Each master phrase once, whichever workstation copied it.
-    EXPECT_EQ(access.clinic()->IFGetTeikei2024Cnt(), 20);
+    EXPECT_EQ(access.clinic()->IFGetTeikei2024Cnt(), 80);
+}
+
+} // namespace
+
+TEST(ServerUpgrade, TwoWorkstationsUpgradingAtOnceEndWithOneSchema) {
+    ASSERT_FALSE(testServerAddress().isEmpty()) << "the Firebird test server is not configured";
+    // The two meet at a different step each time; enough rounds that they
+    // meet at the columns and at the phrase copy.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        upgradeFromTwoWorkstationsAtOnce(round % 2 == 0);
+    }
 }
 
 TEST(ServerUpgrade, AWrongPasswordIsAnOpeningErrorThatNamesTheReason) {
-    ASSERT_FALSE(serverAddress().isEmpty());
-    ServerFolder folder;
+    ASSERT_FALSE(testServerAddress().isEmpty());
+    ServerProgramFolder folder;
     const InstallationReport installed = installProgramFolder();
     ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
     settings::writeText(settings::data::DBPassword, QStringLiteral("wrong-password"));
@@ -141,4 +145,50 @@ TEST(ServerUpgrade, AWrongPasswordIsAnOpeningErrorThatNamesTheReason) {
     EXPECT_FALSE(dataModule.clinic().openError().contains(QStringLiteral("wrong-password")));
     QStringList tables;
     EXPECT_THROW(clinic.IFMakeTabelList(tables), DbError);
+}
+
+TEST(ServerConnection, ConnectionsOpenAgainAfterTheServerRestarts) {
+    ASSERT_FALSE(testServerAddress().isEmpty());
+    ServerProgramFolder folder;
+    const InstallationReport installed = installProgramFolder();
+    ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
+    TDataModule1 dataModule;
+    SharedAccess access(dataModule);
+    access.setUp([] {});
+    ASSERT_TRUE(access.clinic()->connection().change(QStringLiteral(
+        "insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", "
+        "\"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\") "
+        "values ('0000000001', '再接続', '', 1, '19500101', '', '', '', '', '20260401', '090000')")));
+    const QString masterVersion = access.master()->IFGetMstVersion();
+    auto readPatient = [&] {
+        TPatient patient;
+        patient.PATIENT_NO = QStringLiteral("0000000001");
+        return access.clinic()->IFGetPatient(patient) ? patient.PATIENT_NM : QString();
+    };
+    ASSERT_EQ(readPatient(), QStringLiteral("再接続"));
+
+    // A screen that was open: its next action meets the broken connection
+    // and says so; the action after it works.
+    restartTestServer();
+    try {
+        readPatient();
+        ADD_FAILURE() << "the broken connection went unnoticed";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("データベースとの接続が切れました")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(readPatient(), QStringLiteral("再接続"));
+
+    // A screen that starts its work: the set-up finds both connections
+    // broken and opens them again before anything fails.
+    restartTestServer();
+    EXPECT_NO_THROW(access.setUp([] {}));
+    EXPECT_TRUE(dataModule.clinic().answers());
+    EXPECT_TRUE(dataModule.master().answers());
+    EXPECT_EQ(readPatient(), QStringLiteral("再接続"));
+    EXPECT_EQ(access.master()->IFGetMstVersion(), masterVersion);
+    // Changes work again too.
+    EXPECT_TRUE(access.clinic()->connection().change(QStringLiteral(
+        "update \"PATIENT\" set \"PATIENT_NM\" = '再接続後' where \"PATIENT_NO\" = '0000000001'")));
+    EXPECT_EQ(readPatient(), QStringLiteral("再接続後"));
 }

@@ -3,6 +3,7 @@
 # folder, port and SYSDBA password, bound to 127.0.0.1, touching nothing of
 # the system's installation.
 #   firebird-server.sh start DIR PORT PASSWORD
+#   firebird-server.sh restart DIR PORT   (the same folder and databases)
 #   firebird-server.sh stop DIR
 set -euo pipefail
 
@@ -23,6 +24,23 @@ find_library_folder() {
     fi
   done
   echo "firebird-server.sh: no Firebird 3 library folder (./firebird/3.0/intl/libfbintl.so) found" >&2
+  exit 1
+}
+
+# Starts the server of the prepared folder and waits for its port.
+launch() {
+  local dir=$1 port=$2
+  nohup /usr/sbin/firebird >>"$dir/server.log" 2>&1 &
+  echo $! > "$dir/server.pid"
+  for _ in $(seq 1 100); do
+    if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
+      echo "firebird test server on 127.0.0.1/$port (pid $(cat "$dir/server.pid"))"
+      exit 0
+    fi
+    sleep 0.1
+  done
+  echo "firebird test server did not start; log:" >&2
+  cat "$dir/server.log" >&2 || true
   exit 1
 }
 
@@ -59,18 +77,15 @@ CONF
   # embedded engine, then start the server on it.
   printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\nEXIT;\n" "$password" |
     isql-fb -q -user SYSDBA "$dir/security3.fdb" >/dev/null
-  nohup /usr/sbin/firebird >"$dir/server.log" 2>&1 &
-  echo $! > "$dir/server.pid"
-  for _ in $(seq 1 100); do
-    if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
-      echo "firebird test server on 127.0.0.1/$port (pid $(cat "$dir/server.pid"))"
-      exit 0
-    fi
-    sleep 0.1
-  done
-  echo "firebird test server did not start; log:" >&2
-  cat "$dir/server.log" >&2 || true
-  exit 1
+  launch "$dir" "$port"
+  ;;
+restart)
+  # What a clinic's server restart does to the connections of the
+  # workstations; the folder, the login and the databases stay.
+  port=$3
+  "$0" stop "$dir"
+  export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock"
+  launch "$dir" "$port"
   ;;
 stop)
   if [ -f "$dir/server.pid" ]; then
@@ -82,7 +97,7 @@ stop)
   fi
   ;;
 *)
-  echo "usage: $0 start DIR PORT PASSWORD | stop DIR" >&2
+  echo "usage: $0 start DIR PORT PASSWORD | restart DIR PORT | stop DIR" >&2
   exit 2
   ;;
 esac

@@ -7,8 +7,11 @@
 #include "db/FirebirdDatabase.h"
 #include "db/SqlConnection.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace tesmarin::test {
@@ -80,6 +83,51 @@ QStringList chartNumbersIn(const QString& databaseFile) {
         numbers.append(query.value(0).toString().trimmed());
     numbers.sort();
     return numbers;
+}
+
+QString testServerAddress() {
+    return qEnvironmentVariable("TESMARIN_TEST_FB_SERVER");
+}
+
+ServerProgramFolder::ServerProgramFolder() : m_current(m_folder.path()) {
+    const QString data = qEnvironmentVariable("TESMARIN_TEST_FB_DATA");
+    const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(data);
+    m_clinic = QDir(data).filePath(unique + QStringLiteral("-TESMARIN.FDB"));
+    m_master = QDir(data).filePath(unique + QStringLiteral("-TMST.FDB"));
+    writeServerSettings();
+}
+
+void ServerProgramFolder::writeServerSettings() const {
+    for (const settings::TextSetting& key : {settings::data::Server, settings::data::Server2})
+        settings::writeText(key, testServerAddress());
+    settings::writeText(settings::data::DBPassword, qEnvironmentVariable("TESMARIN_TEST_FB_PASSWORD"));
+    settings::writeText(settings::data::DataBaseName, m_clinic);
+    settings::writeText(settings::data::DataBaseName2, m_master);
+}
+
+FirebirdLocation ServerProgramFolder::clinicLocation() const {
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    return {testServerAddress(), m_clinic, credentials.user, credentials.password, credentials.role};
+}
+
+std::unique_ptr<TempFolder> ServerProgramFolder::addWorkstation() const {
+    auto workstation = std::make_unique<TempFolder>();
+    ScopedProgramFolder current(workstation->path());
+    writeServerSettings();
+    const InstallationReport report = installProgramFolder();
+    EXPECT_TRUE(report.ok()) << report.error.toStdString();
+    return workstation;
+}
+
+void restartTestServer() {
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(qEnvironmentVariable("TESMARIN_TEST_FB_SCRIPT"),
+                 {QStringLiteral("restart"), qEnvironmentVariable("TESMARIN_TEST_FB_DIR"),
+                  qEnvironmentVariable("TESMARIN_TEST_FB_PORT")});
+    ASSERT_TRUE(script.waitForFinished(60000)) << "the test server did not restart in time";
+    ASSERT_EQ(script.exitCode(), 0) << script.readAll().toStdString();
 }
 
 } // namespace tesmarin::test

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "db/DataModule.h"
+#include "db/FirebirdDatabase.h"
 #include "db/Installation.h"
 #include "support/TestSupport.h"
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace tesmarin::test {
 
@@ -40,5 +42,38 @@ QString fixturePath(const QString& relative);
 // The chart numbers (trimmed, sorted) stored in a clinic database file, read
 // through a connection of its own (a copy, a back-up, a restored file).
 QStringList chartNumbersIn(const QString& databaseFile);
+
+// The private Firebird server of the tests (ctest fixture firebird_server):
+// its address ("127.0.0.1/PORT"); empty when the test runs without it.
+QString testServerAddress();
+
+// A program folder, made current, whose clinic and master databases (new
+// names in the server's data folder, not created yet) are reached through
+// the test server. installProgramFolder() creates them.
+class ServerProgramFolder {
+public:
+    ServerProgramFolder();
+    QString path() const { return m_folder.path(); }
+    QString clinic() const { return m_clinic; }
+    FirebirdLocation clinicLocation() const;
+
+    // Another workstation: a program folder of its own whose settings point
+    // at the same databases, installed (the installation keeps databases
+    // that exist). Fails the test when the installation fails.
+    std::unique_ptr<TempFolder> addWorkstation() const;
+
+private:
+    void writeServerSettings() const;
+
+    TempFolder m_folder;
+    ScopedProgramFolder m_current;
+    QString m_clinic;
+    QString m_master;
+};
+
+// Stops the test server and starts it again on the same folder: its
+// databases and login stay, every connection made before is broken, as when
+// a clinic's server restarts. Fails the test when it does not come back.
+void restartTestServer();
 
 } // namespace tesmarin::test

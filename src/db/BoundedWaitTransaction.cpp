@@ -1,0 +1,249 @@
+#include "db/BoundedWaitTransaction.h"
+
+#include "db/DbError.h"
+#include "db/FirebirdStatus.h"
+#include "db/SqlConnection.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace tesmarin {
+
+namespace {
+
+// The longest text one parameter of the engine can carry.
+constexpr int longestParameterText = std::numeric_limits<short>::max() - 2;
+
+struct XsqldaDeleter {
+    void operator()(XSQLDA* descriptor) const { std::free(descriptor); }
+};
+using XsqldaPointer = std::unique_ptr<XSQLDA, XsqldaDeleter>;
+
+XsqldaPointer newDescriptor(short variables) {
+    variables = std::max<short>(variables, 1);
+    auto* descriptor = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(variables)));
+    if (descriptor == nullptr)
+        throw std::bad_alloc();
+    descriptor->version = SQLDA_VERSION1;
+    descriptor->sqln = variables;
+    return XsqldaPointer(descriptor);
+}
+
+WriteFailure classify(const ISC_STATUS* status) {
+    for (const ISC_STATUS code : {isc_lock_timeout, isc_lock_conflict, isc_update_conflict, isc_deadlock}) {
+        if (firebirdStatusHas(status, code))
+            return WriteFailure::Conflict;
+    }
+    for (const ISC_STATUS code : {isc_unique_key_violation, isc_no_dup}) {
+        if (firebirdStatusHas(status, code))
+            return WriteFailure::DuplicateKey;
+    }
+    for (const ISC_STATUS code :
+         {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
+          isc_shutdown, isc_att_shutdown, isc_bad_db_handle, isc_bad_trans_handle}) {
+        if (firebirdStatusHas(status, code))
+            return WriteFailure::ConnectionLost;
+    }
+    return WriteFailure::Refused;
+}
+
+// The attachment behind a QIBASE connection; 0 when there is none.
+isc_db_handle attachmentOf(SqlConnection& connection) {
+    const QSqlDatabase db = connection.database();
+    const QSqlDriver* driver = db.driver();
+    if (driver == nullptr || !db.isOpen())
+        return 0;
+    const QVariant handle = driver->handle();
+    if (handle.metaType() != QMetaType::fromType<isc_db_handle>())
+        return 0;
+    return *static_cast<const isc_db_handle*>(handle.constData());
+}
+
+} // namespace
+
+struct BoundedWaitTransaction::State {
+    SqlConnection& connection;
+    isc_db_handle attachment = 0;
+    isc_tr_handle transaction = 0;
+};
+
+BoundedWaitTransaction::BoundedWaitTransaction(SqlConnection& connection, int lockTimeoutSeconds)
+    : m_state(std::make_unique<State>(State{connection})) {
+    if (connection.hasOpenTransaction())
+        throw DbError(connection.label(), QStringLiteral("変更の単位 (Transaction) が開かれています"));
+    m_state->attachment = attachmentOf(connection);
+    if (m_state->attachment == 0) {
+        const QString reason = connection.openError();
+        throw DbError(connection.label(),
+                      reason.isEmpty() ? QStringLiteral("接続が開かれていません") : reason);
+    }
+    const auto timeout = static_cast<quint32>(std::max(1, lockTimeoutSeconds));
+    // Version 3 block: write, read committed seeing the latest committed
+    // version of a row, waiting for a held row at most `timeout` seconds
+    // (the time-out as a length byte and a little-endian number).
+    const char parameters[] = {isc_tpb_version3,
+                               isc_tpb_write,
+                               isc_tpb_read_committed,
+                               isc_tpb_rec_version,
+                               isc_tpb_wait,
+                               isc_tpb_lock_timeout,
+                               4,
+                               static_cast<char>(timeout & 0xff),
+                               static_cast<char>((timeout >> 8) & 0xff),
+                               static_cast<char>((timeout >> 16) & 0xff),
+                               static_cast<char>((timeout >> 24) & 0xff)};
+    ISC_STATUS_ARRAY status{};
+    if (isc_start_transaction(status, &m_state->transaction, 1, &m_state->attachment,
+                              static_cast<unsigned short>(sizeof parameters), parameters) != 0) {
+        m_state->transaction = 0;
+        throw DbError(connection.label(), firebirdStatusText(status));
+    }
+}
+
+BoundedWaitTransaction::~BoundedWaitTransaction() {
+    if (m_state->transaction != 0) {
+        ISC_STATUS_ARRAY status{};
+        // A connection that is gone has nothing left to roll back.
+        isc_rollback_transaction(status, &m_state->transaction);
+    }
+}
+
+void BoundedWaitTransaction::commit() {
+    if (m_state->transaction == 0)
+        throw DbError(m_state->connection.label(), QStringLiteral("トランザクションは終了しています"));
+    ISC_STATUS_ARRAY status{};
+    if (isc_commit_transaction(status, &m_state->transaction) != 0) {
+        const QString reason = firebirdStatusText(status);
+        ISC_STATUS_ARRAY rollbackStatus{};
+        isc_rollback_transaction(rollbackStatus, &m_state->transaction);
+        m_state->transaction = 0;
+        throw DbError(m_state->connection.label(), reason);
+    }
+    m_state->transaction = 0;
+}
+
+struct BoundedWaitStatement::Handles {
+    isc_stmt_handle statement = 0;
+    XsqldaPointer parameters;
+};
+
+BoundedWaitStatement::BoundedWaitStatement(BoundedWaitTransaction& transaction, const QString& sql)
+    : m_transaction(transaction), m_handles(std::make_unique<Handles>()) {
+    BoundedWaitTransaction::State& state = *transaction.m_state;
+    ISC_STATUS_ARRAY status{};
+    const QByteArray text = sql.toUtf8();
+    auto fail = [&] { throw DbError(state.connection.label(), firebirdStatusText(status), sql); };
+    if (isc_dsql_allocate_statement(status, &state.attachment, &m_handles->statement) != 0)
+        fail();
+    if (isc_dsql_prepare(status, &state.transaction, &m_handles->statement, 0, text.constData(),
+                         SQL_DIALECT_V6, nullptr) != 0)
+        fail();
+    m_handles->parameters = newDescriptor(1);
+    if (isc_dsql_describe_bind(status, &m_handles->statement, SQLDA_VERSION1, m_handles->parameters.get()) !=
+        0)
+        fail();
+    const short count = m_handles->parameters->sqld;
+    if (count > m_handles->parameters->sqln) {
+        m_handles->parameters = newDescriptor(count);
+        if (isc_dsql_describe_bind(status, &m_handles->statement, SQLDA_VERSION1,
+                                   m_handles->parameters.get()) != 0)
+            fail();
+    }
+}
+
+BoundedWaitStatement::~BoundedWaitStatement() {
+    if (m_handles->statement != 0) {
+        ISC_STATUS_ARRAY status{};
+        isc_dsql_free_statement(status, &m_handles->statement, DSQL_drop);
+    }
+}
+
+bool BoundedWaitStatement::exec(const QVariantList& values) {
+    BoundedWaitTransaction::State& state = *m_transaction.m_state;
+    m_failure = WriteFailure::None;
+    m_error.clear();
+    m_inserted = 0;
+    m_updated = 0;
+    XSQLDA* parameters = m_handles->parameters.get();
+    const int count = parameters->sqld;
+    if (values.size() != count) {
+        m_failure = WriteFailure::Refused;
+        m_error =
+            QStringLiteral("parameter count mismatch: %1 given, %2 expected").arg(values.size()).arg(count);
+        return false;
+    }
+    // Every value is handed over as a number or a text with its own length;
+    // the engine converts it to the column's type and checks that it fits.
+    std::vector<QByteArray> data(static_cast<size_t>(count));
+    std::vector<short> nulls(static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        XSQLVAR& variable = parameters->sqlvar[i];
+        const QVariant& value = values.at(i);
+        QByteArray& buffer = data[static_cast<size_t>(i)];
+        variable.sqlind = &nulls[static_cast<size_t>(i)];
+        variable.sqlscale = 0;
+        const int typeId = value.metaType().id();
+        if (value.isNull()) {
+            nulls[static_cast<size_t>(i)] = -1;
+            variable.sqltype = SQL_VARYING | 1;
+            variable.sqllen = 0;
+            buffer = QByteArray(sizeof(short), '\0');
+        } else if (typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt ||
+                   typeId == QMetaType::Short || typeId == QMetaType::Bool) {
+            const qint64 number = value.toLongLong();
+            variable.sqltype = SQL_INT64 | 1;
+            variable.sqllen = sizeof(qint64);
+            buffer = QByteArray(reinterpret_cast<const char*>(&number), sizeof number);
+        } else {
+            const QByteArray utf8 = value.toString().toUtf8();
+            if (utf8.size() > longestParameterText) {
+                m_failure = WriteFailure::Refused;
+                m_error = QStringLiteral("string right truncation: parameter %1 is longer than %2 bytes")
+                              .arg(i + 1)
+                              .arg(longestParameterText);
+                return false;
+            }
+            const auto length = static_cast<short>(utf8.size());
+            variable.sqltype = SQL_VARYING | 1;
+            variable.sqllen = length;
+            // A text of the described character set when the column has
+            // one (the connection's UTF8), otherwise UTF-8 bytes as they are.
+            buffer = QByteArray(reinterpret_cast<const char*>(&length), sizeof length) + utf8;
+        }
+        variable.sqldata = buffer.data();
+    }
+    ISC_STATUS_ARRAY status{};
+    if (isc_dsql_execute(status, &state.transaction, &m_handles->statement, SQLDA_VERSION1, parameters) !=
+        0) {
+        m_failure = classify(status);
+        m_error = firebirdStatusText(status).simplified();
+        return false;
+    }
+    // The rows the run changed, by kind.
+    const char request[] = {isc_info_sql_records};
+    char answer[64] = {};
+    if (isc_dsql_sql_info(status, &m_handles->statement, sizeof request, request, sizeof answer, answer) ==
+            0 &&
+        answer[0] == isc_info_sql_records) {
+        const char* end = answer + sizeof answer;
+        for (const char* item = answer + 3; item + 3 <= end && *item != isc_info_end;) {
+            const char kind = item[0];
+            const short length = static_cast<short>(isc_vax_integer(item + 1, 2));
+            if (length < 0 || item + 3 + length > end)
+                break;
+            const int rows = static_cast<int>(isc_vax_integer(item + 3, length));
+            if (kind == isc_info_req_insert_count)
+                m_inserted = rows;
+            else if (kind == isc_info_req_update_count)
+                m_updated = rows;
+            item += 3 + length;
+        }
+    }
+    return true;
+}
+
+} // namespace tesmarin

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+namespace tesmarin {
+
+class SqlConnection;
+
+// Why a statement of a BoundedWaitTransaction failed.
+enum class WriteFailure {
+    None,
+    // Another transaction holds or has just changed the row: a lock
+    // conflict, an update conflict, a deadlock or the lock time-out. The
+    // transaction should be rolled back and the work tried again.
+    Conflict,
+    // A row with the same key appeared after the statement looked for it:
+    // another transaction stored it in the meantime.
+    DuplicateKey,
+    // The connection to the database is gone.
+    ConnectionLost,
+    // The database refused the values (too long, not a number, out of
+    // range...); the statement changed nothing and the transaction goes on.
+    Refused,
+};
+
+// A write transaction on a Firebird connection that never waits without
+// bound for another one.
+//
+// Qt's QIBASE driver starts every transaction with an empty parameter
+// block, which the engine reads as a snapshot transaction that waits for a
+// row held by another transaction until that one ends, however long that
+// takes; the driver offers no way to pass other parameters. Work that
+// several workstations do on the same rows at once (importing one receipt
+// file on two computers) therefore runs here instead: a read-committed
+// transaction, started through the client library on the connection's own
+// attachment, that waits at most lockTimeoutSeconds for a row and then
+// fails with a Conflict. Read committed also lets a statement see what
+// other workstations committed after the transaction began, so a row that
+// another workstation stored a moment ago is updated rather than refused as
+// a conflict with an old snapshot.
+//
+// The transaction rolls back unless commit() is called; its statements
+// (BoundedWaitStatement) must end before it does. It is separate from the
+// connection's Transaction guard and may not be opened while a guard is
+// open on the same connection.
+class BoundedWaitTransaction {
+public:
+    // Raises DbError when the connection is not open, a Transaction guard is
+    // open on it, or the engine refuses to start the transaction.
+    BoundedWaitTransaction(SqlConnection& connection, int lockTimeoutSeconds);
+    ~BoundedWaitTransaction();
+    BoundedWaitTransaction(const BoundedWaitTransaction&) = delete;
+    BoundedWaitTransaction& operator=(const BoundedWaitTransaction&) = delete;
+
+    // Raises DbError when the commit fails; the transaction is rolled back
+    // then.
+    void commit();
+
+private:
+    friend class BoundedWaitStatement;
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// A statement prepared in a BoundedWaitTransaction and run any number of
+// times in it. Parameters are positional ('?'); a null QVariant binds NULL,
+// an integer binds a number and anything else its text, which the engine
+// converts to the column's type (a text that does not fit is Refused).
+// Only statements without a result set (insert, update, delete, update or
+// insert) are run.
+class BoundedWaitStatement {
+public:
+    // Raises DbError when the statement cannot be prepared.
+    BoundedWaitStatement(BoundedWaitTransaction& transaction, const QString& sql);
+    ~BoundedWaitStatement();
+    BoundedWaitStatement(const BoundedWaitStatement&) = delete;
+    BoundedWaitStatement& operator=(const BoundedWaitStatement&) = delete;
+
+    // Runs the statement; false when it failed (failure() and error() say
+    // why). A failed statement leaves nothing of itself behind.
+    bool exec(const QVariantList& values);
+
+    WriteFailure failure() const { return m_failure; }
+    // The engine's text of the last failure.
+    const QString& error() const { return m_error; }
+    // Rows the last successful run inserted and updated.
+    int insertedRows() const { return m_inserted; }
+    int updatedRows() const { return m_updated; }
+
+private:
+    struct Handles;
+    BoundedWaitTransaction& m_transaction;
+    std::unique_ptr<Handles> m_handles;
+    WriteFailure m_failure = WriteFailure::None;
+    QString m_error;
+    int m_inserted = 0;
+    int m_updated = 0;
+};
+
+} // namespace tesmarin
