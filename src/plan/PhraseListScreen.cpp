@@ -177,7 +177,9 @@ void PhraseListScreen::GridDblClick(int list, int row) {
         return;
     m_memo->setPlainText(m_memo->toPlainText() + phrase);
     m_memo->moveCursor(QTextCursor::End);
-    m_selected.text.clear();
+    // The phrase is used; "更新" and "削除" want a phrase picked again, so
+    // that their question names the phrase they act on.
+    m_selected = SelectedPhrase();
 }
 
 void PhraseListScreen::RadioGroup1Click(int index) {
@@ -186,6 +188,10 @@ void PhraseListScreen::RadioGroup1Click(int index) {
         return;
     m_kind = kind;
     DataSet();
+    if (m_form.kindChangeRestartsText) {
+        m_memo->setPlainText(m_given);
+        m_memo->moveCursor(QTextCursor::End);
+    }
 }
 
 void PhraseListScreen::Button1Click() {

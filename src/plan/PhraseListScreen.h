@@ -40,6 +40,9 @@ struct PhraseScreenForm {
     bool numberedLists = false;
     int textWidth = 0;
     int keyColumns = 0;
+    // Whether a change of kind starts the working text again from the
+    // editor's text (phrases of one kind do not belong in another's text).
+    bool kindChangeRestartsText = false;
 };
 
 class PhraseListScreen : public QDialog {

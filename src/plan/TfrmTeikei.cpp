@@ -14,7 +14,14 @@ namespace tesmarin {
 
 namespace {
 // 843 x 652; each list shows the phrase alone and keeps TK_KBN, TK_CD hidden.
-const PhraseScreenForm form{"TfrmTeikei", 843, 652, teikei2022Kind, /*numberedLists=*/false, 450, 2};
+const PhraseScreenForm form{"TfrmTeikei",
+                            843,
+                            652,
+                            teikei2022Kind,
+                            /*numberedLists=*/false,
+                            450,
+                            2,
+                            /*kindChangeRestartsText=*/true};
 } // namespace
 
 TfrmTeikei::TfrmTeikei(TFBDataAccess& access, QWidget* parent)
@@ -63,9 +70,6 @@ void TfrmTeikei::DataSet() {
     m_subjects->addItems(groups);
     m_subjects->setCurrentIndex(0);
     showPhrases();
-    // A change of kind starts again from the editor's text.
-    m_memo->setPlainText(m_given);
-    m_memo->moveCursor(QTextCursor::End);
 }
 
 } // namespace tesmarin

@@ -322,5 +322,43 @@ TEST_F(Teikei2022ScreenTest, AddingGoesToTheCategoryOfKindAndGroup) {
     EXPECT_EQ(column(grid(screen, 3), 0), QStringList{QStringLiteral("減塩を続ける")});
 }
 
+TEST_F(Teikei2022ScreenTest, AddingAPhraseKeepsThePhrasesAppendedSoFar) {
+    addPhrase("tk", 1001, QStringLiteral("共通の達成目標"));
+    TfrmTeikei screen(clinic);
+    screen.InitSet(QStringLiteral("0"), QStringLiteral("元の文"));
+    test::showActive(&screen);
+    doubleClickRow(grid(screen, 1), 0);
+    typeInto(child<QLineEdit>(screen, "Edit1"), QStringLiteral("体重を測る"));
+    click(child<QPushButton>(screen, "Button1"));
+    EXPECT_EQ(column(grid(screen, 1), 0),
+              (QStringList{QStringLiteral("共通の達成目標"), QStringLiteral("体重を測る")}));
+    EXPECT_EQ(screen.workingText(), QStringLiteral("元の文共通の達成目標"));
+}
+
+TEST_F(Teikei2022ScreenTest, APhraseUsedByADoubleClickIsDeletedOnlyWhenPickedAgain) {
+    addPhrase("tk", 1001, QStringLiteral("共通の達成目標"));
+    TfrmTeikei screen(clinic);
+    screen.InitSet(QStringLiteral("0"), QString());
+    test::showActive(&screen);
+    doubleClickRow(grid(screen, 1), 0);
+
+    // The question names no phrase, and nothing is deleted.
+    messages.queueAnswer(true);
+    click(child<QPushButton>(screen, "Button3"));
+    TTeikeiList all;
+    clinic.IFMakeTKList(all);
+    EXPECT_EQ(all.size(), 1);
+
+    messages.clear();
+    clickRow(grid(screen, 1), 0);
+    messages.queueAnswer(true);
+    click(child<QPushButton>(screen, "Button3"));
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("共通の達成目標を削除していいですか？"),
+                                             QStringLiteral("削除しました")}));
+    all.clear();
+    clinic.IFMakeTKList(all);
+    EXPECT_TRUE(all.isEmpty());
+}
+
 } // namespace
 } // namespace tesmarin
