@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AppSettings.h"
-#include "plan/Plan2022Sheet.h"
 #include "plan/PlanWidgets.h"
+#include "plan/shared/PlanScreen.h"
 #include "print/PrintJob.h"
 
 class QLabel;
@@ -13,7 +13,7 @@ namespace tesmarin {
 // patient, tests, blood tests, interview, goals and doctor. The second sheet
 // (TfrmPlan2) opens from "重点を置く領域" and writes into the same working
 // record; only this sheet saves the record to the plan table.
-class TfrmPlan : public Plan2022Sheet {
+class TfrmPlan : public PlanScreen {
 public:
     explicit TfrmPlan(TFBDataAccess& access, QWidget* parent = nullptr);
 

@@ -1,4 +1,4 @@
-#include "plan/TfrmCalender.h"
+#include "plan/dialogs/TfrmCalender.h"
 
 #include "core/Clock.h"
 #include "plan/PlanWidgets.h"

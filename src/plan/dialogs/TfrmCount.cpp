@@ -1,8 +1,8 @@
-#include "plan/TfrmCount.h"
+#include "plan/dialogs/TfrmCount.h"
 
 #include "core/Messenger.h"
-#include "plan/PlanRules.h"
 #include "plan/PlanWidgets.h"
+#include "plan/shared/PlanRules.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "plan/TfrmAge.h"
+#include "plan/dialogs/TfrmAge.h"
 
 #include "core/Messenger.h"
-#include "plan/PlanRules.h"
 #include "plan/PlanWidgets.h"
+#include "plan/shared/PlanRules.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

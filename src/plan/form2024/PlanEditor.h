@@ -1,13 +1,10 @@
 #pragma once
 
 #include "db/ClinicRecords.h"
-#include "plan/PlanPrinting.h"
-#include "plan/PlanScreenValues.h"
 #include "plan/PlanWidgets.h"
+#include "plan/shared/PlanPrinting.h"
+#include "plan/shared/PlanScreen.h"
 #include "print/PrintJob.h"
-
-#include <QDialog>
-#include <QHash>
 
 class QCheckBox;
 class QComboBox;
@@ -18,8 +15,6 @@ class QPushButton;
 class QStackedWidget;
 
 namespace tesmarin {
-
-class TFBDataAccess;
 
 // The form revision an editor writes.
 enum class PlanForm {
@@ -37,7 +32,7 @@ enum class PlanForm {
 // Every control carries its name as objectName ("Edit29", "CheckBox27").
 // The save and fill rules live in PlanRecordBuilder, PlanSaver and
 // PlanRules; this class keeps the operations and wires the controls.
-class PlanEditor : public QDialog {
+class PlanEditor : public PlanScreen {
 public:
     PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent = nullptr);
     ~PlanEditor() override;
@@ -94,10 +89,6 @@ public:
     bool saveRefused() const { return bErr; }
     const TTESMARIN& workingPlan() const { return m_plan; }
     const TPatient& patient() const { return mclPatient; }
-    // What the screen shows, as the record builder reads it.
-    PlanScreenValues screenValues() const;
-    // The control of a name (nullptr when there is none).
-    QWidget* control(const QString& name) const { return m_controls.value(name); }
 
     // Where printing goes besides PDF files (tests print into a file).
     void setPrintOutput(const PrintOutput& output) { m_printOutput = output; }
@@ -106,7 +97,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void onLeave(const QString& name) override;
 
 private:
     // Building the screen (PlanEditorLayout.cpp).
@@ -125,23 +116,7 @@ private:
     QWidget* buildDoctor();
     void wireRules();
 
-    // Control factories: each registers the control under its name.
-    QLineEdit* makeEdit(const char* name, int width, bool numeric, int maxLength = 0);
-    QCheckBox* makeCheck(const char* name, const QString& caption);
-    QComboBox* makeCombo(const char* name, const QStringList& items, bool editable, int width);
-    QPlainTextEdit* makeMemo(const char* name);
-    QPushButton* makeButton(const char* name, const QString& caption);
-    void registerControl(QWidget* widget, const char* name);
-
-    QLineEdit* edit(const char* name) const;
-    QCheckBox* check(const char* name) const;
-    QComboBox* combo(const char* name) const;
-    QPlainTextEdit* memo(const char* name) const;
-
     // Rules while typing.
-    void tick(const char* name);
-    void tickWhenFilled(const char* field, const char* box);
-    void onLeave(const QString& name);
     void currentBmi();
     void goalWeightLeft();
     void doctorChosen(const QString& text);
@@ -152,8 +127,11 @@ private:
     void fillPatientPanel();
     bool checksPass();
     void openTemplates(const QString& kind, QPlainTextEdit* target);
-    void chooseStored(const char* name, int stored);
     bool readBack(TTESMARIN& saved);
+    // Saves, reads the plan back and prints it on the sheet of printSheet;
+    // tells the user where the PDF went.
+    void saveAndPrint(PlanPrintResult (*printSheet)(const TTESMARIN&, const PlanPrintOptions&,
+                                                    const PrintOutput&));
     PlanPrintOptions printOptions() const;
     // The print forms' output: the printer given, dialogs over this editor.
     PrintOutput printOutput();
@@ -167,8 +145,6 @@ private:
     bool replacingAgreed();
 
     PlanForm m_form;
-    TFBDataAccess& m_access;
-    QHash<QString, QWidget*> m_controls;
 
     // Data model.
     QString mstPatient_No;
@@ -178,7 +154,6 @@ private:
     int minCnt = 1;
     bool bErr = false;
     TTESMARIN m_plan;
-    TPatient mclPatient;
 
     // The memos whose columns hold a limited number of characters.
     QList<LimitedText> m_limitedTexts;

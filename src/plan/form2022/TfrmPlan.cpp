@@ -1,4 +1,4 @@
-#include "plan/TfrmPlan.h"
+#include "plan/form2022/TfrmPlan.h"
 
 #include "core/AppSettings.h"
 #include "core/Clock.h"
@@ -7,14 +7,16 @@
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
-#include "plan/Plan2022Record.h"
-#include "plan/PlanPrinting.h"
-#include "plan/PlanRules.h"
-#include "plan/PlanSaver.h"
 #include "plan/PlanWidgets.h"
-#include "plan/TfrmCalender.h"
-#include "plan/TfrmPlan2.h"
 #include "plan/TfrmTeikei.h"
+#include "plan/dialogs/TfrmCalender.h"
+#include "plan/form2022/Plan2022Layout.h"
+#include "plan/form2022/Plan2022Record.h"
+#include "plan/form2022/TfrmPlan2.h"
+#include "plan/shared/PlanLayout.h"
+#include "plan/shared/PlanPrinting.h"
+#include "plan/shared/PlanRules.h"
+#include "plan/shared/PlanSaver.h"
 #include "print/TfrmPrint2.h"
 
 #include <QCheckBox>
@@ -36,22 +38,9 @@ QLabel* text(QWidget* parent, const QString& caption) {
     return new QLabel(caption, parent);
 }
 
-QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    for (QWidget* widget : widgets) {
-        if (widget == nullptr)
-            layout->addStretch(1);
-        else
-            layout->addWidget(widget);
-    }
-    return layout;
-}
-
 } // namespace
 
-TfrmPlan::TfrmPlan(TFBDataAccess& access, QWidget* parent) : Plan2022Sheet(access, parent) {
+TfrmPlan::TfrmPlan(TFBDataAccess& access, QWidget* parent) : PlanScreen(access, parent) {
     setObjectName(QStringLiteral("TfrmPlan"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力"));
     buildScreen();
@@ -66,7 +55,7 @@ void TfrmPlan::buildScreen() {
     outer->setSpacing(3);
 
     // Patient, diseases, date.
-    outer->addLayout(buildPatientPanel());
+    outer->addLayout(patientRow2022(this, makePatientControls(100, false)));
     QPushButton* dateButton = makeButton("Button2", QStringLiteral("記入日"));
     QLineEdit* date = makeEdit("Edit29", 120, false);
     date->setReadOnly(true);
@@ -74,35 +63,32 @@ void TfrmPlan::buildScreen() {
     QLineEdit* ymd = makeEdit("Edit30", 0, true);
     ymd->hide();
     m_label31 = makeLabel("Label31", QStringLiteral("新規"));
-    outer->addLayout(row({makeCheck("CheckBox1", QStringLiteral("糖尿病")),
-                          makeCheck("CheckBox2", QStringLiteral("高血圧症")),
-                          makeCheck("CheckBox3", QStringLiteral("脂質異常症")), nullptr, dateButton, date,
-                          m_label31, makeButton("Button6", QStringLiteral("前回DO"))}));
+    outer->addLayout(planRow({makeCheck("CheckBox1", QStringLiteral("糖尿病")),
+                              makeCheck("CheckBox2", QStringLiteral("高血圧症")),
+                              makeCheck("CheckBox3", QStringLiteral("脂質異常症")), nullptr, dateButton, date,
+                              m_label31, makeButton("Button6", QStringLiteral("前回DO"))}));
 
     // Tests (left) and blood tests (right).
     auto* columns = new QHBoxLayout;
     columns->setSpacing(4);
     auto* tests = new QGroupBox(QStringLiteral("【検査・問診】"), this);
-    auto* t = new QGridLayout(tests);
-    t->setContentsMargins(4, 2, 4, 2);
-    t->setVerticalSpacing(1);
-    t->setHorizontalSpacing(3);
+    QGridLayout* t = sectionGrid(tests);
     int r = 0;
     t->addWidget(makeCheck("CheckBox4", QStringLiteral("身長")), r, 0);
-    t->addLayout(row({makeEdit("Edit6", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}), r++,
-                 1);
+    t->addLayout(planRow({makeEdit("Edit6", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
+                 r++, 1);
     t->addWidget(makeCheck("CheckBox5", QStringLiteral("体重：")), r, 0);
-    t->addLayout(row({makeEdit("Edit7", kNumber, true, 5), text(this, QStringLiteral("kg →")),
-                      makeEdit("Edit8", kNumber, true, 5), text(this, QStringLiteral("kg")), nullptr}),
+    t->addLayout(planRow({makeEdit("Edit7", kNumber, true, 5), text(this, QStringLiteral("kg →")),
+                          makeEdit("Edit8", kNumber, true, 5), text(this, QStringLiteral("kg")), nullptr}),
                  r++, 1);
     QLineEdit* bmi = makeEdit("Edit9", kNumber, true, 5);
     bmi->setReadOnly(true);
     bmi->setFocusPolicy(Qt::ClickFocus);
     t->addWidget(makeCheck("CheckBox6", QStringLiteral("BMI")), r, 0);
-    t->addLayout(row({bmi, nullptr}), r++, 1);
+    t->addLayout(planRow({bmi, nullptr}), r++, 1);
     t->addWidget(makeCheck("CheckBox7", QStringLiteral("腹囲：")), r, 0);
-    t->addLayout(row({makeEdit("Edit10", kNumber, true, 5), text(this, QStringLiteral("cm →")),
-                      makeEdit("Edit11", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
+    t->addLayout(planRow({makeEdit("Edit10", kNumber, true, 5), text(this, QStringLiteral("cm →")),
+                          makeEdit("Edit11", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
                  r++, 1);
     t->addWidget(makeCheck("CheckBox8", QStringLiteral("栄養状態")), r, 0);
     t->addWidget(
@@ -111,47 +97,44 @@ void TfrmPlan::buildScreen() {
                   140),
         r++, 1);
     t->addWidget(makeCheck("CheckBox9", QStringLiteral("収縮期／拡張期血圧：")), r++, 0, 1, 2);
-    t->addLayout(row({makeEdit("Edit12", 36, true, 3), text(this, QStringLiteral("/")),
-                      makeEdit("Edit13", 36, true, 3), text(this, QStringLiteral("→")),
-                      makeEdit("Edit14", 36, true, 3), text(this, QStringLiteral("/")),
-                      makeEdit("Edit15", 36, true, 3), text(this, QStringLiteral("mmHg")), nullptr}),
+    t->addLayout(planRow({makeEdit("Edit12", 36, true, 3), text(this, QStringLiteral("/")),
+                          makeEdit("Edit13", 36, true, 3), text(this, QStringLiteral("→")),
+                          makeEdit("Edit14", 36, true, 3), text(this, QStringLiteral("/")),
+                          makeEdit("Edit15", 36, true, 3), text(this, QStringLiteral("mmHg")), nullptr}),
                  r++, 0, 1, 2);
     t->addWidget(makeCheck("CheckBox10", QStringLiteral("運動負荷心電図")), r++, 0, 1, 2);
     t->addWidget(makeCheck("CheckBox11", QStringLiteral("その他")), r, 0);
     t->addWidget(makeEdit("Edit16", 0, false, 100), r++, 1);
     t->addWidget(text(this, QStringLiteral("【問診 】")), r++, 0, 1, 2);
-    t->addLayout(row({makeCheck("CheckBox22", QStringLiteral("食事の状況")),
-                      makeCheck("CheckBox23", QStringLiteral("運動の状況")),
-                      makeCheck("CheckBox24", QStringLiteral("たばこ")), nullptr}),
+    t->addLayout(planRow({makeCheck("CheckBox22", QStringLiteral("食事の状況")),
+                          makeCheck("CheckBox23", QStringLiteral("運動の状況")),
+                          makeCheck("CheckBox24", QStringLiteral("たばこ")), nullptr}),
                  r++, 0, 1, 2);
-    t->addLayout(row({makeCheck("CheckBox25", QStringLiteral("歯科の受診状況")),
-                      makeCheck("CheckBox26", QStringLiteral("その他の生活")), nullptr}),
+    t->addLayout(planRow({makeCheck("CheckBox25", QStringLiteral("歯科の受診状況")),
+                          makeCheck("CheckBox26", QStringLiteral("その他の生活")), nullptr}),
                  r++, 0, 1, 2);
     t->setRowStretch(r, 1);
     columns->addWidget(tests, 1);
 
     auto* blood = new QGroupBox(QStringLiteral("【血液検査】"), this);
-    auto* b = new QGridLayout(blood);
-    b->setContentsMargins(4, 2, 4, 2);
-    b->setVerticalSpacing(1);
-    b->setHorizontalSpacing(3);
+    QGridLayout* b = sectionGrid(blood);
     r = 0;
-    b->addLayout(row({text(this, QStringLiteral("採血日")), makeEdit("Edit17", 26, true, 2),
-                      text(this, QStringLiteral("月")), makeEdit("Edit18", 26, true, 2),
-                      text(this, QStringLiteral("日")), nullptr}),
+    b->addLayout(planRow({text(this, QStringLiteral("採血日")), makeEdit("Edit17", 26, true, 2),
+                          text(this, QStringLiteral("月")), makeEdit("Edit18", 26, true, 2),
+                          text(this, QStringLiteral("日")), nullptr}),
                  r++, 0, 1, 2);
-    b->addLayout(row({makeCheck("CheckBox12", QStringLiteral("血糖")),
-                      makeCheck("CheckBox13", QStringLiteral("空腹時")),
-                      makeCheck("CheckBox14", QStringLiteral("随時")),
-                      makeCheck("CheckBox15", QStringLiteral("食後")), nullptr}),
+    b->addLayout(planRow({makeCheck("CheckBox12", QStringLiteral("血糖")),
+                          makeCheck("CheckBox13", QStringLiteral("空腹時")),
+                          makeCheck("CheckBox14", QStringLiteral("随時")),
+                          makeCheck("CheckBox15", QStringLiteral("食後")), nullptr}),
                  r++, 0, 1, 2);
-    b->addLayout(row({text(this, QStringLiteral("（")), makeEdit("Edit19", 30, true, 4),
-                      text(this, QStringLiteral("）時間")), makeEdit("Edit20", kNumber, true, 6),
-                      text(this, QStringLiteral("mg/dl")), nullptr}),
+    b->addLayout(planRow({text(this, QStringLiteral("（")), makeEdit("Edit19", 30, true, 4),
+                          text(this, QStringLiteral("）時間")), makeEdit("Edit20", kNumber, true, 6),
+                          text(this, QStringLiteral("mg/dl")), nullptr}),
                  r++, 0, 1, 2);
     b->addWidget(makeCheck("CheckBox16", QStringLiteral("HbA1ｃ：")), r, 0);
-    b->addLayout(row({makeEdit("Edit21", kNumber, true, 5), text(this, QStringLiteral("％ →")),
-                      makeEdit("Edit22", kNumber, true, 5), text(this, QStringLiteral("％")), nullptr}),
+    b->addLayout(planRow({makeEdit("Edit21", kNumber, true, 5), text(this, QStringLiteral("％ →")),
+                          makeEdit("Edit22", kNumber, true, 5), text(this, QStringLiteral("％")), nullptr}),
                  r++, 1);
     const char* boxes[] = {"CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20"};
     const char* values[] = {"Edit23", "Edit24", "Edit25", "Edit26"};
@@ -160,8 +143,8 @@ void TfrmPlan::buildScreen() {
     for (int i = 0; i < 4; ++i) {
         b->addWidget(makeCheck(boxes[i], captions[i]), r, 0);
         b->addLayout(
-            row({makeEdit(values[i], kNumber, true, 6), text(this, QStringLiteral("mg/dl")), nullptr}), r++,
-            1);
+            planRow({makeEdit(values[i], kNumber, true, 6), text(this, QStringLiteral("mg/dl")), nullptr}),
+            r++, 1);
     }
     b->addWidget(makeCheck("CheckBox21", QStringLiteral("その他")), r, 0);
     b->addWidget(makeEdit("Edit27", 0, false, 100), r++, 1);
@@ -176,13 +159,13 @@ void TfrmPlan::buildScreen() {
     goal->setFixedHeight(64);
     QPlainTextEdit* action = makeMemo("Memo2");
     action->setFixedHeight(64);
-    outer->addLayout(row({text(this, goalCaption), nullptr,
-                          limitToPlanColumn(m_limitedTexts, goal, goalCaption, "TASSEI", this),
-                          makeButton("Button4", QStringLiteral("定型文"))}));
+    outer->addLayout(planRow({text(this, goalCaption), nullptr,
+                              limitToPlanColumn(m_limitedTexts, goal, goalCaption, "TASSEI", this),
+                              makeButton("Button4", QStringLiteral("定型文"))}));
     outer->addWidget(goal);
-    outer->addLayout(row({text(this, actionCaption), nullptr,
-                          limitToPlanColumn(m_limitedTexts, action, actionCaption, "KODO", this),
-                          makeButton("Button5", QStringLiteral("定型文"))}));
+    outer->addLayout(planRow({text(this, actionCaption), nullptr,
+                              limitToPlanColumn(m_limitedTexts, action, actionCaption, "KODO", this),
+                              makeButton("Button5", QStringLiteral("定型文"))}));
     outer->addWidget(action);
 
     // Doctor and buttons.
@@ -191,8 +174,8 @@ void TfrmPlan::buildScreen() {
     QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
     QPushButton* secondSheet = makeButton("Button3", QStringLiteral("重点を置く領域"));
     QPushButton* closeButton = makeButton("BitBtn1", QStringLiteral("閉じる(&C)"));
-    outer->addLayout(row({text(this, QStringLiteral("医師氏名")), doctor, doctors, nullptr, secondSheet,
-                          printButton, closeButton}));
+    outer->addLayout(planRow({text(this, QStringLiteral("医師氏名")), doctor, doctors, nullptr, secondSheet,
+                              printButton, closeButton}));
 
     connect(dateButton, &QPushButton::clicked, this, &TfrmPlan::Button2Click);
     connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button6"))), &QPushButton::clicked, this,
@@ -300,7 +283,7 @@ void TfrmPlan::InitSet() {
     m_plan = TTESMARIN();
     m_storedKDate.clear();
     edit("Edit1")->setText(mstPatient_No);
-    fillPatientPanel(mstPatient_No);
+    showPatient(mstPatient_No);
     showToday();
     fillDoctorList();
 }
@@ -320,9 +303,7 @@ void TfrmPlan::fillDoctorList() {
 }
 
 void TfrmPlan::showToday() {
-    const QDate today = Clock::today();
-    edit("Edit29")->setText(IFGetHzk11(today));
-    edit("Edit30")->setText(formatYmd(today));
+    showCreationDate(Clock::today());
 }
 
 void TfrmPlan::NewData() {
@@ -344,42 +325,15 @@ void TfrmPlan::DspData() {
     edit("Edit30")->setText(r.KDATE);
     m_label31->setText(countLabel(minCnt > 0 ? minCnt : 1));
 
-    check("CheckBox1")->setChecked(r.SYUBYO1 == 1);
-    check("CheckBox2")->setChecked(r.SYUBYO2 == 1);
-    check("CheckBox3")->setChecked(r.SYUBYO3 == 1);
-    edit("Edit6")->setText(r.SINCHO);
-    edit("Edit7")->setText(r.TAIJYU1);
-    edit("Edit8")->setText(r.TAIJYU2);
-    edit("Edit10")->setText(r.HUKUI1);
-    edit("Edit11")->setText(r.HUKUI2);
-    chooseStored("ComboBox3", r.EIYO);
-    edit("Edit12")->setText(r.SYUSYUKU1);
-    edit("Edit13")->setText(r.KAKUCHO1);
-    edit("Edit14")->setText(r.SYUSYUKU2);
-    edit("Edit15")->setText(r.KAKUCHO2);
-    check("CheckBox10")->setChecked(r.UNDOHUKA == 1);
+    showColumns(diseaseColumns(), r, StoredTicks::Exactly);
+    showColumns(measuredValueColumns(), r, StoredTicks::Exactly);
+    showColumns(nutritionColumns(), r, StoredTicks::Exactly);
     edit("Edit16")->setText(r.ETC);
     edit("Edit17")->setText(r.SAIKETUDAY.mid(4, 2));
     edit("Edit18")->setText(r.SAIKETUDAY.mid(6, 2));
-    check("CheckBox13")->setChecked(r.KUHUKU == 1);
-    check("CheckBox14")->setChecked(r.ZUIJI == 1);
-    check("CheckBox15")->setChecked(r.SYOKUGO == 1);
-    edit("Edit19")->setText(r.KTIME);
-    edit("Edit20")->setText(r.KETTO);
-    edit("Edit21")->setText(r.HBA1C1);
-    edit("Edit22")->setText(r.HBA1C2);
-    edit("Edit23")->setText(r.SOKORE);
-    edit("Edit24")->setText(r.CHUSEI);
-    edit("Edit25")->setText(r.HDL);
-    edit("Edit26")->setText(r.LDL);
-    edit("Edit27")->setText(r.ETC2);
-    check("CheckBox22")->setChecked(r.MONSIN1 == 1);
-    check("CheckBox23")->setChecked(r.MONSIN2 == 1);
-    check("CheckBox24")->setChecked(r.MONSIN3 == 1);
-    check("CheckBox25")->setChecked(r.MONSIN4 == 1);
-    check("CheckBox26")->setChecked(r.MONSIN5 == 1);
-    memo("Memo1")->setPlainText(r.TASSEI);
-    memo("Memo2")->setPlainText(r.KODO);
+    showColumns(bloodTestColumns(), r, StoredTicks::Exactly);
+    showColumns(interviewColumns(), r, StoredTicks::Exactly);
+    showColumns(goalTextColumns2022(), r, StoredTicks::Exactly);
 
     // The marks of the values present.
     static const std::pair<const char*, const char*> marks[] = {
@@ -410,9 +364,7 @@ void TfrmPlan::DspData() {
 // ---- "前回DO", date, templates ----
 
 void TfrmPlan::DoSet() {
-    for (const char* name : {"Edit7", "Edit9", "Edit10", "Edit12", "Edit13", "Edit20", "Edit21", "Edit23",
-                             "Edit24", "Edit25", "Edit26", "Edit27"})
-        edit(name)->clear();
+    clearMeasuredValues();
     showToday();
     ++minCnt;
     m_label31->setText(continuationLabel(minCnt));
@@ -425,13 +377,7 @@ void TfrmPlan::Button6Click() {
 }
 
 void TfrmPlan::Button2Click() {
-    TfrmCalender calendar(this);
-    QDate date;
-    calendar.DspSet(date);
-    if (!date.isValid())
-        return;
-    edit("Edit29")->setText(IFGetHzk11(date));
-    edit("Edit30")->setText(formatYmd(date));
+    chooseCreationDate();
 }
 
 void TfrmPlan::openTemplates(const QString& kind, const char* target) {
@@ -501,9 +447,7 @@ void TfrmPlan::Toroku() {
         return;
     // The date is the key: a save under the date of another plan of the
     // patient would replace that plan.
-    if (!textsFitTheirColumns(m_limitedTexts) ||
-        (replacesAnotherPlan(m_access, mstPatient_No, edit("Edit30")->text().trimmed(), m_storedKDate) &&
-         !messenger().ask(confirmTitle(), replacePlanQuestion()))) {
+    if (!textsFitTheirColumns(m_limitedTexts) || !replacingAgreed(mstPatient_No, m_storedKDate)) {
         bErr = true;
         return;
     }
@@ -512,10 +456,7 @@ void TfrmPlan::Toroku() {
     if (!saved) {
         // The stored plan is untouched and the screen keeps what was typed.
         bErr = true;
-        QString text = QStringLiteral("登録できませんでした");
-        if (!saved.error().trimmed().isEmpty())
-            text += QStringLiteral("\n理由: ") + saved.error().trimmed();
-        messenger().show(warningTitle(), text, MessageIcon::Warning);
+        reportSaveFailure(saved);
         return;
     }
     m_storedKDate = m_plan.KDATE;
@@ -542,24 +483,11 @@ void TfrmPlan::Button1Click() {
 }
 
 bool TfrmPlan::readBack(TTESMARIN& saved) {
-    saved = TTESMARIN();
-    saved.PATIENT_NO = mstPatient_No;
-    saved.KDATE = edit("Edit30")->text().trimmed();
-    return m_access.IFGetTesmarin(saved);
+    return readBackSaved(mstPatient_No, saved);
 }
 
 PrintOutput TfrmPlan::printOutput() {
-    PrintOutput output = m_printOutput;
-    if (output.dialogParent == nullptr)
-        output.dialogParent = this;
-    // A text that does not fit its box even in the smallest print is named
-    // before anything is printed, so that it can be shortened first.
-    if (!output.confirmCutText) {
-        output.confirmCutText = [](const QStringList& labels, bool pdf) {
-            return messenger().ask(warningTitle(), cutTextQuestion(labels, pdf));
-        };
-    }
-    return output;
+    return printOutputOver(m_printOutput);
 }
 
 void TfrmPlan::Print() {
