@@ -3,7 +3,6 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
-#include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
@@ -40,7 +39,8 @@ QLabel* text(QWidget* parent, const QString& caption) {
 
 } // namespace
 
-TfrmPlan::TfrmPlan(TFBDataAccess& access, QWidget* parent) : PlanScreen(access, parent) {
+TfrmPlan::TfrmPlan(TFBDataAccess& access, QWidget* parent)
+    : PlanEditingScreen(access, parent, TypedListText::QtDefault) {
     setObjectName(QStringLiteral("TfrmPlan"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力"));
     buildScreen();
@@ -243,35 +243,13 @@ void TfrmPlan::currentBmi() {
 
 // ---- opening ----
 
-bool TfrmPlan::DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
-                      int pinKbn) {
-    OpenPlan(pstPatient_No, pstKDate, pinCnt, pinBKbn, pinKbn);
-    exec();
-    return true;
-}
-
-void TfrmPlan::OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
-                        int pinKbn) {
-    mstPatient_No = pstPatient_No;
-    mstKDate = pstKDate;
-    minKbn = pinKbn;
-    minBKbn = pinBKbn;
-    minCnt = pinCnt;
+void TfrmPlan::showOpenedPlan() {
     InitSet();
     if (minKbn == 1) {
-        static const char* const diseases[] = {"CheckBox1", "CheckBox2", "CheckBox3"};
-        if (minBKbn >= 1 && minBKbn <= 3)
-            tick(diseases[minBKbn - 1]);
+        tickOpeningDisease();
         NewData();
-    } else {
-        m_plan.PATIENT_NO = mstPatient_No;
-        m_plan.KDATE = mstKDate;
-        if (m_access.IFGetTesmarin(m_plan)) {
-            m_storedKDate = m_plan.KDATE;
-            DspData();
-        } else {
-            m_plan = TTESMARIN();
-        }
+    } else if (readOpenedPlan()) {
+        DspData();
     }
 }
 
@@ -302,10 +280,6 @@ void TfrmPlan::fillDoctorList() {
     edit("Edit28")->setVisible(!read);
 }
 
-void TfrmPlan::showToday() {
-    showCreationDate(Clock::today());
-}
-
 void TfrmPlan::NewData() {
     m_label31->setText(countLabel(1));
     const QString remembered = settings::readText(settings::param::DR_NM);
@@ -315,14 +289,7 @@ void TfrmPlan::NewData() {
 
 void TfrmPlan::DspData() {
     const TTESMARIN& r = m_plan;
-    QString shownDate;
-    try {
-        shownDate = IFGetHzk22(r.KDATE);
-    } catch (const ConversionError&) {
-        shownDate.clear();
-    }
-    edit("Edit29")->setText(shownDate);
-    edit("Edit30")->setText(r.KDATE);
+    showStoredCreationDate(r.KDATE, true);
     m_label31->setText(countLabel(minCnt > 0 ? minCnt : 1));
 
     showColumns(diseaseColumns(), r, StoredTicks::Exactly);
@@ -364,12 +331,7 @@ void TfrmPlan::DspData() {
 // ---- "前回DO", date, templates ----
 
 void TfrmPlan::DoSet() {
-    clearMeasuredValues();
-    showToday();
-    ++minCnt;
-    m_label31->setText(continuationLabel(minCnt));
-    // From here on the sheet holds the next plan, which has no row yet.
-    m_storedKDate.clear();
+    prepareNextPlan();
 }
 
 void TfrmPlan::Button6Click() {
@@ -408,10 +370,6 @@ void TfrmPlan::Button3Click() {
 }
 
 // ---- saving ----
-
-void TfrmPlan::SaveDctr(const QString& name, int kind) {
-    PlanSaver(m_access).SaveDctr(name, kind);
-}
 
 void TfrmPlan::SaveData() {
     if (edit("Edit28")->text().trimmed().isEmpty()) {
@@ -482,20 +440,9 @@ void TfrmPlan::Button1Click() {
     Print();
 }
 
-bool TfrmPlan::readBack(TTESMARIN& saved) {
-    return readBackSaved(mstPatient_No, saved);
-}
-
-PrintOutput TfrmPlan::printOutput() {
-    return printOutputOver(m_printOutput);
-}
-
 void TfrmPlan::Print() {
-    Toroku();
-    if (bErr)
-        return;
     TTESMARIN saved;
-    if (!readBack(saved))
+    if (!saveAndReadBack(saved))
         return;
     const int revision = settings::readInt(settings::data::VERSION);
     if (revision == 1) {

@@ -3,7 +3,6 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
-#include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
@@ -36,7 +35,9 @@ namespace tesmarin {
 namespace {} // namespace
 
 PlanEditor::PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent)
-    : PlanScreen(access, parent, TypedListText::TextOnly), m_form(form) {
+    : PlanEditingScreen(access, parent, TypedListText::TextOnly), m_form(form) {
+    // A plan of this editor counts from 1.
+    minCnt = 1;
     setObjectName(form == PlanForm::Form2026 ? QStringLiteral("TfrmPlan2026")
                                              : QStringLiteral("TfrmPlan2024"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力　"));
@@ -185,20 +186,9 @@ bool PlanEditor::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- opening ----
 
-bool PlanEditor::DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
-                        int pinKbn) {
-    OpenPlan(pstPatient_No, pstKDate, pinCnt, pinBKbn, pinKbn);
-    exec();
-    return true;
-}
-
-void PlanEditor::OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
-                          int pinKbn) {
-    mstPatient_No = pstPatient_No;
-    mstKDate = pstKDate;
-    minKbn = pinKbn;
-    minBKbn = pinBKbn;
-    minCnt = pinCnt == 0 ? 1 : pinCnt;
+void PlanEditor::showOpenedPlan() {
+    if (minCnt == 0)
+        minCnt = 1;
     FormShow();
 }
 
@@ -212,22 +202,12 @@ void PlanEditor::FormShow() {
         fillPatientPanel();
     showToday();
     if (minKbn == 1) {
-        static const char* const diseases[] = {"CheckBox1", "CheckBox2", "CheckBox3"};
-        if (minBKbn >= 1 && minBKbn <= 3)
-            tick(diseases[minBKbn - 1]);
+        tickOpeningDisease();
         NewData();
-    } else {
-        m_plan = TTESMARIN();
-        m_plan.PATIENT_NO = mstPatient_No;
-        m_plan.KDATE = mstKDate;
-        if (m_access.IFGetTesmarin(m_plan)) {
-            m_storedKDate = m_plan.KDATE;
-            DspData();
-            Plan2_DspData();
-            Plan2_DspData2();
-        } else {
-            m_plan = TTESMARIN();
-        }
+    } else if (readOpenedPlan()) {
+        DspData();
+        Plan2_DspData();
+        Plan2_DspData2();
     }
     if (settings::readFlag(settings::param::PDF2))
         check("CheckBox68")->setChecked(true);
@@ -267,7 +247,7 @@ void PlanEditor::fillPatientPanel() {
 }
 
 void PlanEditor::showToday() {
-    showCreationDate(Clock::today());
+    PlanEditingScreen::showToday();
     if (settings::readInt(settings::data::EDATE) == 2)
         edit("Edit29")->clear();
 }
@@ -282,17 +262,9 @@ void PlanEditor::NewData() {
 void PlanEditor::DspData() {
     const TTESMARIN& r = m_plan;
 
-    // Date and count.
-    QString shownDate;
-    if (r.KDATE != workingCopyDate() && !r.PDATE.trimmed().isEmpty()) {
-        try {
-            shownDate = IFGetHzk22(r.KDATE);
-        } catch (const ConversionError&) {
-            shownDate.clear();
-        }
-    }
-    edit("Edit29")->setText(shownDate);
-    edit("Edit30")->setText(r.KDATE);
+    // Date and count: a working copy or a plan saved without the date
+    // shows no date.
+    showStoredCreationDate(r.KDATE, r.KDATE != workingCopyDate() && !r.PDATE.trimmed().isEmpty());
     m_label31->setText(countLabel(minCnt));
 
     // Ticks, current values, goals and goal texts; the disease boxes
@@ -388,14 +360,9 @@ void PlanEditor::Plan2_DspData2() {
 // ---- "前回DO", date, count, age ----
 
 void PlanEditor::DoSet() {
-    clearMeasuredValues();
+    prepareNextPlan();
     // The current BMI belonged to the weight just emptied.
     m_label60->setText(QStringLiteral("BMI："));
-    showToday();
-    ++minCnt;
-    m_label31->setText(continuationLabel(minCnt));
-    // From here on the screen holds the next plan, which has no row yet.
-    m_storedKDate.clear();
 }
 
 void PlanEditor::Button6Click() {
@@ -490,10 +457,6 @@ void PlanEditor::DoctorSet() {
     edit("Edit28")->setText(choice.text);
     edit("Edit28")->setVisible(choice.textShown);
     list->setVisible(choice.listShown);
-}
-
-void PlanEditor::SaveDctr(const QString& name, int kind) {
-    PlanSaver(m_access).SaveDctr(name, kind);
 }
 
 // ---- saving ----
@@ -611,10 +574,6 @@ void PlanEditor::Button1Click() {
     }
 }
 
-bool PlanEditor::readBack(TTESMARIN& saved) {
-    return readBackSaved(mstPatient_No, saved);
-}
-
 PlanPrintOptions PlanEditor::printOptions() const {
     PlanPrintOptions options;
     options.count = minCnt;
@@ -624,10 +583,6 @@ PlanPrintOptions PlanEditor::printOptions() const {
     options.choosePrinter = check("CheckBox69")->isChecked() ? 1 : 0;
     options.textSize = combo("ComboBox16")->currentIndex() + 1;
     return options;
-}
-
-PrintOutput PlanEditor::printOutput() {
-    return printOutputOver(m_printOutput);
 }
 
 void PlanEditor::reportPrintFailure(const QString& error) {
@@ -648,11 +603,8 @@ void PlanEditor::reportPrintResult(const PlanPrintResult& result) {
 }
 
 void PlanEditor::Print() {
-    Toroku();
-    if (bErr)
-        return;
     TTESMARIN saved;
-    if (!readBack(saved))
+    if (!saveAndReadBack(saved))
         return;
     const PlanPrintResult result = printPlan2022Sheet(saved, minCnt, printOutput());
     if (!result.ok)
@@ -669,11 +621,8 @@ void PlanEditor::Print3() {
 
 void PlanEditor::saveAndPrint(PlanPrintResult (*printSheet)(const TTESMARIN&, const PlanPrintOptions&,
                                                             const PrintOutput&)) {
-    Toroku();
-    if (bErr)
-        return;
     TTESMARIN saved;
-    if (!readBack(saved))
+    if (!saveAndReadBack(saved))
         return;
     const PlanPrintResult result = printSheet(saved, printOptions(), printOutput());
     if (!result.pdfPath.isEmpty())

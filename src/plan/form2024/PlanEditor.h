@@ -2,8 +2,8 @@
 
 #include "db/ClinicRecords.h"
 #include "plan/PlanWidgets.h"
+#include "plan/shared/PlanEditingScreen.h"
 #include "plan/shared/PlanPrinting.h"
-#include "plan/shared/PlanScreen.h"
 #include "print/PrintJob.h"
 
 class QCheckBox;
@@ -32,20 +32,12 @@ enum class PlanForm {
 // Every control carries its name as objectName ("Edit29", "CheckBox27").
 // The save and fill rules live in PlanRecordBuilder, PlanSaver and
 // PlanRules; this class keeps the operations and wires the controls.
-class PlanEditor : public PlanScreen {
+class PlanEditor : public PlanEditingScreen {
 public:
     PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent = nullptr);
     ~PlanEditor() override;
 
-    // Opens the editor modally for the chart number and returns when it
-    // closes. pinKbn 1: a new plan (pstKDate empty, the disease pinBKbn
-    // ticked); 2: the stored plan of pstKDate. pinCnt: its continuation
-    // count (0 counts as 1).
-    bool DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn, int pinKbn);
-
-    // The set-up of DspSet without the modal loop: stores the arguments and
-    // fills the screen (tests and the command line show it themselves).
-    void OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn, int pinKbn);
+    // DspSet/OpenPlan take a count of 0 as 1.
 
     PlanForm form() const { return m_form; }
 
@@ -59,10 +51,9 @@ public:
     void Plan2_DspData2();
     void DoSet();
     // Saves the plan on screen; sets bErr when the save was refused or failed.
-    void Toroku();
+    void Toroku() override;
     void SaveData();
     void Plan2_SaveData();
-    void SaveDctr(const QString& name, int kind);
     void DoctorSet();
     // Printing of the revisions: 2022, 2024, 2026 sheets.
     void Print();
@@ -85,19 +76,17 @@ public:
     void Label6DblClick();
 
     // State.
-    int count() const { return minCnt; }
     bool saveRefused() const { return bErr; }
-    const TTESMARIN& workingPlan() const { return m_plan; }
     const TPatient& patient() const { return mclPatient; }
 
-    // Where printing goes besides PDF files (tests print into a file).
-    void setPrintOutput(const PrintOutput& output) { m_printOutput = output; }
     // The PDF file of the last print job that wrote one.
     const QString& lastPdfPath() const { return m_lastPdfPath; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void onLeave(const QString& name) override;
+    void showOpenedPlan() override;
+    void showToday() override;
 
 private:
     // Building the screen (PlanEditorLayout.cpp).
@@ -123,18 +112,14 @@ private:
     void diseaseTicked(QCheckBox* ticked);
 
     // Pieces of the operations.
-    void showToday();
     void fillPatientPanel();
     bool checksPass();
     void openTemplates(const QString& kind, QPlainTextEdit* target);
-    bool readBack(TTESMARIN& saved);
     // Saves, reads the plan back and prints it on the sheet of printSheet;
     // tells the user where the PDF went.
     void saveAndPrint(PlanPrintResult (*printSheet)(const TTESMARIN&, const PlanPrintOptions&,
                                                     const PrintOutput&));
     PlanPrintOptions printOptions() const;
-    // The print forms' output: the printer given, dialogs over this editor.
-    PrintOutput printOutput();
     void reportPrintFailure(const QString& error);
     // After printing: no printer, a failed PDF, or where the PDF went.
     void reportPrintResult(const PlanPrintResult& result);
@@ -145,27 +130,9 @@ private:
     bool replacingAgreed();
 
     PlanForm m_form;
-
-    // Data model.
-    QString mstPatient_No;
-    QString mstKDate;
-    int minKbn = 1;
-    int minBKbn = 0;
-    int minCnt = 1;
-    bool bErr = false;
-    TTESMARIN m_plan;
-
-    // The memos whose columns hold a limited number of characters.
-    QList<LimitedText> m_limitedTexts;
-    // The creation date of the stored row the screen shows; empty for a plan
-    // that has no row yet (a new plan, "前回DO").
-    QString m_storedKDate;
-
-    PrintOutput m_printOutput;
     QString m_lastPdfPath;
 
     QStackedWidget* m_pages = nullptr;
-    QLabel* m_label31 = nullptr;
     QLabel* m_label6 = nullptr;
     QLabel* m_label60 = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "plan/shared/PlanScreen.h"
 
 #include "core/DateHelpers.h"
+#include "core/Errors.h"
 #include "core/Messenger.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanWidgets.h"
@@ -237,6 +238,19 @@ void PlanScreen::showColumns(PlanSection section, const TTESMARIN& record, Store
 void PlanScreen::showCreationDate(const QDate& date) {
     edit("Edit29")->setText(IFGetHzk11(date));
     edit("Edit30")->setText(formatYmd(date));
+}
+
+void PlanScreen::showStoredCreationDate(const QString& kdate, bool shown) {
+    QString shownDate;
+    if (shown) {
+        try {
+            shownDate = IFGetHzk22(kdate);
+        } catch (const ConversionError&) {
+            shownDate.clear();
+        }
+    }
+    edit("Edit29")->setText(shownDate);
+    edit("Edit30")->setText(kdate);
 }
 
 void PlanScreen::chooseCreationDate() {

@@ -95,6 +95,9 @@ protected:
     // The operations the editors share.
     // The creation date: Edit29 as shown (era), Edit30 as stored.
     void showCreationDate(const QDate& date);
+    // The creation date of a stored plan: Edit30 as stored, Edit29 in era
+    // form when shown is true and the date converts, else empty.
+    void showStoredCreationDate(const QString& kdate, bool shown);
     // "記入日": the date chosen in the calendar, when one was chosen.
     void chooseCreationDate();
     // "前回DO": empties the measured values for the next plan.
