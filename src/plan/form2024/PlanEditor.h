@@ -30,8 +30,10 @@ enum class PlanForm {
 // print-size choice and the printing they allow.
 //
 // Every control carries its name as objectName ("Edit29", "CheckBox27").
-// The save and fill rules live in PlanRecordBuilder, PlanSaver and
-// PlanRules; this class keeps the operations and wires the controls.
+// Which control holds which column is declared in PlanRecordBuilder's
+// section tables (and the shared ones of PlanColumns); the save and fill
+// rules live there, in PlanSaver and in PlanRules; this class keeps the
+// operations and wires the controls.
 class PlanEditor : public PlanEditingScreen {
 public:
     PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent = nullptr);
