@@ -33,6 +33,15 @@ namespace tesmarin {
 
 namespace {
 
+// What a filled field ticks, on leaving it and on showing a stored plan
+// (height and weight tick theirs too, with the BMI worked out).
+constexpr FieldTick kFieldTicks[] = {
+    {"Edit8", "CheckBox5"},   {"Edit10", "CheckBox7"},  {"Edit11", "CheckBox7"},  {"Edit12", "CheckBox9"},
+    {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},  {"Edit15", "CheckBox9"},  {"Edit16", "CheckBox11"},
+    {"Edit19", "CheckBox12"}, {"Edit21", "CheckBox16"}, {"Edit22", "CheckBox16"}, {"Edit23", "CheckBox17"},
+    {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"}, {"Edit26", "CheckBox20"}, {"Edit27", "CheckBox21"},
+};
+
 QLabel* text(QWidget* parent, const QString& caption) {
     return new QLabel(caption, parent);
 }
@@ -200,14 +209,6 @@ void TfrmPlan::wireRules() {
 }
 
 void TfrmPlan::onLeave(const QString& name) {
-    static const std::pair<const char*, const char*> fieldBoxes[] = {
-        {"Edit8", "CheckBox5"},   {"Edit10", "CheckBox7"},  {"Edit11", "CheckBox7"},
-        {"Edit12", "CheckBox9"},  {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},
-        {"Edit15", "CheckBox9"},  {"Edit16", "CheckBox11"}, {"Edit19", "CheckBox12"},
-        {"Edit21", "CheckBox16"}, {"Edit22", "CheckBox16"}, {"Edit23", "CheckBox17"},
-        {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"}, {"Edit26", "CheckBox20"},
-        {"Edit27", "CheckBox21"},
-    };
     if (name == u"Edit6") {
         tickWhenFilled("Edit6", "CheckBox4");
         currentBmi();
@@ -223,12 +224,7 @@ void TfrmPlan::onLeave(const QString& name) {
             tick("CheckBox8");
         return;
     }
-    for (const auto& [field, box] : fieldBoxes) {
-        if (name == QLatin1String(field)) {
-            tickWhenFilled(field, box);
-            return;
-        }
-    }
+    tickOnLeave(kFieldTicks, name);
 }
 
 void TfrmPlan::currentBmi() {
@@ -303,16 +299,9 @@ void TfrmPlan::DspData() {
     showColumns(goalTextColumns2022(), r, StoredTicks::Exactly);
 
     // The marks of the values present.
-    static const std::pair<const char*, const char*> marks[] = {
-        {"Edit8", "CheckBox5"},   {"Edit10", "CheckBox7"},  {"Edit11", "CheckBox7"},
-        {"Edit12", "CheckBox9"},  {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},
-        {"Edit15", "CheckBox9"},  {"Edit16", "CheckBox11"}, {"Edit19", "CheckBox12"},
-        {"Edit21", "CheckBox16"}, {"Edit22", "CheckBox16"}, {"Edit23", "CheckBox17"},
-        {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"}, {"Edit26", "CheckBox20"},
-        {"Edit27", "CheckBox21"}, {"Edit7", "CheckBox5"},   {"Edit6", "CheckBox4"},
-    };
-    for (const auto& [field, box] : marks)
-        tickWhenFilled(field, box);
+    tickFilled(kFieldTicks);
+    tickWhenFilled("Edit7", "CheckBox5");
+    tickWhenFilled("Edit6", "CheckBox4");
     if (r.EIYO > 0)
         tick("CheckBox8");
     if (r.KUHUKU == 1 || r.ZUIJI == 1 || r.SYOKUGO == 1)

@@ -69,7 +69,7 @@ constexpr std::pair<const char*, const char*> kBoxTicks[] = {
 };
 
 // What filling a field ticks, on leaving it.
-constexpr std::pair<const char*, const char*> kFieldTicks[] = {
+constexpr FieldTick kFieldTicks[] = {
     {"Edit6", "CheckBox8"},   {"Edit8", "CheckBox10"},  {"Edit10", "CheckBox11"}, {"Edit11", "CheckBox18"},
     {"Edit12", "CheckBox14"}, {"Edit14", "CheckBox20"}, {"Edit15", "CheckBox20"}, {"Edit17", "CheckBox20"},
     {"Edit19", "CheckBox21"}, {"Edit20", "CheckBox48"}, {"Edit23", "CheckBox38"},
@@ -241,12 +241,7 @@ void TfrmPlan2::onLeave(const QString& name) {
             tick("CheckBox11");
         return;
     }
-    for (const auto& [field, box] : kFieldTicks) {
-        if (name == QLatin1String(field)) {
-            tickWhenFilled(field, box);
-            return;
-        }
-    }
+    tickOnLeave(kFieldTicks, name);
 }
 
 // ---- opening ----

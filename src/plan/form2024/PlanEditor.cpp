@@ -118,36 +118,25 @@ void PlanEditor::doctorChosen(const QString& text) {
 }
 
 void PlanEditor::onLeave(const QString& name) {
+    // What a filled field ticks when it is left.
+    static constexpr FieldTick fieldTicks[] = {
+        {"Edit14", "CheckBox9"},  {"Edit22", "CheckBox16"}, {"Edit35", "CheckBox33"},
+        {"Edit19", "CheckBox12"}, {"Edit21", "CheckBox62"}, {"Edit16", "CheckBox11"},
+        {"Edit23", "CheckBox17"}, {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"},
+        {"Edit26", "CheckBox20"}, {"Edit27", "CheckBox21"},
+    };
     if (name == u"Edit6" || name == u"Edit7") {
         currentBmi();
     } else if (name == u"Edit8") {
         goalWeightLeft();
-    } else if (name == u"Edit14") {
-        tickWhenFilled("Edit14", "CheckBox9");
-    } else if (name == u"Edit22") {
-        tickWhenFilled("Edit22", "CheckBox16");
-    } else if (name == u"Edit35") {
-        tickWhenFilled("Edit35", "CheckBox33");
     } else if (name == u"CheckBox13" || name == u"CheckBox14") {
         if (check(name == u"CheckBox13" ? "CheckBox13" : "CheckBox14")->isChecked())
             tick("CheckBox12");
-    } else if (name == u"Edit19") {
-        tickWhenFilled("Edit19", "CheckBox12");
-    } else if (name == u"Edit21") {
-        tickWhenFilled("Edit21", "CheckBox62");
-    } else if (name == u"Edit16") {
-        tickWhenFilled("Edit16", "CheckBox11");
     } else if (name == u"ComboBox3") {
         if (combo("ComboBox3")->currentIndex() >= 0)
             tick("CheckBox8");
     } else {
-        static const char* const values[] = {"Edit23", "Edit24", "Edit25", "Edit26", "Edit27"};
-        static const char* const boxes[] = {"CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20",
-                                            "CheckBox21"};
-        for (int i = 0; i < 5; ++i) {
-            if (name == QLatin1String(values[i]))
-                tickWhenFilled(values[i], boxes[i]);
-        }
+        tickOnLeave(fieldTicks, name);
     }
 }
 

@@ -204,6 +204,21 @@ void PlanScreen::tickWhenFilled(const char* field, const char* box) {
         tick(box);
 }
 
+void PlanScreen::tickFilled(std::span<const FieldTick> ticks) {
+    for (const FieldTick& tick : ticks)
+        tickWhenFilled(tick.field, tick.box);
+}
+
+bool PlanScreen::tickOnLeave(std::span<const FieldTick> ticks, const QString& name) {
+    for (const FieldTick& tick : ticks) {
+        if (name == QLatin1String(tick.field)) {
+            tickWhenFilled(tick.field, tick.box);
+            return true;
+        }
+    }
+    return false;
+}
+
 void PlanScreen::chooseStored(const char* name, int stored) {
     QComboBox* list = combo(name);
     const int index = stored - 1;

@@ -50,6 +50,13 @@ struct PatientControls {
     QLabel* age;            // Label6
 };
 
+// A field whose value ticks a box: when the field is left filled, or when
+// a stored plan shows it filled.
+struct FieldTick {
+    const char* field;
+    const char* box;
+};
+
 class PlanScreen : public QDialog {
 public:
     // The control of a name (nullptr when there is none).
@@ -87,6 +94,11 @@ protected:
     void clearControls();
     void tick(const char* name);
     void tickWhenFilled(const char* field, const char* box);
+    // Every box of the list whose field is filled.
+    void tickFilled(std::span<const FieldTick> ticks);
+    // Leaving the field name: its box of the list ticked when it is filled;
+    // false when the list does not hold the field.
+    bool tickOnLeave(std::span<const FieldTick> ticks, const QString& name);
     // The stored list position (1-based, 0 none) shown in a list.
     void chooseStored(const char* name, int stored);
     // Shows the columns of a section of the record in its controls.
