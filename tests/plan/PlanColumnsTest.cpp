@@ -6,6 +6,7 @@
 
 #include "plan/form2022/Plan2022Record.h"
 #include "plan/form2024/PlanRecordBuilder.h"
+#include "plan/shared/PlanGuidanceColumns.h"
 
 #include <QSet>
 #include <algorithm>
@@ -30,8 +31,10 @@ std::vector<FormTables> formTables() {
     for (PlanSection section : secondSheetSections2022())
         sheet2022.sections.push_back(section);
     FormTables form2024{"2024/2026", shared};
-    for (PlanSection section : {goalColumns2024(), dietColumns2024(), exerciseColumns2024(),
-                                smokingColumns2024(), otherLifestyleColumns2024(), testFlagColumns2024()})
+    for (PlanSection section :
+         {goalColumns2024(), dietColumns(GuidanceForm::Form2024), exerciseColumns(GuidanceForm::Form2024),
+          smokingColumns(GuidanceForm::Form2024), otherLifestyleColumns(GuidanceForm::Form2024),
+          testFlagColumns2024()})
         form2024.sections.push_back(section);
     return {form2022, sheet2022, form2024};
 }

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace tesmarin {
 
@@ -59,8 +60,9 @@ Result savePlan2022(TFBDataAccess& access, TTESMARIN& record);
 
 // The goal texts of the first sheet (Memo1 achievement, Memo2 action).
 PlanSection goalTextColumns2022();
-// The sections of the second sheet, in the order it shows them.
-std::span<const PlanSection> secondSheetSections2022();
+// The sections of the second sheet, in the order it shows them: the
+// guidance sections with its staff names, then medication and notes.
+std::array<PlanSection, 5> secondSheetSections2022();
 
 // The settings of the staff names of the diet, exercise, smoking, other and
 // medication sections.

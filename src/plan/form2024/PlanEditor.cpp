@@ -14,6 +14,7 @@
 #include "plan/dialogs/TfrmCount.h"
 #include "plan/dialogs/TfrmDct.h"
 #include "plan/form2024/PlanRecordBuilder.h"
+#include "plan/shared/PlanGuidanceColumns.h"
 #include "plan/shared/PlanPrinting.h"
 #include "plan/shared/PlanRules.h"
 #include "plan/shared/PlanSaver.h"
@@ -306,24 +307,24 @@ void PlanEditor::Plan2_DspData2() {
     }
 
     // Diet, with its section boxes as stored.
-    showColumns(dietColumns2024(), r, StoredTicks::AddOnly);
+    showColumns(dietColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
 
     // Exercise: the boxes come back from what the section holds.
     for (const char* name : {"CheckBox41", "CheckBox42", "CheckBox43", "CheckBox44"})
         check(name)->setChecked(false);
-    showColumns(exerciseColumns2024(), r, StoredTicks::AddOnly);
+    showColumns(exerciseColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
     if (!r.UNDO1_KND_NAIYO2.trimmed().isEmpty())
         combo("ComboBox8")->setEditText(r.UNDO1_KND_NAIYO2);
     if (!r.UNDO1_TIME_NAIYO2.trimmed().isEmpty())
         combo("ComboBox9")->setEditText(r.UNDO1_TIME_NAIYO2);
 
     // Smoking.
-    showColumns(smokingColumns2024(), r, StoredTicks::AddOnly);
+    showColumns(smokingColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
     if (r.TABAKO1 == 1 || r.TABAKO2 == 1 || r.TABAKO3 == 1)
         tick("CheckBox45");
 
     // Other lifestyle; "睡眠の確保" comes back from its two parts.
-    showColumns(otherLifestyleColumns2024(), r, StoredTicks::AddOnly);
+    showColumns(otherLifestyleColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
     if (r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1)
         tick("CheckBox52");
     const int others[] = {r.SONOTA1,     r.SONOTA2,      r.SONOTA3_KBN,  r.SONOTA3_KBN2, r.SONOTA4,

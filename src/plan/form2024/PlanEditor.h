@@ -1,17 +1,8 @@
 #pragma once
 
-#include "db/ClinicRecords.h"
-#include "plan/PlanWidgets.h"
 #include "plan/shared/PlanEditingScreen.h"
 #include "plan/shared/PlanPrinting.h"
-#include "print/PrintJob.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QStackedWidget;
 
 namespace tesmarin {

@@ -35,11 +35,7 @@ QString resolveDoctorName(const QString& textBox, const QString& listText, int l
 // Goal boxes, BMI and the three goal texts (page 1).
 PlanSection goalColumns2024();
 // Diet (page 1), exercise, smoking and other lifestyle (page 2), with the
-// section boxes.
-PlanSection dietColumns2024();
-PlanSection exerciseColumns2024();
-PlanSection smokingColumns2024();
-PlanSection otherLifestyleColumns2024();
+// section boxes: PlanGuidanceColumns, GuidanceForm::Form2024.
 // The heading boxes of the test sections, kept as ticked.
 PlanSection testFlagColumns2024();
 
