@@ -485,7 +485,7 @@ bool PlanEditor::textsFit() {
 }
 
 bool PlanEditor::replacingAgreed() {
-    return PlanScreen::replacingAgreed(edit("Edit50")->text().trimmed(), m_storedKDate);
+    return PlanEditingScreen::replacingAgreed(edit("Edit50")->text().trimmed(), m_storedKDate);
 }
 
 void PlanEditor::Plan2_SaveData() {

@@ -5,8 +5,10 @@
 // (PlanEditor). It keeps what the screen was opened with and the plan being
 // edited, and runs the steps of opening and "前回DO" both editors share.
 
+#include "core/Result.h"
 #include "plan/PlanWidgets.h"
 #include "plan/shared/PlanScreen.h"
+#include "print/PrintJob.h"
 
 class QLabel;
 
@@ -39,6 +41,27 @@ protected:
     virtual void showOpenedPlan() = 0;
     // Today as the creation date.
     virtual void showToday();
+
+    // The creation date: Edit29 as shown (era), Edit30 as stored.
+    void showCreationDate(const QDate& date);
+    // The creation date of a stored plan: Edit30 as stored, Edit29 in era
+    // form when shown is true and the date converts, else empty.
+    void showStoredCreationDate(const QString& kdate, bool shown);
+    // "記入日": the date chosen in the calendar, when one was chosen.
+    void chooseCreationDate();
+    // "前回DO": empties the measured values for the next plan.
+    void clearMeasuredValues();
+    // True when saving under the date in Edit30 replaces no other plan of the
+    // patient than the one shown (storedKDate), or the user agrees to it.
+    bool replacingAgreed(const QString& patientNo, const QString& storedKDate);
+    // Tells the user that the save failed and why; what was typed stays.
+    static void reportSaveFailure(const Result& saved);
+    // The plan saved under the chart number and the date in Edit30, read
+    // back for printing; false when there is none.
+    bool readBackSaved(const QString& patientNo, TTESMARIN& saved);
+    // The print output given, with dialogs over this screen and the question
+    // about texts that do not fit.
+    PrintOutput printOutputOver(PrintOutput output);
 
     // A new plan: the disease of the opening (minBKbn 1-3) ticked.
     void tickOpeningDisease();

@@ -1,13 +1,9 @@
 #include "plan/shared/PlanScreen.h"
 
 #include "core/DateHelpers.h"
-#include "core/Errors.h"
-#include "core/Messenger.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanWidgets.h"
-#include "plan/dialogs/TfrmCalender.h"
 #include "plan/shared/PlanRules.h"
-#include "plan/shared/PlanSaver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,69 +244,6 @@ void PlanScreen::showColumns(PlanSection section, const TTESMARIN& record, Store
             break;
         }
     }
-}
-
-void PlanScreen::showCreationDate(const QDate& date) {
-    edit("Edit29")->setText(IFGetHzk11(date));
-    edit("Edit30")->setText(formatYmd(date));
-}
-
-void PlanScreen::showStoredCreationDate(const QString& kdate, bool shown) {
-    QString shownDate;
-    if (shown) {
-        try {
-            shownDate = IFGetHzk22(kdate);
-        } catch (const ConversionError&) {
-            shownDate.clear();
-        }
-    }
-    edit("Edit29")->setText(shownDate);
-    edit("Edit30")->setText(kdate);
-}
-
-void PlanScreen::chooseCreationDate() {
-    TfrmCalender calendar(this);
-    QDate date;
-    calendar.DspSet(date);
-    if (date.isValid())
-        showCreationDate(date);
-}
-
-void PlanScreen::clearMeasuredValues() {
-    for (const QString& name : doSetClearedFields())
-        qobject_cast<QLineEdit*>(control(name))->clear();
-}
-
-bool PlanScreen::replacingAgreed(const QString& patientNo, const QString& storedKDate) {
-    return !replacesAnotherPlan(m_access, patientNo, edit("Edit30")->text().trimmed(), storedKDate) ||
-           messenger().ask(confirmTitle(), replacePlanQuestion());
-}
-
-void PlanScreen::reportSaveFailure(const Result& saved) {
-    QString text = QStringLiteral("登録できませんでした");
-    if (!saved.error().trimmed().isEmpty())
-        text += QStringLiteral("\n理由: ") + saved.error().trimmed();
-    messenger().show(warningTitle(), text, MessageIcon::Warning);
-}
-
-bool PlanScreen::readBackSaved(const QString& patientNo, TTESMARIN& saved) {
-    saved = TTESMARIN();
-    saved.PATIENT_NO = patientNo;
-    saved.KDATE = edit("Edit30")->text().trimmed();
-    return m_access.IFGetTesmarin(saved);
-}
-
-PrintOutput PlanScreen::printOutputOver(PrintOutput output) {
-    if (output.dialogParent == nullptr)
-        output.dialogParent = this;
-    // A text that does not fit its box even in the smallest print is named
-    // before anything is printed, so that it can be shortened first.
-    if (!output.confirmCutText) {
-        output.confirmCutText = [](const QStringList& labels, bool pdf) {
-            return messenger().ask(warningTitle(), cutTextQuestion(labels, pdf));
-        };
-    }
-    return output;
 }
 
 bool PlanScreen::eventFilter(QObject* watched, QEvent* event) {

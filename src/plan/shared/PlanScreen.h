@@ -6,11 +6,9 @@
 // record's columns through the column tables, leaving a control and the
 // keys of the screen.
 
-#include "core/Result.h"
 #include "db/ClinicRecords.h"
 #include "plan/shared/PlanColumns.h"
 #include "plan/shared/PlanScreenValues.h"
-#include "print/PrintJob.h"
 
 #include <QDialog>
 #include <QHash>
@@ -103,28 +101,6 @@ protected:
     void chooseStored(const char* name, int stored);
     // Shows the columns of a section of the record in its controls.
     void showColumns(PlanSection section, const TTESMARIN& record, StoredTicks ticks);
-
-    // The operations the editors share.
-    // The creation date: Edit29 as shown (era), Edit30 as stored.
-    void showCreationDate(const QDate& date);
-    // The creation date of a stored plan: Edit30 as stored, Edit29 in era
-    // form when shown is true and the date converts, else empty.
-    void showStoredCreationDate(const QString& kdate, bool shown);
-    // "記入日": the date chosen in the calendar, when one was chosen.
-    void chooseCreationDate();
-    // "前回DO": empties the measured values for the next plan.
-    void clearMeasuredValues();
-    // True when saving under the date in Edit30 replaces no other plan of the
-    // patient than the one shown (storedKDate), or the user agrees to it.
-    bool replacingAgreed(const QString& patientNo, const QString& storedKDate);
-    // Tells the user that the save failed and why; what was typed stays.
-    static void reportSaveFailure(const Result& saved);
-    // The plan saved under the chart number and the date in Edit30, read
-    // back for printing; false when there is none.
-    bool readBackSaved(const QString& patientNo, TTESMARIN& saved);
-    // The print output given, with dialogs over this screen and the question
-    // about texts that do not fit.
-    PrintOutput printOutputOver(PrintOutput output);
 
     // Called when focus leaves a control (not for message boxes and popups).
     virtual void onLeave(const QString& name) = 0;
