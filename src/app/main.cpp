@@ -11,7 +11,7 @@
 #include "maintenance/TfrmVersion.h"
 #include "master/TfrmMstSet.h"
 #include "patients/TfrmKnjEnt.h"
-#include "plan/PlanOpening.h"
+#include "plan/shared/PlanOpening.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "receipts/TfrmReceIchiran.h"

@@ -70,24 +70,6 @@ int shownChoice(const QComboBox* list) {
     return list->findText(text, Qt::MatchExactly);
 }
 
-PlanScreenValues screenValuesOf(const QHash<QString, QWidget*>& controls) {
-    PlanScreenValues values;
-    for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
-        QWidget* widget = it.value();
-        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-            values.setText(it.key(), line->text());
-        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-            values.setText(it.key(), text->toPlainText());
-        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-            values.setChecked(it.key(), box->isChecked());
-        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
-            values.setChoice(it.key(), shownChoice(list));
-            values.setText(it.key(), list->currentText());
-        }
-    }
-    return values;
-}
-
 } // namespace tesmarin
 
 namespace tesmarin {

@@ -2,9 +2,6 @@
 
 // Window styles and input habits shared by the plan screens.
 
-#include "plan/PlanScreenValues.h"
-
-#include <QHash>
 #include <QLabel>
 #include <QString>
 
@@ -44,10 +41,6 @@ void noDefault(QAbstractButton* button);
 // typed over counts as "nothing chosen" unless the text is one of its
 // entries; an empty text never picks the empty entry.
 int shownChoice(const QComboBox* list);
-
-// What the named controls of a plan screen hold: texts of fields and memos,
-// ticks of check boxes, choice and text of lists.
-PlanScreenValues screenValuesOf(const QHash<QString, QWidget*>& controls);
 
 // The characters of a text as a column counts them (a character outside
 // the basic plane is one, not two).

@@ -8,7 +8,7 @@
 #include "db/FBDataAccess.h"
 #include "db/RptAccess.h"
 #include "db/SharedAccess.h"
-#include "plan/PlanOpening.h"
+#include "plan/shared/PlanOpening.h"
 #include "platform/ScreenScale.h"
 #include "print/TfrmPrint.h"
 #include "receipts/ReceiptGridDelegates.h"

@@ -2,10 +2,10 @@
 
 #include "PlanTestSupport.h"
 #include "core/Clock.h"
-#include "plan/TfrmAge.h"
-#include "plan/TfrmCalender.h"
-#include "plan/TfrmCount.h"
-#include "plan/TfrmDct.h"
+#include "plan/dialogs/TfrmAge.h"
+#include "plan/dialogs/TfrmCalender.h"
+#include "plan/dialogs/TfrmCount.h"
+#include "plan/dialogs/TfrmDct.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "EditorTestSupport.h"
 #include "core/AppSettings.h"
-#include "plan/TfrmAge.h"
+#include "plan/dialogs/TfrmAge.h"
 
 #include <QLayout>
 #include <QStackedWidget>

@@ -4,11 +4,11 @@
 
 #include "EditorTestSupport.h"
 #include "core/AppSettings.h"
-#include "plan/TfrmAge.h"
-#include "plan/TfrmCalender.h"
-#include "plan/TfrmCount.h"
-#include "plan/TfrmDct.h"
 #include "plan/TfrmTeikei2024.h"
+#include "plan/dialogs/TfrmAge.h"
+#include "plan/dialogs/TfrmCalender.h"
+#include "plan/dialogs/TfrmCount.h"
+#include "plan/dialogs/TfrmDct.h"
 
 #include <QCalendarWidget>
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "PlanTestSupport.h"
 #include "core/Clock.h"
-#include "plan/PlanEditor.h"
+#include "plan/form2024/PlanEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

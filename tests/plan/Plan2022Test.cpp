@@ -5,11 +5,11 @@
 #include "PlanTestSupport.h"
 #include "core/AppSettings.h"
 #include "core/Clock.h"
-#include "plan/Plan2022Record.h"
-#include "plan/PlanEditor.h"
-#include "plan/PlanOpening.h"
-#include "plan/TfrmPlan.h"
-#include "plan/TfrmPlan2.h"
+#include "plan/form2022/Plan2022Record.h"
+#include "plan/form2022/TfrmPlan.h"
+#include "plan/form2022/TfrmPlan2.h"
+#include "plan/form2024/PlanEditor.h"
+#include "plan/shared/PlanOpening.h"
 
 #include <QCheckBox>
 #include <QComboBox>

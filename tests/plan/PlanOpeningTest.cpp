@@ -1,7 +1,7 @@
 // Which editor opens a patient's plan, and with what (the command line
 // "--open-plan" and the patient selection share this rule).
 
-#include "plan/PlanOpening.h"
+#include "plan/shared/PlanOpening.h"
 
 #include "PlanTestSupport.h"
 #include "core/AppSettings.h"

@@ -1,7 +1,7 @@
 // The plan record built from what the editor shows, without a window.
 
 #include "core/Clock.h"
-#include "plan/PlanRecordBuilder.h"
+#include "plan/form2024/PlanRecordBuilder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The small rules of the plan editors: BMI arithmetic, labels, the checks
 // before saving, the numbers typed into the side dialogs, the doctor choice.
 
-#include "plan/PlanRules.h"
+#include "plan/shared/PlanRules.h"
 
-#include "plan/PlanSaver.h"
+#include "plan/shared/PlanSaver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Saving a plan in the clinic database: serials, replacement, the working
 // copy, the patient updates, a failed insert, doctor names.
 
-#include "plan/PlanSaver.h"
+#include "plan/shared/PlanSaver.h"
 
 #include "PlanTestSupport.h"
 #include "core/AppSettings.h"
 #include "core/Clock.h"
-#include "plan/PlanRules.h"
+#include "plan/shared/PlanRules.h"
 
 #include <gtest/gtest.h>
 

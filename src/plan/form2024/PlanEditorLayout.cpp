@@ -3,8 +3,9 @@
 // Tab key follows.
 
 #include "db/TableDefinitions.h"
-#include "plan/PlanEditor.h"
 #include "plan/PlanWidgets.h"
+#include "plan/form2024/PlanEditor.h"
+#include "plan/shared/PlanLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,104 +26,11 @@ namespace {
 constexpr int kNumberWidth = 44;
 constexpr int kRowSpacing = 1;
 
-// A row of widgets; nullptr entries become a stretch.
-QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    for (QWidget* widget : widgets) {
-        if (widget == nullptr)
-            layout->addStretch(1);
-        else
-            layout->addWidget(widget);
-    }
-    return layout;
-}
-
-QFrame* sectionFrame(QWidget* parent, const QString& name) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Plain);
-    return frame;
-}
-
 QVBoxLayout* sectionLayout(QFrame* frame) {
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(kRowSpacing);
-    return layout;
-}
-
-void makeBold(QWidget* widget) {
-    QFont font = widget->font();
-    font.setBold(true);
-    widget->setFont(font);
+    return sectionRows(frame, 2, kRowSpacing);
 }
 
 } // namespace
-
-void PlanEditor::registerControl(QWidget* widget, const char* name) {
-    const QString key = QString::fromLatin1(name);
-    widget->setObjectName(key);
-    m_controls.insert(key, widget);
-}
-
-QLineEdit* PlanEditor::makeEdit(const char* name, int width, bool numeric, int maxLength) {
-    auto* field = new QLineEdit(this);
-    registerControl(field, name);
-    if (width > 0)
-        field->setFixedWidth(width);
-    if (maxLength > 0)
-        field->setMaxLength(maxLength);
-    if (numeric) {
-        setNumericInput(field);
-        field->setAlignment(Qt::AlignRight);
-    } else {
-        setJapaneseInput(field);
-    }
-    field->installEventFilter(this);
-    return field;
-}
-
-QCheckBox* PlanEditor::makeCheck(const char* name, const QString& caption) {
-    auto* box = new QCheckBox(caption, this);
-    registerControl(box, name);
-    box->installEventFilter(this);
-    return box;
-}
-
-QComboBox* PlanEditor::makeCombo(const char* name, const QStringList& items, bool editable, int width) {
-    auto* list = new QComboBox(this);
-    registerControl(list, name);
-    list->setEditable(editable);
-    if (editable) {
-        list->setInsertPolicy(QComboBox::NoInsert);
-        list->setCompleter(nullptr);
-        setJapaneseInput(list);
-    }
-    list->addItems(items);
-    list->setCurrentIndex(-1);
-    if (width > 0)
-        list->setFixedWidth(width);
-    list->installEventFilter(this);
-    return list;
-}
-
-QPlainTextEdit* PlanEditor::makeMemo(const char* name) {
-    auto* text = new QPlainTextEdit(this);
-    registerControl(text, name);
-    setJapaneseInput(text);
-    text->setTabChangesFocus(true);
-    return text;
-}
-
-QPushButton* PlanEditor::makeButton(const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, this);
-    registerControl(button, name);
-    noDefault(button);
-    return button;
-}
 
 void PlanEditor::buildScreen() {
     auto* layout = new QVBoxLayout(this);
@@ -143,9 +51,7 @@ QWidget* PlanEditor::buildTopBar() {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("Panel1"));
     QPushButton* previous = makeButton("Button6", QStringLiteral("前回DO"));
-    m_label31 = new QLabel(QStringLiteral("新規"), this);
-    m_label31->setObjectName(QStringLiteral("Label31"));
-    m_controls.insert(QStringLiteral("Label31"), m_label31);
+    m_label31 = makeLabel("Label31", QStringLiteral("新規"));
     m_label31->setStyleSheet(QStringLiteral("color: red;"));
     makeBold(m_label31);
     m_label31->setMinimumWidth(90);
@@ -178,21 +84,8 @@ QWidget* PlanEditor::buildTopBar() {
 
 QWidget* PlanEditor::buildPatientPanel() {
     auto* panel = sectionFrame(this, QStringLiteral("Panel2"));
-    QLineEdit* chart = makeEdit("Edit1", 80, true); // room for a ten-digit chart number
-    chart->setReadOnly(true);
-    chart->setFocusPolicy(Qt::ClickFocus);
-    QLineEdit* name = makeEdit("Edit2", 90, false, 60);
-    QComboBox* sex = makeCombo("ComboBox1", {QStringLiteral("男"), QStringLiteral("女")}, false, 48);
-    QComboBox* era = makeCombo("ComboBox2",
-                               {QStringLiteral("明治"), QStringLiteral("大正"), QStringLiteral("昭和"),
-                                QStringLiteral("平成"), QStringLiteral("令和")},
-                               false, 58);
-    QLineEdit* year = makeEdit("Edit3", 26, true, 2);
-    QLineEdit* month = makeEdit("Edit4", 26, true, 2);
-    QLineEdit* day = makeEdit("Edit5", 26, true, 2);
-    m_label6 = new QLabel(this);
-    m_label6->setObjectName(QStringLiteral("Label6"));
-    m_controls.insert(QStringLiteral("Label6"), m_label6);
+    const PatientControls patient = makePatientControls(90, true);
+    m_label6 = patient.age;
     m_label6->setToolTip(QStringLiteral("年齢をダブルクリックすると変更できます"));
     m_label6->installEventFilter(this);
     // Values without a control of their own: the chart number as stored and
@@ -206,19 +99,19 @@ QWidget* PlanEditor::buildPatientPanel() {
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
     layout->addWidget(new QLabel(QStringLiteral("カルテ番号："), this));
-    layout->addWidget(chart);
+    layout->addWidget(patient.chartNumber);
     layout->addSpacing(2);
     layout->addWidget(new QLabel(QStringLiteral("患者氏名："), this));
-    layout->addWidget(name);
-    layout->addWidget(sex);
+    layout->addWidget(patient.name);
+    layout->addWidget(patient.sex);
     layout->addSpacing(2);
     layout->addWidget(new QLabel(QStringLiteral("生年月日："), this));
-    layout->addWidget(era);
-    layout->addWidget(year);
+    layout->addWidget(patient.era);
+    layout->addWidget(patient.year);
     layout->addWidget(new QLabel(QStringLiteral("年"), this));
-    layout->addWidget(month);
+    layout->addWidget(patient.month);
     layout->addWidget(new QLabel(QStringLiteral("月"), this));
-    layout->addWidget(day);
+    layout->addWidget(patient.day);
     layout->addWidget(m_label6);
     layout->addStretch(1);
     return panel;
@@ -268,9 +161,7 @@ QWidget* PlanEditor::buildPage1() {
     makeBold(currentHeading);
     QLineEdit* height = makeEdit("Edit6", kNumberWidth, true, 6);
     QLineEdit* weight = makeEdit("Edit7", kNumberWidth, true, 6);
-    m_label60 = new QLabel(QStringLiteral("BMI："), this);
-    m_label60->setObjectName(QStringLiteral("Label60"));
-    m_controls.insert(QStringLiteral("Label60"), m_label60);
+    m_label60 = makeLabel("Label60", QStringLiteral("BMI："));
     m_label60->setMinimumWidth(70);
     QLineEdit* systolic = makeEdit("Edit12", kNumberWidth, true, 5);
     QLineEdit* diastolic = makeEdit("Edit13", kNumberWidth, true, 5);
@@ -284,11 +175,11 @@ QWidget* PlanEditor::buildPage1() {
     auto* optional = new QLabel(QStringLiteral("入力は任意です"), this);
     optional->setStyleSheet(QStringLiteral("color: #505050;"));
     currentLayout->addLayout(
-        row({currentHeading, optional, new QLabel(QStringLiteral("身長："), this), height,
-             new QLabel(QStringLiteral("cm"), this), new QLabel(QStringLiteral("体重："), this), weight,
-             new QLabel(QStringLiteral("kg"), this), m_label60, new QLabel(QStringLiteral("血圧："), this),
-             systolic, new QLabel(QStringLiteral("/"), this), diastolic,
-             new QLabel(QStringLiteral("mmHg"), this), nullptr}));
+        planRow({currentHeading, optional, new QLabel(QStringLiteral("身長："), this), height,
+                 new QLabel(QStringLiteral("cm"), this), new QLabel(QStringLiteral("体重："), this), weight,
+                 new QLabel(QStringLiteral("kg"), this), m_label60,
+                 new QLabel(QStringLiteral("血圧："), this), systolic, new QLabel(QStringLiteral("/"), this),
+                 diastolic, new QLabel(QStringLiteral("mmHg"), this), nullptr}));
     layout->addWidget(current);
 
     // Goal values.
@@ -306,13 +197,15 @@ QWidget* PlanEditor::buildPage1() {
     QLineEdit* goalDiastolic = makeEdit("Edit15", kNumberWidth, true, 5);
     QCheckBox* hba1cBox = makeCheck("CheckBox16", QStringLiteral("HbA1ｃ:"));
     QLineEdit* goalHbA1c = makeEdit("Edit22", kNumberWidth, true, 5);
-    goalsLayout->addLayout(row({goalHeading, weightBox, goalWeight, new QLabel(QStringLiteral("kg"), this),
-                                bmiBox, goalBmi, weightFromBmiButton, nullptr}));
+    goalsLayout->addLayout(
+        planRow({goalHeading, weightBox, goalWeight, new QLabel(QStringLiteral("kg"), this), bmiBox, goalBmi,
+                 weightFromBmiButton, nullptr}));
     auto* goalIndent = new QWidget(this);
     goalIndent->setFixedWidth(goalHeading->sizeHint().width());
-    goalsLayout->addLayout(row({goalIndent, pressureBox, goalSystolic, new QLabel(QStringLiteral("/"), this),
-                                goalDiastolic, new QLabel(QStringLiteral("mmHg"), this), hba1cBox, goalHbA1c,
-                                new QLabel(QStringLiteral("%"), this), nullptr}));
+    goalsLayout->addLayout(
+        planRow({goalIndent, pressureBox, goalSystolic, new QLabel(QStringLiteral("/"), this), goalDiastolic,
+                 new QLabel(QStringLiteral("mmHg"), this), hba1cBox, goalHbA1c,
+                 new QLabel(QStringLiteral("%"), this), nullptr}));
     connect(weightFromBmiButton, &QPushButton::clicked, this, &PlanEditor::Button13Click);
     goalsLayout->addWidget(buildGoalTexts(), 1);
     layout->addWidget(goals, 1);
@@ -370,13 +263,13 @@ QWidget* PlanEditor::buildGoalTexts() {
         layout->addWidget(text, 1);
     };
     if (form2024) {
-        addText(row({statusCaption, statusButton, nullptr, statusRoom, printSize}), status);
-        addText(row({achievementCaption, goalButton, nullptr, achievementRoom}), achievement);
-        addText(row({actionCaption, planButton, actionButton, nullptr, actionRoom}), action);
+        addText(planRow({statusCaption, statusButton, nullptr, statusRoom, printSize}), status);
+        addText(planRow({achievementCaption, goalButton, nullptr, achievementRoom}), achievement);
+        addText(planRow({actionCaption, planButton, actionButton, nullptr, actionRoom}), action);
     } else {
-        addText(row({achievementCaption, goalButton, nullptr, achievementRoom, printSize}), achievement);
-        addText(row({actionCaption, planButton, actionButton, nullptr, actionRoom}), action);
-        addText(row({statusCaption, statusButton, nullptr, statusRoom}), status);
+        addText(planRow({achievementCaption, goalButton, nullptr, achievementRoom, printSize}), achievement);
+        addText(planRow({actionCaption, planButton, actionButton, nullptr, actionRoom}), action);
+        addText(planRow({statusCaption, statusButton, nullptr, statusRoom}), status);
     }
     // Tab goes through the three texts in the order they stand.
     const QList<QWidget*> order = form2024 ? QList<QWidget*>{m_controls.value(QStringLiteral("Edit22")),
@@ -422,16 +315,16 @@ QWidget* PlanEditor::buildDiet() {
     QComboBox* staffList = makeCombo("ComboBox10", {}, true, 0);
     staff->hide();
     staffList->hide();
-    layout->addLayout(row({diet, noGuidance, nullptr}));
+    layout->addLayout(planRow({diet, noGuidance, nullptr}));
 
     QCheckBox* amount = makeCheck("CheckBox28", QStringLiteral("食事摂取量を適正にする"));
     QCheckBox* fibre =
         makeCheck("CheckBox29", QStringLiteral("野菜・きのこ・海藻などの食物繊維の摂取を増やす"));
-    layout->addLayout(row({amount, fibre, nullptr}));
+    layout->addLayout(planRow({amount, fibre, nullptr}));
     QCheckBox* oil =
         makeCheck("CheckBox30", QStringLiteral("油を使った料理（揚げ物や炒め物等）の摂取を減らす"));
     QCheckBox* salt = makeCheck("CheckBox35", QStringLiteral("食塩・調味料を控える"));
-    layout->addLayout(row({oil, salt, nullptr}));
+    layout->addLayout(planRow({oil, salt, nullptr}));
 
     const QStringList kindOrAmount = {QStringLiteral("種類"), QStringLiteral("量")};
     QCheckBox* alcohol = makeCheck("CheckBox31", QStringLiteral("節酒："));
@@ -439,19 +332,19 @@ QWidget* PlanEditor::buildDiet() {
     QComboBox* alcoholKind = makeCombo("ComboBox5", kindOrAmount, false, 56);
     QLineEdit* alcoholItem = makeEdit("Edit31", 0, false, 50);
     QLineEdit* alcoholTimes = makeEdit("Edit32", 30, true, 2);
-    layout->addLayout(
-        row({alcohol, alcoholLess, new QLabel(QStringLiteral("（"), this), alcoholKind,
-             new QLabel(QStringLiteral("："), this), alcoholItem, new QLabel(QStringLiteral("を週"), this),
-             alcoholTimes, new QLabel(QStringLiteral("回）"), this)}));
+    layout->addLayout(planRow({alcohol, alcoholLess, new QLabel(QStringLiteral("（"), this), alcoholKind,
+                               new QLabel(QStringLiteral("："), this), alcoholItem,
+                               new QLabel(QStringLiteral("を週"), this), alcoholTimes,
+                               new QLabel(QStringLiteral("回）"), this)}));
     QCheckBox* snack = makeCheck("CheckBox32", QStringLiteral("間食："));
     QCheckBox* snackLess = makeCheck("CheckBox64", QStringLiteral("減らす"));
     QComboBox* snackKind = makeCombo("ComboBox6", kindOrAmount, false, 56);
     QLineEdit* snackItem = makeEdit("Edit33", 0, false, 50);
     QLineEdit* snackTimes = makeEdit("Edit34", 30, true, 2);
     layout->addLayout(
-        row({snack, snackLess, new QLabel(QStringLiteral("（"), this), snackKind,
-             new QLabel(QStringLiteral("："), this), snackItem, new QLabel(QStringLiteral("を週"), this),
-             snackTimes, new QLabel(QStringLiteral("回）"), this)}));
+        planRow({snack, snackLess, new QLabel(QStringLiteral("（"), this), snackKind,
+                 new QLabel(QStringLiteral("："), this), snackItem, new QLabel(QStringLiteral("を週"), this),
+                 snackTimes, new QLabel(QStringLiteral("回）"), this)}));
     // Both rows line up: the same width for the leading boxes.
     alcohol->setMinimumWidth(snack->sizeHint().width());
     snack->setMinimumWidth(alcohol->sizeHint().width());
@@ -460,24 +353,24 @@ QWidget* PlanEditor::buildDiet() {
     QComboBox* wayList =
         makeCombo("ComboBox7", {QStringLiteral("ゆっくり食べる"), QStringLiteral("その他")}, false, 120);
     QLineEdit* wayText = makeEdit("Edit35", 0, false, 50);
-    layout->addLayout(row({way, new QLabel(QStringLiteral("（"), this), wayList, wayText,
-                           new QLabel(QStringLiteral("）"), this)}));
+    layout->addLayout(planRow({way, new QLabel(QStringLiteral("（"), this), wayList, wayText,
+                               new QLabel(QStringLiteral("）"), this)}));
 
     QCheckBox* mealTimes = makeCheck("CheckBox34", QStringLiteral("食事時間："));
     QCheckBox* breakfast = makeCheck("CheckBox38", QStringLiteral("朝食"));
     QCheckBox* lunch = makeCheck("CheckBox39", QStringLiteral("昼食"));
     QCheckBox* dinner = makeCheck("CheckBox40", QStringLiteral("夕食"));
-    layout->addLayout(row({mealTimes, breakfast, lunch, dinner,
-                           new QLabel(QStringLiteral("を規則正しくとる"), this), nullptr}));
+    layout->addLayout(planRow({mealTimes, breakfast, lunch, dinner,
+                               new QLabel(QStringLiteral("を規則正しくとる"), this), nullptr}));
 
     QCheckBox* eatingOut = makeCheck("CheckBox36", QStringLiteral("外食の際の注意事項"));
     QLineEdit* eatingOutText = makeEdit("Edit36", 0, false, 100);
-    layout->addLayout(row({eatingOut, new QLabel(QStringLiteral("（"), this), eatingOutText,
-                           new QLabel(QStringLiteral("）"), this)}));
+    layout->addLayout(planRow({eatingOut, new QLabel(QStringLiteral("（"), this), eatingOutText,
+                               new QLabel(QStringLiteral("）"), this)}));
     QCheckBox* otherDiet = makeCheck("CheckBox37", QStringLiteral("その他"));
     QLineEdit* otherDietText = makeEdit("Edit37", 0, false, 100);
-    layout->addLayout(row({otherDiet, new QLabel(QStringLiteral("（"), this), otherDietText,
-                           new QLabel(QStringLiteral("）"), this)}));
+    layout->addLayout(planRow({otherDiet, new QLabel(QStringLiteral("（"), this), otherDietText,
+                               new QLabel(QStringLiteral("）"), this)}));
     return frame;
 }
 
@@ -507,13 +400,13 @@ QWidget* PlanEditor::buildExercise() {
     QComboBox* staffList = makeCombo("ComboBox13", {}, true, 0);
     staff->hide();
     staffList->hide();
-    layout->addLayout(row({exercise, noGuidance, nullptr}));
+    layout->addLayout(planRow({exercise, noGuidance, nullptr}));
 
     QCheckBox* prescription = makeCheck("CheckBox42", QStringLiteral("運動処方"));
     QComboBox* kind = makeCombo("ComboBox8", {QStringLiteral("ウォーキング"), QString()}, true, 130);
     QLineEdit* kindText = makeEdit("Edit39", 0, false, 50);
-    layout->addLayout(row({prescription, new QLabel(QStringLiteral("種類（"), this), kind, kindText,
-                           new QLabel(QStringLiteral("）"), this)}));
+    layout->addLayout(planRow({prescription, new QLabel(QStringLiteral("種類（"), this), kind, kindText,
+                               new QLabel(QStringLiteral("）"), this)}));
     QComboBox* time = makeCombo("ComboBox9", {QStringLiteral("３０分以上"), QString()}, true, 110);
     // What is typed into these lists is kept in columns of their own.
     kind->lineEdit()->setMaxLength(
@@ -526,9 +419,10 @@ QWidget* PlanEditor::buildExercise() {
     QLineEdit* days = makeEdit("Edit41", 40, false, 10);
     auto* indent1 = new QWidget(this);
     indent1->setFixedWidth(20);
-    layout->addLayout(row({indent1, new QLabel(QStringLiteral("時間（"), this), time, timeText,
-                           new QLabel(QStringLiteral("）"), this), new QLabel(QStringLiteral("頻度（"), this),
-                           frequency, days, new QLabel(QStringLiteral("日）"), this), nullptr}));
+    layout->addLayout(
+        planRow({indent1, new QLabel(QStringLiteral("時間（"), this), time, timeText,
+                 new QLabel(QStringLiteral("）"), this), new QLabel(QStringLiteral("頻度（"), this),
+                 frequency, days, new QLabel(QStringLiteral("日）"), this), nullptr}));
     QComboBox* intensity = makeCombo(
         "ComboBox12", {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍"), QString()},
         false, 200);
@@ -536,18 +430,18 @@ QWidget* PlanEditor::buildExercise() {
     QLineEdit* intensityText = makeEdit("Edit43", 0, false, 50);
     auto* indent2 = new QWidget(this);
     indent2->setFixedWidth(20);
-    layout->addLayout(row({indent2, new QLabel(QStringLiteral("強度（"), this), intensity, pulse,
-                           new QLabel(QStringLiteral("拍/分　または"), this), intensityText,
-                           new QLabel(QStringLiteral("）"), this)}));
+    layout->addLayout(planRow({indent2, new QLabel(QStringLiteral("強度（"), this), intensity, pulse,
+                               new QLabel(QStringLiteral("拍/分　または"), this), intensityText,
+                               new QLabel(QStringLiteral("）"), this)}));
 
     QCheckBox* daily = makeCheck("CheckBox43", QStringLiteral("日常生活の活動量増加"));
     QLineEdit* dailyText = makeEdit("Edit44", 0, false, 100);
-    layout->addLayout(row(
+    layout->addLayout(planRow(
         {daily, new QLabel(QStringLiteral("（"), this), dailyText, new QLabel(QStringLiteral("）"), this)}));
     QCheckBox* caution = makeCheck("CheckBox44", QStringLiteral("運動時の注意事項など"));
     QLineEdit* cautionText = makeEdit("Edit45", 0, false, 100);
-    layout->addLayout(row({caution, new QLabel(QStringLiteral("（"), this), cautionText,
-                           new QLabel(QStringLiteral("）"), this)}));
+    layout->addLayout(planRow({caution, new QLabel(QStringLiteral("（"), this), cautionText,
+                               new QLabel(QStringLiteral("）"), this)}));
     daily->setMinimumWidth(caution->sizeHint().width());
     return frame;
 }
@@ -569,7 +463,7 @@ QWidget* PlanEditor::buildSmokingAndOther() {
     QComboBox* staffList = makeCombo("ComboBox14", {}, true, 0);
     staff->hide();
     staffList->hide();
-    smoking->addLayout(row({tobacco, nonSmoker, effect, method, nullptr}));
+    smoking->addLayout(planRow({tobacco, nonSmoker, effect, method, nullptr}));
     outer->addWidget(smokingFrame);
 
     auto* otherFrame = sectionFrame(this, QStringLiteral("Panel9"));
@@ -586,8 +480,8 @@ QWidget* PlanEditor::buildSmokingAndOther() {
     QComboBox* staffList2 = makeCombo("ComboBox15", {}, true, 0);
     staff2->hide();
     staffList2->hide();
-    other->addLayout(row({otherBox, work, leisure, sleep, new QLabel(QStringLiteral("（"), this), quality,
-                          quantity, new QLabel(QStringLiteral("）"), this), weightLoss, nullptr}));
+    other->addLayout(planRow({otherBox, work, leisure, sleep, new QLabel(QStringLiteral("（"), this), quality,
+                              quantity, new QLabel(QStringLiteral("）"), this), weightLoss, nullptr}));
     QCheckBox* home = makeCheck("CheckBox56", QStringLiteral("家庭での計測"));
     QCheckBox* steps = makeCheck("CheckBox57", QStringLiteral("歩数"));
     QCheckBox* weight = makeCheck("CheckBox58", QStringLiteral("体重"));
@@ -595,14 +489,14 @@ QWidget* PlanEditor::buildSmokingAndOther() {
     QCheckBox* waist = makeCheck("CheckBox60", QStringLiteral("腹囲"));
     auto* indent = new QWidget(this);
     indent->setFixedWidth(20);
-    other->addLayout(row({indent, home, new QLabel(QStringLiteral("（"), this), steps, weight, pressure,
-                          waist, new QLabel(QStringLiteral("）"), this), nullptr}));
+    other->addLayout(planRow({indent, home, new QLabel(QStringLiteral("（"), this), steps, weight, pressure,
+                              waist, new QLabel(QStringLiteral("）"), this), nullptr}));
     QCheckBox* otherMeasure = makeCheck("CheckBox61", QStringLiteral("その他"));
     QLineEdit* otherText = makeEdit("Edit49", 0, false, 100);
     auto* indent2 = new QWidget(this);
     indent2->setFixedWidth(20);
-    other->addLayout(row({indent2, otherMeasure, new QLabel(QStringLiteral("（"), this), otherText,
-                          new QLabel(QStringLiteral("）"), this)}));
+    other->addLayout(planRow({indent2, otherMeasure, new QLabel(QStringLiteral("（"), this), otherText,
+                              new QLabel(QStringLiteral("）"), this)}));
     outer->addWidget(otherFrame);
     return box;
 }
@@ -615,9 +509,9 @@ QWidget* PlanEditor::buildBloodTests() {
     QLineEdit* month = makeEdit("Edit17", 26, true, 2);
     QLineEdit* day = makeEdit("Edit18", 26, true, 2);
     auto* note = new QLabel(QStringLiteral("※血液検査結果を手交している場合は記載不要"), this);
-    layout->addLayout(row({heading, new QLabel(QStringLiteral("（採血日"), this), month,
-                           new QLabel(QStringLiteral("月"), this), day,
-                           new QLabel(QStringLiteral("日）"), this), nullptr, note}));
+    layout->addLayout(planRow({heading, new QLabel(QStringLiteral("（採血日"), this), month,
+                               new QLabel(QStringLiteral("月"), this), day,
+                               new QLabel(QStringLiteral("日）"), this), nullptr, note}));
 
     QCheckBox* glucose = makeCheck("CheckBox12", QStringLiteral("血糖"));
     QCheckBox* fasting = makeCheck("CheckBox13", QStringLiteral("空腹時"));
@@ -627,10 +521,10 @@ QWidget* PlanEditor::buildBloodTests() {
     QLineEdit* glucoseValue = makeEdit("Edit20", kNumberWidth, true, 6);
     QCheckBox* hba1c = makeCheck("CheckBox62", QStringLiteral("HbA1ｃ："));
     QLineEdit* hba1cValue = makeEdit("Edit21", kNumberWidth, true, 5);
-    layout->addLayout(row({glucose, fasting, casual, afterMeal, new QLabel(QStringLiteral("（"), this), hours,
-                           new QLabel(QStringLiteral("）時間"), this), glucoseValue,
-                           new QLabel(QStringLiteral("mg/dl"), this), nullptr, hba1c, hba1cValue,
-                           new QLabel(QStringLiteral("％"), this)}));
+    layout->addLayout(planRow({glucose, fasting, casual, afterMeal, new QLabel(QStringLiteral("（"), this),
+                               hours, new QLabel(QStringLiteral("）時間"), this), glucoseValue,
+                               new QLabel(QStringLiteral("mg/dl"), this), nullptr, hba1c, hba1cValue,
+                               new QLabel(QStringLiteral("％"), this)}));
 
     auto* lipids = new QGridLayout;
     lipids->setContentsMargins(0, 0, 0, 0);
@@ -654,8 +548,8 @@ QWidget* PlanEditor::buildBloodTests() {
     layout->addLayout(lipids);
     QCheckBox* otherBlood = makeCheck("CheckBox21", QStringLiteral("その他"));
     QLineEdit* otherBloodText = makeEdit("Edit27", 0, false, 100);
-    layout->addLayout(row({otherBlood, new QLabel(QStringLiteral("（"), this), otherBloodText,
-                           new QLabel(QStringLiteral("）"), this)}));
+    layout->addLayout(planRow({otherBlood, new QLabel(QStringLiteral("（"), this), otherBloodText,
+                               new QLabel(QStringLiteral("）"), this)}));
     return frame;
 }
 
@@ -673,8 +567,8 @@ QWidget* PlanEditor::buildOtherTests() {
     auto* heading = new QLabel(QStringLiteral("【その他】"), this);
     makeBold(heading);
     layout->addLayout(
-        row({heading, nutrition, nutritionList, otherTest, new QLabel(QStringLiteral("（"), this),
-             otherTestText, new QLabel(QStringLiteral("）"), this)}));
+        planRow({heading, nutrition, nutritionList, otherTest, new QLabel(QStringLiteral("（"), this),
+                 otherTestText, new QLabel(QStringLiteral("）"), this)}));
     return frame;
 }
 
@@ -701,7 +595,7 @@ QWidget* PlanEditor::buildDoctor() {
     placeLayout->addWidget(doctor);
     placeLayout->addWidget(doctorList);
     place->setFixedWidth(204);
-    layout->addLayout(row({nullptr, doctorButton, place}));
+    layout->addLayout(planRow({nullptr, doctorButton, place}));
     connect(doctorButton, &QPushButton::clicked, this, &PlanEditor::Button12Click);
     return box;
 }

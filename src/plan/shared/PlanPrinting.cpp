@@ -1,4 +1,4 @@
-#include "plan/PlanPrinting.h"
+#include "plan/shared/PlanPrinting.h"
 
 #include "print/TfrmPrint.h"
 #include "print/TfrmPrint2.h"

@@ -1,12 +1,10 @@
-#include "plan/TfrmAge.h"
+#include "plan/dialogs/TfrmAge.h"
 
 #include "core/Messenger.h"
-#include "plan/PlanRules.h"
 #include "plan/PlanWidgets.h"
+#include "plan/dialogs/DialogParts.h"
+#include "plan/shared/PlanRules.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,31 +21,16 @@ TfrmAge::TfrmAge(QWidget* parent) : QDialog(parent) {
     m_before->setObjectName(QStringLiteral("Edit1"));
     m_before->setReadOnly(true);
     m_before->setFocusPolicy(Qt::NoFocus);
-    m_after = new QLineEdit(this);
-    m_after->setObjectName(QStringLiteral("Edit2"));
-    m_after->setMaxLength(3);
-    setNumericInput(m_after);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("Button2"));
-    noDefault(ok);
-    noDefault(cancel);
+    m_after = makeSmallNumberField(this, "Edit2");
+    const OkCancelButtons buttons = makeOkCancelButtons(this);
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("変更前："), this), 0, 0);
-    grid->addWidget(m_before, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("変更後："), this), 1, 0);
-    grid->addWidget(m_after, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(
+        beforeAfterGrid(this, QStringLiteral("変更前："), m_before, QStringLiteral("変更後："), m_after));
+    layout->addLayout(buttonRow(buttons, false));
 
-    connect(ok, &QPushButton::clicked, this, &TfrmAge::Button1Click);
-    connect(cancel, &QPushButton::clicked, this, &TfrmAge::Button2Click);
+    connect(buttons.ok, &QPushButton::clicked, this, &TfrmAge::Button1Click);
+    connect(buttons.cancel, &QPushButton::clicked, this, &TfrmAge::Button2Click);
     connect(m_after, &QLineEdit::returnPressed, this, &TfrmAge::Button1Click);
 }
 

@@ -1,11 +1,12 @@
-#include "plan/TfrmPlan2.h"
+#include "plan/form2022/TfrmPlan2.h"
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
-#include "plan/Plan2022Record.h"
-#include "plan/PlanRecordBuilder.h"
 #include "plan/PlanWidgets.h"
+#include "plan/form2022/Plan2022Layout.h"
+#include "plan/form2022/Plan2022Record.h"
+#include "plan/shared/PlanLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,35 +69,15 @@ constexpr std::pair<const char*, const char*> kBoxTicks[] = {
 };
 
 // What filling a field ticks, on leaving it.
-constexpr std::pair<const char*, const char*> kFieldTicks[] = {
+constexpr FieldTick kFieldTicks[] = {
     {"Edit6", "CheckBox8"},   {"Edit8", "CheckBox10"},  {"Edit10", "CheckBox11"}, {"Edit11", "CheckBox18"},
     {"Edit12", "CheckBox14"}, {"Edit14", "CheckBox20"}, {"Edit15", "CheckBox20"}, {"Edit17", "CheckBox20"},
     {"Edit19", "CheckBox21"}, {"Edit20", "CheckBox48"}, {"Edit23", "CheckBox38"},
 };
 
-QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    for (QWidget* widget : widgets) {
-        if (widget == nullptr)
-            layout->addStretch(1);
-        else
-            layout->addWidget(widget);
-    }
-    return layout;
-}
-
-QVBoxLayout* section(QGroupBox* box) {
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(4, 1, 4, 1);
-    layout->setSpacing(1);
-    return layout;
-}
-
 } // namespace
 
-TfrmPlan2::TfrmPlan2(TFBDataAccess& access, QWidget* parent) : Plan2022Sheet(access, parent) {
+TfrmPlan2::TfrmPlan2(TFBDataAccess& access, QWidget* parent) : PlanScreen(access, parent) {
     setObjectName(QStringLiteral("TfrmPlan2"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力（重点を置く領域）"));
     buildScreen();
@@ -113,103 +94,104 @@ void TfrmPlan2::buildScreen() {
     // The patient, as on the first sheet; it is only shown here.
     auto* patient = new QWidget(this);
     patient->setObjectName(QStringLiteral("Panel1"));
-    patient->setLayout(buildPatientPanel());
+    patient->setLayout(patientRow2022(this, makePatientControls(100, false)));
     patient->layout()->setContentsMargins(0, 0, 0, 0);
     patient->setEnabled(false);
     outer->addWidget(patient);
 
     const QStringList kindOrAmount = {QStringLiteral("種類"), QStringLiteral("量")};
     auto staffRow = [&](const char* field, const char* list, const QString& caption) {
-        return row(
+        return planRow(
             {nullptr, label(caption), makeEdit(field, 120, false, 40), makeCombo(list, {}, true, 120)});
     };
 
     // Diet.
     auto* diet = new QGroupBox(this);
-    QVBoxLayout* d = section(diet);
-    d->addLayout(row(
+    QVBoxLayout* d = sectionRows(diet, 1, 1);
+    d->addLayout(planRow(
         {makeCheck("CheckBox4", QStringLiteral("食事")),
          makeCheck("CheckBox5", QStringLiteral("食事摂取量を適正にする")),
          makeCheck("CheckBox6", QStringLiteral("野菜・きのこ・海藻などの食物繊維の摂取を増やす")), nullptr}));
     d->addLayout(
-        row({makeCheck("CheckBox7", QStringLiteral("油を使った料理（揚げ物や炒め物等）の摂取を減らす")),
-             nullptr}));
-    d->addLayout(row(
+        planRow({makeCheck("CheckBox7", QStringLiteral("油を使った料理（揚げ物や炒め物等）の摂取を減らす")),
+                 nullptr}));
+    d->addLayout(planRow(
         {makeCheck("CheckBox8", QStringLiteral("節酒：")), makeCombo("ComboBox3", kindOrAmount, false, 56),
          makeEdit("Edit6", 0, false, 50), label(QStringLiteral("（週")), makeEdit("Edit7", 30, true, 2),
          label(QStringLiteral("回）")), makeCheck("CheckBox10", QStringLiteral("間食：")),
          makeCombo("ComboBox4", kindOrAmount, false, 56), makeEdit("Edit8", 0, false, 50),
          label(QStringLiteral("（週")), makeEdit("Edit9", 30, true, 2), label(QStringLiteral("回）"))}));
+    d->addLayout(planRow(
+        {makeCheck("CheckBox11", QStringLiteral("食べ方：")),
+         makeCombo("ComboBox5", {QStringLiteral("ゆっくり食べる"), QStringLiteral("その他")}, false, 120),
+         makeEdit("Edit10", 0, false, 50), makeCheck("CheckBox13", QStringLiteral("食事時間：")),
+         makeCheck("CheckBox15", QStringLiteral("朝食")), makeCheck("CheckBox16", QStringLiteral("昼食")),
+         makeCheck("CheckBox17", QStringLiteral("夕食")), nullptr}));
+    d->addLayout(planRow({makeCheck("CheckBox12", QStringLiteral("食塩・調味料を控える")),
+                          makeCheck("CheckBox18", QStringLiteral("外食の際の注意事項")),
+                          makeEdit("Edit11", 0, false, 100)}));
     d->addLayout(
-        row({makeCheck("CheckBox11", QStringLiteral("食べ方：")),
-             makeCombo("ComboBox5", {QStringLiteral("ゆっくり食べる"), QStringLiteral("その他")}, false, 120),
-             makeEdit("Edit10", 0, false, 50), makeCheck("CheckBox13", QStringLiteral("食事時間：")),
-             makeCheck("CheckBox15", QStringLiteral("朝食")), makeCheck("CheckBox16", QStringLiteral("昼食")),
-             makeCheck("CheckBox17", QStringLiteral("夕食")), nullptr}));
-    d->addLayout(row({makeCheck("CheckBox12", QStringLiteral("食塩・調味料を控える")),
-                      makeCheck("CheckBox18", QStringLiteral("外食の際の注意事項")),
-                      makeEdit("Edit11", 0, false, 100)}));
-    d->addLayout(row({makeCheck("CheckBox14", QStringLiteral("その他")), makeEdit("Edit12", 0, false, 100)}));
+        planRow({makeCheck("CheckBox14", QStringLiteral("その他")), makeEdit("Edit12", 0, false, 100)}));
     d->addLayout(staffRow("Edit13", "ComboBox10", QStringLiteral("担当者の氏名")));
     outer->addWidget(diet);
 
     // Exercise.
     auto* exercise = new QGroupBox(this);
-    QVBoxLayout* e = section(exercise);
-    e->addLayout(row({makeCheck("CheckBox19", QStringLiteral("運動")),
-                      makeCheck("CheckBox20", QStringLiteral("運動処方")), label(QStringLiteral("種類")),
-                      makeCombo("ComboBox6", {QStringLiteral("ウォーキング")}, false, 110),
-                      makeEdit("Edit14", 0, false, 50), label(QStringLiteral("時間")),
-                      makeCombo("ComboBox7", {QStringLiteral("３０分以上")}, false, 90),
-                      makeEdit("Edit15", 0, false, 50)}));
-    e->addLayout(
-        row({label(QStringLiteral("頻度")),
-             makeCombo("ComboBox8", {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false, 90),
-             makeEdit("Edit16", 40, false, 10), label(QStringLiteral("日　強度")),
-             makeCombo("ComboBox9", {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍")},
-                       false, 200),
-             makeEdit("Edit17", 40, false, 10), label(QStringLiteral("拍/分")),
-             makeEdit("Edit18", 0, false, 50)}));
-    e->addLayout(row({makeCheck("CheckBox21", QStringLiteral("日常生活の活動量増加")),
-                      makeEdit("Edit19", 0, false, 100)}));
-    e->addLayout(row({makeCheck("CheckBox48", QStringLiteral("運動時の注意事項など")),
-                      makeEdit("Edit20", 0, false, 100)}));
+    QVBoxLayout* e = sectionRows(exercise, 1, 1);
+    e->addLayout(planRow({makeCheck("CheckBox19", QStringLiteral("運動")),
+                          makeCheck("CheckBox20", QStringLiteral("運動処方")), label(QStringLiteral("種類")),
+                          makeCombo("ComboBox6", {QStringLiteral("ウォーキング")}, false, 110),
+                          makeEdit("Edit14", 0, false, 50), label(QStringLiteral("時間")),
+                          makeCombo("ComboBox7", {QStringLiteral("３０分以上")}, false, 90),
+                          makeEdit("Edit15", 0, false, 50)}));
+    e->addLayout(planRow(
+        {label(QStringLiteral("頻度")),
+         makeCombo("ComboBox8", {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false, 90),
+         makeEdit("Edit16", 40, false, 10), label(QStringLiteral("日　強度")),
+         makeCombo("ComboBox9", {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍")},
+                   false, 200),
+         makeEdit("Edit17", 40, false, 10), label(QStringLiteral("拍/分")),
+         makeEdit("Edit18", 0, false, 50)}));
+    e->addLayout(planRow({makeCheck("CheckBox21", QStringLiteral("日常生活の活動量増加")),
+                          makeEdit("Edit19", 0, false, 100)}));
+    e->addLayout(planRow({makeCheck("CheckBox48", QStringLiteral("運動時の注意事項など")),
+                          makeEdit("Edit20", 0, false, 100)}));
     e->addLayout(staffRow("Edit21", "ComboBox11", QStringLiteral("担当者の氏名")));
     outer->addWidget(exercise);
 
     // Smoking.
     auto* smoking = new QGroupBox(this);
-    QVBoxLayout* s = section(smoking);
-    s->addLayout(row({makeCheck("CheckBox22", QStringLiteral("たばこ")),
-                      makeCheck("CheckBox23", QStringLiteral("非喫煙者である")),
-                      makeCheck("CheckBox24", QStringLiteral("禁煙・節煙の有効性")),
-                      makeCheck("CheckBox25", QStringLiteral("禁煙の実施方法等")), nullptr}));
+    QVBoxLayout* s = sectionRows(smoking, 1, 1);
+    s->addLayout(planRow({makeCheck("CheckBox22", QStringLiteral("たばこ")),
+                          makeCheck("CheckBox23", QStringLiteral("非喫煙者である")),
+                          makeCheck("CheckBox24", QStringLiteral("禁煙・節煙の有効性")),
+                          makeCheck("CheckBox25", QStringLiteral("禁煙の実施方法等")), nullptr}));
     s->addLayout(staffRow("Edit22", "ComboBox12", QStringLiteral("担当者の氏名")));
     outer->addWidget(smoking);
 
     // Other lifestyle.
     auto* other = new QGroupBox(this);
-    QVBoxLayout* o = section(other);
-    o->addLayout(
-        row({makeCheck("CheckBox26", QStringLiteral("その他")),
-             makeCheck("CheckBox27", QStringLiteral("仕事")), makeCheck("CheckBox28", QStringLiteral("余暇")),
-             makeCheck("CheckBox29", QStringLiteral("睡眠の確保")),
-             makeCheck("CheckBox30", QStringLiteral("質")), makeCheck("CheckBox31", QStringLiteral("量")),
-             makeCheck("CheckBox32", QStringLiteral("減量")), nullptr}));
-    o->addLayout(
-        row({makeCheck("CheckBox33", QStringLiteral("家庭での計測")),
-             makeCheck("CheckBox34", QStringLiteral("歩数")), makeCheck("CheckBox35", QStringLiteral("体重")),
-             makeCheck("CheckBox36", QStringLiteral("血圧")), makeCheck("CheckBox37", QStringLiteral("腹囲")),
-             makeCheck("CheckBox38", QStringLiteral("その他")), makeEdit("Edit23", 0, false, 100)}));
+    QVBoxLayout* o = sectionRows(other, 1, 1);
+    o->addLayout(planRow(
+        {makeCheck("CheckBox26", QStringLiteral("その他")), makeCheck("CheckBox27", QStringLiteral("仕事")),
+         makeCheck("CheckBox28", QStringLiteral("余暇")),
+         makeCheck("CheckBox29", QStringLiteral("睡眠の確保")), makeCheck("CheckBox30", QStringLiteral("質")),
+         makeCheck("CheckBox31", QStringLiteral("量")), makeCheck("CheckBox32", QStringLiteral("減量")),
+         nullptr}));
+    o->addLayout(planRow(
+        {makeCheck("CheckBox33", QStringLiteral("家庭での計測")),
+         makeCheck("CheckBox34", QStringLiteral("歩数")), makeCheck("CheckBox35", QStringLiteral("体重")),
+         makeCheck("CheckBox36", QStringLiteral("血圧")), makeCheck("CheckBox37", QStringLiteral("腹囲")),
+         makeCheck("CheckBox38", QStringLiteral("その他")), makeEdit("Edit23", 0, false, 100)}));
     o->addLayout(staffRow("Edit24", "ComboBox13", QStringLiteral("担当者の氏名")));
     outer->addWidget(other);
 
     // Medication.
     auto* medication = new QGroupBox(this);
-    QVBoxLayout* m = section(medication);
+    QVBoxLayout* m = sectionRows(medication, 1, 1);
     m->addLayout(
-        row({label(QStringLiteral("【服薬指導】")), makeCheck("CheckBox39", QStringLiteral("処方なし")),
-             makeCheck("CheckBox40", QStringLiteral("薬の説明")), nullptr}));
+        planRow({label(QStringLiteral("【服薬指導】")), makeCheck("CheckBox39", QStringLiteral("処方なし")),
+                 makeCheck("CheckBox40", QStringLiteral("薬の説明")), nullptr}));
     m->addLayout(staffRow("Edit25", "ComboBox14", QStringLiteral("担当者の氏名")));
     outer->addWidget(medication);
 
@@ -217,19 +199,19 @@ void TfrmPlan2::buildScreen() {
     outer->addWidget(makeEdit("Edit26", 0, false, 200));
     outer->addWidget(label(QStringLiteral("【他の施設の利用状況について】")));
     outer->addWidget(makeEdit("Edit27", 0, false, 200));
-    outer->addLayout(
-        row({label(QStringLiteral("【特定健康診査の受診の有無】")), nullptr,
-             makeCheck("CheckBox41", QStringLiteral("有")), makeCheck("CheckBox42", QStringLiteral("無"))}));
-    outer->addLayout(
-        row({label(QStringLiteral("【特定保健指導の利用の有無】")), nullptr,
-             makeCheck("CheckBox43", QStringLiteral("有")), makeCheck("CheckBox44", QStringLiteral("無"))}));
-    outer->addLayout(
-        row({label(QStringLiteral("【保険者からの情報提供の求めに対する協力の同意】")), nullptr,
-             makeCheck("CheckBox45", QStringLiteral("有")), makeCheck("CheckBox46", QStringLiteral("無"))}));
+    outer->addLayout(planRow({label(QStringLiteral("【特定健康診査の受診の有無】")), nullptr,
+                              makeCheck("CheckBox41", QStringLiteral("有")),
+                              makeCheck("CheckBox42", QStringLiteral("無"))}));
+    outer->addLayout(planRow({label(QStringLiteral("【特定保健指導の利用の有無】")), nullptr,
+                              makeCheck("CheckBox43", QStringLiteral("有")),
+                              makeCheck("CheckBox44", QStringLiteral("無"))}));
+    outer->addLayout(planRow({label(QStringLiteral("【保険者からの情報提供の求めに対する協力の同意】")),
+                              nullptr, makeCheck("CheckBox45", QStringLiteral("有")),
+                              makeCheck("CheckBox46", QStringLiteral("無"))}));
     QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
     QPushButton* back = makeButton("BitBtn1", QStringLiteral("戻る"));
-    outer->addLayout(row({label(QStringLiteral("医師氏名")), makeEdit("Edit28", 120, false, 40),
-                          makeCombo("ComboBox15", {}, true, 120), nullptr, printButton, back}));
+    outer->addLayout(planRow({label(QStringLiteral("医師氏名")), makeEdit("Edit28", 120, false, 40),
+                              makeCombo("ComboBox15", {}, true, 120), nullptr, printButton, back}));
     outer->addStretch(1);
 
     connect(printButton, &QPushButton::clicked, this, &TfrmPlan2::Button1Click);
@@ -259,12 +241,7 @@ void TfrmPlan2::onLeave(const QString& name) {
             tick("CheckBox11");
         return;
     }
-    for (const auto& [field, box] : kFieldTicks) {
-        if (name == QLatin1String(field)) {
-            tickWhenFilled(field, box);
-            return;
-        }
-    }
+    tickOnLeave(kFieldTicks, name);
 }
 
 // ---- opening ----
@@ -323,66 +300,15 @@ void TfrmPlan2::DspData() {
     if (m_plan == nullptr)
         return;
     edit("Edit1")->setText(m_plan->PATIENT_NO);
-    fillPatientPanel(m_plan->PATIENT_NO);
+    showPatient(m_plan->PATIENT_NO);
 }
 
 void TfrmPlan2::DspData2() {
     if (m_plan == nullptr)
         return;
     const TTESMARIN& r = *m_plan;
-    auto show = [this](int value, const char* name) { check(name)->setChecked(value == 1); };
-    auto number = [](int value) { return value > 0 ? QString::number(value) : QString(); };
-
-    show(r.SHOKUJI1, "CheckBox5");
-    show(r.SHOKUJI2, "CheckBox6");
-    show(r.SHOKUJI3, "CheckBox7");
-    show(r.SHOKUJI4, "CheckBox8");
-    chooseStored("ComboBox3", r.SHOKUJI4_KBN);
-    edit("Edit6")->setText(r.SHOKUJI4_KOMOKU);
-    edit("Edit7")->setText(number(r.SHOKUJI4_KIS));
-    chooseStored("ComboBox4", r.SHOKUJI5_KBN);
-    edit("Edit8")->setText(r.SHOKUJI5_KOMOKU);
-    edit("Edit9")->setText(number(r.SHOKUJI5_KIS));
-    chooseStored("ComboBox5", r.SHOKUJI6);
-    edit("Edit10")->setText(r.SHOKUJI6_ETC);
-    show(r.SHOKUJI7_ASA, "CheckBox15");
-    show(r.SHOKUJI7_HIRU, "CheckBox16");
-    show(r.SHOKUJI7_YU, "CheckBox17");
-    show(r.SHOKUJI8, "CheckBox12");
-    edit("Edit11")->setText(r.SHOKUJI9_NAIYO);
-    show(r.SHOKUJI10, "CheckBox14");
-    edit("Edit12")->setText(r.SHOKUJI10_ETC);
-    edit("Edit13")->setText(r.TANTO_NM);
-
-    chooseStored("ComboBox6", r.UNDO1_KND);
-    edit("Edit14")->setText(r.UNDO1_KND_NAIYO);
-    chooseStored("ComboBox7", r.UNDO1_TIME);
-    edit("Edit15")->setText(r.UNDO1_TIME_NAIYO);
-    chooseStored("ComboBox8", r.UNDO1_HIND);
-    edit("Edit16")->setText(r.UNDO1_HIND_NAIYO);
-    chooseStored("ComboBox9", r.UNDO1_KYOD);
-    edit("Edit17")->setText(r.UNDO1_KYOD_HAKU);
-    edit("Edit18")->setText(r.UNDO1_KYOD_NAIYO);
-    edit("Edit19")->setText(r.UNDO2_ZOKA_NAIYO);
-    edit("Edit20")->setText(r.UNDO3_NAIYO);
-    edit("Edit21")->setText(r.TANTO_NM2);
-
-    show(r.TABAKO1, "CheckBox23");
-    show(r.TABAKO2, "CheckBox24");
-    show(r.TABAKO3, "CheckBox25");
-    edit("Edit22")->setText(r.TANTO_NM3);
-
-    show(r.SONOTA1, "CheckBox27");
-    show(r.SONOTA2, "CheckBox28");
-    show(r.SONOTA3_KBN, "CheckBox30");
-    show(r.SONOTA3_KBN2, "CheckBox31");
-    show(r.SONOTA4, "CheckBox32");
-    show(r.SONOTA5_KBN, "CheckBox34");
-    show(r.SONOTA5_KBN2, "CheckBox35");
-    show(r.SONOTA5_KBN3, "CheckBox36");
-    show(r.SONOTA5_KBN4, "CheckBox37");
-    edit("Edit23")->setText(r.SONOTA6_NAIYO);
-    edit("Edit24")->setText(r.TANTO_NM4);
+    for (PlanSection section : secondSheetSections2022())
+        showColumns(section, r, StoredTicks::Exactly);
     if (r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1)
         tick("CheckBox29");
     tickWhenFilled("Edit23", "CheckBox38");
@@ -391,15 +317,9 @@ void TfrmPlan2::DspData2() {
     if (std::any_of(std::begin(others), std::end(others), [](int value) { return value == 1; }))
         tick("CheckBox26");
 
-    show(r.HUKUYAKU, "CheckBox39");
-    show(r.HUKUYAKU2, "CheckBox40");
-    edit("Edit25")->setText(r.TANTO_NM5);
-    edit("Edit26")->setText(r.MONDAITEN);
-    edit("Edit27")->setText(r.RIYOJYOKYO);
     check(r.TOKUTEI1 == 1 ? "CheckBox41" : "CheckBox42")->setChecked(true);
     check(r.TOKUTEI2 == 1 ? "CheckBox43" : "CheckBox44")->setChecked(true);
     check(r.DOUI == 1 ? "CheckBox45" : "CheckBox46")->setChecked(true);
-    edit("Edit28")->setText(r.DR_NM2);
 
     // A stored name shows in its field; its list steps aside.
     for (const NamePair& pair : kNamePairs) {

@@ -1,4 +1,4 @@
-#include "plan/PlanScreenValues.h"
+#include "plan/shared/PlanScreenValues.h"
 
 namespace tesmarin {
 

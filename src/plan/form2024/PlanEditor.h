@@ -1,25 +1,11 @@
 #pragma once
 
-#include "db/ClinicRecords.h"
-#include "plan/PlanPrinting.h"
-#include "plan/PlanScreenValues.h"
-#include "plan/PlanWidgets.h"
-#include "print/PrintJob.h"
+#include "plan/shared/PlanEditingScreen.h"
+#include "plan/shared/PlanPrinting.h"
 
-#include <QDialog>
-#include <QHash>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QStackedWidget;
 
 namespace tesmarin {
-
-class TFBDataAccess;
 
 // The form revision an editor writes.
 enum class PlanForm {
@@ -35,22 +21,16 @@ enum class PlanForm {
 // print-size choice and the printing they allow.
 //
 // Every control carries its name as objectName ("Edit29", "CheckBox27").
-// The save and fill rules live in PlanRecordBuilder, PlanSaver and
-// PlanRules; this class keeps the operations and wires the controls.
-class PlanEditor : public QDialog {
+// Which control holds which column is declared in PlanRecordBuilder's
+// section tables (and the shared ones of PlanColumns); the save and fill
+// rules live there, in PlanSaver and in PlanRules; this class keeps the
+// operations and wires the controls.
+class PlanEditor : public PlanEditingScreen {
 public:
     PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent = nullptr);
     ~PlanEditor() override;
 
-    // Opens the editor modally for the chart number and returns when it
-    // closes. pinKbn 1: a new plan (pstKDate empty, the disease pinBKbn
-    // ticked); 2: the stored plan of pstKDate. pinCnt: its continuation
-    // count (0 counts as 1).
-    bool DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn, int pinKbn);
-
-    // The set-up of DspSet without the modal loop: stores the arguments and
-    // fills the screen (tests and the command line show it themselves).
-    void OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn, int pinKbn);
+    // DspSet/OpenPlan take a count of 0 as 1.
 
     PlanForm form() const { return m_form; }
 
@@ -64,10 +44,9 @@ public:
     void Plan2_DspData2();
     void DoSet();
     // Saves the plan on screen; sets bErr when the save was refused or failed.
-    void Toroku();
+    void Toroku() override;
     void SaveData();
     void Plan2_SaveData();
-    void SaveDctr(const QString& name, int kind);
     void DoctorSet();
     // Printing of the revisions: 2022, 2024, 2026 sheets.
     void Print();
@@ -90,23 +69,17 @@ public:
     void Label6DblClick();
 
     // State.
-    int count() const { return minCnt; }
     bool saveRefused() const { return bErr; }
-    const TTESMARIN& workingPlan() const { return m_plan; }
     const TPatient& patient() const { return mclPatient; }
-    // What the screen shows, as the record builder reads it.
-    PlanScreenValues screenValues() const;
-    // The control of a name (nullptr when there is none).
-    QWidget* control(const QString& name) const { return m_controls.value(name); }
 
-    // Where printing goes besides PDF files (tests print into a file).
-    void setPrintOutput(const PrintOutput& output) { m_printOutput = output; }
     // The PDF file of the last print job that wrote one.
     const QString& lastPdfPath() const { return m_lastPdfPath; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void onLeave(const QString& name) override;
+    void showOpenedPlan() override;
+    void showToday() override;
 
 private:
     // Building the screen (PlanEditorLayout.cpp).
@@ -125,38 +98,21 @@ private:
     QWidget* buildDoctor();
     void wireRules();
 
-    // Control factories: each registers the control under its name.
-    QLineEdit* makeEdit(const char* name, int width, bool numeric, int maxLength = 0);
-    QCheckBox* makeCheck(const char* name, const QString& caption);
-    QComboBox* makeCombo(const char* name, const QStringList& items, bool editable, int width);
-    QPlainTextEdit* makeMemo(const char* name);
-    QPushButton* makeButton(const char* name, const QString& caption);
-    void registerControl(QWidget* widget, const char* name);
-
-    QLineEdit* edit(const char* name) const;
-    QCheckBox* check(const char* name) const;
-    QComboBox* combo(const char* name) const;
-    QPlainTextEdit* memo(const char* name) const;
-
     // Rules while typing.
-    void tick(const char* name);
-    void tickWhenFilled(const char* field, const char* box);
-    void onLeave(const QString& name);
     void currentBmi();
     void goalWeightLeft();
     void doctorChosen(const QString& text);
     void diseaseTicked(QCheckBox* ticked);
 
     // Pieces of the operations.
-    void showToday();
     void fillPatientPanel();
     bool checksPass();
     void openTemplates(const QString& kind, QPlainTextEdit* target);
-    void chooseStored(const char* name, int stored);
-    bool readBack(TTESMARIN& saved);
+    // Saves, reads the plan back and prints it on the sheet of printSheet;
+    // tells the user where the PDF went.
+    void saveAndPrint(PlanPrintResult (*printSheet)(const TTESMARIN&, const PlanPrintOptions&,
+                                                    const PrintOutput&));
     PlanPrintOptions printOptions() const;
-    // The print forms' output: the printer given, dialogs over this editor.
-    PrintOutput printOutput();
     void reportPrintFailure(const QString& error);
     // After printing: no printer, a failed PDF, or where the PDF went.
     void reportPrintResult(const PlanPrintResult& result);
@@ -167,30 +123,9 @@ private:
     bool replacingAgreed();
 
     PlanForm m_form;
-    TFBDataAccess& m_access;
-    QHash<QString, QWidget*> m_controls;
-
-    // Data model.
-    QString mstPatient_No;
-    QString mstKDate;
-    int minKbn = 1;
-    int minBKbn = 0;
-    int minCnt = 1;
-    bool bErr = false;
-    TTESMARIN m_plan;
-    TPatient mclPatient;
-
-    // The memos whose columns hold a limited number of characters.
-    QList<LimitedText> m_limitedTexts;
-    // The creation date of the stored row the screen shows; empty for a plan
-    // that has no row yet (a new plan, "前回DO").
-    QString m_storedKDate;
-
-    PrintOutput m_printOutput;
     QString m_lastPdfPath;
 
     QStackedWidget* m_pages = nullptr;
-    QLabel* m_label31 = nullptr;
     QLabel* m_label6 = nullptr;
     QLabel* m_label60 = nullptr;
 };

@@ -1,11 +1,11 @@
-#include "plan/TfrmDct.h"
+#include "plan/dialogs/TfrmDct.h"
 
 #include "core/Clock.h"
 #include "core/Messenger.h"
 #include "db/FBDataAccess.h"
 #include "db/TableDefinitions.h"
-#include "plan/PlanSaver.h"
 #include "plan/PlanWidgets.h"
+#include "plan/shared/PlanSaver.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "plan/TfrmCalender.h"
+#include "plan/dialogs/TfrmCalender.h"
 
 #include "core/Clock.h"
 #include "plan/PlanWidgets.h"
+#include "plan/dialogs/DialogParts.h"
 
 #include <QCalendarWidget>
-#include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,26 +21,17 @@ TfrmCalender::TfrmCalender(QWidget* parent) : QDialog(parent) {
     m_calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     m_calendar->setFirstDayOfWeek(Qt::Sunday);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("Button2"));
-    noDefault(ok);
-    noDefault(cancel);
+    const OkCancelButtons buttons = makeOkCancelButtons(this);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_calendar, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(buttons, true));
 
     connect(m_calendar, &QCalendarWidget::clicked, this, &TfrmCalender::Calendar1Click);
     // A day chosen with the keyboard (arrows and Enter) counts as clicked.
     connect(m_calendar, &QCalendarWidget::activated, this, &TfrmCalender::Calendar1Click);
-    connect(ok, &QPushButton::clicked, this, &TfrmCalender::Button1Click);
-    connect(cancel, &QPushButton::clicked, this, &TfrmCalender::Button2Click);
+    connect(buttons.ok, &QPushButton::clicked, this, &TfrmCalender::Button1Click);
+    connect(buttons.cancel, &QPushButton::clicked, this, &TfrmCalender::Button2Click);
 }
 
 void TfrmCalender::InitSet() {

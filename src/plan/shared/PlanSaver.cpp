@@ -1,11 +1,11 @@
-#include "plan/PlanSaver.h"
+#include "plan/shared/PlanSaver.h"
 
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
-#include "plan/PlanRules.h"
+#include "plan/shared/PlanRules.h"
 
 namespace tesmarin {
 

@@ -1,10 +1,10 @@
-#include "plan/PlanOpening.h"
+#include "plan/shared/PlanOpening.h"
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
-#include "plan/PlanEditor.h"
-#include "plan/TfrmPlan.h"
+#include "plan/form2022/TfrmPlan.h"
+#include "plan/form2024/PlanEditor.h"
 
 namespace tesmarin {
 

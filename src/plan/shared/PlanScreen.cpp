@@ -1,14 +1,13 @@
-#include "plan/Plan2022Sheet.h"
+#include "plan/shared/PlanScreen.h"
 
 #include "core/DateHelpers.h"
 #include "db/FBDataAccess.h"
-#include "plan/PlanRules.h"
 #include "plan/PlanWidgets.h"
+#include "plan/shared/PlanRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +16,8 @@
 
 namespace tesmarin {
 
-Plan2022Sheet::Plan2022Sheet(TFBDataAccess& access, QWidget* parent) : QDialog(parent), m_access(access) {
+PlanScreen::PlanScreen(TFBDataAccess& access, QWidget* parent, TypedListText typedLists)
+    : QDialog(parent), m_access(access), m_typedLists(typedLists) {
     QFont screenFont = font();
     screenFont.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
                             QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP")});
@@ -25,13 +25,13 @@ Plan2022Sheet::Plan2022Sheet(TFBDataAccess& access, QWidget* parent) : QDialog(p
     setFont(screenFont);
 }
 
-void Plan2022Sheet::registerControl(QWidget* widget, const char* name) {
+void PlanScreen::registerControl(QWidget* widget, const char* name) {
     const QString key = QString::fromLatin1(name);
     widget->setObjectName(key);
     m_controls.insert(key, widget);
 }
 
-QLineEdit* Plan2022Sheet::makeEdit(const char* name, int width, bool numeric, int maxLength) {
+QLineEdit* PlanScreen::makeEdit(const char* name, int width, bool numeric, int maxLength) {
     auto* field = new QLineEdit(this);
     registerControl(field, name);
     if (width > 0)
@@ -48,17 +48,22 @@ QLineEdit* Plan2022Sheet::makeEdit(const char* name, int width, bool numeric, in
     return field;
 }
 
-QCheckBox* Plan2022Sheet::makeCheck(const char* name, const QString& caption) {
+QCheckBox* PlanScreen::makeCheck(const char* name, const QString& caption) {
     auto* box = new QCheckBox(caption, this);
     registerControl(box, name);
     box->installEventFilter(this);
     return box;
 }
 
-QComboBox* Plan2022Sheet::makeCombo(const char* name, const QStringList& items, bool editable, int width) {
+QComboBox* PlanScreen::makeCombo(const char* name, const QStringList& items, bool editable, int width) {
     auto* list = new QComboBox(this);
     registerControl(list, name);
     list->setEditable(editable);
+    if (editable && m_typedLists == TypedListText::TextOnly) {
+        list->setInsertPolicy(QComboBox::NoInsert);
+        list->setCompleter(nullptr);
+        setJapaneseInput(list);
+    }
     list->addItems(items);
     list->setCurrentIndex(-1);
     if (width > 0)
@@ -67,7 +72,7 @@ QComboBox* Plan2022Sheet::makeCombo(const char* name, const QStringList& items, 
     return list;
 }
 
-QPlainTextEdit* Plan2022Sheet::makeMemo(const char* name) {
+QPlainTextEdit* PlanScreen::makeMemo(const char* name) {
     auto* text = new QPlainTextEdit(this);
     registerControl(text, name);
     text->setTabChangesFocus(true);
@@ -75,65 +80,76 @@ QPlainTextEdit* Plan2022Sheet::makeMemo(const char* name) {
     return text;
 }
 
-QPushButton* Plan2022Sheet::makeButton(const char* name, const QString& caption) {
+QPushButton* PlanScreen::makeButton(const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, this);
     registerControl(button, name);
     noDefault(button);
     return button;
 }
 
-QLabel* Plan2022Sheet::makeLabel(const char* name, const QString& caption) {
+QLabel* PlanScreen::makeLabel(const char* name, const QString& caption) {
     auto* label = new QLabel(caption, this);
     registerControl(label, name);
     return label;
 }
 
-QLineEdit* Plan2022Sheet::edit(const char* name) const {
+QLineEdit* PlanScreen::edit(const char* name) const {
     return qobject_cast<QLineEdit*>(m_controls.value(QString::fromLatin1(name)));
 }
 
-QCheckBox* Plan2022Sheet::check(const char* name) const {
+QCheckBox* PlanScreen::check(const char* name) const {
     return qobject_cast<QCheckBox*>(m_controls.value(QString::fromLatin1(name)));
 }
 
-QComboBox* Plan2022Sheet::combo(const char* name) const {
+QComboBox* PlanScreen::combo(const char* name) const {
     return qobject_cast<QComboBox*>(m_controls.value(QString::fromLatin1(name)));
 }
 
-QPlainTextEdit* Plan2022Sheet::memo(const char* name) const {
+QPlainTextEdit* PlanScreen::memo(const char* name) const {
     return qobject_cast<QPlainTextEdit*>(m_controls.value(QString::fromLatin1(name)));
 }
 
-PlanScreenValues Plan2022Sheet::screenValues() const {
-    return screenValuesOf(m_controls);
+QLabel* PlanScreen::label(const char* name) const {
+    return qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(name)));
 }
 
-QHBoxLayout* Plan2022Sheet::buildPatientPanel() {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
-    QLineEdit* chart = makeEdit("Edit1", 80, false); // room for a ten-digit chart number
-    chart->setReadOnly(true);
-    chart->setFocusPolicy(Qt::ClickFocus);
-    row->addWidget(new QLabel(QStringLiteral("カルテ番号："), this));
-    row->addWidget(chart);
-    row->addWidget(new QLabel(QStringLiteral("氏名"), this));
-    row->addWidget(makeEdit("Edit2", 100, false, 60));
-    row->addWidget(makeCombo("ComboBox1", {QStringLiteral("男"), QStringLiteral("女")}, false, 48));
-    row->addWidget(makeCombo("ComboBox2",
-                             {QStringLiteral("明治"), QStringLiteral("大正"), QStringLiteral("昭和"),
-                              QStringLiteral("平成"), QStringLiteral("令和")},
-                             false, 58));
-    row->addWidget(makeEdit("Edit3", 26, true, 2));
-    row->addWidget(new QLabel(QStringLiteral("年"), this));
-    row->addWidget(makeEdit("Edit4", 26, true, 2));
-    row->addWidget(new QLabel(QStringLiteral("月"), this));
-    row->addWidget(makeEdit("Edit5", 26, true, 2));
-    row->addWidget(makeLabel("Label6", ageLabel(-1)));
-    row->addStretch(1);
-    return row;
+PlanScreenValues PlanScreen::screenValues() const {
+    PlanScreenValues values;
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        QWidget* widget = it.value();
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            values.setText(it.key(), line->text());
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+            values.setText(it.key(), text->toPlainText());
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            values.setChecked(it.key(), box->isChecked());
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            values.setChoice(it.key(), shownChoice(list));
+            values.setText(it.key(), list->currentText());
+        }
+    }
+    return values;
 }
 
-bool Plan2022Sheet::fillPatientPanel(const QString& patientNo) {
+PatientControls PlanScreen::makePatientControls(int nameWidth, bool numericChartNumber) {
+    PatientControls c{};
+    c.chartNumber = makeEdit("Edit1", 80, numericChartNumber); // room for a ten-digit chart number
+    c.chartNumber->setReadOnly(true);
+    c.chartNumber->setFocusPolicy(Qt::ClickFocus);
+    c.name = makeEdit("Edit2", nameWidth, false, 60);
+    c.sex = makeCombo("ComboBox1", {QStringLiteral("男"), QStringLiteral("女")}, false, 48);
+    c.era = makeCombo("ComboBox2",
+                      {QStringLiteral("明治"), QStringLiteral("大正"), QStringLiteral("昭和"),
+                       QStringLiteral("平成"), QStringLiteral("令和")},
+                      false, 58);
+    c.year = makeEdit("Edit3", 26, true, 2);
+    c.month = makeEdit("Edit4", 26, true, 2);
+    c.day = makeEdit("Edit5", 26, true, 2);
+    c.age = makeLabel("Label6", ageLabel(-1));
+    return c;
+}
+
+bool PlanScreen::showPatient(const QString& patientNo) {
     TPatient patient;
     patient.PATIENT_NO = patientNo;
     if (patientNo.trimmed().isEmpty() || !m_access.IFGetPatient(patient))
@@ -151,11 +167,11 @@ bool Plan2022Sheet::fillPatientPanel(const QString& patientNo) {
     edit("Edit3")->setText(era.mid(1, 2));
     edit("Edit4")->setText(patient.BIRTHDAY.mid(4, 2));
     edit("Edit5")->setText(patient.BIRTHDAY.mid(6, 2));
-    qobject_cast<QLabel*>(control(QStringLiteral("Label6")))->setText(ageLabel(IFCalcAge(patient.BIRTHDAY)));
+    label("Label6")->setText(ageLabel(IFCalcAge(patient.BIRTHDAY)));
     return true;
 }
 
-void Plan2022Sheet::clearControls() {
+void PlanScreen::clearControls() {
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
         QWidget* widget = it.value();
         if (auto* line = qobject_cast<QLineEdit*>(widget)) {
@@ -170,27 +186,67 @@ void Plan2022Sheet::clearControls() {
                 list->clearEditText();
         }
     }
-    qobject_cast<QLabel*>(control(QStringLiteral("Label6")))->setText(ageLabel(-1));
+    label("Label6")->setText(ageLabel(-1));
     mclPatient = TPatient();
 }
 
-void Plan2022Sheet::tick(const char* name) {
+void PlanScreen::tick(const char* name) {
     if (QCheckBox* box = check(name))
         box->setChecked(true);
 }
 
-void Plan2022Sheet::tickWhenFilled(const char* field, const char* box) {
+void PlanScreen::tickWhenFilled(const char* field, const char* box) {
     if (!edit(field)->text().trimmed().isEmpty())
         tick(box);
 }
 
-void Plan2022Sheet::chooseStored(const char* name, int stored) {
+void PlanScreen::tickFilled(std::span<const FieldTick> ticks) {
+    for (const FieldTick& tick : ticks)
+        tickWhenFilled(tick.field, tick.box);
+}
+
+bool PlanScreen::tickOnLeave(std::span<const FieldTick> ticks, const QString& name) {
+    for (const FieldTick& tick : ticks) {
+        if (name == QLatin1String(tick.field)) {
+            tickWhenFilled(tick.field, tick.box);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlanScreen::chooseStored(const char* name, int stored) {
     QComboBox* list = combo(name);
     const int index = stored - 1;
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
-bool Plan2022Sheet::eventFilter(QObject* watched, QEvent* event) {
+void PlanScreen::showColumns(PlanSection section, const TTESMARIN& record, StoredTicks ticks) {
+    const PlanScreenValues values = valuesOfColumns(section, record);
+    for (const ControlColumn& column : section) {
+        const char* name = column.control;
+        switch (column.kind) {
+        case ControlKind::Text:
+        case ControlKind::Number:
+            edit(name)->setText(values.text(name));
+            break;
+        case ControlKind::Memo:
+            memo(name)->setPlainText(values.text(name));
+            break;
+        case ControlKind::Check:
+            if (ticks == StoredTicks::Exactly)
+                check(name)->setChecked(values.checked(name));
+            else if (values.checked(name))
+                tick(name);
+            break;
+        case ControlKind::Choice:
+            chooseStored(name, record.*column.number);
+            break;
+        }
+    }
+}
+
+bool PlanScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         // Focus that moves to a message box or a popup is not "leaving" the
         // control: reacting to it would stack message boxes.
@@ -201,7 +257,7 @@ bool Plan2022Sheet::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Plan2022Sheet::keyPressEvent(QKeyEvent* event) {
+void PlanScreen::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Escape:
         // Escape never throws away what was typed.

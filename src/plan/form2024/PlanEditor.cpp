@@ -1,23 +1,23 @@
-#include "plan/PlanEditor.h"
+#include "plan/form2024/PlanEditor.h"
 
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
-#include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
-#include "plan/PlanPrinting.h"
-#include "plan/PlanRecordBuilder.h"
-#include "plan/PlanRules.h"
-#include "plan/PlanSaver.h"
 #include "plan/PlanWidgets.h"
-#include "plan/TfrmAge.h"
-#include "plan/TfrmCalender.h"
-#include "plan/TfrmCount.h"
-#include "plan/TfrmDct.h"
 #include "plan/TfrmTeikei2024.h"
+#include "plan/dialogs/TfrmAge.h"
+#include "plan/dialogs/TfrmCalender.h"
+#include "plan/dialogs/TfrmCount.h"
+#include "plan/dialogs/TfrmDct.h"
+#include "plan/form2024/PlanRecordBuilder.h"
+#include "plan/shared/PlanGuidanceColumns.h"
+#include "plan/shared/PlanPrinting.h"
+#include "plan/shared/PlanRules.h"
+#include "plan/shared/PlanSaver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,24 +33,15 @@
 
 namespace tesmarin {
 
-namespace {
-
-QString numberText(int value) {
-    return value > 0 ? QString::number(value) : QString();
-}
-
-} // namespace
+namespace {} // namespace
 
 PlanEditor::PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent)
-    : QDialog(parent), m_form(form), m_access(access) {
+    : PlanEditingScreen(access, parent, TypedListText::TextOnly), m_form(form) {
+    // A plan of this editor counts from 1.
+    minCnt = 1;
     setObjectName(form == PlanForm::Form2026 ? QStringLiteral("TfrmPlan2026")
                                              : QStringLiteral("TfrmPlan2024"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力　"));
-    QFont screenFont = font();
-    screenFont.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
-                            QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP")});
-    screenFont.setPointSize(9);
-    setFont(screenFont);
 
     buildScreen();
     wireRules();
@@ -60,39 +51,7 @@ PlanEditor::PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent)
 
 PlanEditor::~PlanEditor() = default;
 
-// ---- controls by name ----
-
-QLineEdit* PlanEditor::edit(const char* name) const {
-    return qobject_cast<QLineEdit*>(m_controls.value(QString::fromLatin1(name)));
-}
-
-QCheckBox* PlanEditor::check(const char* name) const {
-    return qobject_cast<QCheckBox*>(m_controls.value(QString::fromLatin1(name)));
-}
-
-QComboBox* PlanEditor::combo(const char* name) const {
-    return qobject_cast<QComboBox*>(m_controls.value(QString::fromLatin1(name)));
-}
-
-QPlainTextEdit* PlanEditor::memo(const char* name) const {
-    return qobject_cast<QPlainTextEdit*>(m_controls.value(QString::fromLatin1(name)));
-}
-
-PlanScreenValues PlanEditor::screenValues() const {
-    return screenValuesOf(m_controls);
-}
-
 // ---- rules while typing ----
-
-void PlanEditor::tick(const char* name) {
-    if (QCheckBox* box = check(name))
-        box->setChecked(true);
-}
-
-void PlanEditor::tickWhenFilled(const char* field, const char* box) {
-    if (!edit(field)->text().trimmed().isEmpty())
-        tick(box);
-}
 
 void PlanEditor::wireRules() {
     // The main disease: one box at a time.
@@ -160,36 +119,25 @@ void PlanEditor::doctorChosen(const QString& text) {
 }
 
 void PlanEditor::onLeave(const QString& name) {
+    // What a filled field ticks when it is left.
+    static constexpr FieldTick fieldTicks[] = {
+        {"Edit14", "CheckBox9"},  {"Edit22", "CheckBox16"}, {"Edit35", "CheckBox33"},
+        {"Edit19", "CheckBox12"}, {"Edit21", "CheckBox62"}, {"Edit16", "CheckBox11"},
+        {"Edit23", "CheckBox17"}, {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"},
+        {"Edit26", "CheckBox20"}, {"Edit27", "CheckBox21"},
+    };
     if (name == u"Edit6" || name == u"Edit7") {
         currentBmi();
     } else if (name == u"Edit8") {
         goalWeightLeft();
-    } else if (name == u"Edit14") {
-        tickWhenFilled("Edit14", "CheckBox9");
-    } else if (name == u"Edit22") {
-        tickWhenFilled("Edit22", "CheckBox16");
-    } else if (name == u"Edit35") {
-        tickWhenFilled("Edit35", "CheckBox33");
     } else if (name == u"CheckBox13" || name == u"CheckBox14") {
         if (check(name == u"CheckBox13" ? "CheckBox13" : "CheckBox14")->isChecked())
             tick("CheckBox12");
-    } else if (name == u"Edit19") {
-        tickWhenFilled("Edit19", "CheckBox12");
-    } else if (name == u"Edit21") {
-        tickWhenFilled("Edit21", "CheckBox62");
-    } else if (name == u"Edit16") {
-        tickWhenFilled("Edit16", "CheckBox11");
     } else if (name == u"ComboBox3") {
         if (combo("ComboBox3")->currentIndex() >= 0)
             tick("CheckBox8");
     } else {
-        static const char* const values[] = {"Edit23", "Edit24", "Edit25", "Edit26", "Edit27"};
-        static const char* const boxes[] = {"CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20",
-                                            "CheckBox21"};
-        for (int i = 0; i < 5; ++i) {
-            if (name == QLatin1String(values[i]))
-                tickWhenFilled(values[i], boxes[i]);
-        }
+        tickOnLeave(fieldTicks, name);
     }
 }
 
@@ -219,57 +167,18 @@ void PlanEditor::goalWeightLeft() {
 }
 
 bool PlanEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        // Focus that moves to a message box or a popup is not "leaving" the
-        // field: reacting to it would stack message boxes.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            onLeave(watched->objectName());
-    } else if (event->type() == QEvent::MouseButtonDblClick && watched == m_label6) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_label6) {
         Label6DblClick();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void PlanEditor::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        // Escape never throws away what was typed; the close box does that.
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        // Enter moves on to the next field, as on the paper form's order;
-        // it never presses a button.
-        QWidget* focused = focusWidget();
-        if (qobject_cast<QLineEdit*>(focused) != nullptr || qobject_cast<QComboBox*>(focused) != nullptr ||
-            qobject_cast<QCheckBox*>(focused) != nullptr)
-            focusNextChild();
-        event->accept();
-        return;
-    }
-    default:
-        QDialog::keyPressEvent(event);
-    }
+    return PlanScreen::eventFilter(watched, event);
 }
 
 // ---- opening ----
 
-bool PlanEditor::DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
-                        int pinKbn) {
-    OpenPlan(pstPatient_No, pstKDate, pinCnt, pinBKbn, pinKbn);
-    exec();
-    return true;
-}
-
-void PlanEditor::OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
-                          int pinKbn) {
-    mstPatient_No = pstPatient_No;
-    mstKDate = pstKDate;
-    minKbn = pinKbn;
-    minBKbn = pinBKbn;
-    minCnt = pinCnt == 0 ? 1 : pinCnt;
+void PlanEditor::showOpenedPlan() {
+    if (minCnt == 0)
+        minCnt = 1;
     FormShow();
 }
 
@@ -283,22 +192,12 @@ void PlanEditor::FormShow() {
         fillPatientPanel();
     showToday();
     if (minKbn == 1) {
-        static const char* const diseases[] = {"CheckBox1", "CheckBox2", "CheckBox3"};
-        if (minBKbn >= 1 && minBKbn <= 3)
-            tick(diseases[minBKbn - 1]);
+        tickOpeningDisease();
         NewData();
-    } else {
-        m_plan = TTESMARIN();
-        m_plan.PATIENT_NO = mstPatient_No;
-        m_plan.KDATE = mstKDate;
-        if (m_access.IFGetTesmarin(m_plan)) {
-            m_storedKDate = m_plan.KDATE;
-            DspData();
-            Plan2_DspData();
-            Plan2_DspData2();
-        } else {
-            m_plan = TTESMARIN();
-        }
+    } else if (readOpenedPlan()) {
+        DspData();
+        Plan2_DspData();
+        Plan2_DspData2();
     }
     if (settings::readFlag(settings::param::PDF2))
         check("CheckBox68")->setChecked(true);
@@ -307,28 +206,13 @@ void PlanEditor::FormShow() {
 }
 
 void PlanEditor::InitSet() {
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
-        QWidget* widget = it.value();
-        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-            line->clear();
-        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-            text->clear();
-        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-            box->setChecked(false);
-        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
-            list->setCurrentIndex(-1);
-            if (list->isEditable())
-                list->clearEditText();
-        }
-    }
+    clearControls();
     combo("ComboBox16")->setCurrentIndex(0);
     combo("ComboBox4")->clear();
     m_label31->setText(QStringLiteral("新規"));
-    m_label6->setText(ageLabel(-1));
     m_label60->setText(QStringLiteral("BMI："));
     bErr = false;
     m_plan = TTESMARIN();
-    mclPatient = TPatient();
     m_storedKDate.clear();
 }
 
@@ -345,34 +229,15 @@ void PlanEditor::Plan2_InitSet() {
 }
 
 void PlanEditor::fillPatientPanel() {
-    TPatient patient;
-    patient.PATIENT_NO = mstPatient_No;
-    if (!m_plan.PATIENT_NO.isEmpty())
-        patient.PATIENT_NO = m_plan.PATIENT_NO;
-    if (!m_access.IFGetPatient(patient))
+    const QString patientNo = m_plan.PATIENT_NO.isEmpty() ? mstPatient_No : m_plan.PATIENT_NO;
+    if (!showPatient(patientNo))
         return;
-    mclPatient = patient;
-    edit("Edit1")->setText(GetPtnum(patient.PATIENT_NO));
-    edit("Edit50")->setText(patient.PATIENT_NO);
-    edit("Edit2")->setText(patient.PATIENT_NM);
-    combo("ComboBox1")->setCurrentIndex(patient.SEX == 1 ? 0 : patient.SEX == 2 ? 1 : -1);
-    const QString era = IFGetHzk3(patient.BIRTHDAY);
-    int eraIndex = -1;
-    if (!era.isEmpty()) {
-        if (const Era* found = eraByLetter(era.at(0)))
-            eraIndex = found->code - 1;
-    }
-    combo("ComboBox2")->setCurrentIndex(eraIndex);
-    edit("Edit3")->setText(era.mid(1, 2));
-    edit("Edit4")->setText(patient.BIRTHDAY.mid(4, 2));
-    edit("Edit5")->setText(patient.BIRTHDAY.mid(6, 2));
-    m_label6->setText(ageLabel(IFCalcAge(patient.BIRTHDAY)));
+    edit("Edit1")->setText(GetPtnum(mclPatient.PATIENT_NO));
+    edit("Edit50")->setText(mclPatient.PATIENT_NO);
 }
 
 void PlanEditor::showToday() {
-    const QDate today = Clock::today();
-    edit("Edit29")->setText(IFGetHzk11(today));
-    edit("Edit30")->setText(formatYmd(today));
+    PlanEditingScreen::showToday();
     if (settings::readInt(settings::data::EDATE) == 2)
         edit("Edit29")->clear();
 }
@@ -384,86 +249,35 @@ void PlanEditor::NewData() {
     DoctorSet();
 }
 
-void PlanEditor::chooseStored(const char* name, int stored) {
-    QComboBox* list = combo(name);
-    const int index = stored - 1;
-    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
-}
-
 void PlanEditor::DspData() {
     const TTESMARIN& r = m_plan;
 
-    // Date and count.
-    QString shownDate;
-    if (r.KDATE != workingCopyDate() && !r.PDATE.trimmed().isEmpty()) {
-        try {
-            shownDate = IFGetHzk22(r.KDATE);
-        } catch (const ConversionError&) {
-            shownDate.clear();
-        }
-    }
-    edit("Edit29")->setText(shownDate);
-    edit("Edit30")->setText(r.KDATE);
+    // Date and count: a working copy or a plan saved without the date
+    // shows no date.
+    showStoredCreationDate(r.KDATE, r.KDATE != workingCopyDate() && !r.PDATE.trimmed().isEmpty());
     m_label31->setText(countLabel(minCnt));
 
-    // Ticks; the disease boxes exclude each other, so the last one stays.
-    if (r.SYUBYO1 == 1)
-        tick("CheckBox1");
-    if (r.SYUBYO2 == 1)
-        tick("CheckBox2");
-    if (r.SYUBYO3 == 1)
-        tick("CheckBox3");
-    const std::pair<int, const char*> ticks[] = {
-        {r.CB5, "CheckBox5"},      {r.CB6, "CheckBox6"},      {r.CB9, "CheckBox9"},
-        {r.CB16, "CheckBox16"},    {r.MONSIN1, "CheckBox22"}, {r.MONSIN2, "CheckBox23"},
-        {r.MONSIN3, "CheckBox24"}, {r.MONSIN4, "CheckBox25"}, {r.MONSIN5, "CheckBox26"},
-    };
-    for (const auto& [value, name] : ticks) {
-        if (value == 1)
-            tick(name);
-    }
-
-    // Current values, goals and goal texts.
-    edit("Edit6")->setText(r.SINCHO);
-    edit("Edit7")->setText(r.TAIJYU1);
-    edit("Edit12")->setText(r.SYUSYUKU1);
-    edit("Edit13")->setText(r.KAKUCHO1);
-    edit("Edit8")->setText(r.TAIJYU2);
-    edit("Edit9")->setText(r.BMI);
-    edit("Edit14")->setText(r.SYUSYUKU2);
-    edit("Edit15")->setText(r.KAKUCHO2);
-    edit("Edit22")->setText(r.HBA1C2);
-    memo("Memo1")->clear();
-    memo("Memo2")->clear();
-    memo("Memo3")->clear();
-    memo("Memo1")->setPlainText(r.JYOKYO);
-    memo("Memo2")->setPlainText(r.TASSEI);
-    memo("Memo3")->setPlainText(r.KODO);
+    // Ticks, current values, goals and goal texts; the disease boxes
+    // exclude each other, so the last one stays.
+    showColumns(diseaseColumns(), r, StoredTicks::AddOnly);
+    showColumns(goalColumns2024(), r, StoredTicks::AddOnly);
+    showColumns(interviewColumns(), r, StoredTicks::AddOnly);
+    showColumns(measuredValueColumns(), r, StoredTicks::Exactly);
     edit("Edit28")->setText(r.DR_NM);
     DoctorSet();
 
-    // Blood tests and other tests.
+    // Blood tests and other tests; a lipid value ticks its box.
     edit("Edit17")->setText(r.SAIKETUDAY.mid(4, 2));
     edit("Edit18")->setText(r.SAIKETUDAY.mid(6, 2));
-    check("CheckBox13")->setChecked(r.KUHUKU == 1);
-    check("CheckBox14")->setChecked(r.ZUIJI == 1);
-    check("CheckBox15")->setChecked(r.SYOKUGO == 1);
-    edit("Edit19")->setText(r.KTIME);
-    edit("Edit20")->setText(r.KETTO);
-    edit("Edit21")->setText(r.HBA1C1);
-    const std::pair<QString, const char*> lipids[] = {
-        {r.SOKORE, "Edit23"}, {r.CHUSEI, "Edit24"}, {r.HDL, "Edit25"}, {r.LDL, "Edit26"}, {r.ETC2, "Edit27"}};
-    static const char* const lipidBoxes[] = {"CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20",
-                                             "CheckBox21"};
-    for (int i = 0; i < 5; ++i) {
-        edit(lipids[i].second)->setText(lipids[i].first);
-        if (!lipids[i].first.trimmed().isEmpty())
-            tick(lipidBoxes[i]);
-    }
-    chooseStored("ComboBox3", r.EIYO);
-    check("CheckBox10")->setChecked(r.UNDOHUKA == 1);
-    edit("Edit10")->setText(r.HUKUI1);
-    edit("Edit11")->setText(r.HUKUI2);
+    showColumns(bloodTestColumns(), r, StoredTicks::Exactly);
+    static const std::pair<const char*, const char*> lipids[] = {{"Edit23", "CheckBox17"},
+                                                                 {"Edit24", "CheckBox18"},
+                                                                 {"Edit25", "CheckBox19"},
+                                                                 {"Edit26", "CheckBox20"},
+                                                                 {"Edit27", "CheckBox21"}};
+    for (const auto& [value, box] : lipids)
+        tickWhenFilled(value, box);
+    showColumns(nutritionColumns(), r, StoredTicks::Exactly);
     edit("Edit16")->setText(r.ETC);
 
     // Values computed from the stored ones.
@@ -492,73 +306,27 @@ void PlanEditor::Plan2_DspData2() {
         m_label6->setText(ageLabel(r.AGE));
     }
 
-    // Diet.
-    auto tickIf = [this](int value, const char* name) {
-        if (value == 1)
-            tick(name);
-    };
-    tickIf(r.SHOKUJI1, "CheckBox28");
-    tickIf(r.SHOKUJI2, "CheckBox29");
-    tickIf(r.SHOKUJI3, "CheckBox30");
-    tickIf(r.SHOKUJI4, "CheckBox31");
-    edit("Edit31")->setText(r.SHOKUJI4_KOMOKU);
-    edit("Edit32")->setText(numberText(r.SHOKUJI4_KIS));
-    chooseStored("ComboBox5", r.SHOKUJI4_KBN);
-    chooseStored("ComboBox6", r.SHOKUJI5_KBN);
-    chooseStored("ComboBox7", r.SHOKUJI6);
-    tickIf(r.SHOKUJI4_KBN_3, "CheckBox63");
-    tickIf(r.SHOKUJI5_KBN_3, "CheckBox64");
-    edit("Edit33")->setText(r.SHOKUJI5_KOMOKU);
-    edit("Edit34")->setText(numberText(r.SHOKUJI5_KIS));
-    edit("Edit35")->setText(r.SHOKUJI6_ETC);
-    tickIf(r.SHOKUJI7, "CheckBox34");
-    tickIf(r.SHOKUJI7_ASA, "CheckBox38");
-    tickIf(r.SHOKUJI7_HIRU, "CheckBox39");
-    tickIf(r.SHOKUJI7_YU, "CheckBox40");
-    tickIf(r.SHOKUJI8, "CheckBox35");
-    edit("Edit36")->setText(r.SHOKUJI9_NAIYO);
-    tickIf(r.SHOKUJI10, "CheckBox37");
-    edit("Edit37")->setText(r.SHOKUJI10_ETC);
+    // Diet, with its section boxes as stored.
+    showColumns(dietColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
 
     // Exercise: the boxes come back from what the section holds.
     for (const char* name : {"CheckBox41", "CheckBox42", "CheckBox43", "CheckBox44"})
         check(name)->setChecked(false);
-    chooseStored("ComboBox8", r.UNDO1_KND);
+    showColumns(exerciseColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
     if (!r.UNDO1_KND_NAIYO2.trimmed().isEmpty())
         combo("ComboBox8")->setEditText(r.UNDO1_KND_NAIYO2);
-    chooseStored("ComboBox9", r.UNDO1_TIME);
     if (!r.UNDO1_TIME_NAIYO2.trimmed().isEmpty())
         combo("ComboBox9")->setEditText(r.UNDO1_TIME_NAIYO2);
-    edit("Edit39")->setText(r.UNDO1_KND_NAIYO);
-    edit("Edit40")->setText(r.UNDO1_TIME_NAIYO);
-    chooseStored("ComboBox11", r.UNDO1_HIND);
-    edit("Edit41")->setText(r.UNDO1_HIND_NAIYO);
-    chooseStored("ComboBox12", r.UNDO1_KYOD);
-    edit("Edit42")->setText(r.UNDO1_KYOD_HAKU);
-    edit("Edit43")->setText(r.UNDO1_KYOD_NAIYO);
-    edit("Edit44")->setText(r.UNDO2_ZOKA_NAIYO);
-    edit("Edit45")->setText(r.UNDO3_NAIYO);
 
     // Smoking.
-    tickIf(r.TABAKO1, "CheckBox46");
-    tickIf(r.TABAKO2, "CheckBox47");
-    tickIf(r.TABAKO3, "CheckBox48");
+    showColumns(smokingColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
     if (r.TABAKO1 == 1 || r.TABAKO2 == 1 || r.TABAKO3 == 1)
         tick("CheckBox45");
 
     // Other lifestyle; "睡眠の確保" comes back from its two parts.
-    tickIf(r.SONOTA1, "CheckBox50");
-    tickIf(r.SONOTA2, "CheckBox51");
-    tickIf(r.SONOTA3_KBN, "CheckBox53");
-    tickIf(r.SONOTA3_KBN2, "CheckBox54");
-    tickIf(r.SONOTA4, "CheckBox55");
-    tickIf(r.SONOTA5_KBN, "CheckBox57");
-    tickIf(r.SONOTA5_KBN2, "CheckBox58");
-    tickIf(r.SONOTA5_KBN3, "CheckBox59");
-    tickIf(r.SONOTA5_KBN4, "CheckBox60");
+    showColumns(otherLifestyleColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
     if (r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1)
         tick("CheckBox52");
-    edit("Edit49")->setText(r.SONOTA6_NAIYO);
     const int others[] = {r.SONOTA1,     r.SONOTA2,      r.SONOTA3_KBN,  r.SONOTA3_KBN2, r.SONOTA4,
                           r.SONOTA5_KBN, r.SONOTA5_KBN2, r.SONOTA5_KBN3, r.SONOTA5_KBN4};
     if (std::any_of(std::begin(others), std::end(others), [](int value) { return value == 1; }))
@@ -573,37 +341,18 @@ void PlanEditor::Plan2_DspData2() {
     check("CheckBox62")->setChecked(false);
     tickWhenFilled("Edit21", "CheckBox62");
 
-    // Other tests.
+    // Other tests; the stored ticks of the heading boxes only ever add.
     chooseStored("ComboBox3", r.EIYO);
     edit("Edit16")->setText(r.KNS_ETC);
-
-    // Stored ticks of the section and heading boxes; they only ever add.
-    const std::pair<int, const char*> flags[] = {
-        {r.CB8, "CheckBox8"},       {r.CB11, "CheckBox11"},     {r.CB12, "CheckBox12"},
-        {r.CB27, "CheckBox27"},     {r.CB32, "CheckBox32"},     {r.CB33, "CheckBox33"},
-        {r.CB36, "CheckBox36"},     {r.CB41, "CheckBox41"},     {r.CB42, "CheckBox42"},
-        {r.CB43, "CheckBox43"},     {r.CB44, "CheckBox44"},     {r.CB45, "CheckBox45"},
-        {r.CB49, "CheckBox49"},     {r.CB61, "CheckBox61"},     {r.CB62, "CheckBox62"},
-        {r.CB65, "CheckBox65"},     {r.CB66, "CheckBox66"},     {r.CB70, "CheckBox70"},
-        {r.SOKORE_2, "CheckBox17"}, {r.CHUSEI_2, "CheckBox18"}, {r.HDL_2, "CheckBox19"},
-        {r.LDL_2, "CheckBox20"},    {r.ETC2_2, "CheckBox21"},   {r.KATEI, "CheckBox56"},
-    };
-    for (const auto& [value, name] : flags)
-        tickIf(value, name);
+    showColumns(testFlagColumns2024(), r, StoredTicks::AddOnly);
 }
 
 // ---- "前回DO", date, count, age ----
 
 void PlanEditor::DoSet() {
-    for (const QString& name : doSetClearedFields())
-        qobject_cast<QLineEdit*>(m_controls.value(name))->clear();
+    prepareNextPlan();
     // The current BMI belonged to the weight just emptied.
     m_label60->setText(QStringLiteral("BMI："));
-    showToday();
-    ++minCnt;
-    m_label31->setText(continuationLabel(minCnt));
-    // From here on the screen holds the next plan, which has no row yet.
-    m_storedKDate.clear();
 }
 
 void PlanEditor::Button6Click() {
@@ -611,13 +360,7 @@ void PlanEditor::Button6Click() {
 }
 
 void PlanEditor::Button2Click() {
-    TfrmCalender calendar(this);
-    QDate date;
-    calendar.DspSet(date);
-    if (!date.isValid())
-        return;
-    edit("Edit29")->setText(IFGetHzk11(date));
-    edit("Edit30")->setText(formatYmd(date));
+    chooseCreationDate();
 }
 
 void PlanEditor::Button11Click() {
@@ -706,10 +449,6 @@ void PlanEditor::DoctorSet() {
     list->setVisible(choice.listShown);
 }
 
-void PlanEditor::SaveDctr(const QString& name, int kind) {
-    PlanSaver(m_access).SaveDctr(name, kind);
-}
-
 // ---- saving ----
 
 bool PlanEditor::checksPass() {
@@ -746,9 +485,7 @@ bool PlanEditor::textsFit() {
 }
 
 bool PlanEditor::replacingAgreed() {
-    return !replacesAnotherPlan(m_access, edit("Edit50")->text().trimmed(), edit("Edit30")->text().trimmed(),
-                                m_storedKDate) ||
-           messenger().ask(confirmTitle(), replacePlanQuestion());
+    return PlanEditingScreen::replacingAgreed(edit("Edit50")->text().trimmed(), m_storedKDate);
 }
 
 void PlanEditor::Plan2_SaveData() {
@@ -788,10 +525,7 @@ void PlanEditor::Toroku() {
         // The stored plan is untouched and the screen keeps what was typed:
         // the user can try again or leave through the close box.
         bErr = true;
-        QString text = QStringLiteral("登録できませんでした");
-        if (!saved.error().trimmed().isEmpty())
-            text += QStringLiteral("\n理由: ") + saved.error().trimmed();
-        messenger().show(warningTitle(), text, MessageIcon::Warning);
+        reportSaveFailure(saved);
         return;
     }
     m_storedKDate = m_plan.KDATE;
@@ -830,13 +564,6 @@ void PlanEditor::Button1Click() {
     }
 }
 
-bool PlanEditor::readBack(TTESMARIN& saved) {
-    saved = TTESMARIN();
-    saved.PATIENT_NO = mstPatient_No;
-    saved.KDATE = edit("Edit30")->text().trimmed();
-    return m_access.IFGetTesmarin(saved);
-}
-
 PlanPrintOptions PlanEditor::printOptions() const {
     PlanPrintOptions options;
     options.count = minCnt;
@@ -846,20 +573,6 @@ PlanPrintOptions PlanEditor::printOptions() const {
     options.choosePrinter = check("CheckBox69")->isChecked() ? 1 : 0;
     options.textSize = combo("ComboBox16")->currentIndex() + 1;
     return options;
-}
-
-PrintOutput PlanEditor::printOutput() {
-    PrintOutput output = m_printOutput;
-    if (output.dialogParent == nullptr)
-        output.dialogParent = this;
-    // A text that does not fit its box even in the smallest print is named
-    // before anything is printed, so that it can be shortened first.
-    if (!output.confirmCutText) {
-        output.confirmCutText = [](const QStringList& labels, bool pdf) {
-            return messenger().ask(warningTitle(), cutTextQuestion(labels, pdf));
-        };
-    }
-    return output;
 }
 
 void PlanEditor::reportPrintFailure(const QString& error) {
@@ -880,11 +593,8 @@ void PlanEditor::reportPrintResult(const PlanPrintResult& result) {
 }
 
 void PlanEditor::Print() {
-    Toroku();
-    if (bErr)
-        return;
     TTESMARIN saved;
-    if (!readBack(saved))
+    if (!saveAndReadBack(saved))
         return;
     const PlanPrintResult result = printPlan2022Sheet(saved, minCnt, printOutput());
     if (!result.ok)
@@ -892,26 +602,19 @@ void PlanEditor::Print() {
 }
 
 void PlanEditor::Print2() {
-    Toroku();
-    if (bErr)
-        return;
-    TTESMARIN saved;
-    if (!readBack(saved))
-        return;
-    const PlanPrintResult result = printPlan2024Sheet(saved, printOptions(), printOutput());
-    if (!result.pdfPath.isEmpty())
-        m_lastPdfPath = result.pdfPath;
-    reportPrintResult(result);
+    saveAndPrint(printPlan2024Sheet);
 }
 
 void PlanEditor::Print3() {
-    Toroku();
-    if (bErr)
-        return;
+    saveAndPrint(printPlan2026Sheet);
+}
+
+void PlanEditor::saveAndPrint(PlanPrintResult (*printSheet)(const TTESMARIN&, const PlanPrintOptions&,
+                                                            const PrintOutput&)) {
     TTESMARIN saved;
-    if (!readBack(saved))
+    if (!saveAndReadBack(saved))
         return;
-    const PlanPrintResult result = printPlan2026Sheet(saved, printOptions(), printOutput());
+    const PlanPrintResult result = printSheet(saved, printOptions(), printOutput());
     if (!result.pdfPath.isEmpty())
         m_lastPdfPath = result.pdfPath;
     reportPrintResult(result);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plan/Plan2022Sheet.h"
+#include "plan/shared/PlanScreen.h"
 
 #include <functional>
 
@@ -10,7 +10,7 @@ namespace tesmarin {
 // lifestyle, medication, problems, use of other facilities, health checks,
 // consent and staff names. It writes into the first sheet's working record;
 // the record reaches the plan table only through the first sheet's save.
-class TfrmPlan2 : public Plan2022Sheet {
+class TfrmPlan2 : public PlanScreen {
 public:
     explicit TfrmPlan2(TFBDataAccess& access, QWidget* parent = nullptr);
 

@@ -5,7 +5,7 @@
 // functions write every column of the plan table that the editors own.
 
 #include "db/ClinicRecords.h"
-#include "plan/PlanScreenValues.h"
+#include "plan/shared/PlanColumns.h"
 
 #include <QStringList>
 
@@ -31,15 +31,12 @@ void SaveData(const PlanScreenValues& values, TTESMARIN& record);
 // empty and the choice list holds names, the list's text, trimmed.
 QString resolveDoctorName(const QString& textBox, const QString& listText, int listCount);
 
-// The birthday of the patient panel: era list position (-1 none), era year,
-// month and day as typed → "yyyymmdd", empty when not a valid date.
-QString birthdayFromPanel(int eraIndex, const QString& year, const QString& month, const QString& day);
-
-// Whole numbers of the guidance sections: the number typed, 0 when empty or
-// not a whole number.
-int wholeNumberOrZero(const QString& text);
-
-// The measured values that "前回DO" empties for the next plan.
-const QStringList& doSetClearedFields();
+// The sections of the 2024/2026 editor: its controls and their columns.
+// Goal boxes, BMI and the three goal texts (page 1).
+PlanSection goalColumns2024();
+// Diet (page 1), exercise, smoking and other lifestyle (page 2), with the
+// section boxes: PlanGuidanceColumns, GuidanceForm::Form2024.
+// The heading boxes of the test sections, kept as ticked.
+PlanSection testFlagColumns2024();
 
 } // namespace tesmarin

@@ -1,4 +1,4 @@
-#include "plan/PlanRules.h"
+#include "plan/shared/PlanRules.h"
 
 #include "core/TextHelpers.h"
 

@@ -1,20 +1,21 @@
-#include "plan/TfrmPlan.h"
+#include "plan/form2022/TfrmPlan.h"
 
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
-#include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
-#include "plan/Plan2022Record.h"
-#include "plan/PlanPrinting.h"
-#include "plan/PlanRules.h"
-#include "plan/PlanSaver.h"
 #include "plan/PlanWidgets.h"
-#include "plan/TfrmCalender.h"
-#include "plan/TfrmPlan2.h"
 #include "plan/TfrmTeikei.h"
+#include "plan/dialogs/TfrmCalender.h"
+#include "plan/form2022/Plan2022Layout.h"
+#include "plan/form2022/Plan2022Record.h"
+#include "plan/form2022/TfrmPlan2.h"
+#include "plan/shared/PlanLayout.h"
+#include "plan/shared/PlanPrinting.h"
+#include "plan/shared/PlanRules.h"
+#include "plan/shared/PlanSaver.h"
 #include "print/TfrmPrint2.h"
 
 #include <QCheckBox>
@@ -32,26 +33,23 @@ namespace tesmarin {
 
 namespace {
 
+// What a filled field ticks, on leaving it and on showing a stored plan
+// (height and weight tick theirs too, with the BMI worked out).
+constexpr FieldTick kFieldTicks[] = {
+    {"Edit8", "CheckBox5"},   {"Edit10", "CheckBox7"},  {"Edit11", "CheckBox7"},  {"Edit12", "CheckBox9"},
+    {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},  {"Edit15", "CheckBox9"},  {"Edit16", "CheckBox11"},
+    {"Edit19", "CheckBox12"}, {"Edit21", "CheckBox16"}, {"Edit22", "CheckBox16"}, {"Edit23", "CheckBox17"},
+    {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"}, {"Edit26", "CheckBox20"}, {"Edit27", "CheckBox21"},
+};
+
 QLabel* text(QWidget* parent, const QString& caption) {
     return new QLabel(caption, parent);
 }
 
-QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    for (QWidget* widget : widgets) {
-        if (widget == nullptr)
-            layout->addStretch(1);
-        else
-            layout->addWidget(widget);
-    }
-    return layout;
-}
-
 } // namespace
 
-TfrmPlan::TfrmPlan(TFBDataAccess& access, QWidget* parent) : Plan2022Sheet(access, parent) {
+TfrmPlan::TfrmPlan(TFBDataAccess& access, QWidget* parent)
+    : PlanEditingScreen(access, parent, TypedListText::QtDefault) {
     setObjectName(QStringLiteral("TfrmPlan"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力"));
     buildScreen();
@@ -66,7 +64,7 @@ void TfrmPlan::buildScreen() {
     outer->setSpacing(3);
 
     // Patient, diseases, date.
-    outer->addLayout(buildPatientPanel());
+    outer->addLayout(patientRow2022(this, makePatientControls(100, false)));
     QPushButton* dateButton = makeButton("Button2", QStringLiteral("記入日"));
     QLineEdit* date = makeEdit("Edit29", 120, false);
     date->setReadOnly(true);
@@ -74,35 +72,32 @@ void TfrmPlan::buildScreen() {
     QLineEdit* ymd = makeEdit("Edit30", 0, true);
     ymd->hide();
     m_label31 = makeLabel("Label31", QStringLiteral("新規"));
-    outer->addLayout(row({makeCheck("CheckBox1", QStringLiteral("糖尿病")),
-                          makeCheck("CheckBox2", QStringLiteral("高血圧症")),
-                          makeCheck("CheckBox3", QStringLiteral("脂質異常症")), nullptr, dateButton, date,
-                          m_label31, makeButton("Button6", QStringLiteral("前回DO"))}));
+    outer->addLayout(planRow({makeCheck("CheckBox1", QStringLiteral("糖尿病")),
+                              makeCheck("CheckBox2", QStringLiteral("高血圧症")),
+                              makeCheck("CheckBox3", QStringLiteral("脂質異常症")), nullptr, dateButton, date,
+                              m_label31, makeButton("Button6", QStringLiteral("前回DO"))}));
 
     // Tests (left) and blood tests (right).
     auto* columns = new QHBoxLayout;
     columns->setSpacing(4);
     auto* tests = new QGroupBox(QStringLiteral("【検査・問診】"), this);
-    auto* t = new QGridLayout(tests);
-    t->setContentsMargins(4, 2, 4, 2);
-    t->setVerticalSpacing(1);
-    t->setHorizontalSpacing(3);
+    QGridLayout* t = sectionGrid(tests);
     int r = 0;
     t->addWidget(makeCheck("CheckBox4", QStringLiteral("身長")), r, 0);
-    t->addLayout(row({makeEdit("Edit6", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}), r++,
-                 1);
+    t->addLayout(planRow({makeEdit("Edit6", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
+                 r++, 1);
     t->addWidget(makeCheck("CheckBox5", QStringLiteral("体重：")), r, 0);
-    t->addLayout(row({makeEdit("Edit7", kNumber, true, 5), text(this, QStringLiteral("kg →")),
-                      makeEdit("Edit8", kNumber, true, 5), text(this, QStringLiteral("kg")), nullptr}),
+    t->addLayout(planRow({makeEdit("Edit7", kNumber, true, 5), text(this, QStringLiteral("kg →")),
+                          makeEdit("Edit8", kNumber, true, 5), text(this, QStringLiteral("kg")), nullptr}),
                  r++, 1);
     QLineEdit* bmi = makeEdit("Edit9", kNumber, true, 5);
     bmi->setReadOnly(true);
     bmi->setFocusPolicy(Qt::ClickFocus);
     t->addWidget(makeCheck("CheckBox6", QStringLiteral("BMI")), r, 0);
-    t->addLayout(row({bmi, nullptr}), r++, 1);
+    t->addLayout(planRow({bmi, nullptr}), r++, 1);
     t->addWidget(makeCheck("CheckBox7", QStringLiteral("腹囲：")), r, 0);
-    t->addLayout(row({makeEdit("Edit10", kNumber, true, 5), text(this, QStringLiteral("cm →")),
-                      makeEdit("Edit11", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
+    t->addLayout(planRow({makeEdit("Edit10", kNumber, true, 5), text(this, QStringLiteral("cm →")),
+                          makeEdit("Edit11", kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
                  r++, 1);
     t->addWidget(makeCheck("CheckBox8", QStringLiteral("栄養状態")), r, 0);
     t->addWidget(
@@ -111,47 +106,44 @@ void TfrmPlan::buildScreen() {
                   140),
         r++, 1);
     t->addWidget(makeCheck("CheckBox9", QStringLiteral("収縮期／拡張期血圧：")), r++, 0, 1, 2);
-    t->addLayout(row({makeEdit("Edit12", 36, true, 3), text(this, QStringLiteral("/")),
-                      makeEdit("Edit13", 36, true, 3), text(this, QStringLiteral("→")),
-                      makeEdit("Edit14", 36, true, 3), text(this, QStringLiteral("/")),
-                      makeEdit("Edit15", 36, true, 3), text(this, QStringLiteral("mmHg")), nullptr}),
+    t->addLayout(planRow({makeEdit("Edit12", 36, true, 3), text(this, QStringLiteral("/")),
+                          makeEdit("Edit13", 36, true, 3), text(this, QStringLiteral("→")),
+                          makeEdit("Edit14", 36, true, 3), text(this, QStringLiteral("/")),
+                          makeEdit("Edit15", 36, true, 3), text(this, QStringLiteral("mmHg")), nullptr}),
                  r++, 0, 1, 2);
     t->addWidget(makeCheck("CheckBox10", QStringLiteral("運動負荷心電図")), r++, 0, 1, 2);
     t->addWidget(makeCheck("CheckBox11", QStringLiteral("その他")), r, 0);
     t->addWidget(makeEdit("Edit16", 0, false, 100), r++, 1);
     t->addWidget(text(this, QStringLiteral("【問診 】")), r++, 0, 1, 2);
-    t->addLayout(row({makeCheck("CheckBox22", QStringLiteral("食事の状況")),
-                      makeCheck("CheckBox23", QStringLiteral("運動の状況")),
-                      makeCheck("CheckBox24", QStringLiteral("たばこ")), nullptr}),
+    t->addLayout(planRow({makeCheck("CheckBox22", QStringLiteral("食事の状況")),
+                          makeCheck("CheckBox23", QStringLiteral("運動の状況")),
+                          makeCheck("CheckBox24", QStringLiteral("たばこ")), nullptr}),
                  r++, 0, 1, 2);
-    t->addLayout(row({makeCheck("CheckBox25", QStringLiteral("歯科の受診状況")),
-                      makeCheck("CheckBox26", QStringLiteral("その他の生活")), nullptr}),
+    t->addLayout(planRow({makeCheck("CheckBox25", QStringLiteral("歯科の受診状況")),
+                          makeCheck("CheckBox26", QStringLiteral("その他の生活")), nullptr}),
                  r++, 0, 1, 2);
     t->setRowStretch(r, 1);
     columns->addWidget(tests, 1);
 
     auto* blood = new QGroupBox(QStringLiteral("【血液検査】"), this);
-    auto* b = new QGridLayout(blood);
-    b->setContentsMargins(4, 2, 4, 2);
-    b->setVerticalSpacing(1);
-    b->setHorizontalSpacing(3);
+    QGridLayout* b = sectionGrid(blood);
     r = 0;
-    b->addLayout(row({text(this, QStringLiteral("採血日")), makeEdit("Edit17", 26, true, 2),
-                      text(this, QStringLiteral("月")), makeEdit("Edit18", 26, true, 2),
-                      text(this, QStringLiteral("日")), nullptr}),
+    b->addLayout(planRow({text(this, QStringLiteral("採血日")), makeEdit("Edit17", 26, true, 2),
+                          text(this, QStringLiteral("月")), makeEdit("Edit18", 26, true, 2),
+                          text(this, QStringLiteral("日")), nullptr}),
                  r++, 0, 1, 2);
-    b->addLayout(row({makeCheck("CheckBox12", QStringLiteral("血糖")),
-                      makeCheck("CheckBox13", QStringLiteral("空腹時")),
-                      makeCheck("CheckBox14", QStringLiteral("随時")),
-                      makeCheck("CheckBox15", QStringLiteral("食後")), nullptr}),
+    b->addLayout(planRow({makeCheck("CheckBox12", QStringLiteral("血糖")),
+                          makeCheck("CheckBox13", QStringLiteral("空腹時")),
+                          makeCheck("CheckBox14", QStringLiteral("随時")),
+                          makeCheck("CheckBox15", QStringLiteral("食後")), nullptr}),
                  r++, 0, 1, 2);
-    b->addLayout(row({text(this, QStringLiteral("（")), makeEdit("Edit19", 30, true, 4),
-                      text(this, QStringLiteral("）時間")), makeEdit("Edit20", kNumber, true, 6),
-                      text(this, QStringLiteral("mg/dl")), nullptr}),
+    b->addLayout(planRow({text(this, QStringLiteral("（")), makeEdit("Edit19", 30, true, 4),
+                          text(this, QStringLiteral("）時間")), makeEdit("Edit20", kNumber, true, 6),
+                          text(this, QStringLiteral("mg/dl")), nullptr}),
                  r++, 0, 1, 2);
     b->addWidget(makeCheck("CheckBox16", QStringLiteral("HbA1ｃ：")), r, 0);
-    b->addLayout(row({makeEdit("Edit21", kNumber, true, 5), text(this, QStringLiteral("％ →")),
-                      makeEdit("Edit22", kNumber, true, 5), text(this, QStringLiteral("％")), nullptr}),
+    b->addLayout(planRow({makeEdit("Edit21", kNumber, true, 5), text(this, QStringLiteral("％ →")),
+                          makeEdit("Edit22", kNumber, true, 5), text(this, QStringLiteral("％")), nullptr}),
                  r++, 1);
     const char* boxes[] = {"CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20"};
     const char* values[] = {"Edit23", "Edit24", "Edit25", "Edit26"};
@@ -160,8 +152,8 @@ void TfrmPlan::buildScreen() {
     for (int i = 0; i < 4; ++i) {
         b->addWidget(makeCheck(boxes[i], captions[i]), r, 0);
         b->addLayout(
-            row({makeEdit(values[i], kNumber, true, 6), text(this, QStringLiteral("mg/dl")), nullptr}), r++,
-            1);
+            planRow({makeEdit(values[i], kNumber, true, 6), text(this, QStringLiteral("mg/dl")), nullptr}),
+            r++, 1);
     }
     b->addWidget(makeCheck("CheckBox21", QStringLiteral("その他")), r, 0);
     b->addWidget(makeEdit("Edit27", 0, false, 100), r++, 1);
@@ -176,13 +168,13 @@ void TfrmPlan::buildScreen() {
     goal->setFixedHeight(64);
     QPlainTextEdit* action = makeMemo("Memo2");
     action->setFixedHeight(64);
-    outer->addLayout(row({text(this, goalCaption), nullptr,
-                          limitToPlanColumn(m_limitedTexts, goal, goalCaption, "TASSEI", this),
-                          makeButton("Button4", QStringLiteral("定型文"))}));
+    outer->addLayout(planRow({text(this, goalCaption), nullptr,
+                              limitToPlanColumn(m_limitedTexts, goal, goalCaption, "TASSEI", this),
+                              makeButton("Button4", QStringLiteral("定型文"))}));
     outer->addWidget(goal);
-    outer->addLayout(row({text(this, actionCaption), nullptr,
-                          limitToPlanColumn(m_limitedTexts, action, actionCaption, "KODO", this),
-                          makeButton("Button5", QStringLiteral("定型文"))}));
+    outer->addLayout(planRow({text(this, actionCaption), nullptr,
+                              limitToPlanColumn(m_limitedTexts, action, actionCaption, "KODO", this),
+                              makeButton("Button5", QStringLiteral("定型文"))}));
     outer->addWidget(action);
 
     // Doctor and buttons.
@@ -191,8 +183,8 @@ void TfrmPlan::buildScreen() {
     QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
     QPushButton* secondSheet = makeButton("Button3", QStringLiteral("重点を置く領域"));
     QPushButton* closeButton = makeButton("BitBtn1", QStringLiteral("閉じる(&C)"));
-    outer->addLayout(row({text(this, QStringLiteral("医師氏名")), doctor, doctors, nullptr, secondSheet,
-                          printButton, closeButton}));
+    outer->addLayout(planRow({text(this, QStringLiteral("医師氏名")), doctor, doctors, nullptr, secondSheet,
+                              printButton, closeButton}));
 
     connect(dateButton, &QPushButton::clicked, this, &TfrmPlan::Button2Click);
     connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button6"))), &QPushButton::clicked, this,
@@ -217,14 +209,6 @@ void TfrmPlan::wireRules() {
 }
 
 void TfrmPlan::onLeave(const QString& name) {
-    static const std::pair<const char*, const char*> fieldBoxes[] = {
-        {"Edit8", "CheckBox5"},   {"Edit10", "CheckBox7"},  {"Edit11", "CheckBox7"},
-        {"Edit12", "CheckBox9"},  {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},
-        {"Edit15", "CheckBox9"},  {"Edit16", "CheckBox11"}, {"Edit19", "CheckBox12"},
-        {"Edit21", "CheckBox16"}, {"Edit22", "CheckBox16"}, {"Edit23", "CheckBox17"},
-        {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"}, {"Edit26", "CheckBox20"},
-        {"Edit27", "CheckBox21"},
-    };
     if (name == u"Edit6") {
         tickWhenFilled("Edit6", "CheckBox4");
         currentBmi();
@@ -240,12 +224,7 @@ void TfrmPlan::onLeave(const QString& name) {
             tick("CheckBox8");
         return;
     }
-    for (const auto& [field, box] : fieldBoxes) {
-        if (name == QLatin1String(field)) {
-            tickWhenFilled(field, box);
-            return;
-        }
-    }
+    tickOnLeave(kFieldTicks, name);
 }
 
 void TfrmPlan::currentBmi() {
@@ -260,35 +239,13 @@ void TfrmPlan::currentBmi() {
 
 // ---- opening ----
 
-bool TfrmPlan::DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
-                      int pinKbn) {
-    OpenPlan(pstPatient_No, pstKDate, pinCnt, pinBKbn, pinKbn);
-    exec();
-    return true;
-}
-
-void TfrmPlan::OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
-                        int pinKbn) {
-    mstPatient_No = pstPatient_No;
-    mstKDate = pstKDate;
-    minKbn = pinKbn;
-    minBKbn = pinBKbn;
-    minCnt = pinCnt;
+void TfrmPlan::showOpenedPlan() {
     InitSet();
     if (minKbn == 1) {
-        static const char* const diseases[] = {"CheckBox1", "CheckBox2", "CheckBox3"};
-        if (minBKbn >= 1 && minBKbn <= 3)
-            tick(diseases[minBKbn - 1]);
+        tickOpeningDisease();
         NewData();
-    } else {
-        m_plan.PATIENT_NO = mstPatient_No;
-        m_plan.KDATE = mstKDate;
-        if (m_access.IFGetTesmarin(m_plan)) {
-            m_storedKDate = m_plan.KDATE;
-            DspData();
-        } else {
-            m_plan = TTESMARIN();
-        }
+    } else if (readOpenedPlan()) {
+        DspData();
     }
 }
 
@@ -300,7 +257,7 @@ void TfrmPlan::InitSet() {
     m_plan = TTESMARIN();
     m_storedKDate.clear();
     edit("Edit1")->setText(mstPatient_No);
-    fillPatientPanel(mstPatient_No);
+    showPatient(mstPatient_No);
     showToday();
     fillDoctorList();
 }
@@ -319,12 +276,6 @@ void TfrmPlan::fillDoctorList() {
     edit("Edit28")->setVisible(!read);
 }
 
-void TfrmPlan::showToday() {
-    const QDate today = Clock::today();
-    edit("Edit29")->setText(IFGetHzk11(today));
-    edit("Edit30")->setText(formatYmd(today));
-}
-
 void TfrmPlan::NewData() {
     m_label31->setText(countLabel(1));
     const QString remembered = settings::readText(settings::param::DR_NM);
@@ -334,64 +285,23 @@ void TfrmPlan::NewData() {
 
 void TfrmPlan::DspData() {
     const TTESMARIN& r = m_plan;
-    QString shownDate;
-    try {
-        shownDate = IFGetHzk22(r.KDATE);
-    } catch (const ConversionError&) {
-        shownDate.clear();
-    }
-    edit("Edit29")->setText(shownDate);
-    edit("Edit30")->setText(r.KDATE);
+    showStoredCreationDate(r.KDATE, true);
     m_label31->setText(countLabel(minCnt > 0 ? minCnt : 1));
 
-    check("CheckBox1")->setChecked(r.SYUBYO1 == 1);
-    check("CheckBox2")->setChecked(r.SYUBYO2 == 1);
-    check("CheckBox3")->setChecked(r.SYUBYO3 == 1);
-    edit("Edit6")->setText(r.SINCHO);
-    edit("Edit7")->setText(r.TAIJYU1);
-    edit("Edit8")->setText(r.TAIJYU2);
-    edit("Edit10")->setText(r.HUKUI1);
-    edit("Edit11")->setText(r.HUKUI2);
-    chooseStored("ComboBox3", r.EIYO);
-    edit("Edit12")->setText(r.SYUSYUKU1);
-    edit("Edit13")->setText(r.KAKUCHO1);
-    edit("Edit14")->setText(r.SYUSYUKU2);
-    edit("Edit15")->setText(r.KAKUCHO2);
-    check("CheckBox10")->setChecked(r.UNDOHUKA == 1);
+    showColumns(diseaseColumns(), r, StoredTicks::Exactly);
+    showColumns(measuredValueColumns(), r, StoredTicks::Exactly);
+    showColumns(nutritionColumns(), r, StoredTicks::Exactly);
     edit("Edit16")->setText(r.ETC);
     edit("Edit17")->setText(r.SAIKETUDAY.mid(4, 2));
     edit("Edit18")->setText(r.SAIKETUDAY.mid(6, 2));
-    check("CheckBox13")->setChecked(r.KUHUKU == 1);
-    check("CheckBox14")->setChecked(r.ZUIJI == 1);
-    check("CheckBox15")->setChecked(r.SYOKUGO == 1);
-    edit("Edit19")->setText(r.KTIME);
-    edit("Edit20")->setText(r.KETTO);
-    edit("Edit21")->setText(r.HBA1C1);
-    edit("Edit22")->setText(r.HBA1C2);
-    edit("Edit23")->setText(r.SOKORE);
-    edit("Edit24")->setText(r.CHUSEI);
-    edit("Edit25")->setText(r.HDL);
-    edit("Edit26")->setText(r.LDL);
-    edit("Edit27")->setText(r.ETC2);
-    check("CheckBox22")->setChecked(r.MONSIN1 == 1);
-    check("CheckBox23")->setChecked(r.MONSIN2 == 1);
-    check("CheckBox24")->setChecked(r.MONSIN3 == 1);
-    check("CheckBox25")->setChecked(r.MONSIN4 == 1);
-    check("CheckBox26")->setChecked(r.MONSIN5 == 1);
-    memo("Memo1")->setPlainText(r.TASSEI);
-    memo("Memo2")->setPlainText(r.KODO);
+    showColumns(bloodTestColumns(), r, StoredTicks::Exactly);
+    showColumns(interviewColumns(), r, StoredTicks::Exactly);
+    showColumns(goalTextColumns2022(), r, StoredTicks::Exactly);
 
     // The marks of the values present.
-    static const std::pair<const char*, const char*> marks[] = {
-        {"Edit8", "CheckBox5"},   {"Edit10", "CheckBox7"},  {"Edit11", "CheckBox7"},
-        {"Edit12", "CheckBox9"},  {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},
-        {"Edit15", "CheckBox9"},  {"Edit16", "CheckBox11"}, {"Edit19", "CheckBox12"},
-        {"Edit21", "CheckBox16"}, {"Edit22", "CheckBox16"}, {"Edit23", "CheckBox17"},
-        {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"}, {"Edit26", "CheckBox20"},
-        {"Edit27", "CheckBox21"}, {"Edit7", "CheckBox5"},   {"Edit6", "CheckBox4"},
-    };
-    for (const auto& [field, box] : marks)
-        tickWhenFilled(field, box);
+    tickFilled(kFieldTicks);
+    tickWhenFilled("Edit7", "CheckBox5");
+    tickWhenFilled("Edit6", "CheckBox4");
     if (r.EIYO > 0)
         tick("CheckBox8");
     if (r.KUHUKU == 1 || r.ZUIJI == 1 || r.SYOKUGO == 1)
@@ -410,14 +320,7 @@ void TfrmPlan::DspData() {
 // ---- "前回DO", date, templates ----
 
 void TfrmPlan::DoSet() {
-    for (const char* name : {"Edit7", "Edit9", "Edit10", "Edit12", "Edit13", "Edit20", "Edit21", "Edit23",
-                             "Edit24", "Edit25", "Edit26", "Edit27"})
-        edit(name)->clear();
-    showToday();
-    ++minCnt;
-    m_label31->setText(continuationLabel(minCnt));
-    // From here on the sheet holds the next plan, which has no row yet.
-    m_storedKDate.clear();
+    prepareNextPlan();
 }
 
 void TfrmPlan::Button6Click() {
@@ -425,13 +328,7 @@ void TfrmPlan::Button6Click() {
 }
 
 void TfrmPlan::Button2Click() {
-    TfrmCalender calendar(this);
-    QDate date;
-    calendar.DspSet(date);
-    if (!date.isValid())
-        return;
-    edit("Edit29")->setText(IFGetHzk11(date));
-    edit("Edit30")->setText(formatYmd(date));
+    chooseCreationDate();
 }
 
 void TfrmPlan::openTemplates(const QString& kind, const char* target) {
@@ -462,10 +359,6 @@ void TfrmPlan::Button3Click() {
 }
 
 // ---- saving ----
-
-void TfrmPlan::SaveDctr(const QString& name, int kind) {
-    PlanSaver(m_access).SaveDctr(name, kind);
-}
 
 void TfrmPlan::SaveData() {
     if (edit("Edit28")->text().trimmed().isEmpty()) {
@@ -501,9 +394,7 @@ void TfrmPlan::Toroku() {
         return;
     // The date is the key: a save under the date of another plan of the
     // patient would replace that plan.
-    if (!textsFitTheirColumns(m_limitedTexts) ||
-        (replacesAnotherPlan(m_access, mstPatient_No, edit("Edit30")->text().trimmed(), m_storedKDate) &&
-         !messenger().ask(confirmTitle(), replacePlanQuestion()))) {
+    if (!textsFitTheirColumns(m_limitedTexts) || !replacingAgreed(mstPatient_No, m_storedKDate)) {
         bErr = true;
         return;
     }
@@ -512,10 +403,7 @@ void TfrmPlan::Toroku() {
     if (!saved) {
         // The stored plan is untouched and the screen keeps what was typed.
         bErr = true;
-        QString text = QStringLiteral("登録できませんでした");
-        if (!saved.error().trimmed().isEmpty())
-            text += QStringLiteral("\n理由: ") + saved.error().trimmed();
-        messenger().show(warningTitle(), text, MessageIcon::Warning);
+        reportSaveFailure(saved);
         return;
     }
     m_storedKDate = m_plan.KDATE;
@@ -541,33 +429,9 @@ void TfrmPlan::Button1Click() {
     Print();
 }
 
-bool TfrmPlan::readBack(TTESMARIN& saved) {
-    saved = TTESMARIN();
-    saved.PATIENT_NO = mstPatient_No;
-    saved.KDATE = edit("Edit30")->text().trimmed();
-    return m_access.IFGetTesmarin(saved);
-}
-
-PrintOutput TfrmPlan::printOutput() {
-    PrintOutput output = m_printOutput;
-    if (output.dialogParent == nullptr)
-        output.dialogParent = this;
-    // A text that does not fit its box even in the smallest print is named
-    // before anything is printed, so that it can be shortened first.
-    if (!output.confirmCutText) {
-        output.confirmCutText = [](const QStringList& labels, bool pdf) {
-            return messenger().ask(warningTitle(), cutTextQuestion(labels, pdf));
-        };
-    }
-    return output;
-}
-
 void TfrmPlan::Print() {
-    Toroku();
-    if (bErr)
-        return;
     TTESMARIN saved;
-    if (!readBack(saved))
+    if (!saveAndReadBack(saved))
         return;
     const int revision = settings::readInt(settings::data::VERSION);
     if (revision == 1) {

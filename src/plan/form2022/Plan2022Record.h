@@ -8,10 +8,11 @@
 #include "core/AppSettings.h"
 #include "core/Result.h"
 #include "db/ClinicRecords.h"
-#include "plan/PlanScreenValues.h"
+#include "plan/shared/PlanColumns.h"
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace tesmarin {
 
@@ -56,6 +57,12 @@ QString nameFromFieldOrList(const QString& field, const QString& listText);
 // unit with marking the patient as having a plan.
 // COUNT is not touched. A failure (nothing stored) carries the reason.
 Result savePlan2022(TFBDataAccess& access, TTESMARIN& record);
+
+// The goal texts of the first sheet (Memo1 achievement, Memo2 action).
+PlanSection goalTextColumns2022();
+// The sections of the second sheet, in the order it shows them: the
+// guidance sections with its staff names, then medication and notes.
+std::array<PlanSection, 5> secondSheetSections2022();
 
 // The settings of the staff names of the diet, exercise, smoking, other and
 // medication sections.

@@ -1,0 +1,112 @@
+#include "plan/form2022/Plan2022Record.h"
+
+#include "core/Clock.h"
+#include "core/DateHelpers.h"
+#include "db/FBDataAccess.h"
+#include "plan/shared/PlanGuidanceColumns.h"
+#include "plan/shared/PlanGuidanceColumns.h"
+
+namespace tesmarin {
+
+namespace {
+
+constexpr ControlColumn kGoalTexts[] = {
+    memoColumn("Memo1", &TTESMARIN::TASSEI),
+    memoColumn("Memo2", &TTESMARIN::KODO),
+};
+
+// Medication, problems, use of other facilities and the second doctor; the
+// yes/no pairs of health checks and consent are stored by yesNoFlag.
+constexpr ControlColumn kMedicationAndNotes[] = {
+    checkColumn("CheckBox39", &TTESMARIN::HUKUYAKU), checkColumn("CheckBox40", &TTESMARIN::HUKUYAKU2),
+    textColumn("Edit25", &TTESMARIN::TANTO_NM5),     textColumn("Edit26", &TTESMARIN::MONDAITEN),
+    textColumn("Edit27", &TTESMARIN::RIYOJYOKYO),    textColumn("Edit28", &TTESMARIN::DR_NM2),
+};
+
+} // namespace
+
+PlanSection goalTextColumns2022() {
+    return kGoalTexts;
+}
+
+std::array<PlanSection, 5> secondSheetSections2022() {
+    const std::array<PlanSection, 4> guidance = guidanceSections(GuidanceForm::Form2022);
+    return {guidance[0], guidance[1], guidance[2], guidance[3], kMedicationAndNotes};
+}
+
+void Plan2022_SaveSheet1(const PlanScreenValues& v, const QString& patientNo, TTESMARIN& r) {
+    writeCommonColumns(v, r);
+    writeColumns(nutritionColumns(), v, r);
+    writeColumns(kGoalTexts, v, r);
+    r.PATIENT_NO = patientNo;
+}
+
+void Plan2022_ClearSheet2(TTESMARIN& r) {
+    for (PlanSection section : secondSheetSections2022())
+        clearColumns(section, r);
+    // The columns the sheet derives from its boxes.
+    r.SHOKUJI5 = r.SHOKUJI7 = r.UNDO2_ZOKA = 0;
+    r.TOKUTEI1 = r.TOKUTEI2 = r.DOUI = 0;
+}
+
+void Plan2022_SaveSheet2(const PlanScreenValues& v, TTESMARIN& r) {
+    Plan2022_ClearSheet2(r);
+    for (PlanSection section : secondSheetSections2022())
+        writeColumns(section, v, r);
+    r.SHOKUJI5 = (v.choice("ComboBox4") >= 0 || v.filled("Edit8") || v.filled("Edit9")) ? 1 : 0;
+    r.SHOKUJI7 = (r.SHOKUJI7_ASA == 1 || r.SHOKUJI7_HIRU == 1 || r.SHOKUJI7_YU == 1) ? 1 : 0;
+    r.UNDO2_ZOKA = v.filled("Edit19") ? 1 : 0;
+    r.TOKUTEI1 = yesNoFlag(v.checked("CheckBox41"), v.checked("CheckBox42"));
+    r.TOKUTEI2 = yesNoFlag(v.checked("CheckBox43"), v.checked("CheckBox44"));
+    r.DOUI = yesNoFlag(v.checked("CheckBox45"), v.checked("CheckBox46"));
+}
+
+int yesNoFlag(bool yes, bool no) {
+    if (no)
+        return 0;
+    return yes ? 1 : 0;
+}
+
+bool plan2022IsEmpty(const PlanScreenValues& v) {
+    for (const char* name : {"Edit12", "Edit13", "Edit14", "Edit15", "Edit21", "Edit22"}) {
+        if (v.filled(name))
+            return false;
+    }
+    return !v.filled("Memo1");
+}
+
+QStringList namesOfKind(const TDoctorList& rows, int kind) {
+    QStringList names;
+    for (const TDoctor& row : rows) {
+        const QString name = row.DR_NM.trimmed();
+        if (row.KBN == kind && !name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+QString nameFromFieldOrList(const QString& field, const QString& listText) {
+    const QString name = field.trimmed();
+    return name.isEmpty() ? listText.trimmed() : name;
+}
+
+Result savePlan2022(TFBDataAccess& access, TTESMARIN& record) {
+    const QDateTime now = Clock::now();
+    record.CNT = access.IFGetMaxTesmarin(record.PATIENT_NO) + 1;
+    record.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
+    record.RTIME = now.toString(QStringLiteral("HHmmss"));
+    SqlConnection& connection = access.connection();
+    if (!connection.inTransaction(
+            [&] { return access.IFSaveTesmarin(record) && access.IFUpdPatient(record.PATIENT_NO); }))
+        return Result::failure(connection.lastError());
+    return {};
+}
+
+const QList<settings::TextSetting>& staffNameKeys() {
+    static const QList<settings::TextSetting> keys = {settings::param::TANTO_NM, settings::param::TANTO_NM2,
+                                                      settings::param::TANTO_NM3, settings::param::TANTO_NM4,
+                                                      settings::param::TANTO_NM5};
+    return keys;
+}
+
+} // namespace tesmarin

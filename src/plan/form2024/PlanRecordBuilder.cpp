@@ -1,0 +1,102 @@
+#include "plan/form2024/PlanRecordBuilder.h"
+
+#include "plan/form2022/Plan2022Record.h"
+#include "plan/shared/PlanGuidanceColumns.h"
+
+namespace tesmarin {
+
+namespace {
+
+constexpr ControlColumn kGoals[] = {
+    checkColumn("CheckBox5", &TTESMARIN::CB5), checkColumn("CheckBox6", &TTESMARIN::CB6),
+    checkColumn("CheckBox9", &TTESMARIN::CB9), checkColumn("CheckBox16", &TTESMARIN::CB16),
+    textColumn("Edit9", &TTESMARIN::BMI),      memoColumn("Memo1", &TTESMARIN::JYOKYO),
+    memoColumn("Memo2", &TTESMARIN::TASSEI),   memoColumn("Memo3", &TTESMARIN::KODO),
+};
+
+constexpr ControlColumn kTestFlags[] = {
+    checkColumn("CheckBox8", &TTESMARIN::CB8),       checkColumn("CheckBox11", &TTESMARIN::CB11),
+    checkColumn("CheckBox12", &TTESMARIN::CB12),     checkColumn("CheckBox62", &TTESMARIN::CB62),
+    checkColumn("CheckBox17", &TTESMARIN::SOKORE_2), checkColumn("CheckBox18", &TTESMARIN::CHUSEI_2),
+    checkColumn("CheckBox19", &TTESMARIN::HDL_2),    checkColumn("CheckBox20", &TTESMARIN::LDL_2),
+    checkColumn("CheckBox21", &TTESMARIN::ETC2_2),   checkColumn("CheckBox70", &TTESMARIN::CB70),
+};
+
+// The guidance sections this editor writes, and the heading boxes of the
+// tests.
+std::array<PlanSection, 5> guidanceAndTestFlags() {
+    const std::array<PlanSection, 4> guidance = guidanceSections(GuidanceForm::Form2024);
+    return {guidance[0], guidance[1], guidance[2], guidance[3], kTestFlags};
+}
+
+// The typed list text of the exercise kind and time: kept when it is not the
+// list's own wording, so a typed "水泳" survives while a chosen
+// "ウォーキング" is stored by its position alone.
+QString typedListText(const PlanScreenValues& values, const char* combo, const QString& ownWording) {
+    const QString typed = values.trimmed(combo);
+    return typed == ownWording ? QString() : typed;
+}
+
+} // namespace
+
+PlanSection goalColumns2024() {
+    return kGoals;
+}
+PlanSection testFlagColumns2024() {
+    return kTestFlags;
+}
+
+void Plan2_ClearData(TTESMARIN& r) {
+    for (PlanSection section : guidanceAndTestFlags())
+        clearColumns(section, r);
+    clearColumns(nutritionColumns(), r);
+    // Columns no control of this editor holds: derived on save, or kept
+    // only by older revisions of the form.
+    r.SHOKUJI5 = r.SHOKUJI9 = r.SONOTA3 = r.UNDO2_ZOKA = 0;
+    r.UNDO1_KND_NAIYO2.clear();
+    r.UNDO1_TIME_NAIYO2.clear();
+    Plan2022_ClearSheet2(r);
+}
+
+void Plan2_SaveData(const PlanScreenValues& v, TTESMARIN& r) {
+    Plan2_ClearData(r);
+    for (PlanSection section : guidanceAndTestFlags())
+        writeColumns(section, v, r);
+    writeColumns(nutritionColumns(), v, r);
+    r.SHOKUJI5 = (v.choice("ComboBox6") >= 0 || v.filled("Edit33") || v.filled("Edit34")) ? 1 : 0;
+    r.UNDO1_KND_NAIYO2 = typedListText(v, "ComboBox8", QStringLiteral("ウォーキング"));
+    r.UNDO1_TIME_NAIYO2 = typedListText(v, "ComboBox9", QStringLiteral("３０分以上"));
+    r.UNDO2_ZOKA = v.filled("Edit44") ? 1 : 0;
+}
+
+void SaveData(const PlanScreenValues& v, TTESMARIN& r) {
+    writeCommonColumns(v, r);
+    writeColumns(kGoals, v, r);
+    r.PATIENT_NO = v.trimmed("Edit50");
+    r.PDATE = v.filled("Edit29") ? r.KDATE : QString();
+    r.AGE = wholeNumberOrZero(v.text("Edit51"));
+    // Particulars the panel does not show are not kept with the plan.
+    r.PATIENT_KN.clear();
+    r.POST_CD.clear();
+    r.ADDRESS.clear();
+    r.TEL1.clear();
+    r.TEL2.clear();
+    // This revision has no staff names and no second doctor.
+    r.DR_NM2.clear();
+    r.TANTO_NM.clear();
+    r.TANTO_NM2.clear();
+    r.TANTO_NM3.clear();
+    r.TANTO_NM4.clear();
+    r.TANTO_NM5.clear();
+    // Other tests: one text, printed from KNS_ETC and kept in ETC too.
+    r.KNS_ETC = r.ETC;
+}
+
+QString resolveDoctorName(const QString& textBox, const QString& listText, int listCount) {
+    const QString name = textBox.trimmed();
+    if (!name.isEmpty() || listCount <= 0)
+        return name;
+    return listText.trimmed();
+}
+
+} // namespace tesmarin

@@ -1,0 +1,99 @@
+#pragma once
+
+// Which control of an editor holds which column of the plan table, declared
+// as tables, and the one builder that copies between what the controls show
+// and a plan record, in both directions. Every editor declares its sections
+// with these tables; the columns every form revision binds to the same
+// controls (diseases, measured values, blood tests, interview, nutrition)
+// are declared once here. Plain code: tests run it without a window.
+
+#include "db/ClinicRecords.h"
+#include "plan/shared/PlanScreenValues.h"
+
+#include <QStringList>
+#include <span>
+
+namespace tesmarin {
+
+// How a control's value is stored in its column.
+enum class ControlKind {
+    Text,   // edit field, stored trimmed; shown as stored
+    Memo,   // multi-line text, stored as written (line breaks and blanks kept)
+    Check,  // check box, stored 1 when ticked, else 0
+    Choice, // choice list, stored as its position + 1, 0 when nothing is chosen
+    Number, // edit field of a whole number, 0 when empty or not a whole number;
+            // a 0 shows as an empty field
+};
+
+// One control and the plan column it fills: exactly one of text and number
+// is set, as the kind asks.
+struct ControlColumn {
+    const char* control;
+    ControlKind kind;
+    QString TTESMARIN::*text;
+    int TTESMARIN::*number;
+};
+
+constexpr ControlColumn textColumn(const char* control, QString TTESMARIN::*field) {
+    return {control, ControlKind::Text, field, nullptr};
+}
+constexpr ControlColumn memoColumn(const char* control, QString TTESMARIN::*field) {
+    return {control, ControlKind::Memo, field, nullptr};
+}
+constexpr ControlColumn checkColumn(const char* control, int TTESMARIN::*field) {
+    return {control, ControlKind::Check, nullptr, field};
+}
+constexpr ControlColumn choiceColumn(const char* control, int TTESMARIN::*field) {
+    return {control, ControlKind::Choice, nullptr, field};
+}
+constexpr ControlColumn numberColumn(const char* control, int TTESMARIN::*field) {
+    return {control, ControlKind::Number, nullptr, field};
+}
+
+// The controls of one section of an editor and their columns.
+using PlanSection = std::span<const ControlColumn>;
+
+// Screen → record: writes every column of the section from what its
+// controls show.
+void writeColumns(PlanSection section, const PlanScreenValues& values, TTESMARIN& record);
+
+// Empties every column of the section (texts empty, numbers 0).
+void clearColumns(PlanSection section, TTESMARIN& record);
+
+// Record → screen: what each control of the section shows for the record
+// (texts, ticks, list positions: stored position - 1, -1 for none).
+PlanScreenValues valuesOfColumns(PlanSection section, const TTESMARIN& record);
+
+// Whole numbers of the guidance sections: the number typed, 0 when empty or
+// not a whole number.
+int wholeNumberOrZero(const QString& text);
+
+// The birthday of the patient panel: era list position (-1 none), era year,
+// month and day as typed → "yyyymmdd", empty when not a valid date.
+QString birthdayFromPanel(int eraIndex, const QString& year, const QString& month, const QString& day);
+
+// The measured values that "前回DO" empties for the next plan.
+const QStringList& doSetClearedFields();
+
+// ---- the sections every form binds to the same controls ----
+
+// The main disease: CheckBox1-3 (diabetes, hypertension, dyslipidaemia).
+PlanSection diseaseColumns();
+// Height, weights, waists and blood pressures as typed (Edit6-Edit15).
+PlanSection measuredValueColumns();
+// The blood tests: glucose timing, hours, glucose, HbA1c now and goal,
+// lipids and the other value (CheckBox13-15, Edit19-Edit27).
+PlanSection bloodTestColumns();
+// The interview boxes (CheckBox22-26).
+PlanSection interviewColumns();
+// Nutrition (ComboBox3) and the exercise ECG (CheckBox10).
+PlanSection nutritionColumns();
+
+// What every form writes from its first sheet: the creation date (Edit30),
+// the patient as the panel shows it (name, sex, birthday), the doctor
+// (Edit28, already resolved by the screen), the other test (Edit16), the
+// blood-draw date (Edit17/Edit18 with the year of today) and the disease,
+// measured value, blood test and interview sections.
+void writeCommonColumns(const PlanScreenValues& values, TTESMARIN& record);
+
+} // namespace tesmarin

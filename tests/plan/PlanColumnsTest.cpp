@@ -1,0 +1,138 @@
+// The control-to-column tables of the editors, without a window: every
+// table carries a record's values to the screen and back unchanged, and no
+// control of a form holds two columns.
+
+#include "plan/shared/PlanColumns.h"
+
+#include "plan/form2022/Plan2022Record.h"
+#include "plan/form2024/PlanRecordBuilder.h"
+#include "plan/shared/PlanGuidanceColumns.h"
+
+#include <QSet>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace tesmarin {
+namespace {
+
+struct FormTables {
+    const char* form;
+    std::vector<PlanSection> sections;
+};
+
+std::vector<FormTables> formTables() {
+    std::vector<PlanSection> shared = {diseaseColumns(), measuredValueColumns(), bloodTestColumns(),
+                                       interviewColumns(), nutritionColumns()};
+    FormTables form2022{"2022", shared};
+    form2022.sections.push_back(goalTextColumns2022());
+    // The second sheet is a screen of its own: its control names start again.
+    FormTables sheet2022{"2022 second sheet", {}};
+    for (PlanSection section : secondSheetSections2022())
+        sheet2022.sections.push_back(section);
+    FormTables form2024{"2024/2026", shared};
+    for (PlanSection section :
+         {goalColumns2024(), dietColumns(GuidanceForm::Form2024), exerciseColumns(GuidanceForm::Form2024),
+          smokingColumns(GuidanceForm::Form2024), otherLifestyleColumns(GuidanceForm::Form2024),
+          testFlagColumns2024()})
+        form2024.sections.push_back(section);
+    return {form2022, sheet2022, form2024};
+}
+
+// A stored value of the column that the screen can show: texts with blanks
+// inside (memos keep outer blanks), ticks as 1, list positions and whole
+// numbers above 0.
+void fillColumn(const ControlColumn& column, int seed, TTESMARIN& record) {
+    switch (column.kind) {
+    case ControlKind::Text:
+        record.*column.text = QStringLiteral("値 %1").arg(seed);
+        break;
+    case ControlKind::Memo:
+        record.*column.text = QStringLiteral(" 一行目 %1\n二行目 ").arg(seed);
+        break;
+    case ControlKind::Check:
+        record.*column.number = 1;
+        break;
+    case ControlKind::Choice:
+        record.*column.number = 1 + seed % 2;
+        break;
+    case ControlKind::Number:
+        record.*column.number = 10 + seed;
+        break;
+    }
+}
+
+TEST(PlanColumns, EveryTableCarriesARecordToTheScreenAndBack) {
+    for (const FormTables& form : formTables()) {
+        for (PlanSection section : form.sections) {
+            TTESMARIN stored;
+            int seed = 0;
+            for (const ControlColumn& column : section)
+                fillColumn(column, ++seed, stored);
+            TTESMARIN saved;
+            writeColumns(section, valuesOfColumns(section, stored), saved);
+            for (const ControlColumn& column : section) {
+                if (column.text != nullptr)
+                    EXPECT_EQ(saved.*column.text, stored.*column.text) << form.form << " " << column.control;
+                else
+                    EXPECT_EQ(saved.*column.number, stored.*column.number)
+                        << form.form << " " << column.control;
+            }
+            // And an empty record stays empty.
+            TTESMARIN empty;
+            TTESMARIN savedEmpty = stored;
+            writeColumns(section, valuesOfColumns(section, empty), savedEmpty);
+            for (const ControlColumn& column : section) {
+                if (column.text != nullptr)
+                    EXPECT_TRUE((savedEmpty.*column.text).isEmpty()) << form.form << " " << column.control;
+                else
+                    EXPECT_EQ(savedEmpty.*column.number, 0) << form.form << " " << column.control;
+            }
+        }
+    }
+}
+
+TEST(PlanColumns, NoControlOfAFormHoldsTwoColumnsAndNoColumnTwoControls) {
+    for (const FormTables& form : formTables()) {
+        QSet<QString> controls;
+        std::vector<QString TTESMARIN::*> texts;
+        std::vector<int TTESMARIN::*> numbers;
+        for (PlanSection section : form.sections) {
+            for (const ControlColumn& column : section) {
+                EXPECT_FALSE(controls.contains(QLatin1String(column.control)))
+                    << form.form << " " << column.control;
+                controls.insert(QLatin1String(column.control));
+                // Exactly one field, of the type the kind asks for.
+                const bool isText = column.kind == ControlKind::Text || column.kind == ControlKind::Memo;
+                EXPECT_EQ(column.text != nullptr, isText) << column.control;
+                EXPECT_EQ(column.number != nullptr, !isText) << column.control;
+                if (column.text != nullptr) {
+                    EXPECT_EQ(std::count(texts.begin(), texts.end(), column.text), 0)
+                        << form.form << " " << column.control;
+                    texts.push_back(column.text);
+                } else {
+                    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), column.number), 0)
+                        << form.form << " " << column.control;
+                    numbers.push_back(column.number);
+                }
+            }
+        }
+    }
+}
+
+TEST(PlanColumns, ClearingASectionEmptiesItsColumnsOnly) {
+    TTESMARIN record;
+    record.PATIENT_NO = QStringLiteral("000123");
+    record.SINCHO = QStringLiteral("170");
+    record.KUHUKU = 1;
+    record.EIYO = 2;
+    clearColumns(measuredValueColumns(), record);
+    clearColumns(nutritionColumns(), record);
+    EXPECT_TRUE(record.SINCHO.isEmpty());
+    EXPECT_EQ(record.EIYO, 0);
+    EXPECT_EQ(record.PATIENT_NO, QStringLiteral("000123"));
+    EXPECT_EQ(record.KUHUKU, 1);
+}
+
+} // namespace
+} // namespace tesmarin
