@@ -4,7 +4,7 @@
 
 #include "EditorTestSupport.h"
 #include "core/AppSettings.h"
-#include "plan/TfrmTeikei2024.h"
+#include "plan/phrases/TfrmTeikei2024.h"
 #include "plan/dialogs/TfrmAge.h"
 #include "plan/dialogs/TfrmCalender.h"
 #include "plan/dialogs/TfrmCount.h"

@@ -1,6 +1,6 @@
 // The rules of the template phrase screens without a window.
 
-#include "plan/TeikeiLogic.h"
+#include "plan/phrases/TeikeiLogic.h"
 
 #include "PlanTestSupport.h"
 #include "core/Clock.h"

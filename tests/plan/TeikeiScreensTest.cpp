@@ -2,10 +2,10 @@
 
 #include "PlanTestSupport.h"
 #include "core/Clock.h"
-#include "plan/TeikeiWidgets.h"
-#include "plan/TfrmTeikei.h"
-#include "plan/TfrmTeikei2024.h"
-#include "plan/TfrmUpdateTeikei.h"
+#include "plan/phrases/TeikeiWidgets.h"
+#include "plan/phrases/TfrmTeikei.h"
+#include "plan/phrases/TfrmTeikei2024.h"
+#include "plan/phrases/TfrmUpdateTeikei.h"
 
 #include <QComboBox>
 #include <QLabel>

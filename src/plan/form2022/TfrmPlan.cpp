@@ -7,7 +7,7 @@
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanWidgets.h"
-#include "plan/TfrmTeikei.h"
+#include "plan/phrases/TfrmTeikei.h"
 #include "plan/dialogs/TfrmCalender.h"
 #include "plan/form2022/Plan2022Layout.h"
 #include "plan/form2022/Plan2022Record.h"

@@ -8,7 +8,7 @@
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanWidgets.h"
-#include "plan/TfrmTeikei2024.h"
+#include "plan/phrases/TfrmTeikei2024.h"
 #include "plan/dialogs/TfrmAge.h"
 #include "plan/dialogs/TfrmCalender.h"
 #include "plan/dialogs/TfrmCount.h"

@@ -1,4 +1,4 @@
-#include "plan/TeikeiWidgets.h"
+#include "plan/phrases/TeikeiWidgets.h"
 
 #include "plan/PlanWidgets.h"
 

@@ -1,4 +1,4 @@
-#include "plan/TeikeiLogic.h"
+#include "plan/phrases/TeikeiLogic.h"
 
 #include "core/Clock.h"
 #include "core/TextHelpers.h"

@@ -1,7 +1,7 @@
-#include "plan/TfrmTeikei2024.h"
+#include "plan/phrases/TfrmTeikei2024.h"
 
 #include "plan/PlanWidgets.h"
-#include "plan/TeikeiWidgets.h"
+#include "plan/phrases/TeikeiWidgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -7,7 +7,7 @@
 // of its lists, the arrangement of the controls and its phrase store
 // (TeikeiLogic.h).
 
-#include "plan/TeikeiLogic.h"
+#include "plan/phrases/TeikeiLogic.h"
 
 #include <QDialog>
 #include <QList>

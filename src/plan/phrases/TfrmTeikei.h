@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plan/PhraseListScreen.h"
+#include "plan/phrases/PhraseListScreen.h"
 
 namespace tesmarin {
 

@@ -1,9 +1,9 @@
-#include "plan/PhraseListScreen.h"
+#include "plan/phrases/PhraseListScreen.h"
 
 #include "core/Messenger.h"
 #include "plan/PlanWidgets.h"
-#include "plan/TeikeiWidgets.h"
-#include "plan/TfrmUpdateTeikei.h"
+#include "plan/phrases/TeikeiWidgets.h"
+#include "plan/phrases/TfrmUpdateTeikei.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

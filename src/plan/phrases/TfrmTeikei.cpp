@@ -1,6 +1,6 @@
-#include "plan/TfrmTeikei.h"
+#include "plan/phrases/TfrmTeikei.h"
 
-#include "plan/TeikeiWidgets.h"
+#include "plan/phrases/TeikeiWidgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

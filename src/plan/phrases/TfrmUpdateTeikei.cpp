@@ -1,10 +1,8 @@
-#include "plan/TfrmUpdateTeikei.h"
+#include "plan/phrases/TfrmUpdateTeikei.h"
 
 #include "plan/PlanWidgets.h"
+#include "plan/dialogs/DialogParts.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,28 +22,15 @@ TfrmUpdateTeikei::TfrmUpdateTeikei(QWidget* parent) : QDialog(parent) {
     m_after->setObjectName(QStringLiteral("Edit2"));
     m_after->setMaxLength(300);
     setJapaneseInput(m_after);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("Button2"));
-    noDefault(ok);
-    noDefault(cancel);
+    const OkCancelButtons buttons = makeOkCancelButtons(this);
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("更新前："), this), 0, 0);
-    grid->addWidget(m_before, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("更新後："), this), 1, 0);
-    grid->addWidget(m_after, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(
+        beforeAfterGrid(this, QStringLiteral("更新前："), m_before, QStringLiteral("更新後："), m_after));
+    layout->addLayout(buttonRow(buttons, true));
 
-    connect(ok, &QPushButton::clicked, this, &TfrmUpdateTeikei::Button1Click);
-    connect(cancel, &QPushButton::clicked, this, &TfrmUpdateTeikei::Button2Click);
+    connect(buttons.ok, &QPushButton::clicked, this, &TfrmUpdateTeikei::Button1Click);
+    connect(buttons.cancel, &QPushButton::clicked, this, &TfrmUpdateTeikei::Button2Click);
 }
 
 void TfrmUpdateTeikei::InitSet(const QString& pstString) {
