@@ -1,8 +1,9 @@
 // Receipt import figures, as a time, as receipts per second and as a ratio
 // to the bare database work of the same rows measured in the same
 // iteration: importing a generated receipt file of 10,000 receipts
-// (ReceDataSave: reading, record rules, master lookups, replace by key with
-// a savepoint per row, bounded transactions, header and stored copy)
+// (ReceDataSave: reading, record rules, master lookups, one "update or
+// insert" per row in bounded-wait transactions of 500 receipts, header and
+// stored copy)
 // against inserting the same 10,000 PATIENT and 10,000 KNJINF rows with one
 // prepared statement each in one transaction.
 

@@ -4,7 +4,9 @@
 #include "db/FirebirdStatus.h"
 #include "db/SqlConnection.h"
 
+#include <QRandomGenerator>
 #include <QSqlDriver>
+#include <QThread>
 #include <QVariant>
 #include <algorithm>
 #include <cstdlib>
@@ -49,6 +51,50 @@ WriteFailure classify(const ISC_STATUS* status) {
             return WriteFailure::ConnectionLost;
     }
     return WriteFailure::Refused;
+}
+
+// The statement with every named parameter (":name" outside quotes and
+// comments) turned into '?'; the names go to `names` in their order.
+QString positionalStatement(const QString& sql, QStringList& names) {
+    QString text;
+    text.reserve(sql.size());
+    const qsizetype size = sql.size();
+    auto isNameStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+    auto isNamePart = [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    };
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A literal or a quoted name, copied as it is (a doubled quote
+            // inside reads as the end and the start of two).
+            const qsizetype end = sql.indexOf(c, i + 1);
+            const qsizetype next = end < 0 ? size : end + 1;
+            text += sql.mid(i, next - i);
+            i = next;
+        } else if (c == QLatin1Char('-') && i + 1 < size && sql.at(i + 1) == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            const qsizetype next = end < 0 ? size : end;
+            text += sql.mid(i, next - i);
+            i = next;
+        } else if (c == QLatin1Char('/') && i + 1 < size && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype next = end < 0 ? size : end + 2;
+            text += sql.mid(i, next - i);
+            i = next;
+        } else if (c == QLatin1Char(':') && i + 1 < size && isNameStart(sql.at(i + 1))) {
+            qsizetype end = i + 1;
+            while (end < size && isNamePart(sql.at(end)))
+                ++end;
+            names.append(sql.mid(i + 1, end - i - 1));
+            text += QLatin1Char('?');
+            i = end;
+        } else {
+            text += c;
+            ++i;
+        }
+    }
+    return text;
 }
 
 // The attachment behind a QIBASE connection; 0 when there is none.
@@ -129,13 +175,14 @@ void BoundedWaitTransaction::commit() {
 struct BoundedWaitStatement::Handles {
     isc_stmt_handle statement = 0;
     XsqldaPointer parameters;
+    std::vector<bool> nullable; // per parameter, as described when prepared
 };
 
 BoundedWaitStatement::BoundedWaitStatement(BoundedWaitTransaction& transaction, const QString& sql)
     : m_transaction(transaction), m_handles(std::make_unique<Handles>()) {
     BoundedWaitTransaction::State& state = *transaction.m_state;
     ISC_STATUS_ARRAY status{};
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = positionalStatement(sql, m_parameterNames).toUtf8();
     auto fail = [&] { throw DbError(state.connection.label(), firebirdStatusText(status), sql); };
     if (isc_dsql_allocate_statement(status, &state.attachment, &m_handles->statement) != 0)
         fail();
@@ -153,6 +200,8 @@ BoundedWaitStatement::BoundedWaitStatement(BoundedWaitTransaction& transaction, 
                                    m_handles->parameters.get()) != 0)
             fail();
     }
+    for (short i = 0; i < count; ++i)
+        m_handles->nullable.push_back((m_handles->parameters->sqlvar[i].sqltype & 1) != 0);
 }
 
 BoundedWaitStatement::~BoundedWaitStatement() {
@@ -160,6 +209,30 @@ BoundedWaitStatement::~BoundedWaitStatement() {
         ISC_STATUS_ARRAY status{};
         isc_dsql_free_statement(status, &m_handles->statement, DSQL_drop);
     }
+}
+
+bool BoundedWaitStatement::exec(const SqlParams& params) {
+    QVariantList values;
+    values.reserve(m_parameterNames.size());
+    for (const QString& name : std::as_const(m_parameterNames)) {
+        const auto found = std::find_if(params.cbegin(), params.cend(),
+                                        [&](const auto& param) { return param.first == name; });
+        if (found == params.cend()) {
+            m_failure = WriteFailure::Refused;
+            m_error = QStringLiteral("parameter %1 has no value").arg(name);
+            return false;
+        }
+        const QVariant& value = found->second;
+        const bool nullText = value.metaType() == QMetaType::fromType<QString>() && value.toString().isNull();
+        if (!nullText)
+            values.append(value);
+        else if (const auto at = static_cast<size_t>(values.size());
+                 at >= m_handles->nullable.size() || m_handles->nullable[at])
+            values.append(QVariant());
+        else
+            values.append(QString(QLatin1String("")));
+    }
+    return exec(values);
 }
 
 bool BoundedWaitStatement::exec(const QVariantList& values) {
@@ -244,6 +317,38 @@ bool BoundedWaitStatement::exec(const QVariantList& values) {
         }
     }
     return true;
+}
+
+BoundedWriteEnd BoundedWriteEnd::after(const BoundedWaitStatement& failed) {
+    const bool conflict =
+        failed.failure() == WriteFailure::Conflict || failed.failure() == WriteFailure::DuplicateKey;
+    return {conflict ? Kind::Conflict : Kind::Failed, failed.error()};
+}
+
+BoundedWriteEnd writeWithRetries(SqlConnection& connection, const BoundedWriteRetries& retries,
+                                 const std::function<BoundedWriteEnd(BoundedWaitTransaction&)>& write) {
+    BoundedWriteEnd end;
+    const int attempts = std::max(1, retries.attempts);
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        if (attempt > 1) {
+            // The other workstation's transaction ends meanwhile; pauses
+            // that differ between workstations keep them from meeting again.
+            QThread::msleep(static_cast<unsigned long>(attempt - 1) *
+                            QRandomGenerator::global()->bounded(50U, 250U));
+        }
+        try {
+            BoundedWaitTransaction unit(connection, retries.lockTimeoutSeconds);
+            end = write(unit);
+            if (end.committed())
+                unit.commit();
+        } catch (const DbError& error) {
+            end = {BoundedWriteEnd::Kind::Failed,
+                   error.reason().isEmpty() ? error.message() : error.reason()};
+        }
+        if (end.kind != BoundedWriteEnd::Kind::Conflict)
+            break;
+    }
+    return end;
 }
 
 } // namespace tesmarin

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "db/SqlConnection.h"
+
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace tesmarin {
-
-class SqlConnection;
 
 // Why a statement of a BoundedWaitTransaction failed.
 enum class WriteFailure {
@@ -65,11 +67,12 @@ private:
 };
 
 // A statement prepared in a BoundedWaitTransaction and run any number of
-// times in it. Parameters are positional ('?'); a null QVariant binds NULL,
-// an integer binds a number and anything else its text, which the engine
-// converts to the column's type (a text that does not fit is Refused).
-// Only statements without a result set (insert, update, delete, update or
-// insert) are run.
+// times in it. Parameters are positional ('?', run with a list of values)
+// or named (':name', run with SqlParams like the connection's statements);
+// a null QVariant binds NULL, an integer binds a number and anything else
+// its text, which the engine converts to the column's type (a text that
+// does not fit is Refused). Only statements without a result set (insert,
+// update, delete, update or insert) are run.
 class BoundedWaitStatement {
 public:
     // Raises DbError when the statement cannot be prepared.
@@ -81,6 +84,10 @@ public:
     // Runs the statement; false when it failed (failure() and error() say
     // why). A failed statement leaves nothing of itself behind.
     bool exec(const QVariantList& values);
+    // Runs a statement with named parameters. A null text binds as the
+    // connection's statements bind it: NULL where the column takes one, an
+    // empty text where it does not.
+    bool exec(const SqlParams& params);
 
     WriteFailure failure() const { return m_failure; }
     // The engine's text of the last failure.
@@ -93,10 +100,55 @@ private:
     struct Handles;
     BoundedWaitTransaction& m_transaction;
     std::unique_ptr<Handles> m_handles;
+    QStringList m_parameterNames; // of a statement with named parameters, in order
     WriteFailure m_failure = WriteFailure::None;
     QString m_error;
     int m_inserted = 0;
     int m_updated = 0;
 };
+
+// How a unit of bounded-wait writes ended.
+struct BoundedWriteEnd {
+    enum class Kind {
+        Committed,
+        // Another workstation's work was in the way (WriteFailure::Conflict
+        // or DuplicateKey): the unit was rolled back and may be tried again.
+        Conflict,
+        // The database failed; the unit was rolled back.
+        Failed,
+    };
+    Kind kind = Kind::Committed;
+    QString error; // the engine's text of the conflict or the failure
+
+    bool committed() const { return kind == Kind::Committed; }
+    // The end that a failed statement gives its unit: Conflict when another
+    // transaction holds or has just stored the row, Failed otherwise.
+    static BoundedWriteEnd after(const BoundedWaitStatement& failed);
+};
+
+// How long a unit of writes waits for a row that another workstation
+// holds, and how often it is tried.
+struct BoundedWriteRetries {
+    // A transaction of another workstation's import ends within a second or
+    // two; one that holds a row longer is stuck. Longer than the server's
+    // deadlock scan (10 seconds by default), so that the server ends a true
+    // deadlock by failing one side rather than both sides timing out
+    // together and meeting again.
+    int lockTimeoutSeconds = 15;
+    int attempts = 5;
+};
+
+// Runs `write` in a BoundedWaitTransaction of its own and commits it when
+// `write` returns a Committed end; any other end rolls it back. A unit that
+// ends in a Conflict is tried again after a random pause that grows with
+// each attempt (workstations that met then do not meet again at once), at
+// most retries.attempts times in all: by then the other workstation's rows
+// are committed and the unit replaces them. `write` is called once per
+// attempt and starts afresh each time (what it counted in a rolled-back
+// attempt does not count). A DbError on the way (the transaction cannot
+// start, a statement cannot be prepared, the commit fails) ends the unit as
+// Failed with the engine's text. Returns the end of the last attempt.
+BoundedWriteEnd writeWithRetries(SqlConnection& connection, const BoundedWriteRetries& retries,
+                                 const std::function<BoundedWriteEnd(BoundedWaitTransaction&)>& write);
 
 } // namespace tesmarin

@@ -65,6 +65,11 @@ private:
 QString tesmarinInsertStatement();
 SqlParams tesmarinInsertParams(const TTESMARIN& record);
 
+// The insert of IFInsReceHeader (the seventeen columns, Act1..Act17) and
+// its parameters; the receipt import runs it as an "update or insert".
+QString receHeaderInsertStatement();
+SqlParams receHeaderInsertParams(const TReceHeader& record);
+
 // The insert of IFInsKnjInf (the twenty-two columns, Act1..Act22) and its
 // parameters; the receipt import runs it as a prepared statement.
 QString knjInfInsertStatement();

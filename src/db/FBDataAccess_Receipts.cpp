@@ -127,33 +127,35 @@ bool TFBDataAccess::IFMakeRHList(const QString& pstSryNgt, TReceHeaderList& plsL
     return any;
 }
 
+namespace clinicrows {
+
+QString receHeaderInsertStatement() {
+    return QStringLiteral(
+        "insert into \"RECEHEADER\" (\"SRYNGT\", \"SNSKBN\", \"GKNS\", \"GTNS\", \"S1KNS\", "
+        "\"S2KNS\", \"S3KNS\", \"T1KNS\", \"T2KNS\", \"T3KNS\", \"SAGAKU1\", \"SAGAKU2\", "
+        "\"FNAME_1\", \"FNAME_2\", \"FNAME_3\", \"RDATE\", \"RTIME\") values (:Act1, :Act2, "
+        ":Act3, :Act4, :Act5, :Act6, :Act7, :Act8, :Act9, :Act10, :Act11, :Act12, :Act13, "
+        ":Act14, :Act15, :Act16, :Act17)");
+}
+
+SqlParams receHeaderInsertParams(const TReceHeader& r) {
+    return {
+        {QStringLiteral("Act1"), r.SRYNGT},   {QStringLiteral("Act2"), r.SNSKBN},
+        {QStringLiteral("Act3"), r.GKNS},     {QStringLiteral("Act4"), r.GTNS},
+        {QStringLiteral("Act5"), r.S1KNS},    {QStringLiteral("Act6"), r.S2KNS},
+        {QStringLiteral("Act7"), r.S3KNS},    {QStringLiteral("Act8"), r.T1KNS},
+        {QStringLiteral("Act9"), r.T2KNS},    {QStringLiteral("Act10"), r.T3KNS},
+        {QStringLiteral("Act11"), r.SAGAKU1}, {QStringLiteral("Act12"), r.SAGAKU2},
+        {QStringLiteral("Act13"), r.FNAME_1}, {QStringLiteral("Act14"), r.FNAME_2},
+        {QStringLiteral("Act15"), r.FNAME_3}, {QStringLiteral("Act16"), r.RDATE},
+        {QStringLiteral("Act17"), r.RTIME},
+    };
+}
+
+} // namespace clinicrows
+
 bool TFBDataAccess::IFInsReceHeader(const TReceHeader& pclReceHeader) {
-    const TReceHeader& r = pclReceHeader;
-    return change(
-        QStringLiteral("insert into \"RECEHEADER\" (\"SRYNGT\", \"SNSKBN\", \"GKNS\", \"GTNS\", \"S1KNS\", "
-                       "\"S2KNS\", \"S3KNS\", \"T1KNS\", \"T2KNS\", \"T3KNS\", \"SAGAKU1\", \"SAGAKU2\", "
-                       "\"FNAME_1\", \"FNAME_2\", \"FNAME_3\", \"RDATE\", \"RTIME\") values (:Act1, :Act2, "
-                       ":Act3, :Act4, :Act5, :Act6, :Act7, :Act8, :Act9, :Act10, :Act11, :Act12, :Act13, "
-                       ":Act14, :Act15, :Act16, :Act17)"),
-        {
-            {QStringLiteral("Act1"), r.SRYNGT},
-            {QStringLiteral("Act2"), r.SNSKBN},
-            {QStringLiteral("Act3"), r.GKNS},
-            {QStringLiteral("Act4"), r.GTNS},
-            {QStringLiteral("Act5"), r.S1KNS},
-            {QStringLiteral("Act6"), r.S2KNS},
-            {QStringLiteral("Act7"), r.S3KNS},
-            {QStringLiteral("Act8"), r.T1KNS},
-            {QStringLiteral("Act9"), r.T2KNS},
-            {QStringLiteral("Act10"), r.T3KNS},
-            {QStringLiteral("Act11"), r.SAGAKU1},
-            {QStringLiteral("Act12"), r.SAGAKU2},
-            {QStringLiteral("Act13"), r.FNAME_1},
-            {QStringLiteral("Act14"), r.FNAME_2},
-            {QStringLiteral("Act15"), r.FNAME_3},
-            {QStringLiteral("Act16"), r.RDATE},
-            {QStringLiteral("Act17"), r.RTIME},
-        });
+    return change(clinicrows::receHeaderInsertStatement(), clinicrows::receHeaderInsertParams(pclReceHeader));
 }
 
 bool TFBDataAccess::IFDelReceHeader(const TReceHeader& pclReceHeader) {

@@ -14,10 +14,8 @@
 #include "patients/ReceiptPatientRows.h"
 
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <algorithm>
 #include <climits>
 #include <iterator>
@@ -156,41 +154,6 @@ private:
     QHash<QString, int> m_kinds;
 };
 
-// Stores the patients of one batch in a BoundedWaitTransaction with the
-// receipt patients' "update or insert": the row ends as a delete and insert
-// would leave it, and the engine's row counts tell a new patient from a
-// replaced one. A refused row changes nothing and the batch goes on.
-class PatientRowWriter {
-public:
-    enum class Outcome { Stored, Replaced, Refused, Conflict, DatabaseFailed };
-
-    explicit PatientRowWriter(BoundedWaitTransaction& unit)
-        : m_statement(unit, receiptPatientReplaceStatement()) {}
-
-    Outcome store(const TPatient& patient) {
-        if (m_statement.exec(receiptPatientValues(patient)))
-            return m_statement.insertedRows() > 0 ? Outcome::Stored : Outcome::Replaced;
-        switch (m_statement.failure()) {
-        case WriteFailure::Conflict:
-        case WriteFailure::DuplicateKey:
-            // Another workstation holds the row, or stored it after this
-            // statement looked: the batch is tried again.
-            return Outcome::Conflict;
-        case WriteFailure::Refused:
-            return Outcome::Refused;
-        case WriteFailure::ConnectionLost:
-        case WriteFailure::None:
-            break;
-        }
-        return Outcome::DatabaseFailed;
-    }
-
-    const QString& error() const { return m_statement.error(); }
-
-private:
-    BoundedWaitStatement m_statement;
-};
-
 // Whether the database holds the patient with the values the file gives
 // (the moment of registration aside): another workstation stored it.
 bool storedAlready(TFBDataAccess& clinic, const TPatient& patient) {
@@ -207,51 +170,39 @@ QString failureText(const DbError& error) {
     return error.reason().isEmpty() ? error.message() : error.reason();
 }
 
-// What one transaction over the patients of a batch did.
+// What the writes of a batch's patients did.
 struct BatchWrite {
-    enum class End { Committed, Conflict, Failed };
-    End end = End::Committed;
+    BoundedWriteEnd end;
     int stored = 0;
     int replaced = 0;
     std::vector<std::pair<const ReceiptPatientLine*, QString>> refusals; // with the engine's text
-    QString error; // the engine's text of the conflict or the failure
 };
 
-// Stores the patients in one transaction. It is committed unless a patient
-// met another workstation's work (Conflict) or the database failed; then
-// nothing of it stays.
-BatchWrite writeInOneTransaction(SqlConnection& connection, int lockTimeoutSeconds,
-                                 const std::vector<const ReceiptPatientLine*>& rows) {
+// Stores the patients in one BoundedWaitTransaction, tried again while it
+// meets another workstation's work, with the receipt patients' "update or
+// insert": the row ends as a delete and insert would leave it, and the
+// engine's row counts tell a new patient from a replaced one. A refused row
+// changes nothing and the batch goes on. Nothing stays unless the
+// transaction is committed.
+BatchWrite writePatients(SqlConnection& connection, const BoundedWriteRetries& retries,
+                         const std::vector<const ReceiptPatientLine*>& rows) {
     BatchWrite written;
-    try {
-        BoundedWaitTransaction unit(connection, lockTimeoutSeconds);
-        PatientRowWriter writer(unit);
+    written.end = writeWithRetries(connection, retries, [&](BoundedWaitTransaction& unit) {
+        written.stored = 0;
+        written.replaced = 0;
+        written.refusals.clear();
+        BoundedWaitStatement statement(unit, receiptPatientReplaceStatement());
         for (const ReceiptPatientLine* read : rows) {
-            switch (writer.store(read->patient)) {
-            case PatientRowWriter::Outcome::Stored:
-                ++written.stored;
-                break;
-            case PatientRowWriter::Outcome::Replaced:
-                ++written.replaced;
-                break;
-            case PatientRowWriter::Outcome::Refused:
-                written.refusals.emplace_back(read, writer.error());
-                break;
-            case PatientRowWriter::Outcome::Conflict:
-                written.end = BatchWrite::End::Conflict;
-                written.error = writer.error();
-                return written;
-            case PatientRowWriter::Outcome::DatabaseFailed:
-                written.end = BatchWrite::End::Failed;
-                written.error = writer.error();
-                return written;
+            if (statement.exec(receiptPatientValues(read->patient))) {
+                ++(statement.insertedRows() > 0 ? written.stored : written.replaced);
+                continue;
             }
+            if (statement.failure() != WriteFailure::Refused)
+                return BoundedWriteEnd::after(statement);
+            written.refusals.emplace_back(read, statement.error());
         }
-        unit.commit();
-    } catch (const DbError& error) {
-        written.end = BatchWrite::End::Failed;
-        written.error = failureText(error);
-    }
+        return BoundedWriteEnd{};
+    });
     return written;
 }
 
@@ -265,11 +216,11 @@ void PatientImporter::setBatchSize(int patients) {
 }
 
 void PatientImporter::setLockTimeout(int seconds) {
-    m_lockTimeoutSeconds = std::max(1, seconds);
+    m_retries.lockTimeoutSeconds = std::max(1, seconds);
 }
 
 void PatientImporter::setBatchAttempts(int attempts) {
-    m_batchAttempts = std::max(1, attempts);
+    m_retries.attempts = std::max(1, attempts);
 }
 
 void PatientImporter::refuse(PatientImportResult& result, const ReceiptPatientLine& read,
@@ -303,38 +254,7 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
         return a->patient.PATIENT_NO < b->patient.PATIENT_NO;
     });
 
-    BatchWrite written;
-    for (int attempt = 1; attempt <= m_batchAttempts; ++attempt) {
-        if (attempt > 1) {
-            // The other workstation's transaction ends meanwhile; pauses
-            // that differ between workstations keep them from meeting again.
-            QThread::msleep(static_cast<unsigned long>(attempt - 1) *
-                            QRandomGenerator::global()->bounded(50U, 250U));
-        }
-        written = writeInOneTransaction(m_clinic.connection(), m_lockTimeoutSeconds, rows);
-        if (written.end != BatchWrite::End::Conflict)
-            break;
-    }
-    switch (written.end) {
-    case BatchWrite::End::Committed:
-        result.stored += written.stored;
-        result.replaced += written.replaced;
-        std::sort(written.refusals.begin(), written.refusals.end(),
-                  [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
-        for (const auto& [read, engineText] : written.refusals)
-            refuse(result, *read, engineText);
-        return;
-    case BatchWrite::End::Failed:
-        stopOnDatabaseFailure(result, written.error);
-        return;
-    case BatchWrite::End::Conflict:
-        break;
-    }
-    // Other workstations kept the rows busy through every attempt. The
-    // patients go one per transaction, each waiting a second at most, so a
-    // patient that a stuck transaction holds keeps out only itself. A
-    // patient still held that one of them stored with the file's values is
-    // stored; the others are refused with the reason.
+    const BatchWrite written = writePatients(m_clinic.connection(), m_retries, rows);
     std::vector<std::pair<const ReceiptPatientLine*, QString>> refusals;
     auto reportRefusals = [&] {
         std::sort(refusals.begin(), refusals.end(),
@@ -342,22 +262,40 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
         for (const auto& [read, engineText] : refusals)
             refuse(result, *read, engineText);
     };
+    switch (written.end.kind) {
+    case BoundedWriteEnd::Kind::Committed:
+        result.stored += written.stored;
+        result.replaced += written.replaced;
+        refusals = written.refusals;
+        reportRefusals();
+        return;
+    case BoundedWriteEnd::Kind::Failed:
+        stopOnDatabaseFailure(result, written.end.error);
+        return;
+    case BoundedWriteEnd::Kind::Conflict:
+        break;
+    }
+    // Other workstations kept the rows busy through every attempt. The
+    // patients go one per transaction, each waiting a second at most, so a
+    // patient that a stuck transaction holds keeps out only itself. A
+    // patient still held that one of them stored with the file's values is
+    // stored; the others are refused with the reason.
     try {
         for (const ReceiptPatientLine* read : rows) {
-            const BatchWrite single = writeInOneTransaction(m_clinic.connection(), 1, {read});
-            if (single.end == BatchWrite::End::Failed) {
+            const BatchWrite single = writePatients(m_clinic.connection(), {1, 1}, {read});
+            if (single.end.kind == BoundedWriteEnd::Kind::Failed) {
                 reportRefusals();
-                stopOnDatabaseFailure(result, single.error);
+                stopOnDatabaseFailure(result, single.end.error);
                 return;
             }
-            if (single.end == BatchWrite::End::Committed) {
+            if (single.end.committed()) {
                 result.stored += single.stored;
                 result.replaced += single.replaced;
                 refusals.insert(refusals.end(), single.refusals.begin(), single.refusals.end());
             } else if (storedAlready(m_clinic, read->patient)) {
                 ++result.stored;
             } else {
-                refusals.emplace_back(read, single.error);
+                refusals.emplace_back(read, single.end.error);
             }
         }
     } catch (const DbError& error) {

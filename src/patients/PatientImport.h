@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/BoundedWaitTransaction.h"
 #include "db/InputCheck.h"
 
 #include <QString>
@@ -96,13 +97,7 @@ private:
     TMSTDataAccess& m_master;
     std::function<void(int)> m_progress;
     int m_batchSize = 500;
-    // A transaction of another workstation's import ends within a second or
-    // two; one that holds a row longer is stuck. Longer than the server's
-    // deadlock scan (10 seconds by default), so that the server ends a true
-    // deadlock by failing one side rather than both sides timing out
-    // together and meeting again.
-    int m_lockTimeoutSeconds = 15;
-    int m_batchAttempts = 5;
+    BoundedWriteRetries m_retries;
 };
 
 // The message that tells the user what went wrong; empty after a complete

@@ -3,7 +3,6 @@
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
 
-#include <QSqlError>
 #include <climits>
 
 namespace tesmarin {
@@ -19,13 +18,6 @@ QVariant text(const QString& value) {
 }
 
 } // namespace
-
-QString statementFailureReason(const QSqlQuery& query) {
-    QString reason = query.lastError().databaseText().trimmed();
-    if (reason.isEmpty())
-        reason = query.lastError().text().trimmed();
-    return reason.simplified();
-}
 
 TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& now) {
     TPatient patient;
@@ -65,25 +57,6 @@ QString receiptPatientReplaceStatement() {
         "\"SEX\", \"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", "
         "\"RTIME\", \"LKBN\", \"SYUBYO\") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
         "matching (\"PATIENT_NO\")");
-}
-
-PatientStatements::PatientStatements(const QSqlDatabase& db) : m_replace(db), m_probe(db) {
-    m_prepared = m_replace.prepare(receiptPatientReplaceStatement()) &&
-                 m_probe.prepare(QStringLiteral("select 1 from RDB$DATABASE"));
-    if (!m_prepared)
-        m_error = statementFailureReason(m_replace);
-}
-
-PatientStatements::Outcome PatientStatements::store(const TPatient& patient) {
-    const QVariantList values = receiptPatientValues(patient);
-    for (int i = 0; i < int(values.size()); ++i)
-        m_replace.bindValue(i, values.at(i));
-    if (m_replace.exec())
-        return Outcome::Stored;
-    m_error = statementFailureReason(m_replace);
-    // The refusal of one patient leaves the database usable; anything else
-    // ends the import.
-    return m_probe.exec() ? Outcome::Refused : Outcome::DatabaseFailed;
 }
 
 } // namespace tesmarin

@@ -3,8 +3,6 @@
 #include "db/ClinicRecords.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -29,33 +27,5 @@ QVariantList receiptPatientValues(const TPatient& patient);
 // the row ends up as a delete and insert would leave it, in one atomic
 // statement.
 QString receiptPatientReplaceStatement();
-
-// The statement that replaces patient rows inside the open transaction of
-// the connection (receiptPatientReplaceStatement), prepared once and run for
-// each patient. A statement prepared in a transaction belongs to it, so it
-// goes with the transaction. When the database refuses the row (a value too
-// long for its column), the patient's old row stays and the transaction
-// stays usable.
-class PatientStatements {
-public:
-    enum class Outcome { Stored, Refused, DatabaseFailed };
-
-    explicit PatientStatements(const QSqlDatabase& db);
-
-    bool prepared() const { return m_prepared; }
-    // The engine's reason of the last refusal or failure.
-    const QString& error() const { return m_error; }
-
-    Outcome store(const TPatient& patient);
-
-private:
-    QSqlQuery m_replace;
-    QSqlQuery m_probe;
-    bool m_prepared = false;
-    QString m_error;
-};
-
-// The engine's reason of a failed statement on one line.
-QString statementFailureReason(const QSqlQuery& query);
 
 } // namespace tesmarin

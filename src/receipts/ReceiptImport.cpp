@@ -2,9 +2,11 @@
 
 #include "core/Clock.h"
 #include "core/TextFileReader.h"
+#include "db/BoundedWaitTransaction.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/FBDataAccessRows.h"
+#include "db/InputCheck.h"
 #include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
 #include "patients/ReceiptPatientRows.h"
@@ -15,57 +17,92 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <deque>
+#include <tuple>
 #include <variant>
+#include <vector>
 
 namespace tesmarin {
 
 namespace {
 
-// The statement that replaces a KNJINF row inside the open transaction: one
-// "update or insert" matching the key, so the replacement is one atomic
-// statement. When the database refuses the row (a value too long for its
-// column), the statement changes nothing, the old row stays and the
-// transaction stays usable.
-class KnjInfStatements {
-public:
-    enum class Outcome { Stored, Refused, DatabaseFailed };
+// The insert made an "update or insert" that matches the key columns: the
+// replacement of a row is one atomic statement, and a row that another
+// workstation stored a moment ago is replaced rather than refused.
+QString replaceStatement(const QString& insert, const QString& keyColumns) {
+    QString statement = insert;
+    statement.replace(QStringLiteral("insert into"), QStringLiteral("update or insert into"));
+    return statement + QStringLiteral(" matching (") + keyColumns + QStringLiteral(")");
+}
 
-    explicit KnjInfStatements(const QSqlDatabase& db) : m_replace(db), m_probe(db) {
-        QString statement = clinicrows::knjInfInsertStatement();
-        statement.replace(QStringLiteral("insert into"), QStringLiteral("update or insert into"));
-        statement += QStringLiteral(" matching (\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\")");
-        m_prepared =
-            m_replace.prepare(statement) && m_probe.prepare(QStringLiteral("select 1 from RDB$DATABASE"));
-        if (!m_prepared)
-            m_error = statementFailureReason(m_replace);
-    }
-
-    bool prepared() const { return m_prepared; }
-    const QString& error() const { return m_error; }
-
-    Outcome store(const TKnjInf& row) {
-        for (const auto& [name, value] : clinicrows::knjInfInsertParams(row))
-            m_replace.bindValue(QLatin1Char(':') + name, value);
-        if (m_replace.exec())
-            return Outcome::Stored;
-        m_error = statementFailureReason(m_replace);
-        // A refused row leaves the database usable; anything else ends the
-        // import.
-        return m_probe.exec() ? Outcome::Refused : Outcome::DatabaseFailed;
-    }
-
-private:
-    QSqlQuery m_replace;
-    QSqlQuery m_probe;
-    bool m_prepared = false;
-    QString m_error;
+// A row of the file to store, with the line of the RE record of its receipt.
+struct PendingRow {
+    std::variant<TPatient, TKnjInf> values;
+    qint64 line = 0;
 };
 
-using PendingRow = std::variant<TPatient, TKnjInf>;
+// What the writes of a batch's rows did.
+struct ReceiptBatchWrite {
+    BoundedWriteEnd end;
+    int patients = 0;
+    int targets = 0;
+    std::vector<std::pair<const PendingRow*, QString>> refusals; // in file order, with the engine's text
+};
+
+// Stores the rows of a batch of receipts in one BoundedWaitTransaction,
+// tried again while it meets another workstation's work. The patients go
+// first in chart-number order, then the targets in key order (rows of the
+// same key in the file's order, so the last one still wins): workstations
+// that store the same rows at once then take them in the same order, so
+// none can hold a row that another needs while it waits for one that the
+// other holds. A refused row changes nothing and the batch goes on; nothing
+// stays unless the transaction is committed.
+ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWriteRetries& retries,
+                                   const std::vector<PendingRow>& batch) {
+    std::vector<const PendingRow*> rows;
+    rows.reserve(batch.size());
+    for (const PendingRow& row : batch)
+        rows.push_back(&row);
+    const auto key = [](const PendingRow* row) {
+        if (const auto* patient = std::get_if<TPatient>(&row->values))
+            return std::make_tuple(0, patient->PATIENT_NO, QString(), QString(), QString());
+        const auto& target = std::get<TKnjInf>(row->values);
+        return std::make_tuple(1, target.SRYNGT, target.SNSKBN, target.RECESBT, target.PATIENT_NO);
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const PendingRow* a, const PendingRow* b) { return key(a) < key(b); });
+
+    ReceiptBatchWrite written;
+    written.end = writeWithRetries(connection, retries, [&](BoundedWaitTransaction& unit) {
+        written.patients = 0;
+        written.targets = 0;
+        written.refusals.clear();
+        BoundedWaitStatement patientRows(unit, receiptPatientReplaceStatement());
+        BoundedWaitStatement targetRows(
+            unit, replaceStatement(clinicrows::knjInfInsertStatement(),
+                                   QStringLiteral("\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\"")));
+        for (const PendingRow* row : rows) {
+            const auto* patient = std::get_if<TPatient>(&row->values);
+            BoundedWaitStatement& statement = patient != nullptr ? patientRows : targetRows;
+            const bool stored =
+                patient != nullptr
+                    ? statement.exec(receiptPatientValues(*patient))
+                    : statement.exec(clinicrows::knjInfInsertParams(std::get<TKnjInf>(row->values)));
+            if (stored) {
+                ++(patient != nullptr ? written.patients : written.targets);
+                continue;
+            }
+            if (statement.failure() != WriteFailure::Refused)
+                return BoundedWriteEnd::after(statement);
+            written.refusals.emplace_back(row, statement.error());
+        }
+        return BoundedWriteEnd{};
+    });
+    std::sort(written.refusals.begin(), written.refusals.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return written;
+}
 
 bool isRecordKind(const QStringList& fields, const char* kind) {
     return fields.value(0).trimmed() == QLatin1String(kind);
@@ -101,6 +138,14 @@ ReceiptImporter::ReceiptImporter(TFBDataAccess& clinic, TMSTDataAccess& master)
 
 void ReceiptImporter::setBatchSize(int receipts) {
     m_batchSize = std::max(1, receipts);
+}
+
+void ReceiptImporter::setLockTimeout(int seconds) {
+    m_retries.lockTimeoutSeconds = std::max(1, seconds);
+}
+
+void ReceiptImporter::setBatchAttempts(int attempts) {
+    m_retries.attempts = std::max(1, attempts);
 }
 
 void ReceiptImporter::loadCodeLists() {
@@ -141,128 +186,98 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
         }
         return *found;
     };
+    // The rows of the receipts read; the line of the last line read and of
+    // the RE record of the receipt being read.
     std::deque<PendingRow> pending;
+    qint64 lastLine = 0;
+    qint64 receiptLine = 0;
     ReceiptSummaryBuilder builder(diseaseKind, m_codes);
     builder.setNow(Clock::now());
-    builder.setPatientSink([&](const TPatient& patient) { pending.emplace_back(patient); });
-    builder.setTargetSink([&](const TKnjInf& row) { pending.emplace_back(row); });
+    // A patient comes with its RE record; a target when its receipt ends.
+    builder.setPatientSink([&](const TPatient& patient) { pending.push_back({patient, lastLine}); });
+    builder.setTargetSink([&](const TKnjInf& row) { pending.push_back({row, receiptLine}); });
 
     SqlConnection& connection = m_clinic.connection();
+    std::vector<PendingRow> batch;
+    // Moves the pending rows into the batch; with untilPatient the rows of
+    // the receipt that starts now stay for the next batch.
+    auto take = [&](bool untilPatient) {
+        while (!pending.empty()) {
+            if (untilPatient && std::holds_alternative<TPatient>(pending.front().values))
+                return;
+            batch.push_back(std::move(pending.front()));
+            pending.pop_front();
+        }
+    };
     bool more = true;
-    qint64 lastLine = 0;
     while (more && !result.databaseFailed) {
-        int stored = 0;
-        int patients = 0;
+        batch.clear();
         int committedReceipts = result.committedReceipts;
         qint64 committedLine = result.committedLine;
-        QString failure;
-        const bool committed = connection.inTransaction([&] {
-            PatientStatements patientRows(connection.database());
-            KnjInfStatements targetRows(connection.database());
-            if (!patientRows.prepared() || !targetRows.prepared()) {
-                failure = patientRows.prepared() ? targetRows.error() : patientRows.error();
-                return false;
+        // Rows still pending from the receipt that ended the last batch.
+        take(false);
+        for (;;) {
+            QStringList fields;
+            const TextFileReader::Status status = reader.nextFields(fields);
+            if (status == TextFileReader::Status::End) {
+                builder.finish();
+                more = false;
+                take(false);
+                committedReceipts = builder.receipts();
+                committedLine = reader.lineNumber();
+                break;
             }
-            // Writes the pending rows; with untilPatient the rows of the
-            // receipt that starts now stay for the next transaction.
-            auto write = [&](bool untilPatient) {
-                while (!pending.empty()) {
-                    if (untilPatient && std::holds_alternative<TPatient>(pending.front()))
-                        return true;
-                    const PendingRow row = std::move(pending.front());
-                    pending.pop_front();
-                    bool failed = false;
-                    QString reason;
-                    if (const auto* patient = std::get_if<TPatient>(&row)) {
-                        switch (patientRows.store(*patient)) {
-                        case PatientStatements::Outcome::Stored:
-                            ++patients;
-                            continue;
-                        case PatientStatements::Outcome::Refused:
-                            reason = patientRows.error();
-                            break;
-                        case PatientStatements::Outcome::DatabaseFailed:
-                            failed = true;
-                            reason = patientRows.error();
-                            break;
-                        }
-                    } else {
-                        switch (targetRows.store(std::get<TKnjInf>(row))) {
-                        case KnjInfStatements::Outcome::Stored:
-                            ++stored;
-                            continue;
-                        case KnjInfStatements::Outcome::Refused:
-                            reason = targetRows.error();
-                            break;
-                        case KnjInfStatements::Outcome::DatabaseFailed:
-                            failed = true;
-                            reason = targetRows.error();
-                            break;
-                        }
-                    }
-                    if (failed) {
-                        failure = reason;
-                        return false;
-                    }
-                    if (result.refused++ == 0)
-                        result.refusedReason = reason;
-                }
-                return true;
-            };
-            // Rows still pending from the receipt that ended the last
-            // transaction.
-            if (!write(false))
-                return false;
-            for (;;) {
-                QStringList fields;
-                const TextFileReader::Status status = reader.nextFields(fields);
-                if (status == TextFileReader::Status::End) {
-                    builder.finish();
-                    more = false;
-                    if (!write(false))
-                        return false;
-                    committedReceipts = builder.receipts();
-                    committedLine = reader.lineNumber();
-                    return true;
-                }
-                if (status == TextFileReader::Status::Error) {
-                    result.readFailed = true;
-                    result.readError = reader.error();
-                    more = false;
-                    return true; // keep what was read; the header is not written
-                }
-                lastLine = reader.lineNumber();
-                if (status == TextFileReader::Status::TooLong) {
-                    builder.skipLine(lastLine, QStringLiteral("1行が長すぎます（%1バイトを超えています）")
-                                                   .arg(reader.maxLineBytes()));
-                    continue;
-                }
-                const bool receiptStarts = isRecordKind(fields, "RE");
-                builder.record(fields, lastLine);
-                if (receiptStarts) {
-                    if (m_progress)
-                        m_progress(builder.receipts());
-                    // The receipt before this one is complete.
-                    if (builder.receipts() - 1 - result.committedReceipts >= m_batchSize) {
-                        if (!write(true))
-                            return false;
-                        committedReceipts = builder.receipts() - 1;
-                        committedLine = lastLine - 1;
-                        return true;
-                    }
-                }
-                if (!write(false))
-                    return false;
+            if (status == TextFileReader::Status::Error) {
+                // What was read is kept; the header is not written.
+                result.readFailed = true;
+                result.readError = reader.error();
+                more = false;
+                break;
             }
-        });
-        if (committed) {
-            result.targets += stored;
-            result.patients += patients;
+            lastLine = reader.lineNumber();
+            if (status == TextFileReader::Status::TooLong) {
+                builder.skipLine(
+                    lastLine,
+                    QStringLiteral("1行が長すぎます（%1バイトを超えています）").arg(reader.maxLineBytes()));
+                continue;
+            }
+            const bool receiptStarts = isRecordKind(fields, "RE");
+            builder.record(fields, lastLine);
+            if (receiptStarts) {
+                receiptLine = lastLine;
+                if (m_progress)
+                    m_progress(builder.receipts());
+                // The receipt before this one is complete.
+                if (builder.receipts() - 1 - result.committedReceipts >= m_batchSize) {
+                    take(true);
+                    committedReceipts = builder.receipts() - 1;
+                    committedLine = lastLine - 1;
+                    break;
+                }
+            }
+            take(false);
+        }
+
+        const ReceiptBatchWrite written = writeReceiptRows(connection, m_retries, batch);
+        if (written.end.committed()) {
+            result.targets += written.targets;
+            result.patients += written.patients;
             result.committedReceipts = committedReceipts;
             result.committedLine = committedLine;
+            for (const auto& [row, engineText] : written.refusals) {
+                logDatabaseRefusal(QStringLiteral("レセプト取込 %1 %2 行目").arg(file).arg(row->line),
+                                   engineText);
+                if (result.refused++ == 0)
+                    result.refusedReason = engineText;
+            }
         } else {
+            // Another workstation kept the rows busy through every attempt,
+            // or the database failed.
+            logDatabaseRefusal(QStringLiteral("レセプト取込中断 ") + file, written.end.error);
             result.databaseFailed = true;
-            result.databaseError = failure.isEmpty() ? connection.lastError() : failure;
+            result.databaseError = written.end.kind == BoundedWriteEnd::Kind::Conflict
+                                       ? databaseRefusalMessage(written.end.error)
+                                       : written.end.error;
         }
     }
     result.receipts = builder.receipts();
@@ -288,10 +303,19 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     const QDateTime now = Clock::now();
     result.header.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
     result.header.RTIME = now.toString(QStringLiteral("HHmmss"));
-    m_clinic.IFDelReceHeader(result.header);
-    result.headerWritten = m_clinic.IFInsReceHeader(result.header);
+    // One statement, so that another workstation storing the same month at
+    // once meets the row rather than a gap between a delete and an insert;
+    // empty texts stored as the clinic's other writes store them ('').
+    const BoundedWriteEnd header = writeWithRetries(connection, m_retries, [&](BoundedWaitTransaction& unit) {
+        BoundedWaitStatement statement(unit, replaceStatement(clinicrows::receHeaderInsertStatement(),
+                                                              QStringLiteral("\"SRYNGT\", \"SNSKBN\"")));
+        return statement.exec(clinicrows::nonNullTexts(clinicrows::receHeaderInsertParams(result.header)))
+                   ? BoundedWriteEnd{}
+                   : BoundedWriteEnd::after(statement);
+    });
+    result.headerWritten = header.committed();
     if (!result.headerWritten)
-        result.headerProblem = QStringLiteral("集計を登録できません: ") + connection.lastError();
+        result.headerProblem = QStringLiteral("集計を登録できません: ") + header.error;
     return result;
 }
 

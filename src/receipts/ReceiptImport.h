@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/BoundedWaitTransaction.h"
 #include "db/ClinicRecords.h"
 #include "receipts/ReceiptSummaryBuilder.h"
 
@@ -56,12 +57,22 @@ struct ReceiptImportResult {
 // ever stored without a chart number.
 //
 // The rows are written in transactions of a bounded number of receipts, so
-// memory stays bounded whatever the file. A row the database refuses leaves
-// its old row in place and the import goes on. When the database itself
-// fails, the import stops: the receipts of the transactions committed until
-// then stay stored, and the result says up to which receipt and line; no
-// header is written and the file is not copied, so the month is not listed
-// as imported until the file is imported again.
+// memory stays bounded whatever the file: the rows of a batch of receipts
+// are collected, then written in one BoundedWaitTransaction (read committed,
+// a bounded wait for a row that another workstation holds), each row one
+// "update or insert" of its key. A row the database refuses leaves its old
+// row in place, goes to Log/SYSTEM.log with the engine's text, and the
+// import goes on. Several workstations may import the same month at once: a
+// batch that meets another one's work (a row held past the lock time-out,
+// an update conflict, a deadlock, a key stored meanwhile) is rolled back
+// and tried again after a short pause, a bounded number of times; it then
+// finds the other workstation's rows committed and replaces them. When the
+// attempts run out or the database itself fails, the import stops: the
+// receipts of the transactions committed until then stay stored, and the
+// result says up to which receipt and line; no header is written and the
+// file is not copied, so the month is not listed as imported until the file
+// is imported again. The header is one "update or insert" of its key, tried
+// again in the same way.
 class ReceiptImporter {
 public:
     ReceiptImporter(TFBDataAccess& clinic, TMSTDataAccess& master);
@@ -70,6 +81,10 @@ public:
     void setProgress(std::function<void(int receipts)> progress) { m_progress = std::move(progress); }
     // Receipts per transaction (at least 1).
     void setBatchSize(int receipts);
+    // How long a batch waits for a row another workstation holds (seconds,
+    // at least 1), and how often it is tried.
+    void setLockTimeout(int seconds);
+    void setBatchAttempts(int attempts);
     // The cap on one line's length in bytes.
     void setMaxLineBytes(qsizetype bytes) { m_maxLineBytes = bytes; }
 
@@ -85,6 +100,7 @@ private:
     TMSTDataAccess& m_master;
     std::function<void(int)> m_progress;
     int m_batchSize = 500;
+    BoundedWriteRetries m_retries;
     qsizetype m_maxLineBytes = 64 * 1024;
     bool m_codesLoaded = false;
     ReceiptCodeLists m_codes;

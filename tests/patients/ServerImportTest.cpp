@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -72,10 +71,7 @@ QString writeReceiptFile(const QString& path, const QMap<QString, ExpectedPatien
     return path;
 }
 
-struct ImportRun {
-    bool finished = false;
-    int exitCode = -1;
-    QString output;
+struct ImportRun : WorkstationRun {
     int receipts = -1;
     int stored = -1;
     int replaced = -1;
@@ -85,25 +81,13 @@ struct ImportRun {
 // Runs "tesmarin-admin import-patients" of each workstation at the same
 // time and waits for every one.
 QList<ImportRun> importTogether(const QList<QPair<QString, QString>>& homeAndFile) {
-    QList<QProcess*> processes;
-    for (const auto& [home, file] : homeAndFile) {
-        auto* process = new QProcess;
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(QStringLiteral(TESMARIN_ADMIN_EXE),
-                       {QStringLiteral("import-patients"), file, QStringLiteral("--home"), home});
-        processes.append(process);
-    }
     static const QRegularExpression counts(QStringLiteral(
         "レセプト (\\d+) 件 \\(登録 (\\d+) 件, 置換 (\\d+) 件, 読み飛ばし \\d+ 件, 登録できず (\\d+) 件\\)"));
     QList<ImportRun> runs;
-    for (QProcess* process : processes) {
+    for (const WorkstationRun& finished :
+         runTogether(QStringLiteral(TESMARIN_ADMIN_EXE), QStringLiteral("import-patients"), homeAndFile)) {
         ImportRun run;
-        run.finished = process->waitForFinished(300000);
-        if (!run.finished)
-            process->kill();
-        process->waitForFinished();
-        run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-        run.output = QString::fromUtf8(process->readAll());
+        static_cast<WorkstationRun&>(run) = finished;
         const QRegularExpressionMatch match = counts.match(run.output);
         if (match.hasMatch()) {
             run.receipts = match.captured(1).toInt();
@@ -112,7 +96,6 @@ QList<ImportRun> importTogether(const QList<QPair<QString, QString>>& homeAndFil
             run.refused = match.captured(4).toInt();
         }
         runs.append(run);
-        delete process;
     }
     return runs;
 }
@@ -209,14 +192,11 @@ TEST_F(ServerImport, ARowHeldByAStuckWorkstationIsRefusedAfterABoundedWaitAndThe
         {{QStringLiteral("sData1"), held}}));
 
     // Another workstation changes the row and stops before it commits.
-    const FirebirdLocation location = folder.clinicLocation();
-    SqlConnection other(QStringLiteral("QIBASE"), QStringLiteral("other workstation"));
-    ASSERT_TRUE(other.open(location.connectionString(), location.user, location.password,
-                           firebirdConnectOptions(QString())))
-        << other.openError().toStdString();
+    const std::unique_ptr<SqlConnection> other = folder.connectAnotherWorkstation();
+    ASSERT_TRUE(other->database().isOpen());
     {
-        Transaction stuck(other);
-        other.changeUncommitted(
+        Transaction stuck(*other);
+        other->changeUncommitted(
             QStringLiteral("update \"PATIENT\" set \"PATIENT_NM\" = '編集中' where \"PATIENT_NO\" = :sData1"),
             {{QStringLiteral("sData1"), held}});
 

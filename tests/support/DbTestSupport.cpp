@@ -120,6 +120,16 @@ std::unique_ptr<TempFolder> ServerProgramFolder::addWorkstation() const {
     return workstation;
 }
 
+std::unique_ptr<SqlConnection> ServerProgramFolder::connectAnotherWorkstation() const {
+    const FirebirdLocation location = clinicLocation();
+    auto other =
+        std::make_unique<SqlConnection>(QStringLiteral("QIBASE"), QStringLiteral("other workstation"));
+    EXPECT_TRUE(other->open(location.connectionString(), location.user, location.password,
+                            firebirdConnectOptions(QString())))
+        << other->openError().toStdString();
+    return other;
+}
+
 void restartTestServer() {
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
@@ -128,6 +138,29 @@ void restartTestServer() {
                   qEnvironmentVariable("TESMARIN_TEST_FB_PORT")});
     ASSERT_TRUE(script.waitForFinished(60000)) << "the test server did not restart in time";
     ASSERT_EQ(script.exitCode(), 0) << script.readAll().toStdString();
+}
+
+QList<WorkstationRun> runTogether(const QString& program, const QString& command,
+                                  const QList<QPair<QString, QString>>& homeAndFile) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const auto& [home, file] : homeAndFile) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(program, {command, file, QStringLiteral("--home"), home});
+        processes.push_back(std::move(process));
+    }
+    QList<WorkstationRun> runs;
+    for (const auto& process : processes) {
+        WorkstationRun run;
+        run.finished = process->waitForFinished(300000);
+        if (!run.finished)
+            process->kill();
+        process->waitForFinished();
+        run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        run.output = QString::fromUtf8(process->readAll());
+        runs.append(run);
+    }
+    return runs;
 }
 
 } // namespace tesmarin::test

@@ -5,6 +5,8 @@
 #include "db/Installation.h"
 #include "support/TestSupport.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -61,6 +63,9 @@ public:
     // at the same databases, installed (the installation keeps databases
     // that exist). Fails the test when the installation fails.
     std::unique_ptr<TempFolder> addWorkstation() const;
+    // A connection of another workstation to the clinic database, open
+    // (fails the test when it cannot be opened).
+    std::unique_ptr<SqlConnection> connectAnotherWorkstation() const;
 
 private:
     void writeServerSettings() const;
@@ -75,5 +80,17 @@ private:
 // databases and login stay, every connection made before is broken, as when
 // a clinic's server restarts. Fails the test when it does not come back.
 void restartTestServer();
+
+// What one workstation's run of a command did.
+struct WorkstationRun {
+    bool finished = false; // false: still running after five minutes, then stopped
+    int exitCode = -1;     // -1 when the program crashed
+    QString output;        // standard output and errors together
+};
+
+// Runs "<program> <command> <file> --home <program folder>" of every
+// workstation at the same time and waits for every one.
+QList<WorkstationRun> runTogether(const QString& program, const QString& command,
+                                  const QList<QPair<QString, QString>>& homeAndFile);
 
 } // namespace tesmarin::test
