@@ -21,6 +21,7 @@ QString s(const char* text) {
 class OrcaAccess : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fillOrcaDatabase(); }
+    static void TearDownTestSuite() { emptyOrcaDatabase(); }
 
     void SetUp() override {
         ASSERT_FALSE(orcaServer().isEmpty()) << "the PostgreSQL test server is not configured";

@@ -65,6 +65,7 @@ const QString kana2 = s("スズキ　ハナコ");
 class OrcaExport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fillOrcaDatabase(); }
+    static void TearDownTestSuite() { emptyOrcaDatabase(); }
 
     OrcaExport() {
         QDir(folder.path()).mkpath(QStringLiteral("Log"));

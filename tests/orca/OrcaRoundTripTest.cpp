@@ -23,6 +23,7 @@ QString s(const char* text) {
 class OrcaRoundTrip : public ReceiptDatabaseTest {
 protected:
     static void SetUpTestSuite() { fillOrcaDatabase(); }
+    static void TearDownTestSuite() { emptyOrcaDatabase(); }
     FixedClock clock{QDateTime(QDate(2024, 7, 12), QTime(10, 30, 0))};
 };
 

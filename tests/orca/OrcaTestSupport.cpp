@@ -130,11 +130,16 @@ QString fixedWidthText(const QList<std::pair<int, QString>>& fields, int length)
     return text;
 }
 
-void fillOrcaDatabase() {
+void emptyOrcaDatabase() {
     OrcaWriter db;
     db.run(
         QStringLiteral("TRUNCATE tbl_syskanri, tbl_ptnum, tbl_ptinf, tbl_hkncombi, tbl_receden, tbl_sryact,"
                        " tbl_sryacct_main, tbl_ptbyomei"));
+}
+
+void fillOrcaDatabase() {
+    emptyOrcaDatabase();
+    OrcaWriter db;
 
     // The clinic: the current row and one that ended before the month.
     const QString clinic = fixedWidthText({{1, QStringLiteral("13")},
