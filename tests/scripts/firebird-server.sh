@@ -27,20 +27,39 @@ find_library_folder() {
   exit 1
 }
 
-# Starts the server of the prepared folder and waits for its port.
+port_open() {
+  (exec 3<>/dev/tcp/127.0.0.1/"$1") 2>/dev/null
+}
+
+# Starts the server of the prepared folder and waits for its port. A server
+# that is still going away (a restart) must have closed the port first, or
+# the check below would find the old one listening while the new one fails
+# to bind; and the new server must still be running when the port answers.
 launch() {
   local dir=$1 port=$2
-  nohup /usr/sbin/firebird >>"$dir/server.log" 2>&1 &
-  echo $! > "$dir/server.pid"
   for _ in $(seq 1 100); do
-    if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
-      echo "firebird test server on 127.0.0.1/$port (pid $(cat "$dir/server.pid"))"
+    port_open "$port" || break
+    sleep 0.1
+  done
+  if port_open "$port"; then
+    echo "firebird test server: port $port is still in use" >&2
+    exit 1
+  fi
+  nohup /usr/sbin/firebird >>"$dir/server.log" 2>&1 &
+  local pid=$!
+  echo "$pid" > "$dir/server.pid"
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      break
+    fi
+    if port_open "$port"; then
+      echo "firebird test server on 127.0.0.1/$port (pid $pid)"
       exit 0
     fi
     sleep 0.1
   done
   echo "firebird test server did not start; log:" >&2
-  cat "$dir/server.log" >&2 || true
+  cat "$dir/server.log" "$dir/firebird.log" >&2 2>/dev/null || true
   exit 1
 }
 
@@ -93,6 +112,9 @@ stop)
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
+    # SIGKILL is delivered, not yet done: the port and the database files
+    # are free only once the process is gone.
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     rm -f "$dir/server.pid"
   fi
   ;;
