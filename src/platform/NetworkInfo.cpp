@@ -50,8 +50,8 @@ bool isThisComputer(const QString& server) {
         host = host.left(slash);
     if (host.isEmpty())
         return true;
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host.startsWith(QLatin1String("127.")) ||
-        host == QLatin1String("::1"))
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+        host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1"))
         return true;
     QString hostName;
     QString address;

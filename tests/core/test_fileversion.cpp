@@ -57,7 +57,6 @@ QString versionOf(const QString& path, int& size) {
 
 } // namespace
 
-
 TEST(GetEXEDLLVersionInfo, MarkInRandomBytes) {
     TempFolder folder;
     const QString path = folder.filePath(QStringLiteral("prog"));

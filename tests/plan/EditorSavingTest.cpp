@@ -4,11 +4,11 @@
 
 #include "EditorTestSupport.h"
 #include "core/AppSettings.h"
-#include "plan/phrases/TfrmTeikei2024.h"
 #include "plan/dialogs/TfrmAge.h"
 #include "plan/dialogs/TfrmCalender.h"
 #include "plan/dialogs/TfrmCount.h"
 #include "plan/dialogs/TfrmDct.h"
+#include "plan/phrases/TfrmTeikei2024.h"
 
 #include <QCalendarWidget>
 #include <QDir>

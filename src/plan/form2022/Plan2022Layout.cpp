@@ -1,5 +1,7 @@
 #include "plan/form2022/Plan2022Layout.h"
 
+#include "plan/shared/PlanLayout.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,12 +17,7 @@ QHBoxLayout* patientRow2022(QWidget* parent, const PatientControls& c) {
     row->addWidget(new QLabel(QStringLiteral("氏名"), parent));
     row->addWidget(c.name);
     row->addWidget(c.sex);
-    row->addWidget(c.era);
-    row->addWidget(c.year);
-    row->addWidget(new QLabel(QStringLiteral("年"), parent));
-    row->addWidget(c.month);
-    row->addWidget(new QLabel(QStringLiteral("月"), parent));
-    row->addWidget(c.day);
+    addBirthday(row, c, parent);
     row->addWidget(c.age);
     row->addStretch(1);
     return row;

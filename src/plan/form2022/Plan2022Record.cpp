@@ -4,7 +4,6 @@
 #include "core/DateHelpers.h"
 #include "db/FBDataAccess.h"
 #include "plan/shared/PlanGuidanceColumns.h"
-#include "plan/shared/PlanGuidanceColumns.h"
 
 namespace tesmarin {
 

@@ -7,11 +7,11 @@
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanWidgets.h"
-#include "plan/phrases/TfrmTeikei.h"
 #include "plan/dialogs/TfrmCalender.h"
 #include "plan/form2022/Plan2022Layout.h"
 #include "plan/form2022/Plan2022Record.h"
 #include "plan/form2022/TfrmPlan2.h"
+#include "plan/phrases/TfrmTeikei.h"
 #include "plan/shared/PlanLayout.h"
 #include "plan/shared/PlanPrinting.h"
 #include "plan/shared/PlanRules.h"
@@ -241,12 +241,7 @@ void TfrmPlan::currentBmi() {
 
 void TfrmPlan::showOpenedPlan() {
     InitSet();
-    if (minKbn == 1) {
-        tickOpeningDisease();
-        NewData();
-    } else if (readOpenedPlan()) {
-        DspData();
-    }
+    showPlanOfOpening();
 }
 
 void TfrmPlan::InitSet() {

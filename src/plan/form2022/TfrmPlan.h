@@ -46,6 +46,8 @@ public:
 protected:
     void onLeave(const QString& name) override;
     void showOpenedPlan() override;
+    void showNewPlan() override { NewData(); }
+    void showStoredPlan() override { DspData(); }
 
 private:
     void buildScreen();

@@ -8,12 +8,12 @@
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanWidgets.h"
-#include "plan/phrases/TfrmTeikei2024.h"
 #include "plan/dialogs/TfrmAge.h"
 #include "plan/dialogs/TfrmCalender.h"
 #include "plan/dialogs/TfrmCount.h"
 #include "plan/dialogs/TfrmDct.h"
 #include "plan/form2024/PlanRecordBuilder.h"
+#include "plan/phrases/TfrmTeikei2024.h"
 #include "plan/shared/PlanGuidanceColumns.h"
 #include "plan/shared/PlanPrinting.h"
 #include "plan/shared/PlanRules.h"
@@ -191,18 +191,17 @@ void PlanEditor::FormShow() {
     if (!mstPatient_No.trimmed().isEmpty())
         fillPatientPanel();
     showToday();
-    if (minKbn == 1) {
-        tickOpeningDisease();
-        NewData();
-    } else if (readOpenedPlan()) {
-        DspData();
-        Plan2_DspData();
-        Plan2_DspData2();
-    }
+    showPlanOfOpening();
     if (settings::readFlag(settings::param::PDF2))
         check("CheckBox68")->setChecked(true);
     m_pages->setCurrentIndex(0);
     qobject_cast<QPushButton*>(control(QStringLiteral("Button8")))->setText(QStringLiteral("→次へ"));
+}
+
+void PlanEditor::showStoredPlan() {
+    DspData();
+    Plan2_DspData();
+    Plan2_DspData2();
 }
 
 void PlanEditor::InitSet() {

@@ -79,6 +79,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void onLeave(const QString& name) override;
     void showOpenedPlan() override;
+    void showNewPlan() override { NewData(); }
+    // The first page's sections, then the second page's.
+    void showStoredPlan() override;
     void showToday() override;
 
 private:

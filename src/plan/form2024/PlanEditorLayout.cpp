@@ -106,12 +106,7 @@ QWidget* PlanEditor::buildPatientPanel() {
     layout->addWidget(patient.sex);
     layout->addSpacing(2);
     layout->addWidget(new QLabel(QStringLiteral("生年月日："), this));
-    layout->addWidget(patient.era);
-    layout->addWidget(patient.year);
-    layout->addWidget(new QLabel(QStringLiteral("年"), this));
-    layout->addWidget(patient.month);
-    layout->addWidget(new QLabel(QStringLiteral("月"), this));
-    layout->addWidget(patient.day);
+    addBirthday(layout, patient, this);
     layout->addWidget(m_label6);
     layout->addStretch(1);
     return panel;

@@ -105,6 +105,15 @@ PrintOutput PlanEditingScreen::printOutputOver(PrintOutput output) {
     return output;
 }
 
+void PlanEditingScreen::showPlanOfOpening() {
+    if (minKbn == 1) {
+        tickOpeningDisease();
+        showNewPlan();
+    } else if (readOpenedPlan()) {
+        showStoredPlan();
+    }
+}
+
 void PlanEditingScreen::tickOpeningDisease() {
     static const char* const diseases[] = {"CheckBox1", "CheckBox2", "CheckBox3"};
     if (minBKbn >= 1 && minBKbn <= 3)

@@ -63,11 +63,13 @@ protected:
     // about texts that do not fit.
     PrintOutput printOutputOver(PrintOutput output);
 
-    // A new plan: the disease of the opening (minBKbn 1-3) ticked.
-    void tickOpeningDisease();
-    // The stored plan of the opening into m_plan; false, with m_plan
-    // empty, when there is none.
-    bool readOpenedPlan();
+    // The plan of the opening: a new plan (minKbn 1) gets the disease of
+    // the opening ticked and is shown by showNewPlan(); a stored one is read
+    // into m_plan and shown by showStoredPlan(), and when there is none the
+    // screen stays as it is with m_plan empty.
+    void showPlanOfOpening();
+    virtual void showNewPlan() = 0;
+    virtual void showStoredPlan() = 0;
     // "前回DO": the measured values emptied, today's date, the next count;
     // from here on the screen holds the next plan, which has no row yet.
     void prepareNextPlan();
@@ -95,6 +97,13 @@ protected:
     PrintOutput m_printOutput;
     // The count label ("新規", "初回", "継続 n 回目").
     QLabel* m_label31 = nullptr;
+
+private:
+    // A new plan: the disease of the opening (minBKbn 1-3) ticked.
+    void tickOpeningDisease();
+    // The stored plan of the opening into m_plan; false, with m_plan
+    // empty, when there is none.
+    bool readOpenedPlan();
 };
 
 } // namespace tesmarin

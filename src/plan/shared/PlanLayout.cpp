@@ -1,8 +1,13 @@
 #include "plan/shared/PlanLayout.h"
 
+#include "plan/shared/PlanScreen.h"
+
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace tesmarin {
@@ -18,6 +23,15 @@ QHBoxLayout* planRow(std::initializer_list<QWidget*> widgets) {
             layout->addWidget(widget);
     }
     return layout;
+}
+
+void addBirthday(QBoxLayout* row, const PatientControls& patient, QWidget* parent) {
+    row->addWidget(patient.era);
+    row->addWidget(patient.year);
+    row->addWidget(new QLabel(QStringLiteral("年"), parent));
+    row->addWidget(patient.month);
+    row->addWidget(new QLabel(QStringLiteral("月"), parent));
+    row->addWidget(patient.day);
 }
 
 QFrame* sectionFrame(QWidget* parent, const QString& name) {

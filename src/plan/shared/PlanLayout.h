@@ -6,6 +6,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QBoxLayout;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
@@ -13,6 +14,8 @@ class QVBoxLayout;
 class QWidget;
 
 namespace tesmarin {
+
+struct PatientControls;
 
 // A row of widgets without margins; nullptr entries become a stretch.
 QHBoxLayout* planRow(std::initializer_list<QWidget*> widgets);
@@ -26,6 +29,10 @@ QVBoxLayout* sectionRows(QWidget* box, int verticalMargin, int rowSpacing);
 
 // A grid of captions and values inside a section box.
 QGridLayout* sectionGrid(QWidget* box);
+
+// The birthday of the patient panel into a row: era, year "年" month "月"
+// day, the labels made children of parent.
+void addBirthday(QBoxLayout* row, const PatientControls& patient, QWidget* parent);
 
 // Headings and section boxes stand out in bold.
 void makeBold(QWidget* widget);
