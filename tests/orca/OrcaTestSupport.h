@@ -25,7 +25,7 @@ QString orcaPassword();
 // Empties the tables the program reads and writes the rows above.
 void fillOrcaDatabase();
 // Empties the tables fillOrcaDatabase fills: the server is shared with the
-// other tests of the receipt system's database, which find it as they left it.
+// other tests of the receipt system's database, which expect them empty.
 void emptyOrcaDatabase();
 
 // Writes the settings of a run into the current program folder's user.ini:

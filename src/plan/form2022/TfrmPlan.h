@@ -20,7 +20,7 @@ public:
     // DspSet/OpenPlan keep the count as given (also 0).
 
     void InitSet();
-    void NewData();
+    void NewData() override;
     void DspData();
     void DoSet();
     void SaveData();
@@ -46,7 +46,6 @@ public:
 protected:
     void onLeave(const QString& name) override;
     void showOpenedPlan() override;
-    void showNewPlan() override { NewData(); }
     void showStoredPlan() override { DspData(); }
 
 private:

@@ -38,7 +38,7 @@ public:
     void FormShow();
     void InitSet();
     void Plan2_InitSet();
-    void NewData();
+    void NewData() override;
     void DspData();
     void Plan2_DspData();
     void Plan2_DspData2();
@@ -79,7 +79,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void onLeave(const QString& name) override;
     void showOpenedPlan() override;
-    void showNewPlan() override { NewData(); }
     // The first page's sections, then the second page's.
     void showStoredPlan() override;
     void showToday() override;

@@ -108,7 +108,7 @@ PrintOutput PlanEditingScreen::printOutputOver(PrintOutput output) {
 void PlanEditingScreen::showPlanOfOpening() {
     if (minKbn == 1) {
         tickOpeningDisease();
-        showNewPlan();
+        NewData();
     } else if (readOpenedPlan()) {
         showStoredPlan();
     }

@@ -28,6 +28,8 @@ public:
     // Saves the plan on screen; sets bErr when the save was refused or
     // failed.
     virtual void Toroku() = 0;
+    // A new plan on screen: its count label and the remembered doctor.
+    virtual void NewData() = 0;
 
     int count() const { return minCnt; }
     const TTESMARIN& workingPlan() const { return m_plan; }
@@ -64,11 +66,10 @@ protected:
     PrintOutput printOutputOver(PrintOutput output);
 
     // The plan of the opening: a new plan (minKbn 1) gets the disease of
-    // the opening ticked and is shown by showNewPlan(); a stored one is read
+    // the opening ticked and is shown by NewData(); a stored one is read
     // into m_plan and shown by showStoredPlan(), and when there is none the
     // screen stays as it is with m_plan empty.
     void showPlanOfOpening();
-    virtual void showNewPlan() = 0;
     virtual void showStoredPlan() = 0;
     // "前回DO": the measured values emptied, today's date, the next count;
     // from here on the screen holds the next plan, which has no row yet.
