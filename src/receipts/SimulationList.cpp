@@ -1,5 +1,6 @@
 #include "receipts/SimulationList.h"
 
+#include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "patients/PatientSelection.h"
@@ -170,6 +171,9 @@ void SimulationList::DataSet(SimulationSort sort, int filter, bool dataAddOn) {
     m_ten8 = 0;
     m_ten10 = 0;
     m_positiveCount = 0;
+    m_currentSum = 0;
+    m_replacedSum = 0;
+    m_copaymentSum = 0;
     TKnjInfList sorted = m_receipts;
     sortSimulationReceipts(sorted, sort);
     for (const TKnjInf& r : sorted) {
@@ -199,6 +203,10 @@ void SimulationList::DataSet(SimulationSort sort, int filter, bool dataAddOn) {
         if (r.BKBN >= 1 && r.BKBN <= 3)
             ++m_kinds[r.BKBN - 1];
         m_ten8 += x.difference;
+        m_currentSum += x.current;
+        m_replacedSum += x.replaced;
+        if (!x.publicExpense)
+            m_copaymentSum += x.copaymentChange;
         if (x.difference > 0) {
             m_ten10 += x.difference;
             ++m_positiveCount;
@@ -255,6 +263,39 @@ QString SimulationList::positiveDifferenceText() const {
                           m_positiveCount);
 }
 
+QString simulationFilterCaption(int filter) {
+    return filter >= 1 && filter <= 3 ? diseaseKindName(filter) : QStringLiteral("全て");
+}
+
+QStringList SimulationList::printTitles(int filter, bool dataAddOn) const {
+    return {IFGetHzk3(m_month),
+            totalReceiptsText(),
+            totalPointsText(),
+            alreadyBilledText(),
+            alreadyBilledDetailText(),
+            targetCountText(),
+            QStringLiteral("対象患者リスト　") + simulationFilterCaption(filter) + QStringLiteral("   ") +
+                (dataAddOn ? QStringLiteral("外来データ提供加算あり")
+                           : QStringLiteral("外来データ提供加算なし"))};
+}
+
+QList<TRepHeader> SimulationList::printTotals() const {
+    const qint64 gtns = qint64(m_header.GTNS) * 10;
+    TRepHeader whole;
+    whole.Gokei1 = SetComma(m_ten8 * 10);
+    whole.Gokei2 = differencePercent();
+    whole.Gokei3 = whole.Gokei1;
+    whole.Gokei4 = SetComma(gtns);
+    whole.Gokei5 = SetComma(shownCount());
+    TRepHeader positive;
+    positive.Gokei1 = QString::number(m_ten10 * 10);
+    positive.Gokei2 = positivePercent();
+    positive.Gokei3 = positive.Gokei1;
+    positive.Gokei4 = QString::number(gtns);
+    positive.Gokei5 = QString::number(m_positiveCount);
+    return {whole, positive};
+}
+
 QStringList SimulationList::csvLines() const {
     QStringList lines{simulationCsvHeader()};
     for (const SimulationRow& row : m_rows)
@@ -263,6 +304,10 @@ QStringList SimulationList::csvLines() const {
 }
 
 bool SimulationList::SaveCsv(const QString& path, QString& error) const {
+    return writeCsvFile(path, csvLines(), error);
+}
+
+bool writeCsvFile(const QString& path, const QStringList& lines, QString& error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("CSVファイルを作成できません: ") + path + QStringLiteral("\n") +
@@ -270,7 +315,7 @@ bool SimulationList::SaveCsv(const QString& path, QString& error) const {
         return false;
     }
     QStringEncoder encoder("CP932");
-    for (const QString& line : csvLines()) {
+    for (const QString& line : lines) {
         const QByteArray bytes = encoder.encode(line + QStringLiteral("\r\n"));
         if (file.write(bytes) != bytes.size()) {
             error = QStringLiteral("CSVファイルを書き込めません: ") + path + QStringLiteral("\n") +
