@@ -1,6 +1,7 @@
 // The summary over months (SimulationYear) of twelve months of 10,000
 // target receipts each, against reading the same rows with one bare query
-// (every column of KNJINF for the twelve months, each value read once),
+// (the columns the summary reads, of the twelve months, each value read
+// once),
 // measured in the same iteration. Besides Google Benchmark's counters it
 // prints one line per iteration:
 //   summary 12 x 10000: S ms, bare query: B ms, ratio summary/bare: X.XX
@@ -12,6 +13,7 @@
 #include "db/Installation.h"
 #include "db/SharedAccess.h"
 #include "db/SqlConnection.h"
+#include "receipts/SimulationList.h"
 #include "receipts/SimulationYear.h"
 
 #include <QElapsedTimer>
@@ -107,11 +109,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-// One bare query over the same rows, every column read.
+// One bare query over the same rows and columns, every value read.
 qint64 readBare(SqlConnection& connection) {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select * from \"KNJINF\" where \"SRYNGT\" between :sData1 and :sData2"));
+    query.prepare(QStringLiteral(
+        "select \"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", \"BKBN\", \"KOHI\", \"FTN\", "
+        "\"TEN1\", \"TEN2\", \"TEN3\", \"TEN4\", \"TEN5\", \"TEN6\", \"TEN7\" from \"KNJINF\" "
+        "where \"SRYNGT\" between :sData1 and :sData2"));
     query.bindValue(QStringLiteral(":sData1"), monthAt(0));
     query.bindValue(QStringLiteral(":sData2"), monthAt(monthCount - 1));
     if (!query.exec())
@@ -137,6 +142,16 @@ void BM_SimulationYearTwelveMonths(benchmark::State& state) {
         const qint64 rows = readBare(clinic.connection());
         const double bare = timer.nsecsElapsed() / 1e9;
 
+        // The month lists' own reads alone (headers and target receipts of
+        // each month, in the list's order), to tell reading from computing.
+        timer.restart();
+        for (int m = 0; m < monthCount; ++m) {
+            SimulationList list(clinic);
+            list.load(monthAt(m));
+            benchmark::DoNotOptimize(list.receiptsRead());
+        }
+        const double reads = timer.nsecsElapsed() / 1e9;
+
         timer.restart();
         SimulationYear year(clinic);
         year.DataSet(monthAt(0), monthAt(monthCount - 1), 0, false);
@@ -147,8 +162,9 @@ void BM_SimulationYearTwelveMonths(benchmark::State& state) {
         state.SetIterationTime(summary);
         bareSeconds += bare;
         summarySeconds += summary;
-        std::printf("summary %d x %d: %.0f ms, bare query: %.0f ms, ratio summary/bare: %.2f\n", monthCount,
-                    receiptsPerMonth, summary * 1000, bare * 1000, summary / bare);
+        std::printf("summary %d x %d: %.0f ms, bare query: %.0f ms, month lists' reads: %.0f ms, "
+                    "ratio summary/bare: %.2f\n",
+                    monthCount, receiptsPerMonth, summary * 1000, bare * 1000, reads * 1000, summary / bare);
         std::fflush(stdout);
     }
     state.counters["bare_query_ms"] =

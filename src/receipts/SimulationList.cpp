@@ -122,15 +122,22 @@ void sortSimulationReceipts(TKnjInfList& receipts, SimulationSort sort) {
 SimulationList::SimulationList(TFBDataAccess& clinic) : m_clinic(clinic) {}
 
 void SimulationList::load(const QString& month) {
+    TReceHeaderList headers;
+    TKnjInfList receipts;
+    if (!month.trimmed().isEmpty()) {
+        m_clinic.IFMakeRHList(month, headers);
+        m_clinic.IFMakeKJList(month, receipts);
+    }
+    setMonth(month, headers, std::move(receipts));
+}
+
+void SimulationList::setMonth(const QString& month, const TReceHeaderList& headers, TKnjInfList receipts) {
     m_month = month;
     m_header = TReceHeader();
     m_header.SRYNGT = month;
     m_headerCount = 0;
     for (QString& name : m_fileNames)
         name.clear();
-    TReceHeaderList headers;
-    if (!month.trimmed().isEmpty())
-        m_clinic.IFMakeRHList(month, headers);
     for (const TReceHeader& h : headers) {
         ++m_headerCount;
         m_header.GKNS += h.GKNS;
@@ -150,9 +157,7 @@ void SimulationList::load(const QString& month) {
         else if (h.SNSKBN == QLatin1String("6"))
             m_fileNames[2] = h.FNAME_3;
     }
-    m_receipts.clear();
-    if (!month.trimmed().isEmpty())
-        m_clinic.IFMakeKJList(month, m_receipts);
+    m_receipts = std::move(receipts);
 }
 
 QString SimulationList::storedFileName(const QString& payerKind) const {
@@ -166,7 +171,18 @@ QString SimulationList::storedFileName(const QString& payerKind) const {
 }
 
 void SimulationList::DataSet(SimulationSort sort, int filter, bool dataAddOn) {
+    TKnjInfList sorted = m_receipts;
+    sortSimulationReceipts(sorted, sort);
+    rebuild(sorted, filter, dataAddOn, true);
+}
+
+void SimulationList::Totals(int filter, bool dataAddOn) {
+    rebuild(m_receipts, filter, dataAddOn, false);
+}
+
+void SimulationList::rebuild(const TKnjInfList& receipts, int filter, bool dataAddOn, bool withTexts) {
     m_rows.clear();
+    m_rows.reserve(receipts.size());
     std::fill(std::begin(m_kinds), std::end(m_kinds), 0);
     m_ten8 = 0;
     m_ten10 = 0;
@@ -174,32 +190,32 @@ void SimulationList::DataSet(SimulationSort sort, int filter, bool dataAddOn) {
     m_currentSum = 0;
     m_replacedSum = 0;
     m_copaymentSum = 0;
-    TKnjInfList sorted = m_receipts;
-    sortSimulationReceipts(sorted, sort);
-    for (const TKnjInf& r : sorted) {
+    for (const TKnjInf& r : receipts) {
         if (filter >= 1 && filter <= 3 && r.BKBN != filter)
             continue;
         SimulationRow row;
         row.receipt = r;
         row.replacement = replacementOf(r, dataAddOn);
         const ReceiptReplacement& x = row.replacement;
-        const bool showsRate = r.FTN > 0 && r.KOHI.isEmpty();
-        row.cells = {
-            r.PATIENT_NO,
-            r.PATIENT_NM,
-            r.KOHI,
-            showsRate ? QString::number(r.FTN).left(1) + QStringLiteral("割") : QString(),
-            diseaseKindName(r.BKBN),
-            QString::number(r.TEN1),
-            dataAddOn ? QString::number(r.TEN2) : QStringLiteral("0"),
-            separated(r.TEN3),
-            separated(r.TEN4),
-            separated(r.TEN5),
-            separated(r.TEN6),
-            separated(x.replaced),
-            separated(x.differenceYen) + QStringLiteral("円"),
-            x.publicExpense ? QStringLiteral("-") : separated(x.copaymentChange) + QStringLiteral("円"),
-        };
+        if (withTexts) {
+            const bool showsRate = r.FTN > 0 && r.KOHI.isEmpty();
+            row.cells = {
+                r.PATIENT_NO,
+                r.PATIENT_NM,
+                r.KOHI,
+                showsRate ? QString::number(r.FTN).left(1) + QStringLiteral("割") : QString(),
+                diseaseKindName(r.BKBN),
+                QString::number(r.TEN1),
+                dataAddOn ? QString::number(r.TEN2) : QStringLiteral("0"),
+                separated(r.TEN3),
+                separated(r.TEN4),
+                separated(r.TEN5),
+                separated(r.TEN6),
+                separated(x.replaced),
+                separated(x.differenceYen) + QStringLiteral("円"),
+                x.publicExpense ? QStringLiteral("-") : separated(x.copaymentChange) + QStringLiteral("円"),
+            };
+        }
         if (r.BKBN >= 1 && r.BKBN <= 3)
             ++m_kinds[r.BKBN - 1];
         m_ten8 += x.difference;
@@ -211,7 +227,7 @@ void SimulationList::DataSet(SimulationSort sort, int filter, bool dataAddOn) {
             m_ten10 += x.difference;
             ++m_positiveCount;
         }
-        m_rows.append(row);
+        m_rows.append(std::move(row));
     }
 }
 

@@ -71,10 +71,17 @@ public:
     // Reads the month's headers and target receipts (IFMakeRHList,
     // IFMakeKJList); raises DbError when the database cannot be read.
     void load(const QString& month);
+    // The same from rows read elsewhere: the month's headers and its target
+    // receipts (the summary over months reads many months at once).
+    void setMonth(const QString& month, const TReceHeaderList& headers, TKnjInfList receipts);
 
     // Rebuilds the rows with the sort order, the disease filter (0 all, 1 to
     // 3 one disease kind) and the data-submission add-on (DataSet).
     void DataSet(SimulationSort sort, int filter, bool dataAddOn);
+    // The same rows and running totals as DataSet, in the order read and
+    // without the texts of the cells (rows' cells stay empty): for the
+    // summary over months, which needs the figures only.
+    void Totals(int filter, bool dataAddOn);
 
     const QString& month() const { return m_month; }
     // The month's headers added up over the payer kinds.
@@ -121,6 +128,8 @@ public:
     bool SaveCsv(const QString& path, QString& error) const;
 
 private:
+    void rebuild(const TKnjInfList& receipts, int filter, bool dataAddOn, bool withTexts);
+
     TFBDataAccess& m_clinic;
     QString m_month;
     int m_headerCount = 0;

@@ -115,11 +115,31 @@ void SimulationYear::DataSet(const QString& first, const QString& last, int filt
     m_totals.positivePercent = m_totals.differencePercent;
     m_patientMonths.clear();
     const QStringList months = monthsBetween(first, last);
+    if (months.isEmpty())
+        return;
+
+    // The range's headers and target receipts read at once, then handed to
+    // each month's list, which computes the month as it does on its screen.
+    QHash<QString, TReceHeaderList> headers;
+    TReceHeaderList allHeaders;
+    m_clinic.IFMakeRHList(QString(), allHeaders);
+    for (const TReceHeader& header : allHeaders) {
+        if (header.SRYNGT >= first && header.SRYNGT <= last)
+            headers[header.SRYNGT].append(header);
+    }
+    QHash<QString, TKnjInfList> receipts;
+    {
+        TKnjInfList all;
+        m_clinic.IFMakeKJListOfMonths(first, last, all);
+        for (TKnjInf& receipt : all)
+            receipts[receipt.SRYNGT].append(std::move(receipt));
+    }
+
     SimulationList list(m_clinic);
     int done = 0;
     for (const QString& month : months) {
-        list.load(month);
-        list.DataSet(SimulationSort::ChartAscending, filter, dataAddOn);
+        list.setMonth(month, headers.value(month), receipts.take(month));
+        list.Totals(filter, dataAddOn);
         const SimulationMonthSummary summary = SimulationMonthSummary::of(list);
         m_months.append(summary);
         m_totals.add(summary);

@@ -52,7 +52,7 @@ bool isSignedYenColumn(int column) {
 QString gridCaption(const QString& caption) {
     QString text = caption;
     text.replace(QLatin1Char(' '), QLatin1Char('\n'));
-    if (text == QLatin1String("総レセプト件数"))
+    if (text == QStringLiteral("総レセプト件数"))
         return QStringLiteral("総レセプト\n件数");
     return text;
 }
@@ -94,7 +94,9 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
     double lowest = 0;
     double highest = 0;
     for (const SimulationMonthSummary& m : year.months()) {
-        labels.append(m.imported ? shortMonth(m.month) : shortMonth(m.month) + QStringLiteral("\n取込なし"));
+        // Axis labels are rich text: a missing month says so on a second line.
+        labels.append(m.imported ? shortMonth(m.month)
+                                 : shortMonth(m.month) + QStringLiteral("<br>取込なし"));
         const double yen = m.imported ? double(m.differenceYen) : 0.0;
         blue->append(yen >= 0 ? yen : 0);
         red->append(yen < 0 ? yen : 0);
@@ -363,6 +365,8 @@ void TfrmSimulationYear::fillGrid() {
     for (int r = 0; r < months.size(); ++r)
         fillRow(r, SimulationYear::rowCells(months.at(r)), !months.at(r).imported, false);
     fillRow(int(months.size()), m_year.totalsCells(), false, true);
+    // Every caption and figure whole: the columns take their contents' width.
+    m_grid->resizeColumnsToContents();
     m_grid->setUpdatesEnabled(true);
 }
 
@@ -516,9 +520,12 @@ void TfrmSimulationYear::paintPages(QPrinter& printer) {
         printer.newPage();
         at = 0;
     }
-    const QSizeF chartSize(1200, 480);
-    const double chartWidth = std::min(width, (height - at) * chartSize.width() / chartSize.height());
-    const QRectF target(0, px(at), px(chartWidth), px(chartWidth * chartSize.height() / chartSize.width()));
+    // The chart fills the width and the rest of the page (at most half the
+    // page high), drawn at four scene units a millimetre so its texts keep
+    // the size they have on the screen.
+    const double chartHeight = std::min(height - at, height / 2);
+    const QSizeF chartSize(width * 4, chartHeight * 4);
+    const QRectF target(0, px(at), px(width), px(chartHeight));
     QGraphicsScene scene;
     QChart* chart = simulationYearChart(m_year, m_showValues->isChecked());
     chart->setGeometry(QRectF(QPointF(0, 0), chartSize));

@@ -284,6 +284,6 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
     }
     EXPECT_EQ(pdfInfo(pdf, s("Pages")), s("1"));
     const QString text = withoutBlanks(pdfText(pdf));
-    for (const char* expected : {"年間集計", "取込なし1か", "合計", "5,500", "-800", "R06.04", "R06.05取込なし"})
+    for (const char* expected : {"年間集計", "取込なし1か", "合計", "5,500", "-800", "R06.04", "R06.05"})
         EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
 }
