@@ -229,6 +229,7 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
         r.BKBN = 1;
         r.FTN = 30;
         r.TEN1 = ten1;
+        r.TEN2 = 50; // counted only with the add-on
         r.TEN3 = included;
         r.TEN6 = 3000;
         addKnj(r);
@@ -268,6 +269,17 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
     EXPECT_EQ(grid.item(0, 1)->text(), QString());
     EXPECT_EQ(grid.item(0, summaryDifferenceColumn)->text(), s("0"));
     screen.setFilter(0);
+
+    // The month's list opens with the summary's filter and add-on choice.
+    TfrmKnjList june(access, 1);
+    june.setConditions(2, true);
+    june.InitSet(s("202406"));
+    EXPECT_TRUE(june.list().rows().isEmpty()); // no hypertension receipt
+    june.setConditions(1, true);
+    ASSERT_EQ(june.list().rows().size(), 1);
+    EXPECT_EQ(june.list().rows().first().cells.at(6), s("50")); // TEN2, shown with the add-on only
+    EXPECT_TRUE(child<QCheckBox>(june, "CheckBox1").isChecked());
+    EXPECT_TRUE(child<QRadioButton>(june, "rbFilter1").isChecked());
 
     // A missing month does not open a list.
     screen.OpenMonth(1);
