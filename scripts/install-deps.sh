@@ -14,7 +14,7 @@ packages=(
   postgresql
   fonts-ipaexfont-mincho fonts-ipaexfont-gothic
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-apps imagemagick poppler-utils
+  xvfb xauth x11-apps imagemagick poppler-utils xdotool
   procps iproute2
 )
 

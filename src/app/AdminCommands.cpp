@@ -288,9 +288,15 @@ QList<AdminCommand> adminCommands() {
          importReceiptsCommand},
         {QStringLiteral("simulate"),
          QStringLiteral(
-             "simulate MONTH [--revision 1|2|3] [--data-add-on] [--filter 0-3] --csv FILE [--home DIR]"
-             "   writes the month's simulation list as CSV"),
+             "simulate MONTH [--revision 1|2|3] [--data-add-on] [--filter 0-3] [--csv FILE] [--pdf FILE] "
+             "[--home DIR]   writes the month's simulation list as CSV and/or as the printed list (PDF)"),
          simulateCommand},
+        {QStringLiteral("simulate-year"),
+         QStringLiteral(
+             "simulate-year FROM TO [--revision 1|2|3] [--data-add-on] [--filter 0-3] [--min-months N] "
+             "--csv FILE [--home DIR]   writes the simulation summed up per month from FROM to TO "
+             "(yyyymm) as CSV"),
+         simulateYearCommand},
         {QStringLiteral("orca-export"),
          QStringLiteral("orca-export --month YYYYMM --payer 1|2|6 [--home DIR]   writes the month's receipt "
                         "file (社保 1, 国保 2, 後期高齢者 6) from the ORCA database into the program folder"),

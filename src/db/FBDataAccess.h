@@ -131,6 +131,12 @@ public:
     bool IFInsKnjInf(const TKnjInf& pclKnjInf);
     bool IFDelKnjInf(const TKnjInf& pclKnjInf);
     bool IFDelKnjInf2();
+    // The target receipts of the months pstFirst to pstLast ("yyyymm") with
+    // the columns the simulation's figures come from (SRYNGT, SNSKBN,
+    // RECESBT, PATIENT_NO, BKBN, KOHI, FTN, TEN1 to TEN7), in no particular
+    // order; SortKbn and Sagaku as IFMakeKJList, the other fields left empty.
+    // For the summary over months: one statement instead of one per month.
+    bool IFMakeKJListOfMonths(const QString& pstFirst, const QString& pstLast, TKnjInfList& plsList);
 
 private:
     // The statement conventions on the clinic connection, with empty texts

@@ -190,6 +190,17 @@ bool TFBDataAccess::IFMakeKJList2(const QString& pstPatient_No, TKnjInfList& pls
                         {{QStringLiteral("sData1"), pstPatient_No}}, plsList);
 }
 
+bool TFBDataAccess::IFMakeKJListOfMonths(const QString& pstFirst, const QString& pstLast,
+                                         TKnjInfList& plsList) {
+    // The columns not selected are left empty by the reader.
+    return appendKnjInf(
+        connection(),
+        QStringLiteral("SELECT \"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", \"BKBN\", "
+                       "\"KOHI\", \"FTN\", \"TEN1\", \"TEN2\", \"TEN3\", \"TEN4\", \"TEN5\", "
+                       "\"TEN6\", \"TEN7\"\nFROM \"KNJINF\" where \"SRYNGT\" between :sData1 and :sData2"),
+        {{QStringLiteral("sData1"), pstFirst}, {QStringLiteral("sData2"), pstLast}}, plsList);
+}
+
 namespace clinicrows {
 
 QString knjInfInsertStatement() {

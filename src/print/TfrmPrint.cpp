@@ -29,6 +29,16 @@ QString simulationTotalText(const TRepHeader& total, bool withCommas) {
     return withCommas ? text.trimmed() : text;
 }
 
+void fillSimulationList(Report& report, const QStringList& titles, const QList<TRepHeader>& totals,
+                        const ReportDataset& rows) {
+    const char* const headerObjects[] = {"M1", "M2", "M3", "M4", "M5", "M6", "M9"};
+    for (qsizetype i = 0; i < 7; ++i)
+        report.setText(QLatin1String(headerObjects[i]), titles.value(i));
+    report.setText(QStringLiteral("M7"), simulationTotalText(totals.value(0), false));
+    report.setText(QStringLiteral("M8"), simulationTotalText(totals.value(1), true));
+    report.setDataset(rows);
+}
+
 TfrmPrint::TfrmPrint()
     : m_frxReport1(loadPlanSheet(PlanSheet::Sheet2022)),
       m_frxReport2(loadPrintTemplate(QStringLiteral("simulation_list.json"))) {}
@@ -60,12 +70,7 @@ bool TfrmPrint::PrintSet2(const QString& pstFile, const QStringList& plsHeader,
     m_frxReport2 = loadPrintTemplate(QStringLiteral("simulation_list.json"));
     ReportDataset rows;
     if (OpenMDB(pstFile) && readReportTable(*m_reportConnection, rows, nullptr)) {
-        const char* const headerObjects[] = {"M1", "M2", "M3", "M4", "M5", "M6", "M9"};
-        for (qsizetype i = 0; i < 7; ++i)
-            m_frxReport2.setText(QLatin1String(headerObjects[i]), plsHeader.value(i));
-        m_frxReport2.setText(QStringLiteral("M7"), simulationTotalText(plsGokei.value(0), false));
-        m_frxReport2.setText(QStringLiteral("M8"), simulationTotalText(plsGokei.value(1), true));
-        m_frxReport2.setDataset(rows);
+        fillSimulationList(m_frxReport2, plsHeader, plsGokei, rows);
     }
     PrintJobRequest request;
     request.prtKbn = kPrintPreview;

@@ -59,4 +59,10 @@ private:
 // total that is not a whole number is printed as it is.
 QString simulationTotalText(const TRepHeader& total, bool withCommas);
 
+// Fills the simulation list template (simulation_list.json) as PrintSet2
+// does: the seven title lines, the two total records and the rows (columns
+// LINE1 to LINE15 of the report table).
+void fillSimulationList(Report& report, const QStringList& titles, const QList<TRepHeader>& totals,
+                        const ReportDataset& rows);
+
 } // namespace tesmarin

@@ -1,5 +1,6 @@
 #include "receipts/SimulationList.h"
 
+#include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "patients/PatientSelection.h"
@@ -121,15 +122,22 @@ void sortSimulationReceipts(TKnjInfList& receipts, SimulationSort sort) {
 SimulationList::SimulationList(TFBDataAccess& clinic) : m_clinic(clinic) {}
 
 void SimulationList::load(const QString& month) {
+    TReceHeaderList headers;
+    TKnjInfList receipts;
+    if (!month.trimmed().isEmpty()) {
+        m_clinic.IFMakeRHList(month, headers);
+        m_clinic.IFMakeKJList(month, receipts);
+    }
+    setMonth(month, headers, std::move(receipts));
+}
+
+void SimulationList::setMonth(const QString& month, const TReceHeaderList& headers, TKnjInfList receipts) {
     m_month = month;
     m_header = TReceHeader();
     m_header.SRYNGT = month;
     m_headerCount = 0;
     for (QString& name : m_fileNames)
         name.clear();
-    TReceHeaderList headers;
-    if (!month.trimmed().isEmpty())
-        m_clinic.IFMakeRHList(month, headers);
     for (const TReceHeader& h : headers) {
         ++m_headerCount;
         m_header.GKNS += h.GKNS;
@@ -149,9 +157,7 @@ void SimulationList::load(const QString& month) {
         else if (h.SNSKBN == QLatin1String("6"))
             m_fileNames[2] = h.FNAME_3;
     }
-    m_receipts.clear();
-    if (!month.trimmed().isEmpty())
-        m_clinic.IFMakeKJList(month, m_receipts);
+    m_receipts = std::move(receipts);
 }
 
 QString SimulationList::storedFileName(const QString& payerKind) const {
@@ -165,45 +171,63 @@ QString SimulationList::storedFileName(const QString& payerKind) const {
 }
 
 void SimulationList::DataSet(SimulationSort sort, int filter, bool dataAddOn) {
+    TKnjInfList sorted = m_receipts;
+    sortSimulationReceipts(sorted, sort);
+    rebuild(sorted, filter, dataAddOn, true);
+}
+
+void SimulationList::Totals(int filter, bool dataAddOn) {
+    rebuild(m_receipts, filter, dataAddOn, false);
+}
+
+void SimulationList::rebuild(const TKnjInfList& receipts, int filter, bool dataAddOn, bool withTexts) {
     m_rows.clear();
+    m_rows.reserve(receipts.size());
     std::fill(std::begin(m_kinds), std::end(m_kinds), 0);
     m_ten8 = 0;
     m_ten10 = 0;
     m_positiveCount = 0;
-    TKnjInfList sorted = m_receipts;
-    sortSimulationReceipts(sorted, sort);
-    for (const TKnjInf& r : sorted) {
+    m_currentSum = 0;
+    m_replacedSum = 0;
+    m_copaymentSum = 0;
+    for (const TKnjInf& r : receipts) {
         if (filter >= 1 && filter <= 3 && r.BKBN != filter)
             continue;
         SimulationRow row;
         row.receipt = r;
         row.replacement = replacementOf(r, dataAddOn);
         const ReceiptReplacement& x = row.replacement;
-        const bool showsRate = r.FTN > 0 && r.KOHI.isEmpty();
-        row.cells = {
-            r.PATIENT_NO,
-            r.PATIENT_NM,
-            r.KOHI,
-            showsRate ? QString::number(r.FTN).left(1) + QStringLiteral("割") : QString(),
-            diseaseKindName(r.BKBN),
-            QString::number(r.TEN1),
-            dataAddOn ? QString::number(r.TEN2) : QStringLiteral("0"),
-            separated(r.TEN3),
-            separated(r.TEN4),
-            separated(r.TEN5),
-            separated(r.TEN6),
-            separated(x.replaced),
-            separated(x.differenceYen) + QStringLiteral("円"),
-            x.publicExpense ? QStringLiteral("-") : separated(x.copaymentChange) + QStringLiteral("円"),
-        };
+        if (withTexts) {
+            const bool showsRate = r.FTN > 0 && r.KOHI.isEmpty();
+            row.cells = {
+                r.PATIENT_NO,
+                r.PATIENT_NM,
+                r.KOHI,
+                showsRate ? QString::number(r.FTN).left(1) + QStringLiteral("割") : QString(),
+                diseaseKindName(r.BKBN),
+                QString::number(r.TEN1),
+                dataAddOn ? QString::number(r.TEN2) : QStringLiteral("0"),
+                separated(r.TEN3),
+                separated(r.TEN4),
+                separated(r.TEN5),
+                separated(r.TEN6),
+                separated(x.replaced),
+                separated(x.differenceYen) + QStringLiteral("円"),
+                x.publicExpense ? QStringLiteral("-") : separated(x.copaymentChange) + QStringLiteral("円"),
+            };
+        }
         if (r.BKBN >= 1 && r.BKBN <= 3)
             ++m_kinds[r.BKBN - 1];
         m_ten8 += x.difference;
+        m_currentSum += x.current;
+        m_replacedSum += x.replaced;
+        if (!x.publicExpense)
+            m_copaymentSum += x.copaymentChange;
         if (x.difference > 0) {
             m_ten10 += x.difference;
             ++m_positiveCount;
         }
-        m_rows.append(row);
+        m_rows.append(std::move(row));
     }
 }
 
@@ -255,6 +279,39 @@ QString SimulationList::positiveDifferenceText() const {
                           m_positiveCount);
 }
 
+QString simulationFilterCaption(int filter) {
+    return filter >= 1 && filter <= 3 ? diseaseKindName(filter) : QStringLiteral("全て");
+}
+
+QStringList SimulationList::printTitles(int filter, bool dataAddOn) const {
+    return {IFGetHzk3(m_month),
+            totalReceiptsText(),
+            totalPointsText(),
+            alreadyBilledText(),
+            alreadyBilledDetailText(),
+            targetCountText(),
+            QStringLiteral("対象患者リスト　") + simulationFilterCaption(filter) + QStringLiteral("   ") +
+                (dataAddOn ? QStringLiteral("外来データ提供加算あり")
+                           : QStringLiteral("外来データ提供加算なし"))};
+}
+
+QList<TRepHeader> SimulationList::printTotals() const {
+    const qint64 gtns = qint64(m_header.GTNS) * 10;
+    TRepHeader whole;
+    whole.Gokei1 = SetComma(m_ten8 * 10);
+    whole.Gokei2 = differencePercent();
+    whole.Gokei3 = whole.Gokei1;
+    whole.Gokei4 = SetComma(gtns);
+    whole.Gokei5 = SetComma(shownCount());
+    TRepHeader positive;
+    positive.Gokei1 = QString::number(m_ten10 * 10);
+    positive.Gokei2 = positivePercent();
+    positive.Gokei3 = positive.Gokei1;
+    positive.Gokei4 = QString::number(gtns);
+    positive.Gokei5 = QString::number(m_positiveCount);
+    return {whole, positive};
+}
+
 QStringList SimulationList::csvLines() const {
     QStringList lines{simulationCsvHeader()};
     for (const SimulationRow& row : m_rows)
@@ -263,6 +320,10 @@ QStringList SimulationList::csvLines() const {
 }
 
 bool SimulationList::SaveCsv(const QString& path, QString& error) const {
+    return writeCsvFile(path, csvLines(), error);
+}
+
+bool writeCsvFile(const QString& path, const QStringList& lines, QString& error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("CSVファイルを作成できません: ") + path + QStringLiteral("\n") +
@@ -270,7 +331,7 @@ bool SimulationList::SaveCsv(const QString& path, QString& error) const {
         return false;
     }
     QStringEncoder encoder("CP932");
-    for (const QString& line : csvLines()) {
+    for (const QString& line : lines) {
         const QByteArray bytes = encoder.encode(line + QStringLiteral("\r\n"));
         if (file.write(bytes) != bytes.size()) {
             error = QStringLiteral("CSVファイルを書き込めません: ") + path + QStringLiteral("\n") +

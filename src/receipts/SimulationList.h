@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ClinicRecords.h"
+#include "db/MasterRecords.h"
 
 #include <QList>
 #include <QString>
@@ -54,6 +55,10 @@ QString simulationCsvHeader();
 // put in double quotes, a quote inside doubled, so every line keeps its
 // field count.
 QString csvLine(const QStringList& fields);
+// Writes the lines, each ended with CR LF, in CP932 (Shift_JIS) as one
+// complete file (an existing file is replaced only when all is written);
+// false with a Japanese reason.
+bool writeCsvFile(const QString& path, const QStringList& lines, QString& error);
 
 // The simulation list of one month (TfrmKnjList and its revisions): the
 // month's header totals, the target receipts sorted and filtered, the
@@ -66,10 +71,17 @@ public:
     // Reads the month's headers and target receipts (IFMakeRHList,
     // IFMakeKJList); raises DbError when the database cannot be read.
     void load(const QString& month);
+    // The same from rows read elsewhere: the month's headers and its target
+    // receipts (the summary over months reads many months at once).
+    void setMonth(const QString& month, const TReceHeaderList& headers, TKnjInfList receipts);
 
     // Rebuilds the rows with the sort order, the disease filter (0 all, 1 to
     // 3 one disease kind) and the data-submission add-on (DataSet).
     void DataSet(SimulationSort sort, int filter, bool dataAddOn);
+    // The same rows and running totals as DataSet, in the order read and
+    // without the texts of the cells (rows' cells stay empty): for the
+    // summary over months, which needs the figures only.
+    void Totals(int filter, bool dataAddOn);
 
     const QString& month() const { return m_month; }
     // The month's headers added up over the payer kinds.
@@ -88,6 +100,11 @@ public:
     qint64 differenceSum() const { return m_ten8; }       // ginTen8, points
     qint64 positiveSum() const { return m_ten10; }        // ginTen10, points
     int positiveCount() const { return m_positiveCount; } // ginKns
+    qint64 currentSum() const { return m_currentSum; }    // column 12 added up, points
+    qint64 replacedSum() const { return m_replacedSum; }  // column 13 added up, points
+    // Column 15 added up: the co-payment changes of the rows without public
+    // expense (the rows that show "-" there have none), yen.
+    qint64 copaymentChangeSum() const { return m_copaymentSum; }
 
     // The total boxes; the first four are empty without a header.
     QString totalReceiptsText() const;       // 総レセプト件数
@@ -100,12 +117,19 @@ public:
     QString differencePercent() const;
     QString positivePercent() const;
 
+    // What the 印刷 button prints: the seven title lines (the filter's
+    // caption by its number, the add-on choice) and the two total records.
+    QStringList printTitles(int filter, bool dataAddOn) const;
+    QList<TRepHeader> printTotals() const;
+
     // The CSV lines: the header and one line per row shown.
     QStringList csvLines() const;
     // Writes the CSV file in CP932; false with a Japanese reason.
     bool SaveCsv(const QString& path, QString& error) const;
 
 private:
+    void rebuild(const TKnjInfList& receipts, int filter, bool dataAddOn, bool withTexts);
+
     TFBDataAccess& m_clinic;
     QString m_month;
     int m_headerCount = 0;
@@ -117,7 +141,14 @@ private:
     qint64 m_ten8 = 0;
     qint64 m_ten10 = 0;
     int m_positiveCount = 0;
+    qint64 m_currentSum = 0;
+    qint64 m_replacedSum = 0;
+    qint64 m_copaymentSum = 0;
 };
+
+// "全て", "糖尿病", "高血圧症", "脂質異常症": the captions of the disease
+// filter 0 to 3 (対象患者リスト).
+QString simulationFilterCaption(int filter);
 
 // Sorts the receipts in the list's order.
 void sortSimulationReceipts(TKnjInfList& receipts, SimulationSort sort);

@@ -352,18 +352,15 @@ void TfrmKnjList::SaveCsv() {
         messenger().show(QStringLiteral("エラー"), error, MessageIcon::Error);
 }
 
-QStringList TfrmKnjList::printTitles() const {
-    const QString filter = m_filterGroup->checkedButton() != nullptr ? m_filterGroup->checkedButton()->text()
-                                                                     : QStringLiteral("全て");
-    return {m_monthLabel->text(),
-            m_totalReceipts->text(),
-            m_totalPoints->text(),
-            m_alreadyBilled->text(),
-            m_alreadyBilledDetail->text(),
-            m_targetCount->text(),
-            QStringLiteral("対象患者リスト　") + filter + QStringLiteral("   ") +
-                (m_dataAddOn->isChecked() ? QStringLiteral("外来データ提供加算あり")
-                                          : QStringLiteral("外来データ提供加算なし"))};
+void TfrmKnjList::setConditions(int filter, bool dataAddOn) {
+    m_filter = filter >= 0 && filter <= 3 ? filter : 0;
+    m_filterGroup->button(m_filter)->setChecked(true);
+    const bool first = bFirst;
+    bFirst = false; // the list is built once, by InitSet or here
+    m_dataAddOn->setChecked(dataAddOn);
+    bFirst = first;
+    if (bFirst)
+        DataSet();
 }
 
 void TfrmKnjList::PrintList() {
@@ -383,21 +380,9 @@ void TfrmKnjList::PrintList() {
             report->InsRep(rep);
         }
     }
-    const qint64 gtns = qint64(m_list.header().GTNS) * 10;
-    TRepHeader whole;
-    whole.Gokei1 = SetComma(m_list.differenceSum() * 10);
-    whole.Gokei2 = m_list.differencePercent();
-    whole.Gokei3 = whole.Gokei1;
-    whole.Gokei4 = SetComma(gtns);
-    whole.Gokei5 = SetComma(m_list.shownCount());
-    TRepHeader positive;
-    positive.Gokei1 = QString::number(m_list.positiveSum() * 10);
-    positive.Gokei2 = m_list.positivePercent();
-    positive.Gokei3 = positive.Gokei1;
-    positive.Gokei4 = QString::number(gtns);
-    positive.Gokei5 = QString::number(m_list.positiveCount());
     TfrmPrint print;
-    print.PrintSet2(settings::readText(settings::param::DATAREP).trimmed(), printTitles(), {whole, positive});
+    print.PrintSet2(settings::readText(settings::param::DATAREP).trimmed(),
+                    m_list.printTitles(m_filter, m_dataAddOn->isChecked()), m_list.printTotals());
 }
 
 } // namespace tesmarin

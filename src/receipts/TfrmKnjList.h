@@ -29,6 +29,9 @@ public:
     void DspSet(const QString& month);
     // The set-up of DspSet without the modal loop.
     void InitSet(const QString& month);
+    // Sets the disease filter (0 all, 1 to 3) and the add-on box, as a
+    // screen that opens the list for a month it has summarised asks.
+    void setConditions(int filter, bool dataAddOn);
     // Rebuilds the grid with the current sort, filter and add-on box.
     void DataSet();
     void SaveCsv();
@@ -47,7 +50,6 @@ private:
     void cellClicked(int row, int column);
     void selectAll();
     int firstMarkedRow() const;
-    QStringList printTitles() const;
 
     SharedAccess& m_access;
     int m_revision;

@@ -7,6 +7,7 @@
 #include "receipts/ReceiptSettings.h"
 #include "receipts/TfrmGraph.h"
 #include "receipts/TfrmKnjList.h"
+#include "receipts/TfrmSimulationYear.h"
 #include "ui/FileDialog.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,13 @@ TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent)
     });
     top->addWidget(graph);
     top->addWidget(run);
+    auto* year = new QPushButton(QStringLiteral("年間集計"));
+    year->setObjectName(QStringLiteral("btnYear"));
+    connect(year, &QPushButton::clicked, this, [this] {
+        TfrmSimulationYear summary(m_access, this);
+        summary.DspSet();
+    });
+    top->addWidget(year);
     auto* closeButton = new QPushButton(QStringLiteral("閉じる"));
     closeButton->setObjectName(QStringLiteral("btnClose"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);

@@ -2,6 +2,7 @@
 // list, the simulation list (sort, filter, marks, red differences, CSV),
 // the receipt detail and the longitudinal view, and the graph.
 
+#include "PdfTools.h"
 #include "ReceiptTestSupport.h"
 #include "core/Clock.h"
 #include "db/FBDataAccess.h"
@@ -9,9 +10,11 @@
 #include "receipts/TfrmJyuran.h"
 #include "receipts/TfrmKnjList.h"
 #include "receipts/TfrmReceIchiran.h"
+#include "receipts/TfrmSimulationYear.h"
 #include "receipts/TfrmSyosaiLight.h"
 #include "ui/FileDialog.h"
 
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -21,9 +24,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedBarSeries>
 #include <QTableWidget>
+#include <tuple>
 
 using namespace tesmarin;
 using namespace tesmarin::test;
@@ -202,4 +208,94 @@ TEST_F(ReceiptScreens, GraphShowsBandsAndPrintsTheChartAsAPicture) {
         graph.paintChartPage(painter, painter.viewport());
     }
     EXPECT_GT(QFile(pdf).size(), 1000);
+}
+
+TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
+    // April +5,500 yen, June -800 yen, May not imported.
+    for (const auto& [month, ten1, included] :
+         {std::tuple{"202404", 620, 70}, std::tuple{"202406", 720, 800}}) {
+        TReceHeader h;
+        h.SRYNGT = s(month);
+        h.SNSKBN = s("1");
+        h.GKNS = 10;
+        h.GTNS = 20000;
+        addHeader(h);
+        TKnjInf r;
+        r.SRYNGT = s(month);
+        r.SNSKBN = s("1");
+        r.RECESBT = s("1112");
+        r.PATIENT_NO = s("11");
+        r.PATIENT_NM = s("損　一");
+        r.BKBN = 1;
+        r.FTN = 30;
+        r.TEN1 = ten1;
+        r.TEN2 = 50; // counted only with the add-on
+        r.TEN3 = included;
+        r.TEN6 = 3000;
+        addKnj(r);
+    }
+    TfrmReceIchiran months(access);
+    EXPECT_FALSE(child<QPushButton>(months, "btnYear").isHidden());
+
+    TfrmSimulationYear screen(access);
+    screen.InitSet();
+    QTableWidget& grid = screen.grid();
+    ASSERT_EQ(grid.rowCount(), 4); // April, May, June, totals
+    EXPECT_EQ(column(grid, 0),
+              (QStringList{s("令和06年04月"), s("令和06年05月"), s("令和06年06月"), s("合計")}));
+    EXPECT_EQ(grid.item(1, 1)->text(), s("取込なし"));
+    EXPECT_EQ(grid.item(1, summaryDifferenceColumn)->text(), QString());
+    EXPECT_EQ(grid.item(0, summaryDifferenceColumn)->text(), s("5,500"));
+    EXPECT_EQ(grid.item(2, summaryDifferenceColumn)->text(), s("-800"));
+    EXPECT_EQ(grid.item(2, summaryDifferenceColumn)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(grid.item(3, summaryDifferenceColumn)->text(), s("4,700"));
+    EXPECT_EQ(screen.patientsText(), s("対象患者数（実人数）：1人    3か月以上対象の患者：0人"));
+    screen.setMinMonths(2);
+    EXPECT_EQ(screen.patientsText(), s("対象患者数（実人数）：1人    2か月以上対象の患者：1人"));
+
+    // One bar per month: blue above zero, red below, none for May.
+    const auto* series = qobject_cast<QStackedBarSeries*>(screen.chartView().chart()->series().value(0));
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->barSets().size(), 2);
+    QBarSet* blue = series->barSets().at(0);
+    QBarSet* red = series->barSets().at(1);
+    EXPECT_EQ(blue->color(), QColor(Qt::blue));
+    EXPECT_EQ(red->color(), QColor(Qt::red));
+    EXPECT_EQ((QList<double>{blue->at(0), blue->at(1), blue->at(2)}), (QList<double>{5500, 0, 0}));
+    EXPECT_EQ((QList<double>{red->at(0), red->at(1), red->at(2)}), (QList<double>{0, 0, -800}));
+
+    // A filter that leaves no receipt keeps the months imported, with zeros.
+    screen.setFilter(3);
+    EXPECT_EQ(grid.item(0, 1)->text(), QString());
+    EXPECT_EQ(grid.item(0, summaryDifferenceColumn)->text(), s("0"));
+    screen.setFilter(0);
+
+    // The month's list opens with the summary's filter and add-on choice.
+    TfrmKnjList june(access, 1);
+    june.setConditions(2, true);
+    june.InitSet(s("202406"));
+    EXPECT_TRUE(june.list().rows().isEmpty()); // no hypertension receipt
+    june.setConditions(1, true);
+    ASSERT_EQ(june.list().rows().size(), 1);
+    EXPECT_EQ(june.list().rows().first().cells.at(6), s("50")); // TEN2, shown with the add-on only
+    EXPECT_TRUE(child<QCheckBox>(june, "CheckBox1").isChecked());
+    EXPECT_TRUE(child<QRadioButton>(june, "rbFilter1").isChecked());
+
+    // A missing month does not open a list.
+    screen.OpenMonth(1);
+    EXPECT_EQ(messages.texts(), QStringList{s("令和06年05月のレセプトは取り込まれていません。")});
+
+    // The print: title, the months and the chart on one page.
+    const QString pdf = folder.filePath(s("year.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        screen.paintPages(printer);
+    }
+    EXPECT_EQ(pdfInfo(pdf, s("Pages")), s("1"));
+    const QString text = withoutBlanks(pdfText(pdf));
+    for (const char* expected : {"年間集計", "取込なし1か", "合計", "5,500", "-800", "R06.04", "R06.05"})
+        EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
 }

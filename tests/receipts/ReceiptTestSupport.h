@@ -42,4 +42,7 @@ QByteArray cp932(const QString& text);
 QString reLine(const QString& type, const QString& month, const QString& name, const QString& chartNo,
                const QString& birthday = QStringLiteral("19600415"), int sex = 1);
 
+// Splits a CSV line with double-quoted fields (a doubled quote inside).
+QStringList csvFields(const QString& line);
+
 } // namespace tesmarin::test

@@ -39,35 +39,6 @@ TKnjInf receipt(const QString& no, int kind, int ten6, int ten1, int included, i
     return r;
 }
 
-// Splits a CSV line with double-quoted fields.
-QStringList csvFields(const QString& line) {
-    QStringList fields;
-    QString current;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-                current += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                current += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            fields.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    fields.append(current);
-    return fields;
-}
-
 class Simulation : public ReceiptDatabaseTest {
 protected:
     void SetUp() override {
