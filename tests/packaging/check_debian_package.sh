@@ -143,6 +143,22 @@ fi
 for made in user.ini TESMARIN.FDB TMST.FDB TRD/Data.Rep; do
   [ -s "$home/$made" ] || fail "init did not make $made"
 done
+# A folder shared by a group, as the package makes /var/lib/tesmarin: what
+# init makes there is the group's as much as the owner's.
+shared="$work/shared"
+mkdir -p "$shared"
+chmod 2770 "$shared"
+if ! (umask 022 && "$bin/tesmarin-admin" init --home "$shared" >"$work/init-shared.log" 2>&1); then
+  cat "$work/init-shared.log"
+  fail "tesmarin-admin init in a group-shared folder failed"
+fi
+for made in user.ini TESMARIN.FDB TMST.FDB TRD/Data.Rep Log; do
+  mode=$(stat -c %A "$shared/$made" 2>/dev/null)
+  case "$made:$mode" in
+    Log:drwxrws---|*:-rw-rw----) ;;
+    *) fail "$made in the shared folder has mode '$mode'" ;;
+  esac
+done
 # TESMARIN_HOME chooses the folder too (before the package's default).
 if ! TESMARIN_HOME="$home" "$bin/tesmarin-admin" print-sample --revision 2 --pdf "$work/sample.pdf" \
     >"$work/print.log" 2>&1; then
