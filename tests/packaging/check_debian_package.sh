@@ -60,6 +60,7 @@ expect_file /lib/systemd/system/tesmarin-backup.timer
 expect_file /usr/lib/tmpfiles.d/tesmarin.conf
 expect_file /usr/share/man/man1/tesmarin.1.gz
 expect_file /usr/share/man/man8/tesmarin-admin.8.gz
+expect_file /usr/share/man/man8/tesmarin-restore.8.gz
 expect_file /usr/share/doc/tesmarin/copyright
 expect_file /usr/share/doc/tesmarin/changelog.gz
 # The program folder is made by the maintainer script, never shipped: dpkg
