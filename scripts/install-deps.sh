@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick poppler-utils xdotool
   procps iproute2
+  # manual pages (made with scdoc) and the checks of the Debian package
+  scdoc man-db lintian
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "app/AdminCommands.h"
 
+#include "ProgramSynopsis.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
@@ -325,9 +326,14 @@ int runAdmin(const QStringList& arguments, const QString& executableFolder, QTex
 
     const QList<AdminCommand> commands = adminCommands();
     if (rest.isEmpty() || rest.first() == QLatin1String("--help") || rest.first() == QLatin1String("help")) {
-        out << "usage: tesmarin-admin COMMAND [options]" << Qt::endl;
+        // The synopsis is the one of the manual page (docs/man).
+        out << "使い方:" << Qt::endl;
+        for (const char* line : synopsis::tesmarinAdmin)
+            out << "  " << QString::fromUtf8(line) << Qt::endl;
+        out << Qt::endl << "コマンド:" << Qt::endl;
         for (const AdminCommand& command : commands)
             out << "  " << command.usage << Qt::endl;
+        out << Qt::endl << "詳しくは man 8 tesmarin-admin を見てください。" << Qt::endl;
         return rest.isEmpty() ? 2 : 0;
     }
     for (const AdminCommand& command : commands) {

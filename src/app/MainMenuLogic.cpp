@@ -93,6 +93,10 @@ bool refreshUpdaterFromDownload() {
 }
 
 MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPaths& logs) {
+    // Programs installed by the package are updated with the package: no
+    // updater is started and no reminder shown.
+    if (ProgramFolder::isPackagedInstallation())
+        return MasterUpdateOutcome::StayOpen;
     // 1. The mode; a non-number is an error the user sees.
     const QString modeText = settings::readText(settings::param::MASTER).trimmed();
     bool numeric = false;

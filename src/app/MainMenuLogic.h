@@ -51,7 +51,7 @@ QString downloadedUpdaterPath();
 // The master update (the hidden button "マスター更新"): prepares for the
 // updater according to PARAM/MASTER (1 自動更新, 0 手動更新, 2 ボタン更新)
 // and starts it in mode 1. A non-numeric PARAM/MASTER raises
-// ConversionError.
+// ConversionError. Does nothing for programs installed by the package.
 MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPaths& logs);
 
 // Result of the start-up exchange with the updater.

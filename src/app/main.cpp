@@ -1,5 +1,6 @@
 // Program entry of the desktop program.
 
+#include "ProgramSynopsis.h"
 #include "app/MainForm.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 
 using namespace tesmarin;
 
@@ -109,6 +111,17 @@ void openPatientSelection(QWidget* parent, SharedAccess& access) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // --help needs neither a display nor a database.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            // The synopsis is the one of the manual page (docs/man).
+            std::fputs("使い方:\n", stdout);
+            for (const char* line : synopsis::tesmarin)
+                std::printf("  %s\n", line);
+            std::fputs("\n詳しくは man 1 tesmarin を見てください。\n", stdout);
+            return 0;
+        }
+    }
     // First of all: the embedded engine reads its configuration once.
     if (const QString reason = useSharedEmbeddedEngine(); !reason.isEmpty())
         std::fprintf(stderr, "%s\n",

@@ -423,9 +423,10 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(fileErrorText(path, file.errorString()));
     // The settings hold the database login: a new file is readable by its
-    // owner only. A file that exists keeps its mode (QSaveFile carries it
-    // over), so an administrator's choice survives every write.
-    if (!info.exists() && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    // owner only (and the group in a shared program folder). A file that
+    // exists keeps its mode (QSaveFile carries it over), so an
+    // administrator's choice survives every write.
+    if (!info.exists() && !file.setPermissions(ProgramFolder::privateFilePermissions())) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw FileError(fileErrorText(path, reason));

@@ -1,5 +1,7 @@
 #include "db/EmbeddedEngine.h"
 
+#include "core/ProgramFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -197,11 +199,32 @@ QString prepareRoot(QString& root) {
                           configurationText(systemRoot));
 }
 
+// The lock folder of the programs installed by the package, made by the
+// package as root:tesmarin 2770.
+const QString packagedLockFolder = QStringLiteral("/run/tesmarin");
+
+// Programs installed by the package use the package's lock folder (unless
+// FIREBIRD_LOCK says otherwise): the machine's default one belongs to the
+// user who happened to create it first (or to the group of a Firebird
+// server), so the members of the group `tesmarin` could not all open the
+// databases of the shared program folder. Every packaged program makes the
+// same choice, so they all see each other's locks.
+void usePackagedLockFolder() {
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (executable.isEmpty() || !ProgramFolder::isPackagedInstallation(QFileInfo(executable).path()))
+        return;
+    if (ProgramFolder::isSharedWithGroup(packagedLockFolder))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(packagedLockFolder));
+}
+
 } // namespace
 
 QString useSharedEmbeddedEngine() {
     SetupState& setup = state();
     std::call_once(setup.once, [&setup] {
+        usePackagedLockFolder();
         QString root;
         setup.error = prepareRoot(root);
         if (!setup.error.isEmpty())

@@ -22,6 +22,9 @@ namespace tesmarin {
 // environment has it, otherwise the machine's Firebird lock folder): every
 // shared-mode engine on the computer that opens the same file must use the
 // same lock folder, or they would not see each other's locks.
+// The one exception: programs installed by the package, with FIREBIRD_LOCK
+// unset, all use the package's group folder /run/tesmarin, so that every
+// member of the group tesmarin can open the shared /var/lib/tesmarin.
 //
 // Must run before the first call into the Firebird client library; the
 // program entries call it first thing, and SqlConnection and

@@ -108,6 +108,8 @@ bool ensureReportDatabase(InstallationReport& report, const QString& path) {
                                                                        : connection.openError());
         return false;
     }
+    // Every member of a shared folder's group prints lists through it.
+    ProgramFolder::shareFileWithGroup(path);
     report.created.append(path);
     return true;
 }

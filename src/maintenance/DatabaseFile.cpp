@@ -1,6 +1,7 @@
 #include "maintenance/DatabaseFile.h"
 
 #include "core/AppSettings.h"
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
@@ -174,7 +175,8 @@ QString copyToFile(const QString& source, const QString& destination, const std:
     if (!in.open(QIODevice::ReadOnly))
         return source + QStringLiteral(": ") + in.errorString();
     QFile out(destination);
-    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // The owner's only; the group's too in a program folder shared by a group.
+    const QFileDevice::Permissions ownerOnly = ProgramFolder::privateFilePermissions();
     // A new file is created with the owner's mode from the start; one that
     // existed is narrowed before a byte is written.
     const bool opened = access == CopyAccess::OwnerOnly

@@ -1,5 +1,6 @@
 #include "maintenance/TfrmVersion.h"
 
+#include "core/ProgramFolder.h"
 #include "db/SharedAccess.h"
 #include "maintenance/VersionInfo.h"
 
@@ -42,7 +43,9 @@ TfrmVersion::TfrmVersion(TMSTDataAccess* master, TFBDataAccess* clinic, VersionS
     m_updater = makeLine("lblUpdaterVersion", this);
     m_restore = makeLine("lblRestoreVersion", this);
     m_installFolder = makeLine("lblInstallFolder", this);
-    for (QLabel* line : {m_system, m_masterVersion, m_updater, m_restore, m_installFolder})
+    m_updateNote = makeLine("lblUpdateNote", this);
+    m_updateNote->setWordWrap(true);
+    for (QLabel* line : {m_system, m_masterVersion, m_updater, m_restore, m_installFolder, m_updateNote})
         layout->addWidget(line);
     layout->addSpacing(10);
 
@@ -76,10 +79,15 @@ void TfrmVersion::FormShow() {
     m_updater->setText(lines.updater);
     m_restore->setText(lines.restore);
     m_installFolder->setText(lines.installFolder);
+    m_updateNote->setText(lines.updateNote);
+    m_updateNote->setVisible(!lines.updateNote.isEmpty());
     m_masterUpdate->setVisible(lines.showMasterUpdate);
 }
 
 void TfrmVersion::MasterUpdateClick() {
+    // Programs installed by the package are updated with the package.
+    if (ProgramFolder::isPackagedInstallation())
+        return;
     if (runButtonMasterUpdate(m_clinic, m_services.update) != ButtonUpdateOutcome::UpdaterStarted)
         return;
     // The updater replaces the program's files: this program ends.

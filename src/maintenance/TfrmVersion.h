@@ -23,7 +23,8 @@ struct VersionScreenServices {
 
 // "バージョン情報": the versions of the program, the master, the updater and
 // the restore program, the installation folder, and in the "ボタン更新"
-// mode the button that starts the updater.
+// mode the button that starts the updater; for programs installed by the
+// package, the note that program updates come with the package instead.
 class TfrmVersion : public QDialog {
 public:
     TfrmVersion(TMSTDataAccess* master, TFBDataAccess* clinic, VersionScreenServices services = {},
@@ -46,6 +47,7 @@ private:
     QLabel* m_updater = nullptr;
     QLabel* m_restore = nullptr;
     QLabel* m_installFolder = nullptr;
+    QLabel* m_updateNote = nullptr;
     QPushButton* m_masterUpdate = nullptr;
 };
 

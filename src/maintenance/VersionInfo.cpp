@@ -26,6 +26,11 @@ QString installationFolder(const QString& executableFolder) {
     return QDir::toNativeSeparators(prefix);
 }
 
+QString packagedUpdateNote() {
+    return QStringLiteral("プログラムの更新はパッケージで提供されます。新しい版のパッケージを apt "
+                          "でインストールしてください。");
+}
+
 VersionScreenLines readVersionScreenLines(TMSTDataAccess* master, TFBDataAccess* clinic) {
     VersionScreenLines lines;
     lines.system =
@@ -54,7 +59,10 @@ VersionScreenLines readVersionScreenLines(TMSTDataAccess* master, TFBDataAccess*
         } catch (const std::exception&) {
         }
     }
-    lines.showMasterUpdate = mode == 2 && installed;
+    const bool packaged = ProgramFolder::isPackagedInstallation();
+    if (packaged)
+        lines.updateNote = packagedUpdateNote();
+    lines.showMasterUpdate = mode == 2 && installed && !packaged;
     return lines;
 }
 

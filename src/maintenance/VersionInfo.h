@@ -14,8 +14,12 @@ struct VersionScreenLines {
     QString updater;       // "マスタ更新Ver. " + the updater's version
     QString restore;       // "データ復元Ver. " + the restore program's version
     QString installFolder; // "インストール先：" + the installation folder
+    // For programs installed by the package: program updates come with the
+    // package. Empty for programs built from the sources.
+    QString updateNote;
     // "マスター更新" is offered in the "ボタン更新" mode (PARAM/MASTER 2) on
-    // an installation that has its installation row.
+    // an installation that has its installation row, never to programs
+    // installed by the package (they are updated with the package).
     bool showMasterUpdate = false;
 };
 
@@ -32,6 +36,9 @@ QString installationFolder(const QString& executableFolder);
 // installation row come from the databases (either may be nullptr); a
 // database that cannot be read leaves its value empty: the screen always
 // opens.
+// What the version screen of a packaged installation says about updates.
+QString packagedUpdateNote();
+
 VersionScreenLines readVersionScreenLines(TMSTDataAccess* master, TFBDataAccess* clinic);
 
 } // namespace tesmarin

@@ -5,6 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 
 #include <QAbstractButton>
@@ -192,6 +193,33 @@ TEST(UpdaterExchange, SplitUpdateInProgressSuppressesTheMasterUpdate) {
             // The updater's libraries are prepared before the check.
             EXPECT_TRUE(QFileInfo(menu.homeFile(QStringLiteral("DLL"))).isDir());
         }
+    }
+}
+
+// Programs installed by the package are updated with the package: in no
+// mode does the start-up run the updater, complain about it or remind.
+TEST(UpdaterExchange, PackagedProgramsStartNoUpdater) {
+    const FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
+    for (const char* mode : {"0", "1", "2"}) {
+        SCOPED_TRACE(mode);
+        MenuHarness menu;
+        ASSERT_TRUE(QDir(menu.bin.path()).mkpath(QStringLiteral("usr/bin")));
+        ASSERT_TRUE(QDir(menu.bin.path()).mkpath(QStringLiteral("usr/share/tesmarin")));
+        test::writeFileBytes(menu.binFile(QStringLiteral("usr/share/tesmarin/packaged")), "package");
+        const QString packagedBin = menu.binFile(QStringLiteral("usr/bin"));
+        test::copyProgram(QStringLiteral(TESMARIN_ADMIN_EXE),
+                          QDir(packagedBin).filePath(QStringLiteral("updchk")));
+        ProgramFolder::setExecutableFolder(packagedBin); // the harness puts the previous one back
+        menu.set(settings::param::MASTER, QLatin1String(mode));
+        menu.set(settings::param::UDATE, QStringLiteral("20230101")); // a reminder would be due
+
+        auto form = menu.makeForm();
+        ASSERT_TRUE(MenuHarness::showAndSettle(*form));
+
+        EXPECT_TRUE(menu.calls.startedUpdaters.isEmpty());
+        EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(menu.calls.reminders, 0);
+        EXPECT_TRUE(form->isVisible());
     }
 }
 

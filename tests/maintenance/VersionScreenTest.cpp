@@ -159,6 +159,36 @@ TEST_F(VersionScreen, MasterUpdateButtonOnlyInButtonModeWithAnInstallationRow) {
     }
 }
 
+// Programs installed by the package (PREFIX/share/tesmarin/packaged beside
+// PREFIX/bin) are updated with the package: the screen says so and offers no
+// updater, whatever the settings; programs built from the sources keep it.
+TEST_F(VersionScreen, PackagedProgramsAreUpdatedWithThePackageNotByTheUpdater) {
+    set(settings::param::MASTER, QStringLiteral("2"));
+    addInstallationRow(0);
+    putUpdater();
+    {
+        TfrmVersion source(&master, &clinic, services);
+        EXPECT_TRUE(updateButton(source)->isVisibleTo(&source));
+        EXPECT_FALSE(source.findChild<QLabel*>(QStringLiteral("lblUpdateNote"))->isVisibleTo(&source));
+    }
+
+    ASSERT_TRUE(QDir(programs.path()).mkpath(QStringLiteral("opt/tesmarin/share/tesmarin")));
+    test::writeFileBytes(programs.filePath(QStringLiteral("opt/tesmarin/share/tesmarin/packaged")),
+                         "package");
+    TfrmVersion packaged(&master, &clinic, services);
+
+    EXPECT_FALSE(updateButton(packaged)->isVisibleTo(&packaged));
+    const auto* note = packaged.findChild<QLabel*>(QStringLiteral("lblUpdateNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(&packaged));
+    EXPECT_EQ(note->text(),
+              QStringLiteral("プログラムの更新はパッケージで提供されます。新しい版のパッケージを apt "
+                             "でインストールしてください。"));
+    packaged.MasterUpdateClick(); // even when called, nothing starts
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(quits, 0);
+}
+
 TEST_F(VersionScreen, MasterUpdateChecksTheNetworkCopiesTheLibrariesAndStartsTheUpdater) {
     set(settings::param::MASTER, QStringLiteral("2"));
     addInstallationRow(0);
