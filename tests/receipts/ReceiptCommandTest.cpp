@@ -98,6 +98,43 @@ TEST_F(ReceiptCommands, BadArgumentsAndBadFilesFailClearly) {
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char((i * 7919) % 251);
     const AdminRun noise = admin({s("import-receipts"), writeFile(s("noise.UKE"), binary)});
-    EXPECT_EQ(noise.code, 1); // no header can be written
-    EXPECT_TRUE(noise.out.contains(s("読込レセプト: 0 件"))) << noise.out.toStdString();
+    EXPECT_EQ(noise.code, 1); // no text: refused before anything is stored
+    EXPECT_TRUE(noise.err.trimmed().endsWith(s("中断: 何も登録していません（読み飛ばし 0 行）")))
+        << noise.err.toStdString();
+}
+
+// Every import ends with one line that says whether it finished: exit 0 and
+// "取込完了" with the skipped count when every line was stored or skipped
+// with its reason, exit 1 and "中断" with how far it got when it stopped.
+TEST_F(ReceiptCommands, ExitCodeAndLastLineFollowOneRuleInBothImports) {
+    const QStringList skippedLines = {
+        s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+        reLine(s("1112"), s("202406"), s("正常"), s("6001")),
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("1112"), s("202406"), s("番号なし"), QString()),
+        s("SY,2500015,20180401,1,,,01,"),
+    };
+    const QString skipped = writeReceiptFile(s("skipped.UKE"), skippedLines);
+    const QString badBytes =
+        writeFile(s("bytes.UKE"), QByteArray("IR,1,13,1,1,,X,202407,00\r\nRE,\xFC\xFC\r\n"));
+    const auto lastLine = [](const QString& text) { return text.trimmed().split(u'\n').last(); };
+    struct Case {
+        const char* command;
+        QString file;
+        int code;
+        QString last; // of the standard output (0) or the error output (1)
+    } cases[] = {
+        {"import-receipts", skipped, 0,
+         s("取込完了: 読込レセプト 2 件、登録した対象レセプト 1 件、読み飛ばし 1 行")},
+        {"import-patients", skipped, 0, s("取込完了: レセプト 2 件、読み飛ばし 1 件、登録できず 0 件")},
+        {"import-receipts", badBytes, 1, s("中断: 何も登録していません（読み飛ばし 0 行）")},
+        {"import-patients", badBytes, 1, s("中断: 何も登録していません")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.file.toStdString());
+        const AdminRun run = admin({QLatin1String(c.command), c.file});
+        EXPECT_EQ(run.code, c.code) << run.err.toStdString();
+        EXPECT_EQ(lastLine(c.code == 0 ? run.out : run.err), c.last)
+            << run.out.toStdString() << run.err.toStdString();
+    }
 }

@@ -237,3 +237,24 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
     EXPECT_EQ(stored.TEN6, 514); // the total of its HO record
     EXPECT_EQ(storedRows().filter(QRegularExpression(QStringLiteral("^K\\|"))).size(), 30);
 }
+
+// The server goes away in the middle of an import: the import stops, keeps
+// the receipts committed before, and names the cause in Japanese.
+TEST_F(ServerReceiptImport, ALostConnectionStopsTheImportAndNamesTheCause) {
+    const QString file = writeMonthFile(files.filePath(s("lost.UKE")), 12, false);
+    TFBDataAccess clinic(dataModule);
+    TMSTDataAccess master(dataModule);
+    ReceiptImporter importer(clinic, master);
+    importer.setBatchSize(3);
+    importer.setProgress([](int receipts) {
+        if (receipts == 8)
+            restartTestServer();
+    });
+    const ReceiptImportResult result = importer.ReceDataSave(file);
+    EXPECT_TRUE(result.databaseFailed);
+    EXPECT_FALSE(result.headerWritten);
+    EXPECT_EQ(result.committedReceipts, 6);
+    const QString message = receiptImportMessage(result);
+    EXPECT_TRUE(message.contains(s("データベースとの接続が切れました"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(s("Error reading data"))) << message.toStdString();
+}
