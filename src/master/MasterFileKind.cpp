@@ -75,7 +75,7 @@ MasterFileKind masterFileKindOfRecord(const QStringList& record) {
         return MasterFileKind::Receipts;
     if (f0.compare(QLatin1String("SRYCD"), Qt::CaseInsensitive) == 0)
         return MasterFileKind::OrcaProcedures; // its header line
-    if (isDigits(f0, 1, 1) && f1 == QLatin1String("Z") && isDigits(f2, 4, 4))
+    if (isDigits(f0, 1, 1) && f1 == QLatin1String("Z") && !f2.isEmpty())
         return MasterFileKind::Modifiers;
     static const QStringList basicKinds = {QStringLiteral("S"), QStringLiteral("Y"), QStringLiteral("T"),
                                            QStringLiteral("C"), QStringLiteral("B")};

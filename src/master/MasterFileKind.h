@@ -9,12 +9,12 @@ class TextFileReader;
 
 // The kinds of file the master loaders read, told apart by the shape of a
 // record: how many fields it has and what its codes look like (disease codes
-// of seven digits, modifier codes of four, procedure codes of nine, the
+// of seven digits, procedure codes of nine, the
 // record kind letters of the basic master, the numbers of the phrases).
 enum class MasterFileKind {
     Diseases,       // code, name, special-disease class, date
     DiseaseCodes,   // a disease-kind list: a disease code in position 0
-    Modifiers,      // the modifier master: "Z" in position 1, a four-digit code
+    Modifiers,      // the modifier master: "Z" in position 1, a code in position 2
     OrcaProcedures, // the procedure master exported from ORCA (header "SRYCD,...")
     BasicMaster,    // the national basic master: S, Y, T, C records
     OmitCodes,      // excluding codes: a procedure code in position 0

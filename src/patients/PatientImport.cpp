@@ -269,6 +269,13 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
         result.replaced += written.replaced;
         refusals = written.refusals;
         reportRefusals();
+        // A full disk refuses every patient that follows: the import stops.
+        for (const auto& [read, engineText] : refusals) {
+            if (isDiskFull(engineText)) {
+                stopOnDatabaseFailure(result, engineText);
+                break;
+            }
+        }
         return;
     case BoundedWriteEnd::Kind::Failed:
         stopOnDatabaseFailure(result, written.end.error);

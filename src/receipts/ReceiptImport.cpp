@@ -315,6 +315,11 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
                 // The reason in Japanese with the line of the receipt.
                 if (result.refused++ == 0)
                     result.refusedReason = lineProblem(row->line, databaseRefusalMessage(engineText, logged));
+                // A full disk refuses every row that follows: the import stops.
+                if (isDiskFull(engineText) && !result.databaseFailed) {
+                    result.databaseFailed = true;
+                    result.databaseError = databaseRefusalMessage(engineText, logged);
+                }
             }
         } else {
             // Another workstation kept the rows busy through every attempt,
