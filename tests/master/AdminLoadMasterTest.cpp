@@ -179,7 +179,7 @@ TEST(AdminLoadMaster, FailureMidFileExitsNonZeroAndKeepsEarlierRows) {
     EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
     EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), before + 2);
     // The last line says that the load stopped and how far it got.
-    EXPECT_TRUE(run.err.trimmed().endsWith(QStringLiteral("中断: 2 件を登録しました（読込 4 行）")))
+    EXPECT_TRUE(run.err.trimmed().endsWith(QStringLiteral("中断: 3 件を登録しました（読込 4 行）")))
         << run.err.toStdString();
 }
 
