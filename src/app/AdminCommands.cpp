@@ -194,6 +194,13 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
             err << result.error << Qt::endl;
             if (result.written > 0)
                 err << "登録済み: " << result.written << " 件 (それより前の行は登録されています)" << Qt::endl;
+            // The last line says that the load stopped and how far it got.
+            err << "中断: "
+                << (result.written > 0 ? QStringLiteral("%1 件を登録しました（読込 %2 行）")
+                                             .arg(result.written)
+                                             .arg(result.lines)
+                                       : QStringLiteral("何も登録していません"))
+                << Qt::endl;
             return 1;
         }
         // Every line read is counted once.
@@ -203,6 +210,7 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
         return 0;
     } catch (const TesmarinError& caught) {
         err << caught.message() << Qt::endl;
+        err << "中断: データベースのエラーのため、登録を途中で中止しました" << Qt::endl;
         return 1;
     }
 }

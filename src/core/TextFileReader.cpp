@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 
 namespace tesmarin {
 
@@ -20,6 +21,33 @@ QString fileOpenErrorMessage(const QString& path, const QString& reason) {
         text += QStringLiteral("\n理由: ") + reason.trimmed();
     return text;
 }
+
+QString fileRefusedMessage(const QString& path, const QString& reason) {
+    QString text = QStringLiteral("ファイルを読み込めません: ") + path;
+    if (!reason.trimmed().isEmpty())
+        text += QStringLiteral("\n理由: ") + reason.trimmed();
+    return text;
+}
+
+// What open() finds while it reads the file through once: enough to tell
+// UTF-8 from CP932, a damaged file from a sound one and text from a binary
+// file, and where the first bad byte is.
+struct TextFileReader::ByteCheck {
+    qint64 bytes = 0;
+    qint64 nulBytes = 0;
+    qint64 firstNulLine = 0;
+    bool byteOrderMark = false;
+    // Characters of the lines read as UTF-8: Japanese and other characters
+    // from U+0800 up (three and four bytes), those below (two bytes), and
+    // the bytes that are no UTF-8.
+    qint64 utf8Wide = 0;
+    qint64 utf8Narrow = 0;
+    qint64 utf8Bad = 0;
+    qint64 firstBadUtf8Line = 0;
+    qint64 firstBadCp932Line = 0;
+    QStringDecoder utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    std::unique_ptr<QStringDecoder> cp932;
+};
 
 TextFileReader::TextFileReader(const QString& path, Encoding encoding, qsizetype maxLineBytes)
     : m_path(path), m_file(path), m_encoding(encoding), m_maxLineBytes(std::max<qsizetype>(maxLineBytes, 1)) {
@@ -40,8 +68,7 @@ bool TextFileReader::open() {
                      : QStringLiteral("ファイルを読めません");
     if (!reason.isEmpty())
         return fail(reason);
-    m_utf8 = m_encoding == Encoding::Detect && detectUtf8();
-    if (m_failed)
+    if (!checkBytes())
         return false;
     m_decoder = m_utf8 ? QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
                        : QStringDecoder("CP932", QStringConverter::Flag::Stateless);
@@ -50,33 +77,117 @@ bool TextFileReader::open() {
     return true;
 }
 
-// True when the whole file is valid UTF-8 and holds at least one non-ASCII
-// byte (plain ASCII reads the same either way), or starts with a UTF-8
-// byte-order mark. CP932 Japanese text practically never passes.
-bool TextFileReader::detectUtf8() {
-    if (m_file.peek(3).startsWith("\xEF\xBB\xBF"))
+// Reads the file through once, line by line exactly as next() will, and
+// decides how it is read: UTF-8 (with Encoding::Detect), CP932, or not at
+// all. False with error() and refusedLine() when the file is refused.
+bool TextFileReader::checkBytes() {
+    ByteCheck check;
+    m_check = &check;
+    QString ignored;
+    Status status;
+    do {
+        status = next(ignored);
+    } while (status == Status::Line || status == Status::TooLong);
+    m_check = nullptr;
+    if (status == Status::Error)
+        return false;
+    if (!rewind())
+        return failRead();
+
+    // Binary files hold NUL bytes in numbers; text with a stray NUL does not.
+    if (check.nulBytes >= 8 && check.nulBytes * 20 >= check.bytes)
+        return refuse(
+            check.firstNulLine,
+            QStringLiteral("テキストファイルではありません（データベースなどのバイナリファイルのようです）"));
+    // UTF-8 but for a few bytes: reading it as CP932 would garble every line.
+    if (check.utf8Bad > 0 && (check.byteOrderMark || check.utf8Wide >= 4 * check.utf8Bad))
+        return refuse(
+            check.firstBadUtf8Line,
+            QStringLiteral(
+                "%1 行目に UTF-8 として読めないバイトがあります（UTF-8 のファイルの一部が壊れています）")
+                .arg(check.firstBadUtf8Line));
+    // Valid UTF-8 with Japanese text. Two-byte characters alone are
+    // half-width kana in CP932 as often ("ﾃｽ" is "½" in UTF-8).
+    const bool utf8 =
+        check.byteOrderMark ||
+        (check.utf8Bad == 0 && (check.utf8Wide > 0 || (check.utf8Narrow > 0 && check.firstBadCp932Line > 0)));
+    if (utf8) {
+        if (m_encoding == Encoding::Cp932)
+            return refuse(
+                0, QStringLiteral("UTF-8 で保存されたファイルです。Shift_JIS（CP932）で保存したファイルを"
+                                  "指定してください"));
+        m_utf8 = true;
         return true;
-    QStringDecoder decoder(QStringConverter::Utf8);
-    bool nonAscii = false;
-    bool valid = true;
-    for (;;) {
-        const QByteArray chunk = m_file.read(readChunk);
-        if (chunk.isEmpty()) {
-            if (m_file.error() != QFileDevice::NoError)
-                return failRead();
-            break;
-        }
-        if (!nonAscii)
-            nonAscii = std::any_of(chunk.begin(), chunk.end(), [](char c) { return (c & 0x80) != 0; });
-        [[maybe_unused]] const QString ignored = decoder.decode(chunk);
-        if (decoder.hasError()) {
-            valid = false;
-            break;
+    }
+    if (check.firstBadCp932Line > 0)
+        return refuse(
+            check.firstBadCp932Line,
+            QStringLiteral("%1 行目に Shift_JIS（CP932）としても UTF-8 としても読めない文字があります")
+                .arg(check.firstBadCp932Line));
+    return true;
+}
+
+void TextFileReader::checkLine(const QByteArray& bytes) {
+    ByteCheck& check = *m_check;
+    if (m_lineNumber == 1 && bytes.startsWith("\xEF\xBB\xBF"))
+        check.byteOrderMark = true;
+    check.bytes += bytes.size();
+    const qsizetype nul = bytes.count('\0');
+    if (nul > 0 && check.firstNulLine == 0)
+        check.firstNulLine = m_lineNumber;
+    check.nulBytes += nul;
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }))
+        return;
+    // The UTF-8 decoder makes one replacement character of each bad sequence.
+    const QString asUtf8 = check.utf8.decode(bytes);
+    for (const QChar c : asUtf8) {
+        if (c == QChar::ReplacementCharacter) {
+            ++check.utf8Bad;
+            if (check.firstBadUtf8Line == 0)
+                check.firstBadUtf8Line = m_lineNumber;
+        } else if (c.unicode() >= 0x800) {
+            ++check.utf8Wide;
+        } else if (c.unicode() >= 0x80) {
+            ++check.utf8Narrow;
         }
     }
-    if (!m_file.seek(0))
-        return failRead();
-    return valid && nonAscii;
+    if (check.firstBadCp932Line == 0) {
+        // One converter for the whole file: opening one per line is slow.
+        if (!check.cp932)
+            check.cp932 = std::make_unique<QStringDecoder>("CP932", QStringConverter::Flag::Stateless);
+        check.cp932->resetState();
+        [[maybe_unused]] const QString asCp932 = check.cp932->decode(bytes);
+        if (check.cp932->hasError())
+            check.firstBadCp932Line = m_lineNumber;
+    }
+}
+
+QString TextFileReader::decodeLine(const QByteArray& bytes) {
+    if (m_check != nullptr) {
+        checkLine(bytes);
+        return QString();
+    }
+    return m_decoder.decode(bytes);
+}
+
+bool TextFileReader::rewind() {
+    if (m_failed || !m_file.isOpen() || !m_file.seek(0))
+        return false;
+    m_buffer.clear();
+    m_bufferPos = 0;
+    m_skipLineFeed = false;
+    m_lineNumber = 0;
+    m_consumed = 0;
+    return true;
+}
+
+bool TextFileReader::refuse(qint64 line, const QString& reason) {
+    m_refused = true;
+    m_refusedLine = line;
+    m_errorReason = reason;
+    m_error = fileRefusedMessage(m_path, reason);
+    m_file.close();
+    return false;
 }
 
 bool TextFileReader::failRead() {
@@ -169,7 +280,7 @@ TextFileReader::Status TextFileReader::next(QString& line) {
     }
     if (m_failed)
         return Status::Error;
-    line = m_decoder.decode(bytes);
+    line = decodeLine(bytes);
     return Status::Line;
 }
 

@@ -16,9 +16,17 @@ namespace tesmarin {
 // - The end-of-file byte 0x1A that real files carry after their last line is
 //   dropped.
 // - Text is CP932; with Encoding::Detect a file that is valid UTF-8 holding
-//   non-ASCII text (or starting with a UTF-8 byte-order mark) is read as
-//   UTF-8. Bytes that are not valid in the encoding become replacement
-//   characters; they never stop the reading.
+//   Japanese text (or starting with a UTF-8 byte-order mark) is read as
+//   UTF-8. open() reads the whole file once before the first line is handed
+//   out and refuses a file that cannot be read as text, so a reader never
+//   stores part of such a file (see refusedLine()):
+//   - a binary file (a database, an archive: NUL bytes are common in it);
+//   - a file that is UTF-8 but for a few bytes (it is not read as CP932,
+//     which would turn every character into another one), with the line of
+//     the first bad byte;
+//   - a file valid in neither encoding (bytes that are no Shift_JIS
+//     character, such as FC FC), with the line of the first bad byte;
+//   - with Encoding::Cp932, a UTF-8 file.
 // - A line longer than the cap is skipped without being held in memory and
 //   reported as TooLong with its line number.
 class TextFileReader {
@@ -41,11 +49,21 @@ public:
     // regular file.
     bool open();
 
+    // Goes back to the first line (after a look at the first records).
+    bool rewind();
+
     // The next line, decoded.
     Status next(QString& line);
     // The next line split at commas (GetCommaTxt); a TooLong line gives no
     // fields.
     Status nextFields(QStringList& fields);
+
+    // The line of the first byte that made open() refuse the file; 0 when
+    // the file was not refused for its bytes.
+    qint64 refusedLine() const { return m_refusedLine; }
+    // True when open() refused the file for what it holds (not for being
+    // missing or unreadable).
+    bool refused() const { return m_refused; }
 
     // 1-based number of the line last returned (also for TooLong).
     qint64 lineNumber() const { return m_lineNumber; }
@@ -63,10 +81,15 @@ public:
     QString errorReason() const { return m_errorReason; }
 
 private:
+    struct ByteCheck;
+
     bool fill();
-    bool detectUtf8();
+    bool checkBytes();
+    void checkLine(const QByteArray& bytes);
+    QString decodeLine(const QByteArray& bytes);
     bool failRead();
     bool fail(const QString& reason);
+    bool refuse(qint64 line, const QString& reason);
 
     QString m_path;
     QFile m_file;
@@ -80,6 +103,9 @@ private:
     bool m_utf8 = false;
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;
+    qint64 m_refusedLine = 0;
+    bool m_refused = false;
+    ByteCheck* m_check = nullptr; // set while open() reads the file through
     QString m_error;
     QString m_errorReason;
 };
@@ -87,5 +113,9 @@ private:
 // "ファイルを開けません: <path>" followed by the cause on a line of its own
 // ("理由: …"); no cause line when the reason is empty.
 QString fileOpenErrorMessage(const QString& path, const QString& reason);
+
+// "ファイルを読み込めません: <path>" and the cause: a file that opens but
+// cannot be read as the text it should be.
+QString fileRefusedMessage(const QString& path, const QString& reason);
 
 } // namespace tesmarin

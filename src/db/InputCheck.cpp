@@ -148,11 +148,22 @@ QString databaseRefusalReason(const QString& engineText) {
         return QStringLiteral("データベースに保存できない文字が含まれています");
     if (has("numeric overflow") || has("out of range") || has("conversion error"))
         return QStringLiteral("数値が範囲外です");
+    if (isDiskFull(engineText))
+        return QStringLiteral("ディスクの空きがないか、ディスクに書き込めません");
     if (has("lock conflict") || has("deadlock") || has("update conflicts") || has("lock time-out"))
         return QStringLiteral("ほかの端末が同じデータを更新中です。しばらくしてからやり直してください");
     if (isLostConnection(engineText))
         return QStringLiteral("データベースとの接続が切れました");
     return QStringLiteral("データベースのエラーです");
+}
+
+bool isDiskFull(const QString& engineText) {
+    for (const char* words : {"No space left", "disk full", "Error while trying to write",
+                              "operation for file", "database file appears corrupt", "Disk quota"}) {
+        if (engineText.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 bool isLostConnection(const QString& engineText) {
@@ -163,20 +174,26 @@ bool isLostConnection(const QString& engineText) {
     return false;
 }
 
-void logDatabaseRefusal(const QString& context, const QString& engineText) {
+bool logDatabaseRefusal(const QString& context, const QString& engineText) {
     const QString folder = ProgramFolder::logFolder();
     if (!QFileInfo(folder).isDir())
-        return;
+        return false;
     try {
         WrtLog(QDir(folder).filePath(QStringLiteral("SYSTEM.log")),
                context + QStringLiteral(": ") + engineText.simplified());
+        return true;
     } catch (const FileError&) {
-        // The refusal is reported to the user; a log that cannot be written changes nothing.
+        // The caller puts the engine's text in its message instead.
+        return false;
     }
 }
 
-QString databaseRefusalMessage(const QString& engineText) {
-    return databaseRefusalReason(engineText) + QStringLiteral(" (詳細は Log/SYSTEM.log)");
+QString databaseRefusalMessage(const QString& engineText, bool logged) {
+    if (logged)
+        return databaseRefusalReason(engineText) + QStringLiteral(" (詳細は Log/SYSTEM.log)");
+    return databaseRefusalReason(engineText) +
+           QStringLiteral("\n（Log/SYSTEM.log に書けないため、データベースの返答をここに示します: ") +
+           engineText.simplified() + QStringLiteral("）");
 }
 
 } // namespace tesmarin

@@ -106,8 +106,8 @@ private:
 // What a refusal of the database engine means for the clinic, in Japanese:
 // a key that is already registered, a value too long for its column, a
 // character the database cannot hold, a number out of range, a record that
-// another workstation is changing, a lost connection; anything else is "a
-// database error". The engine's own text belongs in the log
+// another workstation is changing, a full disk, a lost connection; anything
+// else is "a database error". The engine's own text belongs in the log
 // (logDatabaseRefusal), not in front of the user.
 QString databaseRefusalReason(const QString& engineText);
 
@@ -115,11 +115,17 @@ QString databaseRefusalReason(const QString& engineText);
 // gone (a server restart, a lost network).
 bool isLostConnection(const QString& engineText);
 
-// Appends "<context>: <engine text>" to Log/SYSTEM.log of the program folder
-// (nothing when the Log folder is missing or cannot be written).
-void logDatabaseRefusal(const QString& context, const QString& engineText);
+// Whether the engine's text says that the disk is full or cannot be
+// written.
+bool isDiskFull(const QString& engineText);
 
-// The Japanese reason followed by where the engine's text was written.
-QString databaseRefusalMessage(const QString& engineText);
+// Appends "<context>: <engine text>" to Log/SYSTEM.log of the program folder;
+// false when the Log folder is missing or cannot be written (a full disk).
+bool logDatabaseRefusal(const QString& context, const QString& engineText);
+
+// The Japanese reason followed by where the engine's text was written, or,
+// when it could not be written to the log (logged false), by the engine's
+// text itself, so the cause is never lost.
+QString databaseRefusalMessage(const QString& engineText, bool logged = true);
 
 } // namespace tesmarin

@@ -221,7 +221,7 @@ void ChartNumberSettings::placeClick(int caretOffset) {
 
 ReceiptChartSample readFirstReceiptChartField(const QString& file) {
     ReceiptChartSample sample;
-    TextFileReader reader(file);
+    TextFileReader reader(file, TextFileReader::Encoding::Detect);
     if (!reader.open()) {
         sample.error = reader.error();
         return sample;

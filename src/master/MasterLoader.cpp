@@ -14,6 +14,7 @@
 #include "db/Teikei2024Rows.h"
 #include "master/BatchWriter.h"
 #include "master/MasterFile.h"
+#include "master/MasterFileKind.h"
 
 #include <QHash>
 #include <QSet>
@@ -86,6 +87,8 @@ struct FileKind {
     bool headerLine = false; // the first line names the columns
     // The count reported is the rows inserted, not the lines read.
     bool countsInserted = false;
+    // What the first records must look like; Unknown: not checked.
+    MasterFileKind content = MasterFileKind::Unknown;
 };
 
 // A kind's rule over a line whose rows go into a batch of the master
@@ -147,10 +150,19 @@ public:
     }
 
 private:
+    // Opens the file and refuses a file of another kind before anything of
+    // it is stored.
     bool open() {
-        if (m_reader.open())
+        if (!m_reader.open()) {
+            m_result.error = m_reader.error();
+            return false;
+        }
+        if (m_kind.content == MasterFileKind::Unknown)
             return true;
-        m_result.error = m_reader.error();
+        const QString problem = masterFileKindProblem(m_reader, m_kind.content);
+        if (problem.isEmpty())
+            return true;
+        m_result.error = fileRefusedMessage(m_reader.path(), problem);
         return false;
     }
 
@@ -261,6 +273,11 @@ bool readCodeList(const QString& path, const QString& what, QSet<QString>& codes
     TextFileReader reader(path);
     if (!reader.open()) {
         error = reader.error();
+        return false;
+    }
+    const QString problem = masterFileKindProblem(reader, MasterFileKind::DiseaseCodes);
+    if (!problem.isEmpty()) {
+        error = what + QStringLiteral("を読み込めません: ") + path + QStringLiteral("\n理由: ") + problem;
         return false;
     }
     QStringList fields;
@@ -598,7 +615,11 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
         if (!readCodeList(listFiles[i].first, listFiles[i].second, kinds[i], result.error))
             return result;
     }
-    return FileLoad(file, {.widths = ColumnWidths::master("tbl_byomei"), .title = titleCsvSet2()}, m_progress)
+    return FileLoad(file,
+                    {.widths = ColumnWidths::master("tbl_byomei"),
+                     .title = titleCsvSet2(),
+                     .content = MasterFileKind::Diseases},
+                    m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction,
                    [&kinds](MasterLine& line, BatchWriter::Statements& statements) {
                        return storeDisease(line, statements, kinds);
@@ -606,7 +627,11 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
 }
 
 MasterLoadResult MasterLoader::CsvSet(const QString& file) {
-    return FileLoad(file, {.widths = ColumnWidths::master("tbl_byomei"), .title = titleCsvSet()}, m_progress)
+    return FileLoad(file,
+                    {.widths = ColumnWidths::master("tbl_byomei"),
+                     .title = titleCsvSet(),
+                     .content = MasterFileKind::Modifiers},
+                    m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction, storeModifier);
 }
 
@@ -615,7 +640,8 @@ MasterLoadResult MasterLoader::OrcaMstSet(const QString& file) {
                     {.widths = ColumnWidths::master("tbl_srymst"),
                      .title = titleOrcaMstSet(),
                      .headerLine = true,
-                     .countsInserted = true},
+                     .countsInserted = true,
+                     .content = MasterFileKind::OrcaProcedures},
                     m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction, storeOrcaProcedure);
 }
@@ -624,7 +650,8 @@ MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
     return FileLoad(file,
                     {.widths = ColumnWidths::master("tbl_srymst"),
                      .title = titleSryMstSet(),
-                     .countsInserted = true},
+                     .countsInserted = true,
+                     .content = MasterFileKind::BasicMaster},
                     m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction, storeBasicProcedure);
 }
@@ -633,7 +660,11 @@ MasterLoadResult MasterLoader::CsvSet4(const QString& file) {
     const int kind =
         file.contains(QStringLiteral("オンライン")) || file.contains(QStringLiteral("コロナ")) ? 2 : 1;
     // A load of excluding codes writes no line in master.log.
-    return FileLoad(file, {.widths = ColumnWidths::master("tbl_omit"), .title = QString()}, m_progress)
+    return FileLoad(file,
+                    {.widths = ColumnWidths::master("tbl_omit"),
+                     .title = QString(),
+                     .content = MasterFileKind::OmitCodes},
+                    m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction,
                    [kind](MasterLine& line, BatchWriter::Statements& statements) {
                        return storeOmitCode(line, statements, kind);
@@ -647,12 +678,20 @@ MasterLoadResult MasterLoader::CsvSet3(const QString& file) {
         return result;
     }
     Phrase2022Keys writtenKeys;
-    return FileLoad(file, {.widths = ColumnWidths::clinic("TEIKEI"), .title = titleCsvSet3()}, m_progress)
+    return FileLoad(file,
+                    {.widths = ColumnWidths::clinic("TEIKEI"),
+                     .title = titleCsvSet3(),
+                     .content = MasterFileKind::Phrases2022},
+                    m_progress)
         .rowByRow([&](MasterLine& line) { return storePhrase2022(line, *m_clinic, writtenKeys); });
 }
 
 MasterLoadResult MasterLoader::CsvSet5(const QString& file) {
-    return FileLoad(file, {.widths = ColumnWidths::master("TEIKEI2024"), .title = titleCsvSet5()}, m_progress)
+    return FileLoad(file,
+                    {.widths = ColumnWidths::master("TEIKEI2024"),
+                     .title = titleCsvSet5(),
+                     .content = MasterFileKind::Phrases2024},
+                    m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction, storePhrase2024);
 }
 

@@ -24,13 +24,25 @@ int importPatientsCommand(const QStringList& arguments, QTextStream& out, QTextS
                 << result.receipts << " 件 (登録 " << result.stored << " 件, 置換 " << result.replaced
                 << " 件, 読み飛ばし " << result.skipped << " 件, 登録できず " << result.refused << " 件)"
                 << Qt::endl;
-        if (!message.isEmpty()) {
+        if (!message.isEmpty())
             err << message << Qt::endl;
+        // The last line says whether the import finished, and how far it got
+        // when it did not.
+        if (!result.complete()) {
+            err << "中断: "
+                << (result.opened ? QStringLiteral("登録できた患者 %1 件（ファイルの %2 行目まで）")
+                                        .arg(result.stored + result.replaced)
+                                        .arg(result.lines)
+                                  : QStringLiteral("何も登録していません"))
+                << Qt::endl;
             return 1;
         }
+        out << "取込完了: レセプト " << result.receipts << " 件、読み飛ばし " << result.skipped
+            << " 件、登録できず " << result.refused << " 件" << Qt::endl;
         return 0;
     } catch (const TesmarinError& error) {
         err << error.message() << Qt::endl;
+        err << "中断: データベースのエラーのため、取込を途中で中止しました" << Qt::endl;
         return 1;
     }
 }

@@ -235,9 +235,10 @@ void PatientImporter::refuse(PatientImportResult& result, const ReceiptPatientLi
 }
 
 void PatientImporter::stopOnDatabaseFailure(PatientImportResult& result, const QString& engineText) {
-    logDatabaseRefusal(QStringLiteral("患者基本データセット中断 ") + result.file, engineText);
+    const bool logged =
+        logDatabaseRefusal(QStringLiteral("患者基本データセット中断 ") + result.file, engineText);
     result.databaseFailed = true;
-    result.databaseError = databaseRefusalMessage(engineText);
+    result.databaseError = databaseRefusalMessage(engineText, logged);
 }
 
 void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, PatientImportResult& result) {
@@ -268,6 +269,13 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
         result.replaced += written.replaced;
         refusals = written.refusals;
         reportRefusals();
+        // A full disk refuses every patient that follows: the import stops.
+        for (const auto& [read, engineText] : refusals) {
+            if (isDiskFull(engineText)) {
+                stopOnDatabaseFailure(result, engineText);
+                break;
+            }
+        }
         return;
     case BoundedWriteEnd::Kind::Failed:
         stopOnDatabaseFailure(result, written.end.error);

@@ -44,11 +44,33 @@ int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextS
         const QString message = receiptImportMessage(result);
         if (!message.isEmpty())
             err << message << Qt::endl;
-        const bool clean =
-            result.complete() && result.headerWritten && result.copyError.isEmpty() && result.refused == 0;
-        return clean ? 0 : 1;
+        // The last line says whether the import finished, and how far it got
+        // when it did not.
+        const QString skipped =
+            QStringLiteral("読み飛ばし %1 行").arg(result.skippedCount) +
+            (result.refused > 0 ? QStringLiteral("、登録できず %1 件").arg(result.refused) : QString());
+        QString stopped;
+        if (!result.opened)
+            stopped = QStringLiteral("何も登録していません");
+        else if (result.databaseFailed || result.readFailed)
+            stopped = QStringLiteral("%1 件目のレセプト（ファイルの %2 行目）まで登録しました")
+                          .arg(result.committedReceipts)
+                          .arg(result.committedLine);
+        else if (!result.headerWritten)
+            stopped = QStringLiteral("対象レセプト %1 件を登録しましたが、集計は登録していません")
+                          .arg(result.targets);
+        else if (!result.copyError.isEmpty())
+            stopped = QStringLiteral("レセプトと集計は登録しましたが、レセ電データの控えを保存できません");
+        if (!stopped.isEmpty()) {
+            err << "中断: " << stopped << "（" << skipped << "）" << Qt::endl;
+            return 1;
+        }
+        out << "取込完了: 読込レセプト " << result.receipts << " 件、登録した対象レセプト " << result.targets
+            << " 件、" << skipped << Qt::endl;
+        return 0;
     } catch (const TesmarinError& error) {
         err << error.message() << Qt::endl;
+        err << "中断: データベースのエラーのため、取込を途中で中止しました" << Qt::endl;
         return 1;
     }
 }

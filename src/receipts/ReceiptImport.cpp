@@ -10,6 +10,7 @@
 #include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
 #include "patients/ReceiptPatientRows.h"
+#include "receipts/ReceiptKeyCheck.h"
 #include "receipts/ReceiptSettings.h"
 
 #include <QDir>
@@ -108,6 +109,44 @@ bool isRecordKind(const QStringList& fields, const char* kind) {
     return fields.value(0).trimmed() == QLatin1String(kind);
 }
 
+// Why the file cannot be imported at all, found before anything is stored:
+// its receipts need the payer kind and the claim month of an IR record
+// before them. Empty when the first IR comes before the first RE and its
+// payer kind can be stored. The reader is rewound to its first line.
+QString claimRecordProblem(TextFileReader& reader) {
+    QString problem;
+    QStringList fields;
+    for (;;) {
+        const TextFileReader::Status status = reader.nextFields(fields);
+        if (status == TextFileReader::Status::Error)
+            return QString(); // the import meets the error and reports it
+        if (status == TextFileReader::Status::End) {
+            problem = reader.lineNumber() == 0
+                          ? QStringLiteral("IRレコードがありません（空のファイルです）")
+                          : QStringLiteral("IRレコードがありません（1～%1 行目）").arg(reader.lineNumber());
+            break;
+        }
+        if (status != TextFileReader::Status::Line)
+            continue;
+        if (isRecordKind(fields, "RE")) {
+            problem =
+                QStringLiteral("IRレコードがありません（%1 行目のレセプトより前に IR レコードがありません）")
+                    .arg(reader.lineNumber());
+            break;
+        }
+        if (isRecordKind(fields, "IR")) {
+            const QString payerProblem = payerKindProblem(trimReceiptKey(fields.value(1)));
+            if (!payerProblem.isEmpty())
+                problem = lineProblem(reader.lineNumber(),
+                                      QStringLiteral("IRレコードの保険者区分が") + payerProblem);
+            break;
+        }
+    }
+    if (!reader.rewind())
+        return QStringLiteral("ファイルを読み直せません");
+    return problem;
+}
+
 // Copies the file over an older copy, never leaving a half-written copy.
 QString copyReceiptFile(const QString& source, const QString& target) {
     const QString folder = QFileInfo(target).absolutePath();
@@ -169,6 +208,12 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     TextFileReader reader(file, TextFileReader::Encoding::Detect, m_maxLineBytes);
     if (!reader.open()) {
         result.openError = reader.error();
+        result.fileRefused = reader.refused();
+        return result;
+    }
+    if (const QString problem = claimRecordProblem(reader); !problem.isEmpty()) {
+        result.openError = fileRefusedMessage(file, problem);
+        result.fileRefused = true;
         return result;
     }
     result.opened = true;
@@ -265,19 +310,24 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
             result.committedReceipts = committedReceipts;
             result.committedLine = committedLine;
             for (const auto& [row, engineText] : written.refusals) {
-                logDatabaseRefusal(QStringLiteral("レセプト取込 %1 %2 行目").arg(file).arg(row->line),
-                                   engineText);
+                const bool logged = logDatabaseRefusal(
+                    QStringLiteral("レセプト取込 %1 %2 行目").arg(file).arg(row->line), engineText);
+                // The reason in Japanese with the line of the receipt.
                 if (result.refused++ == 0)
-                    result.refusedReason = engineText;
+                    result.refusedReason = lineProblem(row->line, databaseRefusalMessage(engineText, logged));
+                // A full disk refuses every row that follows: the import stops.
+                if (isDiskFull(engineText) && !result.databaseFailed) {
+                    result.databaseFailed = true;
+                    result.databaseError = databaseRefusalMessage(engineText, logged);
+                }
             }
         } else {
             // Another workstation kept the rows busy through every attempt,
-            // or the database failed.
-            logDatabaseRefusal(QStringLiteral("レセプト取込中断 ") + file, written.end.error);
+            // or the database failed (a lost connection, a full disk).
+            const bool logged =
+                logDatabaseRefusal(QStringLiteral("レセプト取込中断 ") + file, written.end.error);
             result.databaseFailed = true;
-            result.databaseError = written.end.kind == BoundedWriteEnd::Kind::Conflict
-                                       ? databaseRefusalMessage(written.end.error)
-                                       : written.end.error;
+            result.databaseError = databaseRefusalMessage(written.end.error, logged);
         }
     }
     result.receipts = builder.receipts();
@@ -315,11 +365,16 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     });
     result.headerWritten = header.committed();
     if (!result.headerWritten)
-        result.headerProblem = QStringLiteral("集計を登録できません: ") + header.error;
+        result.headerProblem =
+            QStringLiteral("集計を登録できません: ") +
+            databaseRefusalMessage(header.error,
+                                   logDatabaseRefusal(QStringLiteral("レセプト集計 ") + file, header.error));
     return result;
 }
 
 QString receiptImportMessage(const ReceiptImportResult& result) {
+    if (result.fileRefused)
+        return QStringLiteral("レセ電データを取り込めません。何も登録していません。\n") + result.openError;
     if (!result.opened)
         return QStringLiteral("レセ電データを開けません。\n") + result.openError;
     QStringList parts;

@@ -16,8 +16,12 @@ class TMSTDataAccess;
 // What one import of a receipt file did.
 struct ReceiptImportResult {
     QString file;
-    bool opened = false;     // false: the file could not be read at all
-    QString openError;       // why (Japanese, names the file)
+    bool opened = false; // false: the file could not be read at all
+    QString openError;   // why (Japanese, names the file)
+    // The file was refused for what it holds before anything was stored: no
+    // IR record before the first receipt, a payer kind that cannot be
+    // stored, bytes that are no text (openError says why, with the line).
+    bool fileRefused = false;
     bool utf8 = false;       // the file was UTF-8 text rather than CP932
     bool readFailed = false; // reading stopped midway (a disk error)
     QString readError;

@@ -28,7 +28,11 @@ QString receiptKeyProblem(const QString& trimmedKey, int maxLength) {
         return QStringLiteral("空です");
     if (hasControlCharacter(trimmedKey))
         return QStringLiteral("読めない文字（制御文字）を含みます");
-    if (maxLength > 0 && characterCount(trimmedKey) > maxLength)
+    return receiptTextProblem(trimmedKey, maxLength);
+}
+
+QString receiptTextProblem(const QString& text, int maxLength) {
+    if (maxLength > 0 && characterCount(text) > maxLength)
         return QStringLiteral("長すぎます（最大%1文字）").arg(maxLength);
     return QString();
 }

@@ -18,4 +18,8 @@ QString trimReceiptKey(const QString& key);
 // broken bytes and for the byte 0x1A) cannot. maxLength 0 means no limit.
 QString receiptKeyProblem(const QString& trimmedKey, int maxLength = 0);
 
+// Why a text read from a receipt file does not fit its column of maxLength
+// characters ("長すぎます（最大100文字）"); empty when it fits.
+QString receiptTextProblem(const QString& text, int maxLength);
+
 } // namespace tesmarin

@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
+#include "db/InputCheck.h"
 #include "patients/ReceiptPatientRows.h"
 #include "receipts/ReceiptKeyCheck.h"
 
@@ -16,6 +17,46 @@ namespace {
 
 // Widths of the key columns of KNJINF.
 constexpr int chartNumberWidth = 20;
+
+// The widths of the columns a receipt's values go into, as the tables are
+// created: a value that does not fit is reported with its line before it
+// reaches the database.
+struct ReceiptColumnWidths {
+    int receiptType;
+    int payerKind;
+    int name;
+    int kanaName;
+    int birthday;
+    int diseaseCode;
+};
+
+const ReceiptColumnWidths& receiptColumnWidths() {
+    static const ReceiptColumnWidths widths = [] {
+        const ColumnWidths target = ColumnWidths::clinic("KNJINF");
+        const ColumnWidths patient = ColumnWidths::clinic("PATIENT");
+        return ReceiptColumnWidths{
+            target.width("RECESBT"),     target.width("SNSKBN"),
+            patient.width("PATIENT_NM"), patient.width("PATIENT_KN"),
+            patient.width("BIRTHDAY"),   ColumnWidths::master("tbl_byomei").width("BYOMEICD")};
+    }();
+    return widths;
+}
+
+// The first value of an RE record that cannot be stored, as "<label>が<problem>".
+QString receiptRecordProblem(const TPatient& patient, const QString& receiptType) {
+    const ReceiptColumnWidths& widths = receiptColumnWidths();
+    const std::pair<QString, QString> checks[] = {
+        {QStringLiteral("レセプト種別が"), receiptKeyProblem(receiptType, widths.receiptType)},
+        {QStringLiteral("氏名が"), receiptTextProblem(patient.PATIENT_NM, widths.name)},
+        {QStringLiteral("カナ氏名が"), receiptTextProblem(patient.PATIENT_KN, widths.kanaName)},
+        {QStringLiteral("生年月日が"), receiptTextProblem(patient.BIRTHDAY, widths.birthday)},
+    };
+    for (const auto& [label, problem] : checks) {
+        if (!problem.isEmpty())
+            return label + problem;
+    }
+    return QString();
+}
 
 QString field(const QStringList& fields, int index) {
     return fields.value(index).trimmed();
@@ -57,6 +98,10 @@ bool isAllDigits(const QString& text) {
 }
 
 } // namespace
+
+QString payerKindProblem(const QString& payerKind) {
+    return receiptKeyProblem(payerKind, receiptColumnWidths().payerKind);
+}
 
 int managementFeePoints(int diseaseKind) {
     switch (diseaseKind) {
@@ -109,7 +154,13 @@ ReceiptSummaryBuilder::ReceiptSummaryBuilder(DiseaseKindLookup diseaseKind, Rece
 void ReceiptSummaryBuilder::record(const QStringList& fields, qint64 line) {
     const QString kind = field(fields, 0);
     if (kind == QLatin1String("IR")) {
-        m_payerKind = field(fields, 1);
+        const QString payerKind = trimReceiptKey(fields.value(1));
+        const QString problem = payerKindProblem(payerKind);
+        if (!problem.isEmpty()) {
+            skip(line, QStringLiteral("保険者区分が") + problem);
+            return;
+        }
+        m_payerKind = payerKind;
         m_claimMonth = receiptMonth(field(fields, 7));
     } else if (kind == QLatin1String("RE")) {
         receiptRecord(fields, line);
@@ -161,6 +212,11 @@ void ReceiptSummaryBuilder::receiptRecord(const QStringList& fields, qint64 line
         skip(line, QStringLiteral("カルテ番号が") + numberProblem);
         return;
     }
+    const QString valueProblem = receiptRecordProblem(patient, m_receipt.type);
+    if (!valueProblem.isEmpty()) {
+        skip(line, valueProblem);
+        return;
+    }
     if (m_patientSink)
         m_patientSink(patient);
     if (m_receipt.month.isEmpty()) {
@@ -187,8 +243,9 @@ void ReceiptSummaryBuilder::publicExpense(const QStringList& fields) {
 void ReceiptSummaryBuilder::disease(const QStringList& fields, qint64 line) {
     if (!m_receipt.open || !m_receipt.storable || m_receipt.dropped)
         return;
+    // A code longer than the master's column is never looked up.
     const QString code = trimReceiptKey(fields.value(1));
-    const QString problem = receiptKeyProblem(code);
+    const QString problem = receiptKeyProblem(code, receiptColumnWidths().diseaseCode);
     if (!problem.isEmpty()) {
         skip(line, QStringLiteral("傷病名コードが") + problem);
         return;

@@ -16,6 +16,10 @@ namespace tesmarin {
 int managementFeePoints(int diseaseKind);
 constexpr int dataSubmissionAddOnPoints = 50;
 
+// Why the payer kind of an IR record (trimmed) cannot be stored ("空です",
+// "長すぎます（最大1文字）"); empty when it can.
+QString payerKindProblem(const QString& payerKind);
+
 // Co-payment rate in percent of a four-digit receipt type; 0 when unknown.
 int copaymentRateOfReceiptType(const QString& receiptType);
 
@@ -39,7 +43,12 @@ struct ReceiptCodeLists {
 
 // Turns the records of one receipt file, in order, into what the import
 // stores: a patient for every receipt, a KNJINF row for every target receipt
-// and the file's RECEHEADER totals. It holds no database: the disease kinds
+// and the file's RECEHEADER totals. Every value is checked against its
+// column first: an RE record whose key (chart number, receipt type) is
+// blank, holds a control character or is too long, or whose name, kana name
+// or birthday is too long, skips its receipt; a disease or procedure line
+// with such a code is skipped; an IR record with such a payer kind is
+// skipped. Each is reported with its line and reason. It holds no database: the disease kinds
 // come from a lookup, and the rows come out through the two callbacks.
 class ReceiptSummaryBuilder {
 public:

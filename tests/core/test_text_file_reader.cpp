@@ -124,8 +124,80 @@ TEST(TextFileReader, EncodingsAndFields) {
         ASSERT_EQ(reader.next(line), Status::Line);
         EXPECT_EQ(line, QStringLiteral("RE,山田"));
     }
-    // Without detection a UTF-8 file is read as CP932 and does not stop the reading.
-    EXPECT_EQ(readAll(path).lines.size(), 1);
+    // Without detection (files that must be Shift_JIS) a UTF-8 file is
+    // refused rather than read as CP932.
+    {
+        TextFileReader reader(path);
+        EXPECT_FALSE(reader.open());
+        EXPECT_EQ(reader.error(),
+                  QStringLiteral("ファイルを読み込めません: ") + path +
+                      QStringLiteral("\n理由: UTF-8 で保存されたファイルです。Shift_JIS（CP932）"
+                                     "で保存したファイルを指定してください"));
+    }
+    // Half-width kana that happen to be valid UTF-8 ("ﾃｽ" is "½") stay CP932.
+    test::writeFileBytes(path, QByteArray("RE,\xC3\xBD\r\n"));
+    {
+        TextFileReader reader(path, TextFileReader::Encoding::Detect);
+        ASSERT_TRUE(reader.open());
+        EXPECT_FALSE(reader.isUtf8());
+        QString line;
+        ASSERT_EQ(reader.next(line), Status::Line);
+        EXPECT_EQ(line, QStringLiteral("RE,ﾃｽ"));
+    }
+}
+
+// A file that cannot be read as the text it should be is refused before
+// the first line is handed out, with the line of the first bad byte.
+TEST(TextFileReader, FilesOfBadBytesAreRefusedWithTheLineOfTheFirst) {
+    test::TempFolder folder;
+    const QString path = folder.filePath(QStringLiteral("bad.txt"));
+    QByteArray utf8Phrases;
+    for (int i = 1; i <= 40; ++i)
+        utf8Phrases += QStringLiteral("1,%1,①,HbA1c 7.0％未満を目指す\r\n").arg(i).toUtf8();
+    QByteArray strayByte = utf8Phrases;
+    strayByte.insert(strayByte.indexOf("1,17,") + 5, '\x93'); // line 17
+    QByteArray fdb(4096, '\0');
+    fdb.replace(0, 8, QByteArray("\x01\x00\x39\x30\x00\x00\x10\x00", 8));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextFileReader::Encoding encoding;
+        qint64 line;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {"UTF-8 with one stray byte, detected", strayByte, TextFileReader::Encoding::Detect, 17,
+         QStringLiteral(
+             "17 行目に UTF-8 として読めないバイトがあります（UTF-8 のファイルの一部が壊れています）")},
+        {"UTF-8 with one stray byte, Shift_JIS expected", strayByte, TextFileReader::Encoding::Cp932, 17,
+         QStringLiteral(
+             "17 行目に UTF-8 として読めないバイトがあります（UTF-8 のファイルの一部が壊れています）")},
+        {"FC FC, which no Shift_JIS character is",
+         QByteArray("RE,1\r\nRE,\x90\x58\r\nRE,\x90\x58\xFC\xFC\r\n"), TextFileReader::Encoding::Detect, 3,
+         QStringLiteral("3 行目に Shift_JIS（CP932）としても UTF-8 としても読めない文字があります")},
+        {"a lead byte cut by the line end", QByteArray("a\r\n\x81\r\nnext\r\n"),
+         TextFileReader::Encoding::Cp932, 2,
+         QStringLiteral("2 行目に Shift_JIS（CP932）としても UTF-8 としても読めない文字があります")},
+        {"a database file", fdb + "\n" + fdb, TextFileReader::Encoding::Cp932, 1,
+         QStringLiteral("テキストファイルではありません（データベースなどのバイナリファイルのようです）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFileBytes(path, c.bytes);
+        TextFileReader reader(path, c.encoding);
+        EXPECT_FALSE(reader.open());
+        EXPECT_EQ(reader.refusedLine(), c.line);
+        EXPECT_EQ(reader.errorReason(), c.reason);
+        EXPECT_EQ(reader.error(), QStringLiteral("ファイルを読み込めません: ") + path +
+                                      QStringLiteral("\n理由: ") + c.reason);
+        QString line;
+        EXPECT_EQ(reader.next(line), Status::End);
+    }
+    // The same file without the stray byte is read as UTF-8, every line.
+    test::writeFileBytes(path, utf8Phrases);
+    const ReadOut out = readAll(path, TextFileReader::Encoding::Detect);
+    ASSERT_EQ(out.lines.size(), 40);
+    EXPECT_EQ(out.lines.at(16), QStringLiteral("1,17,①,HbA1c 7.0％未満を目指す"));
 }
 
 TEST(TextFileReader, FilesThatCannotBeReadAreNamedWithTheirCause) {

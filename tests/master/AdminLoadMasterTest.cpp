@@ -178,6 +178,34 @@ TEST(AdminLoadMaster, FailureMidFileExitsNonZeroAndKeepsEarlierRows) {
     EXPECT_TRUE(run.err.contains(QStringLiteral("4 行目"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
     EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), before + 2);
+    // The last line says that the load stopped and how far it got.
+    EXPECT_TRUE(run.err.trimmed().endsWith(QStringLiteral("中断: 3 件を登録しました（読込 4 行）")))
+        << run.err.toStdString();
+}
+
+// A load of the wrong kind of file stops before anything is stored (exit 1,
+// "中断" on the last line); a load that skips lines finishes (exit 0) with
+// the skipped count on its last line.
+TEST(AdminLoadMaster, WrongKindIsStoppedAndSkippedLinesFinish) {
+    AdminFolder folder;
+    const int before = folder.masterRows(QStringLiteral("tbl_byomei"));
+    const AdminRun wrong =
+        loadMaster(folder, {QStringLiteral("modifiers"), test::masterFixture(QStringLiteral("orca.csv"))});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(
+        wrong.err.contains(QStringLiteral("ORCA の診療行為マスター（ＯＲＣＡマスタセット）のようです")))
+        << wrong.err.toStdString();
+    EXPECT_TRUE(wrong.err.trimmed().endsWith(QStringLiteral("中断: 何も登録していません")))
+        << wrong.err.toStdString();
+    EXPECT_EQ(folder.masterRows(QStringLiteral("tbl_byomei")), before);
+
+    const QString file = folder.folder.filePath(QStringLiteral("skipped.csv"));
+    test::writeCp932Lines(file,
+                          {QStringLiteral("0,Z,1001,,,3,亜急性"), QStringLiteral("0,Z,,,,1,コードなし")});
+    const AdminRun skipped = loadMaster(folder, {QStringLiteral("modifiers"), file});
+    EXPECT_EQ(skipped.exitCode, 0) << skipped.err.toStdString();
+    EXPECT_TRUE(skipped.out.trimmed().endsWith(QStringLiteral("+ 読み飛ばし 1 行)")))
+        << skipped.out.toStdString();
 }
 
 // Every kind from the fixtures, twice onto a new installation (whose default

@@ -6,6 +6,7 @@
 #include "master/MasterLoader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPair>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -123,11 +124,10 @@ TEST_F(BadMasterFiles, DamagedLinesAreSkippedWithTheirLineAndReason) {
          line(QByteArray("25\x00"
                          "0013,name,5,20020601",
                          20)) +
-             // Two codes whose bytes are no CP932 text and would become the
-             // same key.
-             line(QByteArray("\xFD"
+             // The end-of-file byte and another control byte inside codes.
+             line(QByteArray("\x1A"
                              "1,broken1,5,20020601")) +
-             line(QByteArray("\xFE"
+             line(QByteArray("\x1C"
                              "1,broken2,5,20020601")) +
              line(QStringLiteral("12345678901,長い,5,20020601")) +
              line(QStringLiteral("2500013,") + QString(201, QChar(0x75C5)) + QStringLiteral(",5,20020601")) +
@@ -249,6 +249,101 @@ TEST_F(BadMasterFiles, DamagedLinesAreSkippedWithTheirLineAndReason) {
         EXPECT_EQ(result.skipped, c.problems.size());
         EXPECT_EQ(result.lines, result.written + result.leftOut + result.skipped);
     }
+}
+
+// A file of another kind, or one that is no Shift_JIS text, is refused
+// before anything of it is stored, and the message names what it looks like.
+TEST_F(BadMasterFiles, FilesOfAnotherKindAreRefusedWithNothingStored) {
+    QByteArray utf8Phrases;
+    for (int i = 1; i <= 30; ++i)
+        utf8Phrases += QStringLiteral("1,%1,①,HbA1c 7.0％未満を目指す\r\n").arg(i).toUtf8();
+    QByteArray strayByte = utf8Phrases;
+    strayByte.insert(strayByte.indexOf("1,12,"), '\x93'); // line 12
+    QByteArray database(8192, '\0');
+    database.replace(0, 16,
+                     QByteArray("\x01\x00\x39\x30\x00\x00\x10\x00"
+                                "1130467",
+                                15));
+    const auto fixture = [](const char* name) {
+        QFile file(test::masterFixture(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QFile receiptFile(QStringLiteral(TESMARIN_FIXTURES_DIR "/uke/sample_202406_shaho.UKE"));
+    ASSERT_TRUE(receiptFile.open(QIODevice::ReadOnly));
+    const QByteArray receipts = receiptFile.readAll();
+    const QString notStored = QStringLiteral("何も登録していません。");
+    struct Case {
+        const char* what;
+        Loader loader;
+        QByteArray bytes;
+        QString reason; // after "理由: "
+    } cases[] = {
+        {"the disease file as the ORCA master", Loader::Orca, fixture("diseases.csv"),
+         QStringLiteral("ORCA の診療行為マスター（ＯＲＣＡマスタセット）のファイルではありません。"
+                        "病名マスター（病名セット）のようです。") +
+             notStored},
+        {"the ORCA master as diseases", Loader::Diseases, fixture("orca.csv"),
+         QStringLiteral("病名マスター（病名セット）のファイルではありません。"
+                        "ORCA の診療行為マスター（ＯＲＣＡマスタセット）のようです。") +
+             notStored},
+        {"the basic master as modifiers", Loader::Modifiers, fixture("basic_s.csv"),
+         QStringLiteral(
+             "修飾語マスター（修飾語セット）のファイルではありません。基本マスター（コメントマスタセット）"
+             "のようです。") +
+             notStored},
+        {"the modifiers as the basic master", Loader::Basic, fixture("modifiers.csv"),
+         QStringLiteral(
+             "基本マスター（コメントマスタセット）のファイルではありません。修飾語マスター（修飾語セット）"
+             "のようです。") +
+             notStored},
+        {"2022 phrases as 2024 phrases", Loader::Phrases2024, fixture("phrases2022.csv"),
+         QStringLiteral("定型文 2024 "
+                        "のファイル（定型文2024作成）のファイルではありません。定型文のファイル（定型文作成）"
+                        "のようです。") +
+             notStored},
+        {"a receipt file as excluding codes", Loader::Omit, receipts,
+         QStringLiteral(
+             "除外コードの一覧（除外情報）のファイルではありません。レセ電データ（UKE）のようです。") +
+             notStored},
+        {"a text of no known kind as 2022 phrases", Loader::Phrases2022,
+         line(QStringLiteral("こんにちは")).repeated(3),
+         QStringLiteral("定型文のファイル（定型文作成）のファイルではありません。先頭の 3 行（1 行目から）に"
+                        "定型文のファイル（定型文作成）の形の行がありません。") +
+             notStored},
+        {"a database file as excluding codes", Loader::Omit, database + "\r\n" + database,
+         QStringLiteral("テキストファイルではありません（データベースなどのバイナリファイルのようです）")},
+        {"a UTF-8 phrase file", Loader::Phrases2024, utf8Phrases,
+         QStringLiteral(
+             "UTF-8 で保存されたファイルです。Shift_JIS（CP932）で保存したファイルを指定してください")},
+        {"a UTF-8 phrase file with one stray byte", Loader::Phrases2024, strayByte,
+         QStringLiteral(
+             "12 行目に UTF-8 として読めないバイトがあります（UTF-8 のファイルの一部が壊れています）")},
+        {"bytes that are no Shift_JIS character", Loader::Phrases2022,
+         line(QStringLiteral("tk,1001,適正体重を維持する")) + line(QByteArray("tk,1002,\xFC\xFC")),
+         QStringLiteral("2 行目に Shift_JIS（CP932）としても UTF-8 としても読めない文字があります")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyTables();
+        const QString file = db.folder().filePath(QStringLiteral("wrong.csv"));
+        test::writeFileBytes(file, c.bytes);
+        const MasterLoadResult result = load(c.loader, file);
+        EXPECT_EQ(result.error, QStringLiteral("ファイルを読み込めません: ") + file +
+                                    QStringLiteral("\n理由: ") + c.reason);
+        EXPECT_EQ(result.written, 0);
+        EXPECT_EQ(rows(c.loader), QStringList());
+    }
+    // A disease-kind list that is the ORCA master.
+    emptyTables();
+    const MasterLoadResult result = loader.CsvSet2(list("diseases.csv"), list("orca.csv"),
+                                                   list("hypertension.csv"), list("dyslipidaemia.csv"));
+    EXPECT_EQ(
+        result.error,
+        QStringLiteral("糖尿病ファイルを読み込めません: ") + list("orca.csv") +
+            QStringLiteral("\n理由: 病名コードの一覧（糖尿病・高血圧症・脂質異常症ファイル）のファイル"
+                           "ではありません。ORCA の診療行為マスター（ＯＲＣＡマスタセット）のようです。") +
+            notStored);
+    EXPECT_EQ(rows(Loader::Diseases), QStringList());
 }
 
 TEST_F(BadMasterFiles, ADiseaseListOfEndlessCodesIsRefusedNotHeld) {

@@ -51,23 +51,39 @@ TEST(MasterFile, ShortLinesReadMissingPositionsAsEmpty) {
     EXPECT_EQ(fieldAt(fields, -1), QString());
 }
 
-TEST(MasterFile, BinaryBytesBecomeReplacementCharactersNotAFailure) {
+TEST(MasterFile, ControlBytesBecomeCharactersNoKeyMayHold) {
     test::TempFolder folder;
-    const QString path = folder.filePath(QStringLiteral("binary.csv"));
+    const QString path = folder.filePath(QStringLiteral("control.csv"));
     QByteArray bytes("2500013,");
-    for (int b = 0; b < 256; ++b) {
-        if (b != '\n' && b != '\r' && b != ',')
+    for (int b = 0; b < 0x20; ++b) {
+        if (b != '\n' && b != '\r')
             bytes.append(char(b));
     }
-    bytes.append("\x81\r\nnext,line\r\n"); // a lead byte cut by the line end
+    bytes.append("\x7F\r\nnext,line\r\n");
     test::writeFileBytes(path, bytes);
     const QList<QStringList> lines = readAll(path);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0).first(), QStringLiteral("2500013"));
-    // Damaged bytes become characters that no key may hold.
     EXPECT_TRUE(hasControlCharacter(lines.at(0).at(1)));
-    // The cut lead byte does not swallow the next line.
     EXPECT_EQ(lines.at(1), (QStringList{QStringLiteral("next"), QStringLiteral("line")}));
+}
+
+TEST(MasterFile, BytesThatAreNoTextRefuseTheFileWithTheirLine) {
+    test::TempFolder folder;
+    const QString path = folder.filePath(QStringLiteral("binary.csv"));
+    QByteArray bytes("first,line\r\n2500013,");
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\n' && b != '\r' && b != ',')
+            bytes.append(char(b));
+    }
+    bytes.append("\r\nnext,line\r\n");
+    test::writeFileBytes(path, bytes);
+    TextFileReader reader(path);
+    EXPECT_FALSE(reader.open());
+    EXPECT_EQ(reader.refusedLine(), 2);
+    EXPECT_TRUE(reader.error().contains(path)) << reader.error().toStdString();
+    QStringList fields;
+    EXPECT_EQ(reader.nextFields(fields), TextFileReader::Status::End);
 }
 
 TEST(MasterFile, UnreadableFilesNameTheFile) {

@@ -204,7 +204,6 @@ TEST_F(PatientImport, OddFilesNeverStopTheImportNorStoreAPatientWithoutANumber) 
     const OddFile cases[] = {
         {"empty.UKE", QByteArray(), {}},
         {"only-eof.UKE", QByteArray("\x1a"), {}},
-        {"binary.UKE", binary, {}},
         {"short-re.UKE",
          QByteArray("RE,1,1112,202406\r\nRE\r\nRE,,,,,,,,,,,,,   \r\n") + good,
          {QStringLiteral("2001")}},
@@ -226,6 +225,13 @@ TEST_F(PatientImport, OddFilesNeverStopTheImportNorStoreAPatientWithoutANumber) 
         EXPECT_EQ(storedNumbers(), c.stored);
         EXPECT_FALSE(storedNumbers().contains(QString()));
     }
+    // Binary noise is no text: refused before anything is stored.
+    ASSERT_TRUE(clinic().IFDelPatient2());
+    const PatientImportResult noise = import(writeFile("binary.UKE", binary));
+    EXPECT_FALSE(noise.opened);
+    EXPECT_TRUE(patientImportMessage(noise).contains(QStringLiteral("読めない")))
+        << patientImportMessage(noise).toStdString();
+    EXPECT_TRUE(storedNumbers().isEmpty());
 }
 
 TEST_F(PatientImport, Utf8FileIsReadAsUtf8) {
@@ -336,14 +342,13 @@ TEST_F(PatientImport, BadRecordsAreSkippedWithTheirLineAndReason) {
     const QString fullWidth27(27, QChar(0xFF11)); // "１" x 27
     const BadReceiptFile cases[] = {
         {"control characters and damaged bytes in chart numbers",
-         // NUL; two numbers whose bytes are no CP932 text and would become
-         // the same key; the end-of-file byte inside a line.
+         // NUL; two other control bytes; the end-of-file byte inside a line.
          receiptLine(QByteArray("10\x00"
                                 "01",
                                 5)) +
-             receiptLine("\xFD"
+             receiptLine("\x1C"
                          "01") +
-             receiptLine("\xFE"
+             receiptLine("\x7F"
                          "01") +
              receiptLine("10\x1A"
                          "1") +

@@ -47,9 +47,7 @@ protected:
 TEST_F(BadReceiptFile, OddFilesFinishWithoutRowsLackingAChartNumber) {
     const QByteArray good = cp932(reLine(s("1112"), s("202406"), s("佐藤　一"), s("2001")) +
                                   s("\r\nSY,2500015,20180401,1,,,01,\r\n"));
-    QByteArray binary = randomBytes(300000, 7);
-    binary.insert(1000, "\nRE,1,1112\n");
-    binary.insert(90000, "\nRE,,,,,,,,,,,,,,\nSY,2500015,,1,,,01\nSI,13,1,113000010,,100,1\n");
+    const QByteArray claim("IR,1,13,1,1,,X,202407,00\r\n");
     QByteArray manyFields = "RE,1,1112,202406,MANY,1,19500101,,,,,,,2002";
     manyFields += QByteArray(100000, ',');
     manyFields += "\r\nSY,2500015,20180401,1,,,01,\r\n";
@@ -63,24 +61,22 @@ TEST_F(BadReceiptFile, OddFilesFinishWithoutRowsLackingAChartNumber) {
         QStringList targets; // chart numbers stored in KNJINF
         int receipts;
     } cases[] = {
-        {"empty.UKE", QByteArray(), {}, 0},
-        {"only-eof.UKE", QByteArray("\x1a"), {}, 0},
-        {"binary.UKE", binary, {}, -1},
         {"three-fields.UKE",
          QByteArray("IR,1,13\r\nRE,1,1112\r\nSY,2500015\r\nSI,13\r\n") + good,
          {s("2001")},
          2},
         // Longer than the line cap: skipped and reported.
-        {"many-fields.UKE", manyFields + good, {s("2001")}, 1},
+        {"many-fields.UKE", claim + manyFields + good, {s("2001")}, 1},
         {"without-go.UKE", withoutGo, {s("2003")}, 1},
         {"utf8.UKE",
-         (reLine(s("1112"), s("202406"), s("ＵＴＦ８　太郎"), s("2004")) +
+         (s("IR,1,13,1,1,,X,202407,00\n") + reLine(s("1112"), s("202406"), s("ＵＴＦ８　太郎"), s("2004")) +
           s("\nSY,2500015,20180401,1,,,01,\n"))
              .toUtf8(),
          {s("2004")},
          1},
         {"nul-bytes.UKE",
-         QByteArray("RE,1,1112,202406,X,1,19500101,,,,,,,\0\0\0\r\nSY,2500015,,1,,,01\r\n", 60) + good,
+         claim + QByteArray("RE,1,1112,202406,X,1,19500101,,,,,,,\0\0\0\r\nSY,2500015,,1,,,01\r\n", 60) +
+             good,
          {s("2001")},
          2},
     };
@@ -101,15 +97,64 @@ TEST_F(BadReceiptFile, OddFilesFinishWithoutRowsLackingAChartNumber) {
     }
 }
 
+// Files that cannot be imported at all are refused before anything is
+// stored, with the line that shows why.
+TEST_F(BadReceiptFile, FilesThatCannotBeImportedAreRefusedWithNothingStored) {
+    const QString receipt =
+        reLine(s("1112"), s("202406"), s("佐藤　一"), s("2001")) + s("\r\nSY,2500015,20180401,1,,,01,\r\n");
+    QByteArray binary = randomBytes(300000, 7);
+    binary.insert(0, "IR,1,13,1,1,,X,202407,00\r\n");
+    binary.insert(90000, "\nRE,,,,,,,,,,,,,,\nSY,2500015,,1,,,01\nSI,13,1,113000010,,100,1\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"empty.UKE", QByteArray(), s("IRレコードがありません（空のファイルです）")},
+        {"only-eof.UKE", QByteArray("\x1a"), s("IRレコードがありません（空のファイルです）")},
+        {"no-ir.UKE", cp932(receipt + receipt),
+         s("IRレコードがありません（1 行目のレセプトより前に IR レコードがありません）")},
+        {"ir-after-re.UKE", cp932(s("\r\n") + receipt + s("IR,1,13,1,1,,X,202407,00\r\n") + receipt),
+         s("IRレコードがありません（2 行目のレセプトより前に IR レコードがありません）")},
+        {"ho-only.UKE", cp932(s("HO,1,1,1\r\nGO,1,1,1\r\n")), s("IRレコードがありません（1～2 行目）")},
+        {"long-payer-kind.UKE", cp932(s("IR,1234567,13,1,1,,X,202407,00\r\n") + receipt),
+         s("1 行目: IRレコードの保険者区分が長すぎます（最大1文字）")},
+        {"binary.UKE", binary, QString()},
+        {"fcfc.UKE",
+         cp932(s("IR,1,13,1,1,,X,202407,00\r\n") + receipt) + "RE,1,1112,202406,\xFC\xFC\r\n" +
+             cp932(receipt),
+         s("4 行目に Shift_JIS（CP932）としても UTF-8 としても読めない文字があります")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QLatin1String(c.name), c.bytes);
+        const ReceiptImportResult result = import(path);
+        EXPECT_TRUE(result.fileRefused);
+        EXPECT_FALSE(result.complete());
+        const QString message = receiptImportMessage(result);
+        EXPECT_TRUE(message.startsWith(
+            s("レセ電データを取り込めません。何も登録していません。\nファイルを読み込めません: ") + path +
+            s("\n理由: ")))
+            << message.toStdString();
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(message.endsWith(c.reason)) << message.toStdString();
+        }
+        EXPECT_EQ(patientCount(), 0);
+        EXPECT_TRUE(knjRows(s("202406")).isEmpty());
+        EXPECT_TRUE(headers().isEmpty());
+    }
+}
+
 TEST_F(BadReceiptFile, LinesLongerThanTheCapAreSkippedAndNamed) {
-    QByteArray bytes = cp932(reLine(s("1112"), s("202406"), s("長い行"), s("2101")) + s("\r\n"));
+    QByteArray bytes = cp932(s("IR,1,13,1,1,,X,202407,00\r\n") +
+                             reLine(s("1112"), s("202406"), s("長い行"), s("2101")) + s("\r\n"));
     bytes += "SI,13,1,113000010,,100,1," + QByteArray(200000, 'X') + "\r\n";
     bytes += "SY,2500015,20180401,1,,,01,\r\n";
     const ReceiptImportResult result = import(writeFile(s("long.UKE"), bytes));
     ASSERT_TRUE(result.complete());
     ASSERT_EQ(result.skipped.size(), 1);
-    EXPECT_EQ(result.skipped.first().line, 2);
-    EXPECT_TRUE(receiptImportMessage(result).contains(s("2行目: 1行が長すぎます")))
+    EXPECT_EQ(result.skipped.first().line, 3);
+    EXPECT_TRUE(receiptImportMessage(result).contains(s("3行目: 1行が長すぎます")))
         << receiptImportMessage(result).toStdString();
     EXPECT_TRUE(hasKnjRow(s("202406"), s("2101")));
 }

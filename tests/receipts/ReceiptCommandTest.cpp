@@ -6,8 +6,10 @@
 #include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QStringDecoder>
 
 using namespace tesmarin;
@@ -99,8 +101,123 @@ TEST_F(ReceiptCommands, BadArgumentsAndBadFilesFailClearly) {
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char((i * 7919) % 251);
     const AdminRun noise = admin({s("import-receipts"), writeFile(s("noise.UKE"), binary)});
-    EXPECT_EQ(noise.code, 1); // no header can be written
-    EXPECT_TRUE(noise.out.contains(s("読込レセプト: 0 件"))) << noise.out.toStdString();
+    EXPECT_EQ(noise.code, 1); // no text: refused before anything is stored
+    EXPECT_TRUE(noise.err.trimmed().endsWith(s("中断: 何も登録していません（読み飛ばし 0 行）")))
+        << noise.err.toStdString();
+}
+
+// Every import ends with one line that says whether it finished: exit 0 and
+// "取込完了" with the skipped count when every line was stored or skipped
+// with its reason, exit 1 and "中断" with how far it got when it stopped.
+TEST_F(ReceiptCommands, ExitCodeAndLastLineFollowOneRuleInBothImports) {
+    const QStringList skippedLines = {
+        s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+        reLine(s("1112"), s("202406"), s("正常"), s("6001")),
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("1112"), s("202406"), s("番号なし"), QString()),
+        s("SY,2500015,20180401,1,,,01,"),
+    };
+    const QString skipped = writeReceiptFile(s("skipped.UKE"), skippedLines);
+    const QString badBytes =
+        writeFile(s("bytes.UKE"), QByteArray("IR,1,13,1,1,,X,202407,00\r\nRE,\xFC\xFC\r\n"));
+    const auto lastLine = [](const QString& text) { return text.trimmed().split(u'\n').last(); };
+    struct Case {
+        const char* command;
+        QString file;
+        int code;
+        QString last; // of the standard output (0) or the error output (1)
+    } cases[] = {
+        {"import-receipts", skipped, 0,
+         s("取込完了: 読込レセプト 2 件、登録した対象レセプト 1 件、読み飛ばし 1 行")},
+        {"import-patients", skipped, 0, s("取込完了: レセプト 2 件、読み飛ばし 1 件、登録できず 0 件")},
+        {"import-receipts", badBytes, 1, s("中断: 何も登録していません（読み飛ばし 0 行）")},
+        {"import-patients", badBytes, 1, s("中断: 何も登録していません")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.file.toStdString());
+        const AdminRun run = admin({QLatin1String(c.command), c.file});
+        EXPECT_EQ(run.code, c.code) << run.err.toStdString();
+        EXPECT_EQ(lastLine(c.code == 0 ? run.out : run.err), c.last)
+            << run.out.toStdString() << run.err.toStdString();
+    }
+}
+
+namespace {
+
+// A small tmpfs mounted for one test (the tests run as root where they may
+// mount), unmounted again at the end.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& path) : m_path(path) {
+        QDir().mkpath(path);
+        m_mounted = QProcess::execute(s("mount"),
+                                      {s("-t"), s("tmpfs"), s("-o"), s("size=8m"), s("tmpfs"), path}) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            QProcess::execute(s("umount"), {m_path});
+    }
+    bool mounted() const { return m_mounted; }
+    // Leaves about this many bytes free.
+    bool leaveFree(qint64 bytes) {
+        const QStorageInfo info(m_path);
+        const qint64 size = info.bytesTotal() - info.bytesAvailable() + bytes;
+        return QProcess::execute(s("mount"),
+                                 {s("-o"), QStringLiteral("remount,size=%1").arg(size), m_path}) == 0;
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+AdminRun adminAt(const QString& home, const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TESMARIN_ADMIN_EXE), arguments + QStringList{s("--home"), home});
+    EXPECT_TRUE(process.waitForFinished(300000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString writeManyReceipts(const QString& path, int first, int receipts) {
+    QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
+    for (int i = first; i < first + receipts; ++i) {
+        lines.append(reLine(s("1112"), s("202406"), QStringLiteral("受診者　%1").arg(i), QString::number(i)));
+        lines.append(s("SY,2500015,20180401,1,,,01,"));
+        lines.append(s("SI,13,1,113000010,,100,1,"));
+    }
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cp932(lines.join(s("\r\n")) + s("\r\n")));
+    return path;
+}
+
+} // namespace
+
+// The disk that holds the databases and the log fills up during an import:
+// both imports stop with exit 1, the last line says "中断" and how far it
+// got, and the cause is printed itself, since the log cannot be written.
+TEST(ReceiptCommandsOnAFullDisk, ImportsStopNamingTheFullDisk) {
+    test::TempFolder folder;
+    SmallDisk disk(folder.filePath(s("disk")));
+    if (!disk.mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (root is needed): the full-disk case is not run";
+    const QString home = folder.filePath(s("disk/home"));
+    ASSERT_EQ(adminAt(home, {s("init")}).code, 0);
+    ASSERT_TRUE(disk.leaveFree(256 * 1024));
+    const QString receipts = writeManyReceipts(folder.filePath(s("many.UKE")), 100000, 3000);
+    const QString patients = writeManyReceipts(folder.filePath(s("more.UKE")), 200000, 3000);
+    const auto lastLine = [](const QString& text) { return text.trimmed().split(u'\n').last(); };
+    for (const auto& [command, file] :
+         {std::pair{"import-receipts", receipts}, std::pair{"import-patients", patients}}) {
+        SCOPED_TRACE(command);
+        const AdminRun run = adminAt(home, {QLatin1String(command), file});
+        EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(lastLine(run.err).startsWith(s("中断: "))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(s("ディスクの空きがないか、ディスクに書き込めません")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(s("No space left on device"))) << run.err.toStdString();
+    }
 }
 
 namespace {

@@ -232,7 +232,6 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
         {"202407", "202406", true},  // claimed the month after
         {"202406", "202406", true},  // claimed in the month itself
         {"202408", "202406", false}, // a late claim only: no month of the file
-        {"", "202406", false},       // no IR record
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.claim) + " " + c.month);
@@ -251,6 +250,15 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
             EXPECT_FALSE(receiptImportMessage(result).isEmpty());
         }
     }
+    // Without an IR record the file is refused and nothing is stored.
+    ASSERT_TRUE(clinic().IFDelKnjInf2());
+    QStringList withoutClaim = monthFile(s("202407"), s("202406"));
+    withoutClaim.removeFirst();
+    const ReceiptImportResult refused = import(writeReceiptFile(QStringLiteral("m.UKE"), withoutClaim));
+    EXPECT_TRUE(refused.fileRefused);
+    EXPECT_TRUE(receiptImportMessage(refused).contains(s("IRレコードがありません（1 行目のレセプトより前に")))
+        << receiptImportMessage(refused).toStdString();
+    EXPECT_TRUE(knjRows(s("202406")).isEmpty());
 }
 
 TEST_F(ReceiptImport, LineEndsEndOfFileByteAndUtf8ReadAlike) {
@@ -318,6 +326,46 @@ TEST_F(ReceiptImport, UnusableKeysAreSkippedWithTheirLineNumber) {
     EXPECT_TRUE(message.contains(s("7行目: カルテ番号が"))) << message.toStdString();
 }
 
+// A value that does not fit its column never reaches the database: its
+// line is skipped with the reason, and the rest of the file is stored.
+TEST_F(ReceiptImport, ValuesThatDoNotFitTheirColumnsAreSkippedWithTheirLine) {
+    const QStringList lines = {
+        s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+        reLine(s("1112"), s("202406"), s("十一桁"), s("5001")),
+        s("SY,25000150001,20180401,1,,,01,"), // line 3: one digit too many
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("111") + QChar(0x1a), s("202406"), s("制御文字"), s("5002")), // line 5
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("11120"), s("202406"), s("長い種別"), s("5003")), // line 7
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("1112"), s("202406"), QString(101, QChar(0x540D)), s("5004")), // line 9
+        s("SY,2500015,20180401,1,,,01,"),
+        reLine(s("1112"), s("202406"), s("正常"), s("5005")),
+        s("SY,2500015,20180401,1,,,01,"),
+        s("GO,5,100,99"),
+    };
+    const ReceiptImportResult result = import(writeReceiptFile(QStringLiteral("values.UKE"), lines));
+    ASSERT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
+    EXPECT_EQ(result.refused, 0);
+    EXPECT_TRUE(result.headerWritten);
+    QStringList stored;
+    for (const TKnjInf& row : knjRows(s("202406")))
+        stored.append(row.PATIENT_NO + u'/' + row.RECESBT);
+    EXPECT_EQ(stored, (QStringList{s("5001/1112"), s("5005/1112")}));
+    EXPECT_EQ(patientCount(), 2);
+
+    QStringList skipped;
+    for (const SkippedReceiptLine& line : result.skipped)
+        skipped.append(QString::number(line.line) + s(": ") + line.reason);
+    EXPECT_EQ(skipped, (QStringList{s("3: 傷病名コードが長すぎます（最大10文字）"),
+                                    s("5: レセプト種別が読めない文字（制御文字）を含みます"),
+                                    s("7: レセプト種別が長すぎます（最大4文字）"),
+                                    s("9: 氏名が長すぎます（最大100文字）")}));
+    const QString message = receiptImportMessage(result);
+    EXPECT_TRUE(message.contains(s("3行目: 傷病名コードが長すぎます（最大10文字）")))
+        << message.toStdString();
+}
+
 TEST_F(ReceiptImport, TransactionsAreBoundedAndAFailureKeepsFinishedReceipts) {
     QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
     for (int i = 1; i <= 20; ++i) {
@@ -367,9 +415,16 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
     old.PATIENT_NO = s("4001");
     old.TEN6 = 7;
     addKnj(old);
+    // Values are checked before they reach the database; a row the engine
+    // refuses all the same (here a trigger of the test) is refused alone.
+    clinic().connection().change(QStringLiteral("CREATE EXCEPTION TEST_REFUSED 'refused by the test'"));
+    ASSERT_TRUE(clinic().connection().change(
+        QStringLiteral("CREATE TRIGGER TEST_REFUSE_KNJINF FOR \"KNJINF\" BEFORE INSERT OR UPDATE AS "
+                       "BEGIN IF (NEW.\"PATIENT_NO\" = '4002') THEN EXCEPTION TEST_REFUSED; END")))
+        << clinic().connection().lastError().toStdString();
     const QStringList lines = {
         s("IR,1,13,1,1234567,,さくら内科,202407,00"),
-        reLine(s("111222"), s("202406"), s("長い種別"), s("4002")),
+        reLine(s("1112"), s("202406"), s("拒否される"), s("4002")),
         s("SY,2500015,20180401,1,,,01,"),
         reLine(s("1112"), s("202406"), s("次"), s("4003")),
         s("SY,2500015,20180401,1,,,01,"),

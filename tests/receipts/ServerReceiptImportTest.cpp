@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -236,4 +237,52 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
     ASSERT_TRUE(access.clinic()->IFGetKnjInf(stored));
     EXPECT_EQ(stored.TEN6, 514); // the total of its HO record
     EXPECT_EQ(storedRows().filter(QRegularExpression(QStringLiteral("^K\\|"))).size(), 30);
+}
+
+// The server goes away in the middle of an import: the import stops, keeps
+// the receipts committed before, and names the cause in Japanese.
+TEST_F(ServerReceiptImport, ALostConnectionStopsTheImportAndNamesTheCause) {
+    const QString file = writeMonthFile(files.filePath(s("lost.UKE")), 12, false);
+    TFBDataAccess clinic(dataModule);
+    TMSTDataAccess master(dataModule);
+    ReceiptImporter importer(clinic, master);
+    importer.setBatchSize(3);
+    importer.setProgress([](int receipts) {
+        if (receipts == 8)
+            restartTestServer();
+    });
+    const ReceiptImportResult result = importer.ReceDataSave(file);
+    EXPECT_TRUE(result.databaseFailed);
+    EXPECT_FALSE(result.headerWritten);
+    EXPECT_EQ(result.committedReceipts, 6);
+    const QString message = receiptImportMessage(result);
+    EXPECT_TRUE(message.contains(s("データベースとの接続が切れました"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(s("Error reading data"))) << message.toStdString();
+}
+
+// The same through "tesmarin-admin import-receipts": the server restarts
+// while the command runs; it exits 1 and its last line says "中断" and how
+// far the import got.
+TEST_F(ServerReceiptImport, TheCommandStopsOnALostConnectionWithItsLastLine) {
+    const QString file = writeMonthFile(files.filePath(s("lost-command.UKE")), 20000, false);
+    dataModule.CloseDB();
+    dataModule.CloseDB2();
+    QProcess process;
+    process.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                  {s("import-receipts"), file, s("--home"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted());
+    // The first progress line comes after 1,000 receipts.
+    QByteArray errors;
+    while (!errors.contains("処理中") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        errors += process.readAllStandardError();
+    }
+    restartTestServer();
+    ASSERT_TRUE(process.waitForFinished(300000));
+    errors += process.readAllStandardError();
+    const QString err = QString::fromUtf8(errors);
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(s("データベースとの接続が切れました"))) << err.toStdString();
+    const QString last = err.trimmed().split(u'\n').last();
+    EXPECT_TRUE(last.startsWith(s("中断: ")) && last.contains(s("まで登録しました"))) << err.toStdString();
 }
