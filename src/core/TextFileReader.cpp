@@ -113,18 +113,10 @@ TextFileReader::Status TextFileReader::next(QString& line) {
     for (;;) {
         if (m_bufferPos >= m_buffer.size() && !fill())
             break;
-        if (m_skipLineFeed) {
-            m_skipLineFeed = false;
-            if (m_buffer.at(m_bufferPos) == '\n') {
-                ++m_bufferPos;
-                ++m_consumed;
-                continue;
-            }
-        }
         seen = true;
         const char* data = m_buffer.constData() + m_bufferPos;
         const qsizetype available = m_buffer.size() - m_bufferPos;
-        const char* end = std::find_if(data, data + available, [](char c) { return c == '\n' || c == '\r'; });
+        const char* end = std::find(data, data + available, '\n');
         const qsizetype length = end - data;
         if (!tooLong) {
             if (bytes.size() + length > m_maxLineBytes) {
@@ -137,7 +129,6 @@ TextFileReader::Status TextFileReader::next(QString& line) {
         m_bufferPos += length;
         m_consumed += length;
         if (length < available) {
-            m_skipLineFeed = *end == '\r';
             ++m_bufferPos;
             ++m_consumed;
             terminated = true;
@@ -151,13 +142,12 @@ TextFileReader::Status TextFileReader::next(QString& line) {
     ++m_lineNumber;
     if (tooLong)
         return Status::TooLong;
+    // A CR is part of the line end before LF and of no meaning anywhere else
+    // (records of the receipt system carry one inside the text); the byte
+    // 0D is never part of a CP932 or UTF-8 character.
+    bytes.replace('\r', QByteArrayView());
     // The end-of-file byte after the last line, with or without a line end
     // of its own.
-    if (m_skipLineFeed && (m_bufferPos < m_buffer.size() || fill()) && m_buffer.at(m_bufferPos) == '\n') {
-        m_skipLineFeed = false;
-        ++m_bufferPos;
-        ++m_consumed;
-    }
     const bool atEnd = !terminated || (m_bufferPos >= m_buffer.size() && !fill() && !m_failed);
     if (atEnd) {
         while (bytes.endsWith(endOfFileByte))

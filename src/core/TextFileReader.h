@@ -12,7 +12,9 @@ namespace tesmarin {
 // master files) one line at a time, with a cap on the length of one line, so
 // memory stays bounded whatever the file holds.
 //
-// - Lines end with CR LF, LF or CR; the terminator is not part of the line.
+// - Lines end with LF or CR LF; the terminator is not part of the line. A
+//   CR anywhere else is a character of no meaning and is left out (it does
+//   not end a line).
 // - The end-of-file byte 0x1A that real files carry after their last line is
 //   dropped.
 // - Text is CP932; with Encoding::Detect a file that is valid UTF-8 holding
@@ -76,7 +78,6 @@ private:
     QByteArray m_buffer;
     qsizetype m_bufferPos = 0;
     bool m_failed = false;
-    bool m_skipLineFeed = false; // the previous line ended with CR
     bool m_utf8 = false;
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;

@@ -4,10 +4,10 @@
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
+#include "core/SystemCodePage.h"
 
 #include <QDir>
 #include <QSaveFile>
-#include <QStringEncoder>
 #include <algorithm>
 
 namespace tesmarin {
@@ -68,22 +68,31 @@ int minimumValuesOf(const QString& recordId) {
     return minimum.value(recordId, 0);
 }
 
-// Writes the lines in CP932 with CR LF ends; the file appears complete or
-// not at all (an older file stays as it was when writing fails).
-void writeCp932Atomically(const QString& path, const QStringList& lines) {
-    QStringEncoder encoder("CP932", QStringEncoder::Flag::Stateless);
+// What a value of a receipt-file record holds, for the warning about a
+// character that could not be written.
+QString valueNameOf(const QString& recordId, int position) {
+    if (recordId == QLatin1String("RE") && position == 4)
+        return QStringLiteral("氏名");
+    if (recordId == QLatin1String("RE") && position == 36)
+        return QStringLiteral("カナ氏名");
+    if (recordId == QLatin1String("SY") && position == 5)
+        return QStringLiteral("傷病名");
+    if (recordId == QLatin1String("IR") && position == 6)
+        return QStringLiteral("医療機関名称");
+    return QString::number(position) + QStringLiteral("番目の値");
+}
+
+// Writes the bytes; the file appears complete or not at all (an older file
+// stays as it was when writing fails).
+void writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("ファイルを作成できません: ") + QDir::toNativeSeparators(path) +
                         QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
-    for (const QString& line : lines) {
-        QByteArray bytes = encoder.encode(line);
-        bytes += "\r\n";
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
-                            QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
-        }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
+                        QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
     }
     if (!file.commit())
         throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
@@ -91,6 +100,41 @@ void writeCp932Atomically(const QString& path, const QStringList& lines) {
 }
 
 } // namespace
+
+QByteArray encodeReceiptFile(const QStringList& lines, QStringList* warnings) {
+    SystemCodePageEncoder encoder;
+    QByteArray bytes;
+    QString chartNo;
+    for (QString line : lines) {
+        if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) {
+            line.remove(QLatin1Char('\r'));
+            line.remove(QLatin1Char('\n'));
+        }
+        if (line.startsWith(QLatin1String("RE,")))
+            chartNo = line.section(QLatin1Char(','), 13, 13).trimmed();
+        QList<char32_t> lost;
+        bytes += encoder.encode(line, &lost);
+        bytes += "\r\n";
+        if (lost.isEmpty() || warnings == nullptr)
+            continue;
+        const QStringList values = line.split(QLatin1Char(','));
+        const QString recordId = values.value(0).trimmed();
+        for (int position = 0; position < int(values.size()); ++position) {
+            QList<char32_t> lostHere;
+            encoder.encode(values.at(position), &lostHere);
+            if (lostHere.isEmpty())
+                continue;
+            const QString owner = recordId == QLatin1String("IR") || recordId == QLatin1String("GO")
+                                      ? QStringLiteral("医療機関")
+                                      : QStringLiteral("カルテ番号 ") + chartNo;
+            warnings->append(QStringLiteral("Shift_JISにない文字を「〓」にしました: ") + owner +
+                             QStringLiteral(" ") + recordId + QStringLiteral(" ") +
+                             valueNameOf(recordId, position) + QStringLiteral("「") + values.at(position) +
+                             QStringLiteral("」の「") + lostCharactersText(lostHere) + QStringLiteral("」"));
+        }
+    }
+    return bytes;
+}
 
 namespace OrcaMonth {
 
@@ -202,6 +246,7 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
     int error = 1;
     mclOrca = std::make_unique<TPGDataAccess>(m_dataModule, m_settings.server, error, mstLogPath,
                                               m_settings.password, m_settings.user, QStringLiteral("UTF8"));
+    mclOrca->setHospNum(m_settings.hospNum);
     if (error != 0) {
         messenger().show(QStringLiteral("メッセージ"), mclOrca->openError(), MessageIcon::None);
         mclOrca.reset();
@@ -214,8 +259,10 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
     gclSstRec.mstDate = IFGetHzk19(month);
     mclOrca->IFGetSst(gclSstRec);
 
+    m_warnings.clear();
     result.count = ConectOrca();
     result.fileWritten = result.count > 0;
+    result.warnings = m_warnings;
     OrcaStatus::setCount(result.count);
     OrcaStatus::setStatus(QStringLiteral("1"));
     OrcaStatus::setEnd(QStringLiteral("1"));
@@ -226,7 +273,8 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
 int OrcaReceiptExport::ConectOrca() {
     log(QStringLiteral("ORCA IP:") + m_settings.server + QStringLiteral(" ユーザーID:") + m_settings.user +
         QStringLiteral(" パスワード：") + maskedPassword(m_settings.password) + QStringLiteral(" まるめ：") +
-        QString::number(m_settings.rounding));
+        QString::number(m_settings.rounding) + QStringLiteral(" 医療機関識別番号：") +
+        QString::number(m_settings.hospNum));
     log(mstNgt + mstSKKbn + QStringLiteral("情報を取得しています"));
 
     TReceDenList receipts;
@@ -309,7 +357,8 @@ void OrcaReceiptExport::SetReceDenTnk(TReceDenList& receipts, const TPtbyomeiLis
 }
 
 void OrcaReceiptExport::writeComparisons(const QStringList& lines) {
-    writeCp932Atomically(QDir(m_outputFolder).filePath(QStringLiteral("tnk.csv")), lines);
+    writeAtomically(QDir(m_outputFolder).filePath(QStringLiteral("tnk.csv")),
+                    encodeReceiptFile(lines, nullptr));
 }
 
 QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const TSryRecordList& drugs) {
@@ -434,7 +483,12 @@ QString OrcaReceiptExport::AddCsv(const TReceCsv& line) {
 }
 
 void OrcaReceiptExport::writeFile(const QStringList& lines) {
-    writeCp932Atomically(m_filePath, lines);
+    QStringList warnings;
+    const QByteArray bytes = encodeReceiptFile(lines, &warnings);
+    for (const QString& warning : warnings)
+        log(warning);
+    m_warnings += warnings;
+    writeAtomically(m_filePath, bytes);
 }
 
 } // namespace tesmarin

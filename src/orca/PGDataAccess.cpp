@@ -76,6 +76,15 @@ void readQuantity(const QSqlQuery& query, const QString& column, QString& field)
     field = value;
 }
 
+// A stored record without the line end the receipt system keeps with it: the
+// records are stored as the lines of a receipt file, CR included.
+QString withoutLineEnd(const QString& record) {
+    qsizetype end = record.size();
+    while (end > 0 && (record.at(end - 1) == QLatin1Char('\r') || record.at(end - 1) == QLatin1Char('\n')))
+        --end;
+    return end == record.size() ? record : record.left(end);
+}
+
 QString columnName(const char* prefix, int number) {
     return QLatin1String(prefix) + QString::number(number);
 }
@@ -136,11 +145,12 @@ bool TPGDataAccess::IFGetSst(TMInfSstinfRecord& record) {
         m_dataModule.connection().select(QStringLiteral("SELECT kanricd, kanritbl, kbncd FROM tbl_syskanri"
                                                         " WHERE kanricd BETWEEN :sData1 AND :sData2"
                                                         " AND styukymd <= :sData3 AND edyukymd >= :sData4"
-                                                        " ORDER BY kanricd"),
+                                                        " AND hospnum = :sData5 ORDER BY kanricd"),
                                          {{QStringLiteral("sData1"), QStringLiteral("1001")},
                                           {QStringLiteral("sData2"), QStringLiteral("1010")},
                                           {QStringLiteral("sData3"), record.mstDate},
-                                          {QStringLiteral("sData4"), record.mstDate}});
+                                          {QStringLiteral("sData4"), record.mstDate},
+                                          {QStringLiteral("sData5"), m_hospNum}});
     while (query.next()) {
         QString code;
         QString table;
@@ -181,8 +191,9 @@ bool TPGDataAccess::IFGetSst(TMInfSstinfRecord& record) {
 qint64 TPGDataAccess::IFGetPtid(const QString& chartNo, QString& kanaName) {
     QSqlQuery query = m_dataModule.connection().select(
         QStringLiteral("SELECT * FROM tbl_ptnum INNER JOIN tbl_ptinf ON tbl_ptnum.ptid = tbl_ptinf.ptid"
-                       " WHERE tbl_ptnum.ptnum = :sData1"),
-        {{QStringLiteral("sData1"), chartNo}});
+                       " AND tbl_ptnum.hospnum = tbl_ptinf.hospnum"
+                       " WHERE tbl_ptnum.ptnum = :sData1 AND tbl_ptnum.hospnum = :sData2"),
+        {{QStringLiteral("sData1"), chartNo}, {QStringLiteral("sData2"), m_hospNum}});
     qint64 patientId = 0;
     kanaName.clear();
     if (query.next()) {
@@ -196,8 +207,10 @@ bool TPGDataAccess::IFGetHCmb(int combinationNo, THknCombi& record, qint64 patie
     QSqlQuery query = m_dataModule.connection().select(
         QStringLiteral(
             "SELECT ptid, hkncombinum, hknid, hknnum, honkzkkbn, hojokbn, contkbn, syu_tanseidoname"
-            " FROM tbl_hkncombi WHERE ptid = :sData1 AND hkncombinum = :sData2"),
-        {{QStringLiteral("sData1"), patientId}, {QStringLiteral("sData2"), combinationNo}});
+            " FROM tbl_hkncombi WHERE ptid = :sData1 AND hkncombinum = :sData2 AND hospnum = :sData3"),
+        {{QStringLiteral("sData1"), patientId},
+         {QStringLiteral("sData2"), combinationNo},
+         {QStringLiteral("sData3"), m_hospNum}});
     if (!query.next())
         return false;
     readNumber(query, QStringLiteral("ptid"), record.ptid);
@@ -214,7 +227,8 @@ bool TPGDataAccess::IFGetHCmb(int combinationNo, THknCombi& record, qint64 patie
 bool TPGDataAccess::IFMakePtinfList(TPtinfList& list) {
     QSqlQuery query = m_dataModule.connection().select(
         QStringLiteral("SELECT ptid, kananame, name, nickname, sex, birthday, deathkbn, home_post, home_adrs,"
-                       " home_banti, comment_1, comment_2, maxzainum FROM tbl_ptinf"));
+                       " home_banti, comment_1, comment_2, maxzainum FROM tbl_ptinf WHERE hospnum = :sData1"),
+        {{QStringLiteral("sData1"), m_hospNum}});
     while (query.next()) {
         TPtinf patient;
         readNumber(query, QStringLiteral("ptid"), patient.ptid);
@@ -242,9 +256,13 @@ bool TPGDataAccess::IFMakeReceList(const QString& month, int payerKind, TReceDen
         " tbl_receden.totalten, tbl_receden.recedata, tbl_receden.sjkbn"
         " FROM tbl_ptinf"
         " INNER JOIN tbl_receden ON tbl_receden.ptid = tbl_ptinf.ptid"
-        " INNER JOIN tbl_ptnum ON tbl_ptnum.ptid = tbl_ptinf.ptid"
-        " WHERE tbl_receden.sryym = :sData1 AND tbl_receden.teisyutusaki = :sData2");
-    SqlParams params = {{QStringLiteral("sData1"), monthNumber}, {QStringLiteral("sData2"), payerKind}};
+        " AND tbl_receden.hospnum = tbl_ptinf.hospnum"
+        " INNER JOIN tbl_ptnum ON tbl_ptnum.ptid = tbl_ptinf.ptid AND tbl_ptnum.hospnum = tbl_ptinf.hospnum"
+        " WHERE tbl_receden.sryym = :sData1 AND tbl_receden.teisyutusaki = :sData2"
+        " AND tbl_receden.hospnum = :sData4");
+    SqlParams params = {{QStringLiteral("sData1"), monthNumber},
+                        {QStringLiteral("sData2"), payerKind},
+                        {QStringLiteral("sData4"), m_hospNum}};
     if (rounding != 0) {
         sql += QStringLiteral(" AND tbl_receden.reckbn <> :sData3");
         params.append({QStringLiteral("sData3"), QStringLiteral("9")});
@@ -272,6 +290,7 @@ bool TPGDataAccess::IFMakeReceList(const QString& month, int payerKind, TReceDen
         readNumber(query, QStringLiteral("rennum"), record.rennum);
         readNumber(query, QStringLiteral("totalten"), record.totalten);
         readRawText(query, QStringLiteral("recedata"), record.recedata);
+        record.recedata = withoutLineEnd(record.recedata);
         readText(query, QStringLiteral("sjkbn"), record.sjkbn);
         list.append(record);
         letEventsThrough(++row);
@@ -289,12 +308,13 @@ bool TPGDataAccess::IFMakeYkziList(const QString& month, int rounding, TSryRecor
     sql += QStringLiteral("ACCT.hkncombi"
                           " FROM TBL_SRYACT ACT INNER JOIN TBL_SRYACCT_MAIN ACCT"
                           " ON ACT.ptid = ACCT.ptid AND ACT.sryka = ACCT.sryka AND ACT.sryym = ACCT.sryym"
-                          " AND ACT.zainum = ACCT.zainum"
-                          " WHERE ACT.sryym = :sData1 AND ACCT.zaiten = 0");
+                          " AND ACT.zainum = ACCT.zainum AND ACT.hospnum = ACCT.hospnum"
+                          " WHERE ACT.sryym = :sData1 AND ACT.hospnum = :sData2 AND ACCT.zaiten = 0");
     if (rounding != 0)
         sql += QStringLiteral(" AND ACT.srysyukbn NOT IN ('213', '223', '233')");
     sql += QStringLiteral(" ORDER BY ACT.ptid, ACT.nyugaikbn, ACT.zainum, ACT.rennum");
-    QSqlQuery query = m_dataModule.connection().select(sql, {{QStringLiteral("sData1"), month}});
+    QSqlQuery query = m_dataModule.connection().select(
+        sql, {{QStringLiteral("sData1"), month}, {QStringLiteral("sData2"), m_hospNum}});
     int row = 0;
     while (query.next()) {
         TSryRecord common;
@@ -326,8 +346,11 @@ bool TPGDataAccess::IFMakeYkziList(const QString& month, int rounding, TSryRecor
 bool TPGDataAccess::IFMakeByomeiList(const QString& month, TPtbyomeiList& list) {
     const QString lastDay = IFGetHzk19(month);
     QSqlQuery query = m_dataModule.connection().select(
-        QStringLiteral("SELECT * FROM tbl_ptbyomei WHERE tenkiymd >= :sData1 AND tenkiymd <= :sData2"),
-        {{QStringLiteral("sData1"), month + QStringLiteral("01")}, {QStringLiteral("sData2"), lastDay}});
+        QStringLiteral("SELECT * FROM tbl_ptbyomei WHERE tenkiymd >= :sData1 AND tenkiymd <= :sData2"
+                       " AND hospnum = :sData3"),
+        {{QStringLiteral("sData1"), month + QStringLiteral("01")},
+         {QStringLiteral("sData2"), lastDay},
+         {QStringLiteral("sData3"), m_hospNum}});
     while (query.next()) {
         TPtbyomei row;
         readNumber(query, QStringLiteral("ptid"), row.ptid);

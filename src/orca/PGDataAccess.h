@@ -138,6 +138,11 @@ public:
     void IFCloseDB();
     // What to tell the user after a failed IFOpenDB.
     const QString& openError() const { return m_openError; }
+    // The institution (hospnum) every query is limited to: a receipt-system
+    // database may hold several institutions, whose patients share ids and
+    // chart numbers. 1 unless set.
+    void setHospNum(int hospNum) { m_hospNum = hospNum; }
+    int hospNum() const { return m_hospNum; }
 
     // The clinic information valid on record.mstDate; true.
     bool IFGetSst(TMInfSstinfRecord& record);
@@ -147,6 +152,8 @@ public:
     bool IFMakePtinfList(TPtinfList& list);
     // The stored receipt records of a month ("yyyymm") and payer kind; false
     // without reading when the month is not six characters or the kind is 0.
+    // recedata is the record without the line end (CR, LF) the receipt
+    // system stores with it.
     bool IFMakeReceList(const QString& month, int payerKind, TReceDenList& list, int rounding,
                         const QString& prescriptionKind);
     // The drugs of acts without points at the clinic (outside prescriptions).
@@ -157,6 +164,7 @@ public:
 private:
     TDMDB& m_dataModule;
     QString m_openError;
+    int m_hospNum = 1;
 };
 
 } // namespace tesmarin

@@ -1,11 +1,11 @@
 #include "receipts/SimulationList.h"
 
+#include "core/SystemCodePage.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "patients/PatientSelection.h"
 
 #include <QSaveFile>
-#include <QStringEncoder>
 #include <algorithm>
 #include <cstdlib>
 
@@ -269,7 +269,8 @@ bool SimulationList::SaveCsv(const QString& path, QString& error) const {
                 file.errorString();
         return false;
     }
-    QStringEncoder encoder("CP932");
+    // Characters CP932 cannot hold become "〓".
+    SystemCodePageEncoder encoder;
     for (const QString& line : csvLines()) {
         const QByteArray bytes = encoder.encode(line + QStringLiteral("\r\n"));
         if (file.write(bytes) != bytes.size()) {

@@ -78,3 +78,24 @@ TEST_F(OrcaRoundTrip, ExportedMonthImportsAsTheExpectedTargets) {
     EXPECT_EQ(patient(s("1001")).PATIENT_KN, s("ヤマダ　タロウ"));
     EXPECT_EQ(patient(s("1002")).PATIENT_KN, s("スズキ　ハナコ"));
 }
+
+TEST_F(OrcaRoundTrip, SubstitutedCharacterImportsAsTheSubstitute) {
+    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+    writeOrcaSettings(orcaPassword());
+    RecordingMessenger messages;
+    TDMDB orca;
+    OrcaReceiptExport exporter(orca, OrcaSettings::load(),
+                               QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
+                               ProgramFolder::path());
+    const OrcaRunResult exported = exporter.OrcaSet(QStringLiteral("202405"), QStringLiteral("1"));
+    ASSERT_TRUE(exported.fileWritten);
+    ASSERT_EQ(exported.warnings.size(), 1);
+
+    const ReceiptImportResult imported = import(exported.file);
+    ASSERT_TRUE(imported.complete()) << receiptImportMessage(imported).toStdString();
+    EXPECT_EQ(imported.receipts, 1);
+    // "〓" is stored, never the replacement character of undecodable bytes.
+    EXPECT_EQ(patient(s("1003")).PATIENT_NM, s("森　〓外"));
+    EXPECT_EQ(patient(s("1003")).PATIENT_KN, s("モリ　オウガイ"));
+    EXPECT_FALSE(patient(s("1003")).PATIENT_NM.contains(QChar(0xFFFD)));
+}
