@@ -43,6 +43,9 @@ bool TextFileReader::open() {
     m_utf8 = m_encoding == Encoding::Detect && detectUtf8();
     if (m_failed)
         return false;
+    m_crLineEnds = !holdsLineFeed();
+    if (m_failed)
+        return false;
     m_decoder = m_utf8 ? QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
                        : QStringDecoder("CP932", QStringConverter::Flag::Stateless);
     if (!m_decoder.isValid())
@@ -77,6 +80,27 @@ bool TextFileReader::detectUtf8() {
     if (!m_file.seek(0))
         return failRead();
     return valid && nonAscii;
+}
+
+// Whether any line of the file ends with LF. A file without one has the CR
+// line ends of old Macintosh files.
+bool TextFileReader::holdsLineFeed() {
+    bool found = false;
+    for (;;) {
+        const QByteArray chunk = m_file.read(readChunk);
+        if (chunk.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError)
+                return failRead();
+            break;
+        }
+        if (chunk.contains('\n')) {
+            found = true;
+            break;
+        }
+    }
+    if (!m_file.seek(0))
+        return failRead();
+    return found;
 }
 
 bool TextFileReader::failRead() {
@@ -116,7 +140,7 @@ TextFileReader::Status TextFileReader::next(QString& line) {
         seen = true;
         const char* data = m_buffer.constData() + m_bufferPos;
         const qsizetype available = m_buffer.size() - m_bufferPos;
-        const char* end = std::find(data, data + available, '\n');
+        const char* end = std::find(data, data + available, m_crLineEnds ? '\r' : '\n');
         const qsizetype length = end - data;
         if (!tooLong) {
             if (bytes.size() + length > m_maxLineBytes) {
@@ -142,9 +166,10 @@ TextFileReader::Status TextFileReader::next(QString& line) {
     ++m_lineNumber;
     if (tooLong)
         return Status::TooLong;
-    // A CR is part of the line end before LF and of no meaning anywhere else
-    // (records of the receipt system carry one inside the text); the byte
-    // 0D is never part of a CP932 or UTF-8 character.
+    // In a file with LF line ends a CR is part of the line end before LF and
+    // of no meaning anywhere else (records of the receipt system carry one
+    // inside the text); the byte 0D is never part of a CP932 or UTF-8
+    // character.
     bytes.replace('\r', QByteArrayView());
     // The end-of-file byte after the last line, with or without a line end
     // of its own.

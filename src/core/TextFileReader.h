@@ -14,7 +14,8 @@ namespace tesmarin {
 //
 // - Lines end with LF or CR LF; the terminator is not part of the line. A
 //   CR anywhere else is a character of no meaning and is left out (it does
-//   not end a line).
+//   not end a line). Only a file without any LF (old Macintosh files) has
+//   CR line ends.
 // - The end-of-file byte 0x1A that real files carry after their last line is
 //   dropped.
 // - Text is CP932; with Encoding::Detect a file that is valid UTF-8 holding
@@ -67,6 +68,7 @@ public:
 private:
     bool fill();
     bool detectUtf8();
+    bool holdsLineFeed();
     bool failRead();
     bool fail(const QString& reason);
 
@@ -79,6 +81,7 @@ private:
     qsizetype m_bufferPos = 0;
     bool m_failed = false;
     bool m_utf8 = false;
+    bool m_crLineEnds = false; // the file holds no LF: CR ends the lines
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;
     QString m_error;

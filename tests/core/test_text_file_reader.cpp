@@ -48,8 +48,10 @@ TEST(TextFileReader, LineEndsAndEndOfFileByte) {
     const QList<Case> cases = {
         {"crlf", "a,1\r\nb,2\r\n", {QStringLiteral("a,1"), QStringLiteral("b,2")}},
         {"lf", "a\nb", {QStringLiteral("a"), QStringLiteral("b")}},
-        // A CR that is not before LF ends no line and is left out.
-        {"lone cr is no line end", "a\rb\r", {QStringLiteral("ab")}},
+        {"cr only", "a\rb\r", {QStringLiteral("a"), QStringLiteral("b")}},
+        // In a file with LF line ends a CR that is not before LF ends no
+        // line and is left out.
+        {"lone cr is no line end", "a\rb\r\nc", {QStringLiteral("ab"), QStringLiteral("c")}},
         {"mixed with empty lines", "a\r\n\nb\r\rc", {QStringLiteral("a"), QString(), QStringLiteral("bc")}},
         {"cr before cr lf and inside a record",
          "RE,1,\r,,ab,\r\nSY,01,\r\r\nx",
