@@ -56,8 +56,9 @@ struct Server {
     QString address() const { return host + QLatin1Char(':') + QString::number(port); }
 };
 
-QSqlDatabase openWriter(const Server& server) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-writer"));
+// A connection of the bench's own to the database "orca".
+QSqlDatabase openOrca(const Server& server, const QString& name) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     db.setHostName(server.host);
     db.setPort(server.port);
     db.setDatabaseName(QStringLiteral("orca"));
@@ -91,7 +92,7 @@ Server prepareServer() {
         server.password = qEnvironmentVariable("TESMARIN_TEST_PG_PASSWORD");
     }
     {
-        QSqlDatabase db = openWriter(server);
+        QSqlDatabase db = openOrca(server, QStringLiteral("bench-writer"));
         const bool answers = db.isOpen();
         db.close();
         db = QSqlDatabase();
@@ -118,7 +119,7 @@ Server prepareServer() {
 // for a third of the patients an act with points, three outcomes in the
 // month (two of them completing SY records).
 void generateMonth(const Server& server, int receipts) {
-    QSqlDatabase db = openWriter(server);
+    QSqlDatabase db = openOrca(server, QStringLiteral("bench-writer"));
     if (!db.isOpen())
         qFatal("cannot open the server: %s", qPrintable(db.lastError().text()));
     const int patients = receipts * 3 / 4;
@@ -245,14 +246,8 @@ qint64 fetchAll(QSqlDatabase& db, const QString& sql) {
 
 // The bare fetch of the rows the export is made of.
 qint64 bareFetch(const Server& server) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-fetch"));
-    db.setHostName(server.host);
-    db.setPort(server.port);
-    db.setDatabaseName(QStringLiteral("orca"));
-    db.setUserName(QStringLiteral("postgres"));
-    db.setPassword(server.password);
-    db.setConnectOptions(QStringLiteral("client_encoding=UTF8"));
-    if (!db.open())
+    QSqlDatabase db = openOrca(server, QStringLiteral("bench-fetch"));
+    if (!db.isOpen())
         qFatal("cannot open the server: %s", qPrintable(db.lastError().text()));
     qint64 rows = 0;
     rows += fetchAll(

@@ -104,6 +104,11 @@ public:
     QString filePath() const { return m_filePath; }
 
 private:
+    static QString combinationKindOf(const QString& insuranceNo);
+    void rememberCombinations();
+    void rememberPatientsOf(const TReceDenList& receipts);
+    // IFGetPtid, answered from the patients of the receipt list where it can.
+    qint64 patientOfChart(const QString& chartNo, QString& kanaName);
     void log(const QString& text);
     void writeFile(const QStringList& lines);
     QStringList m_warnings;
@@ -119,7 +124,12 @@ private:
     bool m_bErr = false;
     TMInfSstinfRecord gclSstRec;
     std::unique_ptr<TPGDataAccess> mclOrca;
+    // The payer kind of "ptid/combination"; after rememberCombinations every
+    // combination of the month's patients.
     QHash<QString, QString> m_combinationKinds;
+    bool m_combinationsRead = false;
+    // Chart number -> patient id and kana name.
+    QHash<QString, std::pair<qint64, QString>> m_patientsByChart;
     QString m_kanaName; // of the patient of the current receipt
 };
 

@@ -112,6 +112,7 @@ struct TPtinf {
 using TReceDenList = QList<TReceDen>;
 using TSryRecordList = QList<TSryRecord>;
 using TPtbyomeiList = QList<TPtbyomei>;
+using THknCombiList = QList<THknCombi>;
 using TPtinfList = QList<TPtinf>;
 
 // The part of a fixed-width text of the receipt system from a 1-based
@@ -149,6 +150,9 @@ public:
     // The patient id of a chart number (0 when none) and the kana name.
     qint64 IFGetPtid(const QString& chartNo, QString& kanaName);
     bool IFGetHCmb(int combinationNo, THknCombi& record, qint64 patientId);
+    // Every insurance combination of the patients with treatment acts in
+    // the month ("yyyymm"), in one query rather than one per combination.
+    bool IFMakeHCmbList(const QString& month, THknCombiList& list);
     bool IFMakePtinfList(TPtinfList& list);
     // The stored receipt records of a month ("yyyymm") and payer kind; false
     // without reading when the month is not six characters or the kind is 0.

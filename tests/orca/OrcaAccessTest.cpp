@@ -118,6 +118,17 @@ TEST_F(OrcaAccess, PatientAndInsuranceLookups) {
     THknCombi none;
     EXPECT_FALSE(access->IFGetHCmb(3, none, 2));
 
+    // The combinations of the patients with acts in June, in one query:
+    // patients 1 and 2 of this institution, not patient 3 (no acts) nor the
+    // other institution's patient 1.
+    THknCombiList combinations;
+    ASSERT_TRUE(access->IFMakeHCmbList(QStringLiteral("202406"), combinations));
+    QStringList keys;
+    for (const THknCombi& each : combinations)
+        keys.append(QStringLiteral("%1/%2/%3").arg(each.ptid).arg(each.hkncombinum).arg(each.hknnum));
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{s("1/1/001"), s("2/1/001"), s("2/2/060")}));
+
     // Institution 1 alone: patients 1, 2 and 3 (institution 2 has two more).
     TPtinfList patients;
     ASSERT_TRUE(access->IFMakePtinfList(patients));

@@ -25,19 +25,24 @@ protected:
     static void SetUpTestSuite() { fillOrcaDatabase(); }
     static void TearDownTestSuite() { emptyOrcaDatabase(); }
     FixedClock clock{QDateTime(QDate(2024, 7, 12), QTime(10, 30, 0))};
+
+    // The social-insurance file of a month, written into the program folder.
+    OrcaRunResult exportMonth(const QString& month) {
+        QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+        writeOrcaSettings(orcaPassword());
+        RecordingMessenger messages;
+        TDMDB orca;
+        OrcaReceiptExport exporter(orca, OrcaSettings::load(),
+                                   QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
+                                   ProgramFolder::path());
+        return exporter.OrcaSet(month, QStringLiteral("1"));
+    }
 };
 
 } // namespace
 
 TEST_F(OrcaRoundTrip, ExportedMonthImportsAsTheExpectedTargets) {
-    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
-    writeOrcaSettings(orcaPassword());
-    RecordingMessenger messages;
-    TDMDB orca;
-    OrcaReceiptExport exporter(orca, OrcaSettings::load(),
-                               QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
-                               ProgramFolder::path());
-    const OrcaRunResult exported = exporter.OrcaSet(QStringLiteral("202406"), QStringLiteral("1"));
+    const OrcaRunResult exported = exportMonth(QStringLiteral("202406"));
     ASSERT_TRUE(exported.fileWritten);
 
     const ReceiptImportResult imported = import(exported.file);
@@ -80,14 +85,7 @@ TEST_F(OrcaRoundTrip, ExportedMonthImportsAsTheExpectedTargets) {
 }
 
 TEST_F(OrcaRoundTrip, SubstitutedCharacterImportsAsTheSubstitute) {
-    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
-    writeOrcaSettings(orcaPassword());
-    RecordingMessenger messages;
-    TDMDB orca;
-    OrcaReceiptExport exporter(orca, OrcaSettings::load(),
-                               QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
-                               ProgramFolder::path());
-    const OrcaRunResult exported = exporter.OrcaSet(QStringLiteral("202405"), QStringLiteral("1"));
+    const OrcaRunResult exported = exportMonth(QStringLiteral("202405"));
     ASSERT_TRUE(exported.fileWritten);
     ASSERT_EQ(exported.warnings.size(), 1);
 
