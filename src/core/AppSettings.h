@@ -117,6 +117,9 @@ inline constexpr TextSetting User{{"ORCA", "User", "ORCA"}};
 // The receipt system's standard login password, used when the key is missing.
 inline constexpr TextSetting Pass{{"ORCA", "Pass", "orca"}};
 inline constexpr FlagSetting TNKDATE{{"ORCA", "TNKDATE", ""}}; // also fetch the outcomes
+// The clinic's institution number (hospnum) in a receipt-system database
+// that holds several institutions; 1 in a single-clinic installation.
+inline constexpr IntSetting HospNum{{"ORCA", "HospNum", "1"}};
 // Status of the last import, for outside callers.
 inline constexpr TextSetting STATUS{{"ORCA", "STATUS", ""}};
 inline constexpr TextSetting COUNT{{"ORCA", "COUNT", ""}};

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
+#include "core/SystemCodePage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,12 +53,10 @@
 // that do not round-trip through Unicode survive); lines of a UTF-8 file are
 // converted to CP932, except undecodable ones, which are copied as they were.
 //
-// Characters that CP932 cannot hold: first the usual Unicode variants of the
-// JIS characters are mapped to the CP932 ones (WAVE DASH 〜 to ～, − to －,
-// ‖ to ∥, — to ―, ¢ £ ¬ to their full-width forms, ¥ to "\" as the Windows
-// best-fit table does); anything still unmappable (emoji, 𠮷, é ...) becomes
-// "?". ICU's own substitute would be the bytes FC FC, which later read back as
-// an invalid character, so it is never used.
+// Characters that CP932 cannot hold are written by the shared encoder
+// (core/SystemCodePage.h): the usual Unicode variants of the JIS characters
+// are mapped to the CP932 ones, anything still unmappable (鷗, emoji, 𠮷,
+// é ...) becomes "〓", never the converter's invalid bytes FC FC.
 //
 // Line breaks inside a value, key or section name given to a write would split
 // the line; each CR, LF or CR LF is written as one blank instead, and NUL
@@ -148,59 +147,9 @@ struct Decoders {
     LineDecoder& forEncoding(Encoding encoding) { return encoding == Encoding::Utf8 ? utf8 : cp932; }
 };
 
-// The Unicode forms other programs use for characters that CP932 holds under
-// another code point, and their CP932 form.
-char32_t cp932Variant(char32_t c) {
-    switch (c) {
-    case 0x301C:
-        return 0xFF5E; // WAVE DASH → FULLWIDTH TILDE
-    case 0x2016:
-        return 0x2225; // DOUBLE VERTICAL LINE → PARALLEL TO
-    case 0x2212:
-        return 0xFF0D; // MINUS SIGN → FULLWIDTH HYPHEN-MINUS
-    case 0x2014:
-        return 0x2015; // EM DASH → HORIZONTAL BAR
-    case 0x00A2:
-        return 0xFFE0; // CENT SIGN
-    case 0x00A3:
-        return 0xFFE1; // POUND SIGN
-    case 0x00AC:
-        return 0xFFE2; // NOT SIGN
-    case 0x00A5:
-        return U'\\'; // YEN SIGN (Windows best fit)
-    default:
-        return c;
-    }
-}
-
-QByteArray encodeCp932Strict(QStringView text, bool* ok) {
-    QStringEncoder encoder("CP932", QStringEncoder::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
-    *ok = encoder.isValid() && !encoder.hasError();
-    return bytes;
-}
-
-// CP932 bytes of the text; see the comment at the top for unmappable characters.
+// CP932 bytes of the text; characters CP932 cannot hold become "〓".
 QByteArray encodeCp932(const QString& text) {
-    bool ok = false;
-    QByteArray bytes = encodeCp932Strict(text, &ok);
-    if (ok)
-        return bytes;
-    // Slow path: one code point at a time.
-    bytes.clear();
-    bytes.reserve(text.size() * 2);
-    const QList<uint> codePoints = text.toUcs4();
-    for (const uint codePoint : codePoints) {
-        const char32_t mapped = cp932Variant(static_cast<char32_t>(codePoint));
-        const QString one = QString::fromUcs4(&mapped, 1);
-        bool oneOk = false;
-        const QByteArray encoded = encodeCp932Strict(one, &oneOk);
-        if (oneOk && !encoded.isEmpty())
-            bytes += encoded;
-        else
-            bytes += '?';
-    }
-    return bytes;
+    return encodeSystemCodePage(text);
 }
 
 // Text safe for one line of the file: CR, LF and CR LF become one blank; NUL

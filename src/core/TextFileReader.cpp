@@ -68,6 +68,9 @@ bool TextFileReader::open() {
                      : QStringLiteral("ファイルを読めません");
     if (!reason.isEmpty())
         return fail(reason);
+    m_crLineEnds = !holdsLineFeed();
+    if (m_failed)
+        return false;
     if (!checkBytes())
         return false;
     m_decoder = m_utf8 ? QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
@@ -175,7 +178,6 @@ bool TextFileReader::rewind() {
         return false;
     m_buffer.clear();
     m_bufferPos = 0;
-    m_skipLineFeed = false;
     m_lineNumber = 0;
     m_consumed = 0;
     return true;
@@ -188,6 +190,27 @@ bool TextFileReader::refuse(qint64 line, const QString& reason) {
     m_error = fileRefusedMessage(m_path, reason);
     m_file.close();
     return false;
+}
+
+// Whether any line of the file ends with LF. A file without one has the CR
+// line ends of old Macintosh files.
+bool TextFileReader::holdsLineFeed() {
+    bool found = false;
+    for (;;) {
+        const QByteArray chunk = m_file.read(readChunk);
+        if (chunk.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError)
+                return failRead();
+            break;
+        }
+        if (chunk.contains('\n')) {
+            found = true;
+            break;
+        }
+    }
+    if (!m_file.seek(0))
+        return failRead();
+    return found;
 }
 
 bool TextFileReader::failRead() {
@@ -224,18 +247,10 @@ TextFileReader::Status TextFileReader::next(QString& line) {
     for (;;) {
         if (m_bufferPos >= m_buffer.size() && !fill())
             break;
-        if (m_skipLineFeed) {
-            m_skipLineFeed = false;
-            if (m_buffer.at(m_bufferPos) == '\n') {
-                ++m_bufferPos;
-                ++m_consumed;
-                continue;
-            }
-        }
         seen = true;
         const char* data = m_buffer.constData() + m_bufferPos;
         const qsizetype available = m_buffer.size() - m_bufferPos;
-        const char* end = std::find_if(data, data + available, [](char c) { return c == '\n' || c == '\r'; });
+        const char* end = std::find(data, data + available, m_crLineEnds ? '\r' : '\n');
         const qsizetype length = end - data;
         if (!tooLong) {
             if (bytes.size() + length > m_maxLineBytes) {
@@ -248,7 +263,6 @@ TextFileReader::Status TextFileReader::next(QString& line) {
         m_bufferPos += length;
         m_consumed += length;
         if (length < available) {
-            m_skipLineFeed = *end == '\r';
             ++m_bufferPos;
             ++m_consumed;
             terminated = true;
@@ -262,13 +276,13 @@ TextFileReader::Status TextFileReader::next(QString& line) {
     ++m_lineNumber;
     if (tooLong)
         return Status::TooLong;
+    // In a file with LF line ends a CR is part of the line end before LF and
+    // of no meaning anywhere else (records of the receipt system carry one
+    // inside the text); the byte 0D is never part of a CP932 or UTF-8
+    // character.
+    bytes.replace('\r', QByteArrayView());
     // The end-of-file byte after the last line, with or without a line end
     // of its own.
-    if (m_skipLineFeed && (m_bufferPos < m_buffer.size() || fill()) && m_buffer.at(m_bufferPos) == '\n') {
-        m_skipLineFeed = false;
-        ++m_bufferPos;
-        ++m_consumed;
-    }
     const bool atEnd = !terminated || (m_bufferPos >= m_buffer.size() && !fill() && !m_failed);
     if (atEnd) {
         while (bytes.endsWith(endOfFileByte))

@@ -12,7 +12,10 @@ namespace tesmarin {
 // master files) one line at a time, with a cap on the length of one line, so
 // memory stays bounded whatever the file holds.
 //
-// - Lines end with CR LF, LF or CR; the terminator is not part of the line.
+// - Lines end with LF or CR LF; the terminator is not part of the line. A
+//   CR anywhere else is a character of no meaning and is left out (it does
+//   not end a line). Only a file without any LF (old Macintosh files) has
+//   CR line ends.
 // - The end-of-file byte 0x1A that real files carry after their last line is
 //   dropped.
 // - Text is CP932; with Encoding::Detect a file that is valid UTF-8 holding
@@ -87,6 +90,7 @@ private:
     bool checkBytes();
     void checkLine(const QByteArray& bytes);
     QString decodeLine(const QByteArray& bytes);
+    bool holdsLineFeed();
     bool failRead();
     bool fail(const QString& reason);
     bool refuse(qint64 line, const QString& reason);
@@ -99,8 +103,8 @@ private:
     QByteArray m_buffer;
     qsizetype m_bufferPos = 0;
     bool m_failed = false;
-    bool m_skipLineFeed = false; // the previous line ended with CR
     bool m_utf8 = false;
+    bool m_crLineEnds = false; // the file holds no LF: CR ends the lines
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;
     qint64 m_refusedLine = 0;

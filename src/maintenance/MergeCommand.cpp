@@ -36,6 +36,10 @@ int mergeCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         access.setUp();
         PlanMerge merge(dataModule, *access.clinic());
         const QString openError = merge.openSource(file);
+        if (openError == damagedTransferFileMessage()) {
+            err << openError << ": " << file << Qt::endl;
+            return 1;
+        }
         if (!openError.isEmpty()) {
             err << "他端末(サブ)の療養計画データを開けません: " << openError << Qt::endl;
             return 1;

@@ -1,12 +1,15 @@
 #include "maintenance/PlanMerge.h"
 
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
+#include "db/DatabaseValidation.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/FBDataAccess2.h"
 #include "db/FBDataAccessRows.h"
+#include "db/InputCheck.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/DatabaseFile.h"
 
@@ -112,6 +115,23 @@ bool PlanMerge::hasSource() const {
     return m_source != nullptr;
 }
 
+QString damagedTransferFileMessage() {
+    return QStringLiteral("転送ファイルが壊れています");
+}
+
+namespace {
+
+// Where the merge source connection opens the copy: with the embedded engine,
+// or through the server on this computer when the workstation uses one.
+FirebirdLocation transferFileLocation(const QString& file) {
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    const bool serverConfigured = !settings::readText(settings::data::Server).trimmed().isEmpty();
+    return FirebirdLocation{serverConfigured ? QStringLiteral("localhost") : QString(), file,
+                            credentials.user, credentials.password, credentials.role};
+}
+
+} // namespace
+
 QString PlanMerge::openSource(const QString& file) {
     if (m_source && file == m_sourceFile)
         return QString();
@@ -119,6 +139,15 @@ QString PlanMerge::openSource(const QString& file) {
         m_source->IFCloseDB();
         m_source.reset();
         m_sourceFile.clear();
+    }
+    // A damaged copy (a scrambled page on the medium) can still be opened
+    // and then reads as a database without plans; the engine's validation
+    // tells it apart before anything of it is listed.
+    const DatabaseValidation validation = validateFirebirdDatabase(transferFileLocation(file));
+    if (!validation.sound()) {
+        logDatabaseRefusal(damagedTransferFileMessage() + QStringLiteral(" ") + file,
+                           validation.findings.join(QStringLiteral(" / ")));
+        return damagedTransferFileMessage();
     }
     auto source = std::make_unique<TFBDataAccess2>(m_dataModule, file);
     if (!source->connection().isOpen()) {

@@ -81,8 +81,9 @@ public:
     PlanMerge& operator=(const PlanMerge&) = delete;
 
     // Opens the transfer copy; a different file than the open one closes the
-    // old connection first. Returns an empty text when the copy can be read,
-    // otherwise the reason (the copy stays closed).
+    // old connection first. The copy is validated by the engine first; a
+    // damaged one gives damagedTransferFileMessage(). Returns an empty text
+    // when the copy can be read, otherwise the reason (the copy stays closed).
     QString openSource(const QString& file);
     bool hasSource() const;
     QString sourceFile() const { return m_sourceFile; }
@@ -106,6 +107,9 @@ private:
     std::unique_ptr<TFBDataAccess2> m_source;
     QString m_sourceFile;
 };
+
+// "転送ファイルが壊れています": the transfer copy failed the engine's validation.
+QString damagedTransferFileMessage();
 
 // The label of the system back-up made before the merge.
 QString mergeBackupLabel(); // "[統合]統合ボタン押下前"

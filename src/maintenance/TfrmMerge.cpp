@@ -279,6 +279,10 @@ void TfrmMerge::ShowClick() {
         m_merge = std::make_unique<PlanMerge>(m_dataModule, *clinic);
     }
     const QString error = m_merge->openSource(file);
+    if (error == damagedTransferFileMessage()) {
+        messenger().show(warningTitle, error, MessageIcon::Warning);
+        return;
+    }
     if (!error.isEmpty()) {
         messenger().show(warningTitle,
                          QStringLiteral("他端末(サブ)の療養計画データ(Sub_TESMARIN.FDB)を開けません\n") +

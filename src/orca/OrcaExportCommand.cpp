@@ -74,6 +74,8 @@ int orcaExportCommand(const QStringList& arguments, QTextStream& out, QTextStrea
         OrcaReceiptExport::finishStatus(errorFlag);
         if (!result.connected)
             return 1;
+        for (const QString& warning : result.warnings)
+            out << "警告: " << warning << Qt::endl;
         if (result.fileWritten)
             out << "ファイル: " << QDir::toNativeSeparators(result.file) << Qt::endl;
         else

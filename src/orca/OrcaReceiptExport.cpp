@@ -4,10 +4,10 @@
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
+#include "core/SystemCodePage.h"
 
 #include <QDir>
 #include <QSaveFile>
-#include <QStringEncoder>
 #include <algorithm>
 
 namespace tesmarin {
@@ -57,6 +57,26 @@ int valueCountOf(const QString& recordId, int given) {
     return given;
 }
 
+// The record identifier of a stored record: its first value, trimmed.
+QString recordIdOf(const QString& record) {
+    const qsizetype comma = record.indexOf(QLatin1Char(','));
+    return (comma < 0 ? record : record.left(comma)).trimmed();
+}
+
+// The value at a position of a record split at commas (empty when the record
+// has fewer values), as QStringList::value of the split would give it.
+QString valueAt(const QString& record, int position) {
+    qsizetype start = 0;
+    for (int i = 0; i < position; ++i) {
+        start = record.indexOf(QLatin1Char(','), start);
+        if (start < 0)
+            return QString();
+        ++start;
+    }
+    const qsizetype end = record.indexOf(QLatin1Char(','), start);
+    return record.mid(start, end < 0 ? -1 : end - start);
+}
+
 // The number of values below which a stored record gets one empty value
 // appended.
 int minimumValuesOf(const QString& recordId) {
@@ -68,22 +88,31 @@ int minimumValuesOf(const QString& recordId) {
     return minimum.value(recordId, 0);
 }
 
-// Writes the lines in CP932 with CR LF ends; the file appears complete or
-// not at all (an older file stays as it was when writing fails).
-void writeCp932Atomically(const QString& path, const QStringList& lines) {
-    QStringEncoder encoder("CP932", QStringEncoder::Flag::Stateless);
+// What a value of a receipt-file record holds, for the warning about a
+// character that could not be written.
+QString valueNameOf(const QString& recordId, int position) {
+    if (recordId == QLatin1String("RE") && position == 4)
+        return QStringLiteral("氏名");
+    if (recordId == QLatin1String("RE") && position == 36)
+        return QStringLiteral("カナ氏名");
+    if (recordId == QLatin1String("SY") && position == 5)
+        return QStringLiteral("傷病名");
+    if (recordId == QLatin1String("IR") && position == 6)
+        return QStringLiteral("医療機関名称");
+    return QString::number(position) + QStringLiteral("番目の値");
+}
+
+// Writes the bytes; the file appears complete or not at all (an older file
+// stays as it was when writing fails).
+void writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("ファイルを作成できません: ") + QDir::toNativeSeparators(path) +
                         QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
-    for (const QString& line : lines) {
-        QByteArray bytes = encoder.encode(line);
-        bytes += "\r\n";
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
-                            QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
-        }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
+                        QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
     }
     if (!file.commit())
         throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
@@ -91,6 +120,63 @@ void writeCp932Atomically(const QString& path, const QStringList& lines) {
 }
 
 } // namespace
+
+QByteArray encodeReceiptFile(const QStringList& lines, QStringList* warnings) {
+    SystemCodePageEncoder encoder;
+    // The whole file in one conversion; line by line only when a character
+    // has to be substituted, to name where.
+    QString text;
+    qsizetype length = 0;
+    for (const QString& line : lines)
+        length += line.size() + 2;
+    text.reserve(length);
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) {
+            QString oneLine = line;
+            oneLine.remove(QLatin1Char('\r'));
+            oneLine.remove(QLatin1Char('\n'));
+            text += oneLine;
+        } else {
+            text += line;
+        }
+        text += QLatin1String("\r\n");
+    }
+    QByteArray whole;
+    if (encoder.encodeExactly(text, whole))
+        return whole;
+
+    QByteArray bytes;
+    QString chartNo;
+    for (QString line : lines) {
+        if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) {
+            line.remove(QLatin1Char('\r'));
+            line.remove(QLatin1Char('\n'));
+        }
+        if (line.startsWith(QLatin1String("RE,")))
+            chartNo = line.section(QLatin1Char(','), 13, 13).trimmed();
+        QList<char32_t> lost;
+        bytes += encoder.encode(line, &lost);
+        bytes += "\r\n";
+        if (lost.isEmpty() || warnings == nullptr)
+            continue;
+        const QStringList values = line.split(QLatin1Char(','));
+        const QString recordId = values.value(0).trimmed();
+        for (int position = 0; position < int(values.size()); ++position) {
+            QList<char32_t> lostHere;
+            encoder.encode(values.at(position), &lostHere);
+            if (lostHere.isEmpty())
+                continue;
+            const QString owner = recordId == QLatin1String("IR") || recordId == QLatin1String("GO")
+                                      ? QStringLiteral("医療機関")
+                                      : QStringLiteral("カルテ番号 ") + chartNo;
+            warnings->append(QStringLiteral("Shift_JISにない文字を「〓」にしました: ") + owner +
+                             QStringLiteral(" ") + recordId + QStringLiteral(" ") +
+                             valueNameOf(recordId, position) + QStringLiteral("「") + values.at(position) +
+                             QStringLiteral("」の「") + lostCharactersText(lostHere) + QStringLiteral("」"));
+        }
+    }
+    return bytes;
+}
 
 namespace OrcaMonth {
 
@@ -189,6 +275,8 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
     mstNgt = month;
     mstSKKbn = payerKind;
     m_combinationKinds.clear();
+    m_combinationsRead = false;
+    m_patientsByChart.clear();
     gclSstRec = TMInfSstinfRecord();
     if (!firstDayOf(month).isValid() || orcaFileLetter(payerKind).isEmpty())
         throw ConversionError(QStringLiteral("診療年月または提出先が正しくありません: ") + month +
@@ -202,6 +290,7 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
     int error = 1;
     mclOrca = std::make_unique<TPGDataAccess>(m_dataModule, m_settings.server, error, mstLogPath,
                                               m_settings.password, m_settings.user, QStringLiteral("UTF8"));
+    mclOrca->setHospNum(m_settings.hospNum);
     if (error != 0) {
         messenger().show(QStringLiteral("メッセージ"), mclOrca->openError(), MessageIcon::None);
         mclOrca.reset();
@@ -214,8 +303,10 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
     gclSstRec.mstDate = IFGetHzk19(month);
     mclOrca->IFGetSst(gclSstRec);
 
+    m_warnings.clear();
     result.count = ConectOrca();
     result.fileWritten = result.count > 0;
+    result.warnings = m_warnings;
     OrcaStatus::setCount(result.count);
     OrcaStatus::setStatus(QStringLiteral("1"));
     OrcaStatus::setEnd(QStringLiteral("1"));
@@ -226,11 +317,13 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
 int OrcaReceiptExport::ConectOrca() {
     log(QStringLiteral("ORCA IP:") + m_settings.server + QStringLiteral(" ユーザーID:") + m_settings.user +
         QStringLiteral(" パスワード：") + maskedPassword(m_settings.password) + QStringLiteral(" まるめ：") +
-        QString::number(m_settings.rounding));
+        QString::number(m_settings.rounding) + QStringLiteral(" 医療機関識別番号：") +
+        QString::number(m_settings.hospNum));
     log(mstNgt + mstSKKbn + QStringLiteral("情報を取得しています"));
 
     TReceDenList receipts;
     mclOrca->IFMakeReceList(mstNgt, mstSKKbn.toInt(), receipts, m_settings.rounding, gclSstRec.mstSyoho);
+    rememberPatientsOf(receipts);
     if (receipts.isEmpty()) {
         log(QStringLiteral("診療年月：") + mstNgt + QStringLiteral(" 提出先：") + mstSKKbn +
             QStringLiteral(" ") + gclSstRec.mstSyoho);
@@ -259,31 +352,42 @@ int OrcaReceiptExport::ConectOrca() {
     log(QStringLiteral("カルテ番号sort"));
     std::stable_sort(drugs.begin(), drugs.end(),
                      [](const TSryRecord& a, const TSryRecord& b) { return a.minPtid < b.minPtid; });
+    if (!drugs.isEmpty())
+        rememberCombinations();
 
     writeFile(SetReceDenGai(receipts, drugs));
     return int(receipts.size());
 }
 
 void OrcaReceiptExport::SetReceDenTnk(TReceDenList& receipts, const TPtbyomeiList& outcomes) {
+    // The outcomes of each patient, in the order given.
+    QHash<qint64, QList<qsizetype>> outcomesOfPatient;
+    for (qsizetype i = 0; i < outcomes.size(); ++i)
+        outcomesOfPatient[outcomes.at(i).ptid].append(i);
+    const QList<qsizetype> none;
+
     QStringList comparisons;
     qint64 patientId = 0;
     QString kanaName;
+    const QList<qsizetype>* patientOutcomes = &none;
     for (TReceDen& receipt : receipts) {
-        QStringList fields = receipt.recedata.split(QLatin1Char(','));
-        const QString recordId = fields.value(0).trimmed();
+        const QString recordId = recordIdOf(receipt.recedata);
         if (recordId == QLatin1String("RE")) {
-            patientId = mclOrca->IFGetPtid(fields.value(13).trimmed(), kanaName);
+            patientId = patientOfChart(valueAt(receipt.recedata, 13).trimmed(), kanaName);
+            const auto found = outcomesOfPatient.constFind(patientId);
+            patientOutcomes = found == outcomesOfPatient.constEnd() ? &none : &*found;
             continue;
         }
-        if (recordId != QLatin1String("SY") || fields.value(3).trimmed().isEmpty())
+        if (recordId != QLatin1String("SY") || patientOutcomes->isEmpty() ||
+            valueAt(receipt.recedata, 3).trimmed().isEmpty())
             continue;
+        QStringList fields = receipt.recedata.split(QLatin1Char(','));
         const QString code = fields.value(1).trimmed();
         const QString startDate = westernDate(fields.value(2));
         const QString name = fields.value(5).trimmed();
         bool changed = false;
-        for (const TPtbyomei& outcome : outcomes) {
-            if (outcome.ptid != patientId)
-                continue;
+        for (const qsizetype index : *patientOutcomes) {
+            const TPtbyomei& outcome = outcomes.at(index);
             comparisons.append(QStringList{QString::number(patientId), kanaName,
                                            QString::number(outcome.ptid), outcome.byomei, outcome.khnbyomeicd,
                                            outcome.sryymd, outcome.tenkiymd}
@@ -309,7 +413,8 @@ void OrcaReceiptExport::SetReceDenTnk(TReceDenList& receipts, const TPtbyomeiLis
 }
 
 void OrcaReceiptExport::writeComparisons(const QStringList& lines) {
-    writeCp932Atomically(QDir(m_outputFolder).filePath(QStringLiteral("tnk.csv")), lines);
+    writeAtomically(QDir(m_outputFolder).filePath(QStringLiteral("tnk.csv")),
+                    encodeReceiptFile(lines, nullptr));
 }
 
 QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const TSryRecordList& drugs) {
@@ -323,9 +428,17 @@ QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const
     QString inOutKind;
     bool served = true; // no patient yet
 
+    // The drugs of each patient, in the order given.
+    QHash<qint64, QList<qsizetype>> drugsOfPatient;
+    for (qsizetype i = 0; i < drugs.size(); ++i)
+        drugsOfPatient[drugs.at(i).minPtid].append(i);
+
     auto writeDrugLines = [&]() {
-        for (const TSryRecord& drug : drugs) {
-            if (drug.minPtid != patientId || drug.mstNyugaikbn != inOutKind)
+        const auto found = drugsOfPatient.constFind(patientId);
+        const QList<qsizetype> indexes = found == drugsOfPatient.constEnd() ? QList<qsizetype>() : *found;
+        for (const qsizetype index : indexes) {
+            const TSryRecord& drug = drugs.at(index);
+            if (drug.mstNyugaikbn != inOutKind)
                 continue;
             if (GetHkncmb(patientId, drug.minHkncombi) != mstSKKbn)
                 continue;
@@ -337,35 +450,40 @@ QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const
     for (const TReceDen& receipt : receipts) {
         if (!receipt.sjkbn.trimmed().isEmpty())
             continue;
-        QStringList fields = receipt.recedata.split(QLatin1Char(','));
-        const QString recordId = fields.value(0).trimmed();
-        if (recordId == QLatin1String("RE")) {
-            const QString newChartNo = fields.value(13).trimmed();
-            if (newChartNo != chartNo && !served)
-                writeDrugLines();
-            if (newChartNo != chartNo) {
-                QString kanaName;
-                patientId = mclOrca->IFGetPtid(newChartNo, kanaName);
-                chartNo = newChartNo;
-                served = false;
-                m_kanaName = kanaName;
+        const QString recordId = recordIdOf(receipt.recedata);
+        if (recordId != QLatin1String("RE")) {
+            // Written as stored; split and joined again it would be the same
+            // text.
+            if (recordId == QLatin1String("SI") && !served) {
+                const QString code = valueAt(receipt.recedata, 3).trimmed();
+                if (code == QLatin1String("120002910") || code == QLatin1String("120002710"))
+                    writeDrugLines();
             }
-            inOutKind = receipt.nyugaikbn;
-            ++receiptCount;
-            totalPoints += receipt.totalten;
-            while (fields.size() < 2)
-                fields.append(QString());
-            fields[1] = QString::number(receiptCount);
-            while (fields.size() < 38)
-                fields.append(QString());
-            fields[36] = m_kanaName;
-        } else if (recordId == QLatin1String("SI") && !served) {
-            const QString code = fields.value(3).trimmed();
-            if (code == QLatin1String("120002910") || code == QLatin1String("120002710"))
-                writeDrugLines();
+            const qsizetype values = receipt.recedata.count(QLatin1Char(',')) + 1;
+            lines.append(values < minimumValuesOf(recordId) ? receipt.recedata + QLatin1Char(',')
+                                                            : receipt.recedata);
+            continue;
         }
-        if (fields.size() < minimumValuesOf(recordId))
+        QStringList fields = receipt.recedata.split(QLatin1Char(','));
+        const QString newChartNo = fields.value(13).trimmed();
+        if (newChartNo != chartNo && !served)
+            writeDrugLines();
+        if (newChartNo != chartNo) {
+            QString kanaName;
+            patientId = patientOfChart(newChartNo, kanaName);
+            chartNo = newChartNo;
+            served = false;
+            m_kanaName = kanaName;
+        }
+        inOutKind = receipt.nyugaikbn;
+        ++receiptCount;
+        totalPoints += receipt.totalten;
+        while (fields.size() < 2)
             fields.append(QString());
+        fields[1] = QString::number(receiptCount);
+        while (fields.size() < 38)
+            fields.append(QString());
+        fields[36] = m_kanaName;
         lines.append(fields.join(QLatin1Char(',')));
     }
     if (!served)
@@ -410,14 +528,51 @@ QString OrcaReceiptExport::GetHkncmb(qint64 patientId, int combinationNo) {
     if (known != m_combinationKinds.constEnd())
         return *known;
     THknCombi combination;
-    mclOrca->IFGetHCmb(combinationNo, combination, patientId);
-    QString kind = QStringLiteral("1");
-    if (combination.hknnum == QLatin1String("039") || combination.hknnum == QLatin1String("040"))
-        kind = QStringLiteral("6");
-    else if (combination.hknnum == QLatin1String("060") || combination.hknnum == QLatin1String("067"))
-        kind = QStringLiteral("2");
+    // Every combination of the month's patients is known once read: one
+    // that is not there is not in the database either.
+    if (!m_combinationsRead)
+        mclOrca->IFGetHCmb(combinationNo, combination, patientId);
+    const QString kind = combinationKindOf(combination.hknnum);
     m_combinationKinds.insert(key, kind);
     return kind;
+}
+
+QString OrcaReceiptExport::combinationKindOf(const QString& insuranceNo) {
+    if (insuranceNo == QLatin1String("039") || insuranceNo == QLatin1String("040"))
+        return QStringLiteral("6");
+    if (insuranceNo == QLatin1String("060") || insuranceNo == QLatin1String("067"))
+        return QStringLiteral("2");
+    return QStringLiteral("1");
+}
+
+void OrcaReceiptExport::rememberCombinations() {
+    THknCombiList combinations;
+    mclOrca->IFMakeHCmbList(mstNgt, combinations);
+    for (const THknCombi& combination : combinations)
+        m_combinationKinds.insert(QString::number(combination.ptid) + QLatin1Char('/') +
+                                      QString::number(combination.hkncombinum),
+                                  combinationKindOf(combination.hknnum));
+    m_combinationsRead = true;
+}
+
+void OrcaReceiptExport::rememberPatientsOf(const TReceDenList& receipts) {
+    m_patientsByChart.clear();
+    for (const TReceDen& receipt : receipts)
+        if (!receipt.ptnum.isEmpty())
+            m_patientsByChart.insert(receipt.ptnum, {receipt.ptid, receipt.kananame});
+}
+
+qint64 OrcaReceiptExport::patientOfChart(const QString& chartNo, QString& kanaName) {
+    // The receipt list carries each receipt's patient (chart number, id,
+    // kana name) from the same tables; others are asked for once.
+    const auto known = m_patientsByChart.constFind(chartNo);
+    if (known != m_patientsByChart.constEnd()) {
+        kanaName = known->second;
+        return known->first;
+    }
+    const qint64 patientId = mclOrca->IFGetPtid(chartNo, kanaName);
+    m_patientsByChart.insert(chartNo, {patientId, kanaName});
+    return patientId;
 }
 
 QString OrcaReceiptExport::AddCsv(const TReceCsv& line) {
@@ -434,7 +589,12 @@ QString OrcaReceiptExport::AddCsv(const TReceCsv& line) {
 }
 
 void OrcaReceiptExport::writeFile(const QStringList& lines) {
-    writeCp932Atomically(m_filePath, lines);
+    QStringList warnings;
+    const QByteArray bytes = encodeReceiptFile(lines, &warnings);
+    for (const QString& warning : warnings)
+        log(warning);
+    m_warnings += warnings;
+    writeAtomically(m_filePath, bytes);
 }
 
 } // namespace tesmarin

@@ -52,7 +52,17 @@ struct OrcaRunResult {
     bool fileWritten = false;
     QString file;
     int count = 0; // receipt records read from the receipt system
+    // Values written with "〓" for characters Shift_JIS cannot hold, one line
+    // each naming the patient and the value (also in the log).
+    QStringList warnings;
 };
+
+// The receipt file's bytes: each line in CP932 ended by CR LF. A CR or LF
+// inside a line (the receipt system stores its records with their line end)
+// is left out, so the file holds a CR only before its LF. A character CP932
+// cannot hold is written as "〓" and reported in warnings with the chart
+// number of the receipt it belongs to and the value it was in.
+QByteArray encodeReceiptFile(const QStringList& lines, QStringList* warnings);
 
 // Builds a month's receipt file from the receipt records the receipt system
 // keeps (the logic behind TfrmOrcaEntry; tesmarin-admin orca-export runs it
@@ -94,8 +104,14 @@ public:
     QString filePath() const { return m_filePath; }
 
 private:
+    static QString combinationKindOf(const QString& insuranceNo);
+    void rememberCombinations();
+    void rememberPatientsOf(const TReceDenList& receipts);
+    // IFGetPtid, answered from the patients of the receipt list where it can.
+    qint64 patientOfChart(const QString& chartNo, QString& kanaName);
     void log(const QString& text);
     void writeFile(const QStringList& lines);
+    QStringList m_warnings;
     void writeComparisons(const QStringList& lines);
 
     TDMDB& m_dataModule;
@@ -108,7 +124,12 @@ private:
     bool m_bErr = false;
     TMInfSstinfRecord gclSstRec;
     std::unique_ptr<TPGDataAccess> mclOrca;
+    // The payer kind of "ptid/combination"; after rememberCombinations every
+    // combination of the month's patients.
     QHash<QString, QString> m_combinationKinds;
+    bool m_combinationsRead = false;
+    // Chart number -> patient id and kana name.
+    QHash<QString, std::pair<qint64, QString>> m_patientsByChart;
     QString m_kanaName; // of the patient of the current receipt
 };
 

@@ -14,6 +14,7 @@ OrcaSettings OrcaSettings::load() {
     loaded.eraLists = settings::readFlag(settings::param::NGT2);
     // Not a number: no rounding.
     loaded.rounding = settings::readText(settings::param::MARUME).trimmed().toInt();
+    loaded.hospNum = settings::readInt(settings::orca::HospNum);
     return loaded;
 }
 

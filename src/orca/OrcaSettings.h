@@ -14,6 +14,7 @@ struct OrcaSettings {
     bool eraBoxes = false;          // PARAM/NGT = "1": era year and month boxes
     bool eraLists = false;          // PARAM/NGT2 = "1": era year and month lists
     int rounding = 0;               // PARAM/MARUME
+    int hospNum = 1;                // ORCA/HospNum: the institution every query is limited to
 
     static OrcaSettings load();
 };

@@ -22,14 +22,25 @@ void letEventsThrough(int row) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-bool present(const QSqlQuery& query, const QString& column) {
-    const int index = query.record().indexOf(column);
+// The positions of a query's columns, looked up once per query rather than
+// once per value (QSqlQuery::record() builds the whole column list anew on
+// every call).
+class Columns {
+public:
+    explicit Columns(const QSqlQuery& query) : m_record(query.record()) {}
+    int operator()(const QString& name) const { return m_record.indexOf(name); }
+
+private:
+    QSqlRecord m_record;
+};
+
+bool present(const QSqlQuery& query, int index) {
     return index >= 0 && !query.isNull(index);
 }
 
 // A text column without the blanks that fixed-width (character) columns
 // carry at their end; a null column leaves the field as it was.
-void readText(const QSqlQuery& query, const QString& column, QString& field) {
+void readText(const QSqlQuery& query, int column, QString& field) {
     if (!present(query, column))
         return;
     QString value = query.value(column).toString();
@@ -41,12 +52,12 @@ void readText(const QSqlQuery& query, const QString& column, QString& field) {
 }
 
 // A text column exactly as stored (receipt records, fixed-width tables).
-void readRawText(const QSqlQuery& query, const QString& column, QString& field) {
+void readRawText(const QSqlQuery& query, int column, QString& field) {
     if (present(query, column))
         field = query.value(column).toString();
 }
 
-template <typename Integer> void readNumber(const QSqlQuery& query, const QString& column, Integer& field) {
+template <typename Integer> void readNumber(const QSqlQuery& query, int column, Integer& field) {
     if (!present(query, column))
         return;
     const QVariant value = query.value(column);
@@ -63,7 +74,7 @@ template <typename Integer> void readNumber(const QSqlQuery& query, const QStrin
 
 // A decimal quantity without the trailing zeros of its numeric column
 // ("1.50000" -> "1.5", "2.00000" -> "2").
-void readQuantity(const QSqlQuery& query, const QString& column, QString& field) {
+void readQuantity(const QSqlQuery& query, int column, QString& field) {
     if (!present(query, column))
         return;
     QString value = query.value(column).toString().trimmed();
@@ -74,6 +85,15 @@ void readQuantity(const QSqlQuery& query, const QString& column, QString& field)
             value.chop(1);
     }
     field = value;
+}
+
+// A stored record without the line end the receipt system keeps with it: the
+// records are stored as the lines of a receipt file, CR included.
+QString withoutLineEnd(const QString& record) {
+    qsizetype end = record.size();
+    while (end > 0 && (record.at(end - 1) == QLatin1Char('\r') || record.at(end - 1) == QLatin1Char('\n')))
+        --end;
+    return end == record.size() ? record : record.left(end);
 }
 
 QString columnName(const char* prefix, int number) {
@@ -136,18 +156,20 @@ bool TPGDataAccess::IFGetSst(TMInfSstinfRecord& record) {
         m_dataModule.connection().select(QStringLiteral("SELECT kanricd, kanritbl, kbncd FROM tbl_syskanri"
                                                         " WHERE kanricd BETWEEN :sData1 AND :sData2"
                                                         " AND styukymd <= :sData3 AND edyukymd >= :sData4"
-                                                        " ORDER BY kanricd"),
+                                                        " AND hospnum = :sData5 ORDER BY kanricd"),
                                          {{QStringLiteral("sData1"), QStringLiteral("1001")},
                                           {QStringLiteral("sData2"), QStringLiteral("1010")},
                                           {QStringLiteral("sData3"), record.mstDate},
-                                          {QStringLiteral("sData4"), record.mstDate}});
+                                          {QStringLiteral("sData4"), record.mstDate},
+                                          {QStringLiteral("sData5"), m_hospNum}});
+    const Columns columns(query);
     while (query.next()) {
         QString code;
         QString table;
         QString division;
-        readText(query, QStringLiteral("kanricd"), code);
-        readRawText(query, QStringLiteral("kanritbl"), table);
-        readText(query, QStringLiteral("kbncd"), division);
+        readText(query, columns(QStringLiteral("kanricd")), code);
+        readRawText(query, columns(QStringLiteral("kanritbl")), table);
+        readText(query, columns(QStringLiteral("kbncd")), division);
         auto cut = [&table](int position, int length) { return cutFixedWidth(table, position, length); };
         if (code == QLatin1String("1001")) {
             record.mstKenBng = cut(1, 2);
@@ -181,47 +203,87 @@ bool TPGDataAccess::IFGetSst(TMInfSstinfRecord& record) {
 qint64 TPGDataAccess::IFGetPtid(const QString& chartNo, QString& kanaName) {
     QSqlQuery query = m_dataModule.connection().select(
         QStringLiteral("SELECT * FROM tbl_ptnum INNER JOIN tbl_ptinf ON tbl_ptnum.ptid = tbl_ptinf.ptid"
-                       " WHERE tbl_ptnum.ptnum = :sData1"),
-        {{QStringLiteral("sData1"), chartNo}});
+                       " AND tbl_ptnum.hospnum = tbl_ptinf.hospnum"
+                       " WHERE tbl_ptnum.ptnum = :sData1 AND tbl_ptnum.hospnum = :sData2"),
+        {{QStringLiteral("sData1"), chartNo}, {QStringLiteral("sData2"), m_hospNum}});
     qint64 patientId = 0;
     kanaName.clear();
+    const Columns columns(query);
     if (query.next()) {
-        readNumber(query, QStringLiteral("ptid"), patientId);
-        readText(query, QStringLiteral("kananame"), kanaName);
+        readNumber(query, columns(QStringLiteral("ptid")), patientId);
+        readText(query, columns(QStringLiteral("kananame")), kanaName);
     }
     return patientId;
 }
 
+namespace {
+
+// The columns of an insurance combination, in the order readCombination
+// reads them.
+const char* const combinationColumns = "SELECT ptid, hkncombinum, hknid, hknnum, honkzkkbn, hojokbn, "
+                                       "contkbn, syu_tanseidoname FROM tbl_hkncombi";
+
+void readCombination(const QSqlQuery& query, THknCombi& record) {
+    readNumber(query, 0, record.ptid);
+    readNumber(query, 1, record.hkncombinum);
+    readNumber(query, 2, record.hknid);
+    readText(query, 3, record.hknnum);
+    readText(query, 4, record.honkzkkbn);
+    readText(query, 5, record.hojokbn);
+    readText(query, 6, record.contkbn);
+    readText(query, 7, record.syu_tanseidoname);
+}
+
+} // namespace
+
 bool TPGDataAccess::IFGetHCmb(int combinationNo, THknCombi& record, qint64 patientId) {
     QSqlQuery query = m_dataModule.connection().select(
-        QStringLiteral(
-            "SELECT ptid, hkncombinum, hknid, hknnum, honkzkkbn, hojokbn, contkbn, syu_tanseidoname"
-            " FROM tbl_hkncombi WHERE ptid = :sData1 AND hkncombinum = :sData2"),
-        {{QStringLiteral("sData1"), patientId}, {QStringLiteral("sData2"), combinationNo}});
+        QLatin1String(combinationColumns) +
+            QStringLiteral(" WHERE ptid = :sData1 AND hkncombinum = :sData2 AND hospnum = :sData3"),
+        {{QStringLiteral("sData1"), patientId},
+         {QStringLiteral("sData2"), combinationNo},
+         {QStringLiteral("sData3"), m_hospNum}});
     if (!query.next())
         return false;
-    readNumber(query, QStringLiteral("ptid"), record.ptid);
-    readNumber(query, QStringLiteral("hkncombinum"), record.hkncombinum);
-    readNumber(query, QStringLiteral("hknid"), record.hknid);
-    readText(query, QStringLiteral("hknnum"), record.hknnum);
-    readText(query, QStringLiteral("honkzkkbn"), record.honkzkkbn);
-    readText(query, QStringLiteral("hojokbn"), record.hojokbn);
-    readText(query, QStringLiteral("contkbn"), record.contkbn);
-    readText(query, QStringLiteral("syu_tanseidoname"), record.syu_tanseidoname);
+    readCombination(query, record);
+    return true;
+}
+
+bool TPGDataAccess::IFMakeHCmbList(const QString& month, THknCombiList& list) {
+    QSqlQuery query = m_dataModule.connection().select(
+        QLatin1String(combinationColumns) +
+            QStringLiteral(
+                " WHERE hospnum = :sData1 AND ptid IN"
+                " (SELECT ptid FROM tbl_sryacct_main WHERE hospnum = :sData2 AND sryym = :sData3)"),
+        {{QStringLiteral("sData1"), m_hospNum},
+         {QStringLiteral("sData2"), m_hospNum},
+         {QStringLiteral("sData3"), month}});
+    while (query.next()) {
+        THknCombi record;
+        readCombination(query, record);
+        list.append(record);
+    }
     return true;
 }
 
 bool TPGDataAccess::IFMakePtinfList(TPtinfList& list) {
     QSqlQuery query = m_dataModule.connection().select(
         QStringLiteral("SELECT ptid, kananame, name, nickname, sex, birthday, deathkbn, home_post, home_adrs,"
-                       " home_banti, comment_1, comment_2, maxzainum FROM tbl_ptinf"));
+                       " home_banti, comment_1, comment_2, maxzainum FROM tbl_ptinf WHERE hospnum = :sData1"),
+        {{QStringLiteral("sData1"), m_hospNum}});
+    const Columns columns(query);
+    const int ptidColumn = columns(QStringLiteral("ptid"));
+    const int kananameColumn = columns(QStringLiteral("kananame"));
+    const int nameColumn = columns(QStringLiteral("name"));
+    const int sexColumn = columns(QStringLiteral("sex"));
+    const int birthdayColumn = columns(QStringLiteral("birthday"));
     while (query.next()) {
         TPtinf patient;
-        readNumber(query, QStringLiteral("ptid"), patient.ptid);
-        readText(query, QStringLiteral("kananame"), patient.kananame);
-        readText(query, QStringLiteral("name"), patient.name);
-        readText(query, QStringLiteral("sex"), patient.sex);
-        readText(query, QStringLiteral("birthday"), patient.birthday);
+        readNumber(query, ptidColumn, patient.ptid);
+        readText(query, kananameColumn, patient.kananame);
+        readText(query, nameColumn, patient.name);
+        readText(query, sexColumn, patient.sex);
+        readText(query, birthdayColumn, patient.birthday);
         list.append(patient);
     }
     return true;
@@ -242,9 +304,13 @@ bool TPGDataAccess::IFMakeReceList(const QString& month, int payerKind, TReceDen
         " tbl_receden.totalten, tbl_receden.recedata, tbl_receden.sjkbn"
         " FROM tbl_ptinf"
         " INNER JOIN tbl_receden ON tbl_receden.ptid = tbl_ptinf.ptid"
-        " INNER JOIN tbl_ptnum ON tbl_ptnum.ptid = tbl_ptinf.ptid"
-        " WHERE tbl_receden.sryym = :sData1 AND tbl_receden.teisyutusaki = :sData2");
-    SqlParams params = {{QStringLiteral("sData1"), monthNumber}, {QStringLiteral("sData2"), payerKind}};
+        " AND tbl_receden.hospnum = tbl_ptinf.hospnum"
+        " INNER JOIN tbl_ptnum ON tbl_ptnum.ptid = tbl_ptinf.ptid AND tbl_ptnum.hospnum = tbl_ptinf.hospnum"
+        " WHERE tbl_receden.sryym = :sData1 AND tbl_receden.teisyutusaki = :sData2"
+        " AND tbl_receden.hospnum = :sData4");
+    SqlParams params = {{QStringLiteral("sData1"), monthNumber},
+                        {QStringLiteral("sData2"), payerKind},
+                        {QStringLiteral("sData4"), m_hospNum}};
     if (rounding != 0) {
         sql += QStringLiteral(" AND tbl_receden.reckbn <> :sData3");
         params.append({QStringLiteral("sData3"), QStringLiteral("9")});
@@ -254,25 +320,44 @@ bool TPGDataAccess::IFMakeReceList(const QString& month, int payerKind, TReceDen
                           " tbl_receden.rennum");
     QSqlQuery query = m_dataModule.connection().select(sql, params);
     int row = 0;
+    const Columns columns(query);
+    const int ptnumColumn = columns(QStringLiteral("ptnum"));
+    const int kananameColumn = columns(QStringLiteral("kananame"));
+    const int nameColumn = columns(QStringLiteral("name"));
+    const int sryymColumn = columns(QStringLiteral("sryym"));
+    const int nyugaikbnColumn = columns(QStringLiteral("nyugaikbn"));
+    const int ptidColumn = columns(QStringLiteral("ptid"));
+    const int recekaColumn = columns(QStringLiteral("receka"));
+    const int teisyutusakiColumn = columns(QStringLiteral("teisyutusaki"));
+    const int recesyubetuColumn = columns(QStringLiteral("recesyubetu"));
+    const int hknjanumColumn = columns(QStringLiteral("hknjanum"));
+    const int hojokbnKeyColumn = columns(QStringLiteral("hojokbn_key"));
+    const int tekstymdColumn = columns(QStringLiteral("tekstymd"));
+    const int reckbnColumn = columns(QStringLiteral("reckbn"));
+    const int rennumColumn = columns(QStringLiteral("rennum"));
+    const int totaltenColumn = columns(QStringLiteral("totalten"));
+    const int recedataColumn = columns(QStringLiteral("recedata"));
+    const int sjkbnColumn = columns(QStringLiteral("sjkbn"));
     while (query.next()) {
         TReceDen record;
-        readText(query, QStringLiteral("ptnum"), record.ptnum);
-        readText(query, QStringLiteral("kananame"), record.kananame);
-        readText(query, QStringLiteral("name"), record.name);
-        readNumber(query, QStringLiteral("sryym"), record.sryym);
-        readText(query, QStringLiteral("nyugaikbn"), record.nyugaikbn);
-        readNumber(query, QStringLiteral("ptid"), record.ptid);
-        readText(query, QStringLiteral("receka"), record.receka);
-        readNumber(query, QStringLiteral("teisyutusaki"), record.teisyutusaki);
-        readText(query, QStringLiteral("recesyubetu"), record.recesyubetu);
-        readText(query, QStringLiteral("hknjanum"), record.hknjanum);
-        readText(query, QStringLiteral("hojokbn_key"), record.hojokbn_key);
-        readText(query, QStringLiteral("tekstymd"), record.tekstymd);
-        readText(query, QStringLiteral("reckbn"), record.reckbn);
-        readNumber(query, QStringLiteral("rennum"), record.rennum);
-        readNumber(query, QStringLiteral("totalten"), record.totalten);
-        readRawText(query, QStringLiteral("recedata"), record.recedata);
-        readText(query, QStringLiteral("sjkbn"), record.sjkbn);
+        readText(query, ptnumColumn, record.ptnum);
+        readText(query, kananameColumn, record.kananame);
+        readText(query, nameColumn, record.name);
+        readNumber(query, sryymColumn, record.sryym);
+        readText(query, nyugaikbnColumn, record.nyugaikbn);
+        readNumber(query, ptidColumn, record.ptid);
+        readText(query, recekaColumn, record.receka);
+        readNumber(query, teisyutusakiColumn, record.teisyutusaki);
+        readText(query, recesyubetuColumn, record.recesyubetu);
+        readText(query, hknjanumColumn, record.hknjanum);
+        readText(query, hojokbnKeyColumn, record.hojokbn_key);
+        readText(query, tekstymdColumn, record.tekstymd);
+        readText(query, reckbnColumn, record.reckbn);
+        readNumber(query, rennumColumn, record.rennum);
+        readNumber(query, totaltenColumn, record.totalten);
+        readRawText(query, recedataColumn, record.recedata);
+        record.recedata = withoutLineEnd(record.recedata);
+        readText(query, sjkbnColumn, record.sjkbn);
         list.append(record);
         letEventsThrough(++row);
     }
@@ -289,33 +374,53 @@ bool TPGDataAccess::IFMakeYkziList(const QString& month, int rounding, TSryRecor
     sql += QStringLiteral("ACCT.hkncombi"
                           " FROM TBL_SRYACT ACT INNER JOIN TBL_SRYACCT_MAIN ACCT"
                           " ON ACT.ptid = ACCT.ptid AND ACT.sryka = ACCT.sryka AND ACT.sryym = ACCT.sryym"
-                          " AND ACT.zainum = ACCT.zainum"
-                          " WHERE ACT.sryym = :sData1 AND ACCT.zaiten = 0");
+                          " AND ACT.zainum = ACCT.zainum AND ACT.hospnum = ACCT.hospnum"
+                          " WHERE ACT.sryym = :sData1 AND ACT.hospnum = :sData2 AND ACCT.zaiten = 0");
     if (rounding != 0)
         sql += QStringLiteral(" AND ACT.srysyukbn NOT IN ('213', '223', '233')");
     sql += QStringLiteral(" ORDER BY ACT.ptid, ACT.nyugaikbn, ACT.zainum, ACT.rennum");
-    QSqlQuery query = m_dataModule.connection().select(sql, {{QStringLiteral("sData1"), month}});
+    QSqlQuery query = m_dataModule.connection().select(
+        sql, {{QStringLiteral("sData1"), month}, {QStringLiteral("sData2"), m_hospNum}});
     int row = 0;
+    const Columns columns(query);
+    const int ptidColumn = columns(QStringLiteral("ptid"));
+    const int nyugaikbnColumn = columns(QStringLiteral("nyugaikbn"));
+    const int zainumColumn = columns(QStringLiteral("zainum"));
+    const int srysyukbnColumn = columns(QStringLiteral("srysyukbn"));
+    const int srykbnColumn = columns(QStringLiteral("srykbn"));
+    const int zaikaisuColumn = columns(QStringLiteral("zaikaisu"));
+    const int hkncombiColumn = columns(QStringLiteral("hkncombi"));
+    std::array<int, 31> dayColumns{};
+    for (int day = 1; day <= 31; ++day)
+        dayColumns[std::size_t(day - 1)] = columns(columnName("day_", day));
+    std::array<int, 5> codeColumns{};
+    std::array<int, 5> quantityColumns{};
+    std::array<int, 5> countColumns{};
+    for (int slot = 1; slot <= 5; ++slot) {
+        codeColumns[std::size_t(slot - 1)] = columns(columnName("srycd", slot));
+        quantityColumns[std::size_t(slot - 1)] = columns(columnName("srysuryo", slot));
+        countColumns[std::size_t(slot - 1)] = columns(columnName("srykaisu", slot));
+    }
     while (query.next()) {
         TSryRecord common;
-        readNumber(query, QStringLiteral("ptid"), common.minPtid);
-        readText(query, QStringLiteral("nyugaikbn"), common.mstNyugaikbn);
-        readNumber(query, QStringLiteral("zainum"), common.minZainum);
-        readText(query, QStringLiteral("srysyukbn"), common.mstSrysyuKbn);
-        readText(query, QStringLiteral("srykbn"), common.mstSryKbn);
-        readNumber(query, QStringLiteral("zaikaisu"), common.minZaikaisu);
+        readNumber(query, ptidColumn, common.minPtid);
+        readText(query, nyugaikbnColumn, common.mstNyugaikbn);
+        readNumber(query, zainumColumn, common.minZainum);
+        readText(query, srysyukbnColumn, common.mstSrysyuKbn);
+        readText(query, srykbnColumn, common.mstSryKbn);
+        readNumber(query, zaikaisuColumn, common.minZaikaisu);
         for (int day = 1; day <= 31; ++day)
-            readNumber(query, columnName("day_", day), common.mstDay[std::size_t(day - 1)]);
-        readNumber(query, QStringLiteral("hkncombi"), common.minHkncombi);
+            readNumber(query, dayColumns[std::size_t(day - 1)], common.mstDay[std::size_t(day - 1)]);
+        readNumber(query, hkncombiColumn, common.minHkncombi);
         for (int slot = 1; slot <= 5; ++slot) {
             QString code;
-            readText(query, columnName("srycd", slot), code);
+            readText(query, codeColumns[std::size_t(slot - 1)], code);
             if (!code.startsWith(QLatin1Char('6')))
                 continue;
             TSryRecord drug = common;
             drug.mstCd = code;
-            readQuantity(query, columnName("srysuryo", slot), drug.mstSuryo);
-            readNumber(query, columnName("srykaisu", slot), drug.minKaisu);
+            readQuantity(query, quantityColumns[std::size_t(slot - 1)], drug.mstSuryo);
+            readNumber(query, countColumns[std::size_t(slot - 1)], drug.minKaisu);
             list.append(drug);
         }
         letEventsThrough(++row);
@@ -326,22 +431,38 @@ bool TPGDataAccess::IFMakeYkziList(const QString& month, int rounding, TSryRecor
 bool TPGDataAccess::IFMakeByomeiList(const QString& month, TPtbyomeiList& list) {
     const QString lastDay = IFGetHzk19(month);
     QSqlQuery query = m_dataModule.connection().select(
-        QStringLiteral("SELECT * FROM tbl_ptbyomei WHERE tenkiymd >= :sData1 AND tenkiymd <= :sData2"),
-        {{QStringLiteral("sData1"), month + QStringLiteral("01")}, {QStringLiteral("sData2"), lastDay}});
+        QStringLiteral("SELECT * FROM tbl_ptbyomei WHERE tenkiymd >= :sData1 AND tenkiymd <= :sData2"
+                       " AND hospnum = :sData3"),
+        {{QStringLiteral("sData1"), month + QStringLiteral("01")},
+         {QStringLiteral("sData2"), lastDay},
+         {QStringLiteral("sData3"), m_hospNum}});
+    const Columns columns(query);
+    const int ptidColumn = columns(QStringLiteral("ptid"));
+    const int srykaColumn = columns(QStringLiteral("sryka"));
+    const int sryymdColumn = columns(QStringLiteral("sryymd"));
+    const int rennumColumn = columns(QStringLiteral("rennum"));
+    const int khnbyomeicdColumn = columns(QStringLiteral("khnbyomeicd"));
+    const int utagaiflgColumn = columns(QStringLiteral("utagaiflg"));
+    const int syubyoflgColumn = columns(QStringLiteral("syubyoflg"));
+    const int manseikbnColumn = columns(QStringLiteral("manseikbn"));
+    const int nyugaikbnColumn = columns(QStringLiteral("nyugaikbn"));
+    const int tenkikbnColumn = columns(QStringLiteral("tenkikbn"));
+    const int tenkiymdColumn = columns(QStringLiteral("tenkiymd"));
+    const int byomeiColumn = columns(QStringLiteral("byomei"));
     while (query.next()) {
         TPtbyomei row;
-        readNumber(query, QStringLiteral("ptid"), row.ptid);
-        readText(query, QStringLiteral("sryka"), row.sryka);
-        readText(query, QStringLiteral("sryymd"), row.sryymd);
-        readNumber(query, QStringLiteral("rennum"), row.rennum);
-        readText(query, QStringLiteral("khnbyomeicd"), row.khnbyomeicd);
-        readText(query, QStringLiteral("utagaiflg"), row.utagaiflg);
-        readText(query, QStringLiteral("syubyoflg"), row.syubyoflg);
-        readNumber(query, QStringLiteral("manseikbn"), row.manseikbn);
-        readText(query, QStringLiteral("nyugaikbn"), row.nyugaikbn);
-        readText(query, QStringLiteral("tenkikbn"), row.tenkikbn);
-        readText(query, QStringLiteral("tenkiymd"), row.tenkiymd);
-        readText(query, QStringLiteral("byomei"), row.byomei);
+        readNumber(query, ptidColumn, row.ptid);
+        readText(query, srykaColumn, row.sryka);
+        readText(query, sryymdColumn, row.sryymd);
+        readNumber(query, rennumColumn, row.rennum);
+        readText(query, khnbyomeicdColumn, row.khnbyomeicd);
+        readText(query, utagaiflgColumn, row.utagaiflg);
+        readText(query, syubyoflgColumn, row.syubyoflg);
+        readNumber(query, manseikbnColumn, row.manseikbn);
+        readText(query, nyugaikbnColumn, row.nyugaikbn);
+        readText(query, tenkikbnColumn, row.tenkikbn);
+        readText(query, tenkiymdColumn, row.tenkiymd);
+        readText(query, byomeiColumn, row.byomei);
         list.append(row);
     }
     return true;

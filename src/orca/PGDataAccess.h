@@ -112,6 +112,7 @@ struct TPtinf {
 using TReceDenList = QList<TReceDen>;
 using TSryRecordList = QList<TSryRecord>;
 using TPtbyomeiList = QList<TPtbyomei>;
+using THknCombiList = QList<THknCombi>;
 using TPtinfList = QList<TPtinf>;
 
 // The part of a fixed-width text of the receipt system from a 1-based
@@ -138,15 +139,25 @@ public:
     void IFCloseDB();
     // What to tell the user after a failed IFOpenDB.
     const QString& openError() const { return m_openError; }
+    // The institution (hospnum) every query is limited to: a receipt-system
+    // database may hold several institutions, whose patients share ids and
+    // chart numbers. 1 unless set.
+    void setHospNum(int hospNum) { m_hospNum = hospNum; }
+    int hospNum() const { return m_hospNum; }
 
     // The clinic information valid on record.mstDate; true.
     bool IFGetSst(TMInfSstinfRecord& record);
     // The patient id of a chart number (0 when none) and the kana name.
     qint64 IFGetPtid(const QString& chartNo, QString& kanaName);
     bool IFGetHCmb(int combinationNo, THknCombi& record, qint64 patientId);
+    // Every insurance combination of the patients with treatment acts in
+    // the month ("yyyymm"), in one query rather than one per combination.
+    bool IFMakeHCmbList(const QString& month, THknCombiList& list);
     bool IFMakePtinfList(TPtinfList& list);
     // The stored receipt records of a month ("yyyymm") and payer kind; false
     // without reading when the month is not six characters or the kind is 0.
+    // recedata is the record without the line end (CR, LF) the receipt
+    // system stores with it.
     bool IFMakeReceList(const QString& month, int payerKind, TReceDenList& list, int rounding,
                         const QString& prescriptionKind);
     // The drugs of acts without points at the clinic (outside prescriptions).
@@ -157,6 +168,7 @@ public:
 private:
     TDMDB& m_dataModule;
     QString m_openError;
+    int m_hospNum = 1;
 };
 
 } // namespace tesmarin

@@ -1,5 +1,6 @@
 #include "orca/TfrmOrcaEntry.h"
 
+#include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Messenger.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace tesmarin {
@@ -99,6 +101,17 @@ TfrmOrcaEntry::TfrmOrcaEntry(QWidget* parent) : QDialog(parent) {
     payerLayout->addWidget(other);
     m_payerButtons.append(other);
 
+    // The receipt system's settings this screen offers: the institution of a
+    // database that holds several.
+    auto* settingsBox = new QGroupBox(QStringLiteral("設定"), this);
+    auto* settingsLayout = new QHBoxLayout(settingsBox);
+    settingsLayout->addWidget(new QLabel(QStringLiteral("医療機関識別番号 (hospnum)"), settingsBox));
+    m_hospNum = new QSpinBox(settingsBox);
+    m_hospNum->setObjectName(QStringLiteral("spnHospNum"));
+    m_hospNum->setRange(1, 99); // numeric(2,0) in the receipt system
+    settingsLayout->addWidget(m_hospNum);
+    settingsLayout->addStretch();
+
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("lblProgress"));
     m_progress->setMinimumHeight(24);
@@ -112,6 +125,7 @@ TfrmOrcaEntry::TfrmOrcaEntry(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(monthBox);
     layout->addLayout(payerLayout);
+    layout->addWidget(settingsBox);
     layout->addLayout(bottom);
     setMinimumWidth(460);
     IniSet();
@@ -136,9 +150,8 @@ void TfrmOrcaEntry::IniSet() {
     // The log and data folders of the program folder.
     QDir(ProgramFolder::path()).mkpath(QStringLiteral("Data"));
     ProgramFolder::makeLogFolder();
-    m_export = std::make_unique<OrcaReceiptExport>(
-        m_dataModule, settings, QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
-        ProgramFolder::path());
+    makeExport(settings);
+    m_hospNum->setValue(settings.hospNum);
     m_bErr = false;
 
     const QDate today = Clock::today();
@@ -158,6 +171,12 @@ void TfrmOrcaEntry::IniSet() {
     m_eraYearList->addItems(OrcaMonth::eraYearChoices(today));
     m_eraYearList->setCurrentText(OrcaMonth::eraYearOf(proposed));
     m_monthList->setCurrentText(proposed.mid(4, 2));
+}
+
+void TfrmOrcaEntry::makeExport(const OrcaSettings& settings) {
+    m_export = std::make_unique<OrcaReceiptExport>(
+        m_dataModule, settings, QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
+        ProgramFolder::path());
 }
 
 QString TfrmOrcaEntry::chosenMonth() const {
@@ -182,12 +201,23 @@ void TfrmOrcaEntry::OrcaSet(const QString& payerKind) {
     m_progress->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        // A changed institution number is kept for the next runs.
+        if (m_hospNum->value() != settings::readInt(settings::orca::HospNum)) {
+            settings::writeInt(settings::orca::HospNum, m_hospNum->value());
+            makeExport(OrcaSettings::load());
+        }
         const OrcaRunResult result = m_export->OrcaSet(month, payerKind);
         m_bErr = m_export->errorFlag();
         QApplication::restoreOverrideCursor();
         if (result.connected && !result.fileWritten)
             messenger().show(QStringLiteral("確認"), QStringLiteral("対象となるレセプトデータがありません。"),
                              MessageIcon::Information);
+        if (!result.warnings.isEmpty())
+            messenger().show(
+                QStringLiteral("確認"),
+                QStringLiteral("ファイルは作成しましたが、次の文字は書けないため「〓」にしました。\n") +
+                    result.warnings.join(QLatin1Char('\n')),
+                MessageIcon::Warning);
     } catch (const TesmarinError& error) {
         QApplication::restoreOverrideCursor();
         messenger().show(QStringLiteral("エラー"), error.message(), MessageIcon::Error);

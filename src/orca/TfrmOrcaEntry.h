@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QWidget;
 
 namespace tesmarin {
@@ -41,6 +42,9 @@ protected:
     void done(int result) override;
 
 private:
+    void makeExport(const OrcaSettings& settings);
+
+private:
     TDMDB m_dataModule;
     std::unique_ptr<OrcaReceiptExport> m_export;
     QLabel* m_progress = nullptr;
@@ -54,6 +58,7 @@ private:
     QComboBox* m_eraYearList = nullptr;
     QComboBox* m_monthList = nullptr;
     QList<QPushButton*> m_payerButtons;
+    QSpinBox* m_hospNum = nullptr;
     QString m_currentYm;
     QString m_previousYm;
     bool m_bErr = false;

@@ -1,12 +1,12 @@
 #include "receipts/SimulationList.h"
 
 #include "core/DateHelpers.h"
+#include "core/SystemCodePage.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "patients/PatientSelection.h"
 
 #include <QSaveFile>
-#include <QStringEncoder>
 #include <algorithm>
 #include <cstdlib>
 
@@ -330,7 +330,8 @@ bool writeCsvFile(const QString& path, const QStringList& lines, QString& error)
                 file.errorString();
         return false;
     }
-    QStringEncoder encoder("CP932");
+    // Characters CP932 cannot hold become "〓".
+    SystemCodePageEncoder encoder;
     for (const QString& line : lines) {
         const QByteArray bytes = encoder.encode(line + QStringLiteral("\r\n"));
         if (file.write(bytes) != bytes.size()) {

@@ -169,10 +169,12 @@ TEST_F(SettingsTest, Utf8FileKeepsItsUndecodableLinesRaw) {
 }
 
 TEST_F(SettingsTest, CharactersOutsideCp932) {
-    // Unicode variants of JIS characters become the CP932 ones; the rest "?".
-    IFWriteIniStr(u("PARAM"), u("DR_NM"), u("a😀b〜−é𠮷"));
-    EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\nDR_NM=a?b\x81\x60\x81\x7C??\r\n"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u("a?b～－??"));
+    // Unicode variants of JIS characters become the CP932 ones; the rest the
+    // substitute "〓" (81 AC), never the converter's invalid bytes.
+    IFWriteIniStr(u("PARAM"), u("DR_NM"), u("a😀b〜−é𠮷鷗"));
+    EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\nDR_NM=a\x81\xAC"
+                                     "b\x81\x60\x81\x7C\x81\xAC\x81\xAC\x81\xAC\r\n"));
+    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u("a〓b～－〓〓〓"));
 }
 
 TEST_F(SettingsTest, LineBreaksInAValueBecomeBlanks) {

@@ -49,9 +49,13 @@ TEST(TextFileReader, LineEndsAndEndOfFileByte) {
         {"crlf", "a,1\r\nb,2\r\n", {QStringLiteral("a,1"), QStringLiteral("b,2")}},
         {"lf", "a\nb", {QStringLiteral("a"), QStringLiteral("b")}},
         {"cr only", "a\rb\r", {QStringLiteral("a"), QStringLiteral("b")}},
-        {"mixed with empty lines",
-         "a\r\n\nb\r\rc",
-         {QStringLiteral("a"), QString(), QStringLiteral("b"), QString(), QStringLiteral("c")}},
+        // In a file with LF line ends a CR that is not before LF ends no
+        // line and is left out.
+        {"lone cr is no line end", "a\rb\r\nc", {QStringLiteral("ab"), QStringLiteral("c")}},
+        {"mixed with empty lines", "a\r\n\nb\r\rc", {QStringLiteral("a"), QString(), QStringLiteral("bc")}},
+        {"cr before cr lf and inside a record",
+         "RE,1,\r,,ab,\r\nSY,01,\r\r\nx",
+         {QStringLiteral("RE,1,,,ab,"), QStringLiteral("SY,01,"), QStringLiteral("x")}},
         {"eof byte on its own line", "a\r\nb\r\n\x1A", {QStringLiteral("a"), QStringLiteral("b")}},
         {"eof byte after the last line", "a\r\nb\x1A", {QStringLiteral("a"), QStringLiteral("b")}},
         {"eof byte with its own line end", "a\r\n\x1A\r\n", {QStringLiteral("a")}},

@@ -16,6 +16,7 @@
 #include "ui/FileDialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -404,4 +405,77 @@ TEST_F(PlanMergeTest, AdminCommandListsAndWithAllAddsAfterABackUp) {
               1);
     EXPECT_TRUE(errors.contains(QStringLiteral("Sub_TESMARIN.FDB")));
     EXPECT_EQ(runAdmin(QStringList{QStringLiteral("merge")} + home, folder.executableFolder(), out, err), 2);
+}
+
+namespace {
+
+// Overwrites the contents of the first data page of a table of the clinic
+// (relation id 128 and up) that holds records, as a failing medium would,
+// keeping the page header.
+bool scrambleADataPage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const auto word = [&bytes](qsizetype at) {
+        return int(quint8(bytes.at(at))) | (int(quint8(bytes.at(at + 1))) << 8);
+    };
+    const int pageSize = word(16); // header page: the page size follows the common page header
+    constexpr char dataPage = 5;
+    for (qsizetype page = pageSize; page + pageSize <= bytes.size(); page += pageSize) {
+        if (bytes.at(page) != dataPage || word(page + 20) < 128 || word(page + 22) == 0)
+            continue;
+        quint32 state = 12345;
+        for (qsizetype at = page + 24; at < page + pageSize; ++at) {
+            state = state * 1103515245u + 12345u;
+            bytes[at] = char(state >> 16);
+        }
+        file.seek(0);
+        return file.write(bytes) == bytes.size();
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(PlanMergeTest, DamagedTransferFileIsRefusedOnScreenAndCommand) {
+    TempFolder damaged;
+    const QString copy = damaged.filePath(QStringLiteral("Sub_TESMARIN.FDB"));
+    ASSERT_TRUE(QFile::copy(findTransferFile(transfer.path()), copy));
+    ASSERT_TRUE(scrambleADataPage(copy));
+    const QStringList before = chartNumbersIn(folder.clinicPath());
+
+    QString output;
+    QString errors;
+    QTextStream out(&output);
+    QTextStream err(&errors);
+    const QStringList home{QStringLiteral("--home"), folder.path()};
+    EXPECT_EQ(runAdmin(QStringList{QStringLiteral("merge"), damaged.path(), QStringLiteral("--all")} + home,
+                       folder.executableFolder(), out, err),
+              1);
+    err.flush();
+    out.flush();
+    EXPECT_TRUE(errors.contains(QStringLiteral("転送ファイルが壊れています"))) << errors.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("この端末に無い療養計画"))) << output.toStdString();
+    // Nothing added, no back-up taken.
+    EXPECT_EQ(chartNumbersIn(folder.clinicPath()), before);
+    EXPECT_TRUE(
+        QDir(folder.filePath(QStringLiteral("BKData"))).entryList({QStringLiteral("Vorkel*")}).isEmpty());
+
+    RecordingMessenger messages;
+    TDataModule1 dataModule;
+    TFBDataAccess clinic(dataModule);
+    TfrmMerge screen(dataModule, [&clinic] { return &clinic; });
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(damaged.path());
+    screen.ShowClick();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("転送ファイルが壊れています"));
+    EXPECT_EQ(gridColumn(screen.subGrid(), 9), QStringList{QString()});
+
+    // The sound copy is still listed by the same screen afterwards.
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(transfer.path());
+    screen.ShowClick();
+    EXPECT_EQ(gridColumn(screen.subGrid(), 9),
+              (QStringList{QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("5")}));
 }

@@ -118,9 +118,21 @@ TEST_F(OrcaAccess, PatientAndInsuranceLookups) {
     THknCombi none;
     EXPECT_FALSE(access->IFGetHCmb(3, none, 2));
 
+    // The combinations of the patients with acts in June, in one query:
+    // patients 1 and 2 of this institution, not patient 3 (no acts) nor the
+    // other institution's patient 1.
+    THknCombiList combinations;
+    ASSERT_TRUE(access->IFMakeHCmbList(QStringLiteral("202406"), combinations));
+    QStringList keys;
+    for (const THknCombi& each : combinations)
+        keys.append(QStringLiteral("%1/%2/%3").arg(each.ptid).arg(each.hkncombinum).arg(each.hknnum));
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{s("1/1/001"), s("2/1/001"), s("2/2/060")}));
+
+    // Institution 1 alone: patients 1, 2 and 3 (institution 2 has two more).
     TPtinfList patients;
     ASSERT_TRUE(access->IFMakePtinfList(patients));
-    ASSERT_EQ(patients.size(), 2);
+    ASSERT_EQ(patients.size(), 3);
 }
 
 TEST_F(OrcaAccess, ReceiptListChecksItsArgumentsAndOrdersRows) {
@@ -135,6 +147,9 @@ TEST_F(OrcaAccess, ReceiptListChecksItsArgumentsAndOrdersRows) {
     EXPECT_EQ(list.first().totalten, 700);
     EXPECT_EQ(list.first().kananame, s("ヤマダ　タロウ"));
     EXPECT_TRUE(list.first().recedata.startsWith(s("RE,9,1112,202406,山田　太郎")));
+    // The CR the receipt system stores at the end of a record is not read.
+    for (const TReceDen& record : list)
+        EXPECT_FALSE(record.recedata.contains(QLatin1Char('\r'))) << record.recedata.toStdString();
     EXPECT_EQ(list[6].sjkbn, s("1"));
     EXPECT_EQ(list.last().ptnum, s("1002"));
     EXPECT_EQ(list.last().teisyutusaki, 1);

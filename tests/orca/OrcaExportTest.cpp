@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -139,8 +140,15 @@ TEST_F(OrcaExport, SocialInsuranceFileOfTwoPatients) {
         s("SI,13,1,113000010,,225,1,,"),
         s("GO,3,1500,99,"),
     };
+    // The stored records end with CR; the file holds a CR only before its
+    // LF. Institution 2 of the same database (a patient with the same id and
+    // chart number, its own clinic row, drugs and outcomes) is left out.
     const QStringList lines = cp932Lines(result.file);
     EXPECT_EQ(lines, expected);
+    const QByteArray bytes = readFileBytes(result.file);
+    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+    EXPECT_EQ(bytes.count('\n'), expected.size());
+    EXPECT_TRUE(result.warnings.isEmpty());
     // 43 values after the identifier, each followed by a comma.
     EXPECT_EQ(lines[10], s("IY,21,1,620001234,2,,14,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,,"));
     EXPECT_EQ(lines[10].count(QLatin1Char(',')), 44);
@@ -159,18 +167,18 @@ TEST_F(OrcaExport, SocialInsuranceFileOfTwoPatients) {
     QStringList log;
     for (const QString& line : cp932Lines(logPath()))
         log.append(line.section(QLatin1Char(' '), 2));
-    EXPECT_EQ(log,
-              (QStringList{
-                  s("ORCA IP:") + orcaServer() + s(" ユーザーID:postgres パスワード：******** まるめ：1"),
-                  s("2024061情報を取得しています"),
-                  s("tbl_receden 対象件数:15件"),
-                  s("2024061転帰情報を取得しています"),
-                  s("2024061転帰情報を書き込んでいます"),
-                  s("2024061転帰情報を書き込んでいます"),
-                  s("院外処方内容取得"),
-                  s("tbl_sryact 対象件数：3件"),
-                  s("カルテ番号sort"),
-              }));
+    EXPECT_EQ(log, (QStringList{
+                       s("ORCA IP:") + orcaServer() +
+                           s(" ユーザーID:postgres パスワード：******** まるめ：1 医療機関識別番号：1"),
+                       s("2024061情報を取得しています"),
+                       s("tbl_receden 対象件数:15件"),
+                       s("2024061転帰情報を取得しています"),
+                       s("2024061転帰情報を書き込んでいます"),
+                       s("2024061転帰情報を書き込んでいます"),
+                       s("院外処方内容取得"),
+                       s("tbl_sryact 対象件数：3件"),
+                       s("カルテ番号sort"),
+                   }));
     const QStringList comparisons = cp932Lines(folder.filePath(QStringLiteral("tnk.csv")));
     EXPECT_TRUE(comparisons.contains(s("1,ヤマダ　タロウ,1,糖尿病,2500015,20240401,20240620")));
     EXPECT_FALSE(filesOtherThanSettings().contains(orcaPassword().toUtf8()));
@@ -191,6 +199,51 @@ TEST_F(OrcaExport, NationalInsuranceFileGetsTheNationalDrug) {
                                            s("GO,1,400,99,"),
                                        }));
     EXPECT_EQ(orcaKey(settings::orca::NGT), s("令和06年06月国保"));
+}
+
+TEST_F(OrcaExport, SecondInstitutionIsExportedByItsNumberAlone) {
+    settings::writeInt(settings::orca::HospNum, 2);
+    const OrcaRunResult result = run(QStringLiteral("202406"), QStringLiteral("1"));
+    ASSERT_TRUE(result.fileWritten);
+    EXPECT_EQ(result.count, 5);
+    const QString re1 = s("RE,9,1112,202406,別　次郎,1,19500505,,,,,,,1001,,,,,,,,,,,,,,,,,,,,,,");
+    const QString re2 = s("RE,9,1112,202406,他　三郎,1,19450303,,,,,,,2001,,,,,,,,,,,,,,,,,,,,,,");
+    EXPECT_EQ(cp932Lines(result.file), (QStringList{
+                                           s("IR,1,13,1,7777777,,第二病院,202407,00,"),
+                                           fileRe(re1, 1, s("ベツ　ジロウ")),
+                                           s("HO,06130012,1,1,1,900,,,,"),
+                                           // The outcome of this institution's patient 1, not the other's.
+                                           s("SY,2500015,5060401,2,,,01,,20240625"),
+                                           drugLine("21", "629999999", "5", 3, {{9, 1}}),
+                                           fileRe(re2, 2, s("ホカ　サブロウ")),
+                                           s("HO,06130012,1,1,1,100,,,,"),
+                                           drugLine("21", "628888888", "1", 2, {{9, 1}}),
+                                           s("GO,2,1000,99,"),
+                                       }));
+}
+
+TEST_F(OrcaExport, CharacterOutsideShiftJisBecomesTheSubstituteWithAWarning) {
+    // 森　鷗外 (chart 1003) in May: 鷗 has no Shift_JIS code.
+    const OrcaRunResult result = run(QStringLiteral("202405"), QStringLiteral("1"));
+    ASSERT_TRUE(result.fileWritten);
+    const QByteArray bytes = readFileBytes(result.file);
+    EXPECT_FALSE(bytes.contains("\xFC\xFC"));
+    const QStringList lines = cp932Lines(result.file);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[1].section(QLatin1Char(','), 4, 4), s("森　〓外"));
+    EXPECT_EQ(lines[1].section(QLatin1Char(','), 36, 36), s("モリ　オウガイ"));
+    ASSERT_EQ(result.warnings.size(), 1);
+    const QString warning = result.warnings.first();
+    EXPECT_TRUE(warning.contains(s("カルテ番号 1003"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(s("氏名")));
+    EXPECT_TRUE(warning.contains(s("「鷗 (U+9DD7)」")));
+    // The same line in the log, where 鷗 itself shows as 〓 beside its code.
+    QStringList log;
+    for (const QString& line : cp932Lines(logPath()))
+        log.append(line.section(QLatin1Char(' '), 2));
+    QString logged = warning;
+    logged.replace(s("鷗"), s("〓"));
+    EXPECT_TRUE(log.contains(logged)) << log.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(OrcaExport, NoReceiptsWritesNoFile) {
@@ -326,6 +379,21 @@ TEST_F(OrcaExport, ScreenOffersTheMonthsAndWritesTheFile) {
         child<QPushButton>(screen, "btnOther").click();
     }
     EXPECT_EQ(orcaKey(settings::orca::STATUS), s("2"));
+
+    // The institution number: shown from the settings, kept when changed,
+    // and the run reads that institution.
+    settings::writeText(settings::param::NGT, QString());
+    {
+        TfrmOrcaEntry screen;
+        auto& hospNum = child<QSpinBox>(screen, "spnHospNum");
+        EXPECT_EQ(hospNum.value(), 1);
+        hospNum.setValue(2);
+        child<QRadioButton>(screen, "rbPreviousMonth").setChecked(true);
+        child<QPushButton>(screen, "btnShaho").click();
+    }
+    EXPECT_EQ(settings::readInt(settings::orca::HospNum), 2);
+    EXPECT_EQ(cp932Lines(folder.filePath(QStringLiteral("202406S.csv"))).first(),
+              s("IR,1,13,1,7777777,,第二病院,202407,00,"));
 }
 
 TEST_F(OrcaExport, AdminCommandPrintsPathAndCount) {
@@ -339,7 +407,20 @@ TEST_F(OrcaExport, AdminCommandPrintsPathAndCount) {
     EXPECT_TRUE(output.contains(QDir::toNativeSeparators(folder.filePath(QStringLiteral("202406S.csv")))))
         << output.toStdString();
     EXPECT_TRUE(output.contains(s("件数: 15"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(s("警告")));
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
+
+    // A character written as "〓" is named in the outcome.
+    QProcess substituted;
+    substituted.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                      {QStringLiteral("orca-export"), QStringLiteral("--month"), QStringLiteral("202405"),
+                       QStringLiteral("--payer"), QStringLiteral("1"), QStringLiteral("--home"),
+                       folder.path()});
+    ASSERT_TRUE(substituted.waitForFinished(60000));
+    EXPECT_EQ(substituted.exitCode(), 0);
+    const QString substitutedOutput = QString::fromUtf8(substituted.readAllStandardOutput());
+    EXPECT_TRUE(substitutedOutput.contains(s("警告: ")) && substitutedOutput.contains(s("カルテ番号 1003")))
+        << substitutedOutput.toStdString();
 
     QProcess badMonth;
     badMonth.start(QStringLiteral(TESMARIN_ADMIN_EXE),

@@ -25,19 +25,24 @@ protected:
     static void SetUpTestSuite() { fillOrcaDatabase(); }
     static void TearDownTestSuite() { emptyOrcaDatabase(); }
     FixedClock clock{QDateTime(QDate(2024, 7, 12), QTime(10, 30, 0))};
+
+    // The social-insurance file of a month, written into the program folder.
+    OrcaRunResult exportMonth(const QString& month) {
+        QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
+        writeOrcaSettings(orcaPassword());
+        RecordingMessenger messages;
+        TDMDB orca;
+        OrcaReceiptExport exporter(orca, OrcaSettings::load(),
+                                   QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
+                                   ProgramFolder::path());
+        return exporter.OrcaSet(month, QStringLiteral("1"));
+    }
 };
 
 } // namespace
 
 TEST_F(OrcaRoundTrip, ExportedMonthImportsAsTheExpectedTargets) {
-    QDir(ProgramFolder::path()).mkpath(QStringLiteral("Log"));
-    writeOrcaSettings(orcaPassword());
-    RecordingMessenger messages;
-    TDMDB orca;
-    OrcaReceiptExport exporter(orca, OrcaSettings::load(),
-                               QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
-                               ProgramFolder::path());
-    const OrcaRunResult exported = exporter.OrcaSet(QStringLiteral("202406"), QStringLiteral("1"));
+    const OrcaRunResult exported = exportMonth(QStringLiteral("202406"));
     ASSERT_TRUE(exported.fileWritten);
 
     const ReceiptImportResult imported = import(exported.file);
@@ -77,4 +82,18 @@ TEST_F(OrcaRoundTrip, ExportedMonthImportsAsTheExpectedTargets) {
     // The kana names the file carries come from the receipt system.
     EXPECT_EQ(patient(s("1001")).PATIENT_KN, s("ヤマダ　タロウ"));
     EXPECT_EQ(patient(s("1002")).PATIENT_KN, s("スズキ　ハナコ"));
+}
+
+TEST_F(OrcaRoundTrip, SubstitutedCharacterImportsAsTheSubstitute) {
+    const OrcaRunResult exported = exportMonth(QStringLiteral("202405"));
+    ASSERT_TRUE(exported.fileWritten);
+    ASSERT_EQ(exported.warnings.size(), 1);
+
+    const ReceiptImportResult imported = import(exported.file);
+    ASSERT_TRUE(imported.complete()) << receiptImportMessage(imported).toStdString();
+    EXPECT_EQ(imported.receipts, 1);
+    // "〓" is stored, never the replacement character of undecodable bytes.
+    EXPECT_EQ(patient(s("1003")).PATIENT_NM, s("森　〓外"));
+    EXPECT_EQ(patient(s("1003")).PATIENT_KN, s("モリ　オウガイ"));
+    EXPECT_FALSE(patient(s("1003")).PATIENT_NM.contains(QChar(0xFFFD)));
 }

@@ -54,12 +54,14 @@ private:
     QSqlDatabase m_db;
 };
 
+// A stored receipt record (institution 1, June 2024 unless given); the
+// stored text ends with CR as the receipt system keeps it.
 void receipt(OrcaWriter& db, int payer, int ptid, const char* receka, const char* kind, int rennum,
              const QString& record, int points = 0, const QString& sjkbn = QString(),
-             const char* reckbn = "1") {
+             const char* reckbn = "1", int hospnum = 1, int month = 202406) {
     db.run(QStringLiteral("INSERT INTO tbl_receden (hospnum, sryym, nyugaikbn, ptid, receka, teisyutusaki,"
                           " recesyubetu, hknjanum, hojokbn_key, tekstymd, reckbn, rennum, creymd, totalten,"
-                          " sjkbn, recedata, kohid_key, receipt_kbn) VALUES (1, 202406, '2', %1, '%2', %3,"
+                          " sjkbn, recedata, kohid_key, receipt_kbn) VALUES (%10, %11, '2', %1, '%2', %3,"
                           " '%4', '06130012', '0', '20240601', '%5', %6, '20240705', %7, %8, %9, 0, 'R')")
                .arg(ptid)
                .arg(QLatin1String(receka))
@@ -69,7 +71,9 @@ void receipt(OrcaWriter& db, int payer, int ptid, const char* receka, const char
                .arg(rennum)
                .arg(points)
                .arg(sjkbn.isNull() ? QStringLiteral("NULL") : q(sjkbn))
-               .arg(q(record)));
+               .arg(q(record + QLatin1Char('\r')))
+               .arg(hospnum)
+               .arg(month));
 }
 
 // One treatment act with its accounting row; days: {day, count}.
@@ -106,6 +110,50 @@ void act(OrcaWriter& db, int ptid, int zainum, const char* kind, const char* cat
             .arg(points)
             .arg(times)
             .arg(dayValues));
+}
+
+// Institution 2 of the same database: a clinic row, a patient with the same
+// id and chart number as patient 1 of institution 1 and another one, their
+// receipts, drugs and outcomes in June 2024. None of it belongs to the files
+// of institution 1.
+void fillSecondInstitution(OrcaWriter& db) {
+    const QString clinic = fixedWidthText({{1, QStringLiteral("13")},
+                                           {3, QStringLiteral("1")},
+                                           {4, QStringLiteral("7777777")},
+                                           {36, QStringLiteral("第二病院")},
+                                           {402, QStringLiteral("1")}},
+                                          402);
+    db.run(QStringLiteral("INSERT INTO tbl_syskanri (hospnum, kanricd, kbncd, styukymd, edyukymd, kanritbl)"
+                          " VALUES (2, '1001', '*', '20240101', '99999999', %1)")
+               .arg(q(clinic)));
+    db.run(
+        QStringLiteral("INSERT INTO tbl_ptnum (hospnum, ptid, ptnum) VALUES (2, 1, '1001'), (2, 5, '2001')"));
+    db.run(QStringLiteral("INSERT INTO tbl_ptinf (hospnum, ptid, kananame, name, sex, birthday) VALUES"
+                          " (2, 1, 'ベツ　ジロウ', '別　次郎', '1', '19500505'),"
+                          " (2, 5, 'ホカ　サブロウ', '他　三郎', '1', '19450303')"));
+    db.run(QStringLiteral("INSERT INTO tbl_hkncombi (hospnum, ptid, hkncombinum, hknid, hknnum, honkzkkbn)"
+                          " VALUES (2, 1, 1, 91, '001', '1'), (2, 5, 1, 95, '001', '1')"));
+    receipt(db, 1, 1, "01", "1112", 1,
+            QStringLiteral("RE,9,1112,202406,別　次郎,1,19500505,,,,,,,1001,,,,,,,,,,,,,,,,,,,,,,"), 900,
+            QString(), "1", 2);
+    receipt(db, 1, 1, "01", "1112", 2, QStringLiteral("HO,06130012,1,1,1,900,,,"), 0, QString(), "1", 2);
+    receipt(db, 1, 1, "01", "1112", 3, QStringLiteral("SY,2500015,5060401,2,,,01,"), 0, QString(), "1", 2);
+    receipt(db, 1, 5, "01", "1112", 4,
+            QStringLiteral("RE,9,1112,202406,他　三郎,1,19450303,,,,,,,2001,,,,,,,,,,,,,,,,,,,,,,"), 100,
+            QString(), "1", 2);
+    receipt(db, 1, 5, "01", "1112", 5, QStringLiteral("HO,06130012,1,1,1,100,,,"), 0, QString(), "1", 2);
+    // A drug act with the same keys as patient 1's first act of institution 1.
+    db.run(QStringLiteral("INSERT INTO tbl_sryact (hospnum, nyugaikbn, ptid, sryka, sryym, zainum, rennum,"
+                          " srysyukbn, srykbn, srycd1, srysuryo1, srykaisu1) VALUES"
+                          " (2, '2', 1, '01', '202406', 1, 1, '210', '21', '629999999', 5, 1),"
+                          " (2, '2', 5, '01', '202406', 1, 1, '210', '21', '628888888', 1, 1)"));
+    db.run(
+        QStringLiteral("INSERT INTO tbl_sryacct_main (hospnum, ptid, sryka, sryym, zainum, hkncombi, zaiten,"
+                       " zaikaisu, day_9) VALUES (2, 1, '01', '202406', 1, 1, 0, 3, 1),"
+                       " (2, 5, '01', '202406', 1, 1, 0, 2, 1)"));
+    db.run(QStringLiteral(
+        "INSERT INTO tbl_ptbyomei (hospnum, ptid, sryka, sryymd, rennum, khnbyomeicd, tenkikbn,"
+        " tenkiymd, byomei) VALUES (2, 1, '01', '20240401', 1, '2500015', '1', '20240625', '糖尿病')"));
 }
 
 } // namespace
@@ -233,6 +281,23 @@ void fillOrcaDatabase() {
         " (1, 1, '01', '20240501', 2, '0000999', '2', '20240615', '高血圧性心疾患'),"
         " (1, 1, '01', '20240501', 3, '0000999', '2', '20240616', '別の病名'),"
         " (1, 2, '01', '20200101', 1, '8844446', '2', '20240705', '脂質異常症')"));
+
+    fillSecondInstitution(db);
+
+    // May 2024: patient 3 (chart 1003) whose name holds 鷗, which Shift_JIS
+    // cannot hold.
+    db.run(QStringLiteral("INSERT INTO tbl_ptnum (hospnum, ptid, ptnum) VALUES (1, 3, '1003')"));
+    db.run(QStringLiteral("INSERT INTO tbl_ptinf (hospnum, ptid, kananame, name, sex, birthday) VALUES"
+                          " (1, 3, 'モリ　オウガイ', '森　鷗外', '1', '19620117')"));
+    db.run(QStringLiteral("INSERT INTO tbl_hkncombi (hospnum, ptid, hkncombinum, hknid, hknnum, honkzkkbn)"
+                          " VALUES (1, 3, 1, 31, '001', '1')"));
+    receipt(db, 1, 3, "01", "1112", 1,
+            QStringLiteral("RE,9,1112,202405,森　鷗外,1,19620117,,,,,,,1003,,,,,,,,,,,,,,,,,,,,,,"), 300,
+            QString(), "1", 1, 202405);
+    receipt(db, 1, 3, "01", "1112", 2, QStringLiteral("HO,06130012,1,1,1,300,,,"), 0, QString(), "1", 1,
+            202405);
+    receipt(db, 1, 3, "01", "1112", 3, QStringLiteral("SY,4011001,20240510,,,,,"), 0, QString(), "1", 1,
+            202405);
 }
 
 void writeOrcaSettings(const QString& password, bool outcomeDates, int rounding) {

@@ -13,6 +13,11 @@
 // Patient 2 (ptid 2, chart 1002, スズキ　ハナコ): one social-insurance
 // receipt with a prescription-fee line, one national-insurance receipt;
 // drugs under combination 1 (social) and 2 (national, "060").
+// Every stored receipt record ends with CR, as the receipt system keeps it.
+// May 2024: patient 3 (chart 1003, 森　鷗外) with one receipt.
+// Institution 2 (hospnum 2, "第二病院") in the same database: its own patient
+// with id 1 and chart 1001 (ベツ　ジロウ) and patient 5 (chart 2001), with
+// receipts, drugs and an outcome in June 2024.
 
 #include <QString>
 #include <QStringList>

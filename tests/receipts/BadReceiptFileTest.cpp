@@ -75,7 +75,7 @@ TEST_F(BadReceiptFile, OddFilesFinishWithoutRowsLackingAChartNumber) {
          {s("2004")},
          1},
         {"nul-bytes.UKE",
-         claim + QByteArray("RE,1,1112,202406,X,1,19500101,,,,,,,\0\0\0\r\nSY,2500015,,1,,,01\r\n", 60) +
+         claim + QByteArray("RE,1,1112,202406,X,1,19500101,,,,,,,\0\0\0\r\nSY,2500015,,1,,,01\r\n", 61) +
              good,
          {s("2001")},
          2},

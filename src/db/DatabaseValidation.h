@@ -1,0 +1,31 @@
+#pragma once
+
+#include "db/FirebirdDatabase.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tesmarin {
+
+// What the engine's validation of a database file found.
+struct DatabaseValidation {
+    enum class Outcome {
+        Sound,   // the engine checked every page and found nothing wrong
+        Damaged, // the engine found broken pages or records, or could not read the file as a database
+    };
+    Outcome outcome = Outcome::Damaged;
+    // The engine's report ("Number of data page errors : 1") or its reason
+    // for not reading the file; for the log.
+    QStringList findings;
+
+    bool sound() const { return outcome == Outcome::Sound; }
+};
+
+// Validates a database file read-only through the engine's services
+// interface (the validation of "gfix -v -n": every page and record is read
+// and checked, nothing is repaired or changed). The file must not be open
+// elsewhere. With an empty server the embedded engine does the work,
+// otherwise the server's service manager with the location's login.
+DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location);
+
+} // namespace tesmarin
