@@ -1,9 +1,12 @@
 #include "db/EmbeddedEngine.h"
 
+#include "core/ProcessSafety.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlDatabase>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -219,6 +222,16 @@ QString sharedEmbeddedEngineRoot() {
 void shutDownEmbeddedEngine() {
     constexpr unsigned int timeoutMilliseconds = 5000;
     fb_shutdown(timeoutMilliseconds, fb_shutrsn_app_stopped);
+}
+
+void releaseDatabaseFiles() {
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase connection = QSqlDatabase::database(name, false);
+        if (connection.isOpen())
+            connection.close();
+    }
+    shutDownEmbeddedEngine();
+    markDescriptorsCloseOnExec();
 }
 
 EngineThreadSignalGuard::EngineThreadSignalGuard() {

@@ -36,6 +36,10 @@ private:
 // the current program folder (one committed insert each).
 void addPatients(const QStringList& numbers);
 
+// Writes a file that passes for a whole database in the restore list: a
+// Firebird header page (ODS 12, 8 KB pages) and the given number of pages.
+void writeDatabaseLikeFile(const QString& path, int pages = 2);
+
 // The lines of a CP932 log file without their date and time.
 QStringList logTexts(const QString& path);
 
