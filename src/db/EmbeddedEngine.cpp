@@ -1,6 +1,7 @@
 #include "db/EmbeddedEngine.h"
 
 #include "core/ProcessSafety.h"
+#include "core/SaveFileCommit.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,8 +167,11 @@ QString writeIfChanged(const QString& path, const QByteArray& text) {
     // Written beside and renamed into place: a process starting meanwhile
     // reads either the old file or the new one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return path + QStringLiteral(": ") + file.errorString();
+    // On a full disk the old configuration stays whole.
+    if (const QString reason = commitSaveFile(file); !reason.isEmpty())
+        return path + QStringLiteral(": ") + reason;
     return QString();
 }
 
