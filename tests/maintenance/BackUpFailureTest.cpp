@@ -82,21 +82,6 @@ QMap<QString, QByteArray> folderContents(const QString& folder) {
     return contents;
 }
 
-struct AdminRun {
-    int exitCode = -1;
-    QString output;
-};
-
-AdminRun finishAdmin(QProcess& process) {
-    AdminRun run;
-    if (!process.waitForFinished(180000))
-        process.kill();
-    process.waitForFinished();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
-    return run;
-}
-
 } // namespace
 
 TEST(BackUpOnAFullDisk, FailsKeepsTheOlderBackUpsEndsTheBackupModeAndTheNextOneWorks) {
@@ -126,7 +111,7 @@ TEST(BackUpOnAFullDisk, FailsKeepsTheOlderBackUpsEndsTheBackupModeAndTheNextOneW
     QProcess command;
     command.start(QStringLiteral(TESMARIN_ADMIN_EXE),
                   {QStringLiteral("backup"), QStringLiteral("--home"), folder.path()});
-    const AdminRun run = finishAdmin(command);
+    const AdminProcessRun run = finishAdminProcess(command);
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("バックアップに失敗しました: ")))
         << run.output.toStdString();
@@ -219,8 +204,8 @@ TEST(BackUpsAtOnce, TwoProgramsBothEndTruthfullyAndLeaveTheModeEnded) {
         process->start(QStringLiteral(TESMARIN_ADMIN_EXE),
                        {QStringLiteral("backup"), QStringLiteral("--kind"), QLatin1String(kind),
                         QStringLiteral("--home"), folder.path()});
-    const AdminRun runs[] = {finishAdmin(first), finishAdmin(second)};
-    for (const AdminRun& run : runs) {
+    const AdminProcessRun runs[] = {finishAdminProcess(first), finishAdminProcess(second)};
+    for (const AdminProcessRun& run : runs) {
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QStringLiteral("バックアップが完了しました")))
             << run.output.toStdString();

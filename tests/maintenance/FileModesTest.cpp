@@ -47,23 +47,6 @@ QStringList tooOpen(const QString& folder, mode_t forbidden) {
     return found;
 }
 
-struct CommandRun {
-    int exitCode = -1;
-    QString output;
-};
-
-CommandRun admin(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TESMARIN_ADMIN_EXE), arguments);
-    CommandRun run;
-    if (!process.waitForFinished(180000))
-        process.kill();
-    process.waitForFinished();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
-    return run;
-}
-
 class UsualMask {
 public:
     UsualMask() : m_previous(::umask(022)) {}
@@ -80,12 +63,13 @@ TEST(FileModes, PatientDataIsReadableByItsOwnerOnly) {
     TempFolder parent;
     const QString home = parent.filePath(QStringLiteral("clinic"));
 
-    CommandRun run = admin({QStringLiteral("init"), QStringLiteral("--home"), home});
+    AdminProcessRun run = runAdminProcess({QStringLiteral("init"), QStringLiteral("--home"), home});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    run = admin({QStringLiteral("import-receipts"),
-                 fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")), QStringLiteral("--home"), home});
+    run = runAdminProcess({QStringLiteral("import-receipts"),
+                           fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")),
+                           QStringLiteral("--home"), home});
     ASSERT_TRUE(run.output.contains(QStringLiteral("控え: "))) << run.output.toStdString();
-    run = admin({QStringLiteral("backup"), QStringLiteral("--home"), home});
+    run = runAdminProcess({QStringLiteral("backup"), QStringLiteral("--home"), home});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     // The patient-list print of the program, after the program's start-up.

@@ -20,23 +20,6 @@ using namespace tesmarin::test;
 
 namespace {
 
-struct CommandRun {
-    int exitCode = -1;
-    QString output;
-};
-
-CommandRun admin(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TESMARIN_ADMIN_EXE), arguments);
-    CommandRun run;
-    if (!process.waitForFinished(180000))
-        process.kill();
-    process.waitForFinished();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
-    return run;
-}
-
 QStringList namesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
 }
@@ -55,14 +38,14 @@ TEST(FullDisk, ASettingsWriteFailsWithExitOneAndTheSettingsFileStaysWhole) {
     storeSetting(settingsFile, settings::data::DataBaseName2, installed.filePath(QStringLiteral("TMST.FDB")));
     storeSetting(settingsFile, settings::param::DATAREP, installed.filePath(QStringLiteral("TRD/Data.Rep")));
     ASSERT_TRUE(QDir().mkdir(disk.filePath(QStringLiteral("Log"))));
-    CommandRun run = admin({QStringLiteral("upgrade"), QStringLiteral("--home"), disk.path()});
+    AdminProcessRun run = runAdminProcess({QStringLiteral("upgrade"), QStringLiteral("--home"), disk.path()});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QByteArray before = readFileBytes(settingsFile);
     ASSERT_FALSE(before.isEmpty());
     const QStringList names = namesIn(disk.path());
 
     disk.fill();
-    run = admin({QStringLiteral("upgrade"), QStringLiteral("--home"), disk.path()});
+    run = runAdminProcess({QStringLiteral("upgrade"), QStringLiteral("--home"), disk.path()});
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("に書き込めません"))) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(QStringLiteral("データベースは最新です"))) << run.output.toStdString();
@@ -73,7 +56,7 @@ TEST(FullDisk, ASettingsWriteFailsWithExitOneAndTheSettingsFileStaysWhole) {
 
     // The next start finds the databases, and with room again all is well.
     disk.freeSpace();
-    run = admin({QStringLiteral("upgrade"), QStringLiteral("--home"), disk.path()});
+    run = runAdminProcess({QStringLiteral("upgrade"), QStringLiteral("--home"), disk.path()});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("データベースは最新です"))) << run.output.toStdString();
 }
@@ -85,8 +68,8 @@ TEST(FullDisk, TheStoredReceiptCopyFailsVisiblyAndTheOlderCopyStays) {
         GTEST_SKIP() << disk.skipReason().toStdString();
     settings::writeText(settings::param::RECEIPT, disk.path());
     const QString source = fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE"));
-    CommandRun run =
-        admin({QStringLiteral("import-receipts"), source, QStringLiteral("--home"), installed.path()});
+    AdminProcessRun run = runAdminProcess(
+        {QStringLiteral("import-receipts"), source, QStringLiteral("--home"), installed.path()});
     const qsizetype at = run.output.indexOf(QStringLiteral("控え: "));
     ASSERT_GE(at, 0) << run.output.toStdString();
     const QString copy = run.output.mid(at + 4).section(QLatin1Char('\n'), 0, 0).trimmed();
@@ -101,7 +84,8 @@ TEST(FullDisk, TheStoredReceiptCopyFailsVisiblyAndTheOlderCopyStays) {
     const QString changed = installed.filePath(QStringLiteral("202406_changed.UKE"));
     writeFileBytes(changed, QStringEncoder("CP932").encode(text));
     disk.fill();
-    run = admin({QStringLiteral("import-receipts"), changed, QStringLiteral("--home"), installed.path()});
+    run = runAdminProcess(
+        {QStringLiteral("import-receipts"), changed, QStringLiteral("--home"), installed.path()});
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("レセ電データの控えを保存できません")))
         << run.output.toStdString();
@@ -113,7 +97,8 @@ TEST(FullDisk, TheStoredReceiptCopyFailsVisiblyAndTheOlderCopyStays) {
 
     // With room again the newer copy replaces the older one.
     disk.freeSpace();
-    run = admin({QStringLiteral("import-receipts"), changed, QStringLiteral("--home"), installed.path()});
+    run = runAdminProcess(
+        {QStringLiteral("import-receipts"), changed, QStringLiteral("--home"), installed.path()});
     EXPECT_TRUE(run.output.contains(QStringLiteral("控え: "))) << run.output.toStdString();
     EXPECT_EQ(readFileBytes(copy), readFileBytes(changed));
 }

@@ -50,6 +50,22 @@ void writeDatabaseLikeFile(const QString& path, int pages) {
     writeFileBytes(path, bytes);
 }
 
+AdminProcessRun finishAdminProcess(QProcess& process) {
+    AdminProcessRun run;
+    if (!process.waitForFinished(180000))
+        process.kill();
+    process.waitForFinished();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+    return run;
+}
+
+AdminProcessRun runAdminProcess(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TESMARIN_ADMIN_EXE), arguments);
+    return finishAdminProcess(process);
+}
+
 QStringList logTexts(const QString& path) {
     QStringList texts;
     const QStringList lines = readCp932File(path).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
