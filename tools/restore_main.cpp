@@ -6,6 +6,7 @@
 //
 //   tesmarin-restore BACKUP.FDB "" [--home DIR] [--wait SECONDS] [--terminal]
 
+#include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
 #include "db/EmbeddedEngine.h"
 #include "maintenance/DatabaseRestore.h"
@@ -73,6 +74,8 @@ bool windowWanted(const Options& options) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The process will hold the database login; no core file may keep it.
+    disableCoreDumps();
     // First of all: the embedded engine reads its configuration once.
     if (const QString reason = useSharedEmbeddedEngine(); !reason.isEmpty())
         std::fprintf(stderr, "%s\n",
@@ -92,6 +95,7 @@ int main(int argc, char* argv[]) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     ProgramFolder::setExecutableFolder(QCoreApplication::applicationDirPath());
     ProgramFolder::setPath(ProgramFolder::resolve(arguments, QCoreApplication::applicationDirPath()));
+    restrictNewFileModes(ProgramFolder::path());
 
     QTextStream err(stderr);
     if (!options.error.isEmpty()) {

@@ -2,12 +2,16 @@
 // that a clinic can run from a terminal or a scheduler.
 
 #include "app/AdminCommands.h"
+#include "core/ProcessSafety.h"
+#include "core/ProgramFolder.h"
 #include "db/EmbeddedEngine.h"
 
 #include <QGuiApplication>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // The process will hold the database login; no core file may keep it.
+    tesmarin::disableCoreDumps();
     // First of all: the embedded engine reads its configuration once.
     if (const QString reason = tesmarin::useSharedEmbeddedEngine(); !reason.isEmpty())
         std::fprintf(stderr, "%s\n",
@@ -23,5 +27,9 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     QStringList arguments = QGuiApplication::arguments();
     arguments.removeFirst();
+    // Nothing the command creates (databases, receipt copies, back-ups,
+    // printed lists) is readable by other accounts.
+    tesmarin::restrictNewFileModes(
+        tesmarin::ProgramFolder::resolve(arguments, QGuiApplication::applicationDirPath()));
     return tesmarin::runAdmin(arguments, QGuiApplication::applicationDirPath(), out, err);
 }

@@ -2,6 +2,7 @@
 
 #include "ProgramSynopsis.h"
 #include "app/MainForm.h"
+#include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
 #include "db/EmbeddedEngine.h"
@@ -122,6 +123,8 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    // The process will hold the database login; no core file may keep it.
+    disableCoreDumps();
     // First of all: the embedded engine reads its configuration once.
     if (const QString reason = useSharedEmbeddedEngine(); !reason.isEmpty())
         std::fprintf(stderr, "%s\n",
@@ -137,6 +140,9 @@ int main(int argc, char* argv[]) {
     installQtJapanese(app);
     ProgramFolder::setExecutableFolder(QCoreApplication::applicationDirPath());
     ProgramFolder::setPath(ProgramFolder::resolve(arguments, QCoreApplication::applicationDirPath()));
+    // Nothing the program creates (databases, receipt copies, printed lists,
+    // back-ups) is readable by other accounts.
+    restrictNewFileModes(ProgramFolder::path());
 
     // A second copy ends at once, without a window or a message. The lock
     // goes away with the process, so a crashed copy never blocks a start.

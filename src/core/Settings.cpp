@@ -4,15 +4,23 @@
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/SystemCodePage.h"
+#include "core/SaveFileCommit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 // The settings file, read and written like the Windows private-profile
 // functions (GetPrivateProfileString / WritePrivateProfileString), without a
@@ -385,9 +393,54 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
         file.cancelWriting();
         throw FileError(fileErrorText(path, reason));
     }
-    if (!file.commit())
-        throw FileError(fileErrorText(path, file.errorString()));
+    // A full disk: the old file stays, whole.
+    if (const QString reason = commitSaveFile(file); !reason.isEmpty())
+        throw FileError(fileErrorText(path, reason));
 }
+
+// An exclusive advisory lock on "<file>.lock" beside the settings file, held
+// from the read to the replace of a write: every process that writes the file
+// (the program, tesmarin-admin, the restore program) takes it, so two
+// read-modify-write cycles never interleave and no key written by one is lost
+// by the other. Readers take no lock: the file is always replaced whole, so a
+// reader sees the old file or the new one. The lock file is never removed
+// (removing it would let two writers lock two different files).
+class SettingsWriteLock {
+public:
+    explicit SettingsWriteLock(const QString& settingsPath) : m_path(settingsPath + QStringLiteral(".lock")) {
+        const QByteArray name = QFile::encodeName(m_path);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // A lock file of another account of the installation's group may be
+        // readable only; a shared-folder lock works through a read-only open.
+        if (m_fd < 0 && errno == EACCES)
+            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            throw FileError(
+                fileErrorText(settingsPath, QStringLiteral("ロックファイル %1 を開けません: %2")
+                                                .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)))));
+        // Writes take milliseconds; a holder that does not let go within the
+        // wait is stuck, and the write is refused rather than hanging.
+        constexpr int waitMilliseconds = 15000;
+        constexpr int stepMilliseconds = 5;
+        for (int waited = 0; ::flock(m_fd, LOCK_EX | LOCK_NB) != 0; waited += stepMilliseconds) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMilliseconds) {
+                const QString reason = errno == EWOULDBLOCK
+                                           ? QStringLiteral("ほかのプログラムが設定ファイルを書き換え中です")
+                                           : QString::fromLocal8Bit(std::strerror(errno));
+                ::close(m_fd);
+                throw FileError(fileErrorText(settingsPath, reason));
+            }
+            QThread::msleep(stepMilliseconds);
+        }
+    }
+    ~SettingsWriteLock() { ::close(m_fd); }
+    SettingsWriteLock(const SettingsWriteLock&) = delete;
+    SettingsWriteLock& operator=(const SettingsWriteLock&) = delete;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
 
 void appendBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
     if (QFileInfo(path).isDir())
@@ -433,6 +486,7 @@ void writeIniString(const QString& file, const QString& section, const QString& 
         throw FileError(fileErrorText(file, QStringLiteral("セクション名またはキー名が空です")));
     const QString storedValue = oneLine(value);
 
+    const SettingsWriteLock lock(file);
     QByteArray bytes;
     QString reason;
     IniDocument document;
@@ -481,7 +535,19 @@ QString IFReadIniStr(const QString& section, const QString& key, const QString& 
 }
 
 void IFWriteIniStr(const QString& section, const QString& key, const QString& value) {
-    writeIniString(ProgramFolder::settingsFile(), section, key, value);
+    try {
+        writeIniString(ProgramFolder::settingsFile(), section, key, value);
+    } catch (const FileError& error) {
+        // The file keeps its old contents; the failure goes to the system log
+        // as well as to the caller, where the disk still takes a line.
+        try {
+            ProgramFolder::makeLogFolder();
+            WrtLog(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")),
+                   QStringLiteral("設定の保存に失敗: [%1] %2: %3").arg(section, key, error.message()));
+        } catch (const FileError&) {
+        }
+        throw;
+    }
 }
 
 int readIniInt(const QString& section, const QString& key, int defaultValue) {

@@ -1,11 +1,14 @@
 #include "db/EmbeddedEngine.h"
 
 #include "core/ProgramFolder.h"
+#include "core/ProcessSafety.h"
+#include "core/SaveFileCommit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlDatabase>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -165,8 +168,11 @@ QString writeIfChanged(const QString& path, const QByteArray& text) {
     // Written beside and renamed into place: a process starting meanwhile
     // reads either the old file or the new one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return path + QStringLiteral(": ") + file.errorString();
+    // On a full disk the old configuration stays whole.
+    if (const QString reason = commitSaveFile(file); !reason.isEmpty())
+        return path + QStringLiteral(": ") + reason;
     return QString();
 }
 
@@ -242,6 +248,16 @@ QString sharedEmbeddedEngineRoot() {
 void shutDownEmbeddedEngine() {
     constexpr unsigned int timeoutMilliseconds = 5000;
     fb_shutdown(timeoutMilliseconds, fb_shutrsn_app_stopped);
+}
+
+void releaseDatabaseFiles() {
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase connection = QSqlDatabase::database(name, false);
+        if (connection.isOpen())
+            connection.close();
+    }
+    shutDownEmbeddedEngine();
+    markDescriptorsCloseOnExec();
 }
 
 EngineThreadSignalGuard::EngineThreadSignalGuard() {

@@ -45,6 +45,13 @@ QString sharedEmbeddedEngineRoot();
 // ever. Connections closed afterwards find nothing left to detach.
 void shutDownEmbeddedEngine();
 
+// Lets go of every database file this process holds: closes every database
+// connection of the process (Qt's registry of connections) and shuts the
+// embedded engine down, then marks what is still open close-on-exec. Called
+// before the program hands the clinic database to another process that must
+// find the file free (the restore program); the program ends afterwards.
+void releaseDatabaseFiles();
+
 // Keeps SIGTERM, SIGINT and SIGHUP blocked in the calling thread for its
 // lifetime. The embedded engine starts its own threads when it attaches a
 // database; they inherit the caller's signal mask. A termination signal

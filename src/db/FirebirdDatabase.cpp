@@ -1,11 +1,14 @@
 #include "db/FirebirdDatabase.h"
 
 #include "core/AppSettings.h"
+#include "core/ProcessSafety.h"
 #include "core/Settings.h"
 #include "db/EmbeddedEngine.h"
 #include "db/FirebirdStatus.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace tesmarin {
 
@@ -79,6 +82,10 @@ QString createFirebirdDatabase(const FirebirdLocation& location) {
     if (isc_dsql_execute_immediate(status, &database, &transaction, 0, utf8.constData(), 3, nullptr))
         return firebirdStatusText(status);
     isc_detach_database(status, &database);
+    // The engine gives a new file the mode 0660 whatever the process's
+    // creation mask says; the file holds patient data, so the mask applies.
+    if (location.embedded())
+        ::chmod(QFile::encodeName(location.path).constData(), 0660 & ~mode_t(currentCreationMask()));
     return QString();
 }
 

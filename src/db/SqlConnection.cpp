@@ -1,6 +1,7 @@
 #include "db/SqlConnection.h"
 
 #include "core/Errors.h"
+#include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/DbError.h"
@@ -84,6 +85,9 @@ bool SqlConnection::open(const QString& databaseName, const QString& user, const
         db.close();
         return false;
     }
+    // The engine opened the database file and its lock files without
+    // close-on-exec; no program started later may inherit them.
+    markDescriptorsCloseOnExec();
     if (openedObserver())
         openedObserver()();
     return true;

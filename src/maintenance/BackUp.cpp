@@ -120,8 +120,11 @@ BackupReport runBackup(const QString& label, int kind) {
             label + QStringLiteral(":") + quote + database.configuredName.trimmed() + quote +
                 QStringLiteral("は別のコンピューター上にあるため、データベースファイルはコピーしていません"));
     } else {
+        DatabaseCopyNotes notes;
         report.databaseError = copyClinicDatabase(database, folder.filePath(databaseName),
-                                                  databaseCopyObserver(), CopyAccess::OwnerOnly);
+                                                  databaseCopyObserver(), CopyAccess::OwnerOnly, &notes);
+        for (const QString& note : notes.repaired)
+            writeLog(logPath, label + QStringLiteral(":") + note);
         report.databaseCopied = report.databaseError.isEmpty();
         if (report.databaseCopied) {
             report.written.append(folder.filePath(databaseName));
@@ -209,9 +212,13 @@ QList<TFileAtr> restoreCandidates(const QString& folder, bool showAll, bool desc
     SearchFile(folder, names);
     QList<TFileAtr> entries;
     for (const QString& name : names) {
-        if (!name.contains(fdbExtension))
+        // Only whole back-ups: an unfinished copy ("….FDB.part") or a file
+        // cut short is never offered for a restore.
+        if (!name.endsWith(fdbExtension, Qt::CaseInsensitive))
             continue;
         if (!showAll && name.startsWith(replacedDatabasePrefix()))
+            continue;
+        if (!looksLikeWholeDatabase(QDir(folder).filePath(name)))
             continue;
         TFileAtr entry;
         entry.Name = name;

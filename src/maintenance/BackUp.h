@@ -75,9 +75,10 @@ struct TFileAtr {
     qint64 CInt64 = 0; // creation time as yyyymmddhhnnss
 };
 
-// The database files (name containing ".FDB") of the back-up folder, ordered
-// by creation time (then name), ascending or descending. Unless showAll is
-// set, files whose names begin with replacedDatabasePrefix() are left out.
+// The whole database files (name ending in ".FDB", looksLikeWholeDatabase)
+// of the back-up folder, ordered by creation time (then name), ascending or
+// descending. Unless showAll is set, files whose names begin with
+// replacedDatabasePrefix() are left out.
 QList<TFileAtr> restoreCandidates(const QString& folder, bool showAll, bool descending);
 
 // "ユーザーバックアップ", "システムバックアップ" or empty, by the file name.

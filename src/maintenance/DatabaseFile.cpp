@@ -9,13 +9,19 @@
 #include "db/SqlConnection.h"
 #include "platform/NetworkInfo.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace tesmarin {
@@ -85,7 +91,120 @@ private:
     bool m_active = false;
 };
 
+std::atomic<int>& copyWaitSeconds() {
+    static std::atomic<int> seconds{120};
+    return seconds;
+}
+
+// The lock that lets one copy of a database run at a time (see
+// copyClinicDatabase). It lives beside the database file, so every process
+// on the computer that copies the file finds it, whichever program folder it
+// runs from. Where the database's folder takes no new file (a server's own
+// folder), the copy runs without it and leaves a backup mode it finds alone.
+class DatabaseCopyLock {
+public:
+    explicit DatabaseCopyLock(const QString& databasePath)
+        : m_path(databasePath + QStringLiteral(".backup.lock")) {
+        const QByteArray name = QFile::encodeName(m_path);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+    ~DatabaseCopyLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    DatabaseCopyLock(const DatabaseCopyLock&) = delete;
+    DatabaseCopyLock& operator=(const DatabaseCopyLock&) = delete;
+
+    bool available() const { return m_fd >= 0; }
+
+    // Waits for the lock; false when another copy still holds it at the
+    // deadline. On success the process id of the copy that held it last is
+    // in previousOwner() and this process's id is recorded.
+    bool acquire(int waitSeconds) {
+        const QDeadlineTimer deadline(qint64(std::max(0, waitSeconds)) * 1000);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+                return false;
+            QThread::msleep(100);
+        }
+        char buffer[32] = {};
+        const ssize_t read = ::pread(m_fd, buffer, sizeof buffer - 1, 0);
+        m_previousOwner = read > 0 ? QString::fromLatin1(buffer, int(read)).trimmed() : QString();
+        const QByteArray mine = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(m_fd, 0) == 0 && ::pwrite(m_fd, mine.constData(), size_t(mine.size()), 0) < 0)
+            m_previousOwner.clear(); // the record is only for the log
+        return true;
+    }
+    QString previousOwner() const { return m_previousOwner; }
+
+private:
+    QString m_path;
+    QString m_previousOwner;
+    int m_fd = -1;
+};
+
+int backupStateOf(SqlConnection& connection) {
+    try {
+        QSqlQuery query = connection.select(QStringLiteral("select MON$BACKUP_STATE from MON$DATABASE"));
+        if (query.next())
+            return query.value(0).toInt();
+    } catch (const DbError&) {
+    }
+    return -1;
+}
+
+// Removes the unfinished copies ("*.FDB.part") of the folder; only called
+// while the copy lock is held, so none of them belongs to a running copy.
+QStringList removeUnfinishedCopies(const QString& folder) {
+    QStringList removed;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.FDB.part"), QStringLiteral("*.fdb.part")},
+                                            QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (QFile::remove(dir.filePath(name)))
+            removed.append(name);
+    }
+    return removed;
+}
+
 } // namespace
+
+int databaseCopyWaitSeconds() {
+    return copyWaitSeconds();
+}
+
+void setDatabaseCopyWaitSeconds(int seconds) {
+    copyWaitSeconds() = std::max(0, seconds);
+}
+
+int databaseBackupState(const QString& connectionString) {
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("診療データベース"));
+    connection.setErrorLogPath(QString(QLatin1String("")));
+    if (!connection.open(connectionString, credentials.user, credentials.password,
+                         firebirdConnectOptions(credentials.role)))
+        return -1;
+    const int state = backupStateOf(connection);
+    connection.close();
+    return state;
+}
+
+bool looksLikeWholeDatabase(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(headerBytes);
+    if (header.size() < headerBytes || header.at(0) != headerPageType)
+        return false;
+    const quint16 pageSize = read16(header, pageSizeOffset);
+    const quint16 ods = read16(header, odsVersionOffset);
+    const int odsMajor = ods & ~odsFirebirdFlag;
+    if ((ods & odsFirebirdFlag) == 0 || odsMajor < 11 || odsMajor > 13 || pageSize < 1024 ||
+        (pageSize & (pageSize - 1)) != 0)
+        return false;
+    const qint64 size = file.size();
+    return size >= 2 * qint64(pageSize) && size % pageSize == 0;
+}
 
 ClinicDatabaseFile clinicDatabaseFile() {
     ClinicDatabaseFile result;
@@ -229,11 +348,16 @@ QString copyFileReplacing(const QString& source, const QString& target, QString 
 }
 
 QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target,
-                           const std::function<void()>& afterChunk, CopyAccess access) {
+                           const std::function<void()>& afterChunk, CopyAccess access,
+                           DatabaseCopyNotes* notes) {
     if (database.onAnotherComputer())
         return QStringLiteral("データベースが別のコンピューター上にあります");
     if (!QFileInfo(database.localPath).isFile())
         return QStringLiteral("ファイルがありません: ") + database.localPath;
+
+    DatabaseCopyLock copyLock(database.localPath);
+    if (copyLock.available() && !copyLock.acquire(databaseCopyWaitSeconds()))
+        return QStringLiteral("ほかのバックアップが実行中です。終わってからもう一度バックアップしてください");
 
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
     const FirebirdLocation location{database.server, database.configuredName.trimmed(), credentials.user,
@@ -242,6 +366,30 @@ QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& ta
     if (!connection.open(location.connectionString(), credentials.user, credentials.password,
                          firebirdConnectOptions(credentials.role)))
         return connection.openError();
+    if (copyLock.available()) {
+        // No copy runs but ours: a backup mode still set was left by one
+        // that did not end (killed, or its server went away).
+        const int state = backupStateOf(connection);
+        if (state > 0) {
+            const bool ended = connection.change(QStringLiteral("ALTER DATABASE END BACKUP"));
+            const QString owner =
+                copyLock.previousOwner().isEmpty()
+                    ? QString()
+                    : QStringLiteral("（プロセス ") + copyLock.previousOwner() + QStringLiteral("）");
+            if (!ended)
+                return QStringLiteral("前回のバックアップ") + owner +
+                       QStringLiteral("で残ったバックアップモードを終了できません: ") +
+                       connection.lastError();
+            if (notes)
+                notes->repaired.append(QStringLiteral("前回のバックアップ") + owner +
+                                       QStringLiteral("で残ったバックアップモードを終了しました"));
+        }
+        for (const QString& name : removeUnfinishedCopies(QFileInfo(target).absolutePath())) {
+            if (notes)
+                notes->repaired.append(
+                    QStringLiteral("途中で終わったバックアップのファイルを削除しました: ") + name);
+        }
+    }
     const QString temporary = temporaryNameFor(target);
     QFile::remove(temporary);
     QString error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tesmarin {
@@ -61,15 +62,45 @@ QString copyFileReplacing(const QString& source, const QString& target,
                           QString (*check)(const QString& path) = nullptr,
                           CopyAccess access = CopyAccess::Usual);
 
+// True when the file looks like a whole database file: a Firebird header
+// page of a known format and a size that is a whole number of its pages, at
+// least two. A copy cut short by a full disk or a kill usually fails it; the
+// name ".part" of an unfinished copy is the first guard.
+bool looksLikeWholeDatabase(const QString& path);
+
+// What a database copy found and put right before it began, for the log.
+struct DatabaseCopyNotes {
+    QStringList repaired;
+};
+
 // Copies the clinic database file while the database stays in use: the
 // database is put into backup mode (ALTER DATABASE BEGIN BACKUP) for the time
 // of the copy, so the engine writes its changes into a delta file and the
 // file being copied does not change; the copy is then marked normal and
-// opened and read before it replaces the target. Empty on success, otherwise
-// the reason.
+// opened and read before it replaces the target. The backup mode is ended on
+// every path that began it.
+//
+// One copy of a database runs at a time: the copy holds an exclusive lock on
+// "<database>.backup.lock" beside the database file (which records its
+// process id), and a second copy waits for it, at most
+// databaseCopyWaitSeconds(), and then fails saying that another back-up is
+// running. Holding the lock, a copy that finds the database still in backup
+// mode knows that no running copy set it (a back-up that was killed, or whose
+// server went away, left it): it ends that mode first and says so in notes,
+// and it removes unfinished copies ("*.FDB.part") left in the target's folder.
+// Empty on success, otherwise the reason.
 QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target,
                            const std::function<void()>& afterChunk = {},
-                           CopyAccess access = CopyAccess::Usual);
+                           CopyAccess access = CopyAccess::Usual, DatabaseCopyNotes* notes = nullptr);
+
+// How long a database copy waits for another one to end (default 120 s).
+int databaseCopyWaitSeconds();
+void setDatabaseCopyWaitSeconds(int seconds);
+
+// The backup state of a database as the engine reports it
+// (MON$DATABASE.MON$BACKUP_STATE: 0 normal, 1 stalled, 2 merge), or -1 when
+// it cannot be read. Opens a connection of its own.
+int databaseBackupState(const QString& connectionString);
 
 // Tests: runs after each megabyte of every database copy that BackUpPro
 // makes, so a test can write to the database while the copy is under way.

@@ -1,7 +1,9 @@
 #include "maintenance/RestoreHandOver.h"
 
 #include "core/Messenger.h"
+#include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
+#include "db/EmbeddedEngine.h"
 #include "maintenance/BackUp.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,9 @@ bool startRestoreProgram(const QString& backupFile) {
     environment.insert(QStringLiteral("TESMARIN_HOME"), ProgramFolder::path());
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(ProgramFolder::path());
+    // An inherited database descriptor would keep the engine's lock on the
+    // file alive in the restore program, which then waits for itself.
+    markDescriptorsCloseOnExec();
     return process.startDetached();
 }
 
@@ -47,6 +52,12 @@ RestoreHandOverResult runRestoreHandOver(const RestoreHandOverServices& services
 
     // The database as it is now is kept as a system back-up whatever happens.
     BackUpPro(QStringLiteral("[データ保守]データ復元前"), kSystemBackup);
+
+    // The restore program waits until no process holds the database file.
+    if (services.releaseDatabases)
+        services.releaseDatabases();
+    else
+        releaseDatabaseFiles();
 
     const auto start = services.startRestore ? services.startRestore : startRestoreProgram;
     const bool started = start(file);

@@ -15,7 +15,9 @@ QStringList restoreProgramArguments(const QString& backupFile);
 
 // Starts the restore program detached, with TESMARIN_HOME set to the program
 // folder so that it works on the same settings and databases as this
-// program. False when it could not be started.
+// program. It inherits no descriptor of this program: every descriptor is
+// marked close-on-exec first, so the restore program holds no lock on the
+// database it waits for. False when it could not be started.
 bool startRestoreProgram(const QString& backupFile);
 
 // What "データ復元" needs from the outside; tests replace them.
@@ -28,6 +30,10 @@ struct RestoreHandOverServices {
     // Ends this program so that the database file becomes free; default
     // QCoreApplication::exit.
     std::function<void()> quit;
+    // Lets go of the databases before the restore program starts; default
+    // releaseDatabaseFiles (every connection closed, the embedded engine shut
+    // down). This program ends right after, so nothing opens them again.
+    std::function<void()> releaseDatabases;
 };
 
 enum class RestoreHandOverResult {
@@ -37,8 +43,8 @@ enum class RestoreHandOverResult {
     StartFailed,   // the restore program could not be started; this program ends too
 };
 
-// "データ復元": the restore list, the question, a system back-up, the restore
-// program, then the end of this program.
+// "データ復元": the restore list, the question, a system back-up, the release
+// of the databases, the restore program, then the end of this program.
 RestoreHandOverResult runRestoreHandOver(const RestoreHandOverServices& services);
 
 } // namespace tesmarin

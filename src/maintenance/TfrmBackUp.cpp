@@ -100,6 +100,7 @@ void TfrmBackUp::RestoreClick() {
     services.chooseBackup = [this](QString& file) { return TfrmRestore::DspSet(this, file); };
     services.startRestore = m_services.startRestore;
     services.quit = m_services.quit;
+    services.releaseDatabases = m_services.releaseDatabases;
     runRestoreHandOver(services);
 }
 

@@ -8,10 +8,12 @@ class QLineEdit;
 namespace tesmarin {
 
 // What "データ復元" does besides the screens; tests replace them. Empty
-// functions take the defaults (start the restore program, end this program).
+// functions take the defaults (start the restore program, end this program,
+// let go of the databases before the restore program starts).
 struct BackupScreenServices {
     std::function<bool(const QString& backupFile)> startRestore;
     std::function<void()> quit;
+    std::function<void()> releaseDatabases;
 };
 
 // "データ保守(バックアップと復元)": back-up, the back-up folder and restore.

@@ -1,5 +1,7 @@
 #include "platform/ShellOpen.h"
 
+#include "core/ProcessSafety.h"
+
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
@@ -12,14 +14,16 @@ bool ShellOpen::openUrl(const QString& url) {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme().isEmpty())
         return false;
+    markDescriptorsCloseOnExec();
     return QDesktopServices::openUrl(parsed);
 }
 
 bool ShellOpen::startProgram(const QString& executable, const QStringList& args,
-                             const QString& workingDirectory) {
+                             const QString& workingDirectory, qint64* startedProcess) {
     if (executable.isEmpty())
         return false;
-    return QProcess::startDetached(executable, args, workingDirectory);
+    markDescriptorsCloseOnExec();
+    return QProcess::startDetached(executable, args, workingDirectory, startedProcess);
 }
 
 } // namespace tesmarin

@@ -1,6 +1,7 @@
 #include "receipts/ReceiptImport.h"
 
 #include "core/Clock.h"
+#include "core/SaveFileCommit.h"
 #include "core/TextFileReader.h"
 #include "db/BoundedWaitTransaction.h"
 #include "db/DbError.h"
@@ -165,9 +166,8 @@ QString copyReceiptFile(const QString& source, const QString& target) {
         if (out.write(chunk) != chunk.size())
             return out.errorString();
     }
-    if (!out.commit())
-        return out.errorString();
-    return QString();
+    // On a full disk the older copy stays as it was.
+    return commitSaveFile(out);
 }
 
 } // namespace

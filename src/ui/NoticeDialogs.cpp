@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Messenger.h"
+#include "core/ProcessSafety.h"
 #include "core/Settings.h"
 
 #include <QDesktopServices>
@@ -54,6 +55,8 @@ QString TfrmMsg2::downloadAddress() {
 }
 
 void TfrmMsg2::GoToURL(const QString& address) {
+    if (!m_openUrl)
+        markDescriptorsCloseOnExec(); // the browser inherits no database file
     const bool opened = m_openUrl ? m_openUrl(address) : QDesktopServices::openUrl(QUrl(address));
     if (!opened) {
         // The dialog stays open: the address can still be read off it.

@@ -5,14 +5,24 @@
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tesmarin;
@@ -335,8 +345,9 @@ TEST_F(SettingsTest, WriteKeepsThePermissionsAndLeavesNoTemporaryFile) {
         IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
         EXPECT_EQ(modeOf(ini()), mode);
         EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("2"));
+        // Beside the file only its lock file, which stays for every writer.
         EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                  QStringList{QStringLiteral("user.ini")});
+                  (QStringList{QStringLiteral("user.ini"), QStringLiteral("user.ini.lock")}));
     }
 }
 
@@ -571,9 +582,162 @@ TEST_F(LogTest, WrtSetFailuresThrow) {
     expectFileError([&] { WrtSet(dir, {u("x")}); }, dir);
 }
 
+// ---------------------------------------------------------------- several processes
+
+// The helper mode of this executable: writes COUNT keys "K0" ... into one
+// section of a settings file, one write each, as another program would.
+constexpr const char* writerOption = "--write-settings-keys";
+
+int writeKeysAsAnotherProcess(const QString& file, const QString& section, int count) {
+    try {
+        for (int i = 0; i < count; ++i)
+            writeIniString(file, section, QStringLiteral("K%1").arg(i), QString::number(i * 7));
+    } catch (const FileError& error) {
+        std::fprintf(stderr, "%s\n", error.message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+// What a reader finds in the file at one moment: a file read whole (its
+// last line ended), and how many keys of each writer it holds.
+struct SettingsSnapshot {
+    bool whole = false;
+    int keysA = 0;
+    int keysB = 0;
+};
+
+SettingsSnapshot snapshot(const QString& file) {
+    SettingsSnapshot result;
+    const QByteArray bytes = readFileBytes(file);
+    result.whole = bytes.isEmpty() || bytes.endsWith("\r\n");
+    bool inA = false;
+    bool inB = false;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith('[')) {
+            inA = text == "[WriterA]";
+            inB = text == "[WriterB]";
+        } else if (text.startsWith('K')) {
+            result.keysA += inA ? 1 : 0;
+            result.keysB += inB ? 1 : 0;
+        }
+    }
+    return result;
+}
+
+TEST_F(SettingsTest, TwoProcessesWritingDifferentKeysLoseNoneAndNeverLeaveAHalfFile) {
+    constexpr int writes = 1000;
+    setIni("[PARAM]\r\nKNSK=1\r\n");
+    QProcess writerA;
+    QProcess writerB;
+    const QString self = QCoreApplication::applicationFilePath();
+    writerA.start(self, {QString::fromLatin1(writerOption), ini(), u("WriterA"), QString::number(writes)});
+    writerB.start(self, {QString::fromLatin1(writerOption), ini(), u("WriterB"), QString::number(writes)});
+    ASSERT_TRUE(writerA.waitForStarted());
+    ASSERT_TRUE(writerB.waitForStarted());
+
+    // Meanwhile the file is read as the program reads it: always whole, and
+    // a key once there stays there.
+    int reads = 0;
+    SettingsSnapshot seen;
+    while (writerA.state() != QProcess::NotRunning || writerB.state() != QProcess::NotRunning) {
+        const SettingsSnapshot now = snapshot(ini());
+        ++reads;
+        EXPECT_TRUE(now.whole) << "read " << reads;
+        EXPECT_GE(now.keysA, seen.keysA) << "read " << reads;
+        EXPECT_GE(now.keysB, seen.keysB) << "read " << reads;
+        if (!now.whole || now.keysA < seen.keysA || now.keysB < seen.keysB)
+            break;
+        seen = now;
+        writerA.waitForFinished(5);
+        writerB.waitForFinished(5);
+    }
+    for (QProcess* writer : {&writerA, &writerB}) {
+        if (writer->state() != QProcess::NotRunning) {
+            ASSERT_TRUE(writer->waitForFinished(300000));
+        }
+    }
+    EXPECT_EQ(writerA.exitCode(), 0) << writerA.readAllStandardError().toStdString();
+    EXPECT_EQ(writerB.exitCode(), 0) << writerB.readAllStandardError().toStdString();
+    EXPECT_GT(reads, 10);
+
+    for (int i = 0; i < writes; ++i) {
+        ASSERT_EQ(readIniString(ini(), u("WriterA"), QStringLiteral("K%1").arg(i)), QString::number(i * 7))
+            << i;
+        ASSERT_EQ(readIniString(ini(), u("WriterB"), QStringLiteral("K%1").arg(i)), QString::number(i * 7))
+            << i;
+    }
+    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("1"));
+    // Nothing but the file and its lock file is left in the folder.
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{u("user.ini"), u("user.ini.lock")}));
+}
+
+TEST_F(SettingsTest, AWriteWaitsForTheLockAnotherProcessHolds) {
+    setIni("[PARAM]\r\nKNSK=1\r\n");
+    // Another process holds the lock for a moment (flock locks of two
+    // descriptions conflict within one process too).
+    const int fd =
+        ::open(QFile::encodeName(ini() + u(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::thread release([fd] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ::close(fd);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
+    const qint64 waited = timer.elapsed();
+    release.join();
+    EXPECT_GE(waited, 300);
+    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("2"));
+}
+
+TEST_F(SettingsTest, AFullDiskKeepsTheOldFileAndReportsTheFailure) {
+    test::SmallFileSystem disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    ScopedProgramFolder onTheSmallDisk(disk.path());
+    ASSERT_TRUE(ProgramFolder::makeLogFolder());
+    QByteArray before = "[Data]\r\nDataBaseName=/srv/clinic/TESMARIN.FDB\r\n[PARAM]\r\n";
+    for (int i = 0; i < 200; ++i)
+        before += "KEY" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
+    writeFileBytes(ini(), before);
+    writeFileBytes(disk.filePath(u("Log/SYSTEM.log")), "");
+    disk.fill();
+
+    expectFileError([] { IFWriteIniStr(u("PARAM"), u("KNSK"), u("2")); }, ini());
+    expectFileError([] { settings::writeText(settings::param::DBVERSION, u("99")); }, ini());
+    EXPECT_EQ(readFileBytes(ini()), before);
+    EXPECT_EQ(IFReadIniStr(u("Data"), u("DataBaseName")), u("/srv/clinic/TESMARIN.FDB"));
+    // No temporary file of the failed writes is left behind.
+    for (const QString& name : QDir(disk.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(name == u("user.ini") || name == u("user.ini.lock") || name == u(".filler"))
+            << name.toStdString();
+
+    // Room for a log line but not for the settings file: the failure is
+    // logged as well.
+    disk.fill(8 * 1024);
+    expectFileError([] { IFWriteIniStr(u("PARAM"), u("KNSK"), u("2")); }, ini());
+    EXPECT_EQ(readFileBytes(ini()), before);
+    const QString log = test::readCp932File(disk.filePath(u("Log/SYSTEM.log")));
+    EXPECT_TRUE(log.contains(u("設定の保存に失敗: [PARAM] KNSK"))) << log.toStdString();
+
+    // With room again, the next write works.
+    disk.freeSpace();
+    IFWriteIniStr(u("PARAM"), u("KNSK"), u("3"));
+    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("3"));
+    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KEY199")), QString(40, u'v'));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], writerOption) == 0)
+        return writeKeysAsAnotherProcess(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                         std::atoi(argv[4]));
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

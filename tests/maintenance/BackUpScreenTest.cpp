@@ -109,7 +109,11 @@ TEST(RestoreListScreen, ListsTheBackUpsInBothOrdersAndShowsHiddenOnesAtTheNextRe
     ASSERT_TRUE(QDir().mkpath(backups.path()));
     for (const char* name : {"USR2024-05-01123000.FDB", "USR2024-05-01123000.ini", "RS2024-05-02080000.FDB",
                              "Vorkel2024-05-03090000.FDB"}) {
-        writeFileBytes(backups.filePath(QLatin1String(name)), "x");
+        const QString path = backups.filePath(QLatin1String(name));
+        if (path.endsWith(QStringLiteral(".FDB")))
+            writeDatabaseLikeFile(path);
+        else
+            writeFileBytes(path, "x");
         QThread::msleep(20);
     }
     TfrmRestore list;
@@ -182,7 +186,9 @@ TEST(BackUpScreen, RestoreButtonHandsTheChosenBackUpToTheRestoreProgram) {
                            started.append(file);
                            return true;
                        },
-                       [&quits] { ++quits; }});
+                       [&quits] { ++quits; },
+                       // This test process keeps its databases.
+                       [] {}});
 
     // OK without a row: nothing chosen.
     whenRestoreListShown(

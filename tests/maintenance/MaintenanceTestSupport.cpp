@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace tesmarin::test {
@@ -36,6 +37,33 @@ void addPatients(const QStringList& numbers) {
         patient.BIRTHDAY = QStringLiteral("19600101");
         ASSERT_TRUE(clinic.IFInsPatient(patient)) << clinic.connection().lastError().toStdString();
     }
+}
+
+void writeDatabaseLikeFile(const QString& path, int pages) {
+    constexpr int pageSize = 8192;
+    QByteArray bytes(qsizetype(pages) * pageSize, '\0');
+    bytes[0] = 1; // header page
+    const quint16 size = pageSize;
+    const quint16 ods = 0x8000 | 12;
+    std::memcpy(bytes.data() + 16, &size, sizeof size);
+    std::memcpy(bytes.data() + 18, &ods, sizeof ods);
+    writeFileBytes(path, bytes);
+}
+
+AdminProcessRun finishAdminProcess(QProcess& process) {
+    AdminProcessRun run;
+    if (!process.waitForFinished(180000))
+        process.kill();
+    process.waitForFinished();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+    return run;
+}
+
+AdminProcessRun runAdminProcess(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TESMARIN_ADMIN_EXE), arguments);
+    return finishAdminProcess(process);
 }
 
 QStringList logTexts(const QString& path) {

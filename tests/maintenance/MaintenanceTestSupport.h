@@ -6,6 +6,7 @@
 
 #include "DbTestSupport.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,22 @@ private:
 // Writes patients with the given chart numbers into the clinic database of
 // the current program folder (one committed insert each).
 void addPatients(const QStringList& numbers);
+
+// Writes a file that passes for a whole database in the restore list: a
+// Firebird header page (ODS 12, 8 KB pages) and the given number of pages.
+void writeDatabaseLikeFile(const QString& path, int pages = 2);
+
+// What a tesmarin-admin process did: its exit code (-1 when it did not end
+// normally) and its output and error streams together.
+struct AdminProcessRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs tesmarin-admin with the arguments to its end (at most three minutes).
+AdminProcessRun runAdminProcess(const QStringList& arguments);
+// Waits for a tesmarin-admin process started by the test to end.
+AdminProcessRun finishAdminProcess(QProcess& process);
 
 // The lines of a CP932 log file without their date and time.
 QStringList logTexts(const QString& path);

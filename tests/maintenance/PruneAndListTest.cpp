@@ -16,8 +16,13 @@ using namespace tesmarin::test;
 
 namespace {
 
+// A back-up file of the name: database names get a file that passes for a
+// whole database, other names one byte.
 void touch(const QString& path) {
-    writeFileBytes(path, QByteArray("x"));
+    if (path.endsWith(QStringLiteral(".FDB")))
+        writeDatabaseLikeFile(path);
+    else
+        writeFileBytes(path, QByteArray("x"));
 }
 
 struct PruneCase {
@@ -121,4 +126,25 @@ TEST(RestoreList, ShowsDatabaseFilesInCreationOrderAndHidesReplacedDatabasesUnle
     EXPECT_EQ(entries.first().PName, dir.filePath(QStringLiteral("USR2024-05-01123000.FDB")));
     EXPECT_EQ(entries.first().CInt64,
               entries.first().created.toString(QStringLiteral("yyyyMMddHHmmss")).toLongLong());
+}
+
+TEST(RestoreList, OffersNoUnfinishedOrCutCopy) {
+    TempFolder folder;
+    const QDir dir(folder.path());
+    writeDatabaseLikeFile(dir.filePath(QStringLiteral("USR2024-05-01123000.FDB")));
+    // A copy killed or stopped by a full disk before it took its name.
+    writeDatabaseLikeFile(dir.filePath(QStringLiteral("USR2024-05-02123000.FDB.part")));
+    // Files with a database name that are no whole database: cut inside a
+    // page, only a header page, empty, or not a database at all.
+    writeDatabaseLikeFile(dir.filePath(QStringLiteral("USR2024-05-03123000.FDB")), 3);
+    QFile cut(dir.filePath(QStringLiteral("USR2024-05-03123000.FDB")));
+    ASSERT_TRUE(cut.resize(2 * 8192 + 100));
+    writeDatabaseLikeFile(dir.filePath(QStringLiteral("USR2024-05-04123000.FDB")), 1);
+    writeFileBytes(dir.filePath(QStringLiteral("USR2024-05-05123000.FDB")), QByteArray());
+    writeFileBytes(dir.filePath(QStringLiteral("USR2024-05-06123000.FDB")), QByteArray(16384, 'x'));
+
+    QStringList names;
+    for (const TFileAtr& entry : restoreCandidates(folder.path(), true, false))
+        names.append(entry.Name);
+    EXPECT_EQ(names, QStringList{QStringLiteral("USR2024-05-01123000.FDB")});
 }

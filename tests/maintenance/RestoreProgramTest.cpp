@@ -253,6 +253,8 @@ struct HandOverProbe {
     bool startResult = true;
     QStringList started;
     int quits = 0;
+    int releases = 0;
+    int releasesBeforeStart = -1;
 
     RestoreHandOverServices services() {
         return {[this](QString& out) {
@@ -261,9 +263,13 @@ struct HandOverProbe {
                 },
                 [this](const QString& backup) {
                     started.append(backup);
+                    releasesBeforeStart = releases;
                     return startResult;
                 },
-                [this] { ++quits; }};
+                [this] { ++quits; },
+                // This test process keeps using its engine; the release
+                // itself is tested in a process of its own.
+                [this] { ++releases; }};
     }
 };
 
@@ -324,6 +330,8 @@ TEST(RestoreHandOver, MakesASystemBackUpStartsTheRestoreProgramAndEnds) {
 
         EXPECT_EQ(probe.started, QStringList{probe.file});
         EXPECT_EQ(probe.quits, 1);
+        // The databases are let go before the restore program starts.
+        EXPECT_EQ(probe.releasesBeforeStart, 1);
         EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("BKData/Vorkel2024-06-01090000.FDB"))));
         const QStringList log = logTexts(folder.filePath(QStringLiteral("Log/Backup.log")));
         ASSERT_FALSE(log.isEmpty());
@@ -348,7 +356,8 @@ TEST_F(RestoreProgram, HandOverStartsTheRealRestoreProgramWithTheProgramFolder) 
                                                                  return true;
                                                              },
                                                              {},
-                                                             [&quits] { ++quits; }});
+                                                             [&quits] { ++quits; },
+                                                             [] {}});
     ASSERT_EQ(result, RestoreHandOverResult::Started);
     EXPECT_EQ(quits, 1);
 

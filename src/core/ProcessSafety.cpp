@@ -1,0 +1,95 @@
+#include "core/ProcessSafety.h"
+
+#include "core/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tesmarin {
+
+namespace {
+
+// The descriptor numbers of this process, read from /proc/self/fd. The
+// listing's own descriptor is among them while it is read; it is closed
+// again by the time the numbers are used, and fcntl then fails harmlessly.
+QList<int> openDescriptors() {
+    QList<int> descriptors;
+    const QStringList names = QDir(QStringLiteral("/proc/self/fd"))
+                                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (ok && fd > STDERR_FILENO)
+            descriptors.append(fd);
+    }
+    return descriptors;
+}
+
+} // namespace
+
+int markDescriptorsCloseOnExec() {
+    int changed = 0;
+    for (const int fd : openDescriptors()) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags < 0 || (flags & FD_CLOEXEC) != 0)
+            continue;
+        if (::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0)
+            ++changed;
+    }
+    return changed;
+}
+
+QStringList inheritableDescriptors() {
+    QStringList found;
+    for (const int fd : openDescriptors()) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags < 0 || (flags & FD_CLOEXEC) != 0)
+            continue;
+        found.append(QString::number(fd) + QStringLiteral(" -> ") +
+                     QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + QString::number(fd)));
+    }
+    return found;
+}
+
+bool sharedThroughGroup(const QString& folder) {
+    // One rule for the whole program: the same test decides the modes of
+    // settings and back-ups (ProgramFolder::privateFilePermissions).
+    return ProgramFolder::isSharedWithGroup(folder);
+}
+
+void restrictNewFileModes(const QString& programFolder) {
+    const mode_t previous = ::umask(S_IRWXG | S_IRWXO);
+    // In a folder shared through a group, the group works on the databases
+    // too: it gets read and write whatever the account's mask said.
+    ::umask(sharedThroughGroup(programFolder) ? (previous & S_IRWXU) | S_IRWXO
+                                              : previous | S_IRWXG | S_IRWXO);
+}
+
+int currentCreationMask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+            if (ok)
+                return mask;
+        }
+    }
+    return 077;
+}
+
+void disableCoreDumps() {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+} // namespace tesmarin
