@@ -8,7 +8,7 @@
 //
 // Prints rows per second of both (the best of RUNS runs, 3 by default, the
 // two taking turns) and their ratio; exits with 1 when a loader takes more
-// than three times as long as its reference.
+// than one and a half times as long as its reference.
 
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
@@ -31,7 +31,7 @@
 namespace tesmarin {
 namespace {
 
-constexpr double ratioLimit = 3.0;
+constexpr double ratioLimit = 1.5;
 
 // A new program folder with new databases, current while it lives.
 class BenchFolder {
