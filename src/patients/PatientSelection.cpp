@@ -11,6 +11,7 @@
 #include "db/FBDataAccess.h"
 #include "db/RptAccess.h"
 #include "print/PrintJob.h"
+#include "print/ReportDatabase.h"
 #include "print/TfrmPrint2.h"
 
 #include <QSet>
@@ -321,28 +322,16 @@ bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, con
     const int printMode = settings::readInt(settings::param::PRINT);
     // One unit for emptying the table and all lines: committing each line
     // would flush the file once per patient.
-    SqlConnection& connection = report.connection();
-    const bool written = connection.inTransaction([&] {
-        if (!report.DelRep())
-            return false;
-        for (const PatientRow& row : rows) {
-            if (!row.marked)
-                continue;
-            SqlParams params;
-            for (int i = 1; i <= 15; ++i) {
-                const QString value = i <= 5 ? row.cell(i + 1) : QString();
-                params.append({QStringLiteral("Data%1").arg(i), value.isNull() ? QStringLiteral("") : value});
-            }
-            connection.changeUncommitted(
-                QStringLiteral(
-                    "insert into REP (LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, LINE7, LINE8, LINE9, "
-                    "LINE10, LINE11, LINE12, LINE13, LINE14, LINE15) values (:Data1, :Data2, :Data3, "
-                    ":Data4, :Data5, :Data6, :Data7, :Data8, :Data9, :Data10, :Data11, :Data12, "
-                    ":Data13, :Data14, :Data15)"),
-                params);
-        }
-        return true;
-    });
+    QList<QStringList> lines;
+    for (const PatientRow& row : rows) {
+        if (!row.marked)
+            continue;
+        QStringList line;
+        for (int column = kColDisplayNo; column <= kColDiseaseText; ++column)
+            line.append(row.cell(column));
+        lines.append(line);
+    }
+    const bool written = refillReportTable(report.connection(), lines);
     if (!written)
         return false;
     TfrmPrint2 print;
