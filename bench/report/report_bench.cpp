@@ -12,11 +12,16 @@
 // insert per row in one transaction, one select, and every cell drawn with
 // QPainter::drawText into a page of pictures.
 //
-//   bench/report/tesmarin_bench_report [--list-runs=N] [--sheet-runs=N] [Google Benchmark options]
+//   bench/report/tesmarin_bench_report [--list-runs=N] [--sheet-runs=N] [--keep-pdfs=DIR]
+//                                      [Google Benchmark options]
 //
+// --keep-pdfs writes the 50 sheets (sheets.pdf) and the filled list
+// (list.pdf) into DIR, with the clock fixed, so that the output of two
+// builds can be compared.
 // (--benchmark_filter=NONE leaves out the Google Benchmark part.)
 
 #include "core/AppSettings.h"
+#include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/ClinicRecords.h"
@@ -36,6 +41,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -50,10 +56,17 @@
 #include <cstdio>
 #include <ctime>
 #include <list>
+#include <memory>
 
 namespace {
 
 constexpr int kSheets = 50;
+
+// Where --keep-pdfs puts the PDF files; empty: nowhere.
+QString& keptPdfFolder() {
+    static QString folder;
+    return folder;
+}
 
 QString& outputFolder() {
     static QString folder;
@@ -251,6 +264,10 @@ std::pair<double, int> listIntoPreview(tesmarin::TRptAccess& report, const QStri
     tesmarin::TfrmPrint print;
     print.PrintSet2(reportFile, listTitles, {whole, positive});
     poll.stop();
+    if (!keptPdfFolder().isEmpty())
+        tesmarin::exportReportPdf(print.frxReport2(),
+                                  QDir(keptPdfFolder()).filePath(QStringLiteral("list.pdf")),
+                                  tesmarin::PdfSettings{});
     return {seconds, pages};
 }
 
@@ -357,12 +374,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int listRuns = 3;
     int sheetRuns = 5;
+    std::unique_ptr<tesmarin::FixedClock> clock;
     for (int i = 1; i < argc; ++i) {
         if (qstrncmp(argv[i], "--list-runs=", 12) == 0)
             listRuns = std::max(0, atoi(argv[i] + 12));
         else if (qstrncmp(argv[i], "--sheet-runs=", 13) == 0)
             sheetRuns = std::max(0, atoi(argv[i] + 13));
+        else if (qstrncmp(argv[i], "--keep-pdfs=", 12) == 0)
+            keptPdfFolder() = QString::fromLocal8Bit(argv[i] + 12);
     }
+
+    if (!keptPdfFolder().isEmpty())
+        clock = std::make_unique<tesmarin::FixedClock>(QDateTime(QDate(2024, 6, 3), QTime(9, 30)));
 
     // The list first, in an installed program folder of its own (the report
     // database).
@@ -386,6 +409,8 @@ int main(int argc, char** argv) {
         const QString file = QDir(folder.path()).filePath(QStringLiteral("first-run.pdf"));
         tesmarin::exportReportsPdf(pages, file, tesmarin::PdfSettings{});
         const qint64 total = timer.nsecsElapsed();
+        if (!keptPdfFolder().isEmpty())
+            QFile::copy(file, QDir(keptPdfFolder()).filePath(QStringLiteral("sheets.pdf")));
         std::printf("%d sheets of 2024 into one PDF (first run, fonts loading included): %.1f ms per sheet "
                     "(fill %.2f ms, draw and write %.1f ms), %lld kB\n",
                     kSheets, total / 1e6 / kSheets, filled / 1e6 / kSheets, (total - filled) / 1e6 / kSheets,
