@@ -247,7 +247,7 @@ int run(int diseaseRows, int procedureRows, int runs) {
                 return referenceSeconds<TByomei>(mststatements::insertByomei(), g.diseases,
                                                  &mststatements::byomeiParams);
             });
-        ok = report("diseases (CsvSet2, delete and insert per row)", diseaseRows, loader, reference) && ok;
+        ok = report("diseases (CsvSet2, replacement per row)", diseaseRows, loader, reference) && ok;
     }
     {
         const auto [loader, reference] = alternate(
@@ -265,7 +265,7 @@ int run(int diseaseRows, int procedureRows, int runs) {
                 return referenceSeconds<TSryMst>(mststatements::insertSryMst(), g.procedures,
                                                  &mststatements::sryMstParams);
             });
-        ok = report("procedures (SryMstSet kind S, price check and insert per row)", procedureRows, loader,
+        ok = report("procedures (SryMstSet kind S, conditional insert per row)", procedureRows, loader,
                     reference) &&
              ok;
     }
