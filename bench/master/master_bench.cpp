@@ -5,11 +5,19 @@
 // single transaction into another new master database.
 //
 //   bench/master/tesmarin_bench_master [DISEASE_ROWS [PROCEDURE_ROWS [RUNS]]]
+//   bench/master/tesmarin_bench_master --keep-rows=FILE [DISEASE_ROWS [PROCEDURE_ROWS]]
+//
+// --keep-rows loads the generated files one after the other with the clock
+// fixed (diseases, modifiers of some of the same codes, diseases again,
+// excluding codes twice, procedures twice) and writes the counts of every
+// load and every row of the tables into FILE, so that the rows two builds
+// store can be compared.
 //
 // Prints rows per second of both (the best of RUNS runs, 3 by default, the
 // two taking turns) and their ratio; exits with 1 when a loader takes more
-// than three times as long as its reference.
+// than one and a half times as long as its reference.
 
+#include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
 #include "db/Installation.h"
@@ -20,8 +28,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -31,7 +41,7 @@
 namespace tesmarin {
 namespace {
 
-constexpr double ratioLimit = 3.0;
+constexpr double ratioLimit = 1.5;
 
 // A new program folder with new databases, current while it lives.
 class BenchFolder {
@@ -237,7 +247,7 @@ int run(int diseaseRows, int procedureRows, int runs) {
                 return referenceSeconds<TByomei>(mststatements::insertByomei(), g.diseases,
                                                  &mststatements::byomeiParams);
             });
-        ok = report("diseases (CsvSet2, delete and insert per row)", diseaseRows, loader, reference) && ok;
+        ok = report("diseases (CsvSet2, replacement per row)", diseaseRows, loader, reference) && ok;
     }
     {
         const auto [loader, reference] = alternate(
@@ -255,11 +265,77 @@ int run(int diseaseRows, int procedureRows, int runs) {
                 return referenceSeconds<TSryMst>(mststatements::insertSryMst(), g.procedures,
                                                  &mststatements::sryMstParams);
             });
-        ok = report("procedures (SryMstSet kind S, price check and insert per row)", procedureRows, loader,
+        ok = report("procedures (SryMstSet kind S, conditional insert per row)", procedureRows, loader,
                     reference) &&
              ok;
     }
     return ok ? 0 : 1;
+}
+
+// Loads the generated files one after the other and writes the counts and
+// the stored rows.
+int keepRows(const QString& output, int diseaseRows, int procedureRows) {
+    const Generated g = generate(diseaseRows, procedureRows);
+    FixedClock clock(QDateTime(QDate(2024, 6, 3), QTime(9, 30, 15)));
+    BenchFolder folder;
+    writeCp932(folder.filePath(QStringLiteral("byomei.csv")), g.diseaseLines);
+    writeCp932(folder.filePath(QStringLiteral("diabetes.csv")), g.diabetes);
+    writeCp932(folder.filePath(QStringLiteral("hypertension.csv")), g.hypertension);
+    writeCp932(folder.filePath(QStringLiteral("dyslipidaemia.csv")), g.dyslipidaemia);
+    writeCp932(folder.filePath(QStringLiteral("basic_s.csv")), g.procedureLines);
+    QStringList modifiers;
+    QStringList omitted;
+    for (int i = 0; i < diseaseRows; i += 7) {
+        QStringList fields(8);
+        fields[2] = g.diseases.at(i).BYOMEICD; // a modifier of a disease's code
+        fields[6] = QStringLiteral("修飾語%1").arg(i);
+        modifiers.append(fields.join(u','));
+        omitted.append(QString::number(110000000 + i % (procedureRows / 2 + 1)));
+    }
+    writeCp932(folder.filePath(QStringLiteral("modifiers.csv")), modifiers);
+    writeCp932(folder.filePath(QStringLiteral("omit.csv")), omitted);
+
+    TDataModule1 dataModule;
+    TMSTDataAccess master(dataModule);
+    MasterLoader loader(master);
+    QFile file(output);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(output));
+    QTextStream out(&file);
+    auto counts = [&](const char* what, const MasterLoadResult& r) {
+        out << what << ": count " << r.count << " lines " << r.lines << " written " << r.written
+            << " replaced " << r.replaced << " leftOut " << r.leftOut << " skipped " << r.skipped << " error "
+            << r.error << "\n";
+    };
+    auto diseases = [&] {
+        return loader.CsvSet2(folder.filePath(QStringLiteral("byomei.csv")),
+                              folder.filePath(QStringLiteral("diabetes.csv")),
+                              folder.filePath(QStringLiteral("hypertension.csv")),
+                              folder.filePath(QStringLiteral("dyslipidaemia.csv")));
+    };
+    counts("diseases", diseases());
+    counts("modifiers", loader.CsvSet(folder.filePath(QStringLiteral("modifiers.csv"))));
+    counts("diseases again", diseases());
+    counts("excluding codes", loader.CsvSet4(folder.filePath(QStringLiteral("omit.csv"))));
+    counts("excluding codes again", loader.CsvSet4(folder.filePath(QStringLiteral("omit.csv"))));
+    counts("procedures", loader.SryMstSet(folder.filePath(QStringLiteral("basic_s.csv"))));
+    counts("procedures again", loader.SryMstSet(folder.filePath(QStringLiteral("basic_s.csv"))));
+    const char* tables[][2] = {{"tbl_byomei", "\"BYOMEICD\", \"KBN\""},
+                               {"tbl_omit", "\"SRYCD\", \"SSKBN\""},
+                               {"tbl_srymst", "\"SRYCD\", \"STRDATE\", \"ENDDATE\""}};
+    for (const auto& table : tables) {
+        QSqlQuery query =
+            master.connection().select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2")
+                                           .arg(QLatin1String(table[0]), QLatin1String(table[1])));
+        out << table[0] << "\n";
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values.append(query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            out << values.join(u'|') << "\n";
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -267,7 +343,12 @@ int run(int diseaseRows, int procedureRows, int runs) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1 && arguments.at(1).startsWith(QLatin1String("--keep-rows="))) {
+        const QString output = arguments.takeAt(1).mid(12);
+        return tesmarin::keepRows(output, arguments.size() > 1 ? arguments.at(1).toInt() : 30000,
+                                  arguments.size() > 2 ? arguments.at(2).toInt() : 100000);
+    }
     const int diseaseRows = arguments.size() > 1 ? arguments.at(1).toInt() : 30000;
     const int procedureRows = arguments.size() > 2 ? arguments.at(2).toInt() : 100000;
     const int runs = arguments.size() > 3 ? arguments.at(3).toInt() : 3;

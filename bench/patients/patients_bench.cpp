@@ -26,6 +26,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 namespace tesmarin {
@@ -135,6 +136,11 @@ void BM_ListFiftyThousandPatients(benchmark::State& state) {
         benchmark::Counter(bareSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["list_ms"] = benchmark::Counter(listSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_bare"] = listSeconds / bareSeconds;
+    const double runs = static_cast<double>(state.iterations());
+    std::printf("patient list of %d patients: %.1f ms\n", listedPatients, listSeconds * 1000 / runs);
+    std::printf("  reference (bare query read row by row): %.1f ms\n", bareSeconds * 1000 / runs);
+    std::printf("  ratio list/bare query: %.2f (limit 1.5)\n", listSeconds / bareSeconds);
+    std::fflush(stdout);
 }
 BENCHMARK(BM_ListFiftyThousandPatients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -57,42 +57,43 @@ BatchWriter::BatchWriter(SqlConnection& connection, int rowsPerTransaction)
 BatchWriter::Outcome BatchWriter::run(const std::function<bool(Statements&)>& row,
                                       const std::function<void()>& committed) {
     Outcome outcome;
-    bool more = true;
-    while (more) {
-        QString failure;
-        try {
-            Transaction batch(m_connection);
-            {
-                // The statements end with the transaction, before its commit.
-                Statements statements(m_connection);
+    QString failure;
+    try {
+        Transaction load(m_connection);
+        {
+            // The statements end before the final commit.
+            Statements statements(m_connection);
+            bool more = true;
+            while (more) {
                 for (int n = 0; n < m_rowsPerTransaction && more; ++n) {
                     try {
-                        // Each row is a unit of its own inside the batch: a
-                        // row whose second statement fails (an insert after
-                        // its delete) leaves nothing of the row.
-                        Transaction rowUnit(m_connection);
                         more = row(statements);
-                        rowUnit.commit();
                     } catch (const DbError& error) {
                         failure = error.reason().isEmpty() ? error.message() : error.reason();
                         more = false;
                     }
                 }
+                if (!more)
+                    break;
+                // The rows so far are committed; the transaction, and the
+                // statements prepared in it, stay open for the next rows.
+                QSqlQuery commitRetaining(m_connection.database());
+                if (!commitRetaining.exec(QStringLiteral("COMMIT RETAIN")))
+                    throw DbError(m_connection.label(), reasonOf(commitRetaining.lastError()));
+                if (committed)
+                    committed();
             }
-            // The rows before a failing one are kept.
-            batch.commit();
-        } catch (const DbError& error) {
-            outcome.commitFailed = true;
-            outcome.error = error.reason().isEmpty() ? error.message() : error.reason();
-            return outcome;
         }
-        if (committed)
-            committed();
-        if (!failure.isEmpty()) {
-            outcome.error = failure;
-            return outcome;
-        }
+        // The rows before a failing one are kept.
+        load.commit();
+    } catch (const DbError& error) {
+        outcome.commitFailed = true;
+        outcome.error = error.reason().isEmpty() ? error.message() : error.reason();
+        return outcome;
     }
+    if (committed)
+        committed();
+    outcome.error = failure;
     return outcome;
 }
 

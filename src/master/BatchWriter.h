@@ -12,12 +12,21 @@ namespace tesmarin {
 
 // Writes the rows of a long load in transactions of a fixed number of rows.
 // Committing row by row costs a disk flush per row; one transaction for a
-// whole file holds every change in memory. Statements are prepared once per
-// transaction and executed with each row's values (a statement prepared in a
-// transaction is tied to it and has to be prepared again after the commit).
+// whole file holds every change in memory. The load runs in one transaction
+// that is committed with COMMIT RETAIN after every rowsPerTransaction rows:
+// the rows written so far are committed and the transaction stays open, so
+// a statement is prepared once per load and executed with each row's values
+// (a statement that Qt's QIBASE driver prepared in a transaction is tied to
+// it and would have to be prepared again after an ordinary commit).
+//
+// A row is atomic without a unit of its own when it writes with one
+// statement: the engine undoes a failing statement entirely (a replacement
+// therefore goes in one UPDATE OR INSERT rather than a delete and an
+// insert). Only a row that needs several writing statements runs them in
+// Statements::asOneUnit, a savepoint inside the batch.
 class BatchWriter {
 public:
-    // The statements of one transaction. Valid only inside the row function.
+    // The statements of one load. Valid only inside the row function.
     class Statements {
     public:
         explicit Statements(SqlConnection& connection) : m_connection(connection) {}
@@ -29,9 +38,20 @@ public:
         // Executes a change and returns the number of rows it changed;
         // raises DbError when it fails.
         int change(const QString& sql, const SqlParams& params);
-        // Runs a query and returns it positioned before its first row. The
-        // query stays usable until the next select with the same statement.
+        // Runs a query (or a change with RETURNING) and returns it
+        // positioned before its first row. The query stays usable until the
+        // next select with the same statement.
         QSqlQuery& select(const QString& sql, const SqlParams& params);
+
+        // Runs the writes of a row that takes several statements as one unit
+        // (a savepoint): a DbError from body undoes every statement of the
+        // row and passes on.
+        template <typename Body> auto asOneUnit(Body body) {
+            Transaction rowUnit(m_connection);
+            auto result = body();
+            rowUnit.commit();
+            return result;
+        }
 
     private:
         QSqlQuery& prepared(const QString& sql);
@@ -44,7 +64,7 @@ public:
     struct Outcome {
         // Empty when every row was handled and committed; otherwise the
         // engine's reason: of a failing statement (the rows before it are
-        // committed) or of a failing commit (the rows of that transaction
+        // committed) or of a failing commit (the rows since the last commit
         // are lost).
         QString error;
         bool commitFailed = false;
@@ -54,9 +74,10 @@ public:
 
     // Calls row until it returns false (no more input), committing after
     // every rowsPerTransaction calls and at the end; committed runs after each
-    // successful commit. Each call is a nested unit (a savepoint): a DbError
-    // raised by row undoes every statement of that row and ends the run; the
-    // rows before it are committed and the error is returned.
+    // successful commit. A DbError raised by row ends the run: the failing
+    // statement left nothing behind (nor did the other statements of a row
+    // written asOneUnit), the rows before it are committed and the error is
+    // returned.
     Outcome run(const std::function<bool(Statements&)>& row, const std::function<void()>& committed);
 
 private:

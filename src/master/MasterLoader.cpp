@@ -241,13 +241,70 @@ private:
 };
 
 // Deletes the rows of a key and inserts the row that replaces them, as one
-// row of a batch.
+// unit of the batch (a savepoint): for a row whose replacement takes more
+// than the rows of its table key.
 RowOutcome replaceRows(BatchWriter::Statements& statements, const QString& deleteSql, const SqlParams& key,
                        const QString& insertSql, const SqlParams& row) {
-    const int removed = statements.change(deleteSql, key);
-    statements.exec(insertSql, row);
-    return removed > 0 ? RowOutcome::Replaced : RowOutcome::Added;
+    return statements.asOneUnit([&] {
+        const int removed = statements.change(deleteSql, key);
+        statements.exec(insertSql, row);
+        return removed > 0 ? RowOutcome::Replaced : RowOutcome::Added;
+    });
 }
+
+// The insert statement as one that replaces the row of the same values in
+// keyColumns (UPDATE OR INSERT ... MATCHING): one statement, so a failing row
+// leaves nothing of itself without a unit of its own. It returns the old
+// value of returnedColumn, NULL when the row is new.
+QString replacingStatement(const QString& insertSql, const QString& keyColumns,
+                           const QString& returnedColumn) {
+    return QStringLiteral("UPDATE OR ") + insertSql + QStringLiteral(" MATCHING (") + keyColumns +
+           QStringLiteral(") RETURNING OLD.") + returnedColumn;
+}
+
+// Stores a row with a replacingStatement.
+RowOutcome replaceRow(BatchWriter::Statements& statements, const QString& replacingSql,
+                      const SqlParams& row) {
+    QSqlQuery& old = statements.select(replacingSql, row);
+    const bool replaced = old.next() && !old.isNull(0);
+    old.finish();
+    return replaced ? RowOutcome::Replaced : RowOutcome::Added;
+}
+
+QString withoutTrailingBlanks(QString text) {
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    return text;
+}
+
+// The codes of a load whose rows one replacingStatement cannot replace (a
+// disease code that also has rows of another kind, an excluding code stored
+// more than once): their rows are deleted and the new one inserted as one
+// unit. Read by query once, in the load's transaction, when the first row
+// asks; the engine compares codes without trailing blanks, so the set does
+// too.
+class CodesReplacedInTwoSteps {
+public:
+    explicit CodesReplacedInTwoSteps(QString query) : m_query(std::move(query)) {}
+
+    bool contains(BatchWriter::Statements& statements, const QString& code) {
+        if (!m_read) {
+            QSqlQuery& codes = statements.select(m_query, {});
+            while (codes.next())
+                m_codes.insert(withoutTrailingBlanks(codes.value(0).toString()));
+            codes.finish();
+            m_read = true;
+        }
+        return m_codes.contains(withoutTrailingBlanks(code));
+    }
+    // After its rows were replaced, the code has the one row of the load.
+    void replaced(const QString& code) { m_codes.remove(withoutTrailingBlanks(code)); }
+
+private:
+    const QString m_query;
+    QSet<QString> m_codes;
+    bool m_read = false;
+};
 
 // True when the query finds a row.
 bool anyRow(BatchWriter::Statements& statements, const QString& sql, const SqlParams& params) {
@@ -255,6 +312,25 @@ bool anyRow(BatchWriter::Statements& statements, const QString& sql, const SqlPa
     const bool found = query.next();
     query.finish();
     return found;
+}
+
+// The insert statement as one that inserts its row only where condition
+// holds (INSERT ... SELECT ... WHERE condition): a row is looked up and
+// stored by one statement. The values of the select list take the types of
+// their columns; condition may use the insert's parameters.
+QString conditionalInsert(const QString& insertSql, const QString& table, const QString& condition) {
+    const qsizetype columnsStart = insertSql.indexOf(QLatin1Char('('));
+    const qsizetype valuesStart = insertSql.indexOf(QLatin1String(") VALUES ("), columnsStart);
+    const QStringList columns =
+        insertSql.mid(columnsStart + 1, valuesStart - columnsStart - 1).split(QStringLiteral(", "));
+    const QStringList values = insertSql.mid(valuesStart + 10).chopped(1).split(QStringLiteral(", "));
+    Q_ASSERT(columns.size() == values.size());
+    QStringList typed;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        typed.append(
+            QStringLiteral("CAST(%1 AS TYPE OF COLUMN %2.%3)").arg(values.at(i), table, columns.at(i)));
+    return insertSql.left(valuesStart + 1) + QStringLiteral(" SELECT ") + typed.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM RDB$DATABASE WHERE ") + condition;
 }
 
 // ---- Diseases ----
@@ -310,7 +386,8 @@ QString specialDiseaseClass(const QString& source) {
     return classes.value(source.trimmed());
 }
 
-RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, const DiseaseKinds& kinds) {
+RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, const DiseaseKinds& kinds,
+                        CodesReplacedInTwoSteps& otherKinds) {
     TByomei record;
     record.BYOMEICD = line.field(0);
     record.BYOMEI = line.field(1);
@@ -332,16 +409,32 @@ RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, c
              .text(QStringLiteral("日付"), "HDATE", record.HDATE)
              .ok())
         return RowOutcome::Skipped;
-    return replaceRows(statements, mststatements::deleteByomei(),
-                       {{QStringLiteral("sData1"), record.BYOMEICD}}, mststatements::insertByomei(),
-                       mststatements::byomeiParams(record));
+    // A disease replaces every row of its code. Usually that is the disease
+    // row of the code alone, replaced in one statement.
+    static const QString replaceDisease =
+        replacingStatement(mststatements::insertByomei(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
+                           QStringLiteral("\"BYOMEICD\""));
+    if (!otherKinds.contains(statements, record.BYOMEICD))
+        return replaceRow(statements, replaceDisease, mststatements::byomeiParams(record));
+    const RowOutcome stored =
+        replaceRows(statements, mststatements::deleteByomei(), {{QStringLiteral("sData1"), record.BYOMEICD}},
+                    mststatements::insertByomei(), mststatements::byomeiParams(record));
+    otherKinds.replaced(record.BYOMEICD);
+    return stored;
+}
+
+// The disease codes that have rows of another kind (modifiers).
+CodesReplacedInTwoSteps diseaseCodesWithOtherKinds() {
+    return CodesReplacedInTwoSteps(
+        QStringLiteral("SELECT DISTINCT \"BYOMEICD\" FROM \"tbl_byomei\" WHERE \"KBN\" <> '1'"));
 }
 
 // ---- Modifiers ----
 
 RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& statements) {
-    static const QString deleteByomeiOfKind =
-        QStringLiteral("DELETE FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 AND \"KBN\"=:sData2");
+    static const QString replaceModifier =
+        replacingStatement(mststatements::insertByomei(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
+                           QStringLiteral("\"BYOMEICD\""));
     TByomei record;
     record.BYOMEICD = line.field(2);
     record.BYOMEI = line.field(6);
@@ -356,9 +449,7 @@ RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& statements) 
         return RowOutcome::Skipped;
     // The row of the same code and kind is replaced, so the load works over
     // the default master and again over its own earlier load.
-    return replaceRows(statements, deleteByomeiOfKind,
-                       {{QStringLiteral("sData1"), record.BYOMEICD}, {QStringLiteral("sData2"), record.KBN}},
-                       mststatements::insertByomei(), mststatements::byomeiParams(record));
+    return replaceRow(statements, replaceModifier, mststatements::byomeiParams(record));
 }
 
 // ---- Procedures (ORCA master and national basic master) ----
@@ -376,12 +467,6 @@ bool fitsSryMst(FieldCheck& check, const TSryMst& record) {
         .text(QStringLiteral("薬価基準コード"), "YAKAKJNCD", record.YAKAKJNCD)
         .text(QStringLiteral("診療区分"), "SRYKBN", record.SRYKBN)
         .ok();
-}
-
-SqlParams sryMstKey(const TSryMst& record) {
-    return {{QStringLiteral("sData1"), record.SRYCD},
-            {QStringLiteral("sData2"), record.STRDATE},
-            {QStringLiteral("sData3"), record.ENDDATE}};
 }
 
 RowOutcome storeOrcaProcedure(MasterLine& line, BatchWriter::Statements& statements) {
@@ -409,10 +494,13 @@ RowOutcome storeOrcaProcedure(MasterLine& line, BatchWriter::Statements& stateme
     stampRow(record, line.stamp);
     if (!fitsSryMst(line.check, record))
         return RowOutcome::Skipped;
-    if (anyRow(statements, mststatements::sryMstKeyExists(), sryMstKey(record)))
-        return RowOutcome::LeftOut;
-    statements.exec(mststatements::insertSryMst(), mststatements::sryMstParams(record));
-    return RowOutcome::Added;
+    // Stored unless its code and period are present.
+    static const QString insertNew = conditionalInsert(
+        mststatements::insertSryMst(), QStringLiteral("\"tbl_srymst\""),
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"=:Act2 "
+                       "AND \"ENDDATE\"=:Act3)"));
+    return statements.change(insertNew, mststatements::sryMstParams(record)) > 0 ? RowOutcome::Added
+                                                                                 : RowOutcome::LeftOut;
 }
 
 // The validity period of every row of the national basic master.
@@ -460,34 +548,17 @@ RowOutcome readBasicProcedure(MasterLine& line, TSryMst& record) {
     return RowOutcome::Added;
 }
 
-// True when the code has a row valid on the date priced other than "0", or
-// when the record's key is present already: a code priced "0" is loaded
-// once, not again on every load.
-bool basicProcedurePresent(BatchWriter::Statements& statements, const TSryMst& record, const QString& date) {
-    QSqlQuery& valid =
-        statements.select(mststatements::sryMstValidOn(), {{QStringLiteral("sData1"), record.SRYCD},
-                                                           {QStringLiteral("sData2"), date},
-                                                           {QStringLiteral("sData3"), date}});
-    // The price of the row valid on the date ("0" when there is none).
-    QString price = QStringLiteral("0");
-    bool first = true;
-    bool keyPresent = false;
-    while (valid.next()) {
-        if (first) {
-            price = valid.isNull(2) ? QString() : valid.value(2).toString();
-            while (price.endsWith(QLatin1Char(' ')))
-                price.chop(1);
-            first = false;
-        }
-        if (valid.value(0).toString().trimmed() == openStart &&
-            valid.value(1).toString().trimmed() == openEnd)
-            keyPresent = true;
-    }
-    valid.finish();
-    return price != QLatin1String("0") || keyPresent;
-}
-
 RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statements) {
+    // Stored only when the code has no row valid on the date of the load
+    // priced other than "0" (the first valid row counts; a NULL price is a
+    // price), and its key (the open period) is not present: a code priced
+    // "0" is loaded once, not again on every load.
+    static const QString insertNew = conditionalInsert(
+        mststatements::insertSryMst(), QStringLiteral("\"tbl_srymst\""),
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"=:Act2 "
+                       "AND \"ENDDATE\"=:Act3) AND COALESCE((SELECT FIRST 1 IIF(\"TNS\" IS NULL, 'NULL', "
+                       "\"TNS\") FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"<=:LoadDate AND "
+                       "\"ENDDATE\">=:LoadDate), '0') = '0'"));
     TSryMst record;
     const RowOutcome read = readBasicProcedure(line, record);
     if (read != RowOutcome::Added)
@@ -495,23 +566,37 @@ RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statem
     stampRow(record, line.stamp);
     if (!fitsSryMst(line.check, record))
         return RowOutcome::Skipped;
-    if (basicProcedurePresent(statements, record, line.stamp.date))
-        return RowOutcome::LeftOut;
-    statements.exec(mststatements::insertSryMst(), mststatements::sryMstParams(record));
-    return RowOutcome::Added;
+    SqlParams params = mststatements::sryMstParams(record);
+    params.append({QStringLiteral("LoadDate"), line.stamp.date});
+    return statements.change(insertNew, params) > 0 ? RowOutcome::Added : RowOutcome::LeftOut;
 }
 
 // ---- Excluding codes ----
 
-RowOutcome storeOmitCode(MasterLine& line, BatchWriter::Statements& statements, int kind) {
+RowOutcome storeOmitCode(MasterLine& line, BatchWriter::Statements& statements, int kind,
+                         CodesReplacedInTwoSteps& storedTwice) {
+    static const QString replaceOmit = replacingStatement(
+        mststatements::insertOmit(), QStringLiteral("\"SRYCD\""), QStringLiteral("\"SRYCD\""));
     TOmit record;
     record.SRYCD = line.field(0);
     record.SSKBN = kind;
     stampRow(record, line.stamp);
     if (!line.check.key(QStringLiteral("除外コード"), "SRYCD", record.SRYCD).ok())
         return RowOutcome::Skipped;
-    return replaceRows(statements, mststatements::deleteOmit(), {{QStringLiteral("sData1"), record.SRYCD}},
-                       mststatements::insertOmit(), mststatements::omitParams(record));
+    // Each code's rows are replaced by the one row of the load.
+    if (!storedTwice.contains(statements, record.SRYCD))
+        return replaceRow(statements, replaceOmit, mststatements::omitParams(record));
+    const RowOutcome stored =
+        replaceRows(statements, mststatements::deleteOmit(), {{QStringLiteral("sData1"), record.SRYCD}},
+                    mststatements::insertOmit(), mststatements::omitParams(record));
+    storedTwice.replaced(record.SRYCD);
+    return stored;
+}
+
+// The excluding codes stored more than once (the table has no key).
+CodesReplacedInTwoSteps omitCodesStoredTwice() {
+    return CodesReplacedInTwoSteps(
+        QStringLiteral("SELECT \"SRYCD\" FROM \"tbl_omit\" GROUP BY \"SRYCD\" HAVING COUNT(*) > 1"));
 }
 
 // ---- Phrases ----
@@ -621,8 +706,9 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
                      .content = MasterFileKind::Diseases},
                     m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction,
-                   [&kinds](MasterLine& line, BatchWriter::Statements& statements) {
-                       return storeDisease(line, statements, kinds);
+                   [&kinds, otherKinds = diseaseCodesWithOtherKinds()](
+                       MasterLine& line, BatchWriter::Statements& statements) mutable {
+                       return storeDisease(line, statements, kinds, otherKinds);
                    });
 }
 
@@ -666,8 +752,9 @@ MasterLoadResult MasterLoader::CsvSet4(const QString& file) {
                      .content = MasterFileKind::OmitCodes},
                     m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction,
-                   [kind](MasterLine& line, BatchWriter::Statements& statements) {
-                       return storeOmitCode(line, statements, kind);
+                   [kind, storedTwice = omitCodesStoredTwice()](MasterLine& line,
+                                                                BatchWriter::Statements& statements) mutable {
+                       return storeOmitCode(line, statements, kind, storedTwice);
                    });
 }
 

@@ -121,11 +121,21 @@ void PatientGridView::applyLayout() {
 void PatientGridView::fitChartNumberColumn() {
     int width = patientColumns[kColDisplayNo].width;
     const QFontMetrics metrics(font());
+    if (!(m_chartNumberFont == font()) || m_chartNumberAdvances.size() > 200000) {
+        m_chartNumberAdvances.clear();
+        m_chartNumberFont = font();
+    }
+    const auto* patients = dynamic_cast<const PatientGridModel*>(model());
     int longestRow = -1;
     int longestAdvance = 0;
     for (int row = 0; row < model()->rowCount(); ++row) {
-        const int advance =
-            metrics.horizontalAdvance(model()->index(row, kColDisplayNo).data(Qt::DisplayRole).toString());
+        const QString text = patients != nullptr
+                                 ? patients->cellText(row, kColDisplayNo)
+                                 : model()->index(row, kColDisplayNo).data(Qt::DisplayRole).toString();
+        auto known = m_chartNumberAdvances.constFind(text);
+        if (known == m_chartNumberAdvances.cend())
+            known = m_chartNumberAdvances.insert(text, metrics.horizontalAdvance(text));
+        const int advance = known.value();
         if (advance > longestAdvance) {
             longestAdvance = advance;
             longestRow = row;

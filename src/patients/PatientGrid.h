@@ -3,6 +3,8 @@
 #include "patients/PatientSelection.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
 #include <QTableView>
 
 namespace tesmarin {
@@ -55,6 +57,11 @@ protected:
 
 private:
     int m_wheelRemainder = 0;
+    // The advances of the chart numbers measured so far in the font they
+    // were measured in: the list is rebuilt on every search, mostly with
+    // numbers it has shown before.
+    QHash<QString, int> m_chartNumberAdvances;
+    QFont m_chartNumberFont;
 };
 
 } // namespace tesmarin

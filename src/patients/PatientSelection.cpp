@@ -9,11 +9,15 @@
 #include "core/TextHelpers.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
+#include "db/RowReader.h"
 #include "db/RptAccess.h"
 #include "print/PrintJob.h"
+#include "print/ReportDatabase.h"
 #include "print/TfrmPrint2.h"
 
+#include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace tesmarin {
@@ -108,18 +112,57 @@ void sortPatients(TPatientList& patients, int kind) {
         sortBy(byNumber);
 }
 
-PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& request) {
-    TPatientList patients;
+namespace {
+
+// The patients of the list, with the columns it shows and sorts by (the
+// selection of IFMakePList ... IFMakePList4, in the same order): the list
+// has no use for the address and telephone columns, and reading them would
+// cost as much as the rows it shows.
+TPatientList listedPatients(TFBDataAccess& clinic, const PatientListRequest& request) {
     const QString text = request.text.trimmed();
-    const QString sort = QStringLiteral("1");
-    if (text.isEmpty())
-        clinic.IFMakePList(sort, patients);
-    else if (request.kind == kSearchName)
-        clinic.IFMakePList3(sort, text, patients);
-    else if (request.kind == kSearchKana)
-        clinic.IFMakePList4(sort, text, patients);
-    else
-        clinic.IFMakePList2(sort, request.matchMode, text, patients);
+    QString condition;
+    QString pattern;
+    if (text.isEmpty()) {
+    } else if (request.kind == kSearchName) {
+        condition = QStringLiteral(" where \"PATIENT_NM\" like :sData1");
+        pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    } else if (request.kind == kSearchKana) {
+        condition = QStringLiteral(" where \"PATIENT_KN\" like :sData1");
+        pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    } else {
+        condition = QStringLiteral(" where \"PATIENT_NO\" like :sData1");
+        pattern = request.matchMode == QLatin1String("1")   ? text + QLatin1Char('%')
+                  : request.matchMode == QLatin1String("2") ? QLatin1Char('%') + text + QLatin1Char('%')
+                                                            : text;
+    }
+    QSqlQuery query = clinic.connection().select(
+        QStringLiteral("select \"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", \"BIRTHDAY\", "
+                       "\"SYUBYO\" from \"PATIENT\"") +
+            condition + QStringLiteral(" order by \"PATIENT_NO\""),
+        condition.isEmpty() ? SqlParams{} : SqlParams{{QStringLiteral("sData1"), pattern}});
+    const RowReader row(query);
+    TPatientList patients;
+    while (query.next()) {
+        // Read as every patient record is read (no trailing blanks; a NULL
+        // leaves the field empty).
+        TPatient& patient = patients.emplace_back();
+        row.read("PATIENT_NO", patient.PATIENT_NO);
+        row.read("PATIENT_NM", patient.PATIENT_NM);
+        row.read("PATIENT_KN", patient.PATIENT_KN);
+        row.read("SEX", patient.SEX);
+        row.read("BIRTHDAY", patient.BIRTHDAY);
+        row.read("SYUBYO", patient.SYUBYO);
+        bool number = false;
+        const int sortKey = patient.PATIENT_NO.toInt(&number, 10);
+        patient.SortKbn = number ? sortKey : 0;
+    }
+    return patients;
+}
+
+} // namespace
+
+PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& request) {
+    TPatientList patients = listedPatients(clinic, request);
     sortPatients(patients, request.kind);
 
     // "計画書登録済のみ": the chart numbers that have a plan row, read once
@@ -135,6 +178,8 @@ PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& re
 
     const int startPos = settings::readInt(settings::param::STARTPOS);
     const int endPos = settings::readInt(settings::param::ENDPOS);
+    // Many patients share a birthday: each date is written out once.
+    QHash<QString, QString> birthdayTexts;
     PatientRows rows;
     rows.reserve(patients.size());
     for (const TPatient& patient : std::as_const(patients)) {
@@ -144,7 +189,10 @@ PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& re
         row.marked = patient.SYUBYO > 0;
         row.displayNo = cutChartNumber(patient.PATIENT_NO, startPos, endPos);
         row.name = patient.PATIENT_NM;
-        row.birthdayText = IFGetHzk3(patient.BIRTHDAY);
+        auto birthday = birthdayTexts.constFind(patient.BIRTHDAY);
+        if (birthday == birthdayTexts.cend())
+            birthday = birthdayTexts.insert(patient.BIRTHDAY, IFGetHzk3(patient.BIRTHDAY));
+        row.birthdayText = birthday.value();
         row.sexText = patient.SEX == 1   ? QStringLiteral("男")
                       : patient.SEX == 2 ? QStringLiteral("女")
                                          : QString();
@@ -321,28 +369,16 @@ bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, con
     const int printMode = settings::readInt(settings::param::PRINT);
     // One unit for emptying the table and all lines: committing each line
     // would flush the file once per patient.
-    SqlConnection& connection = report.connection();
-    const bool written = connection.inTransaction([&] {
-        if (!report.DelRep())
-            return false;
-        for (const PatientRow& row : rows) {
-            if (!row.marked)
-                continue;
-            SqlParams params;
-            for (int i = 1; i <= 15; ++i) {
-                const QString value = i <= 5 ? row.cell(i + 1) : QString();
-                params.append({QStringLiteral("Data%1").arg(i), value.isNull() ? QStringLiteral("") : value});
-            }
-            connection.changeUncommitted(
-                QStringLiteral(
-                    "insert into REP (LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, LINE7, LINE8, LINE9, "
-                    "LINE10, LINE11, LINE12, LINE13, LINE14, LINE15) values (:Data1, :Data2, :Data3, "
-                    ":Data4, :Data5, :Data6, :Data7, :Data8, :Data9, :Data10, :Data11, :Data12, "
-                    ":Data13, :Data14, :Data15)"),
-                params);
-        }
-        return true;
-    });
+    QList<QStringList> lines;
+    for (const PatientRow& row : rows) {
+        if (!row.marked)
+            continue;
+        QStringList line;
+        for (int column = kColDisplayNo; column <= kColDiseaseText; ++column)
+            line.append(row.cell(column));
+        lines.append(line);
+    }
+    const bool written = refillReportTable(report.connection(), lines);
     if (!written)
         return false;
     TfrmPrint2 print;

@@ -6,6 +6,7 @@
 #include "print/PlanPrintText.h"
 #include "report/Report.h"
 
+#include <QHash>
 #include <QtGlobal>
 
 // The templates are compiled into this static library; their registration
@@ -222,7 +223,16 @@ void showConfirmation(Report& report, bool shown) {
 
 Report loadPrintTemplate(const QString& fileName) {
     initPrintTemplates();
-    return Report::fromFile(QStringLiteral(":/print/templates/") + fileName);
+    // The templates are compiled into the program and do not change while it
+    // runs: each is read once (per thread) and every sheet gets a copy, which
+    // shares the template's objects until it is filled.
+    thread_local QHash<QString, Report> read;
+    const auto found = read.constFind(fileName);
+    if (found != read.cend())
+        return found.value();
+    Report report = Report::fromFile(QStringLiteral(":/print/templates/") + fileName);
+    read.insert(fileName, report);
+    return report;
 }
 
 Report loadPlanSheet(PlanSheet sheet) {

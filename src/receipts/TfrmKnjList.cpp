@@ -10,6 +10,7 @@
 #include "db/SharedAccess.h"
 #include "plan/shared/PlanOpening.h"
 #include "platform/ScreenScale.h"
+#include "print/ReportDatabase.h"
 #include "print/TfrmPrint.h"
 #include "receipts/ReceiptGridDelegates.h"
 #include "receipts/ReceiptLines.h"
@@ -366,18 +367,19 @@ void TfrmKnjList::setConditions(int filter, bool dataAddOn) {
 void TfrmKnjList::PrintList() {
     TRptAccess* report = m_access.report();
     if (report != nullptr) {
-        report->DelRep();
+        // The marked rows as they are shown; the table is refilled in one
+        // unit, so a failure leaves no half list to print.
+        QList<QStringList> lines;
         for (int r = 0; r < m_grid->rowCount(); ++r) {
-            if (m_grid->item(r, 1)->text() != QLatin1String("*"))
-                continue;
-            const QStringList& cells = m_list.rows().at(r).cells;
-            TRep rep;
-            QString* lines[] = {&rep.Line1,  &rep.Line2,  &rep.Line3,  &rep.Line4, &rep.Line5,
-                                &rep.Line6,  &rep.Line7,  &rep.Line8,  &rep.Line9, &rep.Line10,
-                                &rep.Line11, &rep.Line12, &rep.Line13, &rep.Line14};
-            for (int i = 0; i < 14; ++i)
-                *lines[i] = cells.value(i);
-            report->InsRep(rep);
+            if (m_grid->item(r, 1)->text() == QLatin1String("*"))
+                lines.append(m_list.rows().at(r).cells.mid(0, 14));
+        }
+        if (!refillReportTable(report->connection(), lines)) {
+            messenger().show(QStringLiteral("エラー"),
+                             QStringLiteral("印刷する一覧を作成できませんでした。\n理由: ") +
+                                 report->connection().lastError(),
+                             MessageIcon::Error);
+            return;
         }
     }
     TfrmPrint print;

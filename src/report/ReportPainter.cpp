@@ -4,6 +4,7 @@
 #include "report/ReportObject.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -115,10 +116,69 @@ qreal slackOf(const QPaintDevice* device) {
     return 0.05 * device->logicalDpiY() / kMmPerInch;
 }
 
-QFont fontAt(const ReportObject& object, qreal points) {
+// ---- Measurement caches ----
+//
+// A sheet measures the same texts in the same boxes again and again: the
+// fitting rule tries several sizes, a print job checks for cut text before it
+// draws, and a batch print draws the same captions on every sheet. The fonts
+// (per family, size and weight) and the fitted lines (per box and text) are
+// therefore kept, per thread, keyed by everything they depend on, and so are
+// the shaped lines a box draws (per font, text and place in the box). A
+// cache that grows past its limit is emptied and fills again.
+template <typename Key, typename Value, qsizetype limit = 20000> class MeasurementCache {
+public:
+    const Value* find(const Key& key) const {
+        const auto found = m_values.constFind(key);
+        return found == m_values.cend() ? nullptr : &found.value();
+    }
+    const Value& insert(const Key& key, Value value) {
+        if (m_values.size() >= limit)
+            m_values.clear();
+        return m_values.insert(key, std::move(value)).value();
+    }
+
+private:
+    QHash<Key, Value> m_values;
+};
+
+// The font of a text object at a size in points, as reportFont makes it.
+struct FontKey {
+    QString family; // the template's family
+    qreal points = 0;
+    bool bold = false;
+
+    bool operator==(const FontKey& other) const {
+        return points == other.points && bold == other.bold && family == other.family;
+    }
+};
+
+size_t qHash(const FontKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.family, key.points, key.bold);
+}
+
+const QFont& cachedFont(const ReportObject& object, qreal points) {
+    thread_local MeasurementCache<FontKey, QFont> fonts;
+    const FontKey key{object.fontFamily, points, object.bold};
+    if (const QFont* font = fonts.find(key))
+        return *font;
     ReportObject sized = object;
-    sized.setFontSizePt(points);
-    return reportFont(sized);
+    sized.fontSizePx = points / 0.75;
+    QFont font = reportFont(sized);
+    // reportFont takes the size back from the object; the size asked for is
+    // the one the font gets.
+    font.setPointSizeF(points);
+    return fonts.insert(key, font);
+}
+
+// The font of the object at its own size.
+const QFont& objectFont(const ReportObject& object) {
+    return cachedFont(object, object.fontSizePt());
+}
+
+QFont fontAt(const ReportObject& object, qreal points) {
+    // The size as an object set to it gives it back (ReportObject::setFontSizePt,
+    // then fontSizePt: points to pixels and back).
+    return cachedFont(object, (points / 0.75) * 0.75);
 }
 
 // The width of a text set on one line.
@@ -271,7 +331,7 @@ FittedText fitLines(const ReportObject& object, const QString& text, QPaintDevic
 bool isOneLineBox(const ReportObject& object, const QSizeF& inner, QPaintDevice* device) {
     if (!object.wordWrap)
         return true;
-    const qreal em = emOf(reportFont(object), device);
+    const qreal em = emOf(objectFont(object), device);
     return inner.height() + slackOf(device) < 2 * em + leadingOf(device);
 }
 
@@ -280,11 +340,53 @@ qreal floorOf(const ReportObject& object) {
     return qMin(start, qMax(kFloorPt, object.designFontSizePx * 0.75 * kFloorShare));
 }
 
+// What a fitting depends on: the object's font and sizes, the box, the
+// device (its kind and resolution) and the text.
+struct FitKey {
+    QString family;
+    bool bold = false;
+    qreal start = 0;  // the object's size in points
+    qreal design = 0; // the template's size in pixels (the floor)
+    bool wordWrap = true;
+    bool shrink = true;
+    QSizeF inner;
+    int deviceType = 0;
+    qreal dpiX = 0;
+    qreal dpiY = 0;
+    QString text;
+
+    bool operator==(const FitKey& other) const {
+        return start == other.start && design == other.design && inner == other.inner &&
+               deviceType == other.deviceType && dpiX == other.dpiX && dpiY == other.dpiY &&
+               bold == other.bold && wordWrap == other.wordWrap && shrink == other.shrink &&
+               family == other.family && text == other.text;
+    }
+};
+
+size_t qHash(const FitKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.family, key.text, key.start, key.design, key.inner.width(),
+                      key.inner.height(), key.dpiY, key.wordWrap, key.shrink);
+}
+
 FittedText fitText(const ReportObject& object, const QString& text, QPaintDevice* device, const QSizeF& inner,
                    bool shrink = true) {
+    thread_local MeasurementCache<FitKey, FittedText> fits;
+    const FitKey key{object.fontFamily,
+                     object.bold,
+                     object.fontSizePt(),
+                     object.designFontSizePx,
+                     object.wordWrap,
+                     shrink,
+                     inner,
+                     device->devType(),
+                     qreal(device->logicalDpiX()),
+                     qreal(device->logicalDpiY()),
+                     text};
+    if (const FittedText* fitted = fits.find(key))
+        return *fitted;
     if (isOneLineBox(object, inner, device))
-        return fitOneLine(object, text, device, inner, floorOf(object), shrink);
-    return fitLines(object, text, device, inner, floorOf(object), shrink);
+        return fits.insert(key, fitOneLine(object, text, device, inner, floorOf(object), shrink));
+    return fits.insert(key, fitLines(object, text, device, inner, floorOf(object), shrink));
 }
 
 // The size of a text box without its gaps, in the direction its text runs.
@@ -308,6 +410,50 @@ std::unique_ptr<QTextLayout> layoutLine(const QString& text, const FittedText& f
     line.setPosition(QPointF(0, y + kBaselineInEm * fitted.em - line.ascent()));
     layout->endLayout();
     return layout;
+}
+
+// What a shaped line depends on: the font on the device, the text, the width
+// and alignment it is set in and the height it is set at.
+struct LineKey {
+    QFont font;
+    int deviceType = 0;
+    qreal dpiX = 0;
+    qreal dpiY = 0;
+    QString text;
+    qreal width = 0;
+    int alignment = 0;
+    qreal y = 0;
+
+    bool operator==(const LineKey& other) const {
+        return width == other.width && y == other.y && alignment == other.alignment &&
+               deviceType == other.deviceType && dpiX == other.dpiX && dpiY == other.dpiY &&
+               text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.width, key.y, key.dpiY);
+}
+
+// layoutLine, shaped once for every sheet that draws the same line in the
+// same place (a layout keeps its font for the device's resolution, not the
+// device).
+std::shared_ptr<const QTextLayout> cachedLine(const QString& text, const FittedText& fitted,
+                                              QPaintDevice* device, qreal width, Qt::Alignment alignment,
+                                              qreal y) {
+    thread_local MeasurementCache<LineKey, std::shared_ptr<const QTextLayout>, 5000> lines;
+    const LineKey key{fitted.font,
+                      device->devType(),
+                      qreal(device->logicalDpiX()),
+                      qreal(device->logicalDpiY()),
+                      text,
+                      width,
+                      int(alignment),
+                      y};
+    if (const auto* line = lines.find(key))
+        return *line;
+    return lines.insert(key, std::shared_ptr<const QTextLayout>(
+                                 layoutLine(text, fitted, device, width, alignment, y).release()));
 }
 
 qreal verticalOffset(Qt::Alignment alignment, qreal available, qreal used) {
@@ -352,7 +498,7 @@ void drawTextObject(QPainter& painter, const QRectF& box, const ReportObject& ob
     if (text.isEmpty())
         return;
 
-    const QFont font = reportFont(object);
+    const QFont& font = objectFont(object);
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     painter.setFont(font);
@@ -375,7 +521,7 @@ void drawTextObject(QPainter& painter, const QRectF& box, const ReportObject& ob
     const FittedText fitted = fitText(object, text, painter.device(), inner);
     qreal y = area.top() + verticalOffset(object.alignment, area.height(), fitted.height());
     for (const QString& line : fitted.lines) {
-        layoutLine(line, fitted, painter.device(), area.width(), object.alignment, y)
+        cachedLine(line, fitted, painter.device(), area.width(), object.alignment, y)
             ->draw(&painter, QPointF(area.left(), 0));
         y += fitted.em + fitted.leading;
     }
@@ -451,7 +597,7 @@ FittedText fitOnDevice(const ReportObject& object, const QString& text, QPaintDe
     const QRectF box = toDevice(object.rect, QPointF(), units);
     if (object.isVerticalWriting()) {
         FittedText fitted;
-        fitted.font = reportFont(object);
+        fitted.font = objectFont(object);
         fitted.em = emOf(fitted.font, device);
         qsizetype count = 0;
         for (const QChar c : text)
@@ -498,7 +644,7 @@ QList<QRectF> reportGlyphCells(const ReportObject& object, const QString& text, 
                       r.height() / units.perMm);
     };
     if (object.isVerticalWriting()) {
-        const qreal em = emOf(reportFont(object), device);
+        const qreal em = emOf(objectFont(object), device);
         qsizetype count = 0;
         for (const QChar c : text)
             count += (c == QLatin1Char('\n') || c == QLatin1Char('\r')) ? 0 : 1;

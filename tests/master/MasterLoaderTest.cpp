@@ -73,18 +73,20 @@ MasterLoadResult loadDiseases(MasterLoader& loader,
                           masterFixture(QStringLiteral("dyslipidaemia.csv")));
 }
 
-// A trigger of the engine refuses the inserts into the table that match the
-// condition: the insert that follows a row's delete fails as a real one does
-// (a full disk, a lock, a constraint).
-void refuseInserts(SqlConnection& connection, const QString& table, const QString& condition) {
+// A trigger of the engine refuses the writes into the table that match the
+// condition: the write that replaces a row (an insert after its delete, or
+// the update of an UPDATE OR INSERT) fails as a real one does (a full disk, a
+// lock, a constraint).
+void refuseWrites(SqlConnection& connection, const QString& table, const QString& condition) {
     static int triggers = 0;
     const QString exception = QStringLiteral("TEST_REFUSED");
     connection.change(QStringLiteral("CREATE EXCEPTION ") + exception +
                       QStringLiteral(" 'refused by the test'"));
-    ASSERT_TRUE(connection.change(QStringLiteral("CREATE TRIGGER TEST_REFUSE_%1 FOR \"%2\" BEFORE INSERT AS "
-                                                 "BEGIN IF (%3) THEN EXCEPTION %4; END")
-                                      .arg(++triggers)
-                                      .arg(table, condition, exception)))
+    ASSERT_TRUE(connection.change(
+        QStringLiteral("CREATE TRIGGER TEST_REFUSE_%1 FOR \"%2\" BEFORE INSERT OR UPDATE AS "
+                       "BEGIN IF (%3) THEN EXCEPTION %4; END")
+            .arg(++triggers)
+            .arg(table, condition, exception)))
         << connection.lastError().toStdString();
 }
 
@@ -97,7 +99,7 @@ TEST_F(MasterLoad, AFailedInsertAfterItsDeleteKeepsTheOldRowInEveryReplacingLoad
         old.KBN = QStringLiteral("1");
         old.BYOMEI = QStringLiteral("旧病名");
         ASSERT_TRUE(db.master().IFInsByomei(old));
-        refuseInserts(master, QStringLiteral("tbl_byomei"), QStringLiteral("NEW.\"BYOMEICD\" = '8833421'"));
+        refuseWrites(master, QStringLiteral("tbl_byomei"), QStringLiteral("NEW.\"BYOMEICD\" = '8833421'"));
         const MasterLoadResult result = loadDiseases(loader);
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.error.contains(QStringLiteral("3 行目"))) << result.error.toStdString();
@@ -112,7 +114,7 @@ TEST_F(MasterLoad, AFailedInsertAfterItsDeleteKeepsTheOldRowInEveryReplacingLoad
         old.SRYCD = QStringLiteral("111000110");
         old.SSKBN = 2;
         ASSERT_TRUE(db.master().IFInsOmit(old));
-        refuseInserts(master, QStringLiteral("tbl_omit"), QStringLiteral("NEW.\"SRYCD\" = '111000110'"));
+        refuseWrites(master, QStringLiteral("tbl_omit"), QStringLiteral("NEW.\"SRYCD\" = '111000110'"));
         const QString file = db.folder().filePath(QStringLiteral("omit.csv"));
         test::writeCp932Lines(file, {QStringLiteral("111000110")});
         const MasterLoadResult result = loader.CsvSet4(file);
@@ -124,7 +126,7 @@ TEST_F(MasterLoad, AFailedInsertAfterItsDeleteKeepsTheOldRowInEveryReplacingLoad
     {
         SCOPED_TRACE("VersionSet");
         ASSERT_TRUE(loader.VersionSet(QStringLiteral("20240401")).ok());
-        refuseInserts(master, QStringLiteral("tbl_mstmng"), QStringLiteral("1 = 1"));
+        refuseWrites(master, QStringLiteral("tbl_mstmng"), QStringLiteral("1 = 1"));
         EXPECT_FALSE(loader.VersionSet(QStringLiteral("20240601")).ok());
         TMstMng kept;
         ASSERT_TRUE(db.master().IFGetMstMng(kept));
@@ -283,6 +285,65 @@ TEST_F(MasterLoad, AModifierReplacesTheRowOfItsCodeAndKind) {
         EXPECT_EQ(disease(QStringLiteral("1001"), QStringLiteral("1")).value(0),
                   QStringLiteral("同じコードの傷病名"));
     }
+}
+
+TEST_F(MasterLoad, ReplacingLoadsTakeEveryRowOfTheCodeAndCountTheReplacedOnes) {
+    // A disease replaces every row of its code (a modifier of the same code
+    // too); an excluding code stored twice becomes one row. Such codes take
+    // a delete and an insert; every other code one statement. Loaded twice:
+    // the second load replaces each row it writes.
+    SqlConnection& master = db.masterConnection();
+    TByomei modifier;
+    modifier.BYOMEICD = QStringLiteral("2500013");
+    modifier.KBN = QStringLiteral("2");
+    modifier.BYOMEI = QStringLiteral("同じコードの修飾語");
+    ASSERT_TRUE(db.master().IFInsByomei(modifier));
+    TOmit twice;
+    twice.SRYCD = QStringLiteral("113046710");
+    for (const int kind : {1, 2})
+        ASSERT_TRUE(db.master().IFInsOmit((twice.SSKBN = kind, twice)));
+    const QString omitFile = db.folder().filePath(QStringLiteral("omit.csv"));
+    ASSERT_TRUE(QFile::copy(masterFixture(QStringLiteral("omit.csv")), omitFile));
+
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        const MasterLoadResult diseases = loadDiseases(loader);
+        ASSERT_TRUE(diseases.ok()) << diseases.error.toStdString();
+        EXPECT_EQ(diseases.written, 13);
+        // First load: only the code that had a modifier row was there.
+        EXPECT_EQ(diseases.replaced, load == 1 ? 1 : 13);
+        EXPECT_EQ(rowCount(master, QStringLiteral("tbl_byomei")), 13);
+        EXPECT_TRUE(disease(QStringLiteral("2500013"), QStringLiteral("2")).isEmpty());
+        EXPECT_EQ(disease(QStringLiteral("2500013")).value(0), QStringLiteral("糖尿病"));
+
+        const MasterLoadResult omitted = loader.CsvSet4(omitFile);
+        ASSERT_TRUE(omitted.ok()) << omitted.error.toStdString();
+        EXPECT_EQ(omitted.written, 3);
+        EXPECT_EQ(omitted.replaced, load == 1 ? 1 : 3);
+        EXPECT_EQ(queryInt(master, QStringLiteral("SELECT COUNT(*) FROM \"tbl_omit\" WHERE \"SRYCD\" = "
+                                                  "'113046710'")),
+                  1);
+        EXPECT_EQ(rowCount(master, QStringLiteral("tbl_omit")), 3);
+        EXPECT_EQ(diseases.lines, diseases.written + diseases.leftOut + diseases.skipped);
+    }
+
+    // A refused insert in a two-statement replacement undoes its delete: the
+    // disease and the modifier of the code stay as they were.
+    TByomei another = modifier;
+    another.BYOMEICD = QStringLiteral("8833421");
+    ASSERT_TRUE(db.master().IFInsByomei(another));
+    ASSERT_TRUE(master.change(QStringLiteral("UPDATE \"tbl_byomei\" SET \"BYOMEI\" = '旧病名' WHERE "
+                                             "\"BYOMEICD\" = '8833421' AND \"KBN\" = '1'")));
+    refuseWrites(master, QStringLiteral("tbl_byomei"),
+                 QStringLiteral("NEW.\"BYOMEICD\" = '8833421' AND NEW.\"KBN\" = '1'"));
+    const MasterLoadResult refused = loadDiseases(loader);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("3 行目"))) << refused.error.toStdString();
+    EXPECT_EQ(refused.written, 2);
+    EXPECT_EQ(disease(QStringLiteral("8833421"), QStringLiteral("2")).value(0),
+              QStringLiteral("同じコードの修飾語"));
+    EXPECT_EQ(disease(QStringLiteral("8833421")).value(0), QStringLiteral("旧病名"));
+    EXPECT_FALSE(master.hasOpenTransaction());
 }
 
 TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {

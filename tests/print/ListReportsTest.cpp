@@ -7,6 +7,8 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "db/Installation.h"
+#include "db/SqlConnection.h"
+#include "print/ReportDatabase.h"
 #include "print/TfrmPrint.h"
 #include "print/TfrmPrint2.h"
 #include "report/ReportOutput.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace tesmarin {
@@ -36,6 +39,8 @@ protected:
     QString m_reportFile;
     FixedClock m_clock{QDateTime(QDate(2024, 4, 15), QTime(9, 5, 3))};
 };
+
+QList<QStringList> simulationRows(int count);
 
 QList<QStringList> patientRows(int count) {
     QList<QStringList> rows;
@@ -73,6 +78,43 @@ TEST_F(ListReports, SixtyPatientsRunToTwoPages) {
     EXPECT_TRUE(second.contains(QStringLiteral("1060患者60S33.06.15女糖尿病")));
     EXPECT_TRUE(first.endsWith(QLatin1String("1")));
     EXPECT_TRUE(second.endsWith(QLatin1String("2")));
+}
+
+TEST_F(ListReports, TheReportTableIsRefilledAsOneUnit) {
+    SqlConnection report(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース"));
+    ASSERT_TRUE(report.open(m_reportFile, QString(), QString()));
+    auto stored = [&] {
+        QList<QStringList> rows;
+        QSqlQuery query = report.select(QStringLiteral("select * from REP"));
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < 15; ++i)
+                row.append(query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            rows.append(row);
+        }
+        return rows;
+    };
+    // The rows of the last refill only, in order; short rows and null texts
+    // are stored as empty texts.
+    ASSERT_TRUE(refillReportTable(report, patientRows(3)));
+    ASSERT_TRUE(refillReportTable(report, {{QStringLiteral("1001"), QString(), QStringLiteral("S33.06.15")},
+                                           simulationRows(1).first()}));
+    QList<QStringList> rows = stored();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0), (QStringList{QStringLiteral("1001"), QString(), QStringLiteral("S33.06.15")} +
+                           QStringList(12, QString())));
+    EXPECT_EQ(rows.at(1), simulationRows(1).first() + QStringList{QString()});
+
+    // A row the database refuses leaves the table as it was.
+    ASSERT_TRUE(
+        report.change(QStringLiteral("create trigger refuse_row before insert on REP when "
+                                     "NEW.LINE1 = 'refused' begin select raise(abort, 'refused'); end")));
+    QList<QStringList> refused = patientRows(4);
+    refused[2][0] = QStringLiteral("refused");
+    EXPECT_FALSE(refillReportTable(report, refused));
+    EXPECT_TRUE(report.lastError().contains(QStringLiteral("refused"))) << report.lastError().toStdString();
+    EXPECT_EQ(stored(), rows);
+    EXPECT_FALSE(report.hasOpenTransaction());
 }
 
 TEST_F(ListReports, WithoutAReportDatabaseNothingIsPrinted) {

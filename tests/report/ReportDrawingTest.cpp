@@ -134,6 +134,35 @@ TEST(ReportFit, OneLineBoxShrinksItsFontUntilTheWholeValueFits) {
     EXPECT_FALSE(reportTextFits(object, tooLong, painter)) << "at its own size";
 }
 
+TEST(ReportFit, AMeasurementKeptForOneBoxIsNotGivenToAnother) {
+    // The fitted lines are kept per box and text: the same text in a box of
+    // another width or size is measured on its own, and measuring again
+    // gives the first answer.
+    Report report = sheet(R"({"name": "A", "rect": [0, 0, 40, 12], "size": 15},
+                             {"name": "B", "rect": [0, 0, 25, 12], "size": 15})");
+    Probe probe;
+    const QString text = QStringLiteral("毎日三十分歩き、間食を控え、体重を半年で四キロ減らす");
+    const ReportObject& a = report.object(QStringLiteral("A"));
+    const ReportTextFit first = fitReportText(a, text, &probe.image);
+    const ReportTextFit narrow = fitReportText(report.object(QStringLiteral("B")), text, &probe.image);
+    // The narrow box needs a smaller size or other line breaks.
+    EXPECT_TRUE(narrow.pointSize < first.pointSize || narrow.lines != first.lines);
+    const ReportTextFit again = fitReportText(a, text, &probe.image);
+    EXPECT_EQ(again.lines, first.lines);
+    EXPECT_EQ(again.pointSize, first.pointSize);
+
+    // The object set to another starting size fits as a new one of that size.
+    ReportObject smaller = a;
+    smaller.setFontSizePt(7);
+    Report fresh = sheet(R"({"name": "A", "rect": [0, 0, 40, 12], "size": 15})");
+    fresh.setFontSizePt(QStringLiteral("A"), 7);
+    const ReportTextFit sized = fitReportText(smaller, text, &probe.image);
+    EXPECT_EQ(sized.pointSize, 7);
+    EXPECT_LT(sized.lines.size(), first.lines.size());
+    Probe other;
+    EXPECT_EQ(fitReportText(fresh.object(QStringLiteral("A")), text, &other.image).lines, sized.lines);
+}
+
 TEST(ReportFit, MultiLineBoxStepsThroughTheSheetSizesAndDrawsOnlyWholeLines) {
     // 100 x 20 mm at 15 px (11.25 pt): four lines of 25 ems as designed.
     Report report =
