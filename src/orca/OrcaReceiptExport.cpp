@@ -3,6 +3,7 @@
 #include "core/DateHelpers.h"
 #include "core/Errors.h"
 #include "core/Messenger.h"
+#include "core/SaveFileCommit.h"
 #include "core/Settings.h"
 #include "core/SystemCodePage.h"
 
@@ -114,9 +115,9 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
         throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
                         QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
     }
-    if (!file.commit())
+    if (const QString reason = commitSaveFile(file); !reason.isEmpty())
         throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
-                        QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
+                        QStringLiteral(" (") + reason + QStringLiteral(")"));
 }
 
 } // namespace

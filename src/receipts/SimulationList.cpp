@@ -1,6 +1,7 @@
 #include "receipts/SimulationList.h"
 
 #include "core/DateHelpers.h"
+#include "core/SaveFileCommit.h"
 #include "core/SystemCodePage.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
@@ -340,9 +341,8 @@ bool writeCsvFile(const QString& path, const QStringList& lines, QString& error)
             return false;
         }
     }
-    if (!file.commit()) {
-        error = QStringLiteral("CSVファイルを書き込めません: ") + path + QStringLiteral("\n") +
-                file.errorString();
+    if (const QString reason = commitSaveFile(file); !reason.isEmpty()) {
+        error = QStringLiteral("CSVファイルを書き込めません: ") + path + QStringLiteral("\n") + reason;
         return false;
     }
     return true;

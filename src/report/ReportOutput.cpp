@@ -1,5 +1,6 @@
 #include "report/ReportOutput.h"
 
+#include "core/SaveFileCommit.h"
 #include "report/PdfTextMap.h"
 #include "report/Report.h"
 
@@ -99,8 +100,8 @@ bool exportReportsPdf(const QList<const Report*>& reports, const QString& filePa
         file.cancelWriting();
         return failed(reason);
     }
-    if (!file.commit())
-        return failed(file.errorString());
+    if (const QString reason = commitSaveFile(file); !reason.isEmpty())
+        return failed(reason);
     return true;
 }
 
