@@ -369,18 +369,33 @@ QStringList TfrmKnjList::printTitles() const {
 void TfrmKnjList::PrintList() {
     TRptAccess* report = m_access.report();
     if (report != nullptr) {
-        report->DelRep();
-        for (int r = 0; r < m_grid->rowCount(); ++r) {
-            if (m_grid->item(r, 1)->text() != QLatin1String("*"))
-                continue;
-            const QStringList& cells = m_list.rows().at(r).cells;
-            TRep rep;
-            QString* lines[] = {&rep.Line1,  &rep.Line2,  &rep.Line3,  &rep.Line4, &rep.Line5,
-                                &rep.Line6,  &rep.Line7,  &rep.Line8,  &rep.Line9, &rep.Line10,
-                                &rep.Line11, &rep.Line12, &rep.Line13, &rep.Line14};
-            for (int i = 0; i < 14; ++i)
-                *lines[i] = cells.value(i);
-            report->InsRep(rep);
+        // The table is refilled as one unit; a list that could not be
+        // written is not printed (it would show another list's rows).
+        SqlConnection& connection = report->connection();
+        const bool written = connection.inTransaction([&] {
+            if (!report->DelRep())
+                return false;
+            for (int r = 0; r < m_grid->rowCount(); ++r) {
+                if (m_grid->item(r, 1)->text() != QLatin1String("*"))
+                    continue;
+                const QStringList& cells = m_list.rows().at(r).cells;
+                TRep rep;
+                QString* lines[] = {&rep.Line1,  &rep.Line2,  &rep.Line3,  &rep.Line4, &rep.Line5,
+                                    &rep.Line6,  &rep.Line7,  &rep.Line8,  &rep.Line9, &rep.Line10,
+                                    &rep.Line11, &rep.Line12, &rep.Line13, &rep.Line14};
+                for (int i = 0; i < 14; ++i)
+                    *lines[i] = cells.value(i);
+                if (!report->InsRep(rep))
+                    return false;
+            }
+            return true;
+        });
+        if (!written) {
+            messenger().show(QStringLiteral("エラー"),
+                             QStringLiteral("印刷用のデータを作成できませんでした。\n理由: ") +
+                                 connection.lastError(),
+                             MessageIcon::Error);
+            return;
         }
     }
     const qint64 gtns = qint64(m_list.header().GTNS) * 10;

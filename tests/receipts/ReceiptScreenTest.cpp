@@ -203,3 +203,21 @@ TEST_F(ReceiptScreens, GraphShowsBandsAndPrintsTheChartAsAPicture) {
     }
     EXPECT_GT(QFile(pdf).size(), 1000);
 }
+
+TEST_F(ReceiptScreens, AMasterFailureDuringTheImportIsReportedAndTheCursorRestored) {
+    FileDialog::setNextAnswer(writeReceiptFile(s("month.UKE"), monthLines()));
+    TfrmReceIchiran screen(access);
+    screen.IchiranSet();
+    // The master database is gone before the first disease is looked up.
+    dataModule.CloseDB2();
+    const Qt::CursorShape before = screen.cursor().shape();
+    child<QPushButton>(screen, "btnSelect").click();
+    EXPECT_EQ(screen.cursor().shape(), before);
+    EXPECT_NE(screen.cursor().shape(), Qt::WaitCursor);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(s("\n")).toStdString();
+    const QString shown = messages.texts().first();
+    EXPECT_TRUE(shown.contains(s("0件目のレセプトまで"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(s("マスターデータベースを読めません"))) << shown.toStdString();
+    EXPECT_EQ(screen.grid().rowCount(), 0);
+    dataModule.LoginDB2();
+}

@@ -42,4 +42,13 @@ QByteArray cp932(const QString& text);
 QString reLine(const QString& type, const QString& month, const QString& name, const QString& chartNo,
                const QString& birthday = QStringLiteral("19600415"), int sex = 1);
 
+// Writes a month's receipt file (claim July 2024, treatment June 2024) of
+// `receipts` receipts, every one a target: a lifestyle disease (2500015,
+// 8840107 or 8844446, whose kinds the test's master must give) as the main
+// disease, another beside it, a management line. Every 97th receipt from
+// the 600th on repeats the patient of a receipt 550 places earlier with
+// other values, so the later receipt's values must win across the import's
+// transactions.
+void writeGeneratedMonth(const QString& path, int receipts);
+
 } // namespace tesmarin::test
