@@ -124,7 +124,7 @@ private:
     std::function<void(int)> m_progress;
     std::function<bool(int)> m_waitingForOtherImport;
     int m_importWaitSeconds = receiptFileImportWaitSeconds;
-    int m_batchSize = 500;
+    int m_batchSize = 2000;
     BoundedWriteRetries m_retries;
     qsizetype m_maxLineBytes = 64 * 1024;
     bool m_codesLoaded = false;

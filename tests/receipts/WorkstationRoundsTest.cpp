@@ -242,6 +242,13 @@ protected:
                 << stored.size()
                 << " patients, neither what the patient import nor what the receipt import "
                    "stores alone";
+            QStringList times;
+            for (const CommandRun& run : runs)
+                times.append(QStringLiteral("%1:%2 %3s")
+                                 .arg(run.workstation)
+                                 .arg(run.command)
+                                 .arg(run.seconds, 0, 'f', 1));
+            std::printf("  %s\n", qPrintable(times.join(QStringLiteral(", "))));
             std::printf("round %d of %d: %lld commands, longest import %.1f s, round %.1f s\n", round, rounds,
                         static_cast<long long>(runs.size()), std::max(0.0, longestImport),
                         double(roundTimer.elapsed()) / 1000.0);
