@@ -66,34 +66,53 @@ WorkstationLock::Outcome WorkstationLock::acquire(int maxWaitSeconds,
         return Outcome::Failed;
     }
     try {
-        auto transaction = std::make_unique<BoundedWaitTransaction>(*m_own, stepSeconds);
-        BoundedWaitStatement take(
-            *transaction, QStringLiteral("update or insert into \"WORKLOCK\" (\"LOCK_NAME\", \"RDATE\", "
-                                         "\"RTIME\") values (:name, :rdate, :rtime) matching "
-                                         "(\"LOCK_NAME\")"));
         const QDateTime now = Clock::now();
         const SqlParams values = {{QStringLiteral("name"), m_name},
                                   {QStringLiteral("rdate"), now.toString(QStringLiteral("yyyyMMdd"))},
                                   {QStringLiteral("rtime"), now.toString(QStringLiteral("HHmmss"))}};
         for (;;) {
-            if (take.exec(values)) {
+            // The row is stored (committed) before it is held: waiters then
+            // wait for the holder's change of an existing row. Two
+            // transactions that each inserted the missing row would wait for
+            // each other's insert instead, time out together and meet again.
+            {
+                BoundedWaitTransaction unit(*m_own, stepSeconds);
+                BoundedWaitStatement insert(
+                    unit, QStringLiteral("insert into \"WORKLOCK\" (\"LOCK_NAME\", \"RDATE\", \"RTIME\") "
+                                         "select :name, :rdate, :rtime from RDB$DATABASE where not exists "
+                                         "(select 1 from \"WORKLOCK\" where \"LOCK_NAME\" = :name)"));
+                // Another workstation storing it at the same moment is as good.
+                if (insert.exec(values))
+                    unit.commit();
+            }
+            auto transaction = std::make_unique<BoundedWaitTransaction>(*m_own, stepSeconds);
+            BoundedWaitStatement take(
+                *transaction, QStringLiteral("update \"WORKLOCK\" set \"RDATE\" = :rdate, \"RTIME\" = "
+                                             ":rtime where \"LOCK_NAME\" = :name"));
+            for (;;) {
+                if (take.exec(values)) {
+                    if (take.updatedRows() == 0)
+                        break; // the row is gone (deleted by hand): stored again
+                    m_waitedSeconds = int(waited.elapsed() / 1000);
+                    m_transaction = std::move(transaction);
+                    return Outcome::Held;
+                }
+                if (take.failure() != WriteFailure::Conflict &&
+                    take.failure() != WriteFailure::DuplicateKey) {
+                    m_error = take.error();
+                    return Outcome::Failed;
+                }
+                // Another holder: its transaction ended with a change of the
+                // row (tried again at once) or is still open after a step.
                 m_waitedSeconds = int(waited.elapsed() / 1000);
-                m_transaction = std::move(transaction);
-                return Outcome::Held;
-            }
-            if (take.failure() != WriteFailure::Conflict && take.failure() != WriteFailure::DuplicateKey) {
                 m_error = take.error();
-                return Outcome::Failed;
+                if (waited.elapsed() >= qint64(maxWaitSeconds) * 1000 ||
+                    (waiting && !waiting(m_waitedSeconds)))
+                    return Outcome::TimedOut;
+                // A holder that committed a change ends the wait at once with
+                // a conflict; a short pause keeps this from spinning.
+                QThread::msleep(50);
             }
-            // Another holder: its transaction ended with a change of the
-            // row (tried again at once) or is still open after a step.
-            m_waitedSeconds = int(waited.elapsed() / 1000);
-            m_error = take.error();
-            if (waited.elapsed() >= qint64(maxWaitSeconds) * 1000 || (waiting && !waiting(m_waitedSeconds)))
-                return Outcome::TimedOut;
-            // A holder that committed a change ends the wait at once with a
-            // conflict; a short pause keeps this from spinning.
-            QThread::msleep(50);
         }
     } catch (const DbError& error) {
         m_error = error.reason().isEmpty() ? error.message() : error.reason();
