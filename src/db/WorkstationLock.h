@@ -60,9 +60,9 @@ public:
     WorkstationLock& operator=(const WorkstationLock&) = delete;
 
     // Takes the lock, waiting at most maxWaitSeconds for another holder;
-    // `waiting` is called before the first wait and after every wait step of
-    // stepSeconds with the seconds waited so far, and ends the wait early
-    // (TimedOut) when it returns false.
+    // `waiting` is called after every wait step of stepSeconds (the lock
+    // time-out of one attempt) with the seconds waited so far, and ends the
+    // wait early (TimedOut) when it returns false.
     Outcome acquire(int maxWaitSeconds, const std::function<bool(int waitedSeconds)>& waiting = {},
                     int stepSeconds = 2);
     // Gives the lock up (also done when the object ends).
