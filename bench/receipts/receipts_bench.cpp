@@ -26,6 +26,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 namespace tesmarin {
@@ -193,6 +194,11 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
     state.counters["receipts_per_s"] =
         benchmark::Counter(double(importedReceipts) * double(state.iterations()) / importSeconds);
     state.counters["ratio_to_bare"] = importSeconds / bareSeconds;
+    std::printf("import of %d receipts: %.0f ms, bare prepared inserts of the same rows: %.0f ms\n",
+                importedReceipts, importSeconds * 1000 / double(state.iterations()),
+                bareSeconds * 1000 / double(state.iterations()));
+    std::printf("ratio import/bare inserts: %.2f (target 1.25)\n", importSeconds / bareSeconds);
+    std::fflush(stdout);
 }
 BENCHMARK(BM_ImportTenThousandReceipts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -6,10 +6,12 @@
 
 #include <QRandomGenerator>
 #include <QSqlDriver>
+#include <QStringEncoder>
 #include <QThread>
 #include <QVariant>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -211,36 +213,51 @@ BoundedWaitStatement::~BoundedWaitStatement() {
     }
 }
 
-bool BoundedWaitStatement::exec(const SqlParams& params) {
-    QVariantList values;
+bool BoundedWaitStatement::bindNamed(const SqlParams& params, QVariantList& values) {
+    values.clear();
     values.reserve(m_parameterNames.size());
-    for (const QString& name : std::as_const(m_parameterNames)) {
-        const auto found = std::find_if(params.cbegin(), params.cend(),
-                                        [&](const auto& param) { return param.first == name; });
-        if (found == params.cend()) {
-            m_failure = WriteFailure::Refused;
-            m_error = QStringLiteral("parameter %1 has no value").arg(name);
-            return false;
+    m_namedAt.resize(static_cast<size_t>(m_parameterNames.size()), -1);
+    for (qsizetype n = 0; n < m_parameterNames.size(); ++n) {
+        const QString& name = m_parameterNames.at(n);
+        qsizetype at = m_namedAt[static_cast<size_t>(n)];
+        if (at < 0 || at >= params.size() || params.at(at).first != name) {
+            const auto found = std::find_if(params.cbegin(), params.cend(),
+                                            [&](const auto& param) { return param.first == name; });
+            if (found == params.cend()) {
+                m_failure = WriteFailure::Refused;
+                m_error = QStringLiteral("parameter %1 has no value").arg(name);
+                return false;
+            }
+            at = found - params.cbegin();
+            m_namedAt[static_cast<size_t>(n)] = at;
         }
-        const QVariant& value = found->second;
+        const QVariant& value = params.at(at).second;
         const bool nullText = value.metaType() == QMetaType::fromType<QString>() && value.toString().isNull();
         if (!nullText)
             values.append(value);
-        else if (const auto at = static_cast<size_t>(values.size());
-                 at >= m_handles->nullable.size() || m_handles->nullable[at])
+        else if (const auto position = static_cast<size_t>(values.size());
+                 position >= m_handles->nullable.size() || m_handles->nullable[position])
             values.append(QVariant());
         else
             values.append(QString(QLatin1String("")));
     }
-    return exec(values);
+    return true;
 }
 
-bool BoundedWaitStatement::exec(const QVariantList& values) {
-    BoundedWaitTransaction::State& state = *m_transaction.m_state;
+bool BoundedWaitStatement::exec(const SqlParams& params) {
     m_failure = WriteFailure::None;
     m_error.clear();
-    m_inserted = 0;
-    m_updated = 0;
+    // Bound into the kept list (a run with the list itself would bind it
+    // into itself).
+    QVariantList values = std::move(m_values);
+    const bool bound = bindNamed(params, values);
+    const bool ran = bound && exec(values);
+    m_values = std::move(values);
+    return ran;
+}
+
+bool BoundedWaitStatement::bind(const QVariantList& values, std::vector<QByteArray>& data,
+                                std::vector<short>& nulls) {
     XSQLDA* parameters = m_handles->parameters.get();
     const int count = parameters->sqld;
     if (values.size() != count) {
@@ -251,8 +268,8 @@ bool BoundedWaitStatement::exec(const QVariantList& values) {
     }
     // Every value is handed over as a number or a text with its own length;
     // the engine converts it to the column's type and checks that it fits.
-    std::vector<QByteArray> data(static_cast<size_t>(count));
-    std::vector<short> nulls(static_cast<size_t>(count), 0);
+    data.resize(static_cast<size_t>(count));
+    nulls.assign(static_cast<size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
         XSQLVAR& variable = parameters->sqlvar[i];
         const QVariant& value = values.at(i);
@@ -264,31 +281,97 @@ bool BoundedWaitStatement::exec(const QVariantList& values) {
             nulls[static_cast<size_t>(i)] = -1;
             variable.sqltype = SQL_VARYING | 1;
             variable.sqllen = 0;
-            buffer = QByteArray(sizeof(short), '\0');
+            buffer.fill('\0', sizeof(short));
         } else if (typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt ||
                    typeId == QMetaType::Short || typeId == QMetaType::Bool) {
             const qint64 number = value.toLongLong();
             variable.sqltype = SQL_INT64 | 1;
             variable.sqllen = sizeof(qint64);
-            buffer = QByteArray(reinterpret_cast<const char*>(&number), sizeof number);
+            buffer.resize(sizeof number);
+            std::memcpy(buffer.data(), &number, sizeof number);
         } else {
-            const QByteArray utf8 = value.toString().toUtf8();
-            if (utf8.size() > longestParameterText) {
+            const QString text = value.toString();
+            // The text after its length, converted in place.
+            buffer.resize(qsizetype(sizeof(short)) + text.size() * 3);
+            char* const start = buffer.data() + sizeof(short);
+            const qsizetype size = m_encoder.appendToBuffer(start, text) - start;
+            if (size > longestParameterText) {
                 m_failure = WriteFailure::Refused;
                 m_error = QStringLiteral("string right truncation: parameter %1 is longer than %2 bytes")
                               .arg(i + 1)
                               .arg(longestParameterText);
                 return false;
             }
-            const auto length = static_cast<short>(utf8.size());
+            const auto length = static_cast<short>(size);
             variable.sqltype = SQL_VARYING | 1;
             variable.sqllen = length;
             // A text of the described character set when the column has
             // one (the connection's UTF8), otherwise UTF-8 bytes as they are.
-            buffer = QByteArray(reinterpret_cast<const char*>(&length), sizeof length) + utf8;
+            std::memcpy(buffer.data(), &length, sizeof length);
         }
         variable.sqldata = buffer.data();
     }
+    return true;
+}
+
+bool BoundedWaitStatement::readInteger(const SqlParams& params, qint64& value, qint64 fallback) {
+    BoundedWaitTransaction::State& state = *m_transaction.m_state;
+    m_failure = WriteFailure::None;
+    m_error.clear();
+    m_inserted = 0;
+    m_updated = 0;
+    QVariantList values;
+    std::vector<QByteArray> data;
+    std::vector<short> nulls;
+    if (!bindNamed(params, values) || !bind(values, data, nulls))
+        return false;
+    XsqldaPointer columns = newDescriptor(1);
+    ISC_STATUS_ARRAY status{};
+    auto failed = [&] {
+        m_failure = classify(status);
+        m_error = firebirdStatusText(status).simplified();
+        return false;
+    };
+    if (isc_dsql_describe(status, &m_handles->statement, SQLDA_VERSION1, columns.get()) != 0)
+        return failed();
+    if (columns->sqld < 1) {
+        m_failure = WriteFailure::Refused;
+        m_error = QStringLiteral("the statement returns no column");
+        return false;
+    }
+    qint64 number = 0;
+    short isNull = 0;
+    XSQLVAR& column = columns->sqlvar[0];
+    column.sqltype = SQL_INT64 | 1;
+    column.sqllen = sizeof(qint64);
+    column.sqlscale = 0;
+    column.sqldata = reinterpret_cast<char*>(&number);
+    column.sqlind = &isNull;
+    if (isc_dsql_execute(status, &state.transaction, &m_handles->statement, SQLDA_VERSION1,
+                         m_handles->parameters.get()) != 0)
+        return failed();
+    const ISC_STATUS fetched = isc_dsql_fetch(status, &m_handles->statement, SQLDA_VERSION1, columns.get());
+    if (fetched != 0 && fetched != 100) {
+        ISC_STATUS_ARRAY closeStatus{};
+        isc_dsql_free_statement(closeStatus, &m_handles->statement, DSQL_close);
+        return failed();
+    }
+    value = fetched == 100 || isNull != 0 ? fallback : number;
+    ISC_STATUS_ARRAY closeStatus{};
+    isc_dsql_free_statement(closeStatus, &m_handles->statement, DSQL_close);
+    return true;
+}
+
+bool BoundedWaitStatement::exec(const QVariantList& values) {
+    BoundedWaitTransaction::State& state = *m_transaction.m_state;
+    m_failure = WriteFailure::None;
+    m_error.clear();
+    m_inserted = 0;
+    m_updated = 0;
+    m_countsRead = true;
+    XSQLDA* parameters = m_handles->parameters.get();
+    if (!bind(values, m_data, m_nulls))
+        return false;
     ISC_STATUS_ARRAY status{};
     if (isc_dsql_execute(status, &state.transaction, &m_handles->statement, SQLDA_VERSION1, parameters) !=
         0) {
@@ -296,7 +379,26 @@ bool BoundedWaitStatement::exec(const QVariantList& values) {
         m_error = firebirdStatusText(status).simplified();
         return false;
     }
-    // The rows the run changed, by kind.
+    m_countsRead = false;
+    return true;
+}
+
+int BoundedWaitStatement::insertedRows() const {
+    readRowCounts();
+    return m_inserted;
+}
+
+int BoundedWaitStatement::updatedRows() const {
+    readRowCounts();
+    return m_updated;
+}
+
+void BoundedWaitStatement::readRowCounts() const {
+    if (m_countsRead)
+        return;
+    m_countsRead = true;
+    // The rows the last run changed, by kind.
+    ISC_STATUS_ARRAY status{};
     const char request[] = {isc_info_sql_records};
     char answer[64] = {};
     if (isc_dsql_sql_info(status, &m_handles->statement, sizeof request, request, sizeof answer, answer) ==
@@ -316,7 +418,6 @@ bool BoundedWaitStatement::exec(const QVariantList& values) {
             item += 3 + length;
         }
     }
-    return true;
 }
 
 BoundedWriteEnd BoundedWriteEnd::after(const BoundedWaitStatement& failed) {

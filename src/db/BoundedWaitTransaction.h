@@ -3,10 +3,12 @@
 #include "db/SqlConnection.h"
 
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tesmarin {
 
@@ -71,8 +73,10 @@ private:
 // or named (':name', run with SqlParams like the connection's statements);
 // a null QVariant binds NULL, an integer binds a number and anything else
 // its text, which the engine converts to the column's type (a text that
-// does not fit is Refused). Only statements without a result set (insert,
-// update, delete, update or insert) are run.
+// does not fit is Refused). Statements without a result set (insert,
+// update, delete, update or insert) are run with exec(); a select of one
+// integer (the next free key of a table, taken inside the unit that inserts
+// it) with readInteger().
 class BoundedWaitStatement {
 public:
     // Raises DbError when the statement cannot be prepared.
@@ -89,22 +93,44 @@ public:
     // empty text where it does not.
     bool exec(const SqlParams& params);
 
+    // Runs a select whose first row's first column is an integer (a
+    // max()+1, a count()); false when it failed (failure() and error() say
+    // why). A select without a row, or a NULL, gives `fallback`.
+    bool readInteger(const SqlParams& params, qint64& value, qint64 fallback = 0);
+
     WriteFailure failure() const { return m_failure; }
     // The engine's text of the last failure.
     const QString& error() const { return m_error; }
-    // Rows the last successful run inserted and updated.
-    int insertedRows() const { return m_inserted; }
-    int updatedRows() const { return m_updated; }
+    // Rows the last successful run inserted and updated (asked of the
+    // engine when first wanted, so runs whose counts nobody reads do not
+    // pay for them).
+    int insertedRows() const;
+    int updatedRows() const;
 
 private:
     struct Handles;
+    // Binds the values to the statement's parameters; false (Refused) when
+    // they do not fit it.
+    bool bind(const QVariantList& values, std::vector<QByteArray>& data, std::vector<short>& nulls);
+    bool bindNamed(const SqlParams& params, QVariantList& values);
     BoundedWaitTransaction& m_transaction;
     std::unique_ptr<Handles> m_handles;
     QStringList m_parameterNames; // of a statement with named parameters, in order
+    void readRowCounts() const;
+
+    // Where each named parameter was found in the last SqlParams (callers
+    // pass their parameters in the same order every run).
+    std::vector<qsizetype> m_namedAt;
+    // The values of the last run, kept so that a run allocates nothing new.
+    QVariantList m_values;
+    std::vector<QByteArray> m_data;
+    std::vector<short> m_nulls;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
     WriteFailure m_failure = WriteFailure::None;
     QString m_error;
-    int m_inserted = 0;
-    int m_updated = 0;
+    mutable bool m_countsRead = true;
+    mutable int m_inserted = 0;
+    mutable int m_updated = 0;
 };
 
 // How a unit of bounded-wait writes ended.

@@ -4,6 +4,7 @@
 #include "db/InputCheck.h"
 #include "db/MSTDataAccess.h"
 #include "db/SqlConnection.h"
+#include "db/TableDefinitions.h"
 
 #include <QThread>
 
@@ -86,6 +87,15 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
     // 1. The 2024 phrase table.
     run.ensure(
         run.tables(), teikei2024, teikei2024, [&] { return clinic.IFCreateTeikei2024(); },
+        [&run] { return run.tables(); });
+
+    // The table of the locks that workstations take in turn (WorkstationLock).
+    run.ensure(
+        run.tables(), QStringLiteral("WORKLOCK"), QStringLiteral("WORKLOCK"),
+        [&] {
+            return clinic.connection().change(
+                createTableStatement(workLockTable(), QStringLiteral("UTF8"), true));
+        },
         [&run] { return run.tables(); });
 
     // 2-4. Columns of USER, PATIENT and TEIKEI2024.

@@ -250,6 +250,14 @@ const std::array<ColumnDef, 22> knjInf = {{
     {"RDATE", T, 8, false},         {"RTIME", T, 6, false},
 }};
 
+// One row per lock name (WorkstationLock); the row is only ever held, never
+// read for its values.
+const std::array<ColumnDef, 3> workLock = {{
+    {"LOCK_NAME", T, 40, false, true},
+    {"RDATE", T, 8, false},
+    {"RTIME", T, 6, false},
+}};
+
 const std::array<ColumnDef, 9> byomei = {{
     {"BYOMEICD", T, 10, false, true},
     {"BYOMEI", T, 200, false},
@@ -318,7 +326,12 @@ QList<TableDef> clinicTables() {
         {"TEIKEI2024", teikei2024, keys({"TK_KBN", "TK_KBN2", "TK_CD"})},
         {"RECEHEADER", receHeader, keys({"SRYNGT", "SNSKBN"})},
         {"KNJINF", knjInf, keys({"SRYNGT", "SNSKBN", "RECESBT", "PATIENT_NO"})},
+        workLockTable(),
     };
+}
+
+TableDef workLockTable() {
+    return {"WORKLOCK", workLock, keys({"LOCK_NAME"})};
 }
 
 QList<TableDef> masterTables() {

@@ -33,6 +33,9 @@ std::span<const ColumnDef> tesmarinColumns();
 // Every table of a new clinic database (with the upgrade's columns), in
 // creation order.
 QList<TableDef> clinicTables();
+// The table of the locks that workstations take in turn (WorkstationLock);
+// one of clinicTables(), added to older databases by the upgrade.
+TableDef workLockTable();
 // Every table of a new master database.
 QList<TableDef> masterTables();
 

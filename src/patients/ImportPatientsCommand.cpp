@@ -17,6 +17,7 @@ int importPatientsCommand(const QStringList& arguments, QTextStream& out, QTextS
         SharedAccess access(dataModule);
         access.setUp();
         PatientImporter importer(*access.clinic(), *access.master());
+        importer.setWaitingForOtherImport(waitingForOtherImportNotice(err));
         const PatientImportResult result = importer.KnjDataSave(arguments.first());
         const QString message = patientImportMessage(result);
         if (result.opened)

@@ -324,6 +324,23 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
     }
     result.opened = true;
     result.utf8 = in.isUtf8();
+    // Imports of receipt files on other workstations are waited for: they
+    // write the same patients.
+    WorkstationLock importLock(m_clinic.connection(), receiptFileImportLockName());
+    switch (importLock.acquire(m_importWaitSeconds, m_waitingForOtherImport)) {
+    case WorkstationLock::Outcome::Held:
+    case WorkstationLock::Outcome::Unavailable:
+        result.waitedSeconds = importLock.waitedSeconds();
+        break;
+    case WorkstationLock::Outcome::TimedOut:
+        result.waitedSeconds = importLock.waitedSeconds();
+        result.otherImportRunning = true;
+        stopOnDatabaseFailure(result, importLock.error());
+        return result;
+    case WorkstationLock::Outcome::Failed:
+        stopOnDatabaseFailure(result, importLock.error());
+        return result;
+    }
 
     ReceiptPatientReader reader(in, m_master, m_progress, result);
     std::vector<ReceiptPatientLine> batch;
@@ -374,6 +391,8 @@ QString patientImportMessage(const PatientImportResult& result) {
                                .arg(result.replaced)
                                .arg(result.skipped)
                                .arg(result.refused);
+    if (result.otherImportRunning)
+        return otherImportRunningMessage(result.waitedSeconds);
     QString text;
     if (result.databaseFailed)
         text =

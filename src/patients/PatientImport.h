@@ -2,6 +2,7 @@
 
 #include "db/BoundedWaitTransaction.h"
 #include "db/InputCheck.h"
+#include "db/WorkstationLock.h"
 
 #include <QString>
 #include <functional>
@@ -37,6 +38,10 @@ struct PatientImportResult {
     bool databaseFailed = false; // the import stopped: the database failed
     QString databaseError;       // why, in Japanese
     QString readError;           // the file could not be read to its end
+    // Another workstation's import of a receipt file went on through the
+    // whole wait: nothing was changed (databaseFailed is set as well).
+    bool otherImportRunning = false;
+    int waitedSeconds = 0; // spent waiting for other workstations' imports
 
     bool complete() const { return opened && !databaseFailed && readError.isEmpty(); }
 };
@@ -72,6 +77,11 @@ struct PatientImportResult {
 // transactions stay stored and are counted. After a complete import the line
 // "患者基本データセット <file> <count>件" is appended to master.log of the
 // program folder.
+//
+// Imports of receipt files (this one and the receipt import) on several
+// workstations take turns: an import first waits for the others
+// (WorkstationLock, a bounded wait), so two imports never write the same
+// patients at once.
 class PatientImporter {
 public:
     PatientImporter(TFBDataAccess& clinic, TMSTDataAccess& master);
@@ -84,6 +94,13 @@ public:
     // (seconds, at least 1), and how often a batch is tried.
     void setLockTimeout(int seconds);
     void setBatchAttempts(int attempts);
+    // How long an import waits for other workstations' imports of receipt
+    // files (seconds), and what it shows meanwhile: called with the seconds
+    // waited so far, every few seconds; returning false gives up.
+    void setImportWait(int seconds) { m_importWaitSeconds = seconds; }
+    void setWaitingForOtherImport(std::function<bool(int waitedSeconds)> waiting) {
+        m_waitingForOtherImport = std::move(waiting);
+    }
 
     PatientImportResult KnjDataSave(const QString& file);
 
@@ -96,6 +113,8 @@ private:
     TFBDataAccess& m_clinic;
     TMSTDataAccess& m_master;
     std::function<void(int)> m_progress;
+    std::function<bool(int)> m_waitingForOtherImport;
+    int m_importWaitSeconds = receiptFileImportWaitSeconds;
     int m_batchSize = 500;
     BoundedWriteRetries m_retries;
 };

@@ -11,9 +11,11 @@
 #include "patients/TfrmMsg3.h"
 #include "print/PlanPrintText.h"
 #include "ui/FileDialog.h"
+#include "ui/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -565,7 +567,17 @@ PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
             sinceRepaint.restart();
         }
     });
-    const PatientImportResult result = importer.KnjDataSave(file);
+    importer.setWaitingForOtherImport([this](int waitedSeconds) {
+        m_countBox->setText(QStringLiteral("ほかの端末の取込待ち %1秒").arg(waitedSeconds));
+        m_countBox->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+    PatientImportResult result;
+    {
+        const WaitCursor busy(this);
+        result = importer.KnjDataSave(file);
+    }
     setCount(result.receipts);
     m_countBox->repaint();
     const QString message = patientImportMessage(result);

@@ -26,6 +26,7 @@ int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextS
             if (receipts % 1000 == 0)
                 err << "処理中: " << receipts << " 件" << Qt::endl;
         });
+        importer.setWaitingForOtherImport(waitingForOtherImportNotice(err));
         const ReceiptImportResult result = importer.ReceDataSave(arguments.first());
         if (result.opened) {
             const TReceHeader& h = result.header;

@@ -10,6 +10,7 @@
 #include "db/InputCheck.h"
 #include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
+#include "db/WorkstationLock.h"
 #include "patients/ReceiptPatientRows.h"
 #include "receipts/ReceiptKeyCheck.h"
 #include "receipts/ReceiptSettings.h"
@@ -60,8 +61,13 @@ struct ReceiptBatchWrite {
 // none can hold a row that another needs while it waits for one that the
 // other holds. A refused row changes nothing and the batch goes on; nothing
 // stays unless the transaction is committed.
+//
+// clearedHeader, when given, is the month's header to delete in the same
+// transaction: the first rows of an import that change the month take the
+// month's old header with them, so the header never describes rows that
+// another file (or half of this one) has changed.
 ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWriteRetries& retries,
-                                   const std::vector<PendingRow>& batch) {
+                                   const std::vector<PendingRow>& batch, const TReceHeader* clearedHeader) {
     std::vector<const PendingRow*> rows;
     rows.reserve(batch.size());
     for (const PendingRow& row : batch)
@@ -84,6 +90,14 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
         BoundedWaitStatement targetRows(
             unit, replaceStatement(clinicrows::knjInfInsertStatement(),
                                    QStringLiteral("\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\"")));
+        if (clearedHeader != nullptr) {
+            BoundedWaitStatement deleteHeader(unit,
+                                              QStringLiteral("delete from \"RECEHEADER\" where "
+                                                             "\"SRYNGT\" = :month and \"SNSKBN\" = :kind"));
+            if (!deleteHeader.exec(SqlParams{{QStringLiteral("month"), clearedHeader->SRYNGT},
+                                             {QStringLiteral("kind"), clearedHeader->SNSKBN}}))
+                return BoundedWriteEnd::after(deleteHeader);
+        }
         for (const PendingRow* row : rows) {
             const auto* patient = std::get_if<TPatient>(&row->values);
             BoundedWaitStatement& statement = patient != nullptr ? patientRows : targetRows;
@@ -170,7 +184,39 @@ QString copyReceiptFile(const QString& source, const QString& target) {
     return commitSaveFile(out);
 }
 
+// Stops the import: the engine's text goes to Log/SYSTEM.log, the result
+// says why (a conflict with another workstation in Japanese).
+// An engine's text is named by its cause in Japanese; when the log cannot
+// take the line (a full disk), the engine's text goes into the message
+// itself. A message of our own (the master could not be read) is shown as
+// it is.
+enum class FailureText { FromEngine, OwnMessage };
+void stopOnDatabaseFailure(ReceiptImportResult& result, const QString& text,
+                           FailureText kind = FailureText::FromEngine) {
+    const bool logged = logDatabaseRefusal(QStringLiteral("レセプト取込中断 ") + result.file, text);
+    result.databaseFailed = true;
+    result.databaseError = kind == FailureText::OwnMessage ? text : databaseRefusalMessage(text, logged);
+}
+
 } // namespace
+
+bool ReceiptImporter::takeImportLock(WorkstationLock& lock, ReceiptImportResult& result) {
+    switch (lock.acquire(m_importWaitSeconds, m_waitingForOtherImport)) {
+    case WorkstationLock::Outcome::Held:
+    case WorkstationLock::Outcome::Unavailable:
+        result.waitedSeconds = lock.waitedSeconds();
+        return true;
+    case WorkstationLock::Outcome::TimedOut:
+        result.waitedSeconds = lock.waitedSeconds();
+        result.otherImportRunning = true;
+        stopOnDatabaseFailure(result, lock.error());
+        return false;
+    case WorkstationLock::Outcome::Failed:
+        stopOnDatabaseFailure(result, lock.error());
+        return false;
+    }
+    return false;
+}
 
 ReceiptImporter::ReceiptImporter(TFBDataAccess& clinic, TMSTDataAccess& master)
     : m_clinic(clinic), m_master(master) {}
@@ -218,15 +264,42 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     }
     result.opened = true;
     result.utf8 = reader.isUtf8();
-    if (!m_codesLoaded)
-        loadCodeLists();
+    // A failure of the master database while the rows are read stops the
+    // import as a failure of the clinic database does: what was committed
+    // stays, and the result says how far it got.
+    QString masterFailure;
+    auto masterFailed = [&](const DbError& error) {
+        masterFailure = QStringLiteral("マスターデータベースを読めません: ") +
+                        (error.reason().isEmpty() ? error.message() : error.reason());
+    };
+    try {
+        if (!m_codesLoaded)
+            loadCodeLists();
+    } catch (const DbError& error) {
+        masterFailed(error);
+        stopOnDatabaseFailure(result, masterFailure, FailureText::OwnMessage);
+        return result;
+    }
+    SqlConnection& connection = m_clinic.connection();
+    // Imports of receipt files on other workstations are waited for: they
+    // write the same rows, and the month's rows must come from one file.
+    WorkstationLock importLock(connection, receiptFileImportLockName());
+    if (!takeImportLock(importLock, result))
+        return result;
 
     QHash<QString, int> kinds;
     auto diseaseKind = [&](const QString& code) {
         auto found = kinds.constFind(code);
         if (found == kinds.constEnd()) {
             TByomei disease;
-            const int kind = m_master.IFGetByomei(code, QStringLiteral("1"), disease) ? disease.SSKBN : 0;
+            int kind = 0;
+            try {
+                kind = m_master.IFGetByomei(code, QStringLiteral("1"), disease) ? disease.SSKBN : 0;
+            } catch (const DbError& error) {
+                // The receipt being read is not stored; see below.
+                masterFailed(error);
+                return 0;
+            }
             found = kinds.insert(code, kind);
         }
         return *found;
@@ -242,8 +315,8 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     builder.setPatientSink([&](const TPatient& patient) { pending.push_back({patient, lastLine}); });
     builder.setTargetSink([&](const TKnjInf& row) { pending.push_back({row, receiptLine}); });
 
-    SqlConnection& connection = m_clinic.connection();
     std::vector<PendingRow> batch;
+    bool headerCleared = false;
     // Moves the pending rows into the batch; with untilPatient the rows of
     // the receipt that starts now stay for the next batch.
     auto take = [&](bool untilPatient) {
@@ -288,6 +361,8 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
             }
             const bool receiptStarts = isRecordKind(fields, "RE");
             builder.record(fields, lastLine);
+            if (!masterFailure.isEmpty())
+                break;
             if (receiptStarts) {
                 receiptLine = lastLine;
                 if (m_progress)
@@ -303,8 +378,18 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
             take(false);
         }
 
-        const ReceiptBatchWrite written = writeReceiptRows(connection, m_retries, batch);
+        if (!masterFailure.isEmpty()) {
+            // The rows of this batch are not stored: the receipts read since
+            // the last commit may carry a kind the master could not give.
+            stopOnDatabaseFailure(result, masterFailure, FailureText::OwnMessage);
+            break;
+        }
+        const TReceHeader header = builder.header();
+        const bool clearsHeader = !headerCleared && builder.hasHeader();
+        const ReceiptBatchWrite written =
+            writeReceiptRows(connection, m_retries, batch, clearsHeader ? &header : nullptr);
         if (written.end.committed()) {
+            headerCleared = headerCleared || clearsHeader;
             result.targets += written.targets;
             result.patients += written.patients;
             result.committedReceipts = committedReceipts;
@@ -324,10 +409,7 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
         } else {
             // Another workstation kept the rows busy through every attempt,
             // or the database failed (a lost connection, a full disk).
-            const bool logged =
-                logDatabaseRefusal(QStringLiteral("レセプト取込中断 ") + file, written.end.error);
-            result.databaseFailed = true;
-            result.databaseError = databaseRefusalMessage(written.end.error, logged);
+            stopOnDatabaseFailure(result, written.end.error);
         }
     }
     result.receipts = builder.receipts();
@@ -377,6 +459,8 @@ QString receiptImportMessage(const ReceiptImportResult& result) {
         return QStringLiteral("レセ電データを取り込めません。何も登録していません。\n") + result.openError;
     if (!result.opened)
         return QStringLiteral("レセ電データを開けません。\n") + result.openError;
+    if (result.otherImportRunning)
+        return otherImportRunningMessage(result.waitedSeconds);
     QStringList parts;
     if (result.databaseFailed)
         parts.append(QStringLiteral("データベースのエラーのため、取込を途中で中止しました。\n"

@@ -2,6 +2,7 @@
 
 #include "db/BoundedWaitTransaction.h"
 #include "db/ClinicRecords.h"
+#include "db/WorkstationLock.h"
 #include "receipts/ReceiptSummaryBuilder.h"
 
 #include <QList>
@@ -40,6 +41,10 @@ struct ReceiptImportResult {
     qint64 skippedCount = 0;
 
     bool databaseFailed = false; // the import stopped: the database failed
+    // Another workstation's import of a receipt file went on through the
+    // whole wait: nothing was changed (databaseFailed is set as well).
+    bool otherImportRunning = false;
+    int waitedSeconds = 0; // spent waiting for other workstations' imports
     QString databaseError;
     int committedReceipts = 0; // receipts whose rows are all stored
     qint64 committedLine = 0;  // the last line of those receipts
@@ -77,6 +82,15 @@ struct ReceiptImportResult {
 // file is not copied, so the month is not listed as imported until the file
 // is imported again. The header is one "update or insert" of its key, tried
 // again in the same way.
+//
+// Imports of receipt files on several workstations (this one and the
+// patient import) take turns: an import first waits for the others
+// (WorkstationLock, a bounded wait), so the rows of a month always come
+// from one file at a time. The first transaction that changes the month's
+// rows also deletes its header, so an import that stops leaves the month
+// without a header (not listed as imported) rather than a header that no
+// longer describes its rows. A failure of the master database while the
+// rows are read stops the import like a failure of the clinic database.
 class ReceiptImporter {
 public:
     ReceiptImporter(TFBDataAccess& clinic, TMSTDataAccess& master);
@@ -89,6 +103,13 @@ public:
     // at least 1), and how often it is tried.
     void setLockTimeout(int seconds);
     void setBatchAttempts(int attempts);
+    // How long an import waits for other workstations' imports of receipt
+    // files (seconds), and what it shows meanwhile: called with the seconds
+    // waited so far, every few seconds; returning false gives up.
+    void setImportWait(int seconds) { m_importWaitSeconds = seconds; }
+    void setWaitingForOtherImport(std::function<bool(int waitedSeconds)> waiting) {
+        m_waitingForOtherImport = std::move(waiting);
+    }
     // The cap on one line's length in bytes.
     void setMaxLineBytes(qsizetype bytes) { m_maxLineBytes = bytes; }
 
@@ -100,10 +121,14 @@ public:
     ReceiptImportResult ReceDataSave(const QString& file);
 
 private:
+    bool takeImportLock(WorkstationLock& lock, ReceiptImportResult& result);
+
     TFBDataAccess& m_clinic;
     TMSTDataAccess& m_master;
     std::function<void(int)> m_progress;
-    int m_batchSize = 500;
+    std::function<bool(int)> m_waitingForOtherImport;
+    int m_importWaitSeconds = receiptFileImportWaitSeconds;
+    int m_batchSize = 2000;
     BoundedWriteRetries m_retries;
     qsizetype m_maxLineBytes = 64 * 1024;
     bool m_codesLoaded = false;

@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
+#include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
 #include "receipts/ReceiptSettings.h"
@@ -9,6 +10,7 @@
 #include "receipts/TfrmKnjList.h"
 #include "receipts/TfrmSimulationYear.h"
 #include "ui/FileDialog.h"
+#include "ui/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -110,7 +112,12 @@ void TfrmReceIchiran::DspSet() {
 }
 
 void TfrmReceIchiran::IchiranSet() {
-    m_importer.loadCodeLists();
+    try {
+        m_importer.loadCodeLists();
+    } catch (const DbError&) {
+        // The list still shows; an import reads the master itself and says
+        // so when it cannot.
+    }
     TReceHeaderList headers;
     m_access.clinic()->IFMakeRHList(QString(), headers);
     QList<QString> months;
@@ -144,9 +151,18 @@ ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
             sinceRepaint.restart();
         }
     });
-    setCursor(Qt::WaitCursor);
-    const ReceiptImportResult result = m_importer.ReceDataSave(file);
-    unsetCursor();
+    m_importer.setWaitingForOtherImport([this](int waitedSeconds) {
+        m_count->setText(QStringLiteral("ほかの端末の取込待ち %1秒").arg(waitedSeconds));
+        m_count->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+    ReceiptImportResult result;
+    {
+        // The wait cursor ends however the import ends.
+        const WaitCursor busy(this);
+        result = m_importer.ReceDataSave(file);
+    }
     m_count->setText(QString::number(result.receipts));
     const QString message = receiptImportMessage(result);
     if (!message.isEmpty())

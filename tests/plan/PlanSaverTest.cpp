@@ -142,10 +142,10 @@ TEST_F(PlanSaverTest, PdfChoiceIsRemembered) {
 
 TEST_F(PlanSaverTest, DoctorNamesAreRegisteredOnce) {
     PlanSaver saver(clinic);
-    saver.SaveDctr(QStringLiteral(" 佐藤 一郎 "), 1);
-    saver.SaveDctr(QStringLiteral("佐藤 一郎"), 1);
-    saver.SaveDctr(QStringLiteral("  "), 1);
-    saver.SaveDctr(QStringLiteral("看護 花子"), 2);
+    EXPECT_TRUE(saver.SaveDctr(QStringLiteral(" 佐藤 一郎 "), 1));
+    EXPECT_TRUE(saver.SaveDctr(QStringLiteral("佐藤 一郎"), 1));
+    EXPECT_TRUE(saver.SaveDctr(QStringLiteral("  "), 1));
+    EXPECT_TRUE(saver.SaveDctr(QStringLiteral("看護 花子"), 2));
     const TDoctorList rows = doctors();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].DR_CD, 1);

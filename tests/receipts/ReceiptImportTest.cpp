@@ -438,3 +438,64 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
     EXPECT_EQ(knjRow(s("202406"), s("4001")).TEN6, 7);
     EXPECT_TRUE(receiptImportMessage(result).startsWith(s("登録できなかった行が1件あります。")));
 }
+
+TEST_F(ReceiptImport, AnImportThatStopsTakesTheMonthsHeaderWithItsFirstRows) {
+    QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
+    for (int i = 1; i <= 12; ++i) {
+        lines.append(reLine(s("1112"), s("202406"), s("患者"), QString::number(5000 + i)));
+        lines.append(s("SY,2500015,20180401,1,,,01,"));
+        lines.append(s("SI,13,1,113000010,,100,1,"));
+    }
+    const QString path = writeReceiptFile(QStringLiteral("twelve.UKE"), lines);
+    ReceiptImportResult result = import(path, 3);
+    ASSERT_TRUE(result.headerWritten);
+    ASSERT_EQ(headers().size(), 1);
+
+    // A second import of the month stops after two transactions: the
+    // header that described the earlier import is gone with the first
+    // transaction, so the month is not listed as imported.
+    int headersAfterFirstBatch = -1;
+    result = import(path, 3, [this, &headersAfterFirstBatch](int receipts) {
+        if (receipts == 5)
+            headersAfterFirstBatch = int(headers().size());
+        if (receipts == 8)
+            dataModule.CloseDB();
+    });
+    EXPECT_EQ(headersAfterFirstBatch, 0);
+    EXPECT_TRUE(result.databaseFailed);
+    EXPECT_EQ(result.committedReceipts, 6);
+    dataModule.LoginDB();
+    EXPECT_TRUE(headers().isEmpty());
+
+    // Imported again to its end, the month has its header back.
+    result = import(path, 3);
+    EXPECT_TRUE(result.headerWritten);
+    EXPECT_EQ(headers().size(), 1);
+}
+
+TEST_F(ReceiptImport, AMasterFailureWhileReadingStopsWithHowFarItGot) {
+    QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
+    for (int i = 1; i <= 10; ++i) {
+        lines.append(reLine(s("1112"), s("202406"), s("患者"), QString::number(6000 + i)));
+        // From the seventh receipt on a disease the import has not looked
+        // up yet.
+        lines.append(i < 7 ? s("SY,2500015,20180401,1,,,01,") : s("SY,8840107,20180401,1,,,01,"));
+        lines.append(s("SI,13,1,113000010,,100,1,"));
+    }
+    const QString path = writeReceiptFile(QStringLiteral("master.UKE"), lines);
+    // The master database goes away while the fifth receipt is read.
+    const ReceiptImportResult result = import(path, 3, [this](int receipts) {
+        if (receipts == 5)
+            dataModule.CloseDB2();
+    });
+    EXPECT_TRUE(result.opened);
+    EXPECT_TRUE(result.databaseFailed);
+    EXPECT_FALSE(result.headerWritten);
+    EXPECT_EQ(result.committedReceipts, 6);
+    EXPECT_EQ(result.committedLine, 19);
+    EXPECT_EQ(knjRows(s("202406")).size(), 6);
+    const QString message = receiptImportMessage(result);
+    EXPECT_TRUE(message.contains(s("6件目のレセプトまで（ファイルの19行目まで）"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(s("マスターデータベースを読めません"))) << message.toStdString();
+    dataModule.LoginDB2();
+}

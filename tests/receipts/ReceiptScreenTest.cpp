@@ -299,3 +299,21 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
     for (const char* expected : {"年間集計", "取込なし1か", "合計", "5,500", "-800", "R06.04", "R06.05"})
         EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
 }
+
+TEST_F(ReceiptScreens, AMasterFailureDuringTheImportIsReportedAndTheCursorRestored) {
+    FileDialog::setNextAnswer(writeReceiptFile(s("month.UKE"), monthLines()));
+    TfrmReceIchiran screen(access);
+    screen.IchiranSet();
+    // The master database is gone before the first disease is looked up.
+    dataModule.CloseDB2();
+    const Qt::CursorShape before = screen.cursor().shape();
+    child<QPushButton>(screen, "btnSelect").click();
+    EXPECT_EQ(screen.cursor().shape(), before);
+    EXPECT_NE(screen.cursor().shape(), Qt::WaitCursor);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(s("\n")).toStdString();
+    const QString shown = messages.texts().first();
+    EXPECT_TRUE(shown.contains(s("0件目のレセプトまで"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(s("マスターデータベースを読めません"))) << shown.toStdString();
+    EXPECT_EQ(screen.grid().rowCount(), 0);
+    dataModule.LoginDB2();
+}

@@ -4,7 +4,9 @@
 #include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
 
+#include <QFile>
 #include <QStringEncoder>
+#include <gtest/gtest.h>
 
 namespace tesmarin::test {
 
@@ -26,6 +28,32 @@ QString reLine(const QString& type, const QString& month, const QString& name, c
     fields[13] = chartNo;
     fields[36] = QStringLiteral("カナ");
     return fields.join(QLatin1Char(','));
+}
+
+void writeGeneratedMonth(const QString& path, int receipts) {
+    static const char* const mainDiseases[] = {"2500015", "8840107", "8844446"};
+    QStringList lines = {QStringLiteral("IR,1,13,1,1234567,,") + QString::fromUtf8("さくら内科") +
+                         QStringLiteral(",202407,00,03-0000-0000")};
+    for (int i = 0; i < receipts; ++i) {
+        const int patient = i >= 600 && i % 97 == 0 ? i - 550 : i;
+        const QString chartNo = QStringLiteral("%1").arg(300000 + patient, 8, 10, QLatin1Char('0'));
+        lines.append(reLine(QStringLiteral("1112"), QStringLiteral("202406"),
+                            QString::fromUtf8("受診者　%1").arg(i), chartNo,
+                            QStringLiteral("19%1%2%3")
+                                .arg(30 + i % 60)
+                                .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                            1 + i % 2));
+        lines.append(QStringLiteral("HO,06130012,1,2,1,%1,,,").arg(500 + i % 900));
+        lines.append(QStringLiteral("SY,%1,20180401,1,,,01,").arg(QLatin1String(mainDiseases[i % 3])));
+        lines.append(QStringLiteral("SY,%1,20180401,1,,,,").arg(QLatin1String(mainDiseases[(i + 1) % 3])));
+        lines.append(QStringLiteral("SI,13,1,113000010,,%1,1,").arg(100 + i % 200));
+    }
+    lines.append(QStringLiteral("GO,%1,12345678,99").arg(receipts));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    file.write(cp932(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
 ReceiptDatabaseTest::ReceiptDatabaseTest() {

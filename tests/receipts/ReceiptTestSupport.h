@@ -45,4 +45,13 @@ QString reLine(const QString& type, const QString& month, const QString& name, c
 // Splits a CSV line with double-quoted fields (a doubled quote inside).
 QStringList csvFields(const QString& line);
 
+// Writes a month's receipt file (claim July 2024, treatment June 2024) of
+// `receipts` receipts, every one a target: a lifestyle disease (2500015,
+// 8840107 or 8844446, whose kinds the test's master must give) as the main
+// disease, another beside it, a management line. Every 97th receipt from
+// the 600th on repeats the patient of a receipt 550 places earlier with
+// other values, so the later receipt's values must win across the import's
+// transactions.
+void writeGeneratedMonth(const QString& path, int receipts);
+
 } // namespace tesmarin::test

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Messenger.h"
 #include "db/FBDataAccess.h"
+#include "db/NumberedRows.h"
 #include "db/TableDefinitions.h"
 #include "plan/PlanWidgets.h"
 #include "plan/shared/PlanSaver.h"
@@ -108,13 +109,19 @@ void TfrmDct::Button1Click() {
     }
     const QDateTime now = Clock::now();
     TDoctor doctor;
-    doctor.DR_CD = m_access.IFGetMaxDoctor() + 1;
     doctor.DR_NM = name;
     doctor.KBN = 1;
     doctor.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
     doctor.RTIME = now.toString(QStringLiteral("HHmmss"));
-    if (m_access.IFInsDoctor(doctor))
+    // The code is taken inside the unit that adds the doctor.
+    const BoundedWriteEnd added = addNumberedDoctor(m_access, doctor, false);
+    if (added.committed())
         messenger().show(confirmTitle(), QStringLiteral("登録完了しました。"), MessageIcon::Question);
+    else
+        messenger().show(confirmTitle(),
+                         QStringLiteral("登録できませんでした。\n理由: ") +
+                             numberedRowFailure(QStringLiteral("医師登録 ") + name, added),
+                         MessageIcon::Warning);
     DataSet();
 }
 

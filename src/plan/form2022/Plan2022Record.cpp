@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "db/FBDataAccess.h"
+#include "db/NumberedRows.h"
 #include "plan/shared/PlanGuidanceColumns.h"
 
 namespace tesmarin {
@@ -91,13 +92,12 @@ QString nameFromFieldOrList(const QString& field, const QString& listText) {
 
 Result savePlan2022(TFBDataAccess& access, TTESMARIN& record) {
     const QDateTime now = Clock::now();
-    record.CNT = access.IFGetMaxTesmarin(record.PATIENT_NO) + 1;
     record.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
     record.RTIME = now.toString(QStringLiteral("HHmmss"));
-    SqlConnection& connection = access.connection();
-    if (!connection.inTransaction(
-            [&] { return access.IFSaveTesmarin(record) && access.IFUpdPatient(record.PATIENT_NO); }))
-        return Result::failure(connection.lastError());
+    // The serial (CNT) is taken inside the unit that stores the plan.
+    const BoundedWriteEnd saved = saveNumberedPlan(access, record, QString(), std::nullopt);
+    if (!saved.committed())
+        return Result::failure(numberedRowFailure(QStringLiteral("計画書登録 ") + record.PATIENT_NO, saved));
     return {};
 }
 

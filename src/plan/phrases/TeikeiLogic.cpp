@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
+#include "db/NumberedRows.h"
 
 namespace tesmarin {
 
@@ -126,17 +127,25 @@ QString stampTime(const QDateTime& now) {
     return now.toString(QStringLiteral("HHmmss"));
 }
 
-TTeikei2024 newTeikei2024(TFBDataAccess& access, int kind, int subject, const QString& text,
-                          const QDateTime& now) {
+namespace {
+// A new phrase of the user without its number.
+TTeikei2024 teikei2024Row(int kind, int subject, const QString& text, const QDateTime& now) {
     TTeikei2024 phrase;
     phrase.TK_KBN = kind + 1;
     phrase.TK_KBN2 = subject;
-    phrase.TK_CD = access.IFGetMaxTeikei2024(phrase.TK_KBN, phrase.TK_KBN2) + 1;
-    GetNum(phrase.TK_CD, phrase.NUM);
     phrase.NAIYO = text.trimmed();
     phrase.UKBN = 1;
     phrase.RDATE = stampDate(now);
     phrase.RTIME = stampTime(now);
+    return phrase;
+}
+} // namespace
+
+TTeikei2024 newTeikei2024(TFBDataAccess& access, int kind, int subject, const QString& text,
+                          const QDateTime& now) {
+    TTeikei2024 phrase = teikei2024Row(kind, subject, text, now);
+    phrase.TK_CD = access.IFGetMaxTeikei2024(phrase.TK_KBN, phrase.TK_KBN2) + 1;
+    GetNum(phrase.TK_CD, phrase.NUM);
     return phrase;
 }
 
@@ -239,7 +248,12 @@ public:
 
     bool add(int kind, int subjectIndex, const QString& text) override {
         const QString code = teikei2022Code(kind, subjectIndex);
-        return m_access.IFInsTeikei(newTeikei2022(m_access, code, text, Clock::now()));
+        // The number is taken inside the unit that adds the phrase.
+        TTeikei phrase = teikei2022Row(code, 0, text, Clock::now());
+        const BoundedWriteEnd added = addNumberedTeikei(m_access, phrase);
+        if (!added.committed())
+            numberedRowFailure(QStringLiteral("定型文登録 ") + code, added);
+        return added.committed();
     }
 
     bool hasKey(const QStringList& key) const override {
@@ -285,7 +299,15 @@ public:
 
     bool add(int kind, int subjectIndex, const QString& text) override {
         const int subject = teikei2024SubjectOf(teikei2024SubjectChoices(kind).value(subjectIndex));
-        return m_access.IFInsTeikei2024(newTeikei2024(m_access, kind, subject, text, Clock::now()));
+        // The number, and the label that follows from it, are taken inside
+        // the unit that adds the phrase.
+        TTeikei2024 phrase = teikei2024Row(kind, subject, text, Clock::now());
+        const BoundedWriteEnd added = addNumberedTeikei2024(
+            m_access, phrase, [](TTeikei2024& numbered) { GetNum(numbered.TK_CD, numbered.NUM); });
+        if (!added.committed())
+            numberedRowFailure(QStringLiteral("定型文登録 %1-%2").arg(phrase.TK_KBN).arg(phrase.TK_KBN2),
+                               added);
+        return added.committed();
     }
 
     bool hasKey(const QStringList& key) const override {

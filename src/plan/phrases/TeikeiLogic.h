@@ -51,7 +51,9 @@ using TeikeiRows = QList<TeikeiRow>;
 QList<TeikeiRows> sortTeikei2024(const TTeikei2024List& phrases);
 
 // The row that "追加" stores: the next number of (kind + 1, subject),
-// NUM = its circled number, UKBN 1, stamped now.
+// NUM = its circled number, UKBN 1, stamped now. The store itself takes the
+// number again inside the unit that adds the phrase (addNumberedTeikei2024),
+// so a phrase another workstation adds meanwhile keeps its own.
 TTeikei2024 newTeikei2024(TFBDataAccess& access, int kind, int subject, const QString& text,
                           const QDateTime& now);
 
@@ -84,7 +86,8 @@ using Teikei2022Rows = QList<TTeikei>;
 QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind);
 
 // The row that "追加" stores for the 2022 form: the next number of the
-// category (1001 for an empty one), stamped now.
+// category (1001 for an empty one), stamped now; numbered again by the
+// store inside the unit that adds it (addNumberedTeikei).
 TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now);
 
 // The 2022 phrase row of a category and number (a new phrase's, or the one

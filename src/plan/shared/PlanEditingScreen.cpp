@@ -35,7 +35,10 @@ void PlanEditingScreen::OpenPlan(const QString& pstPatient_No, const QString& ps
 }
 
 void PlanEditingScreen::SaveDctr(const QString& name, int kind) {
-    PlanSaver(m_access).SaveDctr(name, kind);
+    // The plan is saved all the same; the name is offered again next time.
+    const Result added = PlanSaver(m_access).SaveDctr(name, kind);
+    if (!added)
+        messenger().show(warningTitle(), added.error(), MessageIcon::Warning);
 }
 
 void PlanEditingScreen::showToday() {

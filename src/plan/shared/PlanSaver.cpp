@@ -5,32 +5,23 @@
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
+#include "db/NumberedRows.h"
 #include "plan/shared/PlanRules.h"
 
 namespace tesmarin {
 
 Result PlanSaver::Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked) {
     const QDateTime now = Clock::now();
-    record.CNT = m_access.IFGetMaxTesmarin(record.PATIENT_NO) + 1;
     record.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
     record.RTIME = now.toString(QStringLiteral("HHmmss"));
     record.COUNT = count;
 
-    SqlConnection& connection = m_access.connection();
-    const bool saved = connection.inTransaction([&] {
-        if (!m_access.IFSaveTesmarin(record) || !m_access.IFUpdPatient(record.PATIENT_NO))
-            return false;
-        if (record.KDATE != workingCopyDate()) {
-            TTESMARIN workingCopy;
-            workingCopy.PATIENT_NO = record.PATIENT_NO;
-            workingCopy.KDATE = workingCopyDate();
-            if (!m_access.IFDelTesmarin(workingCopy))
-                return false;
-        }
-        return m_access.IFUpdPatient2(record.PATIENT_NO, mainDisease);
-    });
-    if (!saved)
-        return Result::failure(connection.lastError());
+    // The serial (CNT) is taken inside the unit that stores the plan, so two
+    // workstations saving plans of one patient at once number them apart.
+    const QString workingCopy = record.KDATE != workingCopyDate() ? workingCopyDate() : QString();
+    const BoundedWriteEnd saved = saveNumberedPlan(m_access, record, workingCopy, mainDisease);
+    if (!saved.committed())
+        return Result::failure(numberedRowFailure(QStringLiteral("計画書登録 ") + record.PATIENT_NO, saved));
 
     Result result;
     rememberSetting(result, settings::param::PDF2, pdfTicked);
@@ -78,18 +69,23 @@ QString replacePlanQuestion() {
     return QStringLiteral("同じ作成日の計画書があります。置き換えますか？");
 }
 
-void PlanSaver::SaveDctr(const QString& name, int kind) {
+Result PlanSaver::SaveDctr(const QString& name, int kind) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || m_access.IFChkDoctor(trimmed))
-        return;
+        return {};
     const QDateTime now = Clock::now();
     TDoctor doctor;
-    doctor.DR_CD = m_access.IFGetMaxDoctor() + 1;
     doctor.DR_NM = trimmed;
     doctor.KBN = kind;
     doctor.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
     doctor.RTIME = now.toString(QStringLiteral("HHmmss"));
-    m_access.IFInsDoctor(doctor);
+    // Another workstation may add the same name at the same moment: the name
+    // is looked for again inside the unit that adds it.
+    const BoundedWriteEnd added = addNumberedDoctor(m_access, doctor, true);
+    if (!added.committed())
+        return Result::failure(QStringLiteral("医師名を登録できません: ") +
+                               numberedRowFailure(QStringLiteral("医師登録 ") + trimmed, added));
+    return {};
 }
 
 bool isOfferedDoctor(const TDoctor& row) {

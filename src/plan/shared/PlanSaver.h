@@ -19,11 +19,13 @@ public:
     explicit PlanSaver(TFBDataAccess& access) : m_access(access) {}
 
     // Stores the record the screen filled:
-    // 1. CNT = the patient's highest CNT + 1, RDATE/RTIME = now, COUNT = count;
-    // 2. in one unit: replaces the row of (PATIENT_NO, KDATE), marks the
-    //    patient as having a plan, deletes the patient's working copy when
-    //    the plan is dated and stores the main disease on the patient; a
-    //    failing step leaves the database as it was;
+    // 1. RDATE/RTIME = now, COUNT = count;
+    // 2. in one unit (saveNumberedPlan): marks the patient as having a plan,
+    //    sets CNT to the patient's highest CNT + 1, replaces the row of
+    //    (PATIENT_NO, KDATE), deletes the patient's working copy when the
+    //    plan is dated and stores the main disease on the patient; a failing
+    //    step leaves the database as it was, and a unit that meets another
+    //    workstation's save is tried again;
     // 3. PARAM/PDF2 = "1" when the PDF box is ticked, else empty.
     // A failure carries the database's reason (it is in the log as well). A
     // settings file that cannot be written does not undo the save: it comes
@@ -31,8 +33,9 @@ public:
     Result Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked);
 
     // Registers a name in the doctor table (kind 1 doctor, 2 staff) unless it
-    // is empty or already there.
-    void SaveDctr(const QString& name, int kind);
+    // is empty or already there (also when another workstation adds it at
+    // the same moment). A failure carries the reason.
+    Result SaveDctr(const QString& name, int kind);
 
 private:
     TFBDataAccess& m_access;

@@ -1,0 +1,58 @@
+#pragma once
+
+// New rows of the clinic database whose key is a number "the highest + 1":
+// a plan's save serial (CNT), a doctor (DR_CD), a template phrase (TK_CD).
+//
+// The number is taken inside the unit that inserts the row (a
+// BoundedWaitTransaction, read committed, so it sees what other
+// workstations committed a moment ago), and the unit is tried again when
+// another workstation stored the same number in the meantime (a duplicate
+// key) or holds the rows (writeWithRetries): two workstations adding at
+// once both end with their row stored under different numbers. Nothing is
+// stored unless the whole unit is.
+
+#include "db/BoundedWaitTransaction.h"
+#include "db/ClinicRecords.h"
+#include "db/Records.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace tesmarin {
+
+class TFBDataAccess;
+
+// Stores a new plan as one unit: marks the patient as having a plan (its
+// row, taken first, makes two workstations saving plans of one patient wait
+// for each other, so they number their plans one after the other), sets CNT
+// to the patient's highest + 1, replaces the row of (PATIENT_NO, KDATE),
+// deletes the patient's plan of removedKDate when it is not empty (the
+// working copy), and stores the main disease when one is given. record.CNT
+// holds the number stored.
+BoundedWriteEnd saveNumberedPlan(TFBDataAccess& clinic, TTESMARIN& record, const QString& removedKDate,
+                                 std::optional<int> mainDisease);
+
+// Adds a doctor under the highest DR_CD + 1. With onlyWhenNew a name that
+// is stored already (another workstation may have added it a moment ago)
+// is left as it is and `added` is false.
+BoundedWriteEnd addNumberedDoctor(TFBDataAccess& clinic, TDoctor& doctor, bool onlyWhenNew,
+                                  bool* added = nullptr);
+
+// Adds a 2022 phrase under the highest TK_CD of its category + 1 (an empty
+// category starts at 1001).
+BoundedWriteEnd addNumberedTeikei(TFBDataAccess& clinic, TTeikei& phrase);
+
+// Adds a 2024/2026 phrase under the highest TK_CD of its (kind, subject)
+// pair + 1 (starting at 1); `numbered` fills what depends on the number
+// (its label) before the insert.
+BoundedWriteEnd addNumberedTeikei2024(TFBDataAccess& clinic, TTeikei2024& phrase,
+                                      const std::function<void(TTeikei2024&)>& numbered);
+
+// What the user is told when such a unit did not store its row: the
+// Japanese reason of a conflict that outlasted every attempt, the engine's
+// text of another failure. The engine's text goes to Log/SYSTEM.log under
+// `context`.
+QString numberedRowFailure(const QString& context, const BoundedWriteEnd& end);
+
+} // namespace tesmarin
