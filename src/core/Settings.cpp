@@ -3,8 +3,8 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
-#include "core/SystemCodePage.h"
 #include "core/SaveFileCommit.h"
+#include "core/SystemCodePage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "db/EmbeddedEngine.h"
 
-#include "core/ProgramFolder.h"
 #include "core/ProcessSafety.h"
+#include "core/ProgramFolder.h"
 #include "core/SaveFileCommit.h"
 
 #include <QDir>
