@@ -208,6 +208,12 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
             << (result.written - result.replaced) << " 件 + 置換 " << result.replaced << " 件 + 対象外 "
             << result.leftOut << " 行 + 読み飛ばし " << result.skipped << " 行)" << Qt::endl;
         return 0;
+    } catch (const FileError& caught) {
+        // The settings file or another file of the program folder could not
+        // be written (a full disk): not the database's fault.
+        err << caught.message() << Qt::endl;
+        err << "中断: ファイルに書き込めないため、登録を途中で中止しました" << Qt::endl;
+        return 1;
     } catch (const TesmarinError& caught) {
         err << caught.message() << Qt::endl;
         err << "中断: データベースのエラーのため、登録を途中で中止しました" << Qt::endl;

@@ -315,6 +315,12 @@ qsizetype findKey(const IniDocument& document, qsizetype header, const QString& 
 }
 
 QString fileErrorText(const QString& file, const QString& reason) {
+    // A full disk is named in words the clinic reads, the system's own text beside it.
+    if (reason.contains(QLatin1String("No space left"), Qt::CaseInsensitive) ||
+        reason.contains(QLatin1String("Disk quota"), Qt::CaseInsensitive))
+        return QStringLiteral(
+                   "ファイル %1 に書き込めません。ディスクの空きがないか、ディスクに書き込めません（%2）")
+            .arg(file, reason);
     return QStringLiteral("ファイル %1 に書き込めません（%2）").arg(file, reason);
 }
 

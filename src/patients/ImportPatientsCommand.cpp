@@ -41,6 +41,12 @@ int importPatientsCommand(const QStringList& arguments, QTextStream& out, QTextS
         out << "取込完了: レセプト " << result.receipts << " 件、読み飛ばし " << result.skipped
             << " 件、登録できず " << result.refused << " 件" << Qt::endl;
         return 0;
+    } catch (const FileError& error) {
+        // The settings file or another file of the program folder could not
+        // be written (a full disk): not the database's fault.
+        err << error.message() << Qt::endl;
+        err << "中断: ファイルに書き込めないため、取込を途中で中止しました" << Qt::endl;
+        return 1;
     } catch (const TesmarinError& error) {
         err << error.message() << Qt::endl;
         err << "中断: データベースのエラーのため、取込を途中で中止しました" << Qt::endl;

@@ -69,6 +69,12 @@ int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextS
         out << "取込完了: 読込レセプト " << result.receipts << " 件、登録した対象レセプト " << result.targets
             << " 件、" << skipped << Qt::endl;
         return 0;
+    } catch (const FileError& error) {
+        // The settings file or another file of the program folder could not
+        // be written (a full disk): not the database's fault.
+        err << error.message() << Qt::endl;
+        err << "中断: ファイルに書き込めないため、取込を途中で中止しました" << Qt::endl;
+        return 1;
     } catch (const TesmarinError& error) {
         err << error.message() << Qt::endl;
         err << "中断: データベースのエラーのため、取込を途中で中止しました" << Qt::endl;

@@ -82,7 +82,8 @@ TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
     }
     // Nothing was written beside or above the PDF folder.
     EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList());
-    EXPECT_EQ(filesIn(m_folder.path()), QStringList{QStringLiteral("user.ini")});
+    EXPECT_EQ(filesIn(m_folder.path()),
+              (QStringList{QStringLiteral("user.ini"), QStringLiteral("user.ini.lock")}));
 }
 
 TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
@@ -96,7 +97,8 @@ TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no such folder"))));
     TfrmPrint3 form2026;
     EXPECT_FALSE(form2026.PrintSet_Keizoku(plan, 1, 0, 1, 1, 0, 1));
-    EXPECT_EQ(filesIn(m_folder.path()), QStringList{QStringLiteral("user.ini")});
+    EXPECT_EQ(filesIn(m_folder.path()),
+              (QStringList{QStringLiteral("user.ini"), QStringLiteral("user.ini.lock")}));
 }
 
 TEST_F(PrintForms, PreviewModeIgnoresThePdfRequest) {
@@ -115,7 +117,8 @@ TEST_F(PrintForms, PreviewModeIgnoresThePdfRequest) {
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(form.lastJob().previewed);
     EXPECT_TRUE(form.lastPdfPath().isEmpty());
-    EXPECT_EQ(filesIn(m_folder.path()), QStringList{QStringLiteral("user.ini")});
+    EXPECT_EQ(filesIn(m_folder.path()),
+              (QStringList{QStringLiteral("user.ini"), QStringLiteral("user.ini.lock")}));
 }
 
 TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
