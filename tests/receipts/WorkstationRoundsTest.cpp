@@ -225,16 +225,12 @@ protected:
                 SCOPED_TRACE(
                     QStringLiteral("workstation %1 %2").arg(run.workstation).arg(run.command).toStdString());
                 ASSERT_TRUE(run.finished) << run.output.toStdString();
-                if (run.command == QLatin1String("backup")) {
-                    // Concurrent back-ups of one database are the back-up's
-                    // own matter: counted and shown, not judged here.
-                    if (run.exitCode != 0) {
-                        ++failedBackups;
-                        std::printf("  backup of workstation %d failed: %s\n", run.workstation,
-                                    qPrintable(run.output.trimmed().split(QLatin1Char('\n')).last()));
-                    }
-                    continue;
+                if (run.command == QLatin1String("backup") && run.exitCode != 0) {
+                    ++failedBackups;
+                    std::printf("  backup of workstation %d failed: %s\n", run.workstation,
+                                qPrintable(run.output.trimmed().split(QLatin1Char('\n')).last()));
                 }
+                // Back-ups of one database at once take turns: every one ends well.
                 EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
                 if (isImport(run.command)) {
                     ++imports;
@@ -270,9 +266,9 @@ protected:
         std::printf(
             "%d rounds, %d receipts, %lld workstations: %d imports, all exit 0: %s; longest import "
             "%.1f s (bounded wait %d s); longest round %.1f s; one receipt and one patient import alone "
-            "%.1f s\n",
+            "%.1f s; failed back-ups %d\n",
             rounds, receipts, static_cast<long long>(homes.size()), imports, HasFailure() ? "no" : "yes",
-            longestImport, receiptFileImportWaitSeconds, longestRound, aloneSeconds);
+            longestImport, receiptFileImportWaitSeconds, longestRound, aloneSeconds, failedBackups);
         std::fflush(stdout);
         for (const QString& home : homes) {
             const QString log = QDir(home).filePath(QStringLiteral("Log/SYSTEM.log"));
