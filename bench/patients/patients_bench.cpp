@@ -7,6 +7,7 @@
 //   and a procedure line each): KnjDataSave against the bare inserts of the
 //   same 10,000 patients with one prepared statement in one transaction.
 
+#include "BenchProgramFolder.h"
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
@@ -35,30 +36,15 @@ namespace {
 constexpr int listedPatients = 50000;
 constexpr int importedReceipts = 10000;
 
-class BenchFolder {
+class BenchFolder : public BenchProgramFolder {
 public:
     BenchFolder() {
-        if (!m_dir.isValid())
-            qFatal("cannot create a temporary folder");
-        ProgramFolder::setPath(m_dir.path());
-        const InstallationReport report = installProgramFolder();
-        if (!report.ok())
-            qFatal("installation failed: %s", qPrintable(report.error));
-        access = std::make_unique<SharedAccess>(dataModule);
-        access->setUp();
         TByomei disease;
         disease.BYOMEICD = QStringLiteral("2500015");
         disease.KBN = QStringLiteral("1");
         disease.SSKBN = 1;
         access->master()->IFInsByomei(disease);
     }
-    QString filePath(const QString& name) const { return m_dir.filePath(name); }
-
-    TDataModule1 dataModule;
-    std::unique_ptr<SharedAccess> access;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 BenchFolder& folder() {

@@ -7,6 +7,7 @@
 // against inserting the same 10,000 PATIENT and 10,000 KNJINF rows with one
 // prepared statement each in one transaction.
 
+#include "BenchProgramFolder.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFileReader.h"
 #include "db/DataModule.h"
@@ -34,17 +35,9 @@ namespace {
 
 constexpr int importedReceipts = 10000;
 
-class BenchFolder {
+class BenchFolder : public BenchProgramFolder {
 public:
     BenchFolder() {
-        if (!m_dir.isValid())
-            qFatal("cannot create a temporary folder");
-        ProgramFolder::setPath(m_dir.path());
-        const InstallationReport report = installProgramFolder();
-        if (!report.ok())
-            qFatal("installation failed: %s", qPrintable(report.error));
-        access = std::make_unique<SharedAccess>(dataModule);
-        access->setUp();
         for (const auto& [code, kind] :
              {std::pair{"2500015", 1}, std::pair{"8840107", 2}, std::pair{"8844446", 3}}) {
             TByomei disease;
@@ -54,13 +47,6 @@ public:
             access->master()->IFInsByomei(disease);
         }
     }
-    QString filePath(const QString& name) const { return m_dir.filePath(name); }
-
-    TDataModule1 dataModule;
-    std::unique_ptr<SharedAccess> access;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 BenchFolder& folder() {

@@ -6,6 +6,7 @@
 // prints one line per iteration:
 //   summary 12 x 10000: S ms, bare query: B ms, ratio summary/bare: X.XX
 
+#include "BenchProgramFolder.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
@@ -35,22 +36,9 @@ QString monthAt(int index) {
     return QStringLiteral("2024%1").arg(index + 1, 2, 10, QLatin1Char('0'));
 }
 
-class YearBenchFolder {
+class YearBenchFolder : public BenchProgramFolder {
 public:
-    YearBenchFolder() {
-        if (!m_dir.isValid())
-            qFatal("cannot create a temporary folder");
-        ProgramFolder::setPath(m_dir.path());
-        const InstallationReport report = installProgramFolder();
-        if (!report.ok())
-            qFatal("installation failed: %s", qPrintable(report.error));
-        access = std::make_unique<SharedAccess>(dataModule);
-        access->setUp();
-        fill();
-    }
-
-    TDataModule1 dataModule;
-    std::unique_ptr<SharedAccess> access;
+    YearBenchFolder() { fill(); }
 
 private:
     // Twelve months of receipts: patients 0 … 14,999, each month a window of
@@ -105,8 +93,6 @@ private:
                 qFatal("a header could not be stored");
         }
     }
-
-    QTemporaryDir m_dir;
 };
 
 // One bare query over the same rows and columns, every value read.
