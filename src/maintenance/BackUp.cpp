@@ -126,6 +126,13 @@ BackupReport runBackup(const QString& label, int kind) {
         for (const QString& note : notes.repaired)
             writeLog(logPath, label + QStringLiteral(":") + note);
         report.databaseCopied = report.databaseError.isEmpty();
+        if (report.databaseError == copyStoppedReason()) {
+            // Nothing of this back-up is kept: the other copies are not made.
+            report.cancelled = true;
+            writeLog(logPath, label + QStringLiteral(":") + quote + databaseName + quote +
+                                  QStringLiteral("のバックアップを中止しました"));
+            return report;
+        }
         if (report.databaseCopied) {
             report.written.append(folder.filePath(databaseName));
             writeLog(logPath, label + QStringLiteral(":") + quote + databaseName + quote +
@@ -164,6 +171,10 @@ BackupReport runBackup(const QString& label, int kind) {
 
     report.ok = report.databaseCopied || (report.databaseElsewhere && otherCopy);
     return report;
+}
+
+QString backupStoppedMessage() {
+    return QStringLiteral("バックアップを中止しました。\nバックアップファイルは作成していません。");
 }
 
 bool BackUpPro(const QString& label, int kind) {

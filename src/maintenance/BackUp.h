@@ -44,14 +44,22 @@ struct BackupReport {
     QString databaseError;          // why the database copy failed
     QStringList written;            // every file written
     bool ok = false;
+    // Stopped on request (WorkControl::ofThisThread) while the database was
+    // copied: no back-up file of this stamp was written, the database is
+    // out of backup mode, and the other copies were not made.
+    bool cancelled = false;
 };
+
+// What the screen says when a back-up was stopped on request.
+QString backupStoppedMessage();
 
 // Makes one back-up (BackUpPro): the clinic database, the settings file, the
 // program and the updater, each into the back-up folder, with a line in
 // Log/Backup.log for every copy made. The result is a success when the
 // database file was copied (a copy that opened and was read back), or, when
 // the database lives on another computer and cannot be copied from here,
-// when at least one of the other copies was made.
+// when at least one of the other copies was made. The database copy may be
+// stopped on request of the work running on this thread (see cancelled).
 BackupReport runBackup(const QString& label, int kind);
 bool BackUpPro(const QString& label, int kind);
 

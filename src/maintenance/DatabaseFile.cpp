@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/WorkControl.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
 #include "db/FirebirdDatabase.h"
@@ -286,8 +287,42 @@ QString clearCopiedBackupMode(const QString& path) {
     return QString();
 }
 
+namespace {
+
+QString copyFile(const QString& source, const QString& destination, const std::function<void()>& afterChunk,
+                 CopyAccess access, WorkControl* control);
+
+} // namespace
+
+QString copyStoppedReason() {
+    return QStringLiteral("中止しました");
+}
+
+bool stopRequestedOnThisThread() {
+    const WorkControl* control = WorkControl::ofThisThread();
+    return control != nullptr && control->cancelRequested();
+}
+
 QString copyToFile(const QString& source, const QString& destination, const std::function<void()>& afterChunk,
                    CopyAccess access) {
+    return copyFile(source, destination, afterChunk, access, nullptr);
+}
+
+QString copyToFileOrStop(const QString& source, const QString& destination,
+                         const std::function<void()>& afterChunk, CopyAccess access) {
+    WorkControl* control = WorkControl::ofThisThread();
+    if (control != nullptr && control->cancelRequested())
+        return copyStoppedReason();
+    QString error = copyFile(source, destination, afterChunk, access, control);
+    if (error == copyStoppedReason())
+        QFile::remove(destination);
+    return error;
+}
+
+namespace {
+
+QString copyFile(const QString& source, const QString& destination, const std::function<void()>& afterChunk,
+                 CopyAccess access, WorkControl* control) {
     if (QFileInfo(source).isDir())
         return source + QStringLiteral(": フォルダです");
     QFile in(source);
@@ -306,6 +341,10 @@ QString copyToFile(const QString& source, const QString& destination, const std:
     if (access == CopyAccess::OwnerOnly && !out.setPermissions(ownerOnly))
         return destination + QStringLiteral(": ") + out.errorString();
     constexpr qint64 chunk = 1 << 20;
+    if (control != nullptr) {
+        control->setTotal((in.size() + chunk - 1) / chunk);
+        control->setDone(0);
+    }
     for (;;) {
         const QByteArray buffer = in.read(chunk);
         if (buffer.isEmpty()) {
@@ -317,11 +356,18 @@ QString copyToFile(const QString& source, const QString& destination, const std:
             return destination + QStringLiteral(": ") + out.errorString();
         if (afterChunk)
             afterChunk();
+        if (control != nullptr) {
+            control->addDone(1);
+            if (control->cancelRequested())
+                return copyStoppedReason();
+        }
     }
     if (!flushToDisk(out))
         return destination + QStringLiteral(": ") + out.errorString();
     return QString();
 }
+
+} // namespace
 
 QString renameReplacing(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
@@ -334,10 +380,11 @@ QString temporaryNameFor(const QString& target) {
 }
 
 QString copyFileReplacing(const QString& source, const QString& target, QString (*check)(const QString& path),
-                          CopyAccess access) {
+                          CopyAccess access, bool stoppable) {
     const QString temporary = temporaryNameFor(target);
     QFile::remove(temporary);
-    QString error = copyToFile(source, temporary, {}, access);
+    QString error = stoppable ? copyToFileOrStop(source, temporary, {}, access)
+                              : copyToFile(source, temporary, {}, access);
     if (error.isEmpty() && check)
         error = check(temporary);
     if (error.isEmpty())
@@ -397,7 +444,7 @@ QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& ta
         BackupModeGuard backupMode(connection);
         if (!backupMode.begin())
             return QStringLiteral("バックアップモードにできません: ") + connection.lastError();
-        error = copyToFile(database.localPath, temporary, afterChunk, access);
+        error = copyToFileOrStop(database.localPath, temporary, afterChunk, access);
         if (!backupMode.end() && error.isEmpty())
             error = QStringLiteral("バックアップモードを終了できません: ") + connection.lastError();
     }

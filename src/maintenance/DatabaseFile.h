@@ -46,6 +46,20 @@ enum class CopyAccess { Usual, OwnerOnly };
 QString copyToFile(const QString& source, const QString& destination,
                    const std::function<void()>& afterChunk = {}, CopyAccess access = CopyAccess::Usual);
 
+// The same copy, stopped when the work running on this thread is asked to
+// stop (WorkControl::ofThisThread): checked after every megabyte, it then
+// ends with copyStoppedReason() and the destination is removed. The work
+// control's count follows the megabytes copied (the total is the source's
+// size in megabytes). For copies that may be abandoned without harm only.
+QString copyToFileOrStop(const QString& source, const QString& destination,
+                         const std::function<void()>& afterChunk = {}, CopyAccess access = CopyAccess::Usual);
+
+// The reason a stoppable copy gives when it was stopped on request.
+QString copyStoppedReason();
+
+// True when the work running on this thread was asked to stop.
+bool stopRequestedOnThisThread();
+
 // Renames a file over another in one step (both in the same file system):
 // the destination is either the old file or the new one, never missing.
 QString renameReplacing(const QString& from, const QString& to);
@@ -58,9 +72,11 @@ QString temporaryNameFor(const QString& target);
 // either the old file or the complete new one. Empty on success, otherwise
 // the reason. check, when given, runs on the temporary file before the
 // rename; a non-empty result abandons the copy with that reason.
+// stoppable: the copy ends with copyStoppedReason() when the work of this
+// thread is asked to stop (copyToFileOrStop); the target stays as it was.
 QString copyFileReplacing(const QString& source, const QString& target,
                           QString (*check)(const QString& path) = nullptr,
-                          CopyAccess access = CopyAccess::Usual);
+                          CopyAccess access = CopyAccess::Usual, bool stoppable = false);
 
 // True when the file looks like a whole database file: a Firebird header
 // page of a known format and a size that is a whole number of its pages, at
@@ -78,7 +94,9 @@ struct DatabaseCopyNotes {
 // of the copy, so the engine writes its changes into a delta file and the
 // file being copied does not change; the copy is then marked normal and
 // opened and read before it replaces the target. The backup mode is ended on
-// every path that began it.
+// every path that began it. The copy of the file is stoppable
+// (copyToFileOrStop): a stop request ends it with copyStoppedReason(), the
+// database out of backup mode and no file left behind.
 //
 // One copy of a database runs at a time: the copy holds an exclusive lock on
 // "<database>.backup.lock" beside the database file (which records its

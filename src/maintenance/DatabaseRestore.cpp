@@ -132,11 +132,17 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
     // final step is a rename within one folder.
     const QString incoming = temporaryNameFor(target);
     QFile::remove(incoming);
-    QString error = copyToFile(backup, incoming);
+    QString error = copyToFileOrStop(backup, incoming);
     if (error.isEmpty())
         error = clearCopiedBackupMode(incoming);
     if (error.isEmpty())
         error = checkDatabaseFile(incoming);
+    if (error.isEmpty() && stopRequestedOnThisThread())
+        error = copyStoppedReason();
+    if (error == copyStoppedReason()) {
+        QFile::remove(incoming);
+        return cancelled();
+    }
     if (!error.isEmpty()) {
         QFile::remove(incoming);
         return stop(QStringLiteral("バックアップデータを開けません: ") + backup + QStringLiteral("\n") +
@@ -168,7 +174,11 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
         ProgramFolder::makePrivateFolder(folder);
         const QString kept = QDir(folder).filePath(replacedDatabasePrefix() + backupTimeStamp(Clock::now()) +
                                                    QStringLiteral(".FDB"));
-        error = copyFileReplacing(target, kept, nullptr, CopyAccess::OwnerOnly);
+        error = copyFileReplacing(target, kept, nullptr, CopyAccess::OwnerOnly, true);
+        if (error == copyStoppedReason()) {
+            QFile::remove(incoming);
+            return cancelled();
+        }
         if (error.isEmpty() && QFileInfo(kept).size() != QFileInfo(target).size())
             error = QStringLiteral("コピーの大きさが元のファイルと違います");
         if (!error.isEmpty()) {
@@ -178,6 +188,15 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
         outcome.keptFile = kept;
         writeRestoreLog(QStringLiteral("現在のデータベースを保存: ") + kept);
         QFile::setPermissions(incoming, QFileInfo(target).permissions());
+    }
+
+    // The last point at which a stop leaves the database as it was; the copy
+    // kept of it is not needed then.
+    if (stopRequestedOnThisThread()) {
+        QFile::remove(incoming);
+        if (!outcome.keptFile.isEmpty())
+            QFile::remove(outcome.keptFile);
+        return cancelled();
     }
 
     // 6. The back-up takes the database's name in one step.

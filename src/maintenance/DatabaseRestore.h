@@ -23,7 +23,7 @@ struct DatabaseRestoreOutcome {
     bool ok = false;
     QString message;        // what was done, or why it stopped, for the user
     QString keptFile;       // where the replaced database was kept; empty when none
-    bool cancelled = false; // the user stopped it while it waited
+    bool cancelled = false; // the user stopped it while it waited or copied
 };
 
 // Steps, in this order; any failure stops with the clinic database as it was:
@@ -37,7 +37,11 @@ struct DatabaseRestoreOutcome {
 // 6. rename the checked copy over the database file (one step: the clinic
 //    is never without a database file);
 // 7. open and read the result; if that fails, put the kept file back.
-// Every outcome is written to Log/Backup.log.
+// Every outcome is written to Log/Backup.log. Steps 3 and 5 copy whole
+// database files; a stop request of the work running on this thread
+// (WorkControl::ofThisThread) ends them like a cancelled wait: the clinic
+// database as it was, the copy beside it removed. From step 6 on the
+// restore runs to its end.
 DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request);
 
 // What the waiting steps tell whileWaiting.

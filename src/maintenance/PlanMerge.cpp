@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
+#include "core/WorkControl.h"
 #include "db/DatabaseValidation.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
@@ -67,6 +68,15 @@ bool sameFile(const QString& a, const QString& b) {
 
 QString transferFileName() {
     return QStringLiteral("Sub_TESMARIN.FDB");
+}
+
+QString mergeStoppedMessage(const MergeResult& result) {
+    return QStringLiteral("統合を中止しました。\n中止するまでに取り込んだ患者数：%"
+                          "1\n中止するまでに取り込んだ療養計画数：%2\n"
+                          "取り込まなかった対象：%3件")
+        .arg(result.patientsAdded)
+        .arg(result.plansAdded)
+        .arg(result.rowsLeft);
 }
 
 QString mergeBackupLabel() {
@@ -198,10 +208,24 @@ MergeResult PlanMerge::SaveData(const QList<MergeRow>& rows) {
     if (!m_source)
         return result;
     SqlConnection& db = m_clinic.connection();
+    WorkControl* control = WorkControl::ofThisThread();
+    int marked = 0;
+    for (const MergeRow& row : rows)
+        marked += row.marked ? 1 : 0;
+    if (control != nullptr) {
+        control->setTotal(marked);
+        control->setDone(0);
+    }
+    int gone = 0;
     for (qsizetype index = 0; index < rows.size(); ++index) {
         const MergeRow& row = rows.at(index);
         if (!row.marked)
             continue;
+        if (control != nullptr && control->cancelRequested()) {
+            result.cancelled = true;
+            result.rowsLeft = marked - gone;
+            return result;
+        }
         bool patientAdded = false;
         bool planAdded = false;
         // The patient and the plan of a row are one unit: a plan is never
@@ -252,6 +276,11 @@ MergeResult PlanMerge::SaveData(const QList<MergeRow>& rows) {
             planAdded = true;
             return true;
         });
+        ++gone;
+        if (control != nullptr)
+            control->setDone(gone);
+        if (m_rowObserver)
+            m_rowObserver(gone);
         if (!ok) {
             result.failures.append(QStringLiteral("カルテ番号 ") + row.displayNo +
                                    QStringLiteral("　作成日 ") +

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace tesmarin {
@@ -68,6 +69,11 @@ struct MergeResult {
     // Rows that could not be added, as "カルテ番号 … 作成日 …" lines; the
     // engine's reason is in Log/SYSTEM.log.
     QStringList failures;
+    // Stopped on request before every marked row was gone through: the rows
+    // already added stay (each row is committed on its own), the counts say
+    // how many, and rowsLeft how many marked rows were not gone through.
+    bool cancelled = false;
+    int rowsLeft = 0;
     bool anythingAdded() const { return patientsAdded > 0 || plansAdded > 0; }
 };
 
@@ -98,18 +104,30 @@ public:
     // database does not know the chart number and the copy does, then the
     // plan when this database does not have its key and the copy does (with
     // RDATE/RTIME of now). An existing patient or plan is never changed. A
-    // row whose unit fails adds nothing and is listed in failures.
+    // row whose unit fails adds nothing and is listed in failures. A stop
+    // request of the work running on this thread (WorkControl::ofThisThread)
+    // is seen between two rows, never inside one; the control counts the
+    // marked rows gone through out of all marked rows.
     MergeResult SaveData(const QList<MergeRow>& rows);
+
+    // Told, on SaveData's thread, the number of marked rows gone through
+    // after each one (tests stop the merge between rows of their choice).
+    void setRowObserver(std::function<void(int rowsDone)> observer) { m_rowObserver = std::move(observer); }
 
 private:
     TDataModule1& m_dataModule;
     TFBDataAccess& m_clinic;
     std::unique_ptr<TFBDataAccess2> m_source;
     QString m_sourceFile;
+    std::function<void(int)> m_rowObserver;
 };
 
 // "転送ファイルが壊れています": the transfer copy failed the engine's validation.
 QString damagedTransferFileMessage();
+
+// What the screen says when the merge was stopped on request: the counts
+// of what was added and how many marked rows were not gone through.
+QString mergeStoppedMessage(const MergeResult& result);
 
 // The label of the system back-up made before the merge.
 QString mergeBackupLabel(); // "[統合]統合ボタン押下前"

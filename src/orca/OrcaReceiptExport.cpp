@@ -6,6 +6,7 @@
 #include "core/SaveFileCommit.h"
 #include "core/Settings.h"
 #include "core/SystemCodePage.h"
+#include "core/WorkControl.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -104,7 +105,8 @@ QString valueNameOf(const QString& recordId, int position) {
 }
 
 // Writes the bytes; the file appears complete or not at all (an older file
-// stays as it was when writing fails).
+// stays as it was when writing fails or the work is asked to stop before the
+// file takes its name).
 void writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -114,6 +116,12 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
         file.cancelWriting();
         throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
                         QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
+    }
+    try {
+        stopIfRequested();
+    } catch (const OrcaReadStopped&) {
+        file.cancelWriting();
+        throw;
     }
     if (const QString reason = commitSaveFile(file); !reason.isEmpty())
         throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
@@ -269,7 +277,27 @@ void OrcaReceiptExport::log(const QString& text) {
     WrtLog(mstLogPath, text);
 }
 
+// Tells the work control of this thread, when there is one, what the run is
+// doing.
+void OrcaReceiptExport::reportStep(const QString& status) {
+    if (WorkControl* control = WorkControl::ofThisThread())
+        control->setStatus(status);
+    if (m_stepObserver)
+        m_stepObserver(status);
+}
+
+QString orcaExportStoppedMessage() {
+    return QStringLiteral("ORCAデータ取込を中止しました。\nファイルは作成していません。");
+}
+
 OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& payerKind) {
+    OrcaRunResult result = exportMonth(month, payerKind);
+    if (!result.openError.isEmpty())
+        messenger().show(QStringLiteral("メッセージ"), result.openError, MessageIcon::None);
+    return result;
+}
+
+OrcaRunResult OrcaReceiptExport::exportMonth(const QString& month, const QString& payerKind) {
     OrcaRunResult result;
     m_bErr = true;
     OrcaStatus::clear();
@@ -288,12 +316,13 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
     result.file = m_filePath;
     OrcaStatus::setFile(m_filePath);
 
+    reportStep(QStringLiteral("ORCAに接続しています"));
     int error = 1;
     mclOrca = std::make_unique<TPGDataAccess>(m_dataModule, m_settings.server, error, mstLogPath,
                                               m_settings.password, m_settings.user, QStringLiteral("UTF8"));
     mclOrca->setHospNum(m_settings.hospNum);
     if (error != 0) {
-        messenger().show(QStringLiteral("メッセージ"), mclOrca->openError(), MessageIcon::None);
+        result.openError = mclOrca->openError();
         mclOrca.reset();
         OrcaStatus::setCount(0);
         OrcaStatus::setStatus(QStringLiteral("9"));
@@ -301,11 +330,23 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
     }
     result.connected = true;
 
-    gclSstRec.mstDate = IFGetHzk19(month);
-    mclOrca->IFGetSst(gclSstRec);
+    try {
+        stopIfRequested();
+        gclSstRec.mstDate = IFGetHzk19(month);
+        mclOrca->IFGetSst(gclSstRec);
 
-    m_warnings.clear();
-    result.count = ConectOrca();
+        m_warnings.clear();
+        result.count = ConectOrca();
+    } catch (const OrcaReadStopped&) {
+        // Nothing was written: the receipt file takes its name last.
+        log(mstNgt + mstSKKbn + QStringLiteral("の取込を中止しました"));
+        mclOrca.reset();
+        OrcaStatus::setCount(0);
+        OrcaStatus::setStatus(QStringLiteral("8"));
+        result.count = 0;
+        result.cancelled = true;
+        return result;
+    }
     result.fileWritten = result.count > 0;
     result.warnings = m_warnings;
     OrcaStatus::setCount(result.count);
@@ -321,6 +362,7 @@ int OrcaReceiptExport::ConectOrca() {
         QString::number(m_settings.rounding) + QStringLiteral(" 医療機関識別番号：") +
         QString::number(m_settings.hospNum));
     log(mstNgt + mstSKKbn + QStringLiteral("情報を取得しています"));
+    reportStep(QStringLiteral("レセプト情報を取得しています"));
 
     TReceDenList receipts;
     mclOrca->IFMakeReceList(mstNgt, mstSKKbn.toInt(), receipts, m_settings.rounding, gclSstRec.mstSyoho);
@@ -331,11 +373,14 @@ int OrcaReceiptExport::ConectOrca() {
         return 0;
     }
     log(QStringLiteral("tbl_receden 対象件数:") + QString::number(receipts.size()) + QStringLiteral("件"));
+    stopIfRequested();
 
     if (m_settings.fetchOutcomeDates) {
         log(mstNgt + mstSKKbn + QStringLiteral("転帰情報を取得しています"));
+        reportStep(QStringLiteral("転帰情報を取得しています"));
         TPtbyomeiList outcomes;
         mclOrca->IFMakeByomeiList(mstNgt, outcomes);
+        stopIfRequested();
         log(mstNgt + mstSKKbn + QStringLiteral("転帰情報を書き込んでいます"));
         std::stable_sort(outcomes.begin(), outcomes.end(),
                          [](const TPtbyomei& a, const TPtbyomei& b) { return a.ptid < b.ptid; });
@@ -345,6 +390,8 @@ int OrcaReceiptExport::ConectOrca() {
 
     log(gclSstRec.mstSyoho == QLatin1String("0") ? QStringLiteral("院内処方内容取得")
                                                  : QStringLiteral("院外処方内容取得"));
+    stopIfRequested();
+    reportStep(QStringLiteral("処方内容を取得しています"));
     TSryRecordList drugs;
     if (m_settings.rounding != 0) {
         mclOrca->IFMakeYkziList(mstNgt, m_settings.rounding, drugs);
@@ -355,7 +402,9 @@ int OrcaReceiptExport::ConectOrca() {
                      [](const TSryRecord& a, const TSryRecord& b) { return a.minPtid < b.minPtid; });
     if (!drugs.isEmpty())
         rememberCombinations();
+    stopIfRequested();
 
+    reportStep(QStringLiteral("ファイルを作成しています"));
     writeFile(SetReceDenGai(receipts, drugs));
     return int(receipts.size());
 }
@@ -448,7 +497,17 @@ QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const
         served = true;
     };
 
+    WorkControl* control = WorkControl::ofThisThread();
+    if (control != nullptr) {
+        control->setTotal(receipts.size());
+        control->setDone(0);
+    }
+    qsizetype recordsDone = 0;
     for (const TReceDen& receipt : receipts) {
+        if (control != nullptr && ++recordsDone % 256 == 0) {
+            control->setDone(recordsDone);
+            stopIfRequested();
+        }
         if (!receipt.sjkbn.trimmed().isEmpty())
             continue;
         const QString recordId = recordIdOf(receipt.recedata);
@@ -491,6 +550,8 @@ QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const
         writeDrugLines();
 
     lines.append(AddCsv(SetGO(receiptCount, totalPoints)));
+    if (control != nullptr)
+        control->setDone(receipts.size());
     return lines;
 }
 

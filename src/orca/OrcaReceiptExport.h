@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace tesmarin {
@@ -55,7 +56,15 @@ struct OrcaRunResult {
     // Values written with "〓" for characters Shift_JIS cannot hold, one line
     // each naming the patient and the value (also in the log).
     QStringList warnings;
+    // What to tell the user when the receipt system could not be reached.
+    QString openError;
+    // The run was stopped on request ("中止"): no receipt file was written,
+    // STATUS is "8" and COUNT "0".
+    bool cancelled = false;
 };
+
+// What the screen says when a run was stopped on request.
+QString orcaExportStoppedMessage();
 
 // The receipt file's bytes: each line in CP932 ended by CR LF. A CR or LF
 // inside a line (the receipt system stores its records with their line end)
@@ -77,7 +86,18 @@ public:
     // One import of a month ("yyyymm") and payer kind ("1", "2", "6").
     // Throws FileError when the file cannot be written (nothing is left
     // behind; the error flag stays set) and DbError when a query fails.
+    // A connection that cannot be made is shown through the messenger.
     OrcaRunResult OrcaSet(const QString& month, const QString& payerKind);
+
+    // The same run without a message: a connection that cannot be made is
+    // in the result's openError. It may run on a worker thread; the work
+    // control of that thread (WorkControl::ofThisThread) gets the progress
+    // (receipt records written out of the total read) and a status line per
+    // step, and its stop request ends the run at the next step or every few
+    // hundred rows read: then the receipt file is not written (an older one
+    // stays as it was), the access is closed, STATUS is "8", COUNT "0", the
+    // error flag stays set and the result says cancelled.
+    OrcaRunResult exportMonth(const QString& month, const QString& payerKind);
 
     // True until a run completes.
     bool errorFlag() const { return m_bErr; }
@@ -100,6 +120,12 @@ public:
     QString GetHkncmb(qint64 patientId, int combinationNo);
     static QString AddCsv(const TReceCsv& line);
 
+    // Told each step's status line as the run reaches it, on the run's
+    // thread (tests stop the run at a step of their choice).
+    void setStepObserver(std::function<void(const QString& step)> observer) {
+        m_stepObserver = std::move(observer);
+    }
+
     const TMInfSstinfRecord& clinicInfo() const { return gclSstRec; }
     QString filePath() const { return m_filePath; }
 
@@ -110,6 +136,7 @@ private:
     // IFGetPtid, answered from the patients of the receipt list where it can.
     qint64 patientOfChart(const QString& chartNo, QString& kanaName);
     void log(const QString& text);
+    void reportStep(const QString& status);
     void writeFile(const QStringList& lines);
     QStringList m_warnings;
     void writeComparisons(const QStringList& lines);
@@ -131,6 +158,7 @@ private:
     // Chart number -> patient id and kana name.
     QHash<QString, std::pair<qint64, QString>> m_patientsByChart;
     QString m_kanaName; // of the patient of the current receipt
+    std::function<void(const QString&)> m_stepObserver;
 };
 
 } // namespace tesmarin

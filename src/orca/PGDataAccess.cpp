@@ -1,24 +1,37 @@
 #include "orca/PGDataAccess.h"
 
 #include "core/DateHelpers.h"
+#include "core/WorkControl.h"
 #include "db/OrcaDataModule.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
+#include <QThread>
 #include <QVariant>
 
 namespace tesmarin {
 
+void stopIfRequested() {
+    const WorkControl* control = WorkControl::ofThisThread();
+    if (control != nullptr && control->cancelRequested())
+        throw OrcaReadStopped();
+}
+
 namespace {
 
-// Rows between two chances for the window system to process pending
-// events in the long list loops.
+// Rows between two chances, in the long list loops, for the window system
+// to process pending events (when the loop runs on the window's thread) and
+// for a stop request of the work to be seen.
 constexpr int eventInterval = 200;
 
 void letEventsThrough(int row) {
-    if (row % eventInterval == 0 && QCoreApplication::instance() != nullptr)
+    if (row % eventInterval != 0)
+        return;
+    stopIfRequested();
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr && application->thread() == QThread::currentThread())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

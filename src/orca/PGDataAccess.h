@@ -121,6 +121,14 @@ using TPtinfList = QList<TPtinf>;
 // two. A full-width character cut in half is left out.
 QString cutFixedWidth(const QString& text, int position, int length);
 
+// Thrown by the list reads when the work running on this thread was asked
+// to stop (WorkControl::ofThisThread); nothing read so far is kept.
+struct OrcaReadStopped {};
+
+// Throws OrcaReadStopped when the work running on this thread was asked to
+// stop.
+void stopIfRequested();
+
 // Reads the receipt system's database through the connection of TDMDB; never
 // writes to it. Query errors raise DbError.
 class TPGDataAccess {

@@ -10,6 +10,7 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "core/WorkControl.h"
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
 #include "maintenance/TfrmMerge.h"
@@ -478,4 +479,54 @@ TEST_F(PlanMergeTest, DamagedTransferFileIsRefusedOnScreenAndCommand) {
     screen.ShowClick();
     EXPECT_EQ(gridColumn(screen.subGrid(), 9),
               (QStringList{QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("5")}));
+}
+
+TEST_F(PlanMergeTest, StopBetweenRowsKeepsTheRowsAddedAndCountsThem) {
+    // Stopped after each possible row: the rows before the stop are added
+    // whole (patient with plan), the rest not at all, and the counts say so.
+    struct Case {
+        int stopAfter;
+        int patients;
+        int plans;
+        int left;
+    };
+    // Sub rows in order: 20/20240501 (plan only), 3/20240415 (patient and
+    // plan), 5/20240420 (patient and plan).
+    const Case cases[] = {{0, 0, 0, 3}, {1, 0, 1, 2}, {2, 1, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAfter);
+        TDataModule1 dataModule;
+        TFBDataAccess clinic(dataModule);
+        ASSERT_TRUE(clinic.connection().change(QStringLiteral("DELETE FROM \"TESMARIN\" WHERE \"KDATE\" <> "
+                                                              "'20240401' AND \"KDATE\" <> '20240310'")));
+        ASSERT_TRUE(clinic.connection().change(QStringLiteral(
+            "DELETE FROM \"PATIENT\" WHERE \"PATIENT_NO\" <> '20' AND \"PATIENT_NO\" <> '7'")));
+        PlanMerge merge(dataModule, clinic);
+        ASSERT_EQ(merge.openSource(findTransferFile(transfer.path())), QString());
+        const QList<MergeRow> sub = merge.IchiranSet_Sub();
+        ASSERT_EQ(sub.size(), 3);
+        WorkControl control;
+        WorkControlScope scope(&control);
+        if (c.stopAfter == 0)
+            control.requestCancel();
+        merge.setRowObserver([&](int done) {
+            if (done == c.stopAfter)
+                control.requestCancel();
+        });
+        const MergeResult result = merge.SaveData(sub);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(result.patientsAdded, c.patients);
+        EXPECT_EQ(result.plansAdded, c.plans);
+        EXPECT_EQ(result.rowsLeft, c.left);
+        EXPECT_EQ(control.total(), 3);
+        EXPECT_EQ(control.done(), c.stopAfter);
+        // What the database holds is exactly what was counted.
+        EXPECT_EQ(merge.IchiranSet_Sub().size(), c.left);
+        TPatient five;
+        five.PATIENT_NO = QStringLiteral("5");
+        EXPECT_FALSE(clinic.IFGetPatient(five));
+        const QString message = mergeStoppedMessage(result);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("統合を中止しました。")));
+        EXPECT_TRUE(message.contains(QStringLiteral("取り込まなかった対象：%1件").arg(c.left)));
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/WorkControl.h"
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
 #include "maintenance/BackUp.h"
@@ -370,4 +371,50 @@ TEST_F(RestoreProgram, HandOverStartsTheRealRestoreProgramWithTheProgramFolder) 
         QThread::msleep(100);
     EXPECT_EQ(keptDatabases(folder.path()).size(), 1);
     EXPECT_EQ(chartNumbersIn(folder.clinicPath()), QStringList{QStringLiteral("A")});
+}
+
+TEST_F(RestoreProgram, StopWhileCopyingLeavesTheDatabaseAsItWas) {
+    // Stopped before the back-up is copied beside the database, and while
+    // the current database would be kept (the request arrives while the
+    // restore waits for the database to be released): both end cancelled,
+    // with the database, the back-up folder and the folder of the database
+    // as they were.
+    for (const bool duringKeep : {false, true}) {
+        SCOPED_TRACE(duringKeep);
+        WorkControl control;
+        WorkControlScope scope(&control);
+        auto dataModule = std::make_unique<TDataModule1>();
+        DatabaseRestoreRequest request{backup, 60, {}};
+        if (duringKeep) {
+            TFBDataAccess clinic(*dataModule);
+            TPatientList list;
+            ASSERT_TRUE(clinic.IFMakePList(QStringLiteral("1"), list));
+            request.whileWaiting = [&](const QString& text) {
+                if (text == waitingForDatabaseText()) {
+                    control.requestCancel();
+                    dataModule.reset();
+                }
+                return true;
+            };
+        } else {
+            dataModule.reset();
+            control.requestCancel();
+        }
+        const DatabaseRestoreOutcome outcome = restoreDatabase(request);
+        dataModule.reset();
+        EXPECT_TRUE(outcome.cancelled) << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_TRUE(outcome.message.contains(QStringLiteral("データベースは変更していません")))
+            << outcome.message.toStdString();
+        EXPECT_EQ(chartNumbersIn(folder.clinicPath()), before);
+        EXPECT_TRUE(keptDatabases(folder.path()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(folder.clinicPath() + QStringLiteral(".part")));
+        EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("BKData")))
+                        .entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+        const QStringList log = logTexts(folder.filePath(QStringLiteral("Log/Backup.log")));
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_TRUE(log.last().startsWith(QStringLiteral("[データ復元]中止: キャンセルされました")))
+            << log.last().toStdString();
+    }
 }

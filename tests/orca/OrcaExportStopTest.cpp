@@ -1,0 +1,188 @@
+// Stopping the month's receipt file on request ("中止"): whichever step the
+// stop request meets, no receipt file is written (an older one stays as it
+// was), the settings say STATUS "8" and COUNT "0", the error flag stays set
+// and the run says it was stopped; the run on a worker thread with its own
+// connection reports its progress, and a failure there is the same error as
+// on the window's thread.
+
+#include "OrcaTestSupport.h"
+#include "core/AppSettings.h"
+#include "core/Errors.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "core/WorkControl.h"
+#include "db/OrcaDataModule.h"
+#include "orca/OrcaReceiptExport.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace tesmarin;
+using namespace tesmarin::test;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class OrcaExportStop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fillOrcaDatabase(); }
+    static void TearDownTestSuite() { emptyOrcaDatabase(); }
+
+    OrcaExportStop() {
+        QDir(folder.path()).mkpath(QStringLiteral("Log"));
+        writeOrcaSettings(orcaPassword());
+    }
+
+    QString logPath() const { return folder.filePath(QStringLiteral("Log/ORCA.log")); }
+    QString orcaKey(const settings::SettingKey& key) const {
+        return test::storedSetting(key, QStringLiteral("<missing>"));
+    }
+    QStringList filesNamedLike(const QString& part) const {
+        QStringList found;
+        QDirIterator files(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            if (QFileInfo(file).fileName().contains(part))
+                found.append(file);
+        }
+        return found;
+    }
+
+    TempFolder folder;
+    ScopedProgramFolder programFolder{folder.path()};
+    RecordingMessenger messages;
+};
+
+} // namespace
+
+TEST_F(OrcaExportStop, StopAtAnyStepWritesNoFileAndLeavesStatusEight) {
+    // The steps a request can meet: before the connection is used, while
+    // the receipt records are read, while the outcomes are read, while the
+    // drugs are read, and with every line built, just before the file would
+    // take its name.
+    const char* const steps[] = {"ORCAに接続しています", "レセプト情報を取得しています",
+                                 "転帰情報を取得しています", "処方内容を取得しています",
+                                 "ファイルを作成しています"};
+    const QString target = folder.filePath(QStringLiteral("202406S.csv"));
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        // An older file of the month stays as it was.
+        writeFileBytes(target, "older file");
+        settings::writeText(settings::orca::STATUS, QStringLiteral("1"));
+        TDMDB dataModule;
+        OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), folder.path());
+        WorkControl control;
+        WorkControlScope scope(&control);
+        QStringList seen;
+        exporter.setStepObserver([&](const QString& reached) {
+            seen.append(reached);
+            if (reached == s(step))
+                control.requestCancel();
+        });
+        const OrcaRunResult result = exporter.exportMonth(QStringLiteral("202406"), QStringLiteral("1"));
+        EXPECT_TRUE(seen.contains(s(step))) << seen.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(result.connected);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_FALSE(result.fileWritten);
+        EXPECT_EQ(result.count, 0);
+        EXPECT_TRUE(exporter.errorFlag());
+        EXPECT_EQ(readFileBytes(target), QByteArray("older file"));
+        EXPECT_TRUE(filesNamedLike(QStringLiteral("202406S.csv.")).isEmpty())
+            << filesNamedLike(QStringLiteral("202406S.csv.")).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(orcaKey(settings::orca::STATUS), s("8"));
+        EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
+        EXPECT_EQ(orcaKey(settings::orca::END), QString());
+        EXPECT_EQ(cp932Lines(logPath()).last().section(QLatin1Char(' '), 2),
+                  s("2024061の取込を中止しました"));
+
+        // Closing the screen afterwards keeps "8" and writes COUNT "0".
+        OrcaReceiptExport::finishStatus(exporter.errorFlag());
+        EXPECT_EQ(orcaKey(settings::orca::STATUS), s("8"));
+        EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_FALSE(orcaExportStoppedMessage().isEmpty());
+}
+
+TEST_F(OrcaExportStop, RunOnAWorkerThreadReportsProgressAndWritesTheFile) {
+    // The worker opens a connection of its own (a Qt connection belongs to
+    // the thread that made it) and closes it when the run ends.
+    WorkControl control;
+    std::optional<OrcaRunResult> result;
+    QString failure;
+    QThread* worker = QThread::create([&] {
+        WorkControlScope scope(&control);
+        TDMDB dataModule;
+        OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), folder.path());
+        try {
+            result = exporter.exportMonth(QStringLiteral("202406"), QStringLiteral("1"));
+        } catch (const TesmarinError& error) {
+            failure = error.message();
+        }
+        exporter.closeAccess();
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(60000));
+    delete worker;
+    ASSERT_TRUE(result.has_value()) << failure.toStdString();
+    EXPECT_TRUE(result->fileWritten);
+    EXPECT_FALSE(result->cancelled);
+    EXPECT_EQ(result->count, 15);
+    // Every receipt record read was gone through.
+    EXPECT_EQ(control.total(), 15);
+    EXPECT_EQ(control.done(), 15);
+    EXPECT_EQ(control.status(), s("ファイルを作成しています"));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("15"));
+}
+
+TEST_F(OrcaExportStop, FailureOnTheWorkerIsTheSameErrorAndConnectionErrorIsReturned) {
+    // The output folder is a file: the same FileError as on the window's
+    // thread reaches the caller.
+    const QString notAFolder = folder.filePath(QStringLiteral("blocked"));
+    writeFileBytes(notAFolder, "x");
+    QString onWorker;
+    QThread* worker = QThread::create([&] {
+        TDMDB dataModule;
+        OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), notAFolder);
+        try {
+            exporter.exportMonth(QStringLiteral("202406"), QStringLiteral("1"));
+        } catch (const FileError& error) {
+            onWorker = error.message();
+        }
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(60000));
+    delete worker;
+    QString here;
+    {
+        TDMDB dataModule;
+        OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), notAFolder);
+        try {
+            exporter.OrcaSet(QStringLiteral("202406"), QStringLiteral("1"));
+        } catch (const FileError& error) {
+            here = error.message();
+        }
+    }
+    EXPECT_FALSE(onWorker.isEmpty());
+    EXPECT_EQ(onWorker, here);
+
+    // A refused login: exportMonth shows nothing and returns the text that
+    // OrcaSet shows.
+    writeOrcaSettings(QStringLiteral("wrong-pass-9Kx"));
+    TDMDB dataModule;
+    OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), folder.path());
+    const OrcaRunResult refused = exporter.exportMonth(QStringLiteral("202406"), QStringLiteral("1"));
+    EXPECT_FALSE(refused.connected);
+    EXPECT_EQ(refused.openError, s("ORCAに接続できません"));
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
+}
