@@ -1,9 +1,11 @@
 #include "db/BoundedWaitTransaction.h"
 
+#include "core/WorkControl.h"
 #include "db/DbError.h"
 #include "db/FirebirdStatus.h"
 #include "db/SqlConnection.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QStringEncoder>
@@ -426,16 +428,44 @@ BoundedWriteEnd BoundedWriteEnd::after(const BoundedWaitStatement& failed) {
     return {conflict ? Kind::Conflict : Kind::Failed, failed.error()};
 }
 
+namespace {
+// Sleeps for `milliseconds` in short steps; false as soon as the work is
+// asked to stop.
+bool pauseUnlessStopped(int milliseconds, const WorkControl* control) {
+    QElapsedTimer paused;
+    paused.start();
+    for (;;) {
+        if (control != nullptr && control->cancelRequested())
+            return false;
+        const qint64 left = milliseconds - paused.elapsed();
+        if (left <= 0)
+            return true;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 20)));
+    }
+}
+} // namespace
+
 BoundedWriteEnd writeWithRetries(SqlConnection& connection, const BoundedWriteRetries& retries,
                                  const std::function<BoundedWriteEnd(BoundedWaitTransaction&)>& write) {
     BoundedWriteEnd end;
     const int attempts = std::max(1, retries.attempts);
+    // Work running beside a window says why it waits, and may be stopped
+    // during the pause (the unit stays undone: it ends as the conflict).
+    WorkControl* control = WorkControl::ofThisThread();
+    bool saidWaiting = false;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         if (attempt > 1) {
+            if (control != nullptr) {
+                control->setStatus(
+                    QStringLiteral("他の端末の処理を待っています (%1/%2)").arg(attempt).arg(attempts));
+                saidWaiting = true;
+            }
             // The other workstation's transaction ends meanwhile; pauses
             // that differ between workstations keep them from meeting again.
-            QThread::msleep(static_cast<unsigned long>(attempt - 1) *
-                            QRandomGenerator::global()->bounded(50U, 250U));
+            if (!pauseUnlessStopped(static_cast<int>(attempt - 1) *
+                                        int(QRandomGenerator::global()->bounded(50U, 250U)),
+                                    control))
+                break;
         }
         try {
             BoundedWaitTransaction unit(connection, retries.lockTimeoutSeconds);
@@ -449,6 +479,8 @@ BoundedWriteEnd writeWithRetries(SqlConnection& connection, const BoundedWriteRe
         if (end.kind != BoundedWriteEnd::Kind::Conflict)
             break;
     }
+    if (saidWaiting)
+        control->setStatus(QString());
     return end;
 }
 

@@ -174,6 +174,11 @@ struct BoundedWriteRetries {
 // attempt does not count). A DbError on the way (the transaction cannot
 // start, a statement cannot be prepared, the commit fails) ends the unit as
 // Failed with the engine's text. Returns the end of the last attempt.
+//
+// Under long work (WorkControl::ofThisThread()) the pauses before a retry
+// set the work's status line ("他の端末の処理を待っています (2/5)", cleared at
+// the end), and a stop request ends the pause and the retries at once: the
+// unit stays undone and its end is the conflict met last.
 BoundedWriteEnd writeWithRetries(SqlConnection& connection, const BoundedWriteRetries& retries,
                                  const std::function<BoundedWriteEnd(BoundedWaitTransaction&)>& write);
 

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/SaveFileCommit.h"
 #include "core/TextFileReader.h"
+#include "core/WorkControl.h"
 #include "db/BoundedWaitTransaction.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
@@ -198,6 +199,12 @@ void stopOnDatabaseFailure(ReceiptImportResult& result, const QString& text,
     result.databaseError = kind == FailureText::OwnMessage ? text : databaseRefusalMessage(text, logged);
 }
 
+// Whether the long work running this import was asked to stop.
+bool stopRequested() {
+    const WorkControl* control = WorkControl::ofThisThread();
+    return control != nullptr && control->cancelRequested();
+}
+
 } // namespace
 
 bool ReceiptImporter::takeImportLock(WorkstationLock& lock, ReceiptImportResult& result) {
@@ -208,6 +215,10 @@ bool ReceiptImporter::takeImportLock(WorkstationLock& lock, ReceiptImportResult&
         return true;
     case WorkstationLock::Outcome::TimedOut:
         result.waitedSeconds = lock.waitedSeconds();
+        if (stopRequested()) {
+            result.cancelled = true;
+            return false;
+        }
         result.otherImportRunning = true;
         stopOnDatabaseFailure(result, lock.error());
         return false;
@@ -406,6 +417,16 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
                     result.databaseError = databaseRefusalMessage(engineText, logged);
                 }
             }
+            // Between two transactions: a stop keeps what is committed.
+            if (more && !result.databaseFailed && stopRequested()) {
+                result.cancelled = true;
+                break;
+            }
+        } else if (written.end.kind == BoundedWriteEnd::Kind::Conflict && stopRequested()) {
+            // Stopped while waiting for another workstation's rows: the
+            // batch stays undone.
+            result.cancelled = true;
+            break;
         } else {
             // Another workstation kept the rows busy through every attempt,
             // or the database failed (a lost connection, a full disk).
@@ -462,6 +483,13 @@ QString receiptImportMessage(const ReceiptImportResult& result) {
     if (result.otherImportRunning)
         return otherImportRunningMessage(result.waitedSeconds);
     QStringList parts;
+    if (result.cancelled)
+        parts.append(result.committedReceipts > 0
+                         ? QStringLiteral("キャンセルしたため、取込を途中で中止しました。\n"
+                                          "登録済み: %1件目のレセプトまで（ファイルの%2行目まで）")
+                               .arg(result.committedReceipts)
+                               .arg(result.committedLine)
+                         : QStringLiteral("キャンセルしたため、取込を中止しました。何も登録していません。"));
     if (result.databaseFailed)
         parts.append(QStringLiteral("データベースのエラーのため、取込を途中で中止しました。\n"
                                     "登録済み: %1件目のレセプトまで（ファイルの%2行目まで）\n")

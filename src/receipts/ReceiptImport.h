@@ -48,10 +48,14 @@ struct ReceiptImportResult {
     QString databaseError;
     int committedReceipts = 0; // receipts whose rows are all stored
     qint64 committedLine = 0;  // the last line of those receipts
+    // The user stopped the import (キャンセル): it stopped after a committed
+    // transaction (or while it waited for another workstation), keeping
+    // what was committed, as a failure midway does.
+    bool cancelled = false;
 
     int alreadyBilled() const { return header.S1KNS + header.S2KNS + header.S3KNS; }
     int targetCount() const { return header.T1KNS + header.T2KNS + header.T3KNS; }
-    bool complete() const { return opened && !readFailed && !databaseFailed; }
+    bool complete() const { return opened && !readFailed && !databaseFailed && !cancelled; }
 };
 
 // Imports one month's receipt file (ReceDataSave): every receipt registers
@@ -82,6 +86,11 @@ struct ReceiptImportResult {
 // file is not copied, so the month is not listed as imported until the file
 // is imported again. The header is one "update or insert" of its key, tried
 // again in the same way.
+//
+// Run as long work (WorkControl::ofThisThread()), a stop request is looked
+// at after each committed transaction (and during the waits for other
+// workstations): the import stops there as it stops on a failure, keeping
+// the committed receipts, and the result says how far it got (cancelled).
 //
 // Imports of receipt files on several workstations (this one and the
 // patient import) take turns: an import first waits for the others

@@ -5,15 +5,14 @@
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
+#include "db/WorkerDatabases.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/TfrmGraph.h"
 #include "receipts/TfrmKnjList.h"
 #include "receipts/TfrmSimulationYear.h"
 #include "ui/FileDialog.h"
-#include "ui/WaitCursor.h"
+#include "ui/LongWorkRunner.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -139,35 +138,35 @@ void TfrmReceIchiran::IchiranSet() {
 }
 
 ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
-    m_importer.setProgress([this, &sinceRepaint](int receipts) {
-        m_count->setText(QString::number(receipts));
-        // Repaint the count and keep the window responsive without paying
-        // for it on every receipt of a large file.
-        if (sinceRepaint.elapsed() >= 50) {
-            m_count->repaint();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceRepaint.restart();
-        }
+    // The import runs beside the window with connections of its own; the
+    // count box and the panel are painted from its control on a timer, so
+    // the import pays one atomic store per receipt for its progress.
+    LongWorkRunner runner(this, {QStringLiteral("レセ電データ取込")});
+    runner.setOnRepaint(
+        [this](const WorkControl& control) { m_count->setText(QString::number(control.done())); });
+    const ReceiptImportResult result = runner.run([&file](WorkControl& control) {
+        WorkerDatabases databases;
+        ReceiptImporter importer(databases.clinic(), databases.master());
+        bool waited = false;
+        importer.setProgress([&control, &waited](int receipts) {
+            control.setDone(receipts);
+            if (waited) {
+                control.setStatus(QString());
+                waited = false;
+            }
+        });
+        importer.setWaitingForOtherImport([&control, &waited](int waitedSeconds) {
+            control.setStatus(QStringLiteral("ほかの端末の取込待ち %1秒").arg(waitedSeconds));
+            waited = true;
+            return !control.cancelRequested();
+        });
+        return importer.ReceDataSave(file);
     });
-    m_importer.setWaitingForOtherImport([this](int waitedSeconds) {
-        m_count->setText(QStringLiteral("ほかの端末の取込待ち %1秒").arg(waitedSeconds));
-        m_count->repaint();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    });
-    ReceiptImportResult result;
-    {
-        // The wait cursor ends however the import ends.
-        const WaitCursor busy(this);
-        result = m_importer.ReceDataSave(file);
-    }
     m_count->setText(QString::number(result.receipts));
     const QString message = receiptImportMessage(result);
     if (!message.isEmpty())
         messenger().show(QStringLiteral("レセ電データ取込"), message,
-                         result.complete() ? MessageIcon::Warning : MessageIcon::Error);
+                         result.complete() || result.cancelled ? MessageIcon::Warning : MessageIcon::Error);
     return result;
 }
 

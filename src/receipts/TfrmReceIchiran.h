@@ -23,8 +23,9 @@ public:
     void DspSet();
     // Lists the imported months (and reloads the code lists).
     void IchiranSet();
-    // Imports the file, repainting the count box as it goes, and tells the
-    // user what went wrong or was left out.
+    // Imports the file as long work beside the window (progress panel,
+    // キャンセル), repainting the count box on a timer, and tells the user
+    // what went wrong, was left out, or how far a cancelled import got.
     ReceiptImportResult ReceDataSave(const QString& file);
     // "レセ電データ選択": asks for a file, imports it, lists the months.
     void SelectFile();

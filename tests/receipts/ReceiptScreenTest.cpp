@@ -304,10 +304,14 @@ TEST_F(ReceiptScreens, AMasterFailureDuringTheImportIsReportedAndTheCursorRestor
     FileDialog::setNextAnswer(writeReceiptFile(s("month.UKE"), monthLines()));
     TfrmReceIchiran screen(access);
     screen.IchiranSet();
-    // The master database is gone before the first disease is looked up.
+    // The master database is gone before the first disease is looked up
+    // (the import opens connections of its own: the file itself goes).
     dataModule.CloseDB2();
+    const QString masterFile = folder.masterPath();
+    ASSERT_TRUE(QFile::rename(masterFile, masterFile + s(".gone")));
     const Qt::CursorShape before = screen.cursor().shape();
     child<QPushButton>(screen, "btnSelect").click();
+    ASSERT_TRUE(QFile::rename(masterFile + s(".gone"), masterFile));
     EXPECT_EQ(screen.cursor().shape(), before);
     EXPECT_NE(screen.cursor().shape(), Qt::WaitCursor);
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(s("\n")).toStdString();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+namespace tesmarin {
+
+class TDataModule1;
+class TFBDataAccess;
+class TMSTDataAccess;
+class TRptAccess;
+
+// The database connections of work that runs on a thread of its own.
+//
+// A Qt database connection belongs to the thread that opened it, so work
+// running beside the window (LongWorkRunner) cannot use the window's
+// connections. It creates one of these on its own thread instead: a data
+// module of its own whose connections are opened from the same settings as
+// the window's (Data/Server, Data/DataBaseName...) under connection names of
+// their own, and access objects over them. Each access object is created,
+// and its database opened, when first asked for. Opening errors are kept as
+// the window's connections keep them: the first statement raises the same
+// DbError the window's connection would.
+//
+// Create, use and destroy it on the one thread that runs the work: when it
+// goes (the work ended, failed or was cancelled) every connection it opened
+// is closed and removed from Qt's list of connections.
+class WorkerDatabases {
+public:
+    WorkerDatabases();
+    ~WorkerDatabases();
+    WorkerDatabases(const WorkerDatabases&) = delete;
+    WorkerDatabases& operator=(const WorkerDatabases&) = delete;
+
+    TFBDataAccess& clinic();
+    TMSTDataAccess& master();
+    // The report database of PARAM/DATAREP (TRD/Data.Rep by default).
+    TRptAccess& report();
+    TDataModule1& dataModule() { return *m_dataModule; }
+
+private:
+    std::unique_ptr<TDataModule1> m_dataModule;
+    std::unique_ptr<TFBDataAccess> m_clinic;
+    std::unique_ptr<TMSTDataAccess> m_master;
+    std::unique_ptr<TRptAccess> m_report;
+};
+
+} // namespace tesmarin
