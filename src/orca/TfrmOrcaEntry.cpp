@@ -5,8 +5,9 @@
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
+#include "core/WorkControl.h"
+#include "ui/LongWorkRunner.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -117,6 +118,7 @@ TfrmOrcaEntry::TfrmOrcaEntry(QWidget* parent) : QDialog(parent) {
     m_progress->setMinimumHeight(24);
 
     QPushButton* cancel = button(QStringLiteral("中止"), "btnCancel", this);
+    m_cancelButton = cancel;
     connect(cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_progress, 1);
@@ -198,18 +200,54 @@ void TfrmOrcaEntry::OrcaSet(const QString& payerKind) {
         payer->setEnabled(false);
     m_bErr = true;
     m_progress->setText(QStringLiteral("ORCAデータ取込中"));
-    m_progress->repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool stopped = false;
     try {
         // A changed institution number is kept for the next runs.
         if (m_hospNum->value() != settings::readInt(settings::orca::HospNum)) {
             settings::writeInt(settings::orca::HospNum, m_hospNum->value());
             makeExport(OrcaSettings::load());
         }
-        const OrcaRunResult result = m_export->OrcaSet(month, payerKind);
-        m_bErr = m_export->errorFlag();
-        QApplication::restoreOverrideCursor();
-        if (result.connected && !result.fileWritten)
+        // The run goes beside the window, on a connection of its own (a Qt
+        // connection belongs to the thread that opened it); the window stays
+        // painted, and "中止" as well as the panel's "キャンセル" stop it.
+        const OrcaSettings settings = OrcaSettings::load();
+        const QString logPath = QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log"));
+        const QString folder = ProgramFolder::path();
+        LongWorkRunner runner(this, {QStringLiteral("ORCAデータ取込"), QStringLiteral("件")});
+        m_runner = &runner;
+        runner.setOnRepaint([this](const WorkControl&) {
+            // "中止" stays usable while everything else waits.
+            if (m_runner != nullptr && m_runner->isRunning())
+                m_cancelButton->setEnabled(true);
+        });
+        bool errorFlag = true;
+        OrcaRunResult result;
+        try {
+            result = runner.run([&](WorkControl&) {
+                TDMDB dataModule;
+                OrcaReceiptExport exporter(dataModule, settings, logPath, folder);
+                try {
+                    const OrcaRunResult run = exporter.exportMonth(month, payerKind);
+                    errorFlag = exporter.errorFlag();
+                    exporter.closeAccess();
+                    return run;
+                } catch (...) {
+                    exporter.closeAccess();
+                    throw;
+                }
+            });
+        } catch (...) {
+            m_runner = nullptr;
+            throw;
+        }
+        m_runner = nullptr;
+        m_bErr = errorFlag;
+        stopped = result.cancelled;
+        if (!result.openError.isEmpty())
+            messenger().show(QStringLiteral("メッセージ"), result.openError, MessageIcon::None);
+        if (result.cancelled)
+            messenger().show(QStringLiteral("確認"), orcaExportStoppedMessage(), MessageIcon::Information);
+        if (result.connected && !result.cancelled && !result.fileWritten)
             messenger().show(QStringLiteral("確認"), QStringLiteral("対象となるレセプトデータがありません。"),
                              MessageIcon::Information);
         if (!result.warnings.isEmpty())
@@ -219,15 +257,26 @@ void TfrmOrcaEntry::OrcaSet(const QString& payerKind) {
                     result.warnings.join(QLatin1Char('\n')),
                 MessageIcon::Warning);
     } catch (const TesmarinError& error) {
-        QApplication::restoreOverrideCursor();
         messenger().show(QStringLiteral("エラー"), error.message(), MessageIcon::Error);
     }
     m_progress->clear();
     m_export->closeAccess();
-    accept();
+    // The window may already have closed: the user closed it and agreed to
+    // stop the run.
+    if (m_finished)
+        return;
+    if (stopped)
+        reject();
+    else
+        accept();
 }
 
 void TfrmOrcaEntry::CancelClick() {
+    if (m_runner != nullptr && m_runner->isRunning()) {
+        // The run stops at its next step; OrcaSet then says so and closes.
+        m_runner->requestCancel();
+        return;
+    }
     m_export->closeAccess();
     OrcaStatus::setStatus(QStringLiteral("8"));
     reject();

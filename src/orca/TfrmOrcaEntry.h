@@ -17,6 +17,8 @@ class QWidget;
 
 namespace tesmarin {
 
+class LongWorkRunner;
+
 // "ORCAレセプトデータ取込": writes a month's receipt file of one payer kind
 // from the receipt system's database into the program folder.
 class TfrmOrcaEntry : public QDialog {
@@ -35,8 +37,10 @@ public:
     // no valid month.
     QString chosenMonth() const;
 
-    void CancelClick(); // "中止"
-    void OtherClick();  // "その他"
+    // "中止": during a run, stops it (no file, STATUS "8") and the screen
+    // closes when it has stopped; otherwise closes at once with STATUS "8".
+    void CancelClick();
+    void OtherClick(); // "その他"
 
 protected:
     void done(int result) override;
@@ -59,6 +63,8 @@ private:
     QComboBox* m_monthList = nullptr;
     QList<QPushButton*> m_payerButtons;
     QSpinBox* m_hospNum = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    LongWorkRunner* m_runner = nullptr; // the run under way, if any
     QString m_currentYm;
     QString m_previousYm;
     bool m_bErr = false;

@@ -6,18 +6,28 @@
 // on the window's thread.
 
 #include "OrcaTestSupport.h"
+#include "PatientTestSupport.h"
 #include "core/AppSettings.h"
+#include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/WorkControl.h"
 #include "db/OrcaDataModule.h"
 #include "orca/OrcaReceiptExport.h"
+#include "orca/TfrmOrcaEntry.h"
 #include "support/TestSupport.h"
+#include "ui/LongWorkRunner.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -185,4 +195,73 @@ TEST_F(OrcaExportStop, FailureOnTheWorkerIsTheSameErrorAndConnectionErrorIsRetur
     EXPECT_EQ(refused.openError, s("ORCAに接続できません"));
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
+}
+
+TEST_F(OrcaExportStop, ScreenRunsBesideTheWindowAndItsStopButtonStopsTheRun) {
+    FixedClock clock(QDateTime(QDate(2024, 7, 10), QTime(9, 0)));
+    // Another session of the receipt system holds the receipt table: the
+    // run waits in its read of the receipt records, where the test presses
+    // "中止" and then lets the read go on.
+    const QString lockName = QStringLiteral("orca-stop-test-lock");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), lockName);
+        holder.setHostName(orcaServer().section(QLatin1Char(':'), 0, 0));
+        holder.setPort(orcaServer().section(QLatin1Char(':'), 1).toInt());
+        holder.setDatabaseName(QStringLiteral("orca"));
+        holder.setUserName(QStringLiteral("postgres"));
+        holder.setPassword(orcaPassword());
+        ASSERT_TRUE(holder.open()) << holder.lastError().text().toStdString();
+        ASSERT_TRUE(holder.transaction());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE tbl_receden IN ACCESS EXCLUSIVE MODE")))
+            << lock.lastError().text().toStdString();
+
+        bool sawRun = false;
+        bool payersDisabled = false;
+        bool stopEnabled = false;
+        bool panelShown = false;
+        {
+            TfrmOrcaEntry screen;
+            screen.show();
+            QTimer watch;
+            QElapsedTimer waited;
+            waited.start();
+            watch.setInterval(20);
+            QObject::connect(&watch, &QTimer::timeout, &screen, [&] {
+                LongWorkRunner* runner = LongWorkRunner::active();
+                const bool reading =
+                    runner != nullptr && runner->control().status() == s("レセプト情報を取得しています");
+                if (!reading && waited.elapsed() < 20000)
+                    return;
+                watch.stop();
+                if (reading) {
+                    sawRun = true;
+                    payersDisabled = !child<QPushButton>(screen, "btnShaho").isEnabled() &&
+                                     !child<QPushButton>(screen, "btnKokuho").isEnabled();
+                    stopEnabled = child<QPushButton>(screen, "btnCancel").isEnabled();
+                    panelShown = runner->panel() != nullptr && runner->panel()->isVisible();
+                    child<QPushButton>(screen, "btnCancel").click();
+                }
+                holder.rollback();
+            });
+            watch.start();
+            child<QPushButton>(screen, "btnShaho").click();
+            EXPECT_EQ(screen.result(), int(QDialog::Rejected));
+        }
+        EXPECT_TRUE(sawRun);
+        EXPECT_TRUE(payersDisabled);
+        EXPECT_TRUE(stopEnabled);
+        EXPECT_TRUE(panelShown);
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(lockName);
+
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
+    EXPECT_TRUE(filesNamedLike(QStringLiteral("202406S.csv")).isEmpty());
+    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("8"));
+    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
+    EXPECT_EQ(messages.texts(), QStringList{orcaExportStoppedMessage()});
+    // The run's connection was closed on its own thread.
+    for (const QString& name : QSqlDatabase::connectionNames())
+        EXPECT_FALSE(QSqlDatabase::database(name, false).isOpen()) << name.toStdString();
 }
