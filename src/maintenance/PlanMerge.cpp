@@ -143,6 +143,14 @@ FirebirdLocation transferFileLocation(const QString& file) {
 } // namespace
 
 QString PlanMerge::openSource(const QString& file) {
+    return openSourceConnection(file, true);
+}
+
+QString PlanMerge::openValidatedSource(const QString& file) {
+    return openSourceConnection(file, false);
+}
+
+QString PlanMerge::openSourceConnection(const QString& file, bool validate) {
     if (m_source && file == m_sourceFile)
         return QString();
     if (m_source) {
@@ -153,8 +161,9 @@ QString PlanMerge::openSource(const QString& file) {
     // A damaged copy (a scrambled page on the medium) can still be opened
     // and then reads as a database without plans; the engine's validation
     // tells it apart before anything of it is listed.
-    const DatabaseValidation validation = validateFirebirdDatabase(transferFileLocation(file));
-    if (!validation.sound()) {
+    const DatabaseValidation validation =
+        validate ? validateFirebirdDatabase(transferFileLocation(file)) : DatabaseValidation();
+    if (validate && !validation.sound()) {
         logDatabaseRefusal(damagedTransferFileMessage() + QStringLiteral(" ") + file,
                            validation.findings.join(QStringLiteral(" / ")));
         return damagedTransferFileMessage();

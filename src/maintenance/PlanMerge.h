@@ -91,6 +91,11 @@ public:
     // damaged one gives damagedTransferFileMessage(). Returns an empty text
     // when the copy can be read, otherwise the reason (the copy stays closed).
     QString openSource(const QString& file);
+    // The same for a copy that another PlanMerge of this process validated
+    // and holds open (the screen's, when its merge runs on a worker thread
+    // with connections of its own): the engine's validation cannot run on
+    // a file in use and is not repeated.
+    QString openValidatedSource(const QString& file);
     bool hasSource() const;
     QString sourceFile() const { return m_sourceFile; }
 
@@ -115,6 +120,8 @@ public:
     void setRowObserver(std::function<void(int rowsDone)> observer) { m_rowObserver = std::move(observer); }
 
 private:
+    QString openSourceConnection(const QString& file, bool validate);
+
     TDataModule1& m_dataModule;
     TFBDataAccess& m_clinic;
     std::unique_ptr<TFBDataAccess2> m_source;

@@ -8,6 +8,7 @@
 #include "maintenance/RestoreHandOver.h"
 #include "maintenance/TfrmRestore.h"
 #include "ui/FileDialog.h"
+#include "ui/LongWorkRunner.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -73,7 +74,19 @@ QString TfrmBackUp::folderText() const {
 }
 
 void TfrmBackUp::BackupClick() {
-    if (BackUpPro(QStringLiteral("[データ保守]バックアップボタン押下前"), kUserBackup)) {
+    // The copies go beside the window (the database copy opens connections
+    // of its own on the worker); the panel counts the megabytes of the
+    // database copied, and "キャンセル" stops the copy with nothing of this
+    // back-up left and the database out of backup mode.
+    LongWorkRunner runner(this, {QStringLiteral("バックアップ"), QStringLiteral("MB")});
+    const BackupReport report = runner.run([](WorkControl&) {
+        return runBackup(QStringLiteral("[データ保守]バックアップボタン押下前"), kUserBackup);
+    });
+    if (report.cancelled) {
+        messenger().show(QStringLiteral("情報"), backupStoppedMessage(), MessageIcon::Information);
+        return;
+    }
+    if (report.ok) {
         messenger().show(QStringLiteral("情報"), QStringLiteral("バックアップが完了しました"),
                          MessageIcon::Information);
         DelBackUp();

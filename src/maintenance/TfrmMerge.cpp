@@ -2,9 +2,12 @@
 
 #include "core/Messenger.h"
 #include "db/DbError.h"
+#include "db/WorkerDatabases.h"
 #include "maintenance/BackUp.h"
+#include "maintenance/DatabaseFile.h"
 #include "maintenance/MaintenanceWidgets.h"
 #include "ui/FileDialog.h"
+#include "ui/LongWorkRunner.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -232,9 +235,17 @@ void TfrmMerge::MediaClick() {
     if (folder.isEmpty())
         return;
     m_mediaFolder->setText(folder);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TransferCopyResult result = copyToTransferFolder(folder);
-    QApplication::restoreOverrideCursor();
+    // The copy goes beside the window; "キャンセル" stops it with no
+    // transfer file written (an older one stays as it was).
+    LongWorkRunner runner(this, {QStringLiteral("媒体へのコピー"), QStringLiteral("MB")});
+    const TransferCopyResult result =
+        runner.run([&folder](WorkControl&) { return copyToTransferFolder(folder); });
+    if (result.status == TransferCopyResult::Status::Failed && result.error == copyStoppedReason()) {
+        messenger().show(informationTitle,
+                         QStringLiteral("媒体へのコピーを中止しました。\n転送ファイルは作成していません。"),
+                         MessageIcon::Information);
+        return;
+    }
     switch (result.status) {
     case TransferCopyResult::Status::Copied:
         messenger().show(informationTitle, QStringLiteral("無事、媒体に格納されました"),
@@ -340,10 +351,40 @@ void TfrmMerge::SubCellClicked(int row, int column) {
 void TfrmMerge::MergeClick() {
     messenger().show(informationTitle, QStringLiteral("自動バックアップを行います。"),
                      MessageIcon::Information);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    BackUpPro(mergeBackupLabel(), kSystemBackup);
-    const MergeResult result = m_merge ? m_merge->SaveData(m_subRows) : MergeResult();
-    QApplication::restoreOverrideCursor();
+    // The back-up and the merge go beside the window on connections of their
+    // own (the transfer copy is opened again there); "キャンセル" stops the
+    // back-up with nothing merged, or the merge between two rows with the
+    // rows added so far kept and counted.
+    const QString sourceFile = m_merge ? m_merge->sourceFile() : QString();
+    const QList<MergeRow> rows = m_subRows;
+    QString openError;
+    LongWorkRunner runner(this, {QStringLiteral("他端末データの統合"), QStringLiteral("件")});
+    const MergeResult result = runner.run([&](WorkControl& control) {
+        MergeResult stopped;
+        control.setStatus(QStringLiteral("自動バックアップを行っています"));
+        if (runBackup(mergeBackupLabel(), kSystemBackup).cancelled || control.cancelRequested()) {
+            stopped.cancelled = true;
+            for (const MergeRow& row : rows)
+                stopped.rowsLeft += row.marked ? 1 : 0;
+            return stopped;
+        }
+        if (sourceFile.isEmpty())
+            return MergeResult();
+        control.setStatus(QStringLiteral("他端末の療養計画を統合しています"));
+        WorkerDatabases databases;
+        PlanMerge merge(databases.dataModule(), databases.clinic());
+        openError = merge.openValidatedSource(sourceFile);
+        if (!openError.isEmpty())
+            return MergeResult();
+        return merge.SaveData(rows);
+    });
+    if (!openError.isEmpty())
+        messenger().show(warningTitle,
+                         QStringLiteral("他端末(サブ)の療養計画データ(Sub_TESMARIN.FDB)を開けません\n") +
+                             openError,
+                         MessageIcon::Warning);
+    if (result.cancelled)
+        messenger().show(informationTitle, mergeStoppedMessage(result), MessageIcon::Information);
     if (!result.failures.isEmpty()) {
         messenger().show(
             warningTitle,

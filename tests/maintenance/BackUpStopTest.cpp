@@ -10,10 +10,16 @@
 #include "db/SqlConnection.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/DatabaseFile.h"
+#include "maintenance/TfrmBackUp.h"
+#include "ui/LongWorkRunner.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace tesmarin;
@@ -110,5 +116,43 @@ TEST_F(BackUpStop, BackUpOnAWorkerThreadCountsTheMegabytesCopied) {
     EXPECT_TRUE(report.ok) << report.databaseError.toStdString();
     EXPECT_EQ(control.total(), chunks);
     EXPECT_EQ(control.done(), chunks);
+    EXPECT_EQ(databaseBackupState(folder.clinicPath()), 0);
+}
+
+TEST_F(BackUpStop, ScreenCopiesBesideTheWindowAndItsCancelLeavesNoBackUp) {
+    growClinicDatabase();
+    RecordingMessenger messages;
+    // The copy waits after its first megabyte until the person at the
+    // screen has pressed the panel's "キャンセル".
+    std::atomic<bool> reached{false};
+    std::atomic<bool> pressed{false};
+    setDatabaseCopyObserver([&] {
+        if (reached.exchange(true))
+            return;
+        QDeadlineTimer deadline(20000);
+        while (!pressed && !deadline.hasExpired())
+            QThread::msleep(10);
+    });
+    TfrmBackUp screen;
+    screen.show();
+    bool backupButtonDisabled = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, &screen, [&] {
+        if (!reached)
+            return;
+        watch.stop();
+        backupButtonDisabled = !screen.findChild<QPushButton*>(QStringLiteral("btnBackup"))->isEnabled();
+        LongWorkRunner* runner = LongWorkRunner::active();
+        if (runner != nullptr && runner->panel() != nullptr)
+            runner->panel()->findChild<QPushButton*>(QStringLiteral("btnLongWorkCancel"))->click();
+        pressed = true;
+    });
+    watch.start();
+    screen.findChild<QPushButton*>(QStringLiteral("btnBackup"))->click();
+    EXPECT_TRUE(backupButtonDisabled);
+    EXPECT_TRUE(screen.findChild<QPushButton*>(QStringLiteral("btnBackup"))->isEnabled());
+    EXPECT_EQ(messages.texts(), QStringList{backupStoppedMessage()});
+    EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(databaseBackupState(folder.clinicPath()), 0);
 }
