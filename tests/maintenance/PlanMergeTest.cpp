@@ -13,13 +13,20 @@
 #include "core/WorkControl.h"
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
+#include "maintenance/DatabaseFile.h"
 #include "maintenance/TfrmMerge.h"
 #include "ui/FileDialog.h"
+#include "ui/LongWorkRunner.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTextStream>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace tesmarin;
@@ -529,4 +536,55 @@ TEST_F(PlanMergeTest, StopBetweenRowsKeepsTheRowsAddedAndCountsThem) {
         EXPECT_TRUE(message.startsWith(QStringLiteral("統合を中止しました。")));
         EXPECT_TRUE(message.contains(QStringLiteral("取り込まなかった対象：%1件").arg(c.left)));
     }
+}
+
+TEST_F(PlanMergeTest, ScreenCancelDuringTheBackUpMergesNothingAndSaysSo) {
+    RecordingMessenger messages;
+    TDataModule1 dataModule;
+    TFBDataAccess clinic(dataModule);
+    TfrmMerge screen(dataModule, [&clinic] { return &clinic; });
+    screen.show();
+    messages.queueAnswer(true);
+    FileDialog::setNextAnswer(transfer.path());
+    screen.ShowClick();
+    ASSERT_EQ(screen.subRows().size(), 3);
+
+    // The person at the screen presses the panel's "キャンセル" while the
+    // back-up before the merge copies the database.
+    std::atomic<bool> reached{false};
+    std::atomic<bool> pressed{false};
+    setDatabaseCopyObserver([&] {
+        if (reached.exchange(true))
+            return;
+        QDeadlineTimer deadline(20000);
+        while (!pressed && !deadline.hasExpired())
+            QThread::msleep(10);
+    });
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, &screen, [&] {
+        if (!reached)
+            return;
+        watch.stop();
+        if (LongWorkRunner* runner = LongWorkRunner::active();
+            runner != nullptr && runner->panel() != nullptr)
+            runner->panel()->findChild<QPushButton*>(QStringLiteral("btnLongWorkCancel"))->click();
+        pressed = true;
+    });
+    watch.start();
+    messages.clear();
+    screen.MergeClick();
+    setDatabaseCopyObserver({});
+
+    MergeResult stopped;
+    stopped.cancelled = true;
+    stopped.rowsLeft = 3;
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("自動バックアップを行います。"), mergeStoppedMessage(stopped)}));
+    EXPECT_EQ(gridColumn(screen.subGrid(), 9),
+              (QStringList{QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("5")}));
+    EXPECT_EQ(gridColumn(screen.mainGrid(), 9), (QStringList{QStringLiteral("20"), QStringLiteral("7")}));
+    EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("BKData")))
+                    .entryList({QStringLiteral("Vorkel*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
