@@ -8,16 +8,20 @@
 
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
+#include "core/WorkControl.h"
 #include "db/EmbeddedEngine.h"
 #include "maintenance/DatabaseRestore.h"
-#include "maintenance/RestoreWaitDialog.h"
+#include "ui/LongWorkRunner.h"
 #include "ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
 
@@ -106,11 +110,35 @@ int main(int argc, char* argv[]) {
     DatabaseRestoreRequest request{options.backupFile, options.waitSeconds, {}};
     // Whoever started the restore hears at once that it waits, and can stop
     // it: in the window with "キャンセル", on the terminal with Ctrl+C.
-    std::unique_ptr<RestoreWaitDialog> waiting;
+    DatabaseRestoreOutcome outcome;
     if (window) {
         installQtJapanese(*app);
-        waiting = std::make_unique<RestoreWaitDialog>();
-        request.whileWaiting = [&waiting](const QString& text) { return waiting->keepWaiting(text); };
+        // The restore runs beside its window: the window stays painted and
+        // shows what the restore waits for or does, the megabytes copied,
+        // and "キャンセル", which stops it while the clinic database is as
+        // it was (while it waits or copies).
+        QWidget screen;
+        screen.setObjectName(QStringLiteral("RestoreWindow"));
+        screen.setWindowTitle(QStringLiteral("データ復元"));
+        auto* layout = new QVBoxLayout(&screen);
+        auto* label = new QLabel(QStringLiteral("バックアップデータを復元します。\n") +
+                                     QDir::toNativeSeparators(options.backupFile),
+                                 &screen);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        layout->addStretch();
+        screen.resize(520, 260);
+        screen.show();
+        request.whileWaiting = [](const QString& text) {
+            WorkControl* control = WorkControl::ofThisThread();
+            if (control == nullptr)
+                return true;
+            control->setStatus(text);
+            return !control->cancelRequested();
+        };
+        LongWorkRunner runner(&screen, {QStringLiteral("データ復元"), QStringLiteral("MB")});
+        outcome = runner.run([&request](WorkControl&) { return restoreDatabase(request); });
+        screen.hide();
     } else {
         request.whileWaiting = [&err, told = QString()](const QString& text) mutable {
             if (text != told) {
@@ -120,9 +148,8 @@ int main(int argc, char* argv[]) {
             }
             return true;
         };
+        outcome = restoreDatabase(request);
     }
-    const DatabaseRestoreOutcome outcome = restoreDatabase(request);
-    waiting.reset();
     if (window) {
         QMessageBox box(outcome.ok ? QMessageBox::Information : QMessageBox::Warning,
                         QStringLiteral("データ復元"), outcome.message, QMessageBox::Ok);

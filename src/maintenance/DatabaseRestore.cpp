@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/WorkControl.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/DatabaseFile.h"
 #include "platform/SingleInstance.h"
@@ -75,6 +76,12 @@ WaitResult waitFor(const QDeadlineTimer& deadline, const DatabaseRestoreRequest&
     }
 }
 
+// Tells the work control of this thread, when there is one, which step runs.
+void reportStep(const QString& status) {
+    if (WorkControl* control = WorkControl::ofThisThread())
+        control->setStatus(status);
+}
+
 DatabaseRestoreOutcome stop(const QString& message) {
     writeRestoreLog(QStringLiteral("中止: ") + message);
     DatabaseRestoreOutcome outcome;
@@ -132,6 +139,7 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
     // final step is a rename within one folder.
     const QString incoming = temporaryNameFor(target);
     QFile::remove(incoming);
+    reportStep(QStringLiteral("バックアップデータをコピーしています。"));
     QString error = copyToFileOrStop(backup, incoming);
     if (error.isEmpty())
         error = clearCopiedBackupMode(incoming);
@@ -172,6 +180,7 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
     if (targetExists) {
         const QString folder = backupFolder();
         ProgramFolder::makePrivateFolder(folder);
+        reportStep(QStringLiteral("現在のデータベースを保存しています。"));
         const QString kept = QDir(folder).filePath(replacedDatabasePrefix() + backupTimeStamp(Clock::now()) +
                                                    QStringLiteral(".FDB"));
         error = copyFileReplacing(target, kept, nullptr, CopyAccess::OwnerOnly, true);
@@ -200,6 +209,7 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
     }
 
     // 6. The back-up takes the database's name in one step.
+    reportStep(QStringLiteral("データベースを置き換えています。"));
     error = renameReplacing(incoming, target);
     if (!error.isEmpty()) {
         QFile::remove(incoming);
