@@ -10,8 +10,10 @@
 #include "db/SharedAccess.h"
 #include "plan/shared/PlanOpening.h"
 #include "platform/ScreenScale.h"
+#include "print/PreparedPages.h"
 #include "print/ReportDatabase.h"
 #include "print/TfrmPrint.h"
+#include "receipts/ListPrintPreparation.h"
 #include "receipts/ReceiptGridDelegates.h"
 #include "receipts/ReceiptLines.h"
 #include "receipts/ReceiptPlanAction.h"
@@ -20,6 +22,7 @@
 #include "receipts/TfrmJyuran.h"
 #include "receipts/TfrmSyosaiLight.h"
 #include "ui/FileDialog.h"
+#include "ui/LongWorkRunner.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -365,26 +369,33 @@ void TfrmKnjList::setConditions(int filter, bool dataAddOn) {
 }
 
 void TfrmKnjList::PrintList() {
-    TRptAccess* report = m_access.report();
-    if (report != nullptr) {
-        // The marked rows as they are shown; the table is refilled in one
-        // unit, so a failure leaves no half list to print.
-        QList<QStringList> lines;
-        for (int r = 0; r < m_grid->rowCount(); ++r) {
-            if (m_grid->item(r, 1)->text() == QLatin1String("*"))
-                lines.append(m_list.rows().at(r).cells.mid(0, 14));
-        }
-        if (!refillReportTable(report->connection(), lines)) {
-            messenger().show(QStringLiteral("エラー"),
-                             QStringLiteral("印刷する一覧を作成できませんでした。\n理由: ") +
-                                 report->connection().lastError(),
-                             MessageIcon::Error);
-            return;
-        }
+    // The marked rows as they are shown.
+    QList<QStringList> lines;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (m_grid->item(r, 1)->text() == QLatin1String("*"))
+            lines.append(m_list.rows().at(r).cells.mid(0, 14));
     }
-    TfrmPrint print;
-    print.PrintSet2(settings::readText(settings::param::DATAREP).trimmed(),
-                    m_list.printTitles(m_filter, m_dataAddOn->isChecked()), m_list.printTotals());
+    // The report table is refilled in one unit (a failure leaves no half
+    // list to print) and the list's pages are drawn beside the window, with
+    // connections of their own; only the preview of the drawn pages runs
+    // here.
+    const QString reportFile = settings::readText(settings::param::DATAREP).trimmed();
+    const QStringList titles = m_list.printTitles(m_filter, m_dataAddOn->isChecked());
+    const QList<TRepHeader> totals = m_list.printTotals();
+    QPrinter printer(QPrinter::HighResolution);
+    const int resolution = printer.resolution();
+    LongWorkRunner runner(this, {QStringLiteral("一覧の印刷準備"), QStringLiteral("ページ")});
+    const PreparedListPrint prepared = runner.run([&](WorkControl&) {
+        return prepareSimulationListPrint(reportFile, lines, titles, totals, resolution);
+    });
+    if (!prepared.refillError.isEmpty()) {
+        messenger().show(QStringLiteral("エラー"), listRefillFailedMessage(prepared.refillError),
+                         MessageIcon::Error);
+        return;
+    }
+    if (prepared.cancelled)
+        return;
+    previewPreparedPages(prepared.pages, printer, this);
 }
 
 } // namespace tesmarin
