@@ -147,12 +147,14 @@ struct Work {
     std::function<void(const QString& prepared)> onScreen;
     // The command's code path on the same data (timed), or empty.
     std::function<void(const QString& prepared)> byCommand;
+    // Before each run of the screen and of the command, not measured (the
+    // rows of the last run removed), or empty.
+    std::function<void()> beforeEachRun;
     // Runs of each (the best is reported).
     int runs = 1;
 };
 
 void receiptImportOnScreen(const QString& file) {
-    clearReceiptRows();
     TfrmReceIchiran screen(*folder().access);
     screen.show();
     const ReceiptImportResult result = screen.ReceDataSave(file);
@@ -161,7 +163,6 @@ void receiptImportOnScreen(const QString& file) {
 }
 
 void receiptImportByCommand(const QString& file) {
-    clearReceiptRows();
     QString outText;
     QString errText;
     QTextStream out(&outText);
@@ -174,7 +175,7 @@ std::vector<Work> works() {
     return {
         {"receipt import 10000",
          [] { return writeReceiptFile(folder().filePath(QStringLiteral("month.UKE")), 10000); },
-         receiptImportOnScreen, receiptImportByCommand, 3},
+         receiptImportOnScreen, receiptImportByCommand, clearReceiptRows, 5},
         {"master load 45000",
          [] { return writeModifierFile(folder().filePath(QStringLiteral("modifiers.csv")), 45000); },
          [](const QString& file) {
@@ -186,10 +187,15 @@ std::vector<Work> works() {
                  qFatal("the master load did not complete");
          },
          {},
+         [] {
+             folder().access->master()->connection().change(
+                 QStringLiteral("delete from \"tbl_byomei\" where \"KBN\" = '2'"));
+         },
          1},
         {"import held by a locked row 20s",
          [] {
              const QString file = writeReceiptFile(folder().filePath(QStringLiteral("held.UKE")), 1000);
+             clearReceiptRows();
              receiptImportByCommand(file); // the rows exist: the import updates them
              return file;
          },
@@ -218,6 +224,7 @@ std::vector<Work> works() {
              std::printf("held import took %.1f s\n", waited.nsecsElapsed() / 1e9);
          },
          {},
+         {},
          1},
     };
 }
@@ -231,12 +238,16 @@ void runWork(benchmark::State& state, const Work& work) {
         for (int run = 0; run < work.runs; ++run) {
             // Taking turns, so that both meet the same state of the machine.
             if (work.byCommand) {
+                if (work.beforeEachRun)
+                    work.beforeEachRun();
                 QElapsedTimer timer;
                 timer.start();
                 work.byCommand(prepared);
                 const double seconds = timer.nsecsElapsed() / 1e9;
                 bestCommand = bestCommand == 0 ? seconds : std::min(bestCommand, seconds);
             }
+            if (work.beforeEachRun)
+                work.beforeEachRun();
             const Measured screen = measure([&] { work.onScreen(prepared); });
             longestStall = std::max(longestStall, screen.longestStallMs);
             bestScreen = bestScreen == 0 ? screen.seconds : std::min(bestScreen, screen.seconds);
