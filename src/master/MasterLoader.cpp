@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
+#include "core/WorkControl.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/InputCheck.h"
@@ -115,11 +116,20 @@ public:
             return m_result;
         }
         BatchWriter writer(connection, rowsPerTransaction);
+        // A stop request is looked at only where a transaction begins: the
+        // rows before it are committed, none after it is read.
+        bool unitBegins = true;
         const BatchWriter::Outcome outcome = writer.run(
             [&](BatchWriter::Statements& statements) {
+                if (unitBegins && stopRequested())
+                    return false;
+                unitBegins = false;
                 return nextLine([&](MasterLine& line) { return rule(line, statements); });
             },
-            [&] { countStored(); });
+            [&] {
+                countStored();
+                unitBegins = true;
+            });
         if (!m_reader.error().isEmpty()) {
             m_result.error = m_reader.error();
         } else if (outcome.commitFailed) {
@@ -134,6 +144,8 @@ public:
             m_result.error = QStringLiteral("%1 行目を登録できません: %2\n理由: %3")
                                  .arg(m_reader.lineNumber())
                                  .arg(m_reader.path(), databaseRefusalMessage(outcome.error));
+        } else if (m_result.cancelled) {
+            m_result.error = cancelledMessage();
         }
         return finish();
     }
@@ -143,13 +155,32 @@ public:
     MasterLoadResult rowByRow(const LineRule& rule) {
         if (!open())
             return m_result;
-        while (nextLine(rule))
+        while (!stopRequested() && nextLine(rule))
             countStored();
         m_result.error = m_reader.error();
+        if (m_result.error.isEmpty() && m_result.cancelled)
+            m_result.error = cancelledMessage();
         return finish();
     }
 
 private:
+    // Whether the long work running this load was asked to stop (noted in
+    // the result once asked).
+    bool stopRequested() {
+        const WorkControl* control = WorkControl::ofThisThread();
+        if (control != nullptr && control->cancelRequested())
+            m_result.cancelled = true;
+        return m_result.cancelled;
+    }
+
+    QString cancelledMessage() const {
+        return QStringLiteral("キャンセルしたため、登録を途中で中止しました: %1\n"
+                              "%2 行目までの登録は確定しています（登録 %3 件）。")
+            .arg(m_reader.path())
+            .arg(m_result.lines)
+            .arg(m_result.written);
+    }
+
     // Opens the file and refuses a file of another kind before anything of
     // it is stored.
     bool open() {

@@ -36,6 +36,9 @@ struct MasterLoadResult {
     // in Japanese (the engine's text goes to Log/SYSTEM.log); the rows
     // before it stay.
     QString error;
+    // The user stopped the load (キャンセル) where a transaction begins: the
+    // lines before it are stored and committed, error says so.
+    bool cancelled = false;
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -52,7 +55,9 @@ using MasterProgress = std::function<void(qint64 linesProcessed)>;
 // every loader stamps its rows with today's date and the current time of the
 // load and, when it completes, appends its line to master.log in the program
 // folder: title, file path, " ", count, "件" (CsvSet4 and VersionSet write
-// none).
+// none). Run as long work (WorkControl::ofThisThread()), a load stops on a
+// stop request where a transaction begins, keeping the rows committed
+// before it; such a load is not complete and writes no line.
 class MasterLoader {
 public:
     // clinic is needed only by CsvSet3.

@@ -4,9 +4,11 @@
 #include "db/FBDataAccess.h"
 #include "db/MSTDataAccess.h"
 #include "db/SharedAccess.h"
+#include "db/WorkerDatabases.h"
 #include "ui/FileDialog.h"
+#include "ui/LongWorkRunner.h"
 
-#include <QApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +34,28 @@ QLineEdit* makeBox(const char* name, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     return box;
+}
+
+// The lines of a file (the total of a load's progress); -1 when it cannot
+// be read, which the load itself then reports.
+qint64 lineCountOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // Lines end with LF or CR LF, in old files with CR alone.
+    qint64 newlines = 0;
+    qint64 returns = 0;
+    char last = '\n';
+    QByteArray chunk;
+    while (!(chunk = file.read(1 << 20)).isEmpty()) {
+        newlines += chunk.count('\n');
+        returns += chunk.count('\r');
+        last = chunk.back();
+    }
+    if (file.error() != QFileDevice::NoError)
+        return -1;
+    const qint64 ends = newlines > 0 ? newlines : returns;
+    return ends + (last == '\n' || last == '\r' ? 0 : 1);
 }
 
 // What the user reads after a load: the error, or the completion with the
@@ -175,12 +199,8 @@ bool TfrmMstSet::askListFile(const QString& question, QLineEdit* box) {
 
 void TfrmMstSet::showCount(qint64 count, bool paintNow) {
     m_count->setText(QString::number(count));
-    // The load runs in this thread: the box is painted here, not by the
-    // event loop, and not more often than the eye can follow.
-    if (paintNow || !m_sincePaint.isValid() || m_sincePaint.elapsed() >= m_paintInterval) {
+    if (paintNow)
         m_count->repaint();
-        m_sincePaint.start();
-    }
 }
 
 void TfrmMstSet::runLoad(const Load& load) {
@@ -190,20 +210,22 @@ void TfrmMstSet::runLoad(const Load& load) {
                          MessageIcon::Warning);
         return;
     }
-    MasterLoader loader(m_master, m_clinic);
-    loader.setProgress([this](qint64 lines) { showCount(lines, false); });
-    m_sincePaint.invalidate();
     showCount(0, true);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    MasterLoadResult result;
-    try {
-        result = load(loader, file);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    if (result.ok())
+    // The load runs beside the window with connections of its own (the
+    // clinic's only for the loads that write it); the count box and the
+    // panel are painted from its control on the runner's timer.
+    LongWorkRunner runner(this, {screenTitle, QStringLiteral("行")});
+    runner.setRepaintInterval(m_paintInterval);
+    runner.setOnRepaint([this](const WorkControl& control) { showCount(control.done(), false); });
+    const bool withClinic = m_clinic != nullptr;
+    const MasterLoadResult result = runner.run([&load, &file, withClinic](WorkControl& control) {
+        control.setTotal(lineCountOf(file));
+        WorkerDatabases databases;
+        MasterLoader loader(databases.master(), withClinic ? &databases.clinic() : nullptr);
+        loader.setProgress([&control](qint64 lines) { control.setDone(lines); });
+        return load(loader, file);
+    });
+    if (result.ok() || result.cancelled)
         showCount(result.count, true);
     tellOutcome(result);
 }
@@ -218,10 +240,13 @@ void TfrmMstSet::ByomeiClick() {
         !askListFile(QStringLiteral("高血圧症ファイルを選択します"), m_hypertensionFile) ||
         !askListFile(QStringLiteral("脂質異常症ファイルを選択します"), m_dyslipidaemiaFile))
         return;
-    runLoad([this](MasterLoader& loader, const QString& file) {
-        return loader.CsvSet2(file, m_diabetesFile->text().trimmed(), m_hypertensionFile->text().trimmed(),
-                              m_dyslipidaemiaFile->text().trimmed());
-    });
+    // The load runs on another thread: the list files are read from their
+    // boxes here.
+    runLoad(
+        [diabetes = m_diabetesFile->text().trimmed(), hypertension = m_hypertensionFile->text().trimmed(),
+         dyslipidaemia = m_dyslipidaemiaFile->text().trimmed()](MasterLoader& loader, const QString& file) {
+            return loader.CsvSet2(file, diabetes, hypertension, dyslipidaemia);
+        });
 }
 
 void TfrmMstSet::ModifierClick() {

@@ -3,7 +3,6 @@
 #include "master/MasterLoader.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 class QLineEdit;
 class QPushButton;
@@ -16,8 +15,10 @@ class TMSTDataAccess;
 
 // "マスター作成": loads master files into the master database (and the 2022
 // phrases into the clinic database) and sets the master version. Each load
-// reads the file of the file box; the count box shows the lines processed as
-// they load and, at the end, the count written into master.log.
+// reads the file of the file box as long work beside the window (progress
+// panel with the file's lines as the total, キャンセル keeping the rows
+// committed before it); the count box shows the lines processed as they
+// load and, at the end, the count written into master.log.
 class TfrmMstSet : public QDialog {
 public:
     TfrmMstSet(TMSTDataAccess& master, TFBDataAccess* clinic, QWidget* parent = nullptr);
@@ -37,7 +38,8 @@ public:
     void Teikei2024Click(); // "定型文2024作成" (CsvSet5)
     void VersionSetClick(); // "Version Set"
 
-    // How often the count box is painted during a load, at most.
+    // How often the count box and the progress panel are painted during a
+    // load (the load runs beside the window).
     void setCountPaintInterval(int milliseconds) { m_paintInterval = milliseconds; }
 
 private:
@@ -51,8 +53,7 @@ private:
 
     TMSTDataAccess& m_master;
     TFBDataAccess* m_clinic;
-    QElapsedTimer m_sincePaint;
-    int m_paintInterval = 50;
+    int m_paintInterval = 100;
 
     QLineEdit* m_file = nullptr;
     QLineEdit* m_count = nullptr;

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
+#include "core/WorkControl.h"
 #include "db/BoundedWaitTransaction.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
@@ -241,6 +242,14 @@ void PatientImporter::stopOnDatabaseFailure(PatientImportResult& result, const Q
     result.databaseError = databaseRefusalMessage(engineText, logged);
 }
 
+namespace {
+// Whether the long work running this import was asked to stop.
+bool stopRequested() {
+    const WorkControl* control = WorkControl::ofThisThread();
+    return control != nullptr && control->cancelRequested();
+}
+} // namespace
+
 void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, PatientImportResult& result) {
     // In chart-number order (the receipts of one patient in the file's
     // order, so the last one still wins): workstations that store the same
@@ -281,6 +290,12 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
         stopOnDatabaseFailure(result, written.end.error);
         return;
     case BoundedWriteEnd::Kind::Conflict:
+        // Stopped while waiting for another workstation's rows: the batch
+        // stays undone.
+        if (stopRequested()) {
+            result.cancelled = true;
+            return;
+        }
         break;
     }
     // Other workstations kept the rows busy through every attempt. The
@@ -334,6 +349,10 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
         break;
     case WorkstationLock::Outcome::TimedOut:
         result.waitedSeconds = importLock.waitedSeconds();
+        if (stopRequested()) {
+            result.cancelled = true;
+            return result;
+        }
         result.otherImportRunning = true;
         stopOnDatabaseFailure(result, importLock.error());
         return result;
@@ -345,7 +364,7 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
     ReceiptPatientReader reader(in, m_master, m_progress, result);
     std::vector<ReceiptPatientLine> batch;
     bool more = true;
-    while (more && !result.databaseFailed) {
+    while (more && !result.databaseFailed && !result.cancelled) {
         batch.clear();
         try {
             while (int(batch.size()) < m_batchSize) {
@@ -364,6 +383,9 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
         }
         if (!batch.empty())
             storeBatch(batch, result);
+        // Between two transactions: a stop keeps what is stored.
+        if (more && !result.databaseFailed && stopRequested())
+            result.cancelled = true;
     }
 
     // A file that could not be read has already been reported.
@@ -375,7 +397,9 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
         else
             WrtLog(masterLog, QStringLiteral("患者基本データセット中断 ") + file + QStringLiteral(" 登録 ") +
                                   QString::number(result.stored + result.replaced) + QStringLiteral("件: ") +
-                                  (result.databaseFailed ? result.databaseError : result.readError));
+                                  (result.databaseFailed ? result.databaseError
+                                   : result.cancelled    ? QStringLiteral("キャンセル")
+                                                         : result.readError));
     } catch (const FileError&) {
         // The patients are stored; a log that cannot be written changes nothing.
     }
@@ -394,7 +418,10 @@ QString patientImportMessage(const PatientImportResult& result) {
     if (result.otherImportRunning)
         return otherImportRunningMessage(result.waitedSeconds);
     QString text;
-    if (result.databaseFailed)
+    if (result.cancelled)
+        text = QStringLiteral("キャンセルしたため、患者の登録を途中で中止しました。\n登録できた患者: ") +
+               QString::number(result.stored + result.replaced) + QStringLiteral("件");
+    else if (result.databaseFailed)
         text =
             QStringLiteral("データベースのエラーのため、患者の登録を途中で中止しました。\n登録できた患者: ") +
             QString::number(result.stored + result.replaced) + QStringLiteral("件\n理由: ") +

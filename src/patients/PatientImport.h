@@ -42,8 +42,12 @@ struct PatientImportResult {
     // whole wait: nothing was changed (databaseFailed is set as well).
     bool otherImportRunning = false;
     int waitedSeconds = 0; // spent waiting for other workstations' imports
+    // The user stopped the import (キャンセル): it stopped after a committed
+    // transaction (or while it waited for another workstation), keeping the
+    // patients stored until then, as a failure midway does.
+    bool cancelled = false;
 
-    bool complete() const { return opened && !databaseFailed && readError.isEmpty(); }
+    bool complete() const { return opened && !databaseFailed && !cancelled && readError.isEmpty(); }
 };
 
 // Fills the patient table from an electronic receipt file (KnjDataSave).
@@ -82,6 +86,11 @@ struct PatientImportResult {
 // workstations take turns: an import first waits for the others
 // (WorkstationLock, a bounded wait), so two imports never write the same
 // patients at once.
+//
+// Run as long work (WorkControl::ofThisThread()), a stop request is looked
+// at after each committed transaction and during the waits for other
+// workstations: the import stops there, keeping the patients stored, and
+// the result says how many (cancelled).
 class PatientImporter {
 public:
     PatientImporter(TFBDataAccess& clinic, TMSTDataAccess& master);

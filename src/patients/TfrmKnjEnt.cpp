@@ -5,19 +5,18 @@
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
+#include "db/WorkerDatabases.h"
 #include "orca/TfrmOrcaEntry.h"
 #include "patients/PatientGrid.h"
 #include "patients/TfrmKnjNew.h"
 #include "patients/TfrmMsg3.h"
 #include "print/PlanPrintText.h"
 #include "ui/FileDialog.h"
-#include "ui/WaitCursor.h"
+#include "ui/LongWorkRunner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -556,30 +555,29 @@ void TfrmKnjEnt::ReceiptImportClick() {
 }
 
 PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
-    PatientImporter importer(*m_access.clinic(), *m_access.master());
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
-    importer.setProgress([this, &sinceRepaint](int receipts) {
-        setCount(receipts);
-        // Repainting for every receipt would cost more than the import.
-        if (sinceRepaint.elapsed() >= 100) {
-            m_countBox->repaint();
-            sinceRepaint.restart();
-        }
+    // The import runs beside the window with connections of its own; the
+    // count box is painted from its control on the runner's timer.
+    LongWorkRunner runner(this, {QStringLiteral("患者データ取込")});
+    runner.setOnRepaint([this](const WorkControl& control) { setCount(int(control.done())); });
+    const PatientImportResult result = runner.run([&file](WorkControl& control) {
+        WorkerDatabases databases;
+        PatientImporter importer(databases.clinic(), databases.master());
+        bool waited = false;
+        importer.setProgress([&control, &waited](int receipts) {
+            control.setDone(receipts);
+            if (waited) {
+                control.setStatus(QString());
+                waited = false;
+            }
+        });
+        importer.setWaitingForOtherImport([&control, &waited](int waitedSeconds) {
+            control.setStatus(QStringLiteral("ほかの端末の取込待ち %1秒").arg(waitedSeconds));
+            waited = true;
+            return !control.cancelRequested();
+        });
+        return importer.KnjDataSave(file);
     });
-    importer.setWaitingForOtherImport([this](int waitedSeconds) {
-        m_countBox->setText(QStringLiteral("ほかの端末の取込待ち %1秒").arg(waitedSeconds));
-        m_countBox->repaint();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    });
-    PatientImportResult result;
-    {
-        const WaitCursor busy(this);
-        result = importer.KnjDataSave(file);
-    }
     setCount(result.receipts);
-    m_countBox->repaint();
     const QString message = patientImportMessage(result);
     if (!message.isEmpty())
         warn(message);

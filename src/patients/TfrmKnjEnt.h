@@ -51,8 +51,10 @@ public:
     void IchiranSet2(const QString& chartNo);
     void ClearGrid();
     void ClearGrid2();
-    // Fills the patient table from a receipt file, showing the count of
-    // receipts read as it goes; tells the user what went wrong, if anything.
+    // Fills the patient table from a receipt file as long work beside the
+    // window (progress panel, キャンセル), showing the count of receipts read
+    // as it goes; tells the user what went wrong, or how far a cancelled
+    // import got.
     PatientImportResult KnjDataSave(const QString& file);
 
     // The buttons and other controls.

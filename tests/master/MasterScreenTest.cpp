@@ -9,11 +9,15 @@
 #include "core/ProgramFolder.h"
 #include "master/TfrmMstSet.h"
 #include "ui/FileDialog.h"
+#include "ui/LongWorkRunner.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tesmarin {
@@ -134,13 +138,16 @@ TEST_F(MasterScreen, EachKindOfFileLoadsThroughItsButton) {
         EXPECT_GT(rowsAfter, rowsBefore);
         const QString countText = QString::number(expectedCount);
         EXPECT_EQ(box("edtCount").text(), countText);
-        // Painted from 0 upwards as the lines load, ending at the count.
+        // Painted from 0 upwards as the lines load (on the load's repaint
+        // timer, not per line: these small files may load between two
+        // ticks; the painting during a long load is checked below, in
+        // CancelKeepsTheRowsCommittedBeforeTheStop), ending at the count.
         ASSERT_FALSE(recorder.painted.isEmpty());
         EXPECT_EQ(recorder.painted.first(), QStringLiteral("0"));
         EXPECT_EQ(recorder.painted.last(), countText);
-        EXPECT_GT(recorder.painted.size(), 2);
+        EXPECT_GE(recorder.painted.size(), 2);
         for (qsizetype i = 1; i < recorder.painted.size() - 1; ++i)
-            EXPECT_EQ(recorder.painted.at(i).toInt(), recorder.painted.at(i - 1).toInt() + 1) << i;
+            EXPECT_GE(recorder.painted.at(i).toInt(), recorder.painted.at(i - 1).toInt()) << i;
 
         const QStringList log = masterLogLines();
         if (*c.title) {
@@ -264,6 +271,65 @@ TEST_F(MasterScreen, VersionSetReplacesTheMasterVersion) {
     click("btnVersionSet");
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("バージョンを入力してください")});
     EXPECT_EQ(db.master().IFGetMstVersion(), QStringLiteral("2026.04.1"));
+}
+
+TEST_F(MasterScreen, CancelKeepsTheRowsCommittedBeforeTheStop) {
+    // 20,000 modifiers, committed every 2000 rows.
+    const QString file = ProgramFolder::filePath(QStringLiteral("modifiers_many.csv"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 20000; ++i)
+            out.write(QByteArray("0,Z,") + QByteArray::number(100000 + i) + ",,,3,MOD" +
+                      QByteArray::number(i) + ",6,MOD,,20020601,99999999\r\n");
+    }
+    box("edtFile").setText(file);
+    screen.setCountPaintInterval(100);
+    const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+    QTimer poll;
+    poll.setInterval(5);
+    bool barShown = false;
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &barShown] {
+        LongWorkRunner* runner = LongWorkRunner::active();
+        if (runner == nullptr || runner->control().done() < 5000)
+            return;
+        // The file's lines are the total: the panel shows a progress bar.
+        EXPECT_EQ(runner->control().total(), 20000);
+        barShown = runner->panel()->findChild<QWidget*>(QStringLiteral("barLongWork"))->isVisible();
+        runner->panel()->findChild<QPushButton*>(QStringLiteral("btnLongWorkCancel"))->click();
+        poll.stop();
+    });
+    poll.start();
+    PaintRecorder recorder(box("edtCount"));
+
+    click("btnModifierSet");
+
+    EXPECT_TRUE(barShown);
+    // The count box was painted as the lines loaded: from 0 upwards, with
+    // counts between 0 and the last.
+    ASSERT_FALSE(recorder.painted.isEmpty());
+    EXPECT_EQ(recorder.painted.first(), QStringLiteral("0"));
+    qsizetype between = 0;
+    for (qsizetype i = 1; i < recorder.painted.size(); ++i) {
+        EXPECT_GE(recorder.painted.at(i).toInt(), recorder.painted.at(i - 1).toInt()) << i;
+        if (recorder.painted.at(i).toInt() > 0 && recorder.painted.at(i) != recorder.painted.last())
+            ++between;
+    }
+    EXPECT_GT(between, 0);
+    const int kept = rowCount(db.masterConnection(), QStringLiteral("tbl_byomei"));
+    EXPECT_EQ(kept % 2000, 0) << kept;
+    EXPECT_GE(kept, 4000);
+    EXPECT_LT(kept, 20000);
+    EXPECT_EQ(box("edtCount").text(), QString::number(kept));
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    EXPECT_EQ(messages.texts().first(), QStringLiteral("キャンセルしたため、登録を途中で中止しました: %1\n"
+                                                       "%2 行目までの登録は確定しています（登録 %2 件）。")
+                                            .arg(file)
+                                            .arg(kept));
+    // Not complete: no line in master.log.
+    EXPECT_TRUE(masterLogLines().isEmpty());
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connectionsBefore);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "receipts/TfrmSimulationYear.h"
 #include "receipts/TfrmSyosaiLight.h"
 #include "ui/FileDialog.h"
+#include "ui/LongWorkRunner.h"
 
 #include <QBarSet>
 #include <QChart>
@@ -27,8 +28,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
 #include <QStackedBarSeries>
 #include <QTableWidget>
+#include <QTimer>
 #include <tuple>
 
 using namespace tesmarin;
@@ -320,4 +323,66 @@ TEST_F(ReceiptScreens, AMasterFailureDuringTheImportIsReportedAndTheCursorRestor
     EXPECT_TRUE(shown.contains(s("マスターデータベースを読めません"))) << shown.toStdString();
     EXPECT_EQ(screen.grid().rowCount(), 0);
     dataModule.LoginDB2();
+}
+
+namespace {
+// Clicks the progress panel's "キャンセル" once the running work has read
+// `done` units (polled on the window's thread, as a user would see it).
+void cancelWhenDone(QTimer& poll, qint64 done) {
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, done] {
+        LongWorkRunner* runner = LongWorkRunner::active();
+        if (runner == nullptr || runner->control().done() < done)
+            return;
+        runner->panel()->findChild<QPushButton*>(QStringLiteral("btnLongWorkCancel"))->click();
+        poll.stop();
+    });
+    poll.start();
+}
+} // namespace
+
+TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
+    const QString file = folder.filePath(s("generated.UKE"));
+    writeGeneratedMonth(file, 8000);
+    TfrmReceIchiran screen(access);
+    screen.show();
+    const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+    QTimer poll;
+    cancelWhenDone(poll, 2500);
+    const ReceiptImportResult result = screen.ReceDataSave(file);
+
+    ASSERT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.complete());
+    EXPECT_FALSE(result.databaseFailed);
+    // Stopped after a committed transaction of 2000 receipts, after the
+    // cancel, before the end.
+    EXPECT_EQ(result.committedReceipts % 2000, 0) << result.committedReceipts;
+    EXPECT_GE(result.committedReceipts, 2000);
+    EXPECT_LT(result.committedReceipts, 8000);
+    // Exactly the committed receipts are stored: the last one committed is,
+    // the next one is not (chart numbers 300000 + receipt index).
+    auto chartOf = [](int receipt) { return QString::number(300000 + receipt - 1).rightJustified(8, u'0'); };
+    EXPECT_TRUE(hasKnjRow(s("202406"), chartOf(result.committedReceipts)));
+    EXPECT_FALSE(hasKnjRow(s("202406"), chartOf(result.committedReceipts + 1)));
+    // 5 lines per receipt after the IR line.
+    EXPECT_EQ(result.committedLine, 1 + 5 * qint64(result.committedReceipts));
+    // No header: the month is not listed as imported.
+    EXPECT_TRUE(headers().isEmpty());
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    EXPECT_EQ(messages.texts().first(), s("キャンセルしたため、取込を途中で中止しました。\n登録済み: "
+                                          "%1件目のレセプトまで（ファイルの%2行目まで）")
+                                            .arg(result.committedReceipts)
+                                            .arg(result.committedLine));
+    // The import's own connections are gone with it; the window's buttons
+    // work again.
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connectionsBefore);
+    EXPECT_TRUE(child<QPushButton>(screen, "btnSelect").isEnabled());
+
+    // Imported again to the end, the month is complete and listed.
+    messages.clear();
+    const ReceiptImportResult again = screen.ReceDataSave(file);
+    EXPECT_TRUE(again.complete());
+    EXPECT_EQ(again.receipts, 8000);
+    EXPECT_EQ(headers().size(), 1);
 }

@@ -1,0 +1,278 @@
+// Responsiveness of the screens during their long work: each work of the
+// table below is driven through its screen (offscreen, generated data, a
+// fresh embedded installation) while a timer on the window's thread ticks
+// every 10 ms; the longest gap between two ticks is how long the window
+// could not paint or answer. Where a command does the same work, the screen
+// is timed against the command's code path on the same file.
+//
+// Prints per work:
+//   longest stall <work>: N ms            (target: 200 ms at most)
+//   screen/command <work>: X.XX           (target: 1.2 at most)
+// Run it from the build tree:
+//   bench/ui/tesmarin_bench_responsiveness [--benchmark_filter=<work>]
+//
+// A work is one row of works(): its name, what it prepares before the
+// measurement, what the screen does (measured), and, where one exists, what
+// the command does on the same data.
+
+#include "BenchProgramFolder.h"
+#include "db/DataModule.h"
+#include "db/FBDataAccess.h"
+#include "db/MSTDataAccess.h"
+#include "db/MasterRecords.h"
+#include "db/SqlConnection.h"
+#include "master/MasterLoader.h"
+#include "master/TfrmMstSet.h"
+#include "receipts/ReceiptCommands.h"
+#include "receipts/ReceiptImport.h"
+#include "receipts/TfrmReceIchiran.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStringEncoder>
+#include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tesmarin {
+namespace {
+
+class BenchFolder : public BenchProgramFolder {
+public:
+    BenchFolder() {
+        for (const auto& [code, kind] :
+             {std::pair{"2500015", 1}, std::pair{"8840107", 2}, std::pair{"8844446", 3}}) {
+            TByomei disease;
+            disease.BYOMEICD = QLatin1String(code);
+            disease.KBN = QStringLiteral("1");
+            disease.SSKBN = kind;
+            access->master()->IFInsByomei(disease);
+        }
+    }
+};
+
+BenchFolder& folder() {
+    static BenchFolder instance;
+    return instance;
+}
+
+// A month's receipt file of `receipts` target receipts, CP932.
+QString writeReceiptFile(const QString& path, int receipts) {
+    static const char* const diseases[] = {"2500015", "8840107", "8844446"};
+    QString text = QStringLiteral("IR,1,13,1,1234567,,ベンチ医院,202407,00,03-0000-0000\r\n");
+    for (int i = 0; i < receipts; ++i) {
+        text += QStringLiteral("RE,%1,1112,202406,山田　太郎%1,%2,3350415,,,,,,,%3,,,,,,,,,,,,,,,,,,,,,,,"
+                               "ヤマダタロウ,\r\n")
+                    .arg(i)
+                    .arg(1 + i % 2)
+                    .arg(i, 8, 10, QLatin1Char('0'));
+        text += QStringLiteral("HO,06130012,１２,３４５,2,%1,,,,,,,,,\r\n").arg(1000 + i % 900);
+        text += QStringLiteral("SY,%1,20180401,1,,,01,\r\n").arg(QLatin1String(diseases[i % 3]));
+        text += QStringLiteral("SY,%1,20180401,1,,,,\r\n").arg(QLatin1String(diseases[(i + 1) % 3]));
+        text += QStringLiteral("SI,13,1,113000010,,225,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
+        text += QStringLiteral("SI,60,1,160000010,,11,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
+    }
+    text += QStringLiteral("GO,%1,12345678,99\r\n").arg(receipts);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the receipt file");
+    QStringEncoder encoder("CP932");
+    file.write(encoder.encode(text));
+    return path;
+}
+
+// A modifier master file of `rows` rows (CsvSet).
+QString writeModifierFile(const QString& path, int rows) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the master file");
+    QByteArray bytes;
+    for (int i = 0; i < rows; ++i)
+        bytes += "0,Z," + QByteArray::number(100000 + i) + ",,,3,MOD" + QByteArray::number(i) +
+                 ",6,MOD,,20020601,99999999\r\n";
+    file.write(bytes);
+    return path;
+}
+
+void clearReceiptRows() {
+    TFBDataAccess& clinic = *folder().access->clinic();
+    clinic.IFDelPatient2();
+    clinic.IFDelKnjInf2();
+    clinic.IFDelReceHeader2();
+}
+
+// The longest gap between the ticks of a 10 ms timer on the window's thread
+// while `work` runs on it (the work's own event loops let it tick).
+struct Measured {
+    qint64 longestStallMs = 0;
+    double seconds = 0;
+};
+Measured measure(const std::function<void()>& work) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start();
+    work();
+    ticker.stop();
+    longest = std::max(longest, clock.elapsed() - lastTick);
+    return {longest, clock.nsecsElapsed() / 1e9};
+}
+
+// One long work started from a screen.
+struct Work {
+    const char* name;
+    // Before the measurement: data files, rows (returns what the other steps
+    // share, for instance a file path).
+    std::function<QString()> prepare;
+    // The screen doing the work (measured, on the window's thread).
+    std::function<void(const QString& prepared)> onScreen;
+    // The command's code path on the same data (timed), or empty.
+    std::function<void(const QString& prepared)> byCommand;
+    // Before each run of the screen and of the command, not measured (the
+    // rows of the last run removed), or empty.
+    std::function<void()> beforeEachRun;
+    // Runs of each (the best is reported).
+    int runs = 1;
+};
+
+void receiptImportOnScreen(const QString& file) {
+    TfrmReceIchiran screen(*folder().access);
+    screen.show();
+    const ReceiptImportResult result = screen.ReceDataSave(file);
+    if (!result.complete())
+        qFatal("the screen's import did not complete: %s", qPrintable(receiptImportMessage(result)));
+}
+
+void receiptImportByCommand(const QString& file) {
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    if (importReceiptsCommand({file}, out, err) != 0)
+        qFatal("the command's import failed: %s", qPrintable(errText));
+}
+
+std::vector<Work> works() {
+    return {
+        {"receipt import 10000",
+         [] { return writeReceiptFile(folder().filePath(QStringLiteral("month.UKE")), 10000); },
+         receiptImportOnScreen, receiptImportByCommand, clearReceiptRows, 5},
+        {"master load 45000",
+         [] { return writeModifierFile(folder().filePath(QStringLiteral("modifiers.csv")), 45000); },
+         [](const QString& file) {
+             TfrmMstSet screen(*folder().access->master(), folder().access->clinic());
+             screen.show();
+             screen.findChild<QLineEdit*>(QStringLiteral("edtFile"))->setText(file);
+             screen.findChild<QPushButton*>(QStringLiteral("btnModifierSet"))->click();
+             if (screen.findChild<QLineEdit*>(QStringLiteral("edtCount"))->text() != QStringLiteral("45000"))
+                 qFatal("the master load did not complete");
+         },
+         {},
+         [] {
+             folder().access->master()->connection().change(
+                 QStringLiteral("delete from \"tbl_byomei\" where \"KBN\" = '2'"));
+         },
+         1},
+        {"import held by a locked row 20s",
+         [] {
+             const QString file = writeReceiptFile(folder().filePath(QStringLiteral("held.UKE")), 1000);
+             clearReceiptRows();
+             receiptImportByCommand(file); // the rows exist: the import updates them
+             return file;
+         },
+         [](const QString& file) {
+             // Another connection holds the first receipt's patient row for
+             // 20 seconds, then lets it go.
+             TDataModule1 other;
+             other.LoginDB();
+             QSqlQuery held = other.clinic().select(
+                 QStringLiteral("select count(*) from \"PATIENT\" where \"PATIENT_NO\" = '00000000'"));
+             if (!held.next() || held.value(0).toInt() != 1)
+                 qFatal("the row to hold is missing");
+             held.finish();
+             std::optional<Transaction> holding;
+             holding.emplace(other.clinic());
+             other.clinic().changeUncommitted(QStringLiteral(
+                 "update \"PATIENT\" set \"RTIME\" = '000000' where \"PATIENT_NO\" = '00000000'"));
+             QTimer::singleShot(20000, [&holding] { holding.reset(); });
+             TfrmReceIchiran screen(*folder().access);
+             screen.show();
+             QElapsedTimer waited;
+             waited.start();
+             const ReceiptImportResult result = screen.ReceDataSave(file);
+             if (!result.complete())
+                 qFatal("the held import did not complete: %s", qPrintable(receiptImportMessage(result)));
+             std::printf("held import took %.1f s\n", waited.nsecsElapsed() / 1e9);
+         },
+         {},
+         {},
+         1},
+    };
+}
+
+void runWork(benchmark::State& state, const Work& work) {
+    const QString prepared = work.prepare();
+    qint64 longestStall = 0;
+    double bestScreen = 0;
+    double bestCommand = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < work.runs; ++run) {
+            // Taking turns, so that both meet the same state of the machine.
+            if (work.byCommand) {
+                if (work.beforeEachRun)
+                    work.beforeEachRun();
+                QElapsedTimer timer;
+                timer.start();
+                work.byCommand(prepared);
+                const double seconds = timer.nsecsElapsed() / 1e9;
+                bestCommand = bestCommand == 0 ? seconds : std::min(bestCommand, seconds);
+            }
+            if (work.beforeEachRun)
+                work.beforeEachRun();
+            const Measured screen = measure([&] { work.onScreen(prepared); });
+            longestStall = std::max(longestStall, screen.longestStallMs);
+            bestScreen = bestScreen == 0 ? screen.seconds : std::min(bestScreen, screen.seconds);
+        }
+        state.SetIterationTime(bestScreen);
+    }
+    state.counters["longest_stall_ms"] = double(longestStall);
+    std::printf("longest stall %s: %lld ms (target 200)\n", work.name, static_cast<long long>(longestStall));
+    if (work.byCommand) {
+        state.counters["screen_per_command"] = bestScreen / bestCommand;
+        std::printf("screen %s: %.0f ms, command: %.0f ms\n", work.name, bestScreen * 1000,
+                    bestCommand * 1000);
+        std::printf("screen/command %s: %.2f (target 1.20)\n", work.name, bestScreen / bestCommand);
+    }
+    std::fflush(stdout);
+}
+
+const bool registered = [] {
+    for (const Work& work : works())
+        benchmark::RegisterBenchmark(work.name, [work](benchmark::State& state) { runWork(state, work); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return true;
+}();
+
+} // namespace
+} // namespace tesmarin
