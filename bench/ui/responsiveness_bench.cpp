@@ -16,6 +16,9 @@
 // the command does on the same data.
 
 #include "BenchProgramFolder.h"
+#include "OrcaBenchMonth.h"
+#include "core/AppSettings.h"
+#include "core/Settings.h"
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
 #include "db/MSTDataAccess.h"
@@ -23,15 +26,20 @@
 #include "db/SqlConnection.h"
 #include "master/MasterLoader.h"
 #include "master/TfrmMstSet.h"
+#include "orca/OrcaExportCommand.h"
+#include "orca/TfrmOrcaEntry.h"
 #include "receipts/ReceiptCommands.h"
 #include "receipts/ReceiptImport.h"
+#include "receipts/TfrmKnjList.h"
 #include "receipts/TfrmReceIchiran.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTextStream>
@@ -171,6 +179,87 @@ void receiptImportByCommand(const QString& file) {
         qFatal("the command's import failed: %s", qPrintable(errText));
 }
 
+// The simulation list of the month with every row marked, built before the
+// measurement (building the list is not the print's work).
+std::unique_ptr<TfrmKnjList>& listScreen() {
+    static std::unique_ptr<TfrmKnjList> screen;
+    return screen;
+}
+
+QString prepareListPrint() {
+    clearReceiptRows();
+    receiptImportByCommand(writeReceiptFile(folder().filePath(QStringLiteral("list.UKE")), 1305));
+    listScreen() = std::make_unique<TfrmKnjList>(*folder().access, 1);
+    listScreen()->InitSet(QStringLiteral("202406"));
+    listScreen()->show();
+    listScreen()->findChild<QPushButton*>(QStringLiteral("btnSelectAll"))->click();
+    QApplication::processEvents();
+    return QString();
+}
+
+// "印刷" of that list: the report table refilled, the pages drawn and the
+// preview shown (closed as soon as it shows its pages).
+void listPrintOnScreen(const QString&) {
+    int pages = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->inherits("QPrintPreviewDialog"))
+            return;
+        pages = modal->findChild<QPrintPreviewWidget*>()->pageCount();
+        poll.stop();
+        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+    });
+    poll.start();
+    listScreen()->findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+    if (pages < 30)
+        qFatal("the list print showed %d pages", pages);
+}
+
+// The month of the ORCA benchmark in the PostgreSQL server of the tests,
+// and the settings that reach it.
+bench::Server& orcaServer() {
+    static bench::Server server = bench::prepareServer();
+    return server;
+}
+
+QString prepareOrcaMonth() {
+    bench::generateMonth(orcaServer(), 4000);
+    settings::writeText(settings::orca::Server, orcaServer().address());
+    settings::writeText(settings::orca::User, QStringLiteral("postgres"));
+    settings::writeText(settings::orca::Pass, orcaServer().password);
+    settings::writeText(settings::orca::TNKDATE, QStringLiteral("1"));
+    settings::writeText(settings::param::MARUME, QStringLiteral("1"));
+    settings::writeText(settings::param::NGT, QString());
+    settings::writeText(settings::param::NGT2, QString());
+    return QStringLiteral("202406");
+}
+
+// The screen with the month chosen (the clock's month is not June 2024:
+// the era-year boxes take the month) and "社保" pressed.
+void orcaExportOnScreen(const QString& month) {
+    settings::writeText(settings::param::NGT, QStringLiteral("1"));
+    TfrmOrcaEntry screen;
+    screen.show();
+    screen.findChild<QLineEdit*>(QStringLiteral("edtEraYear"))->setText(QStringLiteral("06"));
+    screen.findChild<QLineEdit*>(QStringLiteral("edtMonth"))->setText(month.mid(4, 2));
+    screen.findChild<QPushButton*>(QStringLiteral("btnShaho"))->click();
+    settings::writeText(settings::param::NGT, QString());
+    if (settings::readText(settings::orca::STATUS) != QLatin1String("1"))
+        qFatal("the screen's ORCA export did not complete");
+}
+
+void orcaExportByCommand(const QString& month) {
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    if (orcaExportCommand({QStringLiteral("--month"), month, QStringLiteral("--payer"), QStringLiteral("1")},
+                          out, err) != 0)
+        qFatal("the command's ORCA export failed: %s", qPrintable(errText));
+}
+
 std::vector<Work> works() {
     return {
         {"receipt import 10000",
@@ -226,6 +315,8 @@ std::vector<Work> works() {
          {},
          {},
          1},
+        {"list print 1305", prepareListPrint, listPrintOnScreen, {}, {}, 1},
+        {"orca-export 4000", prepareOrcaMonth, orcaExportOnScreen, orcaExportByCommand, {}, 3},
     };
 }
 
