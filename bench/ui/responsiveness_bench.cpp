@@ -213,6 +213,8 @@ void listPrintOnScreen(const QString&) {
     });
     poll.start();
     listScreen()->findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+    // The screen goes before the application does.
+    listScreen().reset();
     if (pages < 30)
         qFatal("the list print showed %d pages", pages);
 }
