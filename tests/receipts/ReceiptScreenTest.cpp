@@ -368,8 +368,10 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
     EXPECT_FALSE(hasKnjRow(s("202406"), chartOf(result.committedReceipts + 1)));
     // 5 lines per receipt after the IR line.
     EXPECT_EQ(result.committedLine, 1 + 5 * qint64(result.committedReceipts));
-    // No header: the month is not listed as imported.
+    // No header: the month is not listed as imported; the count box shows
+    // the receipts kept.
     EXPECT_TRUE(headers().isEmpty());
+    EXPECT_EQ(screen.countText(), QString::number(result.committedReceipts));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
     EXPECT_EQ(messages.texts().first(), s("キャンセルしたため、取込を途中で中止しました。\n登録済み: "
