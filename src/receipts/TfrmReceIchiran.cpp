@@ -162,7 +162,8 @@ ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
         });
         return importer.ReceDataSave(file);
     });
-    m_count->setText(QString::number(result.receipts));
+    // A cancelled import shows what it kept, not what it had read.
+    m_count->setText(QString::number(result.cancelled ? result.committedReceipts : result.receipts));
     const QString message = receiptImportMessage(result);
     if (!message.isEmpty())
         messenger().show(QStringLiteral("レセ電データ取込"), message,

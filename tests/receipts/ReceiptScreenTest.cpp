@@ -6,6 +6,7 @@
 #include "ReceiptTestSupport.h"
 #include "core/Clock.h"
 #include "db/FBDataAccess.h"
+#include "db/WorkerDatabases.h"
 #include "receipts/TfrmGraph.h"
 #include "receipts/TfrmJyuran.h"
 #include "receipts/TfrmKnjList.h"
@@ -19,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -366,8 +368,10 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
     EXPECT_FALSE(hasKnjRow(s("202406"), chartOf(result.committedReceipts + 1)));
     // 5 lines per receipt after the IR line.
     EXPECT_EQ(result.committedLine, 1 + 5 * qint64(result.committedReceipts));
-    // No header: the month is not listed as imported.
+    // No header: the month is not listed as imported; the count box shows
+    // the receipts kept.
     EXPECT_TRUE(headers().isEmpty());
+    EXPECT_EQ(screen.countText(), QString::number(result.committedReceipts));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
     EXPECT_EQ(messages.texts().first(), s("キャンセルしたため、取込を途中で中止しました。\n登録済み: "
@@ -385,4 +389,62 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
     EXPECT_TRUE(again.complete());
     EXPECT_EQ(again.receipts, 8000);
     EXPECT_EQ(headers().size(), 1);
+}
+
+// Another workstation holds a row of the second transaction: the retries say
+// so in the work's status line, and a stop during the wait ends it at once,
+// keeping the first transaction's receipts.
+TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommittedReceipts) {
+    const QString file = folder.filePath(s("held.UKE"));
+    writeGeneratedMonth(file, 30);
+    TKnjInf held;
+    held.SRYNGT = s("202406");
+    held.SNSKBN = s("1");
+    held.RECESBT = s("1112");
+    held.PATIENT_NO = s("00300014"); // receipt 15
+    held.TEN6 = 7;
+    ASSERT_TRUE(access.clinic()->IFInsKnjInf(held));
+    TDataModule1 other;
+    other.LoginDB();
+    Transaction stuck(other.clinic());
+    other.clinic().changeUncommitted(s("update \"KNJINF\" set \"TEN6\" = 8 where \"PATIENT_NO\" = :sData1"),
+                                     {{s("sData1"), held.PATIENT_NO}});
+
+    QDialog window;
+    window.show();
+    LongWorkRunner runner(&window, {s("レセ電データ取込")});
+    QString statusSeen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        LongWorkRunner* running = LongWorkRunner::active();
+        if (running == nullptr || !running->control().status().startsWith(s("他の端末の処理を待っています")))
+            return;
+        statusSeen = running->control().status();
+        running->requestCancel();
+        poll.stop();
+    });
+    poll.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const ReceiptImportResult result = runner.run([&file](WorkControl&) {
+        WorkerDatabases databases;
+        ReceiptImporter importer(databases.clinic(), databases.master());
+        importer.setBatchSize(10);
+        importer.setLockTimeout(1);
+        // Waiting through every attempt would take 20 s and more.
+        importer.setBatchAttempts(20);
+        return importer.ReceDataSave(file);
+    });
+
+    EXPECT_EQ(statusSeen, s("他の端末の処理を待っています (2/20)"));
+    EXPECT_TRUE(runner.control().status().isEmpty());
+    EXPECT_LT(elapsed.elapsed(), 15000);
+    ASSERT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.databaseFailed);
+    EXPECT_EQ(result.committedReceipts, 10);
+    EXPECT_EQ(receiptImportMessage(result), s("キャンセルしたため、取込を途中で中止しました。\n登録済み: "
+                                              "10件目のレセプトまで（ファイルの51行目まで）"));
+    EXPECT_FALSE(hasKnjRow(s("202406"), s("00300010"))); // receipt 11: the undone transaction
+    EXPECT_TRUE(hasKnjRow(s("202406"), s("00300009")));
 }
