@@ -53,9 +53,8 @@ TEST(QtJapanese, QuestionBoxesAndThePreviewSpeakJapanese) {
 }
 
 // The open and save dialogs speak Japanese whatever the machine's LANG: their
-// labels, the type names of folders and files, and the dates of the
-// "modified" column in the Japanese short form.
-TEST(QtJapanese, FileDialogsShowJapaneseLabelsTypesAndDates) {
+// labels and the type names of folders and files.
+TEST(QtJapanese, FileDialogsShowJapaneseLabelsAndTypeNames) {
     QLocale::setDefault(QLocale::c()); // as on a machine with LANG=C
     ASSERT_TRUE(tesmarin::installQtJapanese(*qApp)) << "qtbase_ja.qm is not installed";
     EXPECT_EQ(QLocale().name(), QStringLiteral("ja_JP"));
