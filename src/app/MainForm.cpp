@@ -260,6 +260,10 @@ UpdaterServices TfrmMain::updaterServices() {
 void TfrmMain::UpdateSet() {
     m_logPaths = logPathsFor(ProgramFolder::path());
     m_label4->hide();
+    // The version button has its number before anything the updater exchange
+    // shows (the reminder "警告" opens over the menu).
+    m_button9->setText(systemVersionCaption());
+    fitCaption(m_button9, 12);
     const UpdateSetResult result = runUpdateSet(updaterServices(), m_logPaths);
     m_button9->setText(result.versionCaption);
     fitCaption(m_button9, 12);

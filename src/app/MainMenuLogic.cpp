@@ -8,6 +8,8 @@
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "db/Installation.h"
+#include "master/DefaultMaster.h"
 #include "master/MasterUpdate.h"
 #include "platform/FirebirdCheck.h"
 
@@ -162,6 +164,12 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
     return MasterUpdateOutcome::StayOpen;
 }
 
+QString systemVersionCaption() {
+    int blockSize = 0;
+    const QString version = GetEXEDLLVersionInfo(executableFile(QStringLiteral("tesmarin")), blockSize);
+    return QStringLiteral("システムVer. ") + GetVer3(version);
+}
+
 UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& logs) {
     UpdateSetResult result;
     // 1. Logging starts here; the Log folder is made by the installation.
@@ -173,9 +181,7 @@ UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& lo
     }
 
     // 2. The program's own version.
-    int blockSize = 0;
-    const QString version = GetEXEDLLVersionInfo(executableFile(QStringLiteral("tesmarin")), blockSize);
-    result.versionCaption = QStringLiteral("システムVer. ") + GetVer3(version);
+    result.versionCaption = systemVersionCaption();
 
     // 3. Updater state.
     if (!settings::readText(settings::call::STATUS).isEmpty())
@@ -192,6 +198,52 @@ UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& lo
     if (settings::readText(settings::param::NOUPD) == QLatin1String("9"))
         settings::writeText(settings::param::NOUPD, QString());
     return result;
+}
+
+bool programFolderIsNew() {
+    return !QFileInfo::exists(ProgramFolder::settingsFile()) &&
+           !QFileInfo::exists(ProgramFolder::filePath(QStringLiteral("TESMARIN.FDB")));
+}
+
+QString initCommandLine() {
+    return QStringLiteral("tesmarin-admin init --home ") + QDir::toNativeSeparators(ProgramFolder::path());
+}
+
+FirstStartOutcome prepareProgramFolderOnFirstStart() {
+    if (!programFolderIsNew())
+        return FirstStartOutcome::NotNew;
+    const QString folder = QDir::toNativeSeparators(ProgramFolder::path());
+    if (!messenger().ask(QStringLiteral("確認"),
+                         QStringLiteral("このフォルダにはまだデータベースと設定がありません。\n%1\n\n"
+                                        "新しく作成して使い始めますか？")
+                             .arg(folder))) {
+        messenger().show(QStringLiteral("情報"),
+                         QStringLiteral("データベースを作成せずに終了します。\n"
+                                        "あとで準備するには、次のコマンドを実行してください。\n%1")
+                             .arg(initCommandLine()),
+                         MessageIcon::Information);
+        return FirstStartOutcome::Declined;
+    }
+    const auto failed = [](const QString& reason) {
+        messenger().show(
+            QStringLiteral("エラー"),
+            QStringLiteral("プログラムフォルダを準備できませんでした。\n%1\n\n"
+                           "原因を取り除いてから、もう一度起動するか、次のコマンドを実行してください。\n%2")
+                .arg(reason, initCommandLine()),
+            MessageIcon::Error);
+        return FirstStartOutcome::Failed;
+    };
+    try {
+        const InstallationReport installed = installProgramFolder();
+        if (!installed.ok())
+            return failed(installed.error);
+        const DefaultMasterReport master = loadDefaultMaster();
+        if (!master.ok())
+            return failed(master.error);
+    } catch (const TesmarinError& error) {
+        return failed(error.message());
+    }
+    return FirstStartOutcome::Prepared;
 }
 
 } // namespace tesmarin

@@ -61,6 +61,9 @@ struct UpdateSetResult {
     MasterUpdateOutcome masterUpdate = MasterUpdateOutcome::StayOpen;
 };
 
+// The caption of the version button: "システムVer. " + the program's version.
+QString systemVersionCaption();
+
 // Start-up: log "Log設定開始", version caption, updater copy or master
 // update, CALL/STATUS2 and PARAM/NOUPD.
 UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& logs);
@@ -72,5 +75,28 @@ bool refreshUpdaterFromDownload();
 // The number compared between two updater versions: the first seven
 // characters read as an integer, 0 when they are not one.
 int updaterVersionNumber(const QString& fileVersion);
+
+// First start on a new program folder. A folder is new when it holds neither
+// the settings file nor the clinic database where a new installation puts
+// them (TESMARIN.FDB): the program was started on an empty folder without
+// "tesmarin-admin init". A folder with a settings file is never new, even
+// when its database is missing (that is a lost database, not a new folder).
+bool programFolderIsNew();
+
+// The command that prepares the current program folder by hand.
+QString initCommandLine();
+
+enum class FirstStartOutcome {
+    NotNew,   // the folder was prepared before; nothing was asked
+    Prepared, // the user agreed and the folder was prepared as init does it
+    Declined, // the user declined; told what to run; the program ends
+    Failed,   // preparing failed; the reason and the command were shown
+};
+
+// Asks once (through the messenger) whether to prepare a new program folder
+// and prepares it as "tesmarin-admin init" does: databases, settings, Log
+// folder and the default master. Declined or failed, it says in Japanese
+// what to run instead.
+FirstStartOutcome prepareProgramFolderOnFirstStart();
 
 } // namespace tesmarin

@@ -2,6 +2,7 @@
 
 #include "ProgramSynopsis.h"
 #include "app/MainForm.h"
+#include "app/MainMenuLogic.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
@@ -21,6 +22,7 @@
 #include "ui/MessageBoxMessenger.h"
 #include "ui/QtTranslations.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QStringList>
 #include <cstdio>
@@ -135,6 +137,7 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
+    prepareJapaneseSystemLocale();
     TesmarinApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tesmarin"));
     installQtJapanese(app);
@@ -144,6 +147,9 @@ int main(int argc, char* argv[]) {
     // back-ups) is readable by other accounts.
     restrictNewFileModes(ProgramFolder::path());
 
+    // The folder given with --home may not exist yet on the first start.
+    QDir().mkpath(ProgramFolder::path());
+
     // A second copy ends at once, without a window or a message. The lock
     // goes away with the process, so a crashed copy never blocks a start.
     SingleInstance instance(ProgramFolder::path());
@@ -152,6 +158,20 @@ int main(int argc, char* argv[]) {
 
     MessageBoxMessenger messages;
     setMessenger(&messages);
+
+    // The first start on an empty folder prepares it (asked once), as
+    // "tesmarin-admin init" does, before anything opens the databases.
+    switch (prepareProgramFolderOnFirstStart()) {
+    case FirstStartOutcome::Declined:
+        setMessenger(nullptr);
+        return 0;
+    case FirstStartOutcome::Failed:
+        setMessenger(nullptr);
+        return 1;
+    case FirstStartOutcome::NotNew:
+    case FirstStartOutcome::Prepared:
+        break;
+    }
 
     TDataModule1 dataModule;
     // Runs before the data module's connections are closed.

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/FileErrorText.h"
 #include "core/ProgramFolder.h"
 #include "core/SaveFileCommit.h"
 #include "core/SystemCodePage.h"
@@ -316,8 +317,7 @@ qsizetype findKey(const IniDocument& document, qsizetype header, const QString& 
 
 QString fileErrorText(const QString& file, const QString& reason) {
     // A full disk is named in words the clinic reads, the system's own text beside it.
-    if (reason.contains(QLatin1String("No space left"), Qt::CaseInsensitive) ||
-        reason.contains(QLatin1String("Disk quota"), Qt::CaseInsensitive))
+    if (isDiskFullReason(reason))
         return QStringLiteral(
                    "ファイル %1 に書き込めません。ディスクの空きがないか、ディスクに書き込めません（%2）")
             .arg(file, reason);
@@ -342,12 +342,12 @@ ReadResult readWholeFile(const QString& path, QByteArray* bytes, QString* reason
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
+        *reason = fileErrorReason(file);
         return ReadResult::Failed;
     }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *reason = file.errorString();
+        *reason = fileErrorReason(file);
         return ReadResult::Failed;
     }
     return ReadResult::Read;
@@ -384,18 +384,18 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
                                                          : QStringLiteral("読み取り専用です")));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw FileError(fileErrorText(path, file.errorString()));
+        throw FileError(fileErrorText(path, fileErrorReason(file)));
     // The settings hold the database login: a new file is readable by its
     // owner only (and the group in a shared program folder). A file that
     // exists keeps its mode (QSaveFile carries it over), so an
     // administrator's choice survives every write.
     if (!info.exists() && !file.setPermissions(ProgramFolder::privateFilePermissions())) {
-        const QString reason = file.errorString();
+        const QString reason = fileErrorReason(file);
         file.cancelWriting();
         throw FileError(fileErrorText(path, reason));
     }
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+        const QString reason = fileErrorReason(file);
         file.cancelWriting();
         throw FileError(fileErrorText(path, reason));
     }
@@ -421,9 +421,9 @@ public:
         if (m_fd < 0 && errno == EACCES)
             m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0)
-            throw FileError(
-                fileErrorText(settingsPath, QStringLiteral("ロックファイル %1 を開けません: %2")
-                                                .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)))));
+            throw FileError(fileErrorText(
+                settingsPath,
+                QStringLiteral("ロックファイル %1 を開けません: %2").arg(m_path, systemErrorReason(errno))));
         // Writes take milliseconds; a holder that does not let go within the
         // wait is stuck, and the write is refused rather than hanging.
         constexpr int waitMilliseconds = 15000;
@@ -432,7 +432,7 @@ public:
             if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMilliseconds) {
                 const QString reason = errno == EWOULDBLOCK
                                            ? QStringLiteral("ほかのプログラムが設定ファイルを書き換え中です")
-                                           : QString::fromLocal8Bit(std::strerror(errno));
+                                           : systemErrorReason(errno);
                 ::close(m_fd);
                 throw FileError(fileErrorText(settingsPath, reason));
             }
@@ -453,14 +453,14 @@ void appendBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMo
         throw FileError(fileErrorText(path, QStringLiteral("フォルダーです")));
     QFile file(path);
     if (!file.open(mode))
-        throw FileError(fileErrorText(path, file.errorString()));
+        throw FileError(fileErrorText(path, fileErrorReason(file)));
     if (file.write(bytes) != bytes.size())
-        throw FileError(fileErrorText(path, file.errorString()));
+        throw FileError(fileErrorText(path, fileErrorReason(file)));
     if (!file.flush())
-        throw FileError(fileErrorText(path, file.errorString()));
+        throw FileError(fileErrorText(path, fileErrorReason(file)));
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw FileError(fileErrorText(path, file.errorString()));
+        throw FileError(fileErrorText(path, fileErrorReason(file)));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "db/EmbeddedEngine.h"
 
+#include "core/FileErrorText.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
 #include "core/SaveFileCommit.h"
@@ -37,7 +38,7 @@ SetupState& state() {
 }
 
 QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemErrorReason(errno);
 }
 
 bool holdsEngine(const QString& folder) {
@@ -169,7 +170,7 @@ QString writeIfChanged(const QString& path, const QByteArray& text) {
     // reads either the old file or the new one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return path + QStringLiteral(": ") + file.errorString();
+        return path + QStringLiteral(": ") + fileErrorReason(file);
     // On a full disk the old configuration stays whole.
     if (const QString reason = commitSaveFile(file); !reason.isEmpty())
         return path + QStringLiteral(": ") + reason;

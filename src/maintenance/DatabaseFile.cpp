@@ -1,6 +1,7 @@
 #include "maintenance/DatabaseFile.h"
 
 #include "core/AppSettings.h"
+#include "core/FileErrorText.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/WorkControl.h"
@@ -263,7 +264,7 @@ QString checkDatabaseFile(const QString& path) {
 QString clearCopiedBackupMode(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
-        return file.errorString();
+        return fileErrorReason(file);
     const QByteArray header = file.read(headerBytes);
     if (header.size() < headerBytes || header.at(0) != headerPageType)
         return QStringLiteral("データベースファイルではありません");
@@ -283,7 +284,7 @@ QString clearCopiedBackupMode(const QString& path) {
     if (!file.seek(flagsOffset) ||
         file.write(reinterpret_cast<const char*>(&fixed), sizeof fixed) != qint64(sizeof fixed) ||
         !flushToDisk(file))
-        return file.errorString();
+        return fileErrorReason(file);
     return QString();
 }
 
@@ -327,7 +328,7 @@ QString copyFile(const QString& source, const QString& destination, const std::f
         return source + QStringLiteral(": フォルダです");
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return source + QStringLiteral(": ") + in.errorString();
+        return source + QStringLiteral(": ") + fileErrorReason(in);
     QFile out(destination);
     // The owner's only; the group's too in a program folder shared by a group.
     const QFileDevice::Permissions ownerOnly = ProgramFolder::privateFilePermissions();
@@ -337,9 +338,9 @@ QString copyFile(const QString& source, const QString& destination, const std::f
                             ? out.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)
                             : out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!opened)
-        return destination + QStringLiteral(": ") + out.errorString();
+        return destination + QStringLiteral(": ") + fileErrorReason(out);
     if (access == CopyAccess::OwnerOnly && !out.setPermissions(ownerOnly))
-        return destination + QStringLiteral(": ") + out.errorString();
+        return destination + QStringLiteral(": ") + fileErrorReason(out);
     constexpr qint64 chunk = 1 << 20;
     if (control != nullptr) {
         control->setTotal((in.size() + chunk - 1) / chunk);
@@ -349,11 +350,11 @@ QString copyFile(const QString& source, const QString& destination, const std::f
         const QByteArray buffer = in.read(chunk);
         if (buffer.isEmpty()) {
             if (!in.atEnd())
-                return source + QStringLiteral(": ") + in.errorString();
+                return source + QStringLiteral(": ") + fileErrorReason(in);
             break;
         }
         if (out.write(buffer) != buffer.size())
-            return destination + QStringLiteral(": ") + out.errorString();
+            return destination + QStringLiteral(": ") + fileErrorReason(out);
         if (afterChunk)
             afterChunk();
         if (control != nullptr) {
@@ -363,7 +364,7 @@ QString copyFile(const QString& source, const QString& destination, const std::f
         }
     }
     if (!flushToDisk(out))
-        return destination + QStringLiteral(": ") + out.errorString();
+        return destination + QStringLiteral(": ") + fileErrorReason(out);
     return QString();
 }
 
@@ -371,7 +372,7 @@ QString copyFile(const QString& source, const QString& destination, const std::f
 
 QString renameReplacing(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return to + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return to + QStringLiteral(": ") + systemErrorReason(errno);
     return QString();
 }
 

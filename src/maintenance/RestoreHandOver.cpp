@@ -8,13 +8,24 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 namespace tesmarin {
 
 QString restoreProgramPath() {
-    return QDir(ProgramFolder::executableFolder()).filePath(QStringLiteral("tesmarin-restore"));
+    const QDir programs(ProgramFolder::executableFolder());
+    const QString beside = programs.filePath(QStringLiteral("tesmarin-restore"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    // A build folder keeps each program in the folder of its sources: the
+    // program in src/app, the restore program in tools.
+    const QString buildTree =
+        QDir::cleanPath(programs.filePath(QStringLiteral("../../tools/tesmarin-restore")));
+    if (programs.path().endsWith(QLatin1String("/src/app")) && QFileInfo::exists(buildTree))
+        return buildTree;
+    return beside;
 }
 
 QStringList restoreProgramArguments(const QString& backupFile) {

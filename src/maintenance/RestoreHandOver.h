@@ -6,7 +6,9 @@
 
 namespace tesmarin {
 
-// The restore program beside the running executable.
+// The restore program that the version screen reads the version of and that
+// "データ復元" starts: the one beside the running executable, or, when the
+// program runs from its build folder (src/app), the build's tools/ program.
 QString restoreProgramPath();
 
 // The command line that hands a back-up to the restore program: the chosen

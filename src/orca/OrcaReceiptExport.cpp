@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/Errors.h"
+#include "core/FileErrorText.h"
 #include "core/Messenger.h"
 #include "core/SaveFileCommit.h"
 #include "core/Settings.h"
@@ -111,11 +112,11 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("ファイルを作成できません: ") + QDir::toNativeSeparators(path) +
-                        QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
+                        QStringLiteral(" (") + fileErrorReason(file) + QStringLiteral(")"));
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         throw FileError(QStringLiteral("ファイルを書き込めません: ") + QDir::toNativeSeparators(path) +
-                        QStringLiteral(" (") + file.errorString() + QStringLiteral(")"));
+                        QStringLiteral(" (") + fileErrorReason(file) + QStringLiteral(")"));
     }
     try {
         stopIfRequested();

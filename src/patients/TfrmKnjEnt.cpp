@@ -251,6 +251,9 @@ void TfrmKnjEnt::InitSet() {
 void TfrmKnjEnt::ClearGrid() {
     m_model->setRows({});
     m_selectedChartNo.clear();
+    // The count tells how many rows the grid shows: a list that cannot be
+    // read (a lost connection) leaves both empty.
+    m_countBox->clear();
 }
 
 void TfrmKnjEnt::ClearGrid2() {

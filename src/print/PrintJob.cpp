@@ -49,12 +49,12 @@ PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request,
         return *ownPrinter;
     };
 
+    PdfSettings settings;
+    settings.title = request.pdfTitle;
+    settings.author = pdfAuthor();
+    settings.creator = pdfAuthor();
     if (request.prtKbn == kPrintDirect) {
         if (request.pdf) {
-            PdfSettings settings;
-            settings.title = request.pdfTitle;
-            settings.author = pdfAuthor();
-            settings.creator = pdfAuthor();
             result.ok = exportReportPdf(report, request.pdfPath, settings, &result.error);
             result.exported = result.ok;
             return result;
@@ -79,7 +79,9 @@ PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request,
         return result;
     }
     if (request.prtKbn == kPrintPreview) {
-        previewReport(report, printer(), output.dialogParent);
+        // The preview offers the PDF file the job would have written.
+        const PreviewPdf offer{request.pdfPath, settings};
+        previewReport(report, printer(), output.dialogParent, request.pdfPath.isEmpty() ? nullptr : &offer);
         result.previewed = true;
     }
     return result;

@@ -33,7 +33,7 @@ struct PrintJobRequest {
     int prtKbn = kPrintDirect;
     bool pdf = false;           // with kPrintDirect: export to pdfPath instead of printing
     bool printerDialog = false; // with kPrintDirect and no PDF: let the user choose the printer
-    QString pdfPath;
+    QString pdfPath;            // the PDF file; with kPrintPreview the one "PDF出力" proposes
     QString pdfTitle;
 };
 

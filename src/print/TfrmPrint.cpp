@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/TextHelpers.h"
 #include "db/SqlConnection.h"
+#include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
 #include "print/ReportDatabase.h"
 
@@ -52,6 +53,8 @@ bool TfrmPrint::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt) {
     DataSet();
     PrintJobRequest request;
     request.prtKbn = kPrintPreview;
+    request.pdfPath = planPdfPath(planFileStem(mclTESMARIN));
+    request.pdfTitle = QStringLiteral("生活習慣病　療養計画書");
     m_lastJob = runPrintJob(m_frxReport1, request, m_output);
     return true;
 }
@@ -74,6 +77,9 @@ bool TfrmPrint::PrintSet2(const QString& pstFile, const QStringList& plsHeader,
     }
     PrintJobRequest request;
     request.prtKbn = kPrintPreview;
+    // Named as the list's CSV file is: the title and the month.
+    request.pdfTitle = QStringLiteral("生活習慣病管理料置換えシミュレーション") + plsHeader.value(0);
+    request.pdfPath = planPdfPath(request.pdfTitle);
     m_lastJob = runPrintJob(m_frxReport2, request, m_output);
     return true;
 }

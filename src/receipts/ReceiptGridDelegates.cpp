@@ -1,9 +1,12 @@
 #include "receipts/ReceiptGridDelegates.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+#include <QTableWidget>
 
 namespace tesmarin {
 
@@ -32,6 +35,25 @@ int scaledColumnWidth(int base, int dpi) {
     if (dpi >= 127 && dpi <= 150)
         return (base * 3 + 1) / 2;
     return base;
+}
+
+void widenColumnsToCaptions(QTableWidget& grid) {
+    QHeaderView& header = *grid.horizontalHeader();
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        // The size the header's style gives the caption, as the header sizes
+        // a section to its contents.
+        QStyleOptionHeader option;
+        option.initFrom(&header);
+        option.section = column;
+        option.text = grid.model()->headerData(column, Qt::Horizontal).toString();
+        option.fontMetrics = header.fontMetrics();
+        const int needed =
+            header.style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header).width();
+        if (grid.columnWidth(column) < needed)
+            grid.setColumnWidth(column, needed);
+    }
 }
 
 } // namespace tesmarin

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+class QTableWidget;
+
 namespace tesmarin {
 
 // Draws a cell as a push button captioned with the cell's text (the "閲覧",
@@ -27,5 +29,10 @@ public:
 // width below 99 pixels per inch, at 126 and above 150; a quarter more from
 // 99 to 125; half more from 127 to 150 (rounded up).
 int scaledColumnWidth(int base, int dpi);
+
+// Widens every shown column of the grid that is narrower than its header
+// caption (each line of a two-line caption whole, with the header's margins),
+// so that no caption is cut at either end. Narrower columns are left alone.
+void widenColumnsToCaptions(QTableWidget& grid);
 
 } // namespace tesmarin

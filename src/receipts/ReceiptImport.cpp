@@ -1,6 +1,7 @@
 #include "receipts/ReceiptImport.h"
 
 #include "core/Clock.h"
+#include "core/FileErrorText.h"
 #include "core/SaveFileCommit.h"
 #include "core/TextFileReader.h"
 #include "core/WorkControl.h"
@@ -170,16 +171,16 @@ QString copyReceiptFile(const QString& source, const QString& target) {
         return QStringLiteral("フォルダを作成できません: ") + folder;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
+        return fileErrorReason(in);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
+        return fileErrorReason(out);
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return in.errorString();
+            return fileErrorReason(in);
         if (out.write(chunk) != chunk.size())
-            return out.errorString();
+            return fileErrorReason(out);
     }
     // On a full disk the older copy stays as it was.
     return commitSaveFile(out);

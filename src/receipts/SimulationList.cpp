@@ -1,6 +1,7 @@
 #include "receipts/SimulationList.h"
 
 #include "core/DateHelpers.h"
+#include "core/FileErrorText.h"
 #include "core/SaveFileCommit.h"
 #include "core/SystemCodePage.h"
 #include "core/TextHelpers.h"
@@ -328,7 +329,7 @@ bool writeCsvFile(const QString& path, const QStringList& lines, QString& error)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("CSVファイルを作成できません: ") + path + QStringLiteral("\n") +
-                file.errorString();
+                fileErrorReason(file);
         return false;
     }
     // Characters CP932 cannot hold become "〓".
@@ -337,7 +338,7 @@ bool writeCsvFile(const QString& path, const QStringList& lines, QString& error)
         const QByteArray bytes = encoder.encode(line + QStringLiteral("\r\n"));
         if (file.write(bytes) != bytes.size()) {
             error = QStringLiteral("CSVファイルを書き込めません: ") + path + QStringLiteral("\n") +
-                    file.errorString();
+                    fileErrorReason(file);
             return false;
         }
     }

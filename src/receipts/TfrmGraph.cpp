@@ -4,7 +4,9 @@
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
+#include "receipts/GraphBarLabels.h"
 #include "receipts/ReceiptSettings.h"
+#include "report/ReportOutput.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -160,7 +162,6 @@ void TfrmGraph::DataSet(int filter) {
     series->append(blue);
     series->append(red);
     series->setBarWidth(0.8);
-    series->setLabelsVisible(m_showValues->isChecked());
     chart->addSeries(series);
     auto* axisX = new QBarCategoryAxis;
     axisX->append(labels);
@@ -175,6 +176,7 @@ void TfrmGraph::DataSet(int filter) {
     axisY->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
+    labelGraphBars(*chart, *series, *axisX, *axisY, m_data.bars, m_showValues->isChecked());
     QChart* old = m_chartView->chart();
     m_chartView->setChart(chart);
     delete old;
@@ -214,9 +216,9 @@ void TfrmGraph::PrintGraph() {
     printer.setPageMargins(QMarginsF(30, 30, 29, 29), QPageLayout::Millimeter);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
+    addPreviewButtons(preview, {});
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        QPainter painter(target);
-        paintChartPage(painter, painter.viewport());
+        paintOnPrinter(*target, [this](QPainter& painter) { paintChartPage(painter, painter.viewport()); });
     });
     preview.exec();
 }

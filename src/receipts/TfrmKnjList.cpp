@@ -189,6 +189,7 @@ TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
         m_grid->setColumnWidth(column, scaledColumnWidth(40, m_dpi));
     for (int column = 6; column <= 15; ++column)
         m_grid->setColumnWidth(column, scaledColumnWidth(80, m_dpi));
+    widenColumnsToCaptions(*m_grid);
     auto* buttons = new ButtonCellDelegate(m_grid);
     for (int column : {browseColumn, reviewColumn, planColumn})
         m_grid->setItemDelegateForColumn(column, buttons);

@@ -6,6 +6,7 @@
 #include "db/SharedAccess.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/TfrmKnjList.h"
+#include "report/ReportOutput.h"
 #include "ui/FileDialog.h"
 
 #include <QApplication>
@@ -415,6 +416,7 @@ void TfrmSimulationYear::PrintSummary() {
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
+    addPreviewButtons(preview, {});
     preview.resize(1200, 720);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* target) { paintPages(*target); });
@@ -422,7 +424,10 @@ void TfrmSimulationYear::PrintSummary() {
 }
 
 void TfrmSimulationYear::paintPages(QPrinter& printer) {
-    QPainter painter(&printer);
+    paintOnPrinter(printer, [this, &printer](QPainter& painter) { drawPages(painter, printer); });
+}
+
+void TfrmSimulationYear::drawPages(QPainter& painter, QPrinter& printer) {
     const QRect page = painter.viewport();
     const double mm = printer.resolution() / 25.4; // device pixels per millimetre
     auto px = [&](double millimetres) { return int(std::lround(millimetres * mm)); };

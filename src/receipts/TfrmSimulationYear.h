@@ -60,6 +60,7 @@ public:
     int revision() const;
 
 private:
+    void drawPages(QPainter& painter, QPrinter& printer);
     void fillGrid();
     void fillChart();
     void updatePatients();

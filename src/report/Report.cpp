@@ -1,6 +1,7 @@
 #include "report/Report.h"
 
 #include "core/Clock.h"
+#include "core/FileErrorText.h"
 #include "report/ReportPainter.h"
 
 #include <QFile>
@@ -257,7 +258,7 @@ Report Report::fromJson(const QByteArray& json, const QString& origin) {
 Report Report::fromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(path, QStringLiteral("開けません (%1)").arg(file.errorString()));
+        fail(path, QStringLiteral("開けません (%1)").arg(fileErrorReason(file)));
     return fromJson(file.readAll(), path);
 }
 

@@ -1,11 +1,16 @@
 #include "report/ReportOutput.h"
 
+#include "core/FileErrorText.h"
+#include "core/Messenger.h"
 #include "core/SaveFileCommit.h"
 #include "report/PdfTextMap.h"
 #include "report/Report.h"
+#include "ui/FileDialog.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -13,6 +18,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QToolBar>
 
 namespace tesmarin {
 
@@ -94,9 +100,9 @@ bool exportReportsPdf(const QList<const Report*>& reports, const QString& filePa
 
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
+        return failed(fileErrorReason(file));
     if (file.write(pdf) != pdf.size()) {
-        const QString reason = file.errorString();
+        const QString reason = fileErrorReason(file);
         file.cancelWriting();
         return failed(reason);
     }
@@ -105,14 +111,59 @@ bool exportReportsPdf(const QList<const Report*>& reports, const QString& filePa
     return true;
 }
 
+namespace {
+
+// Sets the text map of a PDF file written by a printer right, in place.
+bool fixPrintedPdf(const QString& filePath, QString* error) {
+    auto failed = [&](const QString& reason) {
+        if (error != nullptr)
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath), reason);
+        return false;
+    };
+    QFile written(filePath);
+    if (!written.open(QIODevice::ReadOnly))
+        return failed(fileErrorReason(written));
+    QByteArray pdf = written.readAll();
+    written.close();
+    if (fixRadicalsInToUnicodeMaps(pdf) == 0)
+        return true;
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(fileErrorReason(file));
+    if (file.write(pdf) != pdf.size()) {
+        const QString reason = fileErrorReason(file);
+        file.cancelWriting();
+        return failed(reason);
+    }
+    if (const QString reason = commitSaveFile(file); !reason.isEmpty())
+        return failed(reason);
+    return true;
+}
+
+} // namespace
+
+bool paintOnPrinter(QPrinter& printer, const std::function<void(QPainter&)>& paint, QString* error) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error != nullptr)
+            *error = QStringLiteral("印刷を始められません: ") + printer.printerName();
+        return false;
+    }
+    paint(painter);
+    if (!painter.end()) {
+        if (error != nullptr)
+            *error = QStringLiteral("印刷を終えられません: ") + printer.printerName();
+        return false;
+    }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return fixPrintedPdf(printer.outputFileName(), error);
+    return true;
+}
+
 bool printReport(const Report& report, QPrinter& printer) {
     printer.setFullPage(false);
     printer.setPageLayout(report.pageLayout());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    report.paintAll(painter, printer);
-    return painter.end();
+    return paintOnPrinter(printer, [&](QPainter& painter) { report.paintAll(painter, printer); });
 }
 
 bool printReportWithDialog(const Report& report, QPrinter& printer, QWidget* parent) {
@@ -124,17 +175,57 @@ bool printReportWithDialog(const Report& report, QPrinter& printer, QWidget* par
     return printReport(report, printer);
 }
 
-void previewReport(const Report& report, QPrinter& printer, QWidget* parent) {
+void addPreviewButtons(QPrintPreviewDialog& dialog, const std::function<void()>& exportPdf) {
+    // Qt's preview tool bar gets the export and a way out, as text buttons
+    // after its print button.
+    auto* tools = dialog.findChild<QToolBar*>();
+    if (tools == nullptr)
+        return;
+    tools->addSeparator();
+    if (exportPdf) {
+        QAction* exportAction = tools->addAction(QStringLiteral("PDF出力"));
+        exportAction->setObjectName(QStringLiteral("actionPdfExport"));
+        QObject::connect(exportAction, &QAction::triggered, &dialog, exportPdf);
+    }
+    QAction* close = tools->addAction(QStringLiteral("閉じる"));
+    close->setObjectName(QStringLiteral("actionClose"));
+    QObject::connect(close, &QAction::triggered, &dialog, &QDialog::reject);
+}
+
+QString exportReportPdfFromPreview(const Report& report, const PreviewPdf& pdf, QWidget* parent) {
+    QString path = FileDialog::getSaveFileName(parent, QStringLiteral("PDF出力"), pdf.proposedPath,
+                                               QStringLiteral("PDF ファイル (*.pdf)"));
+    if (path.isEmpty())
+        return QString();
+    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (!exportReportPdf(report, path, pdf.settings, &error)) {
+        messenger().show(QStringLiteral("エラー"),
+                         QStringLiteral("PDFファイルを保存できませんでした。\n") + error,
+                         MessageIcon::Warning);
+        return QString();
+    }
+    messenger().show(QStringLiteral("情報"),
+                     QStringLiteral("PDFファイルを保存しました。\n") + QDir::toNativeSeparators(path),
+                     MessageIcon::Information);
+    return path;
+}
+
+void previewReport(const Report& report, QPrinter& printer, QWidget* parent, const PreviewPdf* pdf) {
     printer.setFullPage(false);
     printer.setPageLayout(report.pageLayout());
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&report](QPrinter* target) {
-        QPainter painter;
-        if (!painter.begin(target))
-            return;
-        report.paintAll(painter, *target);
-        painter.end();
+        paintOnPrinter(*target, [&](QPainter& painter) { report.paintAll(painter, *target); });
     });
+    if (pdf != nullptr) {
+        const PreviewPdf offer = *pdf;
+        addPreviewButtons(dialog,
+                          [&report, offer, &dialog] { exportReportPdfFromPreview(report, offer, &dialog); });
+    } else {
+        addPreviewButtons(dialog, {});
+    }
     dialog.exec();
 }
 

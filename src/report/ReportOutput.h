@@ -2,7 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
+class QPainter;
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -31,6 +34,18 @@ bool exportReportPdf(const Report& report, const QString& filePath, const PdfSet
 bool exportReportsPdf(const QList<const Report*>& reports, const QString& filePath,
                       const PdfSettings& settings, QString* error = nullptr);
 
+// Paints on a printer and ends the job. Every page the program sends to a
+// printer goes through here, because a printer may be a PDF file (the
+// printer dialog's and the preview's "print to file"): Qt's PDF writer names
+// the character of each glyph by the first code point the font maps to it,
+// and the Japanese faces map the Kangxi radicals (U+2F00…) to the glyphs of
+// the ideographs, so "生活習慣病" would be extracted and searched as
+// "⽣活習慣病". When the printer wrote a PDF file, its text map is set right
+// (fixRadicalsInToUnicodeMaps) before this returns, as the program's own PDF
+// export does. False when the printer could not be started or the PDF file
+// could not be corrected (reason in error).
+bool paintOnPrinter(QPrinter& printer, const std::function<void(QPainter&)>& paint, QString* error = nullptr);
+
 // Prints every page on the printer, after setting the report's paper and
 // margins on it. False when the printer could not be started.
 bool printReport(const Report& report, QPrinter& printer);
@@ -39,8 +54,28 @@ bool printReport(const Report& report, QPrinter& printer);
 // False when the dialog was cancelled or printing could not start.
 bool printReportWithDialog(const Report& report, QPrinter& printer, QWidget* parent = nullptr);
 
+// The PDF file the preview offers to write: the proposed file (folder and
+// name) and the document information.
+struct PreviewPdf {
+    QString proposedPath;
+    PdfSettings settings;
+};
+
 // Shows the report in the modal print preview (print, page set-up, zoom and
-// page navigation); returns when the preview closes.
-void previewReport(const Report& report, QPrinter& printer, QWidget* parent = nullptr);
+// page navigation, and "閉じる"); returns when the preview closes. With pdf,
+// the preview also offers "PDF出力": a save dialog proposing pdf's file, then
+// the report written by exportReportPdf, and a message naming the file
+// written or the reason it could not be.
+void previewReport(const Report& report, QPrinter& printer, QWidget* parent = nullptr,
+                   const PreviewPdf* pdf = nullptr);
+
+// Adds to a print preview's tool bar "PDF出力" (when exportPdf is given) and
+// "閉じる" (closes the preview). Every preview of the program has them.
+void addPreviewButtons(QPrintPreviewDialog& dialog, const std::function<void()>& exportPdf);
+
+// "PDF出力" of the preview: asks for the file (proposing pdf.proposedPath),
+// writes the report there and tells the user. Returns the file written, or
+// empty when the user cancelled or the file could not be written.
+QString exportReportPdfFromPreview(const Report& report, const PreviewPdf& pdf, QWidget* parent);
 
 } // namespace tesmarin

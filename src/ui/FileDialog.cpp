@@ -9,6 +9,7 @@ namespace {
 struct Script {
     QList<QString> answers;
     QStringList captions;
+    QStringList proposals;
 };
 
 Script& script() {
@@ -17,9 +18,10 @@ Script& script() {
 }
 
 // Records the request; true with the answer when one was queued.
-bool takeQueued(const QString& caption, QString& answer) {
+bool takeQueued(const QString& caption, const QString& proposal, QString& answer) {
     Script& s = script();
     s.captions.append(caption);
+    s.proposals.append(proposal);
     if (s.answers.isEmpty())
         return false;
     answer = s.answers.takeFirst();
@@ -30,7 +32,7 @@ bool takeQueued(const QString& caption, QString& answer) {
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter) {
     QString answer;
-    if (takeQueued(caption, answer))
+    if (takeQueued(caption, folder, answer))
         return answer;
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
@@ -38,14 +40,14 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, con
 QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                     const QString& filter) {
     QString answer;
-    if (takeQueued(caption, answer))
+    if (takeQueued(caption, proposed, answer))
         return answer;
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 
 QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder) {
     QString answer;
-    if (takeQueued(caption, answer))
+    if (takeQueued(caption, folder, answer))
         return answer;
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
@@ -58,9 +60,14 @@ QStringList FileDialog::requestedCaptions() {
     return script().captions;
 }
 
+QStringList FileDialog::requestedProposals() {
+    return script().proposals;
+}
+
 void FileDialog::clear() {
     script().answers.clear();
     script().captions.clear();
+    script().proposals.clear();
 }
 
 } // namespace tesmarin

@@ -28,6 +28,8 @@ public:
     static void setNextAnswer(const QString& answer);
     // Tests: the captions of the dialogs requested since the last clear.
     static QStringList requestedCaptions();
+    // Tests: the folder or file each of those dialogs proposed.
+    static QStringList requestedProposals();
     // Tests: drops queued answers and recorded captions.
     static void clear();
 };

@@ -2,6 +2,7 @@
 // real embedded databases of an installed program folder.
 
 #include "MenuHarness.h"
+#include "app/MainMenuLogic.h"
 #include "core/AppSettings.h"
 #include "db/Installation.h"
 #include "db/SharedAccess.h"
@@ -9,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -164,6 +166,53 @@ TEST(DatabaseSetup, SettingsButtonDoesNotTouchTheDatabases) {
     EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
     EXPECT_EQ(menu.get(settings::param::DATAREP), QString());
     EXPECT_EQ(form->sharedAccess().clinic(), nullptr);
+}
+
+// The first start on an empty folder (no "tesmarin-admin init" before):
+// asked once, the folder is prepared as init prepares it and the menu's
+// database buttons work; a second start asks nothing.
+TEST(FirstStart, AnEmptyFolderIsPreparedWhenTheUserAgrees) {
+    MenuHarness menu;
+    ASSERT_TRUE(programFolderIsNew());
+    menu.messages.queueAnswer(true);
+    EXPECT_EQ(prepareProgramFolderOnFirstStart(), FirstStartOutcome::Prepared);
+    ASSERT_EQ(menu.messages.entries().size(), 1) << menu.messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(menu.messages.entries().first().icon, MessageIcon::Question);
+    EXPECT_TRUE(menu.messages.texts().first().contains(QDir::toNativeSeparators(menu.home.path())));
+    for (const char* file : {"user.ini", "TESMARIN.FDB", "TMST.FDB", "Log"})
+        EXPECT_TRUE(QFileInfo::exists(menu.homeFile(QLatin1String(file)))) << file;
+    EXPECT_FALSE(programFolderIsNew());
+    EXPECT_EQ(prepareProgramFolderOnFirstStart(), FirstStartOutcome::NotNew);
+    EXPECT_EQ(menu.messages.entries().size(), 1);
+
+    auto form = menu.makeForm();
+    ASSERT_TRUE(MenuHarness::showAndSettle(*form));
+    QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
+    EXPECT_EQ(menu.calls.patientSelections, 1) << menu.messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(menu.messages.entries().size(), 1) << menu.messages.texts().join(u'|').toStdString();
+}
+
+// Declined, nothing is created and the user is told, in Japanese, the
+// command that prepares the folder. A folder that has its settings but lost
+// its database is not taken for a new one.
+TEST(FirstStart, DeclinedSaysWhatToRunAndALostDatabaseIsNotANewFolder) {
+    MenuHarness menu;
+    menu.messages.queueAnswer(false);
+    EXPECT_EQ(prepareProgramFolderOnFirstStart(), FirstStartOutcome::Declined);
+    ASSERT_EQ(menu.messages.entries().size(), 2);
+    const QString told = menu.messages.texts().at(1);
+    EXPECT_TRUE(told.contains(QStringLiteral("tesmarin-admin init --home ") +
+                              QDir::toNativeSeparators(menu.home.path())))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("次のコマンドを実行してください"))) << told.toStdString();
+    EXPECT_EQ(QDir(menu.home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+
+    menu.install();
+    ASSERT_TRUE(QFile::remove(menu.homeFile(QStringLiteral("TESMARIN.FDB"))));
+    EXPECT_FALSE(programFolderIsNew());
+    EXPECT_EQ(prepareProgramFolderOnFirstStart(), FirstStartOutcome::NotNew);
+    EXPECT_EQ(menu.messages.entries().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(menu.homeFile(QStringLiteral("TESMARIN.FDB"))));
 }
 
 } // namespace

@@ -78,7 +78,11 @@ std::unique_ptr<TfrmMain> MenuHarness::makeForm() {
         calls.startedUpdaters.append(executable);
         return updaterStarts;
     };
-    services.showReminder = [this](QWidget*) { ++calls.reminders; };
+    services.showReminder = [this](QWidget* menu) {
+        ++calls.reminders;
+        if (QWidget* button = menu != nullptr ? control(*menu, QStringLiteral("Button9")) : nullptr)
+            calls.versionCaptionAtReminder = button->property("text").toString();
+    };
     services.requestQuit = [this] { ++calls.quitRequests; };
     services.screenDpi = [this] { return dpi; };
     return std::make_unique<TfrmMain>(m_dataModule, std::move(screens), std::move(services));
@@ -100,7 +104,7 @@ void copyProgram(const QString& from, const QString& to) {
     QFile(to).setPermissions(QFile(from).permissions());
 }
 
-QWidget* control(const TfrmMain& form, const QString& name) {
+QWidget* control(const QWidget& form, const QString& name) {
     return form.findChild<QWidget*>(name);
 }
 

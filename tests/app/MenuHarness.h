@@ -28,6 +28,7 @@ QStringList embeddedEnginePaths();
 struct MenuCalls {
     int quitRequests = 0;
     int reminders = 0;
+    QString versionCaptionAtReminder; // Button9's caption when the reminder opened
     QStringList startedUpdaters;
     QStringList openedUrls;
     int patientSelections = 0;
@@ -89,6 +90,6 @@ private:
 void copyProgram(const QString& from, const QString& to);
 
 // A widget of the form by object name; nullptr when there is none.
-QWidget* control(const TfrmMain& form, const QString& name);
+QWidget* control(const QWidget& form, const QString& name);
 
 } // namespace tesmarin::test

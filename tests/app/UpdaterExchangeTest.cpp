@@ -155,6 +155,20 @@ TEST(UpdaterExchange, ManualModeIsTheDefault) {
     EXPECT_EQ(menu.get(settings::param::UDSP), QStringLiteral("20240501"));
 }
 
+// The reminder opens over a menu whose version button already reads the
+// program's version.
+TEST(UpdaterExchange, VersionButtonHasItsNumberBeforeTheReminder) {
+    const FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
+    MenuHarness menu;
+    test::writeMarkedFile(menu.binFile(QStringLiteral("tesmarin")), QStringLiteral("1.3.2.7"));
+    menu.set(settings::param::MASTER, QStringLiteral("0"));
+    menu.set(settings::param::UDATE, QStringLiteral("20240301"));
+    auto form = menu.makeForm();
+    ASSERT_TRUE(MenuHarness::showAndSettle(*form));
+    ASSERT_EQ(menu.calls.reminders, 1);
+    EXPECT_EQ(menu.calls.versionCaptionAtReminder, QStringLiteral("システムVer. 1.3.2(build:007)"));
+}
+
 TEST(UpdaterExchange, SplitUpdateInProgressSuppressesTheMasterUpdate) {
     const FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
     struct Case {

@@ -11,6 +11,7 @@
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
 #include "db/MSTDataAccess.h"
+#include "maintenance/RestoreHandOver.h"
 #include "maintenance/TfrmVersion.h"
 #include "maintenance/VersionInfo.h"
 #include "master/MasterLoader.h"
@@ -127,6 +128,25 @@ TEST_F(VersionScreen, MissingCompanionsGiveEmptyVersions) {
     EXPECT_EQ(text(screen, "lblSystemVersion"), QStringLiteral("システムVer. "));
     EXPECT_EQ(text(screen, "lblUpdaterVersion"), QStringLiteral("マスタ更新Ver. "));
     EXPECT_EQ(text(screen, "lblRestoreVersion"), QStringLiteral("データ復元Ver. "));
+}
+
+// Run from a build folder, the program is in src/app and the restore program
+// in tools: the screen reads the version of the restore program that
+// "データ復元" starts.
+TEST_F(VersionScreen, FindsTheRestoreProgramOfABuildFolder) {
+    QDir(programs.path()).mkpath(QStringLiteral("build/src/app"));
+    QDir(programs.path()).mkpath(QStringLiteral("build/tools"));
+    const QString app = programs.filePath(QStringLiteral("build/src/app"));
+    const QString restore = programs.filePath(QStringLiteral("build/tools/tesmarin-restore"));
+    writeMarkedFile(restore, QStringLiteral("2.1.0.3"));
+    ProgramFolder::setExecutableFolder(app);
+    EXPECT_EQ(restoreProgramPath(), restore);
+    TfrmVersion screen(&master, nullptr, services);
+    EXPECT_EQ(text(screen, "lblRestoreVersion"), QStringLiteral("データ復元Ver. 2.1.0(build:003)"));
+
+    // A restore program beside the executable comes first.
+    writeMarkedFile(QDir(app).filePath(QStringLiteral("tesmarin-restore")), QStringLiteral("2.2.0.1"));
+    EXPECT_EQ(restoreProgramPath(), QDir(app).filePath(QStringLiteral("tesmarin-restore")));
 }
 
 TEST(InstallationFolder, IsThePrefixOfABinFolderElseTheProgramsFolder) {

@@ -5,7 +5,9 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "db/DataModule.h"
 #include "db/FBDataAccess.h"
+#include "db/FirebirdDatabase.h"
 #include "db/RptAccess.h"
 #include "db/SqlConnection.h"
 #include "orca/TfrmOrcaEntry.h"
@@ -104,6 +106,44 @@ TEST_F(SelectionScreen, EmptyDatabaseShowsOneBlankRowAndCountZeroInTheGridLayout
     EXPECT_EQ(plans.columnWidth(1), 160);
     for (int col : {0, 2, 3, 4})
         EXPECT_TRUE(plans.isColumnHidden(col)) << col;
+}
+
+// The count box follows the grid: when the list cannot be read again (the
+// screen's connection was cut by the server), the grid is empty and so is
+// the count, instead of the number of the list that is gone.
+TEST_F(SelectionScreen, CountFollowsTheGridWhenTheListCannotBeRead) {
+    addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1, QStringLiteral("ヤマダタロウ"), 1,
+               QStringLiteral("19600415"));
+    addPatient(QStringLiteral("2"), QStringLiteral("佐藤　花子"), 2, QString(), 2,
+               QStringLiteral("19700101"));
+    auto screen = open();
+    ASSERT_EQ(screen->countText(), QStringLiteral("2"));
+
+    // Another connection ends every other attachment of the database, as a
+    // server that drops its clients does.
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    SqlConnection admin(QStringLiteral("QIBASE"), QStringLiteral("cut"));
+    admin.setErrorLogPath(QString(QLatin1String("")));
+    ASSERT_TRUE(admin.open(folder.clinicPath(), credentials.user, credentials.password,
+                           firebirdConnectOptions(credentials.role)))
+        << admin.openError().toStdString();
+    ASSERT_TRUE(admin.change(
+        QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION")))
+        << admin.lastError().toStdString();
+
+    bool failed = false;
+    try {
+        screen->IchiranSet(kSearchChartNumber);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed) << "the cut connection went unnoticed";
+    EXPECT_EQ(screen->countText(), QString());
+    EXPECT_EQ(screen->patientModel().patientAt(0), nullptr);
+
+    // The next search reads the list again and counts it.
+    screen->IchiranSet(kSearchChartNumber);
+    EXPECT_EQ(screen->countText(), QStringLiteral("2"));
 }
 
 TEST_F(SelectionScreen, RowsShowThePatientAndStartMarkedWhenTheyHaveAMainDisease) {

@@ -13,10 +13,13 @@
 #include "print/TfrmPrint2.h"
 #include "report/ReportOutput.h"
 #include "support/TestSupport.h"
+#include "ui/FileDialog.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -223,6 +226,80 @@ TEST_F(ListReports, SimulationListWithoutTheReportDatabaseIsStillPreviewedUnfill
     }));
     EXPECT_EQ(form.frxReport2().text(QStringLiteral("M1")), QString());
     EXPECT_TRUE(form.frxReport2().dataset().rows.isEmpty());
+}
+
+// Characters of the Kangxi and CJK radical blocks in a text (none belongs in
+// what the program prints).
+QString radicalsIn(const QString& text) {
+    QString found;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)
+            found.append(c);
+    }
+    return found;
+}
+
+// The list's preview offers "PDF出力" with the name of the list's CSV file in
+// the program's PDF folder; the file holds the text of the list as the
+// program's own export writes it. Printed from the preview into a PDF file
+// (the print dialog's "print to file"), the text is the printed one too:
+// "生活習慣病", not its radical "⽣".
+TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
+    test::fillReportTable(m_reportFile, simulationRows(3));
+    const QStringList header = {QStringLiteral("令和06年04月"),
+                                QStringLiteral("3件"),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString()};
+    const QList<TRepHeader> totals = {{}, {}};
+    const QString pdfFolder = QDir(m_folder.path()).filePath(QStringLiteral("PDF"));
+    ASSERT_TRUE(QDir().mkpath(pdfFolder));
+    settings::writeText(settings::param::PDF, pdfFolder);
+    test::RecordingMessenger messages;
+    FileDialog::clear();
+    const QString chosen = QDir(m_folder.path()).filePath(QStringLiteral("chosen"));
+    FileDialog::setNextAnswer(chosen);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = QDir(m_folder.path()).filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    TfrmPrint form;
+    form.setOutput(PrintOutput{&printer, nullptr, {}});
+    bool exportOffered = false;
+    EXPECT_TRUE(test::closeModalDialogWhile(
+        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet2(m_reportFile, header, totals)); },
+        [&](QWidget* dialog) {
+            auto* exportPdf = dialog->findChild<QAction*>(QStringLiteral("actionPdfExport"));
+            exportOffered = exportPdf != nullptr && exportPdf->text() == QStringLiteral("PDF出力");
+            if (exportPdf != nullptr)
+                exportPdf->trigger();
+            // What the preview's print does once the printer dialog chose a file.
+            dialog->findChild<QPrintPreviewWidget*>()->print();
+            auto* close = dialog->findChild<QAction*>(QStringLiteral("actionClose"));
+            EXPECT_TRUE(close != nullptr && close->text() == QStringLiteral("閉じる"));
+        }));
+    ASSERT_TRUE(exportOffered);
+    EXPECT_EQ(FileDialog::requestedProposals(),
+              QStringList{QDir(pdfFolder).filePath(
+                  QStringLiteral("生活習慣病管理料置換えシミュレーション令和06年04月.pdf"))});
+    const QString written = chosen + QStringLiteral(".pdf");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("PDFファイルを保存しました。\n") + written});
+
+    const QString own = QDir(m_folder.path()).filePath(QStringLiteral("own.pdf"));
+    ASSERT_TRUE(exportReportPdf(form.frxReport2(), own, PdfSettings{}));
+    EXPECT_EQ(test::pdfRawText(written), test::pdfRawText(own));
+    for (const QString& file : {written, printed}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString text = withoutBlanks(test::pdfText(file));
+        EXPECT_TRUE(text.contains(QStringLiteral("生活習慣病管理料置換えシミュレーション")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("受診者"))) << text.toStdString();
+        EXPECT_EQ(radicalsIn(text), QString());
+    }
+    FileDialog::clear();
 }
 
 } // namespace

@@ -7,11 +7,15 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "print/SamplePlan.h"
+#include "print/TfrmPrint.h"
 #include "print/TfrmPrint2.h"
 #include "print/TfrmPrint3.h"
 #include "support/TestSupport.h"
+#include "ui/FileDialog.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -144,6 +148,84 @@ TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
     EXPECT_FALSE(other.lastJob().printed);
     EXPECT_FALSE(other.lastJob().exported);
     EXPECT_FALSE(other.lastJob().previewed);
+}
+
+// A sheet printed into a PDF file through a printer (the print dialog's
+// "print to file") extracts as it is printed: the title and the patient's
+// name, not the radicals the fonts also map to those glyphs ("⽣", "⾒").
+TEST_F(PrintForms, APrinterPdfIsSearchableForTheTitleAndThePatient) {
+    const TTESMARIN plan = test::particularsOnly();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = path(QStringLiteral("printer-output.pdf"));
+    printer.setOutputFileName(printed);
+    TfrmPrint2 form;
+    form.setOutput(PrintOutput{&printer, nullptr, {}});
+    ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 0, 0, 1));
+    ASSERT_TRUE(form.lastJob().printed);
+    const QString text = test::pdfRawText(printed);
+    EXPECT_TRUE(withoutBlanks(text).contains(QStringLiteral("生活習慣病療養計画書"))) << text.toStdString();
+    EXPECT_TRUE(withoutBlanks(text).contains(QStringLiteral("見本花子"))) << text.toStdString();
+    for (const QChar c : text)
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)
+            << "radical U+" << std::hex << int(c.unicode());
+}
+
+// The sheets shown only in the preview (the 2022 sheet, and every sheet with
+// PARAM/PRINT 2) are exported from it: "PDF出力" proposes the file the editors
+// write (the PDF folder, chart number, name and date), and the file holds the
+// sheet's text exactly as the program's own export writes it.
+TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
+    const TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+    const QString pdfFolder = path(QStringLiteral("PDF"));
+    ASSERT_TRUE(QDir().mkpath(pdfFolder));
+    settings::writeText(settings::param::PDF, pdfFolder);
+    const QString proposed = QDir(pdfFolder).filePath(QStringLiteral("123_見本　花子_20240401.pdf"));
+
+    // The 2024 sheet: the editors' own export first, to compare with.
+    TfrmPrint2 direct;
+    ASSERT_TRUE(direct.PrintSet(plan, 1, 0, 1, 1, 0, 1));
+    ASSERT_EQ(direct.lastPdfPath(), proposed);
+    const QString own = path(QStringLiteral("own2024.pdf"));
+    ASSERT_TRUE(QFile::rename(proposed, own));
+
+    test::RecordingMessenger messages;
+    FileDialog::clear();
+    FileDialog::setNextAnswer(proposed); // the user keeps the proposed name
+    TfrmPrint2 form;
+    bool exported = false;
+    EXPECT_TRUE(test::closeModalDialogWhile(
+        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet(plan, 1, 0, 2, 0, 0, 1)); },
+        [&](QWidget* dialog) {
+            if (auto* action = dialog->findChild<QAction*>(QStringLiteral("actionPdfExport"))) {
+                action->trigger();
+                exported = true;
+            }
+        }));
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("PDF出力")});
+    EXPECT_EQ(FileDialog::requestedProposals(), QStringList{proposed});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("PDFファイルを保存しました。\n") + proposed});
+    EXPECT_EQ(test::pdfRawText(proposed), test::pdfRawText(own));
+    EXPECT_EQ(test::pdfText(proposed), test::pdfText(own));
+    EXPECT_TRUE(withoutBlanks(test::pdfText(proposed)).contains(QStringLiteral("見本花子様")));
+
+    // The 2022 sheet, shown only in the preview: a cancelled dialog writes
+    // nothing and says nothing.
+    messages.clear();
+    FileDialog::clear();
+    FileDialog::setNextAnswer(QString());
+    TfrmPrint form2022;
+    EXPECT_TRUE(test::closeModalDialogWhile(
+        "QPrintPreviewDialog", [&] { form2022.PrintSet(plan, 1); },
+        [&](QWidget* dialog) {
+            if (auto* action = dialog->findChild<QAction*>(QStringLiteral("actionPdfExport")))
+                action->trigger();
+        }));
+    EXPECT_EQ(FileDialog::requestedProposals(), QStringList{proposed});
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(filesIn(pdfFolder), QStringList{QStringLiteral("123_見本　花子_20240401.pdf")});
+    FileDialog::clear();
 }
 
 TEST_F(PrintForms, ThePrinterDialogComesFirstAndCancellingPrintsNothing) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStringDecoder>
 
@@ -216,7 +217,12 @@ TEST(ReceiptCommandsOnAFullDisk, ImportsStopNamingTheFullDisk) {
         EXPECT_TRUE(lastLine(run.err).startsWith(s("中断: "))) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(s("ディスクの空きがないか、ディスクに書き込めません")))
             << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(s("No space left on device"))) << run.err.toStdString();
+        // The cause itself: the database engine's answer as it gives it, or
+        // the reason a file could not be written, in Japanese (whichever the
+        // full disk stopped first).
+        EXPECT_TRUE(run.err.contains(s("No space left on device")) ||
+                    run.err.contains(s("ディスクの空き容量が足りません")))
+            << run.err.toStdString();
     }
 }
 
@@ -275,6 +281,56 @@ TEST_F(ReceiptCommands, SimulateYearWritesTheMonthsAndNamesTheMissingOnes) {
     };
     for (const QStringList& arguments : usage)
         EXPECT_EQ(admin(arguments).code, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+}
+
+// A CSV or PDF file that cannot be written is refused with the reason in
+// Japanese, whatever the language of the machine's C library.
+TEST_F(ReceiptCommands, SimulateNamesAnUnwritablePathInJapanese) {
+    const AdminRun imported =
+        admin({s("import-receipts"), writeReceiptFile(s("202406.UKE"), twoReceiptMonth(s("202406")))});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    QFile plain(folder.filePath(s("plain.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QDir(folder.path()).mkdir(s("taken.csv"));
+    struct Case {
+        QString option;
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {s("--csv"), s("/nonexistent/dir/x.csv"), s("ファイルまたはフォルダがありません")},
+        {s("--pdf"), s("/nonexistent/dir/x.pdf"), s("ファイルまたはフォルダがありません")},
+        {s("--csv"), folder.filePath(s("plain.txt/x.csv")), s("途中の名前がフォルダではありません")},
+        {s("--csv"), folder.filePath(s("taken.csv")), s("同じ名前のフォルダがあります")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const AdminRun run = admin({s("simulate"), s("202406"), c.option, c.path});
+        EXPECT_EQ(run.code, 1) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+        // Nothing but the path is in English (words such as "PDF" aside; Qt's
+        // own note about the environment is no file error).
+        QStringList lines = run.err.split(u'\n');
+        lines.removeIf([](const QString& line) { return line.startsWith(s("QStandardPaths:")); });
+        QString rest = lines.join(u'\n');
+        rest.remove(c.path);
+        EXPECT_FALSE(rest.contains(QRegularExpression(s("[A-Za-z]{4}")))) << run.err.toStdString();
+    }
+    // Under LANG=C the C library itself speaks English; the message does not.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(s("LANG"), s("C"));
+    environment.insert(s("LC_ALL"), s("C"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                  {s("simulate"), s("202406"), s("--csv"), s("/nonexistent/dir/x.csv"), s("--home"),
+                   ProgramFolder::path()});
+    ASSERT_TRUE(process.waitForFinished(300000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(err.contains(s("ファイルまたはフォルダがありません"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(s("No such file"))) << err.toStdString();
 }
 
 TEST_F(ReceiptCommands, SimulateWritesTheMonthsPrintedListWithEveryRow) {

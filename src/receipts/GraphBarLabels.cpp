@@ -1,0 +1,103 @@
+#include "receipts/GraphBarLabels.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBrush>
+#include <QChart>
+#include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+namespace tesmarin {
+
+namespace {
+
+// Room between a bar's end and its value, and around a band label.
+constexpr qreal valueGap = 2;
+constexpr int labelPadding = 4;
+
+// A whole step of 1, 2 or 5 times a power of ten that divides span into at
+// most ten steps.
+int wholeStep(int span) {
+    for (int power = 1;; power *= 10) {
+        for (int factor : {1, 2, 5}) {
+            if (span <= 10 * factor * power)
+                return factor * power;
+        }
+    }
+}
+
+// Places the values and turns the band labels when the plot area changes.
+class BarLabelPlacer : public QObject {
+public:
+    BarLabelPlacer(QChart& chart, QAbstractBarSeries& series, QBarCategoryAxis& bands,
+                   const QList<GraphBar>& bars, bool showValues)
+        : QObject(&chart), m_chart(chart), m_series(series), m_bands(bands), m_bars(bars) {
+        if (showValues) {
+            for (const GraphBar& bar : bars) {
+                auto* item = new QGraphicsSimpleTextItem(QString::number(bar.value), &chart);
+                item->setBrush(QBrush(Qt::black));
+                item->setFont(bands.labelsFont());
+                m_values.append(item);
+            }
+        }
+        connect(&chart, &QChart::plotAreaChanged, this, &BarLabelPlacer::place);
+    }
+
+    void place(const QRectF& plotArea) {
+        if (m_bars.isEmpty())
+            return;
+        const QFontMetrics metrics(m_bands.labelsFont());
+        int widest = 0;
+        for (const GraphBar& bar : m_bars)
+            widest = std::max(widest, metrics.horizontalAdvance(bar.label));
+        const qreal bandWidth = plotArea.width() / qreal(m_bars.size());
+        if (widest + labelPadding > bandWidth && m_bands.labelsAngle() != -90)
+            m_bands.setLabelsAngle(-90); // lays the chart out again and comes back here
+        for (qsizetype i = 0; i < m_values.size(); ++i) {
+            const int value = m_bars.at(i).value;
+            const QPointF end = m_chart.mapToPosition(QPointF(qreal(i), qreal(value)), &m_series);
+            QGraphicsSimpleTextItem* item = m_values.at(i);
+            const QRectF box = item->boundingRect();
+            const qreal y = value >= 0 ? end.y() - box.height() - valueGap : end.y() + valueGap;
+            item->setPos(end.x() - box.width() / 2, y);
+        }
+    }
+
+private:
+    QChart& m_chart;
+    QAbstractBarSeries& m_series;
+    QBarCategoryAxis& m_bands;
+    QList<GraphBar> m_bars;
+    QList<QGraphicsSimpleTextItem*> m_values;
+};
+
+} // namespace
+
+void labelGraphBars(QChart& chart, QAbstractBarSeries& series, QBarCategoryAxis& bands, QValueAxis& counts,
+                    const QList<GraphBar>& bars, bool showValues) {
+    series.setLabelsVisible(false);
+    // Whole-number steps from the axis, which stays where it is; with values,
+    // one step more at each end that has bars, for the values outside them.
+    int lowest = int(std::floor(counts.min()));
+    int highest = int(std::ceil(counts.max()));
+    const int step = wholeStep(std::max(1, highest - lowest));
+    if (showValues) {
+        if (highest > 0)
+            highest += step;
+        if (lowest < 0)
+            lowest -= step;
+    }
+    lowest = -int(std::ceil(qreal(-lowest) / step)) * step;
+    highest = int(std::ceil(qreal(highest) / step)) * step;
+    counts.setRange(lowest, highest);
+    counts.setTickType(QValueAxis::TicksDynamic);
+    counts.setTickAnchor(0);
+    counts.setTickInterval(step);
+    auto* placer = new BarLabelPlacer(chart, series, bands, bars, showValues);
+    placer->place(chart.plotArea());
+}
+
+} // namespace tesmarin
