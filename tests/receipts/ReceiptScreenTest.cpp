@@ -455,117 +455,119 @@ TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommitt
                                               "10件目のレセプトまで（ファイルの51行目まで）"));
     EXPECT_FALSE(hasKnjRow(s("202406"), s("00300010"))); // receipt 11: the undone transaction
     EXPECT_TRUE(hasKnjRow(s("202406"), s("00300009")));
-    // Every caption of the list's header is whole in each revision: a column is
-    // at least as wide as the longest line of its caption ("包括対象（点）" over the
-    // narrow "医学管理等" column lost its first character).
-    TEST_F(ReceiptScreens, ListHeaderCaptionsAreWhole) {
-        importMonth();
-        for (int revision : {1, 2, 3}) {
-            TfrmKnjList list(access, revision);
-            list.InitSet(s("202406"));
-            QTableWidget& grid = list.grid();
-            const QFontMetrics metrics = grid.horizontalHeader()->fontMetrics();
-            bool sawGroupCaption = false;
-            for (int column = 0; column < grid.columnCount(); ++column) {
-                if (grid.isColumnHidden(column) || grid.horizontalHeaderItem(column) == nullptr)
-                    continue;
-                const QStringList lines = grid.horizontalHeaderItem(column)->text().split(QLatin1Char('\n'));
-                sawGroupCaption = sawGroupCaption || lines.contains(s("包括対象（点）"));
-                for (const QString& line : lines)
-                    EXPECT_GT(grid.columnWidth(column), metrics.horizontalAdvance(line))
-                        << "revision " << revision << ", column " << column << ": " << line.toStdString();
-            }
-            EXPECT_TRUE(sawGroupCaption) << "revision " << revision;
+}
+
+// Every caption of the list's header is whole in each revision: a column is
+// at least as wide as the longest line of its caption ("包括対象（点）" over the
+// narrow "医学管理等" column lost its first character).
+TEST_F(ReceiptScreens, ListHeaderCaptionsAreWhole) {
+    importMonth();
+    for (int revision : {1, 2, 3}) {
+        TfrmKnjList list(access, revision);
+        list.InitSet(s("202406"));
+        QTableWidget& grid = list.grid();
+        const QFontMetrics metrics = grid.horizontalHeader()->fontMetrics();
+        bool sawGroupCaption = false;
+        for (int column = 0; column < grid.columnCount(); ++column) {
+            if (grid.isColumnHidden(column) || grid.horizontalHeaderItem(column) == nullptr)
+                continue;
+            const QStringList lines = grid.horizontalHeaderItem(column)->text().split(QLatin1Char('\n'));
+            sawGroupCaption = sawGroupCaption || lines.contains(s("包括対象（点）"));
+            for (const QString& line : lines)
+                EXPECT_GT(grid.columnWidth(column), metrics.horizontalAdvance(line))
+                    << "revision " << revision << ", column " << column << ": " << line.toStdString();
+        }
+        EXPECT_TRUE(sawGroupCaption) << "revision " << revision;
+    }
+}
+
+// Twenty-two bands, from -10,000 to 10,000 yen, one of them with a single
+// receipt and one with sixty: every band label is drawn whole (on the screen
+// and in the print), and with "値を表示" every bar's value is written in
+// black outside the bar's end, the count of 1 included.
+TEST_F(ReceiptScreens, GraphLabelsAndValuesAreWholeAtManyBands) {
+    TReceHeader h;
+    h.SRYNGT = s("202406");
+    h.SNSKBN = s("1");
+    h.GKNS = 200;
+    h.GTNS = 500000;
+    addHeader(h);
+    int chart = 100;
+    auto receipt = [&](int ten1, int ten3) {
+        TKnjInf r;
+        r.SRYNGT = s("202406");
+        r.SNSKBN = s("1");
+        r.RECESBT = s("1112");
+        r.PATIENT_NO = QString::number(++chart);
+        r.PATIENT_NM = s("帯　確認");
+        r.BKBN = 1;
+        r.TEN1 = ten1;
+        r.TEN3 = ten3;
+        r.TEN6 = 3000;
+        addKnj(r);
+    };
+    for (int k = 0; k <= 10; ++k) {
+        const int points = 100 * k + 50; // k,500 yen either way
+        const int receipts = k == 5 ? 60 : (k == 0 ? 1 : 2);
+        for (int i = 0; i < receipts; ++i) {
+            receipt(points, 0);
+            receipt(0, points);
         }
     }
+    TfrmGraph graph(access);
+    graph.resize(1000, 730);
+    graph.show();
+    graph.InitSet(s("202406"));
+    ASSERT_EQ(graph.data().bars.size(), 22);
+    child<QCheckBox>(graph, "cbValues").setChecked(true);
+    QCoreApplication::processEvents();
+    QChart& chartItem = *graph.chartView().chart();
 
-    // Twenty-two bands, from -10,000 to 10,000 yen, one of them with a single
-    // receipt and one with sixty: every band label is drawn whole (on the screen
-    // and in the print), and with "値を表示" every bar's value is written in
-    // black outside the bar's end, the count of 1 included.
-    TEST_F(ReceiptScreens, GraphLabelsAndValuesAreWholeAtManyBands) {
-        TReceHeader h;
-        h.SRYNGT = s("202406");
-        h.SNSKBN = s("1");
-        h.GKNS = 200;
-        h.GTNS = 500000;
-        addHeader(h);
-        int chart = 100;
-        auto receipt = [&](int ten1, int ten3) {
-            TKnjInf r;
-            r.SRYNGT = s("202406");
-            r.SNSKBN = s("1");
-            r.RECESBT = s("1112");
-            r.PATIENT_NO = QString::number(++chart);
-            r.PATIENT_NM = s("帯　確認");
-            r.BKBN = 1;
-            r.TEN1 = ten1;
-            r.TEN3 = ten3;
-            r.TEN6 = 3000;
-            addKnj(r);
-        };
-        for (int k = 0; k <= 10; ++k) {
-            const int points = 100 * k + 50; // k,500 yen either way
-            const int receipts = k == 5 ? 60 : (k == 0 ? 1 : 2);
-            for (int i = 0; i < receipts; ++i) {
-                receipt(points, 0);
-                receipt(0, points);
-            }
-        }
-        TfrmGraph graph(access);
-        graph.resize(1000, 730);
-        graph.show();
-        graph.InitSet(s("202406"));
-        ASSERT_EQ(graph.data().bars.size(), 22);
-        child<QCheckBox>(graph, "cbValues").setChecked(true);
-        QCoreApplication::processEvents();
-        QChart& chartItem = *graph.chartView().chart();
-
-        QStringList axisTexts;
-        QList<QGraphicsSimpleTextItem*> values;
-        for (QGraphicsItem* item : graph.chartView().scene()->items()) {
-            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && text->isVisible())
-                axisTexts.append(text->toPlainText());
-            if (auto* value = dynamic_cast<QGraphicsSimpleTextItem*>(item);
-                value != nullptr && value->isVisible())
-                values.append(value);
-        }
-        for (const GraphBar& bar : graph.data().bars)
-            EXPECT_TRUE(axisTexts.contains(bar.label))
-                << bar.label.toStdString() << " in " << axisTexts.join(s(" | ")).toStdString();
-
-        auto* series = qobject_cast<QAbstractBarSeries*>(chartItem.series().value(0));
-        ASSERT_NE(series, nullptr);
-        EXPECT_FALSE(series->isLabelsVisible()); // Qt's own labels sit inside the bars
-        const QRectF visible = graph.chartView().sceneRect();
-        for (int i = 0; i < graph.data().bars.size(); ++i) {
-            const GraphBar& bar = graph.data().bars.at(i);
-            const auto found = std::find_if(values.begin(), values.end(), [&](QGraphicsSimpleTextItem* v) {
-                return v->text() == QString::number(bar.value) &&
-                       std::abs(v->sceneBoundingRect().center().x() -
-                                chartItem.mapToPosition(QPointF(i, bar.value), series).x()) < 1;
-            });
-            ASSERT_NE(found, values.end()) << "no value for band " << bar.label.toStdString();
-            const QRectF box = (*found)->sceneBoundingRect();
-            const qreal end = chartItem.mapToPosition(QPointF(i, bar.value), series).y();
-            if (bar.value > 0)
-                EXPECT_LE(box.bottom(), end) << bar.label.toStdString();
-            else
-                EXPECT_GE(box.top(), end) << bar.label.toStdString();
-            EXPECT_TRUE(visible.contains(box)) << bar.label.toStdString();
-            EXPECT_EQ((*found)->brush().color(), QColor(Qt::black));
-        }
-
-        // The print shows the same labels and values.
-        const QString pdf = folder.filePath(s("bands.pdf"));
-        {
-            QPdfWriter writer(pdf);
-            QPainter painter(&writer);
-            graph.paintChartPage(painter, painter.viewport());
-        }
-        const QString printed = pdfRawText(pdf);
-        for (const char* label : {"-10,000", "10,000", "-5,000", "60", "-60"})
-            EXPECT_TRUE(printed.split(QRegularExpression(s("\\s+"))).contains(s(label)))
-                << label << "\n"
-                << printed.toStdString();
+    QStringList axisTexts;
+    QList<QGraphicsSimpleTextItem*> values;
+    for (QGraphicsItem* item : graph.chartView().scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && text->isVisible())
+            axisTexts.append(text->toPlainText());
+        if (auto* value = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+            value != nullptr && value->isVisible())
+            values.append(value);
     }
+    for (const GraphBar& bar : graph.data().bars)
+        EXPECT_TRUE(axisTexts.contains(bar.label))
+            << bar.label.toStdString() << " in " << axisTexts.join(s(" | ")).toStdString();
+
+    auto* series = qobject_cast<QAbstractBarSeries*>(chartItem.series().value(0));
+    ASSERT_NE(series, nullptr);
+    EXPECT_FALSE(series->isLabelsVisible()); // Qt's own labels sit inside the bars
+    const QRectF visible = graph.chartView().sceneRect();
+    for (int i = 0; i < graph.data().bars.size(); ++i) {
+        const GraphBar& bar = graph.data().bars.at(i);
+        const auto found = std::find_if(values.begin(), values.end(), [&](QGraphicsSimpleTextItem* v) {
+            return v->text() == QString::number(bar.value) &&
+                   std::abs(v->sceneBoundingRect().center().x() -
+                            chartItem.mapToPosition(QPointF(i, bar.value), series).x()) < 1;
+        });
+        ASSERT_NE(found, values.end()) << "no value for band " << bar.label.toStdString();
+        const QRectF box = (*found)->sceneBoundingRect();
+        const qreal end = chartItem.mapToPosition(QPointF(i, bar.value), series).y();
+        if (bar.value > 0)
+            EXPECT_LE(box.bottom(), end) << bar.label.toStdString();
+        else
+            EXPECT_GE(box.top(), end) << bar.label.toStdString();
+        EXPECT_TRUE(visible.contains(box)) << bar.label.toStdString();
+        EXPECT_EQ((*found)->brush().color(), QColor(Qt::black));
+    }
+
+    // The print shows the same labels and values.
+    const QString pdf = folder.filePath(s("bands.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        graph.paintChartPage(painter, painter.viewport());
+    }
+    const QString printed = pdfRawText(pdf);
+    for (const char* label : {"-10,000", "10,000", "-5,000", "60", "-60"})
+        EXPECT_TRUE(printed.split(QRegularExpression(s("\\s+"))).contains(s(label))) << label << "\n"
+                                                                                     << printed.toStdString();
+}
+}
