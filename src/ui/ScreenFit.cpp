@@ -73,6 +73,9 @@ bool isFittedWindow(const QWidget* widget) {
     }
 }
 
+void fitSizeToScreen(QWidget* window);
+void keepFrameOnScreen(QWidget* window);
+
 class ScreenFitFilter : public QObject {
 public:
     using QObject::QObject;
@@ -82,13 +85,15 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             if (isFittedWindow(widget)) {
-                fitWindowToScreen(widget);
+                // Before the window is placed (a dialog centres itself on
+                // its parent after this event): its size.
+                fitSizeToScreen(widget);
                 // Once the window manager has framed the window its real
-                // frame is known: the title bar is checked again.
+                // frame is known: the title bar is checked then.
                 QPointer<QWidget> shown(widget);
-                QTimer::singleShot(0, widget, [shown] {
-                    if (shown && shown->isVisible())
-                        fitWindowToScreen(shown);
+                QTimer::singleShot(150, widget, [shown] {
+                    if (shown)
+                        keepFrameOnScreen(shown);
                 });
             }
         }
@@ -117,42 +122,82 @@ QRect clientRectWithin(const QRect& wanted, const QMargins& frame, const QRect& 
     return {left + frame.left(), top + frame.top(), width, height};
 }
 
+namespace {
+
+// Makes a window that is larger than the area smaller, its contents scrolled
+// at the size they were laid out for, with room for the scroll bar beside
+// them where the area has it. Returns the client rectangle it wants (moved
+// within the area as the frame asks).
+QRect fitSizeWithin(QWidget* window, const QRect& wanted, const QMargins& frame, const QRect& available) {
+    QRect fitted = clientRectWithin(wanted, frame, available);
+    if (fitted.size() == wanted.size())
+        return fitted;
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window) + 2;
+    QRect withBars = wanted;
+    if (fitted.height() < wanted.height())
+        withBars.setWidth(wanted.width() + bar);
+    if (fitted.width() < wanted.width())
+        withBars.setHeight(wanted.height() + bar);
+    fitted = clientRectWithin(withBars, frame, available);
+    scrollContents(window, wanted.size());
+    window->setMinimumSize(std::min(window->minimumWidth(), fitted.width()),
+                           std::min(window->minimumHeight(), fitted.height()));
+    // A window of fixed size gets the fitted size as its fixed size; a
+    // sizeable one stays sizeable.
+    window->setMaximumSize(window->maximumWidth() < QWIDGETSIZE_MAX ? fitted.width() : QWIDGETSIZE_MAX,
+                           window->maximumHeight() < QWIDGETSIZE_MAX ? fitted.height() : QWIDGETSIZE_MAX);
+    window->resize(fitted.size());
+    return fitted;
+}
+
+void prepareSize(QWidget* window) {
+    window->ensurePolished();
+    if (!window->testAttribute(Qt::WA_Resized) && window->layout() != nullptr)
+        window->adjustSize();
+}
+
+// Just before a window is shown: its size only; where it goes is decided by
+// its own placing (a dialog centres itself on its parent after this) and
+// checked once it is on the screen.
+void fitSizeToScreen(QWidget* window) {
+    QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    prepareSize(window);
+    fitSizeWithin(window,
+                  QRect(QPoint(0, 0), window->size()).translated(screen->availableGeometry().topLeft()),
+                  assumedWindowFrame(), screen->availableGeometry());
+}
+
+// A window on the screen: its frame, as the window system reports it, moved
+// into the area where part of it is outside (the title bar first).
+void keepFrameOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr || !window->isVisible())
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = frameOf(window);
+    const QRect client = window->geometry();
+    const QRect fitted = clientRectWithin(client, frame, available);
+    if (fitted.topLeft() != client.topLeft())
+        window->move(fitted.left() - frame.left(), fitted.top() - frame.top());
+}
+
+} // namespace
+
 void fitWindowWithin(QWidget* window, const QRect& available) {
     if (window == nullptr || !available.isValid())
         return;
     const QMargins frame = frameOf(window);
-    window->ensurePolished();
-    if (!window->testAttribute(Qt::WA_Resized) && window->layout() != nullptr)
-        window->adjustSize();
-    // A window not shown yet has no frame: its position is where its frame
-    // is to go.
+    prepareSize(window);
+    // A window not on the screen yet has no frame: its position is where its
+    // frame is to go.
     const bool shown = window->isVisible();
     QRect wanted = window->geometry();
     if (!shown)
         wanted.moveTopLeft(window->pos() + QPoint(frame.left(), frame.top()));
-    QRect fitted = clientRectWithin(wanted, frame, available);
-    if (fitted.size() != wanted.size()) {
-        // Too large for the area: smaller, the contents scrolled at the size
-        // they were laid out for, with room for the scroll bar beside them
-        // where the area has it.
-        const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window) + 2;
-        QRect withBars = wanted;
-        if (fitted.height() < wanted.height())
-            withBars.setWidth(wanted.width() + bar);
-        if (fitted.width() < wanted.width())
-            withBars.setHeight(wanted.height() + bar);
-        fitted = clientRectWithin(withBars, frame, available);
-        scrollContents(window, wanted.size());
-        window->setMinimumSize(std::min(window->minimumWidth(), fitted.width()),
-                               std::min(window->minimumHeight(), fitted.height()));
-        // A window of fixed size gets the fitted size as its fixed size; a
-        // sizeable one stays sizeable.
-        window->setMaximumSize(window->maximumWidth() < QWIDGETSIZE_MAX ? fitted.width() : QWIDGETSIZE_MAX,
-                               window->maximumHeight() < QWIDGETSIZE_MAX ? fitted.height() : QWIDGETSIZE_MAX);
-        window->resize(fitted.size());
-    }
-    // A window never placed is left to the window manager, which keeps it on
-    // the screen once it fits.
+    const QRect fitted = fitSizeWithin(window, wanted, frame, available);
+    // A window never placed is left to its own placing.
     if (!shown && !window->testAttribute(Qt::WA_Moved))
         return;
     if (fitted.topLeft() != wanted.topLeft())
