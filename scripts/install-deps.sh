@@ -14,7 +14,7 @@ packages=(
   postgresql
   fonts-ipaexfont-mincho fonts-ipaexfont-gothic
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-apps imagemagick poppler-utils xdotool
+  xvfb xauth x11-apps imagemagick poppler-utils xdotool twm xfonts-base
   procps iproute2
   # manual pages (made with scdoc) and the checks of the Debian package
   scdoc man-db lintian

@@ -185,6 +185,10 @@ void TfrmMain::FormCreate() {
 void TfrmMain::IniSet() {
     if (settings::readFlag(settings::param::DELETE))
         m_button6->show();
+    refreshRevisionLabel();
+}
+
+void TfrmMain::refreshRevisionLabel() {
     const QString label = revisionLabelText(settings::readInt(settings::data::VERSION));
     if (!label.isEmpty())
         m_label2->setText(label);
@@ -313,6 +317,8 @@ void TfrmMain::Button9Click() {
 void TfrmMain::Button5Click() {
     if (m_screens.detailedSettings)
         m_screens.detailedSettings(this);
+    // The settings may have changed the form revision the editors open.
+    refreshRevisionLabel();
 }
 
 void TfrmMain::Button2Click() {

@@ -45,6 +45,8 @@ public:
 
     void FormCreate();
     void IniSet();
+    // The revision label ("2026年版") from the form revision in the settings.
+    void refreshRevisionLabel();
     void FormShow();
     bool FBCheck(QString& version);
     void UpdateSet();

@@ -21,6 +21,7 @@
 #include "ui/ErrorReporting.h"
 #include "ui/MessageBoxMessenger.h"
 #include "ui/QtTranslations.h"
+#include "ui/ScreenFit.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -141,6 +142,8 @@ int main(int argc, char* argv[]) {
     TesmarinApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tesmarin"));
     installQtJapanese(app);
+    // Every window opens within the screen's free area, scrolling where it must.
+    keepWindowsOnScreen(app);
     ProgramFolder::setExecutableFolder(QCoreApplication::applicationDirPath());
     ProgramFolder::setPath(ProgramFolder::resolve(arguments, QCoreApplication::applicationDirPath()));
     // Nothing the program creates (databases, receipt copies, printed lists,

@@ -24,14 +24,14 @@ constexpr char16_t kCombSemiVoiced = u'\u309A';
 constexpr char16_t kWideVoiced = u'\u309B';     // ゛
 constexpr char16_t kWideSemiVoiced = u'\u309C'; // ゜
 
-enum class Translit { Wide, Narrow, ToKatakana, ToHiragana };
+enum class Translit { Wide, Narrow, ToKatakana, ToHiragana, NarrowAscii };
 
 // One transliterator per kind and thread (creating one costs far more than
 // using it; instances are not shared between threads).
 const icu::Transliterator* transliterator(Translit kind) {
     struct Cache {
-        std::unique_ptr<icu::Transliterator> items[4];
-        bool tried[4] = {false, false, false, false};
+        std::unique_ptr<icu::Transliterator> items[5];
+        bool tried[5] = {false, false, false, false, false};
     };
     thread_local Cache cache;
     const int index = static_cast<int>(kind);
@@ -54,6 +54,11 @@ const icu::Transliterator* transliterator(Translit kind) {
             break;
         case Translit::ToHiragana:
             id = u"[\u30A1-\u30F4\u30FD\u30FE] Katakana-Hiragana";
+            break;
+        case Translit::NarrowAscii:
+            // Full-width ASCII and the ideographic space only: one
+            // character for one, kana untouched.
+            id = u"[\uFF01-\uFF5E\u3000] Fullwidth-Halfwidth";
             break;
         }
         UErrorCode status = U_ZERO_ERROR;
@@ -192,6 +197,13 @@ QString halfWidthNumberText(const QString& text) {
     if (!transliterate(Translit::Narrow, result))
         return text.trimmed();
     return result.trimmed();
+}
+
+QString halfWidthAscii(const QString& text) {
+    QString result = text;
+    if (!transliterate(Translit::NarrowAscii, result))
+        return text;
+    return result;
 }
 
 bool parseTypedDecimal(const QString& text, double* value) {

@@ -58,6 +58,10 @@ QString cutChartNumber(const QString& chartNo, int startPos, int endPos);
 // full-width digits, point, sign and blanks turned into their ASCII forms
 // ("１７０．５" → "170.5"); the Japanese input method types either width.
 QString halfWidthNumberText(const QString& text);
+// Full-width ASCII characters (digits, letters, signs, point) and the
+// ideographic space in their ASCII forms, everything else as it is; one
+// character for one, so positions in the text stay ("１２月" → "12月").
+QString halfWidthAscii(const QString& text);
 // Reads such a number: a decimal after halfWidthNumberText. False (value 0)
 // for an empty text, a text that is not a decimal or a value out of range.
 bool parseTypedDecimal(const QString& text, double* value);

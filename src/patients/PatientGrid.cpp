@@ -37,6 +37,14 @@ const PatientRow* PatientGridModel::patientAt(int row) const {
     return &m_rows.at(row);
 }
 
+int PatientGridModel::rowOfChartNo(const QString& chartNo) const {
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).chartNo == chartNo)
+            return row;
+    }
+    return -1;
+}
+
 QString PatientGridModel::cellText(int row, int column) const {
     const PatientRow* patient = patientAt(row);
     return patient ? patient->cell(column) : QString();

@@ -21,6 +21,8 @@ public:
     const PatientRows& rows() const { return m_rows; }
     // The patient of a grid row; nullptr for the blank row.
     const PatientRow* patientAt(int row) const;
+    // The row of the patient with the stored chart number; -1 when none.
+    int rowOfChartNo(const QString& chartNo) const;
     // The cell text of the grid ("*" for a mark); empty outside the rows.
     QString cellText(int row, int column) const;
 

@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,6 +193,8 @@ void TfrmKnjEnt::buildControls() {
     layout->addLayout(printRow);
     resize(820, 640);
 
+    m_grid->installEventFilter(this);
+    m_planGrid->installEventFilter(this);
     connect(m_search, &QPushButton::clicked, this, [this] { SearchClick(); });
     connect(m_searchKind, &QComboBox::activated, this, [this](int index) { SearchKindChanged(index); });
     connect(m_plannedOnly, &QCheckBox::clicked, this, [this] { PlannedOnlyClick(); });
@@ -214,6 +217,18 @@ void TfrmKnjEnt::buildControls() {
 }
 
 bool TfrmKnjEnt::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a row opens it as a double click does.
+    if ((watched == m_grid || watched == m_planGrid) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (watched == m_grid)
+                PatientDoubleClicked(selectedPatientRow());
+            else
+                PlanDoubleClicked(selectedPlanRow());
+            return true;
+        }
+    }
     // While the search box has the focus, Enter runs the search.
     if (watched == m_searchBox) {
         if (event->type() == QEvent::FocusIn)
@@ -263,13 +278,18 @@ void TfrmKnjEnt::ClearGrid2() {
 }
 
 void TfrmKnjEnt::IchiranSet(int kind, const QString& /*text*/) {
-    ClearGrid();
-    ClearGrid2();
     PatientListRequest request;
     request.kind = kind;
     request.text = m_searchBox->text();
     request.matchMode = QString::number(m_matchMode->currentIndex() + 1);
     request.plannedOnly = m_plannedOnly->isChecked();
+    showPatientList(request);
+}
+
+void TfrmKnjEnt::showPatientList(const PatientListRequest& request) {
+    ClearGrid();
+    ClearGrid2();
+    m_listRequest = request;
     PatientRows rows = buildPatientRows(*m_access.clinic(), request);
     const int count = int(rows.size());
     m_model->setRows(std::move(rows));
@@ -360,9 +380,31 @@ void TfrmKnjEnt::openEditor(const PlanEditorCall& call, const QString& chartNoAf
     if (!m_services.openPlanEditor)
         return;
     m_services.openPlanEditor(this, m_access, configuredRevision(), call);
-    IchiranSet(kSearchChartNumber);
-    m_selectedChartNo = chartNoAfter;
-    IchiranSet2(chartNoAfter);
+    showPatientAfterEditing(chartNoAfter);
+}
+
+void TfrmKnjEnt::showPatientAfterEditing(const QString& chartNo) {
+    // The list the editor was opened from, as it is now (the search box was
+    // emptied by the search); when the patient no longer belongs to it,
+    // every patient.
+    showPatientList(m_listRequest);
+    int row = m_model->rowOfChartNo(chartNo);
+    if (row < 0) {
+        showPatientList(PatientListRequest{kSearchChartNumber, QString(), m_listRequest.matchMode, false});
+        row = m_model->rowOfChartNo(chartNo);
+    }
+    m_selectedChartNo = chartNo;
+    if (row < 0) {
+        IchiranSet2(chartNo);
+        return;
+    }
+    // The patient's row becomes the current one (so that the grid taking the
+    // focus back does not pick its first row) and its plans are listed.
+    const QModelIndex index = m_model->index(row, kColName);
+    m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    m_grid->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    IchiranSet2(chartNo);
 }
 
 void TfrmKnjEnt::PatientDoubleClicked(int row) {

@@ -93,6 +93,12 @@ private:
     void buildControls();
     void currentPatientChanged(int row);
     void openEditor(const PlanEditorCall& call, const QString& chartNoAfter);
+    // Rebuilds the patient grid for a request, kept for the return from the
+    // editor.
+    void showPatientList(const PatientListRequest& request);
+    // After the editor closed: the list it was opened from with the
+    // patient's row current and shown, and the patient's plans.
+    void showPatientAfterEditing(const QString& chartNo);
     int selectedPlanRow() const;
     int selectedPatientRow() const;
     void setCount(int count);
@@ -120,6 +126,7 @@ private:
     QPushButton* m_search = nullptr;
     QPushButton* m_selectAll = nullptr;
     PlanListing m_plans;
+    PatientListRequest m_listRequest;
     QString m_selectedChartNo;
     bool m_firstClickAfterRebuild = true;
 };

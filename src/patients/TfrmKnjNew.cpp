@@ -4,6 +4,8 @@
 #include "core/Messenger.h"
 #include "db/TableDefinitions.h"
 #include "patients/PatientRegistration.h"
+#include "ui/DialogKeys.h"
+#include "ui/NumberEntry.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -25,6 +27,7 @@ QLineEdit* dateBox(const char* name, QWidget* parent) {
     box->setMaxLength(2);
     box->setFixedWidth(36);
     box->setInputMethodHints(Qt::ImhDigitsOnly);
+    takeHalfWidthDigits(box);
     return box;
 }
 } // namespace
@@ -37,6 +40,7 @@ TfrmKnjNew::TfrmKnjNew(TFBDataAccess& clinic, QWidget* parent) : QDialog(parent)
     m_chartNo = new QLineEdit(this);
     m_chartNo->setObjectName(QStringLiteral("edtChartNo"));
     m_chartNo->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    takeHalfWidthDigits(m_chartNo);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edtName"));
     m_name->setMaxLength(clinicTextColumnWidth(QStringLiteral("PATIENT"), QStringLiteral("PATIENT_NM")));
@@ -94,6 +98,8 @@ TfrmKnjNew::TfrmKnjNew(TFBDataAccess& clinic, QWidget* parent) : QDialog(parent)
 
     connect(store, &QPushButton::clicked, this, [this] { RegisterClick(); });
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
+    // Enter stores (or presses the button that has the focus); Escape closes.
+    useDialogKeys(this, store, close);
     InitSet();
 }
 

@@ -3,6 +3,8 @@
 #include "core/Messenger.h"
 #include "maintenance/BackUp.h"
 #include "patients/PatientRegistration.h"
+#include "ui/DialogKeys.h"
+#include "ui/NumberEntry.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -43,6 +45,11 @@ TfrmMsg3::TfrmMsg3(const QString& chartNo, const QString& name, QWidget* parent)
     connect(remove, &QPushButton::clicked, this, [this] { DeleteClick(); });
     connect(renumber, &QPushButton::clicked, this, [this] { RenumberClick(); });
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
+    // One of the buttons deletes the patient: the dialog opens with the
+    // focus on 閉じる, its default; Enter presses the button that has the
+    // focus, Escape closes.
+    useDialogKeys(this, close, close);
+    close->setFocus();
 }
 
 bool TfrmMsg3::DspSet(QWidget* parent, const QString& chartNo, const QString& name, QString& newChartNo,
@@ -97,6 +104,7 @@ TfrmKarteIDHenko::TfrmKarteIDHenko(const QString& oldChartNo, QWidget* parent) :
     m_newNumber = new QLineEdit(this);
     m_newNumber->setObjectName(QStringLiteral("edtNewChartNo"));
     m_newNumber->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    takeHalfWidthDigits(m_newNumber);
     auto* ok = button(QStringLiteral("OK"), "btnOK", this);
     auto* cancel = button(QStringLiteral("キャンセル"), "btnCancel", this);
     auto* form = new QFormLayout;
@@ -111,6 +119,8 @@ TfrmKarteIDHenko::TfrmKarteIDHenko(const QString& oldChartNo, QWidget* parent) :
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    // Enter in the new number presses OK; Escape cancels.
+    useDialogKeys(this, ok, cancel);
     m_newNumber->setFocus();
 }
 

@@ -4,6 +4,7 @@
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/TableDefinitions.h"
+#include "ui/NumberEntry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,6 +45,8 @@ void applyMaxSetting(QDialog* dialog) {
 void setNumericInput(QWidget* field) {
     field->setAttribute(Qt::WA_InputMethodEnabled, false);
     field->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        takeHalfWidthDigits(line);
 }
 
 void setJapaneseInput(QWidget* field) {

@@ -28,6 +28,8 @@ void makeToolWindow(QDialog* dialog, ToolWindowStyle style, int width, int heigh
 void applyMaxSetting(QDialog* dialog);
 
 // Numbers are typed with the input method off (Latin digits and signs);
+// full-width digits that still arrive (another input method, a paste) are
+// kept in half width;
 // free texts are typed in Japanese (the input method stays in its own mode,
 // hiragana for Japanese input methods).
 void setNumericInput(QWidget* field);

@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -133,6 +135,18 @@ TEST(MainFormLayout, RevisionLabelFollowsDataVersion) {
         auto form = menu.makeForm();
         EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")))->text(), c.label);
     }
+}
+
+TEST(MainFormLayout, RevisionLabelFollowsARevisionChangedInTheSettingsScreen) {
+    MenuHarness menu;
+    menu.set(settings::data::VERSION, QStringLiteral("3"));
+    menu.onDetailedSettings = [&menu] { menu.set(settings::data::VERSION, QStringLiteral("2")); };
+    auto form = menu.makeForm();
+    auto* label = qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")));
+    EXPECT_EQ(label->text(), QStringLiteral("2026年版"));
+    QTest::mouseClick(qobject_cast<QPushButton*>(control(*form, QStringLiteral("Button5"))), Qt::LeftButton);
+    EXPECT_EQ(menu.calls.detailedSettings, 1);
+    EXPECT_EQ(label->text(), QStringLiteral("2024年版"));
 }
 
 TEST(MainFormLayout, MasterBuildButtonShownOnlyWhenDeleteIsOne) {

@@ -66,6 +66,8 @@ std::unique_ptr<TfrmMain> MenuHarness::makeForm() {
     screens.detailedSettings = [this](QWidget* parent) {
         ++calls.detailedSettings;
         calls.lastParent = parent;
+        if (onDetailedSettings)
+            onDetailedSettings();
     };
 
     MainMenuServices services;

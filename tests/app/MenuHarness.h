@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace tesmarin::test {
@@ -58,6 +59,8 @@ public:
     RecordingMessenger messages;
     FakeFirebirdProbe probe;
     MenuCalls calls;
+    // What "詳細設定" does in the test (for example change settings).
+    std::function<void()> onDetailedSettings;
     // Answers of the services.
     bool updaterStarts = true;
     bool urlOpens = true;

@@ -11,6 +11,7 @@
 #include "db/SharedAccess.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -78,6 +79,15 @@ template <typename Widget> Widget& child(QWidget& parent, const char* name) {
     if (widget == nullptr)
         throw std::runtime_error(std::string("no child ") + name);
     return *widget;
+}
+
+// Text as an input method delivers it to the focused field: one committed
+// string (full-width digits among them).
+inline void commitText(QWidget& field, const QString& text) {
+    field.setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(&field, &commit);
 }
 
 } // namespace tesmarin::test

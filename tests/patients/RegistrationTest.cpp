@@ -8,6 +8,7 @@
 #include "patients/TfrmKnjEnt.h"
 #include "patients/TfrmKnjNew.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,4 +162,29 @@ TEST_F(Registration, NewFromTheSelectionScreenRegistersAndTheListShowsThePatient
     EXPECT_EQ(screen.countText(), QStringLiteral("1"));
     EXPECT_EQ(screen.patientModel().cellText(0, 3), QStringLiteral("新規　患者"));
     EXPECT_EQ(screen.patientModel().cellText(0, 4), QStringLiteral("H05.05.05"));
+}
+
+TEST_F(Registration, EnterStoresLikeTheFocusedButtonAndFullWidthDigitsAreKept) {
+    TfrmKnjNew dialog(clinic());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_TRUE(child<QPushButton>(dialog, "btnRegister").isDefault());
+    // Full-width digits as an input method types them.
+    fill(dialog, "", "全角　数字", 0, 2, "", "", "");
+    commitText(child<QLineEdit>(dialog, "edtChartNo"), QStringLiteral("６０１"));
+    commitText(child<QLineEdit>(dialog, "edtYear"), QStringLiteral("３５"));
+    commitText(child<QLineEdit>(dialog, "edtMonth"), QStringLiteral("１２"));
+    commitText(child<QLineEdit>(dialog, "edtDay"), QStringLiteral("０５"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "edtChartNo").text(), QStringLiteral("601"));
+    // Enter with "新規登録" focused stores the patient.
+    child<QPushButton>(dialog, "btnRegister").setFocus();
+    QTest::keyClick(&child<QPushButton>(dialog, "btnRegister"), Qt::Key_Return);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("登録完了しました。")});
+    const TPatient stored = patient(QStringLiteral("601"));
+    EXPECT_EQ(stored.PATIENT_NM, QStringLiteral("全角　数字"));
+    EXPECT_EQ(stored.BIRTHDAY, QStringLiteral("19601205"));
+
+    // Escape presses "閉じる".
+    QTest::keyClick(&child<QLineEdit>(dialog, "edtName"), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 }

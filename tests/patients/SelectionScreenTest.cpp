@@ -17,6 +17,7 @@
 #include "print/PrintJob.h"
 #include "ui/FileDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -971,4 +972,95 @@ TEST_F(SelectionScreen, TickedOrcaBoxOpensTheOrcaImportBeforeTheFileDialog) {
     EXPECT_EQ(test::storedSetting(settings::orca::STATUS), QStringLiteral("2"));
     EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("レセ電データ選択")});
     FileDialog::clear();
+}
+
+TEST_F(SelectionScreen, AfterTheEditorClosesTheSearchedListShowsThePatientAndThePlans) {
+    // More patients than the grid shows at once; the patient sought is far
+    // down the list of every patient.
+    for (int i = 1; i <= 80; ++i)
+        addPatient(QStringLiteral("%1").arg(i), QStringLiteral("患者%1").arg(i), 0,
+                   QStringLiteral("カンジャ"));
+    addPatient(QStringLiteral("900"), QStringLiteral("検索　花子"), 1, QStringLiteral("ケンサクハナコ"));
+    addPatient(QStringLiteral("901"), QStringLiteral("検索　一郎"), 1, QStringLiteral("ケンサクイチロウ"));
+    addPlan(QStringLiteral("901"), QStringLiteral("20240401"), 1);
+    int opened = 0;
+    services.openPlanEditor = [&](QWidget*, SharedAccess&, int, const PlanEditorCall& call) {
+        ++opened;
+        // The editor saves the plan.
+        addPlan(call.chartNo, QStringLiteral("20240901"), 2);
+    };
+    auto screen = open();
+    child<QComboBox>(*screen, "cmbSearchKind").setCurrentIndex(kSearchName);
+    child<QLineEdit>(*screen, "edtSearch").setText(QStringLiteral("検索"));
+    screen->SearchClick();
+    ASSERT_EQ(screen->countText(), QStringLiteral("2"));
+
+    // Enter on the patient's row opens the editor as a double click does.
+    const int row = rowOf(*screen, QStringLiteral("901"));
+    clickCell(*screen, row, kColName);
+    screen->patientGrid().setFocus();
+    QTest::keyClick(&screen->patientGrid(), Qt::Key_Return);
+    ASSERT_EQ(opened, 1);
+
+    auto expectPatientShown = [&] {
+        EXPECT_EQ(screen->countText(), QStringLiteral("2"));
+        EXPECT_EQ(column(*screen, kColChartNo).size(), 2);
+        const QModelIndex current = screen->patientGrid().currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_EQ(screen->patientModel().cellText(current.row(), kColChartNo), QStringLiteral("901"));
+        EXPECT_EQ(screen->selectedChartNo(), QStringLiteral("901"));
+        // Both plans, the one just saved first.
+        ASSERT_EQ(screen->planGrid().rowCount(), 2);
+        EXPECT_EQ(screen->planListing().rows.first().kdate, QStringLiteral("20240901"));
+    };
+    expectPatientShown();
+    // The grid taking the focus back keeps the patient.
+    screen->patientGrid().clearFocus();
+    screen->patientGrid().setFocus();
+    QApplication::processEvents();
+    expectPatientShown();
+
+    // The list of planned patients only stays that list.
+    services.openPlanEditor = [&](QWidget*, SharedAccess&, int, const PlanEditorCall&) { ++opened; };
+    auto planned = open();
+    child<QCheckBox>(*planned, "chkPlannedOnly").click();
+    const int plannedRows = int(column(*planned, kColChartNo).size());
+    ASSERT_GT(plannedRows, 0);
+    ASSERT_EQ(rowOf(*planned, QStringLiteral("900")), -1);
+    planned->PatientDoubleClicked(rowOf(*planned, QStringLiteral("901")));
+    EXPECT_EQ(int(column(*planned, kColChartNo).size()), plannedRows);
+    EXPECT_EQ(planned->patientModel().cellText(planned->patientGrid().currentIndex().row(), kColChartNo),
+              QStringLiteral("901"));
+    EXPECT_EQ(planned->planGrid().rowCount(), 2);
+}
+
+TEST_F(SelectionScreen, EnterInTheNewChartNumberPressesOkAndEscapeCancels) {
+    addPatient(QStringLiteral("100"), QStringLiteral("変更　太郎"), 1);
+    for (bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "Escape");
+        QString newNo;
+        bool shown = false;
+        whenModal<TfrmKarteIDHenko>([&](TfrmKarteIDHenko& change) {
+            shown = true;
+            auto& field = child<QLineEdit>(change, "edtNewChartNo");
+            EXPECT_TRUE(child<QPushButton>(change, "btnOK").isDefault());
+            commitText(field, QStringLiteral("２００"));
+            QTest::keyClick(&field, enter ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const bool changed = TfrmKarteIDHenko::DspSet(nullptr, QStringLiteral("100"), newNo);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(changed, enter);
+        EXPECT_EQ(newNo, enter ? QStringLiteral("200") : QString());
+    }
+    // The choice of deleting or renumbering opens on "閉じる", its default.
+    whenModal<TfrmMsg3>([](TfrmMsg3& dialog) {
+        EXPECT_TRUE(child<QPushButton>(dialog, "btnClose").isDefault());
+        EXPECT_TRUE(child<QPushButton>(dialog, "btnClose").hasFocus());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    QString renumbered;
+    int result = -1;
+    EXPECT_FALSE(
+        TfrmMsg3::DspSet(nullptr, QStringLiteral("100"), QStringLiteral("変更　太郎"), renumbered, result));
+    EXPECT_EQ(result, 0);
 }

@@ -6,14 +6,18 @@
 #include "plan/dialogs/TfrmCalender.h"
 #include "plan/dialogs/TfrmCount.h"
 #include "plan/dialogs/TfrmDct.h"
+#include "plan/phrases/TfrmUpdateTeikei.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace tesmarin {
 namespace {
@@ -178,6 +182,9 @@ TEST(DatePicker, ADayChosenWithTheKeyboardCounts) {
     QTest::keyClick(view, Qt::Key_Right);
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(dialog.mdDate, QDate(2026, 4, 11));
+    // Enter on the day also closes the dialog with it, as OK does.
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 class DoctorDialogTest : public ::testing::Test, protected test::PlanDatabase {
@@ -257,6 +264,78 @@ TEST_F(DoctorDialogTest, DeletesTheSelectedNameAfterTheQuestion) {
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].DR_CD, 1);
     EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("佐藤 一郎")});
+}
+
+namespace {
+
+// The default button of a dialog (pressed by Enter), or nullptr.
+QPushButton* defaultButton(const QDialog& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->isDefault())
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(DialogKeys, EveryDialogHasItsDefaultButtonAndEscapePressesItsCancel) {
+    test::PlanDatabase database;
+    struct Case {
+        std::function<std::unique_ptr<QDialog>()> make;
+        const char* defaultButton;
+        const char* cancelButton;
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<TfrmAge>(); }, "Button1", "Button2"},
+        {[] { return std::make_unique<TfrmCount>(); }, "Button1", "Button2"},
+        {[] { return std::make_unique<TfrmCalender>(); }, "Button1", "Button2"},
+        {[] { return std::make_unique<TfrmUpdateTeikei>(); }, "Button1", "Button2"},
+        {[&database] { return std::make_unique<TfrmDct>(database.clinic); }, "Button1", "Button3"},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QDialog> dialog = c.make();
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        test::showActive(dialog.get());
+        QPushButton* byDefault = defaultButton(*dialog);
+        ASSERT_NE(byDefault, nullptr);
+        EXPECT_EQ(byDefault->objectName(), QLatin1String(c.defaultButton));
+        // Escape does what the cancel button does.
+        bool cancelled = false;
+        QObject::connect(child<QPushButton>(*dialog, c.cancelButton), &QPushButton::clicked,
+                         [&cancelled] { cancelled = true; });
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : dialog.get(), Qt::Key_Escape);
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
+TEST(DialogKeys, EnterInTheFieldPressesOkAndEnterOnAFocusedButtonPressesThatButton) {
+    test::RecordingMessenger messages;
+    TfrmCount count;
+    count.InitSet(2);
+    test::showActive(&count);
+    auto* field = child<QLineEdit>(count, "Edit1");
+    typeInto(field, QStringLiteral("5"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(count.isVisible());
+    EXPECT_EQ(count.result(), QDialog::Accepted);
+    EXPECT_EQ(count.minKbn, 5);
+
+    // A refused entry is refused once, not once per way Enter is heard.
+    TfrmAge age;
+    age.InitSet(64);
+    test::showActive(&age);
+    typeInto(child<QLineEdit>(age, "Edit2"), QStringLiteral("abc"));
+    QTest::keyClick(child<QLineEdit>(age, "Edit2"), Qt::Key_Return);
+    EXPECT_TRUE(age.isVisible());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
+    // "キャンセル" focused: Enter presses it.
+    child<QPushButton>(age, "Button2")->setFocus();
+    QTest::keyClick(child<QPushButton>(age, "Button2"), Qt::Key_Return);
+    EXPECT_FALSE(age.isVisible());
+    EXPECT_EQ(age.minAge, 64);
 }
 
 } // namespace

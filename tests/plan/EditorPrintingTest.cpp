@@ -92,7 +92,8 @@ TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) 
     const QString path = pdfOf(QStringLiteral("20260401"));
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     const QString text = squeezed(pdfText(path));
-    EXPECT_TRUE(text.contains(QStringLiteral("現在:体重６５kgBMI22.5"))) << text.toStdString();
+    // Kept and printed in half width, as every number.
+    EXPECT_TRUE(text.contains(QStringLiteral("現在:体重65kgBMI22.5"))) << text.toStdString();
 }
 
 TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {

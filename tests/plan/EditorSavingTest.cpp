@@ -327,9 +327,16 @@ TEST_F(EditorSaving, TextThatIsNotANumberStopsTheBmiAndChangesNothing) {
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("65kg"));
 
-    // The text is saved as typed.
+    // Saving names the field that holds no number and keeps what was typed;
+    // nothing is stored.
+    messages.clear();
     saveAndClose(*editor);
-    EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->TAIJYU2, QStringLiteral("65kg"));
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_TRUE(messages.entries().first().text.contains(QStringLiteral("目標体重「65kg」")))
+        << messages.texts().first().toStdString();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("65kg"));
+    EXPECT_FALSE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
 }
 
 TEST_F(EditorSaving, TypingTicksTheBoxesOfItsSection) {

@@ -12,7 +12,8 @@ class QWidget;
 
 namespace tesmarin {
 
-// "OK" (Button1) and "キャンセル" (Button2); Enter presses neither by accident.
+// "OK" (Button1) and "キャンセル" (Button2). Each dialog gives them their keys
+// (useDialogKeys): Enter presses OK unless キャンセル has the focus.
 struct OkCancelButtons {
     QPushButton* ok;
     QPushButton* cancel;

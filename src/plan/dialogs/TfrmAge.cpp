@@ -4,6 +4,7 @@
 #include "plan/PlanWidgets.h"
 #include "plan/dialogs/DialogParts.h"
 #include "plan/shared/PlanRules.h"
+#include "ui/DialogKeys.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,7 +32,8 @@ TfrmAge::TfrmAge(QWidget* parent) : QDialog(parent) {
 
     connect(buttons.ok, &QPushButton::clicked, this, &TfrmAge::Button1Click);
     connect(buttons.cancel, &QPushButton::clicked, this, &TfrmAge::Button2Click);
-    connect(m_after, &QLineEdit::returnPressed, this, &TfrmAge::Button1Click);
+    // Enter in the field presses OK, Escape キャンセル.
+    useDialogKeys(this, buttons.ok, buttons.cancel);
 }
 
 void TfrmAge::InitSet(int pinAge) {

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "plan/PlanWidgets.h"
 #include "plan/dialogs/DialogParts.h"
+#include "ui/DialogKeys.h"
 
 #include <QCalendarWidget>
 #include <QLocale>
@@ -28,10 +29,14 @@ TfrmCalender::TfrmCalender(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttonRow(buttons, true));
 
     connect(m_calendar, &QCalendarWidget::clicked, this, &TfrmCalender::Calendar1Click);
-    // A day chosen with the keyboard (arrows and Enter) counts as clicked.
-    connect(m_calendar, &QCalendarWidget::activated, this, &TfrmCalender::Calendar1Click);
+    // Enter on a day (or a double click) chooses it and closes, as OK does.
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate& date) {
+        Calendar1Click(date);
+        Button1Click();
+    });
     connect(buttons.ok, &QPushButton::clicked, this, &TfrmCalender::Button1Click);
     connect(buttons.cancel, &QPushButton::clicked, this, &TfrmCalender::Button2Click);
+    useDialogKeys(this, buttons.ok, buttons.cancel);
 }
 
 void TfrmCalender::InitSet() {

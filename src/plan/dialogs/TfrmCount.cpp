@@ -4,6 +4,7 @@
 #include "plan/PlanWidgets.h"
 #include "plan/dialogs/DialogParts.h"
 #include "plan/shared/PlanRules.h"
+#include "ui/DialogKeys.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +33,8 @@ TfrmCount::TfrmCount(QWidget* parent) : QDialog(parent) {
 
     connect(buttons.ok, &QPushButton::clicked, this, &TfrmCount::Button1Click);
     connect(buttons.cancel, &QPushButton::clicked, this, &TfrmCount::Button2Click);
-    // Enter in the field means OK.
-    connect(m_after, &QLineEdit::returnPressed, this, &TfrmCount::Button1Click);
+    // Enter in the field presses OK, Escape キャンセル.
+    useDialogKeys(this, buttons.ok, buttons.cancel);
 }
 
 void TfrmCount::InitSet(int pinCnt) {

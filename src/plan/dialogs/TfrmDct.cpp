@@ -7,6 +7,7 @@
 #include "db/TableDefinitions.h"
 #include "plan/PlanWidgets.h"
 #include "plan/shared/PlanSaver.h"
+#include "ui/DialogKeys.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,6 +71,8 @@ TfrmDct::TfrmDct(TFBDataAccess& access, QWidget* parent) : QDialog(parent), m_ac
     connect(add, &QPushButton::clicked, this, &TfrmDct::Button1Click);
     connect(remove, &QPushButton::clicked, this, &TfrmDct::Button2Click);
     connect(close, &QPushButton::clicked, this, &TfrmDct::Button3Click);
+    // Enter in the name field registers the name; Escape closes.
+    useDialogKeys(this, add, close);
 }
 
 void TfrmDct::InitSet() {

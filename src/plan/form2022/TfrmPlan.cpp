@@ -54,6 +54,7 @@ TfrmPlan::TfrmPlan(TFBDataAccess& access, QWidget* parent)
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力"));
     buildScreen();
     wireRules();
+    nameNumberFields(commonNumberFields());
     makeToolWindow(this, ToolWindowStyle::CloseBox, 695, 610);
 }
 
@@ -389,7 +390,8 @@ void TfrmPlan::Toroku() {
         return;
     // The date is the key: a save under the date of another plan of the
     // patient would replace that plan.
-    if (!textsFitTheirColumns(m_limitedTexts) || !replacingAgreed(mstPatient_No, m_storedKDate)) {
+    if (!numberFieldsHoldNumbers() || !textsFitTheirColumns(m_limitedTexts) ||
+        !replacingAgreed(mstPatient_No, m_storedKDate)) {
         bErr = true;
         return;
     }

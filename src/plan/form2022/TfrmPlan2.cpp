@@ -82,6 +82,11 @@ TfrmPlan2::TfrmPlan2(TFBDataAccess& access, QWidget* parent) : PlanScreen(access
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力（重点を置く領域）"));
     buildScreen();
     wireRules();
+    static constexpr NumberField kGuidanceNumbers[] = {
+        {"Edit7", "節酒（週の回数）", true},
+        {"Edit9", "間食（週の回数）", true},
+    };
+    nameNumberFields(kGuidanceNumbers);
     makeToolWindow(this, ToolWindowStyle::NoBorderIcons, 681, 763);
 }
 
@@ -346,11 +351,15 @@ void TfrmPlan2::SaveData() {
 }
 
 void TfrmPlan2::BitBtn1Click() {
+    if (!numberFieldsHoldNumbers())
+        return;
     SaveData();
     accept();
 }
 
 void TfrmPlan2::Button1Click() {
+    if (!numberFieldsHoldNumbers())
+        return;
     SaveData();
     if (m_print)
         m_print();

@@ -45,6 +45,12 @@ PlanEditor::PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent)
 
     buildScreen();
     wireRules();
+    nameNumberFields(commonNumberFields());
+    static constexpr NumberField kGuidanceNumbers[] = {
+        {"Edit32", "節酒（週の回数）", true},
+        {"Edit34", "間食（週の回数）", true},
+    };
+    nameNumberFields(kGuidanceNumbers);
     makeToolWindow(this, ToolWindowStyle::CloseBox, form == PlanForm::Form2026 ? 704 : 707, 728);
     applyMaxSetting(this);
 }
@@ -384,6 +390,15 @@ void PlanEditor::Label6DblClick() {
     m_label6->setText(ageLabel(age));
 }
 
+void PlanEditor::revealControl(QWidget* control) {
+    for (int page = 0; page < m_pages->count(); ++page) {
+        if (m_pages->widget(page)->isAncestorOf(control) && m_pages->currentIndex() != page) {
+            Button8Click();
+            return;
+        }
+    }
+}
+
 void PlanEditor::Button8Click() {
     auto* button = qobject_cast<QPushButton*>(control(QStringLiteral("Button8")));
     const bool toSecond = m_pages->currentIndex() == 0;
@@ -451,6 +466,10 @@ void PlanEditor::DoctorSet() {
 // ---- saving ----
 
 bool PlanEditor::checksPass() {
+    if (!numberFieldsHoldNumbers()) {
+        bErr = true;
+        return false;
+    }
     PlanCheckInput input;
     input.diabetes = check("CheckBox1")->isChecked();
     input.hypertension = check("CheckBox2")->isChecked();

@@ -78,6 +78,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void onLeave(const QString& name) override;
+    void revealControl(QWidget* control) override;
     void showOpenedPlan() override;
     // The first page's sections, then the second page's.
     void showStoredPlan() override;

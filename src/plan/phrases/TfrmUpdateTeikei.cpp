@@ -2,6 +2,7 @@
 
 #include "plan/PlanWidgets.h"
 #include "plan/dialogs/DialogParts.h"
+#include "ui/DialogKeys.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,7 @@ TfrmUpdateTeikei::TfrmUpdateTeikei(QWidget* parent) : QDialog(parent) {
 
     connect(buttons.ok, &QPushButton::clicked, this, &TfrmUpdateTeikei::Button1Click);
     connect(buttons.cancel, &QPushButton::clicked, this, &TfrmUpdateTeikei::Button2Click);
+    useDialogKeys(this, buttons.ok, buttons.cancel);
 }
 
 void TfrmUpdateTeikei::InitSet(const QString& pstString) {

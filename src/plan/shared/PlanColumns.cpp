@@ -55,7 +55,56 @@ constexpr ControlColumn kHeader[] = {
     textColumn("Edit16", &TTESMARIN::ETC),
 };
 
+// clang-format off
+constexpr NumberField kCommonNumberFields[] = {
+    {"Edit3",  "生年月日（年）",          true},
+    {"Edit4",  "生年月日（月）",          true},
+    {"Edit5",  "生年月日（日）",          true},
+    {"Edit6",  "身長",                    false},
+    {"Edit7",  "体重",                    false},
+    {"Edit8",  "目標体重",                false},
+    {"Edit9",  "BMI",                     false},
+    {"Edit10", "腹囲",                    false},
+    {"Edit11", "目標腹囲",                false},
+    {"Edit12", "血圧（収縮期）",          false},
+    {"Edit13", "血圧（拡張期）",          false},
+    {"Edit14", "目標血圧（収縮期）",      false},
+    {"Edit15", "目標血圧（拡張期）",      false},
+    {"Edit17", "採血日（月）",            true},
+    {"Edit18", "採血日（日）",            true},
+    {"Edit19", "食後時間",                false},
+    {"Edit20", "血糖",                    false},
+    {"Edit21", "HbA1c",                   false},
+    {"Edit22", "目標HbA1c",               false},
+    {"Edit23", "総コレステロール",        false},
+    {"Edit24", "中性脂肪",                false},
+    {"Edit25", "HDLコレステロール",       false},
+    {"Edit26", "LDLコレステロール",       false},
+};
+// clang-format on
+
 } // namespace
+
+QString numberFieldRefusal(const NumberField& field, const QString& text) {
+    const QString typed = halfWidthNumberText(text);
+    if (typed.isEmpty())
+        return {};
+    bool ok = false;
+    if (field.whole) {
+        parseInteger(typed, &ok);
+    } else {
+        double value = 0;
+        ok = parseTypedDecimal(typed, &value);
+    }
+    if (ok)
+        return {};
+    return QStringLiteral("%1「%2」は数値ではありません。数値を入力してください。")
+        .arg(QString::fromUtf8(field.caption), text.trimmed());
+}
+
+std::span<const NumberField> commonNumberFields() {
+    return kCommonNumberFields;
+}
 
 void writeColumns(PlanSection section, const PlanScreenValues& v, TTESMARIN& r) {
     for (const ControlColumn& column : section) {
@@ -113,14 +162,15 @@ PlanScreenValues valuesOfColumns(PlanSection section, const TTESMARIN& r) {
 
 int wholeNumberOrZero(const QString& text) {
     bool ok = false;
-    const qint64 value = parseInteger(text.trimmed(), &ok);
+    const qint64 value = parseInteger(halfWidthNumberText(text), &ok);
     if (!ok || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
         return 0;
     return static_cast<int>(value);
 }
 
 QString birthdayFromPanel(int eraIndex, const QString& year, const QString& month, const QString& day) {
-    return IFGetHzk5(QString::number(eraIndex + 1) + year.trimmed() + month.trimmed() + day.trimmed());
+    return IFGetHzk5(QString::number(eraIndex + 1) + halfWidthNumberText(year) + halfWidthNumberText(month) +
+                     halfWidthNumberText(day));
 }
 
 PlanSection diseaseColumns() {
@@ -156,7 +206,7 @@ const QStringList& doSetClearedFields() {
 void writeCommonColumns(const PlanScreenValues& v, TTESMARIN& r) {
     writeColumns(kHeader, v, r);
     r.BIRTHDAY = birthdayFromPanel(v.choice("ComboBox2"), v.text("Edit3"), v.text("Edit4"), v.text("Edit5"));
-    r.SAIKETUDAY = IFGetHzk21(v.text("Edit17"), v.text("Edit18"));
+    r.SAIKETUDAY = IFGetHzk21(halfWidthNumberText(v.text("Edit17")), halfWidthNumberText(v.text("Edit18")));
     for (PlanSection section :
          {diseaseColumns(), measuredValueColumns(), bloodTestColumns(), interviewColumns()})
         writeColumns(section, v, r);

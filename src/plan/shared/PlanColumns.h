@@ -68,6 +68,23 @@ PlanScreenValues valuesOfColumns(PlanSection section, const TTESMARIN& record);
 // not a whole number.
 int wholeNumberOrZero(const QString& text);
 
+// A field a number is typed into, with the name a refusal gives it: whole
+// numbers (counts, days, months, years) or decimals (measured values).
+struct NumberField {
+    const char* control;
+    const char* caption;
+    bool whole;
+};
+
+// The refusal of what a number field holds: empty when the field is empty
+// or holds a number of its kind (full-width digits count), else the warning
+// that names the field and what it holds.
+QString numberFieldRefusal(const NumberField& field, const QString& text);
+
+// The number fields every editor has under the same names: the birthday of
+// the patient panel, the measured values and the blood tests.
+std::span<const NumberField> commonNumberFields();
+
 // The birthday of the patient panel: era list position (-1 none), era year,
 // month and day as typed → "yyyymmdd", empty when not a valid date.
 QString birthdayFromPanel(int eraIndex, const QString& year, const QString& month, const QString& day);

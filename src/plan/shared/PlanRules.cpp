@@ -130,7 +130,7 @@ int mainDiseaseOf(bool diabetes, bool hypertension, bool dyslipidaemia) {
 namespace {
 bool wholeNumber(const QString& text, int& value) {
     bool ok = false;
-    const qint64 number = parseInteger(text.trimmed(), &ok);
+    const qint64 number = parseInteger(halfWidthNumberText(text), &ok);
     if (!ok || number > std::numeric_limits<int>::max() || number < std::numeric_limits<int>::min())
         return false;
     value = static_cast<int>(number);

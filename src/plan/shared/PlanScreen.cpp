@@ -1,6 +1,7 @@
 #include "plan/shared/PlanScreen.h"
 
 #include "core/DateHelpers.h"
+#include "core/Messenger.h"
 #include "db/FBDataAccess.h"
 #include "plan/PlanWidgets.h"
 #include "plan/shared/PlanRules.h"
@@ -246,6 +247,28 @@ void PlanScreen::showColumns(PlanSection section, const TTESMARIN& record, Store
     }
 }
 
+void PlanScreen::nameNumberFields(std::span<const NumberField> fields) {
+    for (const NumberField& field : fields)
+        m_numberFields.append(field);
+}
+
+bool PlanScreen::numberFieldsHoldNumbers() {
+    for (const NumberField& field : std::as_const(m_numberFields)) {
+        QLineEdit* line = edit(field.control);
+        if (line == nullptr || line->isHidden())
+            continue;
+        const QString refusal = numberFieldRefusal(field, line->text());
+        if (refusal.isEmpty())
+            continue;
+        messenger().show(warningTitle(), refusal, MessageIcon::Warning);
+        revealControl(line);
+        line->setFocus();
+        line->selectAll();
+        return false;
+    }
+    return true;
+}
+
 bool PlanScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         // Focus that moves to a message box or a popup is not "leaving" the
@@ -265,8 +288,14 @@ void PlanScreen::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        // Enter moves on to the next field; it never presses a button.
+        // Enter moves on to the next field; a button is pressed only when it
+        // has the focus.
         QWidget* focused = focusWidget();
+        if (auto* button = qobject_cast<QPushButton*>(focused)) {
+            button->click();
+            event->accept();
+            return;
+        }
         if (qobject_cast<QLineEdit*>(focused) != nullptr || qobject_cast<QComboBox*>(focused) != nullptr ||
             qobject_cast<QCheckBox*>(focused) != nullptr)
             focusNextChild();

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
 
 class QCheckBox;
 class QComboBox;
@@ -102,6 +103,16 @@ protected:
     // Shows the columns of a section of the record in its controls.
     void showColumns(PlanSection section, const TTESMARIN& record, StoredTicks ticks);
 
+    // The number fields of the screen, by the names a refusal gives them.
+    void nameNumberFields(std::span<const NumberField> fields);
+    // Before what is typed is saved: true when every named number field that
+    // is shown is empty or holds a number; otherwise a warning names the
+    // first field that does not, the cursor goes into it and false returns.
+    bool numberFieldsHoldNumbers();
+    // Brings a control into view before the cursor goes into it (a screen
+    // of several pages shows the page that holds it).
+    virtual void revealControl(QWidget* /*control*/) {}
+
     // Called when focus leaves a control (not for message boxes and popups).
     virtual void onLeave(const QString& name) = 0;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +124,7 @@ protected:
 
 private:
     TypedListText m_typedLists;
+    QList<NumberField> m_numberFields;
 };
 
 } // namespace tesmarin

@@ -91,13 +91,35 @@ def text_width(text, size, gothic=False):
     return units * em(size)
 
 
-def ellipse_reach(w, size, eh):
-    """How far beyond each end of a word of width w an ellipse eh high must
-    reach so that the ends of the word's glyphs stay inside its outline."""
-    half_ink = 0.42 * em(size)       # half the height of the glyphs' ink
+CIRCLE_CLEARANCE = 0.4  # mm between a circled word's ink and the circle's outline
+CIRCLE_OVERHANG = 0.4   # how far a circle may reach above and below its line
+
+
+def tight_ellipse_reach(w, size, eh):
+    """The earlier fit: the corners of the word's ink just inside the outline."""
+    half_ink = 0.42 * em(size)
     b = eh / 2
     squeeze = (1 - (half_ink / b) ** 2) ** 0.5
     return max(0.9, (w / 2) / squeeze - w / 2 + 0.2)
+
+
+def ellipse_reach(w, size, eh, clearance=CIRCLE_CLEARANCE):
+    """How far beyond each end of a word of width w an ellipse eh high must
+    reach so that the outline clears the corners of the word's ink (the first
+    and last glyphs) by CIRCLE_CLEARANCE in both directions. A long word in a
+    flat ellipse needs the vertical clearance most: near its ends the outline
+    runs almost level with the glyphs' tops and bottoms."""
+    half_ink = 0.45 * em(size)       # half the height of the glyphs' ink
+    b = eh / 2
+    corner_y = min(half_ink + clearance, 0.95 * b)
+    squeeze = (1 - (corner_y / b) ** 2) ** 0.5
+    return max(0.9, (w / 2 + clearance) / squeeze - w / 2)
+
+
+def circle_height(h, size):
+    """The height of the ellipse around a word on a line h high: room for the
+    clearance above and below the ink, reaching a little beyond the line."""
+    return min(h + 2 * CIRCLE_OVERHANG, em(size) + 2.4)
 
 
 def fit(width):
@@ -118,6 +140,9 @@ class Sheet:
         self.orientation = orientation
         self.objects = []
         self.names = set()
+        # Circles drawn to the earlier, tighter fit (ends of the word's ink
+        # only just inside the outline).
+        self.tight_circles = False
         self.counters = {'Memo': 0, 'Shape': 59, 'Line': 0, 'Ellipse': 0}
         self.reserved = set()
         self.labels = dict(LABELS)
@@ -233,13 +258,24 @@ class Sheet:
                 # neighbouring punctuation.
                 _, name, word = item
                 w = text_width(word, size)
-                eh = min(h, em(size) + 1.6)
-                reach = ellipse_reach(w, size, eh)
-                room = max(CIRCLE_ROOM, reach - 0.3)
+                if self.tight_circles:
+                    eh = min(h, em(size) + 1.6)
+                    reach = tight_ellipse_reach(w, size, eh)
+                    room = max(CIRCLE_ROOM, reach - 0.3)
+                else:
+                    eh = circle_height(h, size)
+                    reach = ellipse_reach(w, size, eh)
+                    room = max(CIRCLE_ROOM, reach + 0.25)
                 cur += room
                 self.text(cur - GAP, y, fit(w), h, word, size=size)
                 self.ellipse(name, cur - reach, y + (h - eh) / 2, w + 2 * reach, eh)
                 cur += w + room
+            elif kind == 'blank_to':
+                # An empty stretch up to the glyph position given.
+                _, name, end = item[:3]
+                opts = item[3] if len(item) > 3 else {}
+                self.value(name, cur, y, end - cur, h, size=opts.get('size', vsize), align=opts.get('align', 'center'))
+                cur = end
             elif kind == 'blank':
                 _, name, width = item[:3]
                 opts = item[3] if len(item) > 3 else {}
@@ -469,7 +505,8 @@ def guidance_block(s, top, first_visit):
                             ('at', 79.0), ('blank', prefix + '_KOMOKU', 38.0), 'を週', ('at', 130.0),
                             ('blank', prefix + '_KIS', 8.0), '回）'])
     s.run(29.0, ys[i + 5], h, [('check', 'CheckBox_CB33'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
-                               ('circle', 'SHOKUJI6_2', 'その他'), '（', ('blank', 'SHOKUJI6_ETC', 80.0, {'align': 'left'}), '）'])
+                               ('circle', 'SHOKUJI6_2', 'その他'), '（',
+                               ('blank_to', 'SHOKUJI6_ETC', 179.0, {'align': 'left'}), '）'])
     s.run(29.0, ys[i + 6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
                                ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'),
                                'を規則正しくとる'])
@@ -512,9 +549,12 @@ def guidance_block(s, top, first_visit):
                             ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・', ('circle', 'UNDO1_HIND_2', '週'), ' ',
                             ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'])
     y = ys[i + 2]
-    s.run(33.4, y, h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
-                       ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 12.0), '拍/分', ' or ',
-                       ('blank', 'UNDO1_KYOD_NAIYO', 43.0, {'align': 'left'}), '）'])
+    x = s.run(33.4, y, h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
+                           ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分', ' or '])
+    # The typed strength takes the rest of the line: its "）" stands under the
+    # others, however much room the circles take.
+    close = 29.0 + 3.5 + 0.9 + text_width('日常生活の活動量増加（', 13) + 106.0
+    s.run(x, y, h, [('blank', 'UNDO1_KYOD_NAIYO', close - x, {'align': 'left'}), '）'])
     s.run(29.0, ys[i + 3], h, [('check', 'CheckBox_CB43'), '日常生活の活動量増加（',
                                ('blank', 'UNDO2_ZOKA_NAIYO', 106.0, {'align': 'left'}), '）'])
     s.run(29.0, ys[i + 4], h, [('check', 'CheckBox_CB44'), '運動時の注意事項など（',
@@ -694,6 +734,9 @@ def staff_box(s, top, bottom, name, block):
 
 def plan_2022():
     s = Sheet('plan2022')
+    # Dense lines: the circles keep their earlier, tighter fit (the wider
+    # circles do not fit the lines of this sheet).
+    s.tight_circles = True
     s.labels.update({
         'SINCHO': '【検査項目】身長', 'TAIJYU1': '【検査項目】体重（現在）', 'TAIJYU2': '【検査項目】体重（目標）',
         'BMI': '【検査項目】ＢＭＩ', 'HUKUI1': '【検査項目】腹囲（現在）', 'HUKUI2': '【検査項目】腹囲（目標）',

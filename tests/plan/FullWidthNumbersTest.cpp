@@ -1,0 +1,317 @@
+// Numbers typed in full width ("１２", as Japanese input methods type them) in
+// every number field of the editors and the side dialogs: kept as the same
+// number typed in half width would be, shown again after reopening and
+// printed on the sheet; a field that holds no number is named and the save
+// refused.
+
+#include "EditorTestSupport.h"
+#include "plan/dialogs/TfrmAge.h"
+#include "plan/dialogs/TfrmCount.h"
+#include "plan/form2022/TfrmPlan.h"
+#include "plan/form2022/TfrmPlan2.h"
+#include "print/PlanSheets.h"
+#include "report/Report.h"
+
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tesmarin {
+namespace {
+
+using test::child;
+using test::click;
+using test::EditorTest;
+using test::typeInto;
+
+// One number field: what is typed in full width, the half-width form the
+// column must hold, how the column reads, and the sheet object that prints
+// it (empty: the sheet of that editor does not print the field by itself).
+struct NumberCase {
+    const char* control;
+    QString fullWidth;
+    QString stored;
+    std::function<QString(const TTESMARIN&)> column;
+    const char* printedIn;
+};
+
+// The same characters typed in half width (compatibility folding of Unicode,
+// independent of the program's own folding).
+QString asciiDigits(const QString& fullWidth) {
+    return fullWidth.normalized(QString::NormalizationForm_KC);
+}
+
+QString number(int value) {
+    return QString::number(value);
+}
+
+// The fields the 2024/2026 editor and the 2022 first sheet share; the order
+// is the order they are typed in (the goal weight before the BMI it sets);
+// stored is the column's form of the number.
+QList<NumberCase> commonCases(bool sheet2022) {
+    // The 2024/2026 sheets print the current measured values inside a text.
+    auto printed = [sheet2022](const char* object) { return sheet2022 ? object : ""; };
+    return {
+        // Showa 35 is 1960.
+        {"Edit3", QStringLiteral("３５"), QStringLiteral("1960"),
+         [](const TTESMARIN& p) { return p.BIRTHDAY.left(4); }, "BYY"},
+        {"Edit4", QStringLiteral("０７"), QStringLiteral("07"),
+         [](const TTESMARIN& p) { return p.BIRTHDAY.mid(4, 2); }, "BMM"},
+        {"Edit5", QStringLiteral("２１"), QStringLiteral("21"),
+         [](const TTESMARIN& p) { return p.BIRTHDAY.mid(6, 2); }, "BDD"},
+        {"Edit6", QStringLiteral("１７０．５"), QStringLiteral("170.5"),
+         [](const TTESMARIN& p) { return p.SINCHO; }, printed("SINCHO")},
+        {"Edit7", QStringLiteral("６５"), QStringLiteral("65"), [](const TTESMARIN& p) { return p.TAIJYU1; },
+         printed("TAIJYU1")},
+        {"Edit8", QStringLiteral("６２"), QStringLiteral("62"), [](const TTESMARIN& p) { return p.TAIJYU2; },
+         "TAIJYU2"},
+        {"Edit9", QStringLiteral("２２．１"), QStringLiteral("22.1"),
+         [](const TTESMARIN& p) { return p.BMI; }, "BMI"},
+        {"Edit12", QStringLiteral("１３８"), QStringLiteral("138"),
+         [](const TTESMARIN& p) { return p.SYUSYUKU1; }, printed("SYUSYUKU1")},
+        {"Edit13", QStringLiteral("８８"), QStringLiteral("88"),
+         [](const TTESMARIN& p) { return p.KAKUCHO1; }, printed("KAKUCHO1")},
+        {"Edit14", QStringLiteral("１３０"), QStringLiteral("130"),
+         [](const TTESMARIN& p) { return p.SYUSYUKU2; }, "SYUSYUKU2"},
+        {"Edit15", QStringLiteral("８０"), QStringLiteral("80"),
+         [](const TTESMARIN& p) { return p.KAKUCHO2; }, "KAKUCHO2"},
+        {"Edit17", QStringLiteral("１２"), QStringLiteral("12"),
+         [](const TTESMARIN& p) { return p.SAIKETUDAY.mid(4, 2); }, "SMM"},
+        {"Edit18", QStringLiteral("５"), QStringLiteral("05"),
+         [](const TTESMARIN& p) { return p.SAIKETUDAY.mid(6, 2); }, "SDD"},
+        {"Edit19", QStringLiteral("２"), QStringLiteral("2"), [](const TTESMARIN& p) { return p.KTIME; },
+         "KTIME"},
+        {"Edit20", QStringLiteral("１１０"), QStringLiteral("110"),
+         [](const TTESMARIN& p) { return p.KETTO; }, "KETTO"},
+        {"Edit21", QStringLiteral("６．８"), QStringLiteral("6.8"),
+         [](const TTESMARIN& p) { return p.HBA1C1; }, "HBA1C1"},
+        {"Edit22", QStringLiteral("６．５"), QStringLiteral("6.5"),
+         [](const TTESMARIN& p) { return p.HBA1C2; }, "HBA1C2"},
+        {"Edit23", QStringLiteral("２２０"), QStringLiteral("220"),
+         [](const TTESMARIN& p) { return p.SOKORE; }, "SOKORE"},
+        {"Edit24", QStringLiteral("１５０"), QStringLiteral("150"),
+         [](const TTESMARIN& p) { return p.CHUSEI; }, "CHUSEI"},
+        {"Edit25", QStringLiteral("４５"), QStringLiteral("45"), [](const TTESMARIN& p) { return p.HDL; },
+         "HDL"},
+        {"Edit26", QStringLiteral("１４０"), QStringLiteral("140"), [](const TTESMARIN& p) { return p.LDL; },
+         "LDL"},
+    };
+}
+
+// The texts of every object of a filled sheet, by name.
+QHash<QString, QString> filledTexts(PlanSheet kind, const TTESMARIN& plan, int count) {
+    Report sheet = loadPlanSheet(kind);
+    if (kind == PlanSheet::Sheet2022)
+        fillPlan2022(sheet, plan, count);
+    else if (kind == PlanSheet::Sheet2026)
+        fillPlan2026(sheet, plan, planFillOptionsFromSettings(count, 0));
+    else
+        fillPlan2024First(sheet, plan, planFillOptionsFromSettings(count, 0));
+    QHash<QString, QString> texts;
+    for (const ReportObject* object : sheet.objects())
+        texts.insert(object->name, object->visible ? object->text : QString());
+    return texts;
+}
+
+// What one run of an editor left behind: the stored plan, the fields shown
+// when it is opened again and the filled sheet.
+struct Outcome {
+    TTESMARIN stored;
+    QHash<QString, QString> reopened;
+    QHash<QString, QString> printed;
+};
+
+class FullWidthNumbers : public EditorTest {
+protected:
+    // Types every field of the cases (full width or the stored half-width
+    // form), saves and closes, reopens and fills the sheet.
+    Outcome runEditor(PlanForm form, const QList<NumberCase>& cases, bool fullWidth) {
+        Outcome outcome;
+        {
+            const auto editor = openNew(form, 3);
+            for (const NumberCase& c : cases)
+                type(*editor, c.control, fullWidth ? c.fullWidth : asciiDigits(c.fullWidth));
+            saveAndClose(*editor);
+            EXPECT_FALSE(editor->isVisible()) << messages.texts().join(QLatin1Char('/')).toStdString();
+        }
+        const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        EXPECT_TRUE(saved);
+        if (!saved)
+            return outcome;
+        outcome.stored = *saved;
+        const auto reopened = openStored(QStringLiteral("20260401"), 1, form);
+        for (const NumberCase& c : cases)
+            outcome.reopened.insert(QLatin1String(c.control), edit(*reopened, c.control)->text());
+        outcome.printed =
+            filledTexts(form == PlanForm::Form2026 ? PlanSheet::Sheet2026 : PlanSheet::First2024, *saved, 1);
+        reopened->close();
+        deletePlans();
+        return outcome;
+    }
+
+    void deletePlans() { exec(QStringLiteral("delete from \"TESMARIN\"")); }
+
+    static void expectSameOutcome(const QList<NumberCase>& cases, const Outcome& full, const Outcome& half) {
+        for (const NumberCase& c : cases) {
+            SCOPED_TRACE(c.control);
+            const QString name = QLatin1String(c.control);
+            EXPECT_EQ(c.column(full.stored), c.stored);
+            EXPECT_EQ(c.column(full.stored), c.column(half.stored));
+            EXPECT_FALSE(full.reopened.value(name).isEmpty());
+            EXPECT_EQ(full.reopened.value(name), half.reopened.value(name));
+            if (c.printedIn != nullptr && *c.printedIn != '\0') {
+                const QString object = QLatin1String(c.printedIn);
+                ASSERT_TRUE(full.printed.contains(object)) << c.printedIn;
+                EXPECT_FALSE(full.printed.value(object).trimmed().isEmpty()) << c.printedIn;
+                EXPECT_EQ(full.printed.value(object), half.printed.value(object)) << c.printedIn;
+            }
+        }
+        // Nothing else on the sheet differs either (the measured values the
+        // sheet writes into its texts among them).
+        EXPECT_EQ(full.printed, half.printed);
+    }
+};
+
+TEST_F(FullWidthNumbers, EveryNumberFieldOfThe2024And2026EditorKeepsShowsAndPrintsTheNumber) {
+    QList<NumberCase> cases = commonCases(false);
+    cases.append({"Edit32", QStringLiteral("２"), QStringLiteral("2"),
+                  [](const TTESMARIN& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"});
+    cases.append({"Edit34", QStringLiteral("３"), QStringLiteral("3"),
+                  [](const TTESMARIN& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"});
+    for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
+        SCOPED_TRACE(form == PlanForm::Form2026 ? "2026" : "2024");
+        set(settings::data::VERSION, form == PlanForm::Form2026 ? QStringLiteral("3") : QStringLiteral("2"));
+        const Outcome full = runEditor(form, cases, true);
+        const Outcome half = runEditor(form, cases, false);
+        expectSameOutcome(cases, full, half);
+        // The measured values the 2026 sheet writes into its status text.
+        if (form == PlanForm::Form2026) {
+            EXPECT_TRUE(full.printed.value(QStringLiteral("JYOKYO")).contains(QStringLiteral("体重 65 kg")))
+                << full.printed.value(QStringLiteral("JYOKYO")).toStdString();
+        }
+    }
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
+}
+
+TEST_F(FullWidthNumbers, AFieldThatHoldsNoNumberIsNamedAndNothingIsSaved) {
+    struct Case {
+        const char* control;
+        QString typed;
+        QString named;
+    };
+    const Case cases[] = {
+        {"Edit20", QStringLiteral("１１０ｍｇ"), QStringLiteral("血糖「110mg」")},
+        {"Edit17", QStringLiteral("１ａ"), QStringLiteral("採血日（月）「1a」")},
+        {"Edit34", QStringLiteral("毎日"), QStringLiteral("間食（週の回数）「毎日」")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        messages.clear();
+        const auto editor = openNew(PlanForm::Form2026, 3);
+        type(*editor, c.control, c.typed);
+        // Back on the first page: the refusal shows the field's page.
+        if (!button(*editor, "Button1")->isVisible())
+            click(button(*editor, "Button8"));
+        saveAndClose(*editor);
+        ASSERT_EQ(messages.entries().size(), 1);
+        EXPECT_TRUE(messages.entries().first().text.contains(c.named))
+            << messages.texts().first().toStdString();
+        EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(edit(*editor, c.control)->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), edit(*editor, c.control));
+        EXPECT_FALSE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
+    }
+}
+
+class FullWidthNumbers2022 : public FullWidthNumbers {
+protected:
+    void SetUp() override {
+        FullWidthNumbers::SetUp();
+        set(settings::data::VERSION, QStringLiteral("1"));
+    }
+
+    Outcome run2022(const QList<NumberCase>& first, const QList<NumberCase>& second, bool fullWidth) {
+        Outcome outcome;
+        {
+            auto sheet = std::make_unique<TfrmPlan>(clinic);
+            sheet->OpenPlan(QStringLiteral("000123"), QString(), 0, 1, 1);
+            test::showActive(sheet.get());
+            for (const NumberCase& c : first)
+                typeInto(child<QLineEdit>(*sheet, c.control),
+                         fullWidth ? c.fullWidth : asciiDigits(c.fullWidth));
+            test::whenModal<TfrmPlan2>([&](TfrmPlan2& shown) {
+                for (const NumberCase& c : second)
+                    typeInto(child<QLineEdit>(shown, c.control),
+                             fullWidth ? c.fullWidth : asciiDigits(c.fullWidth));
+                click(child<QPushButton>(shown, "BitBtn1"));
+            });
+            click(child<QPushButton>(*sheet, "Button3"));
+            click(child<QPushButton>(*sheet, "BitBtn1"));
+            EXPECT_FALSE(sheet->isVisible()) << messages.texts().join(QLatin1Char('/')).toStdString();
+        }
+        const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        EXPECT_TRUE(saved);
+        if (!saved)
+            return outcome;
+        outcome.stored = *saved;
+        auto reopened = std::make_unique<TfrmPlan>(clinic);
+        reopened->OpenPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 0, 0, 2);
+        test::showActive(reopened.get());
+        for (const NumberCase& c : first)
+            outcome.reopened.insert(QLatin1String(c.control), child<QLineEdit>(*reopened, c.control)->text());
+        test::whenModal<TfrmPlan2>([&](TfrmPlan2& shown) {
+            for (const NumberCase& c : second)
+                outcome.reopened.insert(QLatin1String(c.control), child<QLineEdit>(shown, c.control)->text());
+            click(child<QPushButton>(shown, "BitBtn1"));
+        });
+        click(child<QPushButton>(*reopened, "Button3"));
+        reopened->close();
+        outcome.printed = filledTexts(PlanSheet::Sheet2022, *saved, 1);
+        deletePlans();
+        return outcome;
+    }
+};
+
+TEST_F(FullWidthNumbers2022, EveryNumberFieldOfBothSheetsKeepsShowsAndPrintsTheNumber) {
+    // Its BMI field is computed, not typed.
+    QList<NumberCase> first = commonCases(true);
+    first.removeIf([](const NumberCase& c) { return QLatin1String(c.control) == QLatin1String("Edit9"); });
+    // The second sheet's counts: its Edit7 and Edit9 are the weekly counts.
+    const QList<NumberCase> second = {
+        {"Edit7", QStringLiteral("２"), QStringLiteral("2"),
+         [](const TTESMARIN& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"},
+        {"Edit9", QStringLiteral("１"), QStringLiteral("1"),
+         [](const TTESMARIN& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"},
+    };
+    const Outcome full = run2022(first, second, true);
+    const Outcome half = run2022(first, second, false);
+    QList<NumberCase> all = first;
+    all.append(second);
+    expectSameOutcome(all, full, half);
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
+}
+
+TEST(FullWidthDialogs, TheCountAndAgeDialogsTakeFullWidthDigits) {
+    test::RecordingMessenger messages;
+    TfrmCount count;
+    int kept = 2;
+    test::whenModal<TfrmCount>([](TfrmCount& shown) {
+        typeInto(child<QLineEdit>(shown, "Edit1"), QStringLiteral("１２"));
+        EXPECT_EQ(child<QLineEdit>(shown, "Edit1")->text(), QStringLiteral("12"));
+        click(child<QPushButton>(shown, "Button1"));
+    });
+    count.DspSet(kept);
+    EXPECT_EQ(kept, 12);
+
+    TfrmAge age;
+    test::whenModal<TfrmAge>([](TfrmAge& shown) {
+        typeInto(child<QLineEdit>(shown, "Edit2"), QStringLiteral("６７"));
+        click(child<QPushButton>(shown, "Button1"));
+    });
+    EXPECT_EQ(age.DspSet(64), 67);
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
+}
+
+} // namespace
+} // namespace tesmarin
