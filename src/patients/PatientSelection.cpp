@@ -12,7 +12,6 @@
 #include "db/RowReader.h"
 #include "db/RptAccess.h"
 #include "print/PrintJob.h"
-#include "print/ReportDatabase.h"
 #include "print/TfrmPrint2.h"
 
 #include <QHash>
@@ -378,7 +377,7 @@ bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, con
             line.append(row.cell(column));
         lines.append(line);
     }
-    const bool written = refillReportTable(report.connection(), lines);
+    const bool written = report.refillReportTable(lines);
     if (!written)
         return false;
     TfrmPrint2 print;

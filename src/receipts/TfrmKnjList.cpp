@@ -10,7 +10,6 @@
 #include "db/SharedAccess.h"
 #include "plan/shared/PlanOpening.h"
 #include "platform/ScreenScale.h"
-#include "print/ReportDatabase.h"
 #include "print/TfrmPrint.h"
 #include "receipts/ReceiptGridDelegates.h"
 #include "receipts/ReceiptLines.h"
@@ -374,7 +373,7 @@ void TfrmKnjList::PrintList() {
             if (m_grid->item(r, 1)->text() == QLatin1String("*"))
                 lines.append(m_list.rows().at(r).cells.mid(0, 14));
         }
-        if (!refillReportTable(report->connection(), lines)) {
+        if (!report->refillReportTable(lines)) {
             messenger().show(QStringLiteral("エラー"),
                              QStringLiteral("印刷する一覧を作成できませんでした。\n理由: ") +
                                  report->connection().lastError(),
