@@ -210,8 +210,8 @@ MergeResult PlanMerge::SaveData(const QList<MergeRow>& rows) {
             patientAdded = false;
             planAdded = false;
             const QDateTime now = Clock::now();
-            const QString date = now.toString(QStringLiteral("yyyyMMdd"));
-            const QString time = now.toString(QStringLiteral("HHmmss"));
+            const QString date = stampDate(now);
+            const QString time = stampTime(now);
 
             TPatient here;
             here.PATIENT_NO = row.patientNo;

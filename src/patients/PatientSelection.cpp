@@ -282,8 +282,8 @@ Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newN
     const SqlParams params = {
         {QStringLiteral("sData1"), oldNo},
         {QStringLiteral("sData2"), newNo},
-        {QStringLiteral("sData3"), now.toString(QStringLiteral("yyyyMMdd"))},
-        {QStringLiteral("sData4"), now.toString(QStringLiteral("HHmmss"))},
+        {QStringLiteral("sData3"), stampDate(now)},
+        {QStringLiteral("sData4"), stampTime(now)},
     };
     // The statements of IFUpdPatient3 and IFUpdTesmarin, as one unit.
     SqlConnection& connection = clinic.connection();
