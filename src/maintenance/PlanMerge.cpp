@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
+#include "core/DiseaseKind.h"
 #include "core/TextHelpers.h"
 #include "db/DatabaseValidation.h"
 #include "db/DbError.h"
@@ -28,19 +29,6 @@ QString sexText(int sex) {
     return QString();
 }
 
-QString diseaseText(int syubyo) {
-    switch (syubyo) {
-    case 1:
-        return QStringLiteral("糖尿病");
-    case 2:
-        return QStringLiteral("高血圧症");
-    case 3:
-        return QStringLiteral("脂質異常症");
-    default:
-        return QString();
-    }
-}
-
 MergeRow rowOf(const TTESMARIN& plan, const TPatient& patient, bool marked) {
     MergeRow row;
     row.marked = marked;
@@ -50,7 +38,7 @@ MergeRow rowOf(const TTESMARIN& plan, const TPatient& patient, bool marked) {
     row.sex = patient.SEX;
     row.sexText = sexText(patient.SEX);
     row.syubyo = patient.SYUBYO;
-    row.diseaseText = diseaseText(patient.SYUBYO);
+    row.diseaseText = diseaseKindName(patient.SYUBYO);
     row.kdate = plan.KDATE;
     row.dateText = IFGetHzk3(plan.KDATE);
     row.birthday = patient.BIRTHDAY;

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
+#include "core/DiseaseKind.h"
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
@@ -65,19 +66,6 @@ QString PatientRow::cell(int column) const {
         return chartNo;
     case kColSex:
         return chartNo.isEmpty() ? QString() : QString::number(sex);
-    default:
-        return QString();
-    }
-}
-
-QString diseaseName(int syubyo) {
-    switch (syubyo) {
-    case 1:
-        return QStringLiteral("糖尿病");
-    case 2:
-        return QStringLiteral("高血圧症");
-    case 3:
-        return QStringLiteral("脂質異常症");
     default:
         return QString();
     }
@@ -195,7 +183,7 @@ PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& re
         row.sexText = patient.SEX == 1   ? QStringLiteral("男")
                       : patient.SEX == 2 ? QStringLiteral("女")
                                          : QString();
-        row.diseaseText = diseaseName(patient.SYUBYO);
+        row.diseaseText = diseaseKindName(patient.SYUBYO);
         row.disease = patient.SYUBYO;
         row.birthday = patient.BIRTHDAY;
         row.chartNo = patient.PATIENT_NO.trimmed();
