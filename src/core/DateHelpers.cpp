@@ -4,6 +4,8 @@
 #include "core/Errors.h"
 #include "core/TextHelpers.h"
 
+#include <optional>
+
 namespace tesmarin {
 
 namespace {
@@ -181,34 +183,40 @@ QString IFGetHzk3(const QString& dateText) {
     return {};
 }
 
+namespace {
+// The western year of a text that starts with an era code and a two-digit
+// era year ("GYY..."): the year plus the era's offset; 0 for an unknown era
+// code; none when YY is not a number.
+std::optional<int> westernYearOfEraCode(const QString& gyy) {
+    const Era* era = eraByCode(gyy.at(0));
+    if (era == nullptr)
+        return 0;
+    bool ok = false;
+    const qint64 yy = parseInteger(gyy.mid(1, 2), &ok);
+    if (!ok)
+        return std::nullopt;
+    return int(yy) + era->yearOffset;
+}
+} // namespace
+
 QString IFGetHzk4(const QString& gyymm) {
     const QString t = gyymm.trimmed();
     if (t.size() != 5 || t == u"00000")
         return {};
-    int year = 0;
-    if (const Era* era = eraByCode(t.at(0))) {
-        bool ok = false;
-        const qint64 yy = parseInteger(t.mid(1, 2), &ok);
-        if (!ok)
-            return {};
-        year = int(yy) + era->yearOffset;
-    }
-    return QString::number(year) + t.right(2);
+    const std::optional<int> year = westernYearOfEraCode(t);
+    if (!year)
+        return {};
+    return QString::number(*year) + t.right(2);
 }
 
 QString IFGetHzk5(const QString& gyymmdd) {
     const QString t = gyymmdd.trimmed();
     if (t.size() != 7 || t == u"0000000")
         return {};
-    int year = 0;
-    if (const Era* era = eraByCode(t.at(0))) {
-        bool ok = false;
-        const qint64 yy = parseInteger(t.mid(1, 2), &ok);
-        if (!ok)
-            return {};
-        year = int(yy) + era->yearOffset;
-    }
-    const QString result = QString::number(year) + t.mid(3);
+    const std::optional<int> year = westernYearOfEraCode(t);
+    if (!year)
+        return {};
+    const QString result = QString::number(*year) + t.mid(3);
     if (result.size() != 8 || !parseYmd(result).isValid())
         return {};
     return result;
