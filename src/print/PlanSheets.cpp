@@ -158,141 +158,122 @@ void fillColumns(Report& report, std::span<const SheetColumn> columns, const TTE
 using P = TTESMARIN;
 
 // clang-format off
-// The goals, guidance and tests of the 2024/2026 sheets that show one column
-// each; fillBody adds the objects that show more than one.
-constexpr SheetColumn kBodyColumns[] = {
+// The objects every sheet revision (2022, 2024, 2026) shows the same way,
+// one column each.
+constexpr SheetColumn kSharedColumns[] = {
     // Goals.
-    tickWhenSet("CheckBox_TAIJYU2", &P::TAIJYU2),   text("TAIJYU2", &P::TAIJYU2),
-    tickWhenSet("CheckBox_BMI", &P::BMI),           text("BMI", &P::BMI),
-    text("SYUSYUKU2", &P::SYUSYUKU2),               text("KAKUCHO2", &P::KAKUCHO2),
-    tickWhenSet("CheckBox_HBA1C2", &P::HBA1C2),     text("HBA1C2", &P::HBA1C2),
+    text("TAIJYU2", &P::TAIJYU2),                   text("SYUSYUKU2", &P::SYUSYUKU2),
+    text("KAKUCHO2", &P::KAKUCHO2),                 text("HBA1C2", &P::HBA1C2),
     // 食事
-    tickBox("CheckBox_CB27", &P::CB27),
     tickBox("CheckBox_SHOKUJI1", &P::SHOKUJI1),     tickBox("CheckBox_SHOKUJI2", &P::SHOKUJI2),
     tickBox("CheckBox_SHOKUJI3", &P::SHOKUJI3),     tickBox("CheckBox_SHOKUJI4", &P::SHOKUJI4),
-    shown("SHOKUJI4_KBN_3", &P::SHOKUJI4_KBN_3),
     shown("SHOKUJI4_KBN_1", &P::SHOKUJI4_KBN, 1),   shown("SHOKUJI4_KBN_2", &P::SHOKUJI4_KBN, 2),
     text("SHOKUJI4_KOMOKU", &P::SHOKUJI4_KOMOKU),   count("SHOKUJI4_KIS", &P::SHOKUJI4_KIS),
-    tickBox("CheckBox_CB32", &P::CB32),
-    shown("SHOKUJI5_KBN_3", &P::SHOKUJI5_KBN_3),
     shown("SHOKUJI5_KBN_1", &P::SHOKUJI5_KBN, 1),   shown("SHOKUJI5_KBN_2", &P::SHOKUJI5_KBN, 2),
     text("SHOKUJI5_KOMOKU", &P::SHOKUJI5_KOMOKU),   count("SHOKUJI5_KIS", &P::SHOKUJI5_KIS),
-    tickBox("CheckBox_CB33", &P::CB33),
     shown("SHOKUJI6_1", &P::SHOKUJI6, 1),           shown("SHOKUJI6_2", &P::SHOKUJI6, 2),
-    text("SHOKUJI6_ETC", &P::SHOKUJI6_ETC),
-    tickBox("CheckBox_SHOKUJI7", &P::SHOKUJI7),
-    shown("SHOKUJI7_ASA", &P::SHOKUJI7_ASA),        shown("SHOKUJI7_HIRU", &P::SHOKUJI7_HIRU),
-    shown("SHOKUJI7_YU", &P::SHOKUJI7_YU),
-    tickBox("CheckBox_SHOKUJI8", &P::SHOKUJI8),
-    tickBox("CheckBox_CB36", &P::CB36),             text("SHOKUJI9_NAIYO", &P::SHOKUJI9_NAIYO),
+    text("SHOKUJI6_ETC", &P::SHOKUJI6_ETC),         shown("SHOKUJI7_ASA", &P::SHOKUJI7_ASA),
+    shown("SHOKUJI7_HIRU", &P::SHOKUJI7_HIRU),      shown("SHOKUJI7_YU", &P::SHOKUJI7_YU),
+    tickBox("CheckBox_SHOKUJI8", &P::SHOKUJI8),     text("SHOKUJI9_NAIYO", &P::SHOKUJI9_NAIYO),
     tickBox("CheckBox_SHOKUJI10", &P::SHOKUJI10),   text("SHOKUJI10_ETC", &P::SHOKUJI10_ETC),
     // 運動
-    tickBox("CheckBox_CB41", &P::CB41),             tickBox("CheckBox_CB42", &P::CB42),
     text("UNDO1_KND_NAIYO", &P::UNDO1_KND_NAIYO),   text("UNDO1_TIME_NAIYO", &P::UNDO1_TIME_NAIYO),
-    shown("UNDO1_HIND_1", &P::UNDO1_HIND, 1),       shown("UNDO1_HIND_2", &P::UNDO1_HIND, 2),
-    text("UNDO1_HIND_NAIYO", &P::UNDO1_HIND_NAIYO),
-    shown("UNDO1_KYOD_1", &P::UNDO1_KYOD, 1),       shown("UNDO1_KYOD_2", &P::UNDO1_KYOD, 2),
-    text("UNDO1_KYOD_HAKU", &P::UNDO1_KYOD_HAKU),   text("UNDO1_KYOD_NAIYO", &P::UNDO1_KYOD_NAIYO),
-    tickBox("CheckBox_CB43", &P::CB43),
-    tickBox("CheckBox_CB44", &P::CB44),             text("UNDO3_NAIYO", &P::UNDO3_NAIYO),
+    text("UNDO1_HIND_NAIYO", &P::UNDO1_HIND_NAIYO), shown("UNDO1_KYOD_1", &P::UNDO1_KYOD, 1),
+    shown("UNDO1_KYOD_2", &P::UNDO1_KYOD, 2),       text("UNDO1_KYOD_HAKU", &P::UNDO1_KYOD_HAKU),
+    text("UNDO1_KYOD_NAIYO", &P::UNDO1_KYOD_NAIYO), text("UNDO3_NAIYO", &P::UNDO3_NAIYO),
     // たばこ
-    tickBox("CheckBox_CB45", &P::CB45),
     tickBox("CheckBox_TABAKO1", &P::TABAKO1),       tickBox("CheckBox_TABAKO2", &P::TABAKO2),
     tickBox("CheckBox_TABAKO3", &P::TABAKO3),
     // その他
-    tickBox("CheckBox_CB49", &P::CB49),
     tickBox("CheckBox_SONOTA1", &P::SONOTA1),       tickBox("CheckBox_SONOTA2", &P::SONOTA2),
     shown("SONOTA3_KBN", &P::SONOTA3_KBN),          shown("SONOTA3_KBN2", &P::SONOTA3_KBN2),
-    tickBox("CheckBox_SONOTA4", &P::SONOTA4),       tickBox("CheckBox_KATEI", &P::KATEI),
-    shown("SONOTA5_KBN", &P::SONOTA5_KBN),          shown("SONOTA5_KBN2", &P::SONOTA5_KBN2),
-    shown("SONOTA5_KBN3", &P::SONOTA5_KBN3),        shown("SONOTA5_KBN4", &P::SONOTA5_KBN4),
-    tickBox("CheckBox_CB61", &P::CB61),             text("SONOTA6_NAIYO", &P::SONOTA6_NAIYO),
+    tickBox("CheckBox_SONOTA4", &P::SONOTA4),       shown("SONOTA5_KBN", &P::SONOTA5_KBN),
+    shown("SONOTA5_KBN2", &P::SONOTA5_KBN2),        shown("SONOTA5_KBN3", &P::SONOTA5_KBN3),
+    shown("SONOTA5_KBN4", &P::SONOTA5_KBN4),        text("SONOTA6_NAIYO", &P::SONOTA6_NAIYO),
     // 検査
-    tickBox("CheckBox_CB12", &P::CB12),
     tickBox("CheckBox_KUHUKU", &P::KUHUKU),         tickBox("CheckBox_ZUIJI", &P::ZUIJI),
-    tickBox("CheckBox_SYOKUGO", &P::SYOKUGO),
-    text("KTIME", &P::KTIME),                       text("KETTO", &P::KETTO),
-    tickBox("CheckBox_CB62", &P::CB62),             text("HBA1C1", &P::HBA1C1),
-    tickBox("CheckBox_SOKORE_2", &P::SOKORE_2),     tickBox("CheckBox_CHUSEI_2", &P::CHUSEI_2),
-    tickBox("CheckBox_HDL_2", &P::HDL_2),           tickBox("CheckBox_LDL_2", &P::LDL_2),
+    tickBox("CheckBox_SYOKUGO", &P::SYOKUGO),       text("KTIME", &P::KTIME),
+    text("KETTO", &P::KETTO),                       text("HBA1C1", &P::HBA1C1),
     text("SOKORE", &P::SOKORE),                     text("CHUSEI", &P::CHUSEI),
     text("HDL", &P::HDL),                           text("LDL", &P::LDL),
-    tickBox("CheckBox_ETC2_2", &P::ETC2_2),         text("ETC2", &P::ETC2),
-    tickBox("CheckBox_CB8", &P::CB8),
-    shown("EIYO_1", &P::EIYO, 1),                   shown("EIYO_2", &P::EIYO, 2),
-    shown("EIYO_3", &P::EIYO, 3),
-    tickBox("CheckBox_CB11", &P::CB11),             text("ETC", &P::KNS_ETC),
-
+    text("ETC2", &P::ETC2),                         shown("EIYO_1", &P::EIYO, 1),
+    shown("EIYO_2", &P::EIYO, 2),                   shown("EIYO_3", &P::EIYO, 3),
     text("DR_NM", &P::DR_NM),
 };
 
-// The objects of the 2022 sheet that show one column each; fillPlan2022 adds
-// the heading, the patient and the boxes that sum up several columns.
+// The other goals, guidance and tests of the 2024/2026 sheets that show one
+// column each; fillBody adds the objects that show more than one.
+constexpr SheetColumn kBodyColumns[] = {
+    // Goals.
+    tickWhenSet("CheckBox_TAIJYU2", &P::TAIJYU2),
+    tickWhenSet("CheckBox_BMI", &P::BMI),           text("BMI", &P::BMI),
+    tickWhenSet("CheckBox_HBA1C2", &P::HBA1C2),
+    // 食事
+    tickBox("CheckBox_CB27", &P::CB27),
+    shown("SHOKUJI4_KBN_3", &P::SHOKUJI4_KBN_3),
+    tickBox("CheckBox_CB32", &P::CB32),
+    shown("SHOKUJI5_KBN_3", &P::SHOKUJI5_KBN_3),
+    tickBox("CheckBox_CB33", &P::CB33),
+    tickBox("CheckBox_SHOKUJI7", &P::SHOKUJI7),
+    tickBox("CheckBox_CB36", &P::CB36),
+    // 運動
+    tickBox("CheckBox_CB41", &P::CB41),             tickBox("CheckBox_CB42", &P::CB42),
+    shown("UNDO1_HIND_1", &P::UNDO1_HIND, 1),       shown("UNDO1_HIND_2", &P::UNDO1_HIND, 2),
+    tickBox("CheckBox_CB43", &P::CB43),
+    tickBox("CheckBox_CB44", &P::CB44),
+    // たばこ
+    tickBox("CheckBox_CB45", &P::CB45),
+    // その他
+    tickBox("CheckBox_CB49", &P::CB49),
+    tickBox("CheckBox_KATEI", &P::KATEI),
+    tickBox("CheckBox_CB61", &P::CB61),
+    // 検査
+    tickBox("CheckBox_CB12", &P::CB12),
+    tickBox("CheckBox_CB62", &P::CB62),
+    tickBox("CheckBox_SOKORE_2", &P::SOKORE_2),     tickBox("CheckBox_CHUSEI_2", &P::CHUSEI_2),
+    tickBox("CheckBox_HDL_2", &P::HDL_2),           tickBox("CheckBox_LDL_2", &P::LDL_2),
+    tickBox("CheckBox_ETC2_2", &P::ETC2_2),
+    tickBox("CheckBox_CB8", &P::CB8),
+    tickBox("CheckBox_CB11", &P::CB11),             text("ETC", &P::KNS_ETC),
+};
+
+// The other objects of the 2022 sheet that show one column each;
+// fillPlan2022 adds the heading, the patient and the boxes that sum up
+// several columns.
 constexpr SheetColumn kPlan2022Columns[] = {
     // 検査項目
     text("SINCHO", &P::SINCHO),                     tickWhenSet("CheckBox_SINCHO", &P::SINCHO),
-    text("TAIJYU1", &P::TAIJYU1),                   text("TAIJYU2", &P::TAIJYU2),
+    text("TAIJYU1", &P::TAIJYU1),
     text("HUKUI1", &P::HUKUI1),                     text("HUKUI2", &P::HUKUI2),
-    shown("EIYO_1", &P::EIYO, 1),                   shown("EIYO_2", &P::EIYO, 2),
-    shown("EIYO_3", &P::EIYO, 3),
     text("SYUSYUKU1", &P::SYUSYUKU1),               text("KAKUCHO1", &P::KAKUCHO1),
-    text("SYUSYUKU2", &P::SYUSYUKU2),               text("KAKUCHO2", &P::KAKUCHO2),
     tickBox("CheckBox_UNDOHUKA", &P::UNDOHUKA),
     text("ETC", &P::ETC),                           tickWhenSet("CheckBox_ETC", &P::ETC),
     // 血液検査項目
-    tickBox("CheckBox_KUHUKU", &P::KUHUKU),         tickBox("CheckBox_ZUIJI", &P::ZUIJI),
-    tickBox("CheckBox_SYOKUGO", &P::SYOKUGO),
-    text("KTIME", &P::KTIME),                       text("KETTO", &P::KETTO),
-    text("HBA1C1", &P::HBA1C1),                     tickWhenSet("CheckBox_HBA1C", &P::HBA1C1),
-    text("HBA1C2", &P::HBA1C2),
-    text("SOKORE", &P::SOKORE),                     tickWhenSet("CheckBox_SOKORE", &P::SOKORE),
-    text("CHUSEI", &P::CHUSEI),                     tickWhenSet("CheckBox_CHUSEI", &P::CHUSEI),
-    text("HDL", &P::HDL),                           tickWhenSet("CheckBox_HDL", &P::HDL),
-    text("LDL", &P::LDL),                           tickWhenSet("CheckBox_LDL", &P::LDL),
-    text("ETC2", &P::ETC2),                         tickWhenSet("CheckBox_ETC2", &P::ETC2),
+    tickWhenSet("CheckBox_HBA1C", &P::HBA1C1),
+    tickWhenSet("CheckBox_SOKORE", &P::SOKORE),
+    tickWhenSet("CheckBox_CHUSEI", &P::CHUSEI),
+    tickWhenSet("CheckBox_HDL", &P::HDL),
+    tickWhenSet("CheckBox_LDL", &P::LDL),
+    tickWhenSet("CheckBox_ETC2", &P::ETC2),
     // 問診 and goals
     tickBox("CheckBox_MONSIN1", &P::MONSIN1),       tickBox("CheckBox_MONSIN2", &P::MONSIN2),
     tickBox("CheckBox_MONSIN3", &P::MONSIN3),       tickBox("CheckBox_MONSIN4", &P::MONSIN4),
     tickBox("CheckBox_MONSIN5", &P::MONSIN5),
     memo("TASSEI", &P::TASSEI),                     memo("KODO", &P::KODO),
-    text("DR_NM", &P::DR_NM),
     // 食事
-    tickBox("CheckBox_SHOKUJI1", &P::SHOKUJI1),     tickBox("CheckBox_SHOKUJI2", &P::SHOKUJI2),
-    tickBox("CheckBox_SHOKUJI3", &P::SHOKUJI3),     tickBox("CheckBox_SHOKUJI4", &P::SHOKUJI4),
-    shown("SHOKUJI4_KBN_1", &P::SHOKUJI4_KBN, 1),   shown("SHOKUJI4_KBN_2", &P::SHOKUJI4_KBN, 2),
-    text("SHOKUJI4_KOMOKU", &P::SHOKUJI4_KOMOKU),   count("SHOKUJI4_KIS", &P::SHOKUJI4_KIS),
     tickBox("CheckBox_SHOKUJI5", &P::SHOKUJI5),
-    shown("SHOKUJI5_KBN_1", &P::SHOKUJI5_KBN, 1),   shown("SHOKUJI5_KBN_2", &P::SHOKUJI5_KBN, 2),
-    text("SHOKUJI5_KOMOKU", &P::SHOKUJI5_KOMOKU),   count("SHOKUJI5_KIS", &P::SHOKUJI5_KIS),
-    shown("SHOKUJI6_1", &P::SHOKUJI6, 1),           shown("SHOKUJI6_2", &P::SHOKUJI6, 2),
-    text("SHOKUJI6_ETC", &P::SHOKUJI6_ETC),
-    shown("SHOKUJI7_ASA", &P::SHOKUJI7_ASA),        shown("SHOKUJI7_HIRU", &P::SHOKUJI7_HIRU),
-    shown("SHOKUJI7_YU", &P::SHOKUJI7_YU),
-    tickBox("CheckBox_SHOKUJI8", &P::SHOKUJI8),
-    tickWhenSet("CheckBox_SHOKUJI9", &P::SHOKUJI9_NAIYO), text("SHOKUJI9_NAIYO", &P::SHOKUJI9_NAIYO),
-    tickBox("CheckBox_SHOKUJI10", &P::SHOKUJI10),   text("SHOKUJI10_ETC", &P::SHOKUJI10_ETC),
+    tickWhenSet("CheckBox_SHOKUJI9", &P::SHOKUJI9_NAIYO),
     text("TANTO_NM", &P::TANTO_NM),
     // 運動
     shown("UNDO1_KND", &P::UNDO1_KND),              shown("UNDO1_TIME", &P::UNDO1_TIME),
     shown("UNDO1_HIND_1", &P::UNDO1_HIND),
-    shown("UNDO1_KYOD_1", &P::UNDO1_KYOD, 1),       shown("UNDO1_KYOD_2", &P::UNDO1_KYOD, 2),
-    text("UNDO1_KND_NAIYO", &P::UNDO1_KND_NAIYO),   text("UNDO1_TIME_NAIYO", &P::UNDO1_TIME_NAIYO),
-    text("UNDO1_HIND_NAIYO", &P::UNDO1_HIND_NAIYO), text("UNDO1_KYOD_HAKU", &P::UNDO1_KYOD_HAKU),
-    text("UNDO1_KYOD_NAIYO", &P::UNDO1_KYOD_NAIYO),
     tickWhenSet("CheckBox_UNDO2", &P::UNDO2_ZOKA_NAIYO), text("UNDO2_ZOKA_NAIYO", &P::UNDO2_ZOKA_NAIYO),
-    tickWhenSet("CheckBox_UNDO3", &P::UNDO3_NAIYO), text("UNDO3_NAIYO", &P::UNDO3_NAIYO),
+    tickWhenSet("CheckBox_UNDO3", &P::UNDO3_NAIYO),
     text("TANTO_NM2", &P::TANTO_NM2),
     // たばこ
-    tickBox("CheckBox_TABAKO1", &P::TABAKO1),       tickBox("CheckBox_TABAKO2", &P::TABAKO2),
-    tickBox("CheckBox_TABAKO3", &P::TABAKO3),
     text("TANTO_NM3", &P::TANTO_NM3),
     // その他
-    tickBox("CheckBox_SONOTA1", &P::SONOTA1),       tickBox("CheckBox_SONOTA2", &P::SONOTA2),
-    tickBox("CheckBox_SONOTA4", &P::SONOTA4),
-    shown("SONOTA3_KBN", &P::SONOTA3_KBN),          shown("SONOTA3_KBN2", &P::SONOTA3_KBN2),
-    shown("SONOTA5_KBN", &P::SONOTA5_KBN),          shown("SONOTA5_KBN2", &P::SONOTA5_KBN2),
-    shown("SONOTA5_KBN3", &P::SONOTA5_KBN3),        shown("SONOTA5_KBN4", &P::SONOTA5_KBN4),
-    tickWhenSet("CheckBox_SONOTA6", &P::SONOTA6_NAIYO), text("SONOTA6_NAIYO", &P::SONOTA6_NAIYO),
+    tickWhenSet("CheckBox_SONOTA6", &P::SONOTA6_NAIYO),
     text("TANTO_NM4", &P::TANTO_NM4),
     // 服薬指導
     tickBox("CheckBox_HUKUYAKU", &P::HUKUYAKU),     tickBox("CheckBox_HUKUYAKU2", &P::HUKUYAKU2),
@@ -308,6 +289,7 @@ constexpr SheetColumn kPlan2022Columns[] = {
 
 // Goal items, guidance and tests: the same on every 2024/2026 sheet.
 void fillBody(Report& report, const TTESMARIN& plan, const PlanFillOptions& options) {
+    fillColumns(report, kSharedColumns, plan);
     fillColumns(report, kBodyColumns, plan);
     tick(report, QStringLiteral("CheckBox_SYUSYUKU2"), isSet(plan.SYUSYUKU2) || isSet(plan.KAKUCHO2));
     fillCircledChoice(report, QStringLiteral("UNDO1_KND"), QStringLiteral("UNDO1_KND_NAIYO2"), plan.UNDO1_KND,
@@ -427,6 +409,7 @@ void fillPlan2022(Report& report, const TTESMARIN& p, int count) {
     report.setText(QStringLiteral("CNT"), fullWidthNumber(count));
     fillPatient(report, p, false);
 
+    fillColumns(report, kSharedColumns, p);
     fillColumns(report, kPlan2022Columns, p);
 
     // 検査項目
