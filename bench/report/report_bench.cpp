@@ -15,8 +15,9 @@
 //   bench/report/tesmarin_bench_report [--list-runs=N] [--sheet-runs=N] [--keep-pdfs=DIR]
 //                                      [Google Benchmark options]
 //
-// --keep-pdfs writes the 50 sheets (sheets.pdf) and the filled list
-// (list.pdf) into DIR, with the clock fixed, so that the output of two
+// --keep-pdfs writes the 50 sheets (sheets.pdf), the filled list (list.pdf)
+// and a set of 2022 sheets whose columns vary from sheet to sheet
+// (sheets2022.pdf) into DIR, with the clock fixed, so that the output of two
 // builds can be compared.
 // (--benchmark_filter=NONE leaves out the Google Benchmark part.)
 
@@ -90,6 +91,97 @@ std::list<tesmarin::Report> fillSheets() {
             tesmarin::fillPlan2024First(sheet, plan, options);
         else
             tesmarin::fillPlan2024Continuation(sheet, plan, options);
+    }
+    return sheets;
+}
+
+// 2022 sheets for comparing the output of two builds: every column the sheet
+// prints is set on some sheets and left empty on others, and every choice
+// takes each of its values somewhere in the set.
+std::list<tesmarin::Report> fill2022Sheets() {
+    using tesmarin::TTESMARIN;
+    static const std::initializer_list<QString TTESMARIN::*> texts = {&TTESMARIN::SINCHO,
+                                                                      &TTESMARIN::TAIJYU1,
+                                                                      &TTESMARIN::TAIJYU2,
+                                                                      &TTESMARIN::HUKUI1,
+                                                                      &TTESMARIN::HUKUI2,
+                                                                      &TTESMARIN::SYUSYUKU1,
+                                                                      &TTESMARIN::KAKUCHO1,
+                                                                      &TTESMARIN::SYUSYUKU2,
+                                                                      &TTESMARIN::KAKUCHO2,
+                                                                      &TTESMARIN::ETC,
+                                                                      &TTESMARIN::KTIME,
+                                                                      &TTESMARIN::KETTO,
+                                                                      &TTESMARIN::HBA1C1,
+                                                                      &TTESMARIN::HBA1C2,
+                                                                      &TTESMARIN::SOKORE,
+                                                                      &TTESMARIN::CHUSEI,
+                                                                      &TTESMARIN::HDL,
+                                                                      &TTESMARIN::LDL,
+                                                                      &TTESMARIN::ETC2,
+                                                                      &TTESMARIN::SHOKUJI4_KOMOKU,
+                                                                      &TTESMARIN::SHOKUJI5_KOMOKU,
+                                                                      &TTESMARIN::SHOKUJI6_ETC,
+                                                                      &TTESMARIN::SHOKUJI9_NAIYO,
+                                                                      &TTESMARIN::SHOKUJI10_ETC,
+                                                                      &TTESMARIN::TANTO_NM,
+                                                                      &TTESMARIN::UNDO1_KND_NAIYO,
+                                                                      &TTESMARIN::UNDO1_TIME_NAIYO,
+                                                                      &TTESMARIN::UNDO1_HIND_NAIYO,
+                                                                      &TTESMARIN::UNDO1_KYOD_HAKU,
+                                                                      &TTESMARIN::UNDO1_KYOD_NAIYO,
+                                                                      &TTESMARIN::UNDO2_ZOKA_NAIYO,
+                                                                      &TTESMARIN::UNDO3_NAIYO,
+                                                                      &TTESMARIN::TANTO_NM2,
+                                                                      &TTESMARIN::TANTO_NM3,
+                                                                      &TTESMARIN::SONOTA6_NAIYO,
+                                                                      &TTESMARIN::TANTO_NM4,
+                                                                      &TTESMARIN::TANTO_NM5,
+                                                                      &TTESMARIN::MONDAITEN,
+                                                                      &TTESMARIN::RIYOJYOKYO,
+                                                                      &TTESMARIN::DR_NM,
+                                                                      &TTESMARIN::DR_NM2,
+                                                                      &TTESMARIN::TASSEI,
+                                                                      &TTESMARIN::KODO};
+    static const std::initializer_list<int TTESMARIN::*> choices = {
+        &TTESMARIN::SEX,          &TTESMARIN::SYUBYO1,      &TTESMARIN::SYUBYO2,
+        &TTESMARIN::SYUBYO3,      &TTESMARIN::EIYO,         &TTESMARIN::UNDOHUKA,
+        &TTESMARIN::KUHUKU,       &TTESMARIN::ZUIJI,        &TTESMARIN::SYOKUGO,
+        &TTESMARIN::MONSIN1,      &TTESMARIN::MONSIN2,      &TTESMARIN::MONSIN3,
+        &TTESMARIN::MONSIN4,      &TTESMARIN::MONSIN5,      &TTESMARIN::SHOKUJI1,
+        &TTESMARIN::SHOKUJI2,     &TTESMARIN::SHOKUJI3,     &TTESMARIN::SHOKUJI4,
+        &TTESMARIN::SHOKUJI4_KBN, &TTESMARIN::SHOKUJI4_KIS, &TTESMARIN::SHOKUJI5,
+        &TTESMARIN::SHOKUJI5_KBN, &TTESMARIN::SHOKUJI5_KIS, &TTESMARIN::SHOKUJI6,
+        &TTESMARIN::SHOKUJI7,     &TTESMARIN::SHOKUJI7_ASA, &TTESMARIN::SHOKUJI7_HIRU,
+        &TTESMARIN::SHOKUJI7_YU,  &TTESMARIN::SHOKUJI8,     &TTESMARIN::SHOKUJI9,
+        &TTESMARIN::SHOKUJI10,    &TTESMARIN::UNDO1_KND,    &TTESMARIN::UNDO1_TIME,
+        &TTESMARIN::UNDO1_HIND,   &TTESMARIN::UNDO1_KYOD,   &TTESMARIN::UNDO2_ZOKA,
+        &TTESMARIN::TABAKO1,      &TTESMARIN::TABAKO2,      &TTESMARIN::TABAKO3,
+        &TTESMARIN::SONOTA1,      &TTESMARIN::SONOTA2,      &TTESMARIN::SONOTA3,
+        &TTESMARIN::SONOTA3_KBN,  &TTESMARIN::SONOTA3_KBN2, &TTESMARIN::SONOTA4,
+        &TTESMARIN::SONOTA5_KBN,  &TTESMARIN::SONOTA5_KBN2, &TTESMARIN::SONOTA5_KBN3,
+        &TTESMARIN::SONOTA5_KBN4, &TTESMARIN::HUKUYAKU,     &TTESMARIN::HUKUYAKU2,
+        &TTESMARIN::TOKUTEI1,     &TTESMARIN::TOKUTEI2,     &TTESMARIN::DOUI};
+    std::list<tesmarin::Report> sheets;
+    constexpr int k2022Sheets = 12;
+    for (int i = 0; i < k2022Sheets; ++i) {
+        TTESMARIN plan = tesmarin::samplePlan(i + 1);
+        plan.PATIENT_NM = QStringLiteral("見本　患者%1").arg(i + 1);
+        plan.KDATE = QStringLiteral("202203%1").arg(i + 10);
+        plan.BIRTHDAY = i % 3 == 0   ? QStringLiteral("19330210")
+                        : i % 3 == 1 ? QString()
+                                     : QStringLiteral("19890115");
+        int n = 0;
+        for (QString TTESMARIN::*text : texts) {
+            if ((i + n++) % 4 == 0)
+                plan.*text = QString();
+            else if ((plan.*text).isEmpty())
+                plan.*text = QStringLiteral(" 値%1 ").arg(n);
+        }
+        for (int TTESMARIN::*choice : choices)
+            plan.*choice = (i + n++) % 3;
+        sheets.push_back(tesmarin::loadPlanSheet(tesmarin::PlanSheet::Sheet2022));
+        tesmarin::fillPlan2022(sheets.back(), plan, i % 4);
     }
     return sheets;
 }
@@ -411,6 +503,15 @@ int main(int argc, char** argv) {
         const qint64 total = timer.nsecsElapsed();
         if (!keptPdfFolder().isEmpty())
             QFile::copy(file, QDir(keptPdfFolder()).filePath(QStringLiteral("sheets.pdf")));
+        if (!keptPdfFolder().isEmpty()) {
+            const std::list<tesmarin::Report> sheets2022 = fill2022Sheets();
+            QList<const tesmarin::Report*> pages2022;
+            for (const tesmarin::Report& sheet : sheets2022)
+                pages2022.append(&sheet);
+            tesmarin::exportReportsPdf(pages2022,
+                                       QDir(keptPdfFolder()).filePath(QStringLiteral("sheets2022.pdf")),
+                                       tesmarin::PdfSettings{});
+        }
         std::printf("%d sheets of 2024 into one PDF (first run, fonts loading included): %.1f ms per sheet "
                     "(fill %.2f ms, draw and write %.1f ms), %lld kB\n",
                     kSheets, total / 1e6 / kSheets, filled / 1e6 / kSheets, (total - filled) / 1e6 / kSheets,

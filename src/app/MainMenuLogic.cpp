@@ -139,15 +139,14 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
         if (today > later.addDays(30)) {
             if (services.showReminder)
                 services.showReminder();
-            settings::writeText(settings::param::UDSP, today.toString(QStringLiteral("yyyyMMdd")));
+            settings::writeText(settings::param::UDSP, formatYmd(today));
         }
         return MasterUpdateOutcome::StayOpen;
     }
 
     if (mode == 1) {
         // 6. Automatic mode: start the updater and leave the field to it.
-        const QString updaterDate =
-            QFileInfo(updaterPath()).lastModified().toString(QStringLiteral("yyyyMMdd"));
+        const QString updaterDate = stampDate(QFileInfo(updaterPath()).lastModified());
         ProgramFolder::makeLogFolder();
         // Updaters built in this window cannot update automatically.
         if (updaterDate >= QLatin1String("20141023") && updaterDate <= QLatin1String("20141110")) {

@@ -22,4 +22,12 @@ void Clock::reset() {
     fixedMoment() = QDateTime();
 }
 
+QString stampDate(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString stampTime(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("HHmmss"));
+}
+
 } // namespace tesmarin

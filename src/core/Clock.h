@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 
 namespace tesmarin {
 
@@ -24,5 +25,11 @@ public:
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
 };
+
+// The "yyyymmdd" date and "hhmmss" time stamps of a moment, as the tables'
+// RDATE/RTIME and UDATE/UTIME columns hold them; of Clock::now() when no
+// moment is given.
+QString stampDate(const QDateTime& moment = Clock::now());
+QString stampTime(const QDateTime& moment = Clock::now());
 
 } // namespace tesmarin

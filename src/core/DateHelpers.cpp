@@ -181,9 +181,14 @@ QString IFGetHzk3(const QString& dateText) {
     return {};
 }
 
-QString IFGetHzk4(const QString& gyymm) {
-    const QString t = gyymm.trimmed();
-    if (t.size() != 5 || t == u"00000")
+namespace {
+// An era text "GYY..." (era code, two-digit era year, the rest) of exactly
+// `length` characters after trimming, with the western year in front of the
+// rest; an unknown era code gives year 0. Empty for another length, for all
+// zeros and when YY is not a number.
+QString westernFromEraText(const QString& text, qsizetype length) {
+    const QString t = text.trimmed();
+    if (t.size() != length || t == QString(length, u'0'))
         return {};
     int year = 0;
     if (const Era* era = eraByCode(t.at(0))) {
@@ -193,22 +198,16 @@ QString IFGetHzk4(const QString& gyymm) {
             return {};
         year = int(yy) + era->yearOffset;
     }
-    return QString::number(year) + t.right(2);
+    return QString::number(year) + t.mid(3);
+}
+} // namespace
+
+QString IFGetHzk4(const QString& gyymm) {
+    return westernFromEraText(gyymm, 5);
 }
 
 QString IFGetHzk5(const QString& gyymmdd) {
-    const QString t = gyymmdd.trimmed();
-    if (t.size() != 7 || t == u"0000000")
-        return {};
-    int year = 0;
-    if (const Era* era = eraByCode(t.at(0))) {
-        bool ok = false;
-        const qint64 yy = parseInteger(t.mid(1, 2), &ok);
-        if (!ok)
-            return {};
-        year = int(yy) + era->yearOffset;
-    }
-    const QString result = QString::number(year) + t.mid(3);
+    const QString result = westernFromEraText(gyymmdd, 7);
     if (result.size() != 8 || !parseYmd(result).isValid())
         return {};
     return result;

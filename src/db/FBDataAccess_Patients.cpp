@@ -109,8 +109,8 @@ SqlParams stampedUpdate(const QString& key, const QVariant& value) {
     return {
         {QStringLiteral("sData1"), key},
         {QStringLiteral("sData2"), value},
-        {QStringLiteral("sData3"), now.toString(QStringLiteral("yyyyMMdd"))},
-        {QStringLiteral("sData4"), now.toString(QStringLiteral("HHmmss"))},
+        {QStringLiteral("sData3"), stampDate(now)},
+        {QStringLiteral("sData4"), stampTime(now)},
     };
 }
 

@@ -147,15 +147,15 @@ InstallationReport installProgramFolder() {
         ensureSetting(report, settings::data::VERSION, QStringLiteral("3"));
         // The master that comes with the installation counts as the last
         // master update, so the manual-update reminder starts counting now.
-        ensureSetting(report, settings::param::UDATE, Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        ensureSetting(report, settings::param::UDATE, stampDate());
 
         const QString server = settings::readText(settings::data::Server).trimmed();
         const QString server2 = settings::readText(settings::data::Server2).trimmed();
 
         if (!ensureFirebirdDatabase(report, server, clinicPath, clinicTables(), {}))
             return report;
-        const QString today = Clock::now().toString(QStringLiteral("yyyyMMdd"));
-        const QString now = Clock::now().toString(QStringLiteral("HHmmss"));
+        const QString today = stampDate();
+        const QString now = stampTime();
         const QPair<QString, SqlParams> versionRow{
             QStringLiteral(
                 "INSERT INTO \"tbl_mstmng\" (\"VERSION\", \"KBN1\", \"KBN2\", \"KBN3\", \"RDATE\", "

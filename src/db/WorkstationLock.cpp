@@ -68,8 +68,8 @@ WorkstationLock::Outcome WorkstationLock::acquire(int maxWaitSeconds,
     try {
         const QDateTime now = Clock::now();
         const SqlParams values = {{QStringLiteral("name"), m_name},
-                                  {QStringLiteral("rdate"), now.toString(QStringLiteral("yyyyMMdd"))},
-                                  {QStringLiteral("rtime"), now.toString(QStringLiteral("HHmmss"))}};
+                                  {QStringLiteral("rdate"), stampDate(now)},
+                                  {QStringLiteral("rtime"), stampTime(now)}};
         for (;;) {
             // The row is stored (committed) before it is held: waiters then
             // wait for the holder's change of an existing row. Two

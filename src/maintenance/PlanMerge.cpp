@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
+#include "core/DiseaseKind.h"
 #include "core/TextHelpers.h"
 #include "core/WorkControl.h"
 #include "db/DatabaseValidation.h"
@@ -29,19 +30,6 @@ QString sexText(int sex) {
     return QString();
 }
 
-QString diseaseText(int syubyo) {
-    switch (syubyo) {
-    case 1:
-        return QStringLiteral("糖尿病");
-    case 2:
-        return QStringLiteral("高血圧症");
-    case 3:
-        return QStringLiteral("脂質異常症");
-    default:
-        return QString();
-    }
-}
-
 MergeRow rowOf(const TTESMARIN& plan, const TPatient& patient, bool marked) {
     MergeRow row;
     row.marked = marked;
@@ -51,7 +39,7 @@ MergeRow rowOf(const TTESMARIN& plan, const TPatient& patient, bool marked) {
     row.sex = patient.SEX;
     row.sexText = sexText(patient.SEX);
     row.syubyo = patient.SYUBYO;
-    row.diseaseText = diseaseText(patient.SYUBYO);
+    row.diseaseText = diseaseKindName(patient.SYUBYO);
     row.kdate = plan.KDATE;
     row.dateText = IFGetHzk3(plan.KDATE);
     row.birthday = patient.BIRTHDAY;
@@ -243,8 +231,8 @@ MergeResult PlanMerge::SaveData(const QList<MergeRow>& rows) {
             patientAdded = false;
             planAdded = false;
             const QDateTime now = Clock::now();
-            const QString date = now.toString(QStringLiteral("yyyyMMdd"));
-            const QString time = now.toString(QStringLiteral("HHmmss"));
+            const QString date = stampDate(now);
+            const QString time = stampTime(now);
 
             TPatient here;
             here.PATIENT_NO = row.patientNo;

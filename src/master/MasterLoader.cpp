@@ -42,7 +42,7 @@ struct Stamp {
 
 Stamp stampNow() {
     const QDateTime now = Clock::now();
-    return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss"))};
+    return {stampDate(now), stampTime(now)};
 }
 
 // Sets the registration date, the update date and the update time of a row.

@@ -41,8 +41,8 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     patient.SEX = input.sexIndex >= 0 ? input.sexIndex + 1 : 0;
     patient.BIRTHDAY = birthday;
     const QDateTime now = Clock::now();
-    patient.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
-    patient.RTIME = now.toString(QStringLiteral("HHmmss"));
+    patient.RDATE = stampDate(now);
+    patient.RTIME = stampTime(now);
     const bool stored = clinic.connection().inTransaction(
         [&] { return clinic.IFDelPatient(patient) && clinic.IFInsPatient(patient); });
     return stored ? RegistrationResult::Stored : RegistrationResult::Failed;

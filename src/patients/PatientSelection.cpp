@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
+#include "core/DiseaseKind.h"
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
@@ -12,7 +13,6 @@
 #include "db/RowReader.h"
 #include "db/RptAccess.h"
 #include "print/PrintJob.h"
-#include "print/ReportDatabase.h"
 #include "print/TfrmPrint2.h"
 
 #include <QHash>
@@ -66,19 +66,6 @@ QString PatientRow::cell(int column) const {
         return chartNo;
     case kColSex:
         return chartNo.isEmpty() ? QString() : QString::number(sex);
-    default:
-        return QString();
-    }
-}
-
-QString diseaseName(int syubyo) {
-    switch (syubyo) {
-    case 1:
-        return QStringLiteral("糖尿病");
-    case 2:
-        return QStringLiteral("高血圧症");
-    case 3:
-        return QStringLiteral("脂質異常症");
     default:
         return QString();
     }
@@ -196,7 +183,7 @@ PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& re
         row.sexText = patient.SEX == 1   ? QStringLiteral("男")
                       : patient.SEX == 2 ? QStringLiteral("女")
                                          : QString();
-        row.diseaseText = diseaseName(patient.SYUBYO);
+        row.diseaseText = diseaseKindName(patient.SYUBYO);
         row.disease = patient.SYUBYO;
         row.birthday = patient.BIRTHDAY;
         row.chartNo = patient.PATIENT_NO.trimmed();
@@ -283,8 +270,8 @@ Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newN
     const SqlParams params = {
         {QStringLiteral("sData1"), oldNo},
         {QStringLiteral("sData2"), newNo},
-        {QStringLiteral("sData3"), now.toString(QStringLiteral("yyyyMMdd"))},
-        {QStringLiteral("sData4"), now.toString(QStringLiteral("HHmmss"))},
+        {QStringLiteral("sData3"), stampDate(now)},
+        {QStringLiteral("sData4"), stampTime(now)},
     };
     // The statements of IFUpdPatient3 and IFUpdTesmarin, as one unit.
     SqlConnection& connection = clinic.connection();
@@ -378,7 +365,7 @@ bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, con
             line.append(row.cell(column));
         lines.append(line);
     }
-    const bool written = refillReportTable(report.connection(), lines);
+    const bool written = report.refillReportTable(lines);
     if (!written)
         return false;
     TfrmPrint2 print;

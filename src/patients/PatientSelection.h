@@ -66,9 +66,6 @@ struct PatientListRequest {
     bool plannedOnly = false;                // "計画書登録済のみ"
 };
 
-// The main-disease text of SYUBYO 1, 2, 3; empty otherwise.
-QString diseaseName(int syubyo);
-
 // Sorts as the grid lists: kind 0 by SortKbn, ties by chart number as text
 // without regard to case; kind 1 by name, kind 2 by kana name (both without
 // regard to case), ties by SortKbn.

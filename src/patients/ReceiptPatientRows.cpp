@@ -1,5 +1,6 @@
 #include "patients/ReceiptPatientRows.h"
 
+#include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
 
@@ -29,8 +30,8 @@ TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& no
     patient.SEX = ok && sex >= INT_MIN && sex <= INT_MAX ? int(sex) : 0;
     const QString birthday = field(fields, 6);
     patient.BIRTHDAY = birthday.size() == 8 ? birthday : IFGetHzk5(birthday);
-    patient.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
-    patient.RTIME = now.toString(QStringLiteral("HHmmss"));
+    patient.RDATE = stampDate(now);
+    patient.RTIME = stampTime(now);
     return patient;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QtGlobal>
+#include <span>
 
 // The templates are compiled into this static library; their registration
 // must be pulled in explicitly (from the global namespace).
@@ -89,124 +90,218 @@ void fillCircledChoice(Report& report, const QString& ellipse, const QString& te
     report.setText(textObject, shown ? (isSet(typed) ? typed.trimmed() : defaultWord) : QString());
 }
 
+// How a sheet object shows a plan column.
+enum class SheetFill {
+    Text,        // the column's text, trimmed
+    Memo,        // the column's text as written (line breaks and blanks kept)
+    Count,       // a number of times: countText
+    TickWhenSet, // a check box ticked when the text column is not blank
+    TickWhen,    // a check box ticked when the number column holds `value`
+    ShowWhen,    // an object (a circle) shown when the number column holds `value`
+};
+
+// One sheet object and the plan column it shows: exactly one of text and
+// number is set, as the fill asks.
+struct SheetColumn {
+    const char* object;
+    SheetFill fill;
+    QString TTESMARIN::*text;
+    int TTESMARIN::*number;
+    int value;
+};
+
+constexpr SheetColumn text(const char* object, QString TTESMARIN::*column) {
+    return {object, SheetFill::Text, column, nullptr, 0};
+}
+constexpr SheetColumn memo(const char* object, QString TTESMARIN::*column) {
+    return {object, SheetFill::Memo, column, nullptr, 0};
+}
+constexpr SheetColumn count(const char* object, int TTESMARIN::*column) {
+    return {object, SheetFill::Count, nullptr, column, 0};
+}
+constexpr SheetColumn tickWhenSet(const char* object, QString TTESMARIN::*column) {
+    return {object, SheetFill::TickWhenSet, column, nullptr, 0};
+}
+constexpr SheetColumn tickBox(const char* object, int TTESMARIN::*column, int value = 1) {
+    return {object, SheetFill::TickWhen, nullptr, column, value};
+}
+constexpr SheetColumn shown(const char* object, int TTESMARIN::*column, int value = 1) {
+    return {object, SheetFill::ShowWhen, nullptr, column, value};
+}
+
+void fillColumns(Report& report, std::span<const SheetColumn> columns, const TTESMARIN& plan) {
+    for (const SheetColumn& column : columns) {
+        const QString object = QLatin1String(column.object);
+        switch (column.fill) {
+        case SheetFill::Text:
+            setColumnText(report, object, plan.*column.text);
+            break;
+        case SheetFill::Memo:
+            report.setText(object, plan.*column.text);
+            break;
+        case SheetFill::Count:
+            report.setText(object, countText(plan.*column.number));
+            break;
+        case SheetFill::TickWhenSet:
+            tick(report, object, isSet(plan.*column.text));
+            break;
+        case SheetFill::TickWhen:
+            tick(report, object, plan.*column.number == column.value);
+            break;
+        case SheetFill::ShowWhen:
+            report.setVisible(object, plan.*column.number == column.value);
+            break;
+        }
+    }
+}
+
+using P = TTESMARIN;
+
+// clang-format off
+// The objects every sheet revision (2022, 2024, 2026) shows the same way,
+// one column each.
+constexpr SheetColumn kSharedColumns[] = {
+    // Goals.
+    text("TAIJYU2", &P::TAIJYU2),                   text("SYUSYUKU2", &P::SYUSYUKU2),
+    text("KAKUCHO2", &P::KAKUCHO2),                 text("HBA1C2", &P::HBA1C2),
+    // 食事
+    tickBox("CheckBox_SHOKUJI1", &P::SHOKUJI1),     tickBox("CheckBox_SHOKUJI2", &P::SHOKUJI2),
+    tickBox("CheckBox_SHOKUJI3", &P::SHOKUJI3),     tickBox("CheckBox_SHOKUJI4", &P::SHOKUJI4),
+    shown("SHOKUJI4_KBN_1", &P::SHOKUJI4_KBN, 1),   shown("SHOKUJI4_KBN_2", &P::SHOKUJI4_KBN, 2),
+    text("SHOKUJI4_KOMOKU", &P::SHOKUJI4_KOMOKU),   count("SHOKUJI4_KIS", &P::SHOKUJI4_KIS),
+    shown("SHOKUJI5_KBN_1", &P::SHOKUJI5_KBN, 1),   shown("SHOKUJI5_KBN_2", &P::SHOKUJI5_KBN, 2),
+    text("SHOKUJI5_KOMOKU", &P::SHOKUJI5_KOMOKU),   count("SHOKUJI5_KIS", &P::SHOKUJI5_KIS),
+    shown("SHOKUJI6_1", &P::SHOKUJI6, 1),           shown("SHOKUJI6_2", &P::SHOKUJI6, 2),
+    text("SHOKUJI6_ETC", &P::SHOKUJI6_ETC),         shown("SHOKUJI7_ASA", &P::SHOKUJI7_ASA),
+    shown("SHOKUJI7_HIRU", &P::SHOKUJI7_HIRU),      shown("SHOKUJI7_YU", &P::SHOKUJI7_YU),
+    tickBox("CheckBox_SHOKUJI8", &P::SHOKUJI8),     text("SHOKUJI9_NAIYO", &P::SHOKUJI9_NAIYO),
+    tickBox("CheckBox_SHOKUJI10", &P::SHOKUJI10),   text("SHOKUJI10_ETC", &P::SHOKUJI10_ETC),
+    // 運動
+    text("UNDO1_KND_NAIYO", &P::UNDO1_KND_NAIYO),   text("UNDO1_TIME_NAIYO", &P::UNDO1_TIME_NAIYO),
+    text("UNDO1_HIND_NAIYO", &P::UNDO1_HIND_NAIYO), shown("UNDO1_KYOD_1", &P::UNDO1_KYOD, 1),
+    shown("UNDO1_KYOD_2", &P::UNDO1_KYOD, 2),       text("UNDO1_KYOD_HAKU", &P::UNDO1_KYOD_HAKU),
+    text("UNDO1_KYOD_NAIYO", &P::UNDO1_KYOD_NAIYO), text("UNDO3_NAIYO", &P::UNDO3_NAIYO),
+    // たばこ
+    tickBox("CheckBox_TABAKO1", &P::TABAKO1),       tickBox("CheckBox_TABAKO2", &P::TABAKO2),
+    tickBox("CheckBox_TABAKO3", &P::TABAKO3),
+    // その他
+    tickBox("CheckBox_SONOTA1", &P::SONOTA1),       tickBox("CheckBox_SONOTA2", &P::SONOTA2),
+    shown("SONOTA3_KBN", &P::SONOTA3_KBN),          shown("SONOTA3_KBN2", &P::SONOTA3_KBN2),
+    tickBox("CheckBox_SONOTA4", &P::SONOTA4),       shown("SONOTA5_KBN", &P::SONOTA5_KBN),
+    shown("SONOTA5_KBN2", &P::SONOTA5_KBN2),        shown("SONOTA5_KBN3", &P::SONOTA5_KBN3),
+    shown("SONOTA5_KBN4", &P::SONOTA5_KBN4),        text("SONOTA6_NAIYO", &P::SONOTA6_NAIYO),
+    // 検査
+    tickBox("CheckBox_KUHUKU", &P::KUHUKU),         tickBox("CheckBox_ZUIJI", &P::ZUIJI),
+    tickBox("CheckBox_SYOKUGO", &P::SYOKUGO),       text("KTIME", &P::KTIME),
+    text("KETTO", &P::KETTO),                       text("HBA1C1", &P::HBA1C1),
+    text("SOKORE", &P::SOKORE),                     text("CHUSEI", &P::CHUSEI),
+    text("HDL", &P::HDL),                           text("LDL", &P::LDL),
+    text("ETC2", &P::ETC2),                         shown("EIYO_1", &P::EIYO, 1),
+    shown("EIYO_2", &P::EIYO, 2),                   shown("EIYO_3", &P::EIYO, 3),
+    text("DR_NM", &P::DR_NM),
+};
+
+// The other goals, guidance and tests of the 2024/2026 sheets that show one
+// column each; fillBody adds the objects that show more than one.
+constexpr SheetColumn kBodyColumns[] = {
+    // Goals.
+    tickWhenSet("CheckBox_TAIJYU2", &P::TAIJYU2),
+    tickWhenSet("CheckBox_BMI", &P::BMI),           text("BMI", &P::BMI),
+    tickWhenSet("CheckBox_HBA1C2", &P::HBA1C2),
+    // 食事
+    tickBox("CheckBox_CB27", &P::CB27),
+    shown("SHOKUJI4_KBN_3", &P::SHOKUJI4_KBN_3),
+    tickBox("CheckBox_CB32", &P::CB32),
+    shown("SHOKUJI5_KBN_3", &P::SHOKUJI5_KBN_3),
+    tickBox("CheckBox_CB33", &P::CB33),
+    tickBox("CheckBox_SHOKUJI7", &P::SHOKUJI7),
+    tickBox("CheckBox_CB36", &P::CB36),
+    // 運動
+    tickBox("CheckBox_CB41", &P::CB41),             tickBox("CheckBox_CB42", &P::CB42),
+    shown("UNDO1_HIND_1", &P::UNDO1_HIND, 1),       shown("UNDO1_HIND_2", &P::UNDO1_HIND, 2),
+    tickBox("CheckBox_CB43", &P::CB43),
+    tickBox("CheckBox_CB44", &P::CB44),
+    // たばこ
+    tickBox("CheckBox_CB45", &P::CB45),
+    // その他
+    tickBox("CheckBox_CB49", &P::CB49),
+    tickBox("CheckBox_KATEI", &P::KATEI),
+    tickBox("CheckBox_CB61", &P::CB61),
+    // 検査
+    tickBox("CheckBox_CB12", &P::CB12),
+    tickBox("CheckBox_CB62", &P::CB62),
+    tickBox("CheckBox_SOKORE_2", &P::SOKORE_2),     tickBox("CheckBox_CHUSEI_2", &P::CHUSEI_2),
+    tickBox("CheckBox_HDL_2", &P::HDL_2),           tickBox("CheckBox_LDL_2", &P::LDL_2),
+    tickBox("CheckBox_ETC2_2", &P::ETC2_2),
+    tickBox("CheckBox_CB8", &P::CB8),
+    tickBox("CheckBox_CB11", &P::CB11),             text("ETC", &P::KNS_ETC),
+};
+
+// The other objects of the 2022 sheet that show one column each;
+// fillPlan2022 adds the heading, the patient and the boxes that sum up
+// several columns.
+constexpr SheetColumn kPlan2022Columns[] = {
+    // 検査項目
+    text("SINCHO", &P::SINCHO),                     tickWhenSet("CheckBox_SINCHO", &P::SINCHO),
+    text("TAIJYU1", &P::TAIJYU1),
+    text("HUKUI1", &P::HUKUI1),                     text("HUKUI2", &P::HUKUI2),
+    text("SYUSYUKU1", &P::SYUSYUKU1),               text("KAKUCHO1", &P::KAKUCHO1),
+    tickBox("CheckBox_UNDOHUKA", &P::UNDOHUKA),
+    text("ETC", &P::ETC),                           tickWhenSet("CheckBox_ETC", &P::ETC),
+    // 血液検査項目
+    tickWhenSet("CheckBox_HBA1C", &P::HBA1C1),
+    tickWhenSet("CheckBox_SOKORE", &P::SOKORE),
+    tickWhenSet("CheckBox_CHUSEI", &P::CHUSEI),
+    tickWhenSet("CheckBox_HDL", &P::HDL),
+    tickWhenSet("CheckBox_LDL", &P::LDL),
+    tickWhenSet("CheckBox_ETC2", &P::ETC2),
+    // 問診 and goals
+    tickBox("CheckBox_MONSIN1", &P::MONSIN1),       tickBox("CheckBox_MONSIN2", &P::MONSIN2),
+    tickBox("CheckBox_MONSIN3", &P::MONSIN3),       tickBox("CheckBox_MONSIN4", &P::MONSIN4),
+    tickBox("CheckBox_MONSIN5", &P::MONSIN5),
+    memo("TASSEI", &P::TASSEI),                     memo("KODO", &P::KODO),
+    // 食事
+    tickBox("CheckBox_SHOKUJI5", &P::SHOKUJI5),
+    tickWhenSet("CheckBox_SHOKUJI9", &P::SHOKUJI9_NAIYO),
+    text("TANTO_NM", &P::TANTO_NM),
+    // 運動
+    shown("UNDO1_KND", &P::UNDO1_KND),              shown("UNDO1_TIME", &P::UNDO1_TIME),
+    shown("UNDO1_HIND_1", &P::UNDO1_HIND),
+    tickWhenSet("CheckBox_UNDO2", &P::UNDO2_ZOKA_NAIYO), text("UNDO2_ZOKA_NAIYO", &P::UNDO2_ZOKA_NAIYO),
+    tickWhenSet("CheckBox_UNDO3", &P::UNDO3_NAIYO),
+    text("TANTO_NM2", &P::TANTO_NM2),
+    // たばこ
+    text("TANTO_NM3", &P::TANTO_NM3),
+    // その他
+    tickWhenSet("CheckBox_SONOTA6", &P::SONOTA6_NAIYO),
+    text("TANTO_NM4", &P::TANTO_NM4),
+    // 服薬指導
+    tickBox("CheckBox_HUKUYAKU", &P::HUKUYAKU),     tickBox("CheckBox_HUKUYAKU2", &P::HUKUYAKU2),
+    text("TANTO_NM5", &P::TANTO_NM5),
+    // Further items
+    text("MONDAITEN", &P::MONDAITEN),               text("RIYOJYOKYO", &P::RIYOJYOKYO),
+    tickBox("CheckBox_TOKUTEI1_ARI", &P::TOKUTEI1, 1), tickBox("CheckBox_TOKUTEI1_NASI", &P::TOKUTEI1, 0),
+    tickBox("CheckBox_TOKUTEI2_ARI", &P::TOKUTEI2, 1), tickBox("CheckBox_TOKUTEI2_NASI", &P::TOKUTEI2, 0),
+    tickBox("CheckBox_DOUI_ARI", &P::DOUI, 1),      tickBox("CheckBox_DOUI_NASI", &P::DOUI, 0),
+    text("DR_NM2", &P::DR_NM2),
+};
+// clang-format on
+
 // Goal items, guidance and tests: the same on every 2024/2026 sheet.
 void fillBody(Report& report, const TTESMARIN& plan, const PlanFillOptions& options) {
-    // Goals.
-    tick(report, QStringLiteral("CheckBox_TAIJYU2"), isSet(plan.TAIJYU2));
-    setColumnText(report, QStringLiteral("TAIJYU2"), plan.TAIJYU2);
-    tick(report, QStringLiteral("CheckBox_BMI"), isSet(plan.BMI));
-    setColumnText(report, QStringLiteral("BMI"), plan.BMI);
+    fillColumns(report, kSharedColumns, plan);
+    fillColumns(report, kBodyColumns, plan);
     tick(report, QStringLiteral("CheckBox_SYUSYUKU2"), isSet(plan.SYUSYUKU2) || isSet(plan.KAKUCHO2));
-    setColumnText(report, QStringLiteral("SYUSYUKU2"), plan.SYUSYUKU2);
-    setColumnText(report, QStringLiteral("KAKUCHO2"), plan.KAKUCHO2);
-    tick(report, QStringLiteral("CheckBox_HBA1C2"), isSet(plan.HBA1C2));
-    setColumnText(report, QStringLiteral("HBA1C2"), plan.HBA1C2);
-
-    // 食事
-    tick(report, QStringLiteral("CheckBox_CB27"), plan.CB27 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI1"), plan.SHOKUJI1 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI2"), plan.SHOKUJI2 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI3"), plan.SHOKUJI3 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI4"), plan.SHOKUJI4 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI4_KBN_3"), plan.SHOKUJI4_KBN_3 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI4_KBN_1"), plan.SHOKUJI4_KBN == 1);
-    report.setVisible(QStringLiteral("SHOKUJI4_KBN_2"), plan.SHOKUJI4_KBN == 2);
-    setColumnText(report, QStringLiteral("SHOKUJI4_KOMOKU"), plan.SHOKUJI4_KOMOKU);
-    report.setText(QStringLiteral("SHOKUJI4_KIS"), countText(plan.SHOKUJI4_KIS));
-    tick(report, QStringLiteral("CheckBox_CB32"), plan.CB32 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI5_KBN_3"), plan.SHOKUJI5_KBN_3 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI5_KBN_1"), plan.SHOKUJI5_KBN == 1);
-    report.setVisible(QStringLiteral("SHOKUJI5_KBN_2"), plan.SHOKUJI5_KBN == 2);
-    setColumnText(report, QStringLiteral("SHOKUJI5_KOMOKU"), plan.SHOKUJI5_KOMOKU);
-    report.setText(QStringLiteral("SHOKUJI5_KIS"), countText(plan.SHOKUJI5_KIS));
-    tick(report, QStringLiteral("CheckBox_CB33"), plan.CB33 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI6_1"), plan.SHOKUJI6 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI6_2"), plan.SHOKUJI6 == 2);
-    setColumnText(report, QStringLiteral("SHOKUJI6_ETC"), plan.SHOKUJI6_ETC);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI7"), plan.SHOKUJI7 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI7_ASA"), plan.SHOKUJI7_ASA == 1);
-    report.setVisible(QStringLiteral("SHOKUJI7_HIRU"), plan.SHOKUJI7_HIRU == 1);
-    report.setVisible(QStringLiteral("SHOKUJI7_YU"), plan.SHOKUJI7_YU == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI8"), plan.SHOKUJI8 == 1);
-    tick(report, QStringLiteral("CheckBox_CB36"), plan.CB36 == 1);
-    setColumnText(report, QStringLiteral("SHOKUJI9_NAIYO"), plan.SHOKUJI9_NAIYO);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI10"), plan.SHOKUJI10 == 1);
-    setColumnText(report, QStringLiteral("SHOKUJI10_ETC"), plan.SHOKUJI10_ETC);
-
-    // 運動
-    tick(report, QStringLiteral("CheckBox_CB41"), plan.CB41 == 1);
-    tick(report, QStringLiteral("CheckBox_CB42"), plan.CB42 == 1);
     fillCircledChoice(report, QStringLiteral("UNDO1_KND"), QStringLiteral("UNDO1_KND_NAIYO2"), plan.UNDO1_KND,
                       plan.UNDO1_KND_NAIYO2, QStringLiteral("ウォーキング"));
-    setColumnText(report, QStringLiteral("UNDO1_KND_NAIYO"), plan.UNDO1_KND_NAIYO);
     fillCircledChoice(report, QStringLiteral("UNDO1_TIME"), QStringLiteral("UNDO1_TIME_NAIYO2"),
                       plan.UNDO1_TIME, plan.UNDO1_TIME_NAIYO2, QStringLiteral("３０分以上"));
-    setColumnText(report, QStringLiteral("UNDO1_TIME_NAIYO"), plan.UNDO1_TIME_NAIYO);
-    report.setVisible(QStringLiteral("UNDO1_HIND_1"), plan.UNDO1_HIND == 1);
-    report.setVisible(QStringLiteral("UNDO1_HIND_2"), plan.UNDO1_HIND == 2);
-    setColumnText(report, QStringLiteral("UNDO1_HIND_NAIYO"), plan.UNDO1_HIND_NAIYO);
-    report.setVisible(QStringLiteral("UNDO1_KYOD_1"), plan.UNDO1_KYOD == 1);
-    report.setVisible(QStringLiteral("UNDO1_KYOD_2"), plan.UNDO1_KYOD == 2);
-    setColumnText(report, QStringLiteral("UNDO1_KYOD_HAKU"), plan.UNDO1_KYOD_HAKU);
-    setColumnText(report, QStringLiteral("UNDO1_KYOD_NAIYO"), plan.UNDO1_KYOD_NAIYO);
-    tick(report, QStringLiteral("CheckBox_CB43"), plan.CB43 == 1);
     const QString activity = plan.UNDO2_ZOKA_NAIYO.trimmed();
     report.setText(QStringLiteral("UNDO2_ZOKA_NAIYO"),
                    options.omitActivityExample ? activity : QStringLiteral("例：１日１万歩・") + activity);
-    tick(report, QStringLiteral("CheckBox_CB44"), plan.CB44 == 1);
-    setColumnText(report, QStringLiteral("UNDO3_NAIYO"), plan.UNDO3_NAIYO);
-
-    // たばこ
-    tick(report, QStringLiteral("CheckBox_CB45"), plan.CB45 == 1);
-    tick(report, QStringLiteral("CheckBox_TABAKO1"), plan.TABAKO1 == 1);
-    tick(report, QStringLiteral("CheckBox_TABAKO2"), plan.TABAKO2 == 1);
-    tick(report, QStringLiteral("CheckBox_TABAKO3"), plan.TABAKO3 == 1);
-
-    // その他
-    tick(report, QStringLiteral("CheckBox_CB49"), plan.CB49 == 1);
-    tick(report, QStringLiteral("CheckBox_SONOTA1"), plan.SONOTA1 == 1);
-    tick(report, QStringLiteral("CheckBox_SONOTA2"), plan.SONOTA2 == 1);
     tick(report, QStringLiteral("CheckBox_SONOTA3"), plan.SONOTA3_KBN == 1 || plan.SONOTA3_KBN2 == 1);
-    report.setVisible(QStringLiteral("SONOTA3_KBN"), plan.SONOTA3_KBN == 1);
-    report.setVisible(QStringLiteral("SONOTA3_KBN2"), plan.SONOTA3_KBN2 == 1);
-    tick(report, QStringLiteral("CheckBox_SONOTA4"), plan.SONOTA4 == 1);
-    tick(report, QStringLiteral("CheckBox_KATEI"), plan.KATEI == 1);
-    report.setVisible(QStringLiteral("SONOTA5_KBN"), plan.SONOTA5_KBN == 1);
-    report.setVisible(QStringLiteral("SONOTA5_KBN2"), plan.SONOTA5_KBN2 == 1);
-    report.setVisible(QStringLiteral("SONOTA5_KBN3"), plan.SONOTA5_KBN3 == 1);
-    report.setVisible(QStringLiteral("SONOTA5_KBN4"), plan.SONOTA5_KBN4 == 1);
-    tick(report, QStringLiteral("CheckBox_CB61"), plan.CB61 == 1);
-    setColumnText(report, QStringLiteral("SONOTA6_NAIYO"), plan.SONOTA6_NAIYO);
-
-    // 検査
     report.setText(QStringLiteral("SMM"), bloodDrawMonth(plan));
     report.setText(QStringLiteral("SDD"), bloodDrawDay(plan));
-    tick(report, QStringLiteral("CheckBox_CB12"), plan.CB12 == 1);
-    tick(report, QStringLiteral("CheckBox_KUHUKU"), plan.KUHUKU == 1);
-    tick(report, QStringLiteral("CheckBox_ZUIJI"), plan.ZUIJI == 1);
-    tick(report, QStringLiteral("CheckBox_SYOKUGO"), plan.SYOKUGO == 1);
-    setColumnText(report, QStringLiteral("KTIME"), plan.KTIME);
-    setColumnText(report, QStringLiteral("KETTO"), plan.KETTO);
-    tick(report, QStringLiteral("CheckBox_CB62"), plan.CB62 == 1);
-    setColumnText(report, QStringLiteral("HBA1C1"), plan.HBA1C1);
-    tick(report, QStringLiteral("CheckBox_SOKORE_2"), plan.SOKORE_2 == 1);
-    tick(report, QStringLiteral("CheckBox_CHUSEI_2"), plan.CHUSEI_2 == 1);
-    tick(report, QStringLiteral("CheckBox_HDL_2"), plan.HDL_2 == 1);
-    tick(report, QStringLiteral("CheckBox_LDL_2"), plan.LDL_2 == 1);
-    setColumnText(report, QStringLiteral("SOKORE"), plan.SOKORE);
-    setColumnText(report, QStringLiteral("CHUSEI"), plan.CHUSEI);
-    setColumnText(report, QStringLiteral("HDL"), plan.HDL);
-    setColumnText(report, QStringLiteral("LDL"), plan.LDL);
-    tick(report, QStringLiteral("CheckBox_ETC2_2"), plan.ETC2_2 == 1);
-    setColumnText(report, QStringLiteral("ETC2"), plan.ETC2);
-    tick(report, QStringLiteral("CheckBox_CB8"), plan.CB8 == 1);
-    report.setVisible(QStringLiteral("EIYO_1"), plan.EIYO == 1);
-    report.setVisible(QStringLiteral("EIYO_2"), plan.EIYO == 2);
-    report.setVisible(QStringLiteral("EIYO_3"), plan.EIYO == 3);
-    tick(report, QStringLiteral("CheckBox_CB11"), plan.CB11 == 1);
-    setColumnText(report, QStringLiteral("ETC"), plan.KNS_ETC);
-
-    setColumnText(report, QStringLiteral("DR_NM"), plan.DR_NM);
 }
 
 void hideAll(Report& report, std::initializer_list<const char*> names) {
@@ -314,125 +409,39 @@ void fillPlan2022(Report& report, const TTESMARIN& p, int count) {
     report.setText(QStringLiteral("CNT"), fullWidthNumber(count));
     fillPatient(report, p, false);
 
+    fillColumns(report, kSharedColumns, p);
+    fillColumns(report, kPlan2022Columns, p);
+
     // 検査項目
-    setColumnText(report, QStringLiteral("SINCHO"), p.SINCHO);
-    tick(report, QStringLiteral("CheckBox_SINCHO"), isSet(p.SINCHO));
-    setColumnText(report, QStringLiteral("TAIJYU1"), p.TAIJYU1);
-    setColumnText(report, QStringLiteral("TAIJYU2"), p.TAIJYU2);
     tick(report, QStringLiteral("CheckBox_TAIJYU"), isSet(p.TAIJYU1) || isSet(p.TAIJYU2));
     // Computed from height and weight; the stored goal BMI is not used here.
     const QString bmi = planBmiText(p.SINCHO, p.TAIJYU1);
     report.setText(QStringLiteral("BMI"), bmi);
     tick(report, QStringLiteral("CheckBox_BMI"), !bmi.isEmpty());
-    setColumnText(report, QStringLiteral("HUKUI1"), p.HUKUI1);
-    setColumnText(report, QStringLiteral("HUKUI2"), p.HUKUI2);
     tick(report, QStringLiteral("CheckBox_HUKUI"), isSet(p.HUKUI1) || isSet(p.HUKUI2));
-    report.setVisible(QStringLiteral("EIYO_1"), p.EIYO == 1);
-    report.setVisible(QStringLiteral("EIYO_2"), p.EIYO == 2);
-    report.setVisible(QStringLiteral("EIYO_3"), p.EIYO == 3);
     tick(report, QStringLiteral("CheckBox_EIYO"), p.EIYO > 0);
-    setColumnText(report, QStringLiteral("SYUSYUKU1"), p.SYUSYUKU1);
-    setColumnText(report, QStringLiteral("KAKUCHO1"), p.KAKUCHO1);
-    setColumnText(report, QStringLiteral("SYUSYUKU2"), p.SYUSYUKU2);
-    setColumnText(report, QStringLiteral("KAKUCHO2"), p.KAKUCHO2);
     tick(report, QStringLiteral("CheckBox_KETUATU"), isSet(p.KAKUCHO1) || isSet(p.KAKUCHO2));
-    tick(report, QStringLiteral("CheckBox_UNDOHUKA"), p.UNDOHUKA == 1);
-    setColumnText(report, QStringLiteral("ETC"), p.ETC);
-    tick(report, QStringLiteral("CheckBox_ETC"), isSet(p.ETC));
 
     // 血液検査項目
     report.setText(QStringLiteral("SMM"), bloodDrawMonth(p));
     report.setText(QStringLiteral("SDD"), bloodDrawDay(p));
-    tick(report, QStringLiteral("CheckBox_KUHUKU"), p.KUHUKU == 1);
-    tick(report, QStringLiteral("CheckBox_ZUIJI"), p.ZUIJI == 1);
-    tick(report, QStringLiteral("CheckBox_SYOKUGO"), p.SYOKUGO == 1);
     tick(report, QStringLiteral("CheckBox_KETTO"), p.KUHUKU == 1 || p.ZUIJI == 1 || p.SYOKUGO == 1);
-    const struct {
-        const char* name;
-        QString TTESMARIN::*column;
-        const char* box;
-    } bloodTexts[] = {{"KTIME", &TTESMARIN::KTIME, nullptr},
-                      {"KETTO", &TTESMARIN::KETTO, nullptr},
-                      {"HBA1C1", &TTESMARIN::HBA1C1, "CheckBox_HBA1C"},
-                      {"HBA1C2", &TTESMARIN::HBA1C2, nullptr},
-                      {"SOKORE", &TTESMARIN::SOKORE, "CheckBox_SOKORE"},
-                      {"CHUSEI", &TTESMARIN::CHUSEI, "CheckBox_CHUSEI"},
-                      {"HDL", &TTESMARIN::HDL, "CheckBox_HDL"},
-                      {"LDL", &TTESMARIN::LDL, "CheckBox_LDL"},
-                      {"ETC2", &TTESMARIN::ETC2, "CheckBox_ETC2"}};
-    for (const auto& item : bloodTexts) {
-        setColumnText(report, QLatin1String(item.name), p.*item.column);
-        if (item.box != nullptr)
-            tick(report, QLatin1String(item.box), isSet(p.*item.column));
-    }
-
-    // 問診 and goals
-    const int monsin[] = {p.MONSIN1, p.MONSIN2, p.MONSIN3, p.MONSIN4, p.MONSIN5};
-    for (int i = 0; i < 5; ++i)
-        tick(report, QStringLiteral("CheckBox_MONSIN%1").arg(i + 1), monsin[i] == 1);
-    report.setText(QStringLiteral("TASSEI"), p.TASSEI);
-    report.setText(QStringLiteral("KODO"), p.KODO);
-    setColumnText(report, QStringLiteral("DR_NM"), p.DR_NM);
 
     // 食事
     tick(report, QStringLiteral("CheckBox_SHOKUJI"),
          p.SHOKUJI1 == 1 || p.SHOKUJI2 == 1 || p.SHOKUJI3 == 1 || p.SHOKUJI4 == 1 || p.SHOKUJI5 == 1 ||
              p.SHOKUJI6 == 1 || p.SHOKUJI7 == 1 || p.SHOKUJI8 == 1 || p.SHOKUJI9 == 1 || p.SHOKUJI10 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI1"), p.SHOKUJI1 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI2"), p.SHOKUJI2 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI3"), p.SHOKUJI3 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI4"), p.SHOKUJI4 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI4_KBN_1"), p.SHOKUJI4_KBN == 1);
-    report.setVisible(QStringLiteral("SHOKUJI4_KBN_2"), p.SHOKUJI4_KBN == 2);
-    setColumnText(report, QStringLiteral("SHOKUJI4_KOMOKU"), p.SHOKUJI4_KOMOKU);
-    report.setText(QStringLiteral("SHOKUJI4_KIS"), countText(p.SHOKUJI4_KIS));
-    tick(report, QStringLiteral("CheckBox_SHOKUJI5"), p.SHOKUJI5 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI5_KBN_1"), p.SHOKUJI5_KBN == 1);
-    report.setVisible(QStringLiteral("SHOKUJI5_KBN_2"), p.SHOKUJI5_KBN == 2);
-    setColumnText(report, QStringLiteral("SHOKUJI5_KOMOKU"), p.SHOKUJI5_KOMOKU);
-    report.setText(QStringLiteral("SHOKUJI5_KIS"), countText(p.SHOKUJI5_KIS));
     tick(report, QStringLiteral("CheckBox_SHOKUJI6"), p.SHOKUJI6 > 0);
-    report.setVisible(QStringLiteral("SHOKUJI6_1"), p.SHOKUJI6 == 1);
-    report.setVisible(QStringLiteral("SHOKUJI6_2"), p.SHOKUJI6 == 2);
-    setColumnText(report, QStringLiteral("SHOKUJI6_ETC"), p.SHOKUJI6_ETC);
     tick(report, QStringLiteral("CheckBox_SHOKUJI7"),
          p.SHOKUJI7_ASA == 1 || p.SHOKUJI7_HIRU == 1 || p.SHOKUJI7_YU == 1);
-    report.setVisible(QStringLiteral("SHOKUJI7_ASA"), p.SHOKUJI7_ASA == 1);
-    report.setVisible(QStringLiteral("SHOKUJI7_HIRU"), p.SHOKUJI7_HIRU == 1);
-    report.setVisible(QStringLiteral("SHOKUJI7_YU"), p.SHOKUJI7_YU == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI8"), p.SHOKUJI8 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI9"), isSet(p.SHOKUJI9_NAIYO));
-    setColumnText(report, QStringLiteral("SHOKUJI9_NAIYO"), p.SHOKUJI9_NAIYO);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI10"), p.SHOKUJI10 == 1);
-    setColumnText(report, QStringLiteral("SHOKUJI10_ETC"), p.SHOKUJI10_ETC);
-    setColumnText(report, QStringLiteral("TANTO_NM"), p.TANTO_NM);
 
     // 運動
     const bool prescription = p.UNDO1_KND == 1 || p.UNDO1_TIME == 1 || p.UNDO1_HIND == 1 || p.UNDO1_KYOD == 1;
     tick(report, QStringLiteral("CheckBox_UNDO"), prescription || p.UNDO2_ZOKA == 1 || isSet(p.UNDO3_NAIYO));
     tick(report, QStringLiteral("CheckBox_UNDO1"), prescription);
-    report.setVisible(QStringLiteral("UNDO1_KND"), p.UNDO1_KND == 1);
-    report.setVisible(QStringLiteral("UNDO1_TIME"), p.UNDO1_TIME == 1);
-    report.setVisible(QStringLiteral("UNDO1_HIND_1"), p.UNDO1_HIND == 1);
-    report.setVisible(QStringLiteral("UNDO1_KYOD_1"), p.UNDO1_KYOD == 1);
-    report.setVisible(QStringLiteral("UNDO1_KYOD_2"), p.UNDO1_KYOD == 2);
-    setColumnText(report, QStringLiteral("UNDO1_KND_NAIYO"), p.UNDO1_KND_NAIYO);
-    setColumnText(report, QStringLiteral("UNDO1_TIME_NAIYO"), p.UNDO1_TIME_NAIYO);
-    setColumnText(report, QStringLiteral("UNDO1_HIND_NAIYO"), p.UNDO1_HIND_NAIYO);
-    setColumnText(report, QStringLiteral("UNDO1_KYOD_HAKU"), p.UNDO1_KYOD_HAKU);
-    setColumnText(report, QStringLiteral("UNDO1_KYOD_NAIYO"), p.UNDO1_KYOD_NAIYO);
-    tick(report, QStringLiteral("CheckBox_UNDO2"), isSet(p.UNDO2_ZOKA_NAIYO));
-    setColumnText(report, QStringLiteral("UNDO2_ZOKA_NAIYO"), p.UNDO2_ZOKA_NAIYO);
-    tick(report, QStringLiteral("CheckBox_UNDO3"), isSet(p.UNDO3_NAIYO));
-    setColumnText(report, QStringLiteral("UNDO3_NAIYO"), p.UNDO3_NAIYO);
-    setColumnText(report, QStringLiteral("TANTO_NM2"), p.TANTO_NM2);
 
     // たばこ
     tick(report, QStringLiteral("CheckBox_TABAKO"), p.TABAKO1 == 1 || p.TABAKO2 == 1 || p.TABAKO3 == 1);
-    tick(report, QStringLiteral("CheckBox_TABAKO1"), p.TABAKO1 == 1);
-    tick(report, QStringLiteral("CheckBox_TABAKO2"), p.TABAKO2 == 1);
-    tick(report, QStringLiteral("CheckBox_TABAKO3"), p.TABAKO3 == 1);
-    setColumnText(report, QStringLiteral("TANTO_NM3"), p.TANTO_NM3);
 
     // その他
     const bool homeMeasurement =
@@ -440,38 +449,8 @@ void fillPlan2022(Report& report, const TTESMARIN& p, int count) {
     tick(report, QStringLiteral("CheckBox_SONOTA"),
          p.SONOTA1 == 1 || p.SONOTA2 == 1 || p.SONOTA3 == 1 || p.SONOTA4 == 1 || homeMeasurement ||
              isSet(p.SONOTA6_NAIYO));
-    tick(report, QStringLiteral("CheckBox_SONOTA1"), p.SONOTA1 == 1);
-    tick(report, QStringLiteral("CheckBox_SONOTA2"), p.SONOTA2 == 1);
-    tick(report, QStringLiteral("CheckBox_SONOTA4"), p.SONOTA4 == 1);
     tick(report, QStringLiteral("CheckBox_SONOTA3"), p.SONOTA3_KBN == 1 || p.SONOTA3_KBN2 == 1);
-    report.setVisible(QStringLiteral("SONOTA3_KBN"), p.SONOTA3_KBN == 1);
-    report.setVisible(QStringLiteral("SONOTA3_KBN2"), p.SONOTA3_KBN2 == 1);
     tick(report, QStringLiteral("CheckBox_SONOTA5"), homeMeasurement);
-    report.setVisible(QStringLiteral("SONOTA5_KBN"), p.SONOTA5_KBN == 1);
-    report.setVisible(QStringLiteral("SONOTA5_KBN2"), p.SONOTA5_KBN2 == 1);
-    report.setVisible(QStringLiteral("SONOTA5_KBN3"), p.SONOTA5_KBN3 == 1);
-    report.setVisible(QStringLiteral("SONOTA5_KBN4"), p.SONOTA5_KBN4 == 1);
-    tick(report, QStringLiteral("CheckBox_SONOTA6"), isSet(p.SONOTA6_NAIYO));
-    setColumnText(report, QStringLiteral("SONOTA6_NAIYO"), p.SONOTA6_NAIYO);
-    setColumnText(report, QStringLiteral("TANTO_NM4"), p.TANTO_NM4);
-
-    // 服薬指導
-    tick(report, QStringLiteral("CheckBox_HUKUYAKU"), p.HUKUYAKU == 1);
-    tick(report, QStringLiteral("CheckBox_HUKUYAKU2"), p.HUKUYAKU2 == 1);
-    setColumnText(report, QStringLiteral("TANTO_NM5"), p.TANTO_NM5);
-
-    // Further items
-    report.setText(QStringLiteral("MONDAITEN"), p.MONDAITEN.trimmed());
-    report.setText(QStringLiteral("RIYOJYOKYO"), p.RIYOJYOKYO.trimmed());
-    const struct {
-        const char* column;
-        int value;
-    } yesNo[] = {{"TOKUTEI1", p.TOKUTEI1}, {"TOKUTEI2", p.TOKUTEI2}, {"DOUI", p.DOUI}};
-    for (const auto& item : yesNo) {
-        tick(report, QStringLiteral("CheckBox_%1_ARI").arg(QLatin1String(item.column)), item.value == 1);
-        tick(report, QStringLiteral("CheckBox_%1_NASI").arg(QLatin1String(item.column)), item.value == 0);
-    }
-    setColumnText(report, QStringLiteral("DR_NM2"), p.DR_NM2);
 }
 
 void hideStampGrid(Report& report) {

@@ -34,26 +34,4 @@ bool readReportTable(SqlConnection& connection, ReportDataset& rows, QString* er
     }
 }
 
-bool refillReportTable(SqlConnection& connection, const QList<QStringList>& rows) {
-    static const QString insertRow = QStringLiteral(
-        "insert into REP (LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, LINE7, LINE8, LINE9, LINE10, LINE11, "
-        "LINE12, LINE13, LINE14, LINE15) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    constexpr int columns = 15;
-    return connection.inTransaction([&] {
-        connection.changeUncommitted(QStringLiteral("delete from REP"));
-        QSqlQuery insert(connection.database());
-        if (!insert.prepare(insertRow))
-            throw DbError(connection.label(), insert.lastError().text(), insertRow);
-        for (const QStringList& row : rows) {
-            for (int i = 0; i < columns; ++i) {
-                const QString value = row.value(i);
-                insert.bindValue(i, value.isNull() ? QStringLiteral("") : value);
-            }
-            if (!insert.exec())
-                throw DbError(connection.label(), insert.lastError().text(), insertRow);
-        }
-        return true;
-    });
-}
-
 } // namespace tesmarin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RptAccess.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,12 +20,5 @@ std::unique_ptr<SqlConnection> openReportDatabase(const QString& file);
 // Reads "select * from REP" in the order the database returns the rows.
 // False with the reason when the query fails.
 bool readReportTable(SqlConnection& connection, ReportDataset& rows, QString* error);
-
-// Empties the report table and writes one row per list of texts (LINE1 ...
-// LINE15 in order; missing or null texts are stored as empty texts), all
-// in one unit with one prepared insert: committing row by row would flush
-// the file once per row. False when the database refused (nothing changed
-// then; the reason is in the connection's lastError() and its log).
-bool refillReportTable(SqlConnection& connection, const QList<QStringList>& rows);
 
 } // namespace tesmarin

@@ -1,6 +1,7 @@
 #include "receipts/ListPrintPreparation.h"
 
 #include "core/WorkControl.h"
+#include "db/RptAccess.h"
 #include "db/SqlConnection.h"
 #include "print/PlanSheets.h"
 #include "print/ReportDatabase.h"

@@ -455,8 +455,8 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
         result.copyError = copyReceiptFile(file, result.storedCopy);
     }
     const QDateTime now = Clock::now();
-    result.header.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
-    result.header.RTIME = now.toString(QStringLiteral("HHmmss"));
+    result.header.RDATE = stampDate(now);
+    result.header.RTIME = stampTime(now);
     // One statement, so that another workstation storing the same month at
     // once meets the row rather than a gap between a delete and an insert;
     // empty texts stored as the clinic's other writes store them ('').

@@ -133,6 +133,16 @@ int copaymentRateOfReceiptType(const QString& receiptType) {
     return 0;
 }
 
+IncludedCategory includedCategory(const QString& category) {
+    if (category == QLatin1String("13"))
+        return IncludedCategory::Management;
+    if (category.startsWith(QLatin1Char('3')))
+        return IncludedCategory::Injection;
+    if (category == QLatin1String("60"))
+        return IncludedCategory::Test;
+    return IncludedCategory::None;
+}
+
 QString receiptMonth(const QString& text) {
     const QString trimmed = text.trimmed();
     if (!isAllDigits(trimmed))
@@ -289,12 +299,19 @@ void ReceiptSummaryBuilder::procedure(const QStringList& fields, qint64 line) {
     } else {
         const QString lineCategory = category.isEmpty() ? r.category : category;
         const qint64 points = multiplyPoints(number(fields, 5), number(fields, 6));
-        if (lineCategory == QLatin1String("13"))
+        switch (includedCategory(lineCategory)) {
+        case IncludedCategory::Management:
             r.ten[2] = clampPoints(r.ten[2] + points);
-        else if (lineCategory.startsWith(QLatin1Char('3')))
+            break;
+        case IncludedCategory::Injection:
             r.ten[3] = clampPoints(r.ten[3] + points);
-        else if (lineCategory == QLatin1String("60"))
+            break;
+        case IncludedCategory::Test:
             r.ten[4] = clampPoints(r.ten[4] + points);
+            break;
+        case IncludedCategory::None:
+            break;
+        }
     }
     if (!category.isEmpty())
         r.category = category;

@@ -28,6 +28,20 @@ int copaymentRateOfReceiptType(const QString& receiptType);
 // is neither or not a real month.
 QString receiptMonth(const QString& text);
 
+// The receipt categories whose points the management fee includes: 13
+// (medical management), 3x (injections) and 60 (tests). Each has its own
+// total on the summary row (TEN3, TEN4, TEN5).
+enum class IncludedCategory {
+    None,
+    Management, // 13
+    Injection,  // 31, 32, 33 ...
+    Test,       // 60
+};
+IncludedCategory includedCategory(const QString& category);
+inline bool isIncludedCategory(const QString& category) {
+    return includedCategory(category) != IncludedCategory::None;
+}
+
 // A line of a receipt file that was not used, with its 1-based number.
 struct SkippedReceiptLine {
     qint64 line = 0;

@@ -35,15 +35,26 @@ int compareText(const QString& a, const QString& b) {
 
 } // namespace
 
-QString diseaseKindName(int kind) {
-    return diseaseName(kind);
-}
-
 qint64 copaymentChangeYen(int copaymentRate, qint64 differencePoints) {
     // FTN × D ÷ 10 yen = FTN × D tenths of a yen; nearest 100 tenths.
     const qint64 tenths = qint64(copaymentRate) * differencePoints;
     const qint64 magnitude = (std::llabs(tenths) + 50) / 100 * 10;
     return tenths < 0 ? -magnitude : magnitude;
+}
+
+QStringList replacementCells(const TKnjInf& r, const ReceiptReplacement& x, bool dataAddOn) {
+    return {
+        diseaseKindName(r.BKBN),
+        QString::number(r.TEN1),
+        dataAddOn ? QString::number(r.TEN2) : QStringLiteral("0"),
+        separated(r.TEN3),
+        separated(r.TEN4),
+        separated(r.TEN5),
+        separated(r.TEN6),
+        separated(x.replaced),
+        separated(x.differenceYen) + QStringLiteral("円"),
+        x.publicExpense ? QStringLiteral("-") : separated(x.copaymentChange) + QStringLiteral("円"),
+    };
 }
 
 ReceiptReplacement replacementOf(const TKnjInf& r, bool dataAddOn) {
@@ -201,22 +212,14 @@ void SimulationList::rebuild(const TKnjInfList& receipts, int filter, bool dataA
         const ReceiptReplacement& x = row.replacement;
         if (withTexts) {
             const bool showsRate = r.FTN > 0 && r.KOHI.isEmpty();
-            row.cells = {
-                r.PATIENT_NO,
-                r.PATIENT_NM,
-                r.KOHI,
-                showsRate ? QString::number(r.FTN).left(1) + QStringLiteral("割") : QString(),
-                diseaseKindName(r.BKBN),
-                QString::number(r.TEN1),
-                dataAddOn ? QString::number(r.TEN2) : QStringLiteral("0"),
-                separated(r.TEN3),
-                separated(r.TEN4),
-                separated(r.TEN5),
-                separated(r.TEN6),
-                separated(x.replaced),
-                separated(x.differenceYen) + QStringLiteral("円"),
-                x.publicExpense ? QStringLiteral("-") : separated(x.copaymentChange) + QStringLiteral("円"),
-            };
+            row.cells =
+                QStringList{
+                    r.PATIENT_NO,
+                    r.PATIENT_NM,
+                    r.KOHI,
+                    showsRate ? QString::number(r.FTN).left(1) + QStringLiteral("割") : QString(),
+                } +
+                replacementCells(r, x, dataAddOn);
         }
         if (r.BKBN >= 1 && r.BKBN <= 3)
             ++m_kinds[r.BKBN - 1];

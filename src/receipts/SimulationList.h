@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DiseaseKind.h"
 #include "db/ClinicRecords.h"
 #include "db/MasterRecords.h"
 
@@ -19,9 +20,6 @@ enum class SimulationSort {
     DifferenceDescending = 4,
 };
 
-// "糖尿病", "高血圧症", "脂質異常症" for disease kind 1, 2, 3; empty otherwise.
-QString diseaseKindName(int kind);
-
 // What the replacement makes of one target receipt.
 struct ReceiptReplacement {
     qint64 current = 0;         // P0: TEN6
@@ -32,6 +30,13 @@ struct ReceiptReplacement {
     bool publicExpense = false; // KOHI set: no co-payment change is shown
 };
 ReceiptReplacement replacementOf(const TKnjInf& receipt, bool dataAddOn);
+
+// A receipt's points and their replacement as the month's list and the
+// longitudinal view show them: the disease kind, the management fee, the
+// data add-on ("0" without it), medical management, injections, tests, the
+// current and the replaced total (separated), the difference in yen and the
+// co-payment change in yen ("-" with a public expense).
+QStringList replacementCells(const TKnjInf& receipt, const ReceiptReplacement& replacement, bool dataAddOn);
 
 // FTN × D ÷ 10 yen rounded to the nearest 10 yen, halves away from zero.
 qint64 copaymentChangeYen(int copaymentRate, qint64 differencePoints);

@@ -130,15 +130,10 @@ void TfrmGraph::DataSet(int filter) {
         if (auto* box = findChild<QLineEdit*>(QLatin1String(name)))
             box->setText(text);
     };
-    const TReceHeader& h = m_list.header();
-    set("edtGKNS", QString::number(h.GKNS) + QStringLiteral("件"));
-    set("edtSKNS", QString::number(h.S1KNS + h.S2KNS + h.S3KNS) + QStringLiteral("件"));
-    set("edtGTNS",
-        SetComma(h.GTNS) + QStringLiteral("点（") + SetComma(qint64(h.GTNS) * 10) + QStringLiteral("円）"));
-    set("edtSNaiyo", QStringLiteral("糖尿病（") + QString::number(h.S1KNS) +
-                         QStringLiteral("件）、高血圧症（") + QString::number(h.S2KNS) +
-                         QStringLiteral("件）、脂質異常症（") + QString::number(h.S3KNS) +
-                         QStringLiteral("件）"));
+    set("edtGKNS", m_list.totalReceiptsText());
+    set("edtSKNS", m_list.alreadyBilledText());
+    set("edtGTNS", m_list.totalPointsText());
+    set("edtSNaiyo", m_list.alreadyBilledDetailText());
     set("edtTKNS", m_list.targetCountText());
     set("edtSagaku", m_list.differenceText());
     set("edtSagaku2", m_list.positiveDifferenceText());

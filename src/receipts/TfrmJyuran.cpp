@@ -104,28 +104,16 @@ void TfrmJyuran::DataSet() {
         const ReceiptReplacement x = replacementOf(receipt, addOn);
         if (!x.publicExpense)
             copaymentSum += x.copaymentChange;
-        const QStringList cells = {QString(),
-                                   QString::number(r + 1),
-                                   IFGetHzk3(receipt.SRYNGT),
-                                   diseaseKindName(receipt.BKBN),
-                                   QString::number(receipt.TEN1),
-                                   addOn ? QString::number(receipt.TEN2) : QStringLiteral("0"),
-                                   SetComma(receipt.TEN3),
-                                   SetComma(receipt.TEN4),
-                                   SetComma(receipt.TEN5),
-                                   SetComma(receipt.TEN6),
-                                   SetComma(x.replaced),
-                                   SetComma(x.differenceYen) + QStringLiteral("円"),
-                                   x.publicExpense ? QStringLiteral("-")
-                                                   : SetComma(x.copaymentChange) + QStringLiteral("円"),
-                                   receipt.SRYNGT,
-                                   receipt.SNSKBN,
-                                   receipt.RECESBT,
-                                   QString::number(receipt.BKBN),
-                                   x.difference < 0 ? QStringLiteral("1") : QString(),
-                                   x.difference < 0 ? QStringLiteral("1") : QString(),
-                                   QStringLiteral("閲覧"),
-                                   QStringLiteral("計画")};
+        const QStringList cells = QStringList{QString(), QString::number(r + 1), IFGetHzk3(receipt.SRYNGT)} +
+                                  replacementCells(receipt, x, addOn) +
+                                  QStringList{receipt.SRYNGT,
+                                              receipt.SNSKBN,
+                                              receipt.RECESBT,
+                                              QString::number(receipt.BKBN),
+                                              x.difference < 0 ? QStringLiteral("1") : QString(),
+                                              x.difference < 0 ? QStringLiteral("1") : QString(),
+                                              QStringLiteral("閲覧"),
+                                              QStringLiteral("計画")};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c >= 4 && c <= 12)

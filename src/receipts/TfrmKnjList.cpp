@@ -11,7 +11,6 @@
 #include "plan/shared/PlanOpening.h"
 #include "platform/ScreenScale.h"
 #include "print/PreparedPages.h"
-#include "print/ReportDatabase.h"
 #include "print/TfrmPrint.h"
 #include "receipts/ListPrintPreparation.h"
 #include "receipts/ReceiptGridDelegates.h"

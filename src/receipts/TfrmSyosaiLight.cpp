@@ -1,14 +1,8 @@
 #include "receipts/TfrmSyosaiLight.h"
 
-#include "core/Clock.h"
-#include "core/DateHelpers.h"
 #include "core/Messenger.h"
-#include "core/TextHelpers.h"
-#include "db/MSTDataAccess.h"
-#include "db/MasterRecords.h"
-#include "receipts/ReceiptComments.h"
+#include "receipts/ReceiptDetail.h"
 #include "receipts/ReceiptGridDelegates.h"
-#include "receipts/ReceiptSummaryBuilder.h"
 #include "receipts/SimulationList.h"
 
 #include <QCheckBox>
@@ -24,15 +18,6 @@
 namespace tesmarin {
 
 namespace {
-
-QString field(const QStringList& fields, int index) {
-    return fields.value(index).trimmed();
-}
-
-QString eraDate(const QString& text) {
-    const QString ymd = text.size() == 7 ? IFGetHzk5(text) : text;
-    return formatEraShort(parseYmd(ymd));
-}
 
 QTableWidget* makeGrid(const char* name, int columns, const QStringList& captions) {
     auto* grid = new QTableWidget(0, columns);
@@ -149,158 +134,84 @@ bool TfrmSyosaiLight::DataSet(const QStringList& lines, int diseaseKind, int dpi
         m_diseases->setColumnWidth(diseaseColumns[i], scaledColumnWidth(diseaseWidths[i], dpi));
         m_procedures->setColumnWidth(procedureColumns[i], scaledColumnWidth(procedureWidths[i], dpi));
     }
-    auto setText = [this](const char* name, const QString& text) {
-        if (auto* edit = findChild<QLineEdit*>(QLatin1String(name)))
+    showDetail(ReceiptDetail::fromLines(m_master, lines, diseaseKind));
+    return true;
+}
+
+void TfrmSyosaiLight::showDetail(const ReceiptDetail& detail) {
+    auto setText = [this](const QString& name, const QString& text) {
+        if (auto* edit = findChild<QLineEdit*>(name))
             edit->setText(text);
     };
+    m_month->setText(detail.monthText);
+    m_age->setText(detail.ageText);
+    m_condition->setText(detail.condition);
+    setText(QStringLiteral("edtPatientNo"), detail.chartNo);
+    setText(QStringLiteral("edtName"), detail.name);
+    setText(QStringLiteral("edtReceType"), detail.receiptType);
+    setText(QStringLiteral("edtHoken"), detail.insurer);
+    setText(QStringLiteral("edtKigo"), detail.insurerSymbol);
+    setText(QStringLiteral("edtBango"), detail.insurerNumber);
+    for (int i = 0; i < 3; ++i) {
+        setText(QStringLiteral("edtTen%1").arg(i), detail.claimedPoints[i]);
+        setText(QStringLiteral("edtDays%1").arg(i), detail.treatmentDays[i]);
+    }
+    for (int n = 1; n <= 2; ++n) {
+        setText(QStringLiteral("edtKohi%1").arg(n), detail.publicExpensePayer[n - 1]);
+        setText(QStringLiteral("edtJyu%1").arg(n), detail.publicExpenseRecipient[n - 1]);
+    }
 
-    QString month;
-    QString category;
-    int publicExpenseLines = 0;
-    const QString today = formatYmd(Clock::today());
-    for (const QString& line : lines) {
-        QStringList fields;
-        GetCommaTxt(line, fields);
-        const QString kind = field(fields, 0);
-        if (kind == QLatin1String("RE")) {
-            month = receiptMonth(field(fields, 3));
-            m_month->setText(IFGetHzk3(month));
-            QString birthday = field(fields, 6);
-            if (birthday.size() == 7)
-                birthday = IFGetHzk5(birthday);
-            const QString lastDay = lastDayOfMonth(month);
-            m_age->setText(parseYmd(birthday).isValid() && !lastDay.isEmpty()
-                               ? QString::number(IFCalcAge3(birthday, lastDay)) + QStringLiteral("歳")
-                               : QString());
-            setText("edtPatientNo", field(fields, 13));
-            setText("edtName", field(fields, 4));
-            setText("edtReceType", field(fields, 2));
-            m_condition->setText(fields.size() > 37 && field(fields, 37) == QLatin1String("001")
-                                     ? QStringLiteral("妊婦")
-                                     : QString());
-        } else if (kind == QLatin1String("HO")) {
-            setText("edtHoken", field(fields, 1));
-            setText("edtKigo", field(fields, 2));
-            setText("edtBango", field(fields, 3));
-            setText("edtTen0", field(fields, 5));
-            setText("edtDays0", field(fields, 4));
-        } else if (kind == QLatin1String("KO")) {
-            ++publicExpenseLines;
-            if (publicExpenseLines <= 2) {
-                const QByteArray n = QByteArray::number(publicExpenseLines);
-                setText(("edtKohi" + n).constData(), field(fields, 1));
-                setText(("edtJyu" + n).constData(), field(fields, 2));
-                setText(("edtTen" + n).constData(), field(fields, 5));
-                setText(("edtDays" + n).constData(), field(fields, 4));
-            }
-        } else if (kind == QLatin1String("SY")) {
-            const QString code = field(fields, 1);
-            QString name;
-            TByomei disease;
-            const bool found = m_master.IFGetByomei(code, QStringLiteral("1"), disease);
-            if (code == QLatin1String("0000999")) {
-                name = field(fields, 5);
-            } else {
-                QString before;
-                QString after;
-                const QString modifiers = field(fields, 4);
-                for (qsizetype at = 0; at + 4 <= modifiers.size(); at += 4) {
-                    const QString modifier = modifiers.mid(at, 4);
-                    (modifier.startsWith(QLatin1Char('8')) ? after : before) +=
-                        m_master.IFGetByomeiName(modifier);
-                }
-                name = before + (found ? disease.BYOMEI : QString()) + after;
-                if (!field(fields, 7).isEmpty())
-                    name += QStringLiteral("（") + field(fields, 7) + QStringLiteral("）");
-            }
-            const int row = m_diseases->rowCount();
-            m_diseases->insertRow(row);
-            const bool ofKind = (diseaseKind == 1 && name.contains(QStringLiteral("糖尿病"))) ||
-                                (diseaseKind == 2 && name.contains(QStringLiteral("高血圧症"))) ||
-                                (diseaseKind == 3 && (name.contains(QStringLiteral("脂質異常症")) ||
-                                                      name.contains(QStringLiteral("高コレステロール血症")) ||
-                                                      name.contains(QStringLiteral("高脂血症"))));
-            const QString outcome = field(fields, 3);
-            const QString outcomeText = outcome == QLatin1String("2")   ? QStringLiteral("治癒")
-                                        : outcome == QLatin1String("3") ? QStringLiteral("死亡")
-                                        : outcome == QLatin1String("4") ? QStringLiteral("中止")
-                                                                        : QString();
-            const QStringList cells = {
-                QString(),
-                QString::number(row + 1),
-                name,
-                eraDate(field(fields, 2)),
-                outcomeText,
-                field(fields, 6) == QLatin1String("01") ? QStringLiteral("主") : QString(),
-                ofKind ? QStringLiteral("1") : QString(),
-                QString(),
-                QString(),
-                code,
-                field(fields, 4),
-                QString(),
-                name.contains(QStringLiteral("疑い")) || !found ? QString() : disease.TKSKBN};
-            for (int c = 0; c < cells.size(); ++c) {
-                auto* item = new QTableWidgetItem(cells.at(c));
-                if (c >= 3 && c <= 5)
-                    item->setTextAlignment(Qt::AlignCenter);
-                if (c == 2 && ofKind)
-                    item->setForeground(Qt::blue);
-                m_diseases->setItem(row, c, item);
-            }
-        } else if (kind == QLatin1String("CO") || kind == QLatin1String("SI") ||
-                   kind == QLatin1String("IY") || kind == QLatin1String("TO")) {
-            if (!field(fields, 1).isEmpty())
-                category = field(fields, 1);
-            QString name;
-            QString price;
-            QString srycd;
-            QString yakka;
-            if (kind == QLatin1String("CO")) {
-                if (fields.size() <= 4)
-                    continue;
-                name = GetCmt(m_master, field(fields, 3), field(fields, 4), month);
-                price = QStringLiteral("2");
-            } else {
-                TSryMst row;
-                const QString code = field(fields, 3);
-                const bool found = m_master.IFGetSryMst(code, lastDayOfMonth(month), row) ||
-                                   m_master.IFGetSryMst(code, lastDayOfMonth(today.left(6)), row);
-                if (found) {
-                    name = row.NAME;
-                    price = row.TNS;
-                    srycd = row.SRYCD;
-                    yakka = row.YAKAKJNCD;
-                }
-            }
-            const bool included = category == QLatin1String("13") || category.startsWith(QLatin1Char('3')) ||
-                                  category == QLatin1String("60");
-            const int row = m_procedures->rowCount();
-            m_procedures->insertRow(row);
-            const QStringList cells = {QString(),
-                                       QString::number(row + 1),
-                                       name,
-                                       kind == QLatin1String("CO") ? QString() : price,
-                                       QString(),
-                                       kind == QLatin1String("CO") ? QString() : field(fields, 6),
-                                       kind == QLatin1String("CO") ? QString() : field(fields, 5),
-                                       srycd,
-                                       yakka,
-                                       category,
-                                       price,
-                                       included ? QStringLiteral("1") : QString()};
-            for (int c = 0; c < cells.size(); ++c) {
-                auto* item = new QTableWidgetItem(cells.at(c));
-                if (c == 3)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                if (c == 5 || c == 6)
-                    item->setTextAlignment(Qt::AlignCenter);
-                if (c == 2 && included)
-                    item->setForeground(Qt::darkGreen);
-                m_procedures->setItem(row, c, item);
-            }
+    for (const ReceiptDetailDisease& disease : detail.diseases) {
+        const int row = m_diseases->rowCount();
+        m_diseases->insertRow(row);
+        const QStringList cells = {QString(),
+                                   QString::number(row + 1),
+                                   disease.name,
+                                   disease.startDate,
+                                   disease.outcome,
+                                   disease.main ? QStringLiteral("主") : QString(),
+                                   disease.ofKind ? QStringLiteral("1") : QString(),
+                                   QString(),
+                                   QString(),
+                                   disease.code,
+                                   disease.modifierCodes,
+                                   QString(),
+                                   disease.specialDiseaseClass};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells.at(c));
+            if (c >= 3 && c <= 5)
+                item->setTextAlignment(Qt::AlignCenter);
+            if (c == 2 && disease.ofKind)
+                item->setForeground(Qt::blue);
+            m_diseases->setItem(row, c, item);
         }
     }
-    return true;
+    for (const ReceiptDetailProcedure& procedure : detail.procedures) {
+        const int row = m_procedures->rowCount();
+        m_procedures->insertRow(row);
+        const QStringList cells = {QString(),
+                                   QString::number(row + 1),
+                                   procedure.name,
+                                   procedure.comment ? QString() : procedure.price,
+                                   QString(),
+                                   procedure.count,
+                                   procedure.points,
+                                   procedure.code,
+                                   procedure.drugPriceCode,
+                                   procedure.category,
+                                   procedure.price,
+                                   procedure.included ? QStringLiteral("1") : QString()};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells.at(c));
+            if (c == 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 5 || c == 6)
+                item->setTextAlignment(Qt::AlignCenter);
+            if (c == 2 && procedure.included)
+                item->setForeground(Qt::darkGreen);
+            m_procedures->setItem(row, c, item);
+        }
+    }
 }
 
 } // namespace tesmarin

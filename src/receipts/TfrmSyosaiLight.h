@@ -11,6 +11,7 @@ class QTableWidget;
 namespace tesmarin {
 
 class TMSTDataAccess;
+struct ReceiptDetail;
 
 // The receipt detail ("レセプト詳細"): one receipt as it stands in the stored
 // receipt file, with names from the master.
@@ -32,6 +33,7 @@ public:
 
 private:
     QLineEdit* box(const char* name);
+    void showDetail(const ReceiptDetail& detail);
 
     TMSTDataAccess& m_master;
     QLabel* m_month;

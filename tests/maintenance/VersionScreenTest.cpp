@@ -49,7 +49,7 @@ public:
 class VersionScreen : public ::testing::Test {
 protected:
     VersionScreen()
-        : m_previousExecutableFolder(ProgramFolder::executableFolder()),
+        : previousExecutableFolder(ProgramFolder::executableFolder()),
           dataModule(std::make_unique<TDataModule1>()), master(*dataModule), clinic(*dataModule) {
         QDir(programs.path()).mkpath(QStringLiteral("opt/tesmarin/bin"));
         bin = QDir(programs.filePath(QStringLiteral("opt/tesmarin/bin")));
@@ -62,7 +62,7 @@ protected:
         };
         services.quit = [this] { ++quits; };
     }
-    ~VersionScreen() override { ProgramFolder::setExecutableFolder(m_previousExecutableFolder); }
+    ~VersionScreen() override { ProgramFolder::setExecutableFolder(previousExecutableFolder); }
 
     void set(const settings::SettingKey& key, const QString& value) { settings::writeText(key, value); }
     void addInstallationRow(int masterMode) {
@@ -90,7 +90,7 @@ protected:
     test::InstalledFolder installed;
     test::TempFolder programs;
     QDir bin;
-    QString m_previousExecutableFolder;
+    QString previousExecutableFolder;
     std::unique_ptr<TDataModule1> dataModule;
     TMSTDataAccess master;
     TFBDataAccess clinic;

@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/RptAccess.h"
+#include "db/SqlConnection.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -79,6 +80,76 @@ TEST(ReportTable, MissingOrBrokenReportDatabaseGivesFalse) {
     }
     // The broken file is left as it was.
     EXPECT_EQ(test::readFileBytes(broken), QByteArray("not a database file\n").repeated(50));
+}
+
+// The one refill of both list prints (patients and simulation).
+TEST(ReportTable, RefillReplacesTheRowsInOneUnitOrChangesNothing) {
+    test::InstalledFolder folder;
+    TDataModule1 dataModule;
+    TRptAccess report(dataModule, reportPath());
+    SqlConnection& connection = dataModule.report();
+    const QString everyRow = QStringLiteral("select * from REP");
+
+    // Rows of an earlier list are replaced; rows keep their order, short
+    // rows and null texts become empty texts, a sixteenth text is dropped.
+    ASSERT_TRUE(report.InsRep(rowOf(QStringLiteral("old"), 15)));
+    QStringList full;
+    for (int i = 1; i <= 16; ++i)
+        full.append(QStringLiteral("c%1").arg(i));
+    const QList<QStringList> rows = {
+        {QStringLiteral("髙橋"), QString(), QStringLiteral("S33.06.15")}, full, {}};
+    ASSERT_TRUE(report.refillReportTable(rows)) << connection.lastError().toStdString();
+    QList<QStringList> stored = queryRows(connection, everyRow);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored.at(0), (QStringList{QStringLiteral("髙橋"), QString(), QStringLiteral("S33.06.15")} +
+                             QStringList(12, QString())));
+    EXPECT_EQ(stored.at(1), full.mid(0, 15));
+    EXPECT_EQ(stored.at(2), QStringList(15, QString()));
+    EXPECT_EQ(test::queryInt(connection, QStringLiteral("select count(*) from REP where LINE2 is null")), 0);
+    EXPECT_FALSE(connection.hasOpenTransaction());
+
+    // An empty list empties the table.
+    ASSERT_TRUE(report.refillReportTable({}));
+    EXPECT_TRUE(queryRows(connection, everyRow).isEmpty());
+
+    // A row the database refuses in the middle: false with the reason, the
+    // earlier rows as they were, no unit left open, and the next refill works.
+    ASSERT_TRUE(report.refillReportTable(rows));
+    ASSERT_TRUE(
+        connection.change(QStringLiteral("create trigger refuse_row before insert on REP when "
+                                         "NEW.LINE1 = 'refused' begin select raise(abort, 'refused'); end")));
+    const QList<QStringList> refused = {
+        {QStringLiteral("a")}, {QStringLiteral("refused")}, {QStringLiteral("c")}};
+    EXPECT_FALSE(report.refillReportTable(refused));
+    EXPECT_TRUE(connection.lastError().contains(QStringLiteral("refused")))
+        << connection.lastError().toStdString();
+    EXPECT_EQ(queryRows(connection, everyRow), stored);
+    EXPECT_FALSE(connection.hasOpenTransaction());
+    ASSERT_TRUE(report.refillReportTable({{QStringLiteral("b")}}));
+    EXPECT_EQ(queryRows(connection, everyRow),
+              (QList<QStringList>{QStringList{QStringLiteral("b")} + QStringList(14, QString())}));
+
+    // A refill the emptying fails for (the table is gone): false, nothing
+    // written.
+    ASSERT_TRUE(connection.change(QStringLiteral("alter table REP rename to REP_AWAY")));
+    EXPECT_FALSE(report.refillReportTable(rows));
+    EXPECT_FALSE(connection.hasOpenTransaction());
+    EXPECT_EQ(test::queryInt(connection, QStringLiteral("select count(*) from REP_AWAY")), 1);
+}
+
+TEST(ReportTable, RefillOfAMissingOrBrokenReportDatabaseGivesFalse) {
+    test::InstalledFolder folder;
+    const QString broken = folder.filePath(QStringLiteral("broken.rep"));
+    test::writeFileBytes(broken, QByteArray("not a database file\n").repeated(50));
+    for (const QString& path : {folder.filePath(QStringLiteral("missing.rep")), broken}) {
+        SCOPED_TRACE(path.toStdString());
+        TDataModule1 dataModule;
+        TRptAccess report(dataModule, path);
+        EXPECT_FALSE(report.refillReportTable({{QStringLiteral("x")}}));
+        EXPECT_FALSE(report.connection().hasOpenTransaction());
+    }
+    EXPECT_EQ(test::readFileBytes(broken), QByteArray("not a database file\n").repeated(50));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("missing.rep"))));
 }
 
 TEST(ReportRecord, FieldsByNumber) {

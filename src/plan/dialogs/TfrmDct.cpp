@@ -114,8 +114,8 @@ void TfrmDct::Button1Click() {
     TDoctor doctor;
     doctor.DR_NM = name;
     doctor.KBN = 1;
-    doctor.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
-    doctor.RTIME = now.toString(QStringLiteral("HHmmss"));
+    doctor.RDATE = stampDate(now);
+    doctor.RTIME = stampTime(now);
     // The code is taken inside the unit that adds the doctor.
     const BoundedWriteEnd added = addNumberedDoctor(m_access, doctor, false);
     if (added.committed())

@@ -92,8 +92,8 @@ QString nameFromFieldOrList(const QString& field, const QString& listText) {
 
 Result savePlan2022(TFBDataAccess& access, TTESMARIN& record) {
     const QDateTime now = Clock::now();
-    record.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
-    record.RTIME = now.toString(QStringLiteral("HHmmss"));
+    record.RDATE = stampDate(now);
+    record.RTIME = stampTime(now);
     // The serial (CNT) is taken inside the unit that stores the plan.
     const BoundedWriteEnd saved = saveNumberedPlan(access, record, QString(), std::nullopt);
     if (!saved.committed())

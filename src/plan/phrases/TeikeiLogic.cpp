@@ -119,14 +119,6 @@ QList<TeikeiRows> sortTeikei2024(const TTeikei2024List& phrases) {
     return lists;
 }
 
-QString stampDate(const QDateTime& now) {
-    return now.toString(QStringLiteral("yyyyMMdd"));
-}
-
-QString stampTime(const QDateTime& now) {
-    return now.toString(QStringLiteral("HHmmss"));
-}
-
 namespace {
 // A new phrase of the user without its number.
 TTeikei2024 teikei2024Row(int kind, int subject, const QString& text, const QDateTime& now) {

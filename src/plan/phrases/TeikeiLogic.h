@@ -134,8 +134,4 @@ std::unique_ptr<TeikeiPhraseStore> makeTeikei2022Store(TFBDataAccess& access);
 // key {TK_KBN, TK_KBN2, TK_CD}.
 std::unique_ptr<TeikeiPhraseStore> makeTeikei2024Store(TFBDataAccess& access);
 
-// "yyyymmdd" and "hhnnss" stamps.
-QString stampDate(const QDateTime& now);
-QString stampTime(const QDateTime& now);
-
 } // namespace tesmarin

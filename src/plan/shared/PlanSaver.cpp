@@ -12,8 +12,8 @@ namespace tesmarin {
 
 Result PlanSaver::Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked) {
     const QDateTime now = Clock::now();
-    record.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
-    record.RTIME = now.toString(QStringLiteral("HHmmss"));
+    record.RDATE = stampDate(now);
+    record.RTIME = stampTime(now);
     record.COUNT = count;
 
     // The serial (CNT) is taken inside the unit that stores the plan, so two
@@ -77,8 +77,8 @@ Result PlanSaver::SaveDctr(const QString& name, int kind) {
     TDoctor doctor;
     doctor.DR_NM = trimmed;
     doctor.KBN = kind;
-    doctor.RDATE = now.toString(QStringLiteral("yyyyMMdd"));
-    doctor.RTIME = now.toString(QStringLiteral("HHmmss"));
+    doctor.RDATE = stampDate(now);
+    doctor.RTIME = stampTime(now);
     // Another workstation may add the same name at the same moment: the name
     // is looked for again inside the unit that adds it.
     const BoundedWriteEnd added = addNumberedDoctor(m_access, doctor, true);
