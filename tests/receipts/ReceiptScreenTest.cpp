@@ -570,4 +570,3 @@ TEST_F(ReceiptScreens, GraphLabelsAndValuesAreWholeAtManyBands) {
         EXPECT_TRUE(printed.split(QRegularExpression(s("\\s+"))).contains(s(label))) << label << "\n"
                                                                                      << printed.toStdString();
 }
-}
