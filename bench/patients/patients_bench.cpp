@@ -182,6 +182,13 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
     state.counters["import_ms"] =
         benchmark::Counter(importSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_bare"] = importSeconds / bareSeconds;
+    const double runs = static_cast<double>(state.iterations());
+    std::printf("patient import of %d receipts (KnjDataSave): %.1f ms\n", importedReceipts,
+                importSeconds * 1000 / runs);
+    std::printf("  reference (bare prepared inserts of the same patients): %.1f ms\n",
+                bareSeconds * 1000 / runs);
+    std::printf("  ratio import/bare inserts: %.2f (limit 1.5)\n", importSeconds / bareSeconds);
+    std::fflush(stdout);
 }
 BENCHMARK(BM_ImportTenThousandReceipts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -6,8 +6,16 @@
 // stored copy)
 // against inserting the same 10,000 PATIENT and 10,000 KNJINF rows with one
 // prepared statement each in one transaction.
+//
+// With TESMARIN_BENCH_KEEP_ROWS=FILE in the environment it imports, with the
+// clock fixed, the generated file, a small file of receipts that are
+// skipped, refused or repeated, and the generated file again, and writes
+// the counts of every import and every stored PATIENT, KNJINF and
+// RECEHEADER row into FILE (no timing), so that the rows two builds store
+// can be compared.
 
 #include "BenchProgramFolder.h"
+#include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFileReader.h"
 #include "db/DataModule.h"
@@ -23,11 +31,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace tesmarin {
@@ -144,7 +156,87 @@ void clearRows(TFBDataAccess& clinic) {
     clinic.IFDelReceHeader2();
 }
 
+// A small file with what the generated one lacks: a receipt without a
+// chart number (skipped), a name too long for its column (refused), a
+// patient with two receipts, a line longer than the cap.
+QString writeVariedFile(const QString& path) {
+    QString text = QStringLiteral("IR,1,13,1,1234567,,ベンチ医院,202407,00,03-0000-0000\r\n");
+    const QString name[] = {QStringLiteral("佐藤　花子"), QStringLiteral("鈴木　一郎"),
+                            QString(300, QChar(0x540D)), QStringLiteral("田中　次郎"),
+                            QStringLiteral("佐藤　花子")};
+    const QString chart[] = {QStringLiteral("00000007"), QString(), QStringLiteral("00000123"),
+                             QStringLiteral("77770001"), QStringLiteral("00000007")};
+    for (int i = 0; i < 5; ++i) {
+        text += QStringLiteral("RE,%1,1112,202406,%2,%3,3350415,,,,,,,%4,,,,,,,,,,,,,,,,,,,,,,,"
+                               "サトウ,\r\n")
+                    .arg(i)
+                    .arg(name[i])
+                    .arg(1 + i % 2)
+                    .arg(chart[i]);
+        text += QStringLiteral("HO,06130012,１２,３４５,2,%1,,,,,,,,,\r\n").arg(500 + i);
+        text += QStringLiteral("SY,%1,20180401,1,,,01,\r\n").arg(QLatin1String(diseases[i % 3]));
+        text += QStringLiteral("SI,12,1,112007410,,75,1,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,\r\n");
+        if (i == 3)
+            text += QStringLiteral("CO,") + QString(70000, QLatin1Char('x')) + QStringLiteral("\r\n");
+    }
+    text += QStringLiteral("GO,5,1234,99\r\n");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the receipt file");
+    QStringEncoder encoder("CP932");
+    file.write(encoder.encode(text));
+    return path;
+}
+
+// Imports the files with the clock fixed and writes the counts and every
+// stored row.
+void keepRows(const QString& output) {
+    BenchFolder& bench = folder();
+    TFBDataAccess& clinic = *bench.access->clinic();
+    FixedClock clock(QDateTime(QDate(2024, 7, 10), QTime(9, 30, 15)));
+    clearRows(clinic);
+    QFile file(output);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(output));
+    QTextStream out(&file);
+    const QString generated = writeReceiptFile(bench.filePath(QStringLiteral("bench.UKE")));
+    const QString varied = writeVariedFile(bench.filePath(QStringLiteral("varied.UKE")));
+    for (const QString& path : {generated, varied, generated}) {
+        ReceiptImporter importer(clinic, *bench.access->master());
+        importer.setBatchSize(700);
+        const ReceiptImportResult r = importer.ReceDataSave(path);
+        out << QFileInfo(path).fileName() << " receipts " << r.receipts << " targets " << r.targets
+            << " patients " << r.patients << " refused " << r.refused << " skipped " << r.skippedCount
+            << " complete " << r.complete() << " header " << r.headerWritten << " committed "
+            << r.committedReceipts << "/" << r.committedLine << "\n"
+            << receiptImportMessage(r).replace(bench.filePath(QString()), QString()) << "\n";
+    }
+    for (const char* table : {"PATIENT", "KNJINF", "RECEHEADER"}) {
+        const QString order = QLatin1String(table) == QLatin1String("PATIENT")
+                                  ? QStringLiteral("\"PATIENT_NO\"")
+                              : QLatin1String(table) == QLatin1String("KNJINF")
+                                  ? QStringLiteral("\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\"")
+                                  : QStringLiteral("\"SRYNGT\", \"SNSKBN\"");
+        QSqlQuery query = clinic.connection().select(
+            QStringLiteral("select * from \"%1\" order by %2").arg(QLatin1String(table), order));
+        out << table << "\n";
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values.append(query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+            out << values.join(u'|') << "\n";
+        }
+    }
+}
+
 void BM_ImportTenThousandReceipts(benchmark::State& state) {
+    if (const QString kept = qEnvironmentVariable("TESMARIN_BENCH_KEEP_ROWS"); !kept.isEmpty()) {
+        keepRows(kept);
+        for (auto _ : state)
+            state.SetIterationTime(1);
+        std::printf("rows written to %s\n", qPrintable(kept));
+        return;
+    }
     BenchFolder& bench = folder();
     TFBDataAccess& clinic = *bench.access->clinic();
     const QString file = writeReceiptFile(bench.filePath(QStringLiteral("bench.UKE")));

@@ -182,8 +182,9 @@ struct BoundedWaitStatement::Handles {
     std::vector<bool> nullable; // per parameter, as described when prepared
 };
 
-BoundedWaitStatement::BoundedWaitStatement(BoundedWaitTransaction& transaction, const QString& sql)
-    : m_transaction(transaction), m_handles(std::make_unique<Handles>()) {
+BoundedWaitStatement::BoundedWaitStatement(BoundedWaitTransaction& transaction, const QString& sql,
+                                           NullText nullText)
+    : m_transaction(transaction), m_handles(std::make_unique<Handles>()), m_nullText(nullText) {
     BoundedWaitTransaction::State& state = *transaction.m_state;
     ISC_STATUS_ARRAY status{};
     const QByteArray text = positionalStatement(sql, m_parameterNames).toUtf8();
@@ -238,7 +239,8 @@ bool BoundedWaitStatement::bindNamed(const SqlParams& params, QVariantList& valu
         if (!nullText)
             values.append(value);
         else if (const auto position = static_cast<size_t>(values.size());
-                 position >= m_handles->nullable.size() || m_handles->nullable[position])
+                 m_nullText == NullText::NullWhereAllowed &&
+                 (position >= m_handles->nullable.size() || m_handles->nullable[position]))
             values.append(QVariant());
         else
             values.append(QString(QLatin1String("")));

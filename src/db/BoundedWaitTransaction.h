@@ -68,6 +68,16 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// How a statement with named parameters binds a null text (a QString that
+// is null rather than empty): the records of the clinic keep both.
+enum class NullText {
+    // NULL where the column takes one, an empty text where it does not.
+    NullWhereAllowed,
+    // An empty text always, as the clinic's other writes store a record's
+    // texts (clinicrows::nonNullTexts).
+    Empty,
+};
+
 // A statement prepared in a BoundedWaitTransaction and run any number of
 // times in it. Parameters are positional ('?', run with a list of values)
 // or named (':name', run with SqlParams like the connection's statements);
@@ -79,8 +89,10 @@ private:
 // it) with readInteger().
 class BoundedWaitStatement {
 public:
-    // Raises DbError when the statement cannot be prepared.
-    BoundedWaitStatement(BoundedWaitTransaction& transaction, const QString& sql);
+    // Raises DbError when the statement cannot be prepared. nullText says
+    // how exec(const SqlParams&) binds a null text.
+    BoundedWaitStatement(BoundedWaitTransaction& transaction, const QString& sql,
+                         NullText nullText = NullText::NullWhereAllowed);
     ~BoundedWaitStatement();
     BoundedWaitStatement(const BoundedWaitStatement&) = delete;
     BoundedWaitStatement& operator=(const BoundedWaitStatement&) = delete;
@@ -88,9 +100,8 @@ public:
     // Runs the statement; false when it failed (failure() and error() say
     // why). A failed statement leaves nothing of itself behind.
     bool exec(const QVariantList& values);
-    // Runs a statement with named parameters. A null text binds as the
-    // connection's statements bind it: NULL where the column takes one, an
-    // empty text where it does not.
+    // Runs a statement with named parameters; a null text binds as the
+    // statement's NullText says.
     bool exec(const SqlParams& params);
 
     // Runs a select whose first row's first column is an integer (a
@@ -116,6 +127,7 @@ private:
     BoundedWaitTransaction& m_transaction;
     std::unique_ptr<Handles> m_handles;
     QStringList m_parameterNames; // of a statement with named parameters, in order
+    NullText m_nullText;
     void readRowCounts() const;
 
     // Where each named parameter was found in the last SqlParams (callers

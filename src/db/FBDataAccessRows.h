@@ -5,6 +5,7 @@
 // same table definitions, each on its own connection).
 
 #include "db/ClinicRecords.h"
+#include "db/ColumnTable.h"
 #include "db/RowReader.h"
 #include "db/SqlConnection.h"
 
@@ -65,13 +66,18 @@ private:
 QString tesmarinInsertStatement();
 SqlParams tesmarinInsertParams(const TTESMARIN& record);
 
-// The insert of IFInsReceHeader (the seventeen columns, Act1..Act17) and
-// its parameters; the receipt import runs it as an "update or insert".
+// The seventeen columns of RECEHEADER (key: month and payer kind), the
+// insert of IFInsReceHeader built from them (Act1..Act17) and its
+// parameters; the receipt import runs the table's "update or insert".
+const ColumnTable& receHeaderColumns();
 QString receHeaderInsertStatement();
 SqlParams receHeaderInsertParams(const TReceHeader& record);
 
-// The insert of IFInsKnjInf (the twenty-two columns, Act1..Act22) and its
-// parameters; the receipt import runs it as a prepared statement.
+// The twenty-two columns of KNJINF (key: month, payer kind, receipt kind,
+// chart number), the insert of IFInsKnjInf built from them (Act1..Act22)
+// and its parameters; the receipt import runs the table's "update or
+// insert".
+const ColumnTable& knjInfColumns();
 QString knjInfInsertStatement();
 SqlParams knjInfInsertParams(const TKnjInf& record);
 

@@ -129,13 +129,20 @@ bool TFBDataAccess::IFMakeRHList(const QString& pstSryNgt, TReceHeaderList& plsL
 
 namespace clinicrows {
 
+const ColumnTable& receHeaderColumns() {
+    static const ColumnTable table{
+        QStringLiteral("RECEHEADER"),
+        {QStringLiteral("SRYNGT"), QStringLiteral("SNSKBN"), QStringLiteral("GKNS"), QStringLiteral("GTNS"),
+         QStringLiteral("S1KNS"), QStringLiteral("S2KNS"), QStringLiteral("S3KNS"), QStringLiteral("T1KNS"),
+         QStringLiteral("T2KNS"), QStringLiteral("T3KNS"), QStringLiteral("SAGAKU1"),
+         QStringLiteral("SAGAKU2"), QStringLiteral("FNAME_1"), QStringLiteral("FNAME_2"),
+         QStringLiteral("FNAME_3"), QStringLiteral("RDATE"), QStringLiteral("RTIME")},
+        {QStringLiteral("SRYNGT"), QStringLiteral("SNSKBN")}};
+    return table;
+}
+
 QString receHeaderInsertStatement() {
-    return QStringLiteral(
-        "insert into \"RECEHEADER\" (\"SRYNGT\", \"SNSKBN\", \"GKNS\", \"GTNS\", \"S1KNS\", "
-        "\"S2KNS\", \"S3KNS\", \"T1KNS\", \"T2KNS\", \"T3KNS\", \"SAGAKU1\", \"SAGAKU2\", "
-        "\"FNAME_1\", \"FNAME_2\", \"FNAME_3\", \"RDATE\", \"RTIME\") values (:Act1, :Act2, "
-        ":Act3, :Act4, :Act5, :Act6, :Act7, :Act8, :Act9, :Act10, :Act11, :Act12, :Act13, "
-        ":Act14, :Act15, :Act16, :Act17)");
+    return receHeaderColumns().insertStatement();
 }
 
 SqlParams receHeaderInsertParams(const TReceHeader& r) {
@@ -203,14 +210,24 @@ bool TFBDataAccess::IFMakeKJListOfMonths(const QString& pstFirst, const QString&
 
 namespace clinicrows {
 
+const ColumnTable& knjInfColumns() {
+    static const ColumnTable table{
+        QStringLiteral("KNJINF"),
+        {QStringLiteral("SRYNGT"),     QStringLiteral("SNSKBN"),     QStringLiteral("RECESBT"),
+         QStringLiteral("PATIENT_NO"), QStringLiteral("PATIENT_NM"), QStringLiteral("SEX"),
+         QStringLiteral("BIRTHDAY"),   QStringLiteral("BKBN"),       QStringLiteral("KOHI"),
+         QStringLiteral("FTN"),        QStringLiteral("TEN1"),       QStringLiteral("TEN2"),
+         QStringLiteral("TEN3"),       QStringLiteral("TEN4"),       QStringLiteral("TEN5"),
+         QStringLiteral("TEN6"),       QStringLiteral("TEN7"),       QStringLiteral("TEN8"),
+         QStringLiteral("TEN9"),       QStringLiteral("TEN10"),      QStringLiteral("RDATE"),
+         QStringLiteral("RTIME")},
+        {QStringLiteral("SRYNGT"), QStringLiteral("SNSKBN"), QStringLiteral("RECESBT"),
+         QStringLiteral("PATIENT_NO")}};
+    return table;
+}
+
 QString knjInfInsertStatement() {
-    return QStringLiteral(
-        "insert into \"KNJINF\" (\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", "
-        "\"PATIENT_NM\", \"SEX\", \"BIRTHDAY\", \"BKBN\", \"KOHI\", \"FTN\", \"TEN1\", \"TEN2\", "
-        "\"TEN3\", \"TEN4\", \"TEN5\", \"TEN6\", \"TEN7\", \"TEN8\", \"TEN9\", \"TEN10\", "
-        "\"RDATE\", \"RTIME\") values (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
-        ":Act8, :Act9, :Act10, :Act11, :Act12, :Act13, :Act14, :Act15, :Act16, :Act17, "
-        ":Act18, :Act19, :Act20, :Act21, :Act22)");
+    return knjInfColumns().insertStatement();
 }
 
 SqlParams knjInfInsertParams(const TKnjInf& r) {

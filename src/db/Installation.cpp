@@ -45,7 +45,7 @@ bool ensureFirebirdDatabase(InstallationReport& report, const QString& server, c
         // Through a server the file may live on another computer: a database
         // that opens already exists and is kept.
         SqlConnection probe(QStringLiteral("QIBASE"), path);
-        probe.setErrorLogPath(QStringLiteral(""));
+        probe.setErrorLog(ErrorLog::off());
         if (probe.open(location.connectionString(), credentials.user, credentials.password,
                        firebirdConnectOptions(QString()))) {
             report.kept.append(location.connectionString());
@@ -60,7 +60,7 @@ bool ensureFirebirdDatabase(InstallationReport& report, const QString& server, c
         return false;
     }
     SqlConnection connection(QStringLiteral("QIBASE"), path);
-    connection.setErrorLogPath(QStringLiteral(""));
+    connection.setErrorLog(ErrorLog::off());
     if (!connection.open(location.connectionString(), credentials.user, credentials.password,
                          firebirdConnectOptions(QString()))) {
         report.error = QStringLiteral("作成したデータベースを開けません: %1\n理由: %2")
@@ -96,7 +96,7 @@ bool ensureReportDatabase(InstallationReport& report, const QString& path) {
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     SqlConnection connection(QStringLiteral("QSQLITE"), path);
-    connection.setErrorLogPath(QStringLiteral(""));
+    connection.setErrorLog(ErrorLog::off());
     QStringList columns;
     for (int i = 1; i <= 15; ++i)
         columns.append(QStringLiteral("LINE%1 TEXT").arg(i));

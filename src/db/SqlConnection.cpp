@@ -345,12 +345,20 @@ void Transaction::commit() {
 }
 
 void SqlConnection::logFailure(const QString& sql, const QString& reason) {
-    QString path = m_errorLogPath;
-    if (path.isNull()) {
+    QString path;
+    switch (m_errorLog.kind) {
+    case ErrorLog::Kind::Off:
+        return;
+    case ErrorLog::Kind::File:
+        path = m_errorLog.path;
+        break;
+    case ErrorLog::Kind::ProgramFolder: {
         const QString folder = ProgramFolder::logFolder();
         if (!QFileInfo(folder).isDir())
             return;
         path = QDir(folder).filePath(QStringLiteral("SYSTEM.log"));
+        break;
+    }
     }
     if (path.isEmpty())
         return;

@@ -13,6 +13,20 @@ namespace tesmarin {
 // Named parameters of a statement: {"sData1", value}, {"Act1", value}, ...
 using SqlParams = QList<QPair<QString, QVariant>>;
 
+// Where a connection logs the changes that fail: the log of the program
+// folder (Log/SYSTEM.log, when the folder has one), a file of the caller's,
+// or nowhere (connections whose failures are expected or reported by their
+// caller).
+struct ErrorLog {
+    enum class Kind { ProgramFolder, File, Off };
+    Kind kind = Kind::ProgramFolder;
+    QString path; // the file, for Kind::File
+
+    static ErrorLog programFolder() { return {}; }
+    static ErrorLog file(QString path) { return {Kind::File, std::move(path)}; }
+    static ErrorLog off() { return {Kind::Off, QString()}; }
+};
+
 // One database connection with the statement conventions of the stores:
 // - queries (select) raise DbError when they fail, including when the
 //   connection never opened;
@@ -92,9 +106,9 @@ public:
     static void setOpenedObserver(std::function<void()> observer);
 
     // Where failed changes are logged (Log/SYSTEM.log of the program folder
-    // by default); empty switches logging off.
-    void setErrorLogPath(const QString& path) { m_errorLogPath = path; }
-    QString errorLogPath() const { return m_errorLogPath; }
+    // by default).
+    void setErrorLog(ErrorLog log) { m_errorLog = std::move(log); }
+    const ErrorLog& errorLog() const { return m_errorLog; }
 
 private:
     friend class Transaction;
@@ -114,7 +128,7 @@ private:
     QString m_databaseName;
     QString m_openError;
     QString m_lastError;
-    QString m_errorLogPath;
+    ErrorLog m_errorLog;
     // A statement failed: before the next one (outside a unit) the
     // connection is checked and opened again when it no longer answers.
     bool m_checkBeforeNextUse = false;
@@ -129,16 +143,16 @@ private:
 class UnloggedFailures {
 public:
     explicit UnloggedFailures(SqlConnection& connection)
-        : m_connection(connection), m_path(connection.errorLogPath()) {
-        m_connection.setErrorLogPath(QString(QLatin1String("")));
+        : m_connection(connection), m_log(connection.errorLog()) {
+        m_connection.setErrorLog(ErrorLog::off());
     }
-    ~UnloggedFailures() { m_connection.setErrorLogPath(m_path); }
+    ~UnloggedFailures() { m_connection.setErrorLog(m_log); }
     UnloggedFailures(const UnloggedFailures&) = delete;
     UnloggedFailures& operator=(const UnloggedFailures&) = delete;
 
 private:
     SqlConnection& m_connection;
-    QString m_path;
+    ErrorLog m_log;
 };
 
 // One unit of changes on a connection (RAII): it rolls back unless

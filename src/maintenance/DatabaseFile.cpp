@@ -182,7 +182,7 @@ void setDatabaseCopyWaitSeconds(int seconds) {
 int databaseBackupState(const QString& connectionString) {
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
     SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("診療データベース"));
-    connection.setErrorLogPath(QString(QLatin1String("")));
+    connection.setErrorLog(ErrorLog::off());
     if (!connection.open(connectionString, credentials.user, credentials.password,
                          firebirdConnectOptions(credentials.role)))
         return -1;
@@ -232,7 +232,7 @@ QString checkDatabaseFile(const QString& path) {
         return QStringLiteral("ファイルがありません: ") + path;
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
     SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("バックアップデータ"));
-    connection.setErrorLogPath(QString(QLatin1String("")));
+    connection.setErrorLog(ErrorLog::off());
     if (!connection.open(path, credentials.user, credentials.password,
                          firebirdConnectOptions(credentials.role)))
         return connection.openError();

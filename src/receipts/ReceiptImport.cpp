@@ -32,15 +32,6 @@ namespace tesmarin {
 
 namespace {
 
-// The insert made an "update or insert" that matches the key columns: the
-// replacement of a row is one atomic statement, and a row that another
-// workstation stored a moment ago is replaced rather than refused.
-QString replaceStatement(const QString& insert, const QString& keyColumns) {
-    QString statement = insert;
-    statement.replace(QStringLiteral("insert into"), QStringLiteral("update or insert into"));
-    return statement + QStringLiteral(" matching (") + keyColumns + QStringLiteral(")");
-}
-
 // A row of the file to store, with the line of the RE record of its receipt.
 struct PendingRow {
     std::variant<TPatient, TKnjInf> values;
@@ -89,9 +80,10 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
         written.targets = 0;
         written.refusals.clear();
         BoundedWaitStatement patientRows(unit, receiptPatientReplaceStatement());
-        BoundedWaitStatement targetRows(
-            unit, replaceStatement(clinicrows::knjInfInsertStatement(),
-                                   QStringLiteral("\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\"")));
+        // Each row one "update or insert" of its key: replacing a row is one
+        // atomic statement, and a row that another workstation stored a
+        // moment ago is replaced rather than refused.
+        BoundedWaitStatement targetRows(unit, clinicrows::knjInfColumns().replaceStatement());
         if (clearedHeader != nullptr) {
             BoundedWaitStatement deleteHeader(unit,
                                               QStringLiteral("delete from \"RECEHEADER\" where "
@@ -276,6 +268,8 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     }
     result.opened = true;
     result.utf8 = reader.isUtf8();
+    // The lines are read and split while the rows before them are written.
+    reader.readAhead();
     // A failure of the master database while the rows are read stops the
     // import as a failure of the clinic database does: what was committed
     // stays, and the result says how far it got.
@@ -461,9 +455,9 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     // once meets the row rather than a gap between a delete and an insert;
     // empty texts stored as the clinic's other writes store them ('').
     const BoundedWriteEnd header = writeWithRetries(connection, m_retries, [&](BoundedWaitTransaction& unit) {
-        BoundedWaitStatement statement(unit, replaceStatement(clinicrows::receHeaderInsertStatement(),
-                                                              QStringLiteral("\"SRYNGT\", \"SNSKBN\"")));
-        return statement.exec(clinicrows::nonNullTexts(clinicrows::receHeaderInsertParams(result.header)))
+        BoundedWaitStatement statement(unit, clinicrows::receHeaderColumns().replaceStatement(),
+                                       NullText::Empty);
+        return statement.exec(clinicrows::receHeaderInsertParams(result.header))
                    ? BoundedWriteEnd{}
                    : BoundedWriteEnd::after(statement);
     });

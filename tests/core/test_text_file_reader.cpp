@@ -222,3 +222,79 @@ TEST(TextFileReader, FilesThatCannotBeReadAreNamedWithTheirCause) {
                   QStringLiteral("ファイルを開けません: ") + c.path + QStringLiteral("\n理由: ") + c.cause);
     }
 }
+
+namespace {
+
+// Every line as nextFields() gives it: status, line number, position and
+// fields; the error after the last.
+QStringList fieldsTrace(TextFileReader& reader, int stopAfter = -1) {
+    QStringList trace;
+    QStringList fields;
+    for (int n = 0; stopAfter < 0 || n < stopAfter; ++n) {
+        const Status status = reader.nextFields(fields);
+        trace << QStringLiteral("%1 %2 %3 %4")
+                     .arg(int(status))
+                     .arg(reader.lineNumber())
+                     .arg(reader.position())
+                     .arg(fields.join(u'|'));
+        if (status == Status::End || status == Status::Error) {
+            trace << reader.error();
+            break;
+        }
+    }
+    return trace;
+}
+
+} // namespace
+
+TEST(TextFileReader, LinesReadAheadComeAsWithoutInOrderWithTheirNumbers) {
+    test::TempFolder folder;
+    const QString path = folder.filePath(QStringLiteral("ahead.txt"));
+    // Many blocks of lines, long lines over the cap, commas, CRs inside a
+    // record and the end-of-file byte.
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i) {
+        bytes += "RE," + QByteArray::number(i) + ",\x8E\x52\x93\x63,\r,x\r\n";
+        if (i % 700 == 3)
+            bytes += QByteArray(3000, 'L') + "\r\n";
+        if (i % 1100 == 5)
+            bytes += "\r\n";
+    }
+    bytes += "GO,end\r\n\x1A";
+    test::writeFileBytes(path, bytes);
+
+    TextFileReader plain(path, TextFileReader::Encoding::Detect, 2000);
+    ASSERT_TRUE(plain.open());
+    const QStringList expected = fieldsTrace(plain);
+    ASSERT_GT(expected.size(), 5000);
+
+    // From the first line, and after a first look and a rewind.
+    TextFileReader ahead(path, TextFileReader::Encoding::Detect, 2000);
+    ASSERT_TRUE(ahead.open());
+    QStringList fields;
+    ASSERT_EQ(ahead.nextFields(fields), Status::Line);
+    ASSERT_TRUE(ahead.rewind());
+    ahead.readAhead();
+    EXPECT_EQ(ahead.size(), plain.size());
+    EXPECT_EQ(fieldsTrace(ahead), expected);
+    // The end repeats; next() is not taken from under the reading thread.
+    EXPECT_EQ(ahead.nextFields(fields), Status::End);
+    QString line;
+    EXPECT_EQ(ahead.next(line), Status::Error);
+    // After a rewind the reader reads on its own again, and again ahead.
+    ASSERT_TRUE(ahead.rewind());
+    EXPECT_EQ(ahead.next(line), Status::Line);
+    EXPECT_EQ(line, QStringLiteral("RE,0,山田,,x"));
+    ASSERT_TRUE(ahead.rewind());
+    ahead.readAhead();
+    EXPECT_EQ(fieldsTrace(ahead), expected);
+
+    // A reader given up midway (a load that stops at a broken row) ends its
+    // reading thread.
+    for (int stop : {0, 1, 600, 4000}) {
+        TextFileReader stopped(path, TextFileReader::Encoding::Detect, 2000);
+        ASSERT_TRUE(stopped.open());
+        stopped.readAhead();
+        EXPECT_EQ(fieldsTrace(stopped, stop), expected.mid(0, stop)) << stop;
+    }
+}

@@ -108,7 +108,7 @@ CopyContent readCopy(const QString& path) {
     CopyContent content;
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
     SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("copy"));
-    connection.setErrorLogPath(QString(QLatin1String("")));
+    connection.setErrorLog(ErrorLog::off());
     if (!connection.open(path, credentials.user, credentials.password,
                          firebirdConnectOptions(credentials.role))) {
         content.error = connection.openError();

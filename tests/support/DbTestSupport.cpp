@@ -71,7 +71,7 @@ QStringList clinicColumns(TDataModule1& dataModule, const QString& table) {
 QStringList chartNumbersIn(const QString& databaseFile) {
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
     SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("check"));
-    connection.setErrorLogPath(QString(QLatin1String("")));
+    connection.setErrorLog(ErrorLog::off());
     QStringList numbers;
     EXPECT_TRUE(connection.open(databaseFile, credentials.user, credentials.password,
                                 firebirdConnectOptions(credentials.role)))
