@@ -7,6 +7,7 @@
 #include "db/SharedAccess.h"
 #include "orca/TfrmOrcaEntry.h"
 #include "patients/PatientGrid.h"
+#include "patients/PatientPrinting.h"
 #include "patients/TfrmKnjNew.h"
 #include "patients/TfrmMsg3.h"
 #include "print/PlanPrintText.h"
