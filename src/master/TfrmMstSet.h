@@ -19,6 +19,7 @@ class TMSTDataAccess;
 // reads the file of the file box; the count box shows the lines processed as
 // they load and, at the end, the count written into master.log.
 class TfrmMstSet : public QDialog {
+    Q_OBJECT
 public:
     TfrmMstSet(TMSTDataAccess& master, TFBDataAccess* clinic, QWidget* parent = nullptr);
 
