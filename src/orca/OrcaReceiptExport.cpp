@@ -289,6 +289,7 @@ OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& pa
     OrcaStatus::setFile(m_filePath);
 
     int error = 1;
+    m_dataModule.setDatabaseName(m_settings.database);
     mclOrca = std::make_unique<TPGDataAccess>(m_dataModule, m_settings.server, error, mstLogPath,
                                               m_settings.password, m_settings.user, QStringLiteral("UTF8"));
     mclOrca->setHospNum(m_settings.hospNum);

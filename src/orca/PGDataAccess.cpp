@@ -1,6 +1,5 @@
 #include "orca/PGDataAccess.h"
 
-#include "core/AppSettings.h"
 #include "core/DateHelpers.h"
 #include "db/OrcaDataModule.h"
 
@@ -143,7 +142,6 @@ TPGDataAccess::~TPGDataAccess() {
 
 bool TPGDataAccess::IFOpenDB(const QString& server, const QString& characterSet, const QString& logPath,
                              const QString& password, const QString& user) {
-    m_dataModule.setDatabaseName(settings::readText(settings::orca::Database));
     const Result opened = m_dataModule.OpenDB(server, characterSet, logPath, password, user);
     m_openError = opened.error();
     return opened.ok();
