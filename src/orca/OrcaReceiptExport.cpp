@@ -6,6 +6,7 @@
 #include "core/SaveFileCommit.h"
 #include "core/Settings.h"
 #include "core/SystemCodePage.h"
+#include "db/OrcaDataModule.h"
 
 #include <QDir>
 #include <QSaveFile>
