@@ -1,12 +1,114 @@
 # Helpers shared by the CMake files of the project.
 
 # tesmarin_add_library(NAME SOURCES... [DEPS targets...])
-# One static library per src/ folder; the folder is its public include root.
+# The logic library of a src/ folder (the folder's parent is its public
+# include root). A logic library must not reach Qt Widgets, Charts or
+# PrintSupport, directly or through its dependencies:
+# tesmarin_check_logic_libraries fails the configuration when one does.
 function(tesmarin_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_link_libraries(${name} PUBLIC tesmarin_flags ${ARG_DEPS})
+  tesmarin_mark_logic_library(${name})
+endfunction()
+
+# tesmarin_add_screens_library(NAME SOURCES... [DEPS targets...])
+# The screens of a src/ folder, on top of the folder's logic library.
+function(tesmarin_add_screens_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_link_libraries(${name} PUBLIC tesmarin_flags ${ARG_DEPS})
+  set_property(TARGET ${name} PROPERTY TESMARIN_SCREENS ON)
+endfunction()
+
+# Registers a target (library or executable) whose link closure must stay
+# free of the screen libraries.
+function(tesmarin_mark_logic_library name)
+  set_property(GLOBAL APPEND PROPERTY TESMARIN_LOGIC_TARGETS ${name})
+endfunction()
+
+# tesmarin_split_screen_sources(SOURCES_VAR SCREENS_VAR [NAMES base names...])
+# Takes the screens out of a folder's source list: every file whose name
+# starts with "Tfrm" and the files named (without their extension). What
+# stays in SOURCES_VAR is the logic, so a new file is logic unless it is a
+# Tfrm screen or named here.
+function(tesmarin_split_screen_sources sources_var screens_var)
+  cmake_parse_arguments(ARG "" "" "NAMES" ${ARGN})
+  set(logic)
+  set(screens)
+  foreach(file IN LISTS ${sources_var})
+    get_filename_component(base "${file}" NAME_WE)
+    if(base MATCHES "^Tfrm" OR base IN_LIST ARG_NAMES)
+      list(APPEND screens "${file}")
+    else()
+      list(APPEND logic "${file}")
+    endif()
+  endforeach()
+  set(${sources_var} ${logic} PARENT_SCOPE)
+  set(${screens_var} ${screens} PARENT_SCOPE)
+endfunction()
+
+# Follows every link dependency of a target (its own, private ones included,
+# and the link interfaces of what it links) and appends to OUT_VAR the
+# forbidden ones found, each with the path that reached it.
+function(_tesmarin_forbidden_links target path out_var)
+  get_property(seen GLOBAL PROPERTY _TESMARIN_SEEN)
+  if(target IN_LIST seen)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY _TESMARIN_SEEN ${target})
+  get_target_property(aliased ${target} ALIASED_TARGET)
+  if(aliased)
+    set(target ${aliased})
+  endif()
+  set(found ${${out_var}})
+  get_target_property(screens ${target} TESMARIN_SCREENS)
+  if(target MATCHES "^Qt6?::(Widgets|Charts|PrintSupport|OpenGLWidgets)(Private)?$" OR screens)
+    list(APPEND found "${path}")
+    set(${out_var} ${found} PARENT_SCOPE)
+    return()
+  endif()
+  set(deps)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(own ${target} LINK_LIBRARIES)
+    if(own)
+      list(APPEND deps ${own})
+    endif()
+  endif()
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  if(interface)
+    list(APPEND deps ${interface})
+  endif()
+  foreach(dep IN LISTS deps)
+    # $<LINK_ONLY:x> and $<BUILD_INTERFACE:x> still link x.
+    string(REGEX REPLACE "^\\$<(LINK_ONLY|BUILD_INTERFACE):(.*)>$" "\\2" dep "${dep}")
+    if(TARGET "${dep}")
+      _tesmarin_forbidden_links("${dep}" "${path} -> ${dep}" found)
+    endif()
+  endforeach()
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a target registered as logic reaches Qt
+# Widgets, Charts, PrintSupport or a screens library. Called once every
+# folder has been added.
+function(tesmarin_check_logic_libraries)
+  get_property(targets GLOBAL PROPERTY TESMARIN_LOGIC_TARGETS)
+  set(problems)
+  foreach(target IN LISTS targets)
+    set_property(GLOBAL PROPERTY _TESMARIN_SEEN "")
+    set(found)
+    _tesmarin_forbidden_links(${target} ${target} found)
+    list(APPEND problems ${found})
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Logic targets link screen libraries (Qt Widgets, Charts, PrintSupport or a "
+      "screens library); move the screen code into the folder's screens library:\n  ${text}")
+  endif()
 endfunction()
 
 # Embeds the version mark read back by GetEXEDLLVersionInfo into an executable.

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-ibase libqt6sql6-psql libqt6sql6-sqlite
   libqt6opengl6-dev libgl-dev
   qt6-charts-dev

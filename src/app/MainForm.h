@@ -38,6 +38,7 @@ struct MainMenuServices {
 
 // The main menu "生活習慣病　療養計画書（様式９）作成".
 class TfrmMain : public QWidget {
+    Q_OBJECT
 public:
     TfrmMain(TDataModule1& dataModule, MainMenuScreens screens = {}, MainMenuServices services = {},
              QWidget* parent = nullptr);

@@ -117,6 +117,8 @@ inline constexpr TextSetting User{{"ORCA", "User", "ORCA"}};
 // The receipt system's standard login password, used when the key is missing.
 inline constexpr TextSetting Pass{{"ORCA", "Pass", "orca"}};
 inline constexpr FlagSetting TNKDATE{{"ORCA", "TNKDATE", ""}}; // also fetch the outcomes
+// The name of the receipt system's database on its server.
+inline constexpr TextSetting Database{{"ORCA", "Database", "orca"}};
 // The clinic's institution number (hospnum) in a receipt-system database
 // that holds several institutions; 1 in a single-clinic installation.
 inline constexpr IntSetting HospNum{{"ORCA", "HospNum", "1"}};

@@ -41,6 +41,10 @@ bool isPlainName(const QString& text) {
 
 TDMDB::TDMDB() : m_connection(QStringLiteral("QPSQL"), QStringLiteral("ORCAデータベース")) {}
 
+void TDMDB::setDatabaseName(const QString& name) {
+    m_databaseName = name.trimmed().isEmpty() ? QStringLiteral("orca") : name.trimmed();
+}
+
 Result TDMDB::OpenDB(const QString& server, const QString& characterSet, const QString& logFilePath,
                      const QString& password, const QString& user) {
     m_connection.close();
@@ -49,7 +53,7 @@ Result TDMDB::OpenDB(const QString& server, const QString& characterSet, const Q
     const QString encoding = characterSet.trimmed();
     if (isPlainName(encoding))
         options += QStringLiteral(";client_encoding=") + encoding;
-    if (m_connection.open(QStringLiteral("orca"), user.trimmed(), password.trimmed(), options, address.host,
+    if (m_connection.open(m_databaseName, user.trimmed(), password.trimmed(), options, address.host,
                           address.port))
         return {};
     LogError(m_connection.database().lastError(), logFilePath);

@@ -8,10 +8,15 @@
 
 namespace tesmarin {
 
-// The receipt system's PostgreSQL database "orca", read only.
+// The receipt system's PostgreSQL database ("orca" unless told otherwise),
+// read only.
 class TDMDB {
 public:
     TDMDB();
+
+    // The database OpenDB opens on the server (ORCA/Database); an empty name
+    // keeps "orca".
+    void setDatabaseName(const QString& name);
 
     // Opens the connection. server is "host", "host:port" or "host/port".
     // On a database error writes the error to the log (LogError) and returns
@@ -29,6 +34,7 @@ public:
 
 private:
     SqlConnection m_connection;
+    QString m_databaseName = QStringLiteral("orca");
 };
 
 // The log line that names the kind of a receipt-system error, from the

@@ -8,6 +8,7 @@ namespace tesmarin {
 // for the database to be released): what it waits for, a running bar and
 // "キャンセル". Closing the window cancels as well.
 class RestoreWaitDialog : public QProgressDialog {
+    Q_OBJECT
 public:
     explicit RestoreWaitDialog(QWidget* parent = nullptr);
 

@@ -18,6 +18,7 @@ struct BackupScreenServices {
 
 // "データ保守(バックアップと復元)": back-up, the back-up folder and restore.
 class TfrmBackUp : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmBackUp(BackupScreenServices services = {}, QWidget* parent = nullptr);
 

@@ -8,6 +8,7 @@ namespace tesmarin {
 
 // "起動時設定": the two switches read at start-up.
 class TfrmFStart : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmFStart(QWidget* parent = nullptr);
 

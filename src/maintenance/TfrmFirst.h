@@ -16,6 +16,7 @@ class TDataModule1;
 // "詳細設定": the workstation's settings, and the way to the other
 // maintenance screens (back-up, network, chart number, start-up, merge).
 class TfrmFirst : public QDialog {
+    Q_OBJECT
 public:
     TfrmFirst(TDataModule1& dataModule, ClinicAccessProvider clinicAccess, QWidget* parent = nullptr);
 

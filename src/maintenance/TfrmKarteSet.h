@@ -10,6 +10,7 @@ namespace tesmarin {
 // are shown as the chart number. Closed only with "閉じる", which always
 // writes both positions.
 class TfrmKarteSet : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmKarteSet(QWidget* parent = nullptr);
 

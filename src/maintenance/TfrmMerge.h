@@ -21,6 +21,7 @@ using ClinicAccessProvider = std::function<TFBDataAccess*()>;
 
 // A list grid whose mouse wheel moves one row per notch.
 class MergeGrid : public QTableWidget {
+    Q_OBJECT
 public:
     using QTableWidget::QTableWidget;
 
@@ -33,6 +34,7 @@ private:
 
 // "統合": moving the plans of a second workstation into this one's database.
 class TfrmMerge : public QDialog {
+    Q_OBJECT
 public:
     TfrmMerge(TDataModule1& dataModule, ClinicAccessProvider clinicAccess, QWidget* parent = nullptr);
     ~TfrmMerge() override;

@@ -14,6 +14,7 @@ namespace tesmarin {
 // "ネットワーク設定": where the clinic and master databases are: on this
 // workstation without a server, on a server here, or on a server elsewhere.
 class TfrmNetSet : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmNetSet(QWidget* parent = nullptr);
 

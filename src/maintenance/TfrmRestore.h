@@ -12,6 +12,7 @@ namespace tesmarin {
 
 // "データ復元": the list of back-up databases to restore from.
 class TfrmRestore : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmRestore(QWidget* parent = nullptr);
 

@@ -26,6 +26,7 @@ struct VersionScreenServices {
 // mode the button that starts the updater; for programs installed by the
 // package, the note that program updates come with the package instead.
 class TfrmVersion : public QDialog {
+    Q_OBJECT
 public:
     TfrmVersion(TMSTDataAccess* master, TFBDataAccess* clinic, VersionScreenServices services = {},
                 QWidget* parent = nullptr);

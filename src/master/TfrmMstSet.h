@@ -20,6 +20,7 @@ class TMSTDataAccess;
 // committed before it); the count box shows the lines processed as they
 // load and, at the end, the count written into master.log.
 class TfrmMstSet : public QDialog {
+    Q_OBJECT
 public:
     TfrmMstSet(TMSTDataAccess& master, TFBDataAccess* clinic, QWidget* parent = nullptr);
 

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/SystemCodePage.h"
 #include "core/WorkControl.h"
+#include "db/OrcaDataModule.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -319,6 +320,7 @@ OrcaRunResult OrcaReceiptExport::exportMonth(const QString& month, const QString
 
     reportStep(QStringLiteral("ORCAに接続しています"));
     int error = 1;
+    m_dataModule.setDatabaseName(m_settings.database);
     mclOrca = std::make_unique<TPGDataAccess>(m_dataModule, m_settings.server, error, mstLogPath,
                                               m_settings.password, m_settings.user, QStringLiteral("UTF8"));
     mclOrca->setHospNum(m_settings.hospNum);

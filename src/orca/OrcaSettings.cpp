@@ -7,6 +7,7 @@ namespace tesmarin {
 OrcaSettings OrcaSettings::load() {
     OrcaSettings loaded;
     loaded.server = settings::readText(settings::orca::Server).trimmed();
+    loaded.database = settings::readText(settings::orca::Database).trimmed();
     loaded.user = settings::readText(settings::orca::User).trimmed();
     loaded.password = settings::readText(settings::orca::Pass).trimmed();
     loaded.fetchOutcomeDates = settings::readFlag(settings::orca::TNKDATE);

@@ -8,6 +8,7 @@ namespace tesmarin {
 // core/AppSettings.h).
 struct OrcaSettings {
     QString server;                 // ORCA/Server
+    QString database;               // ORCA/Database ("orca")
     QString user;                   // ORCA/User
     QString password;               // ORCA/Pass (never logged nor written to a file)
     bool fetchOutcomeDates = false; // ORCA/TNKDATE = "1"

@@ -22,6 +22,7 @@ class LongWorkRunner;
 // "ORCAレセプトデータ取込": writes a month's receipt file of one payer kind
 // from the receipt system's database into the program folder.
 class TfrmOrcaEntry : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmOrcaEntry(QWidget* parent = nullptr);
     ~TfrmOrcaEntry() override;

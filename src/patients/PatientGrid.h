@@ -13,6 +13,7 @@ namespace tesmarin {
 // titles; an empty list still has one blank row. Column 1 carries the print
 // mark as a check state, so the view draws it as a check box.
 class PatientGridModel : public QAbstractTableModel {
+    Q_OBJECT
 public:
     explicit PatientGridModel(QObject* parent = nullptr);
 
@@ -44,6 +45,7 @@ private:
 // hidden columns of the grid, and the mouse wheel scrolling one row per
 // notch instead of three.
 class PatientGridView : public QTableView {
+    Q_OBJECT
 public:
     explicit PatientGridView(QWidget* parent = nullptr);
     // Applies the widths and hidden columns (after the model is set).

@@ -12,8 +12,7 @@
 #include "db/FBDataAccess.h"
 #include "db/RowReader.h"
 #include "db/RptAccess.h"
-#include "print/PrintJob.h"
-#include "print/TfrmPrint2.h"
+#include "print/ReportDatabase.h"
 
 #include <QHash>
 #include <QSet>
@@ -305,19 +304,6 @@ TTESMARIN blankSheetPlan(const PatientRow& row, int kind) {
     return plan;
 }
 
-bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
-    const TTESMARIN plan = blankSheetPlan(row, kind);
-    const int printMode = settings::readInt(settings::param::PRINT);
-    TfrmPrint2 print;
-    print.setOutput(output);
-    const int pdfKbn = pdf ? 1 : 0;
-    const bool done = kind == 1 ? print.PrintSet(plan, kind, 1, printMode, pdfKbn, 0, 1)
-                                : print.PrintSet_Keizoku(plan, kind, 1, printMode, pdfKbn, 0, 1);
-    if (cutText != nullptr)
-        *cutText = print.lastJob().cutText;
-    return done;
-}
-
 BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const PatientRow&)>& print,
                               const std::function<void(int row)>& changed) {
     BulkPrintOutcome outcome;
@@ -346,34 +332,6 @@ BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const 
             changed(i);
     }
     return outcome;
-}
-
-bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
-                      QString* pdfPath) {
-    if (pdfPath != nullptr)
-        pdfPath->clear();
-    const QString file = settings::readText(settings::param::DATAREP);
-    const int printMode = settings::readInt(settings::param::PRINT);
-    // One unit for emptying the table and all lines: committing each line
-    // would flush the file once per patient.
-    QList<QStringList> lines;
-    for (const PatientRow& row : rows) {
-        if (!row.marked)
-            continue;
-        QStringList line;
-        for (int column = kColDisplayNo; column <= kColDiseaseText; ++column)
-            line.append(row.cell(column));
-        lines.append(line);
-    }
-    const bool written = report.refillReportTable(lines);
-    if (!written)
-        return false;
-    TfrmPrint2 print;
-    print.setOutput(output);
-    const bool printed = print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
-    if (printed && pdfPath != nullptr)
-        *pdfPath = print.lastPdfPath();
-    return printed;
 }
 
 } // namespace tesmarin

@@ -11,10 +11,10 @@ namespace tesmarin {
 
 class TFBDataAccess;
 class TRptAccess;
-struct PrintOutput;
 
 // The logic behind the patient selection screen (TfrmKnjEnt): building the
-// patient and plan lists, deleting and renumbering, and the two print runs.
+// patient and plan lists, deleting and renumbering, the walk of the bulk print
+// (the printing itself is in PatientPrinting.h).
 // The screen keeps the operation names and calls these.
 
 // Columns of the patient grid (column 0 is empty and hidden).
@@ -128,14 +128,9 @@ Result DeleteKnj(TFBDataAccess& clinic, const QString& chartNo);
 // message for the user.
 Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo);
 
-// Print2: the blank sheet of one patient for "一括印刷" (kind 1 first sheet,
-// 2 continuation), printed as PARAM/PRINT says; pdf = the "PDF出力" box.
-// False when the PDF could not be written or the printer refused the job.
-// cutText receives the labels of the boxes whose text does not fit (a very
-// long name).
+// The blank sheet of one patient for "一括印刷" (kind 1 first sheet, 2
+// continuation); Print2 (PatientPrinting.h) prints it.
 TTESMARIN blankSheetPlan(const PatientRow& row, int kind);
-bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output,
-            QStringList* cutText = nullptr);
 
 // The walk of "一括印刷" over the rows: marked rows are printed in order and
 // their marks cleared; before a row, when 50 sheets have been printed in
@@ -151,12 +146,5 @@ struct BulkPrintOutcome {
 constexpr int bulkPrintLimit = 50;
 BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const PatientRow&)>& print,
                               const std::function<void(int row)>& changed);
-
-// "患者一覧印刷": the report table gets one row per marked row (columns 2-6
-// as shown), then the patient list is printed from it. False when the report
-// table could not be written or the list not printed.
-// pdfPath, when given, receives the PDF file written (empty when none was).
-bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
-                      QString* pdfPath = nullptr);
 
 } // namespace tesmarin

@@ -8,6 +8,7 @@
 #include "db/WorkerDatabases.h"
 #include "orca/TfrmOrcaEntry.h"
 #include "patients/PatientGrid.h"
+#include "patients/PatientPrinting.h"
 #include "patients/TfrmKnjNew.h"
 #include "patients/TfrmMsg3.h"
 #include "print/PlanPrintText.h"

@@ -36,6 +36,7 @@ struct PatientScreenServices {
 
 // "患者選択": the patient selection screen.
 class TfrmKnjEnt : public QDialog {
+    Q_OBJECT
 public:
     TfrmKnjEnt(SharedAccess& access, PatientScreenServices services = {}, QWidget* parent = nullptr);
     ~TfrmKnjEnt() override;

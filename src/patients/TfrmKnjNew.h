@@ -13,6 +13,7 @@ class TFBDataAccess;
 // "新規患者登録": registers a patient by hand. The dialog stays open after a
 // registration; the close button ends it.
 class TfrmKnjNew : public QDialog {
+    Q_OBJECT
 public:
     TfrmKnjNew(TFBDataAccess& clinic, QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@ namespace tesmarin {
 // "患者削除・変更": delete the patient (result 1) or change the chart number
 // after a back-up (result 2, with the new number).
 class TfrmMsg3 : public QDialog {
+    Q_OBJECT
 public:
     TfrmMsg3(const QString& chartNo, const QString& name, QWidget* parent = nullptr);
 
@@ -31,6 +32,7 @@ private:
 
 // "カルテ番号変更": the new chart number.
 class TfrmKarteIDHenko : public QDialog {
+    Q_OBJECT
 public:
     TfrmKarteIDHenko(const QString& oldChartNo, QWidget* parent = nullptr);
 

@@ -53,6 +53,7 @@ int columnCharacters(const QString& text);
 // the text is longer ("20 文字超過"). The memo itself takes any length;
 // saving names it when it is too long (tooLongTextMessage).
 class TextRoomLabel : public QLabel {
+    Q_OBJECT
 public:
     TextRoomLabel(QPlainTextEdit* memo, int limit, QWidget* parent);
     int limit() const { return m_limit; }

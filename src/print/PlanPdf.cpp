@@ -2,9 +2,8 @@
 
 #include "db/ClinicRecords.h"
 #include "print/PlanSheets.h"
-#include "print/PrintJob.h"
 #include "report/Report.h"
-#include "report/ReportOutput.h"
+#include "report/ReportPdf.h"
 
 namespace tesmarin {
 
@@ -49,6 +48,18 @@ bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file,
     settings.author = pdfAuthor();
     settings.creator = pdfAuthor();
     return exportReportPdf(report, file, settings, error);
+}
+
+QString cutTextWarning(const QStringList& labels) {
+    return labels.join(QStringLiteral("、")) + QStringLiteral("が長いため、印刷では一部が切れます。");
+}
+
+QString cutTextQuestion(const QStringList& labels, bool pdf) {
+    return cutTextWarning(labels) +
+           QStringLiteral(
+               "\n文字を小さくしても欄に収まらない部分は「…」で終わります。\n短くすると全文が印刷されます。"
+               "\n\nこのまま") +
+           (pdf ? QStringLiteral("PDFを出力しますか？") : QStringLiteral("印刷しますか？"));
 }
 
 } // namespace tesmarin

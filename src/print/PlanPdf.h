@@ -23,4 +23,17 @@ Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid = fal
 bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file, QString* error,
                        bool stampGrid = false, QStringList* cutText = nullptr);
 
+// The warning about boxes whose text does not fit:
+// "【②行動目標】が長いため、印刷では一部が切れます。" (several boxes joined with "、").
+QString cutTextWarning(const QStringList& labels);
+// The question the editors ask before such a sheet is printed (pdf: written
+// as a PDF file).
+QString cutTextQuestion(const QStringList& labels, bool pdf);
+
+// The document information of every PDF the program writes.
+inline const QString& pdfAuthor() {
+    static const QString author = QStringLiteral("療養計画");
+    return author;
+}
+
 } // namespace tesmarin

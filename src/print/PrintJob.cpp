@@ -18,18 +18,6 @@ QString noPrinterMessage() {
                           "「PDF出力」にチェックを付けると、PDFファイルに出力できます。");
 }
 
-QString cutTextWarning(const QStringList& labels) {
-    return labels.join(QStringLiteral("、")) + QStringLiteral("が長いため、印刷では一部が切れます。");
-}
-
-QString cutTextQuestion(const QStringList& labels, bool pdf) {
-    return cutTextWarning(labels) +
-           QStringLiteral(
-               "\n文字を小さくしても欄に収まらない部分は「…」で終わります。\n短くすると全文が印刷されます。"
-               "\n\nこのまま") +
-           (pdf ? QStringLiteral("PDFを出力しますか？") : QStringLiteral("印刷しますか？"));
-}
-
 PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request, const PrintOutput& output) {
     PrintJobResult result;
     if (request.prtKbn != kPrintDirect && request.prtKbn != kPrintPreview)

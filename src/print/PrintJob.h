@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/PlanPdf.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -68,18 +70,5 @@ QString noPrinterMessage();
 // nothing. A sheet with text that does not fit is first put to
 // output.confirmCutText.
 PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request, const PrintOutput& output);
-
-// The warning about boxes whose text does not fit:
-// "【②行動目標】が長いため、印刷では一部が切れます。" (several boxes joined with "、").
-QString cutTextWarning(const QStringList& labels);
-// The question the editors ask before such a sheet is printed (pdf: written
-// as a PDF file).
-QString cutTextQuestion(const QStringList& labels, bool pdf);
-
-// The document information of every PDF the program writes.
-inline const QString& pdfAuthor() {
-    static const QString author = QStringLiteral("療養計画");
-    return author;
-}
 
 } // namespace tesmarin

@@ -1,11 +1,11 @@
 #include "receipts/SimulationListPrint.h"
 
 #include "core/DateHelpers.h"
+#include "print/PlanPdf.h"
 #include "print/PlanSheets.h"
-#include "print/PrintJob.h"
-#include "print/TfrmPrint.h"
+#include "print/SimulationListSheet.h"
 #include "receipts/SimulationList.h"
-#include "report/ReportOutput.h"
+#include "report/ReportPdf.h"
 
 namespace tesmarin {
 

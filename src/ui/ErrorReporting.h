@@ -13,6 +13,7 @@ void reportUnhandledError(const std::exception& error);
 // (a button handler whose database is unreachable, say) reaches the user as
 // an error box instead of ending the program.
 class TesmarinApplication : public QApplication {
+    Q_OBJECT
 public:
     TesmarinApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;

@@ -8,6 +8,7 @@ namespace tesmarin {
 // "警告": the manual master-update reminder, with the installer's download
 // address (PARAM/INSTALLERURL) that opens in the browser.
 class TfrmMsg2 : public QDialog {
+    Q_OBJECT
 public:
     // openUrl: how the address is opened (the desktop's browser by default).
     explicit TfrmMsg2(QWidget* parent = nullptr, std::function<bool(const QString&)> openUrl = {});
@@ -22,6 +23,7 @@ private:
 // "メッセージ": two centred lines and OK. Line 2 is empty, "コード：" + code,
 // or "エラーコード：" + code when the code begins with "E".
 class TfrmMsg : public QDialog {
+    Q_OBJECT
 public:
     TfrmMsg(const QString& text, const QString& code, QWidget* parent = nullptr);
     static void DspSet(const QString& text, const QString& code, QWidget* parent = nullptr);

@@ -25,6 +25,7 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(orcaServer().isEmpty()) << "the PostgreSQL test server is not configured";
+        dataModule.setDatabaseName(orcaDatabase());
         access = std::make_unique<TPGDataAccess>(dataModule, orcaServer(), error,
                                                  folder.filePath(QStringLiteral("ORCA.log")), orcaPassword(),
                                                  QStringLiteral("postgres"), QStringLiteral("UTF8"));

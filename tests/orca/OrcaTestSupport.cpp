@@ -33,7 +33,7 @@ public:
         const QString server = orcaServer();
         m_db.setHostName(server.section(QLatin1Char(':'), 0, 0));
         m_db.setPort(server.section(QLatin1Char(':'), 1).toInt());
-        m_db.setDatabaseName(QStringLiteral("orca"));
+        m_db.setDatabaseName(orcaDatabase());
         m_db.setUserName(QStringLiteral("postgres"));
         m_db.setPassword(orcaPassword());
         if (!m_db.open())
@@ -164,6 +164,10 @@ QString orcaServer() {
 
 QString orcaPassword() {
     return qEnvironmentVariable("TESMARIN_TEST_PG_PASSWORD");
+}
+
+QString orcaDatabase() {
+    return qEnvironmentVariable("TESMARIN_TEST_PG_DATABASE");
 }
 
 QString fixedWidthText(const QList<std::pair<int, QString>>& fields, int length) {
@@ -302,6 +306,7 @@ void fillOrcaDatabase() {
 
 void writeOrcaSettings(const QString& password, bool outcomeDates, int rounding) {
     settings::writeText(settings::orca::Server, orcaServer());
+    settings::writeText(settings::orca::Database, orcaDatabase());
     settings::writeText(settings::orca::User, QStringLiteral("postgres"));
     settings::writeText(settings::orca::Pass, password);
     settings::writeText(settings::orca::TNKDATE, outcomeDates ? QStringLiteral("1") : QStringLiteral("0"));

@@ -26,11 +26,13 @@ namespace tesmarin::test {
 
 QString orcaServer();
 QString orcaPassword();
+// This suite's own database on that server.
+QString orcaDatabase();
 
 // Empties the tables the program reads and writes the rows above.
 void fillOrcaDatabase();
-// Empties the tables fillOrcaDatabase fills: the server is shared with the
-// other tests of the receipt system's database, which expect them empty.
+// Empties the tables fillOrcaDatabase fills (in this suite's own database):
+// the tests that read the database empty expect them empty.
 void emptyOrcaDatabase();
 
 // Writes the settings of a run into the current program folder's user.ini:

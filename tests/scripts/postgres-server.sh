@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts or stops a private PostgreSQL server for the tests on 127.0.0.1,
-# with password authentication and a database "orca" loaded with the
-# receipt system's schema.
-#   postgres-server.sh start DIR PORT PASSWORD [SCHEMA.sql]
+# with password authentication and databases loaded with the receipt
+# system's schema: one per test suite named (each suite fills and empties
+# only its own), "orca" when none is named.
+#   postgres-server.sh start DIR PORT PASSWORD [SCHEMA.sql [DATABASE...]]
 #   postgres-server.sh stop DIR
 set -euo pipefail
 
@@ -18,6 +19,8 @@ start)
   port=$3
   password=$4
   schema=${5:-}
+  databases=("${@:6}")
+  [ ${#databases[@]} -gt 0 ] || databases=(orca)
   "$0" stop "$dir" >/dev/null 2>&1 || true
   rm -rf "$dir"
   mkdir -p "$dir"
@@ -28,10 +31,12 @@ start)
   as_postgres "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
     -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null
   export PGPASSWORD="$password"
-  psql -q -h 127.0.0.1 -p "$port" -U postgres -c "CREATE DATABASE orca" >/dev/null
-  if [ -n "$schema" ]; then
-    psql -q -h 127.0.0.1 -p "$port" -U postgres -d orca -v ON_ERROR_STOP=1 -f "$schema" >/dev/null
-  fi
+  for database in "${databases[@]}"; do
+    psql -q -h 127.0.0.1 -p "$port" -U postgres -c "CREATE DATABASE \"$database\"" >/dev/null
+    if [ -n "$schema" ]; then
+      psql -q -h 127.0.0.1 -p "$port" -U postgres -d "$database" -v ON_ERROR_STOP=1 -f "$schema" >/dev/null
+    fi
+  done
   echo "postgres test server on 127.0.0.1:$port"
   ;;
 stop)
@@ -40,7 +45,7 @@ stop)
   fi
   ;;
 *)
-  echo "usage: $0 start DIR PORT PASSWORD [SCHEMA] | stop DIR" >&2
+  echo "usage: $0 start DIR PORT PASSWORD [SCHEMA [DATABASE...]] | stop DIR" >&2
   exit 2
   ;;
 esac

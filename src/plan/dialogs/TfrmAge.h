@@ -8,6 +8,7 @@ namespace tesmarin {
 
 // "年齢入力": shows the age and takes one typed by hand.
 class TfrmAge : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmAge(QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@ namespace tesmarin {
 
 // "日付選択": a month calendar; returns the day clicked.
 class TfrmCalender : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmCalender(QWidget* parent = nullptr);
 

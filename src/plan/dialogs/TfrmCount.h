@@ -10,6 +10,7 @@ namespace tesmarin {
 
 // "継続回数変更": shows the continuation count and takes a new one.
 class TfrmCount : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmCount(QWidget* parent = nullptr);
 

@@ -14,6 +14,7 @@ class TFBDataAccess;
 // "医師氏名": the doctor names offered by the plan editors; register and
 // delete names.
 class TfrmDct : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmDct(TFBDataAccess& access, QWidget* parent = nullptr);
 

@@ -14,6 +14,7 @@ namespace tesmarin {
 // (TfrmPlan2) opens from "重点を置く領域" and writes into the same working
 // record; only this sheet saves the record to the plan table.
 class TfrmPlan : public PlanEditingScreen {
+    Q_OBJECT
 public:
     explicit TfrmPlan(TFBDataAccess& access, QWidget* parent = nullptr);
 

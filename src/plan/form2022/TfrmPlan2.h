@@ -11,6 +11,7 @@ namespace tesmarin {
 // consent and staff names. It writes into the first sheet's working record;
 // the record reaches the plan table only through the first sheet's save.
 class TfrmPlan2 : public PlanScreen {
+    Q_OBJECT
 public:
     explicit TfrmPlan2(TFBDataAccess& access, QWidget* parent = nullptr);
 

@@ -26,6 +26,7 @@ enum class PlanForm {
 // rules live there, in PlanSaver and in PlanRules; this class keeps the
 // operations and wires the controls.
 class PlanEditor : public PlanEditingScreen {
+    Q_OBJECT
 public:
     PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent = nullptr);
     ~PlanEditor() override;
@@ -135,6 +136,7 @@ private:
 
 // The 2026 editor (Data/VERSION 3).
 class TfrmPlan2026 : public PlanEditor {
+    Q_OBJECT
 public:
     explicit TfrmPlan2026(TFBDataAccess& access, QWidget* parent = nullptr)
         : PlanEditor(PlanForm::Form2026, access, parent) {}
@@ -142,6 +144,7 @@ public:
 
 // The 2024 editor (Data/VERSION 2).
 class TfrmPlan2024 : public PlanEditor {
+    Q_OBJECT
 public:
     explicit TfrmPlan2024(TFBDataAccess& access, QWidget* parent = nullptr)
         : PlanEditor(PlanForm::Form2024, access, parent) {}

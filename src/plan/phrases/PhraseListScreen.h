@@ -46,6 +46,7 @@ struct PhraseScreenForm {
 };
 
 class PhraseListScreen : public QDialog {
+    Q_OBJECT
 public:
     // Shows the screen modally. pstKbn: the kind of text; pstString: in the
     // editor's text, out the working text after OK (unchanged otherwise).

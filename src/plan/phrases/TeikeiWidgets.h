@@ -20,6 +20,7 @@ QString cell(const QTableWidget* grid, int row, int column);
 // The entry field of "追加" inside a frame that turns red when the field must
 // be filled.
 class RedFrameEntry : public QFrame {
+    Q_OBJECT
 public:
     RedFrameEntry(QWidget* parent, const QString& frameName, const QString& fieldName);
     QLineEdit* field() const { return m_field; }

@@ -8,6 +8,7 @@ namespace tesmarin {
 // lists (共通, 糖尿病, 高血圧症, 脂質異常症). pstKbn: "0" 達成目標 or "1"
 // 行動目標.
 class TfrmTeikei : public PhraseListScreen {
+    Q_OBJECT
 public:
     explicit TfrmTeikei(TFBDataAccess& access, QWidget* parent = nullptr);
 

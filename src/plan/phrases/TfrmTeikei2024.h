@@ -12,6 +12,7 @@ namespace tesmarin {
 // "定型文" of the 2024 and 2026 editors: the phrases of one kind of text
 // (pstKbn "0" … "3") in lists by subject, plan and action goal switchable.
 class TfrmTeikei2024 : public PhraseListScreen {
+    Q_OBJECT
 public:
     explicit TfrmTeikei2024(TFBDataAccess& access, QWidget* parent = nullptr);
 

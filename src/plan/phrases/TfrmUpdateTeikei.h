@@ -8,6 +8,7 @@ namespace tesmarin {
 
 // "定型文更新": shows a phrase and takes its new wording.
 class TfrmUpdateTeikei : public QDialog {
+    Q_OBJECT
 public:
     explicit TfrmUpdateTeikei(QWidget* parent = nullptr);
 

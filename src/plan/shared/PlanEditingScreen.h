@@ -15,6 +15,7 @@ class QLabel;
 namespace tesmarin {
 
 class PlanEditingScreen : public PlanScreen {
+    Q_OBJECT
 public:
     // Opens the screen modally for the chart number and returns when it
     // closes. pinKbn 1: a new plan (pstKDate empty, the disease pinBKbn

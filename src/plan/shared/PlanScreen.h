@@ -57,6 +57,7 @@ struct FieldTick {
 };
 
 class PlanScreen : public QDialog {
+    Q_OBJECT
 public:
     // The control of a name (nullptr when there is none).
     QWidget* control(const QString& name) const { return m_controls.value(name); }

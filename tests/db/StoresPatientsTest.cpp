@@ -1,8 +1,8 @@
 // Patients, the doctor list and the installation row of the clinic database.
 
+#include "StoresTestSupport.h"
 #include "core/Clock.h"
 #include "db/DbError.h"
-#include "test_stores_support.h"
 
 #include <QSqlQuery>
 

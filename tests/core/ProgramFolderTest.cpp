@@ -2,9 +2,10 @@
 // executable folder) and the modes of what the programs create in a folder
 // that a group shares (the package's /var/lib/tesmarin: root:tesmarin 2770).
 
+#include "core/ProgramFolder.h"
+
 #include "TestSupport.h"
 #include "core/AppSettings.h"
-#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 
 #include <QDir>

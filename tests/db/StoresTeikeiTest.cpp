@@ -1,6 +1,6 @@
 // Template phrases of the clinic database (TEIKEI and TEIKEI2024).
 
-#include "test_stores_support.h"
+#include "StoresTestSupport.h"
 
 using namespace tesmarin;
 using namespace tesmarin::test;

@@ -2,6 +2,7 @@
 // (GetVer3).
 
 #include "core/FileVersion.h"
+
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

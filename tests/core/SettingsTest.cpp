@@ -1,10 +1,11 @@
 // Tests of the settings file and log helpers.
 
+#include "core/Settings.h"
+
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
-#include "core/Settings.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 

@@ -1,10 +1,10 @@
 // Treatment plans (TESMARIN) of the clinic database.
 
+#include "StoresTestSupport.h"
 #include "core/Clock.h"
 #include "db/DbError.h"
 #include "db/SchemaUpgrade.h"
 #include "db/SharedAccess.h"
-#include "test_stores_support.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,8 +1,8 @@
 // Reading another workstation's copy of the clinic database (merge source).
 
+#include "StoresTestSupport.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess2.h"
-#include "test_stores_support.h"
 
 #include <QFile>
 

@@ -17,6 +17,10 @@ QString server() {
 QString password() {
     return qEnvironmentVariable("TESMARIN_TEST_PG_PASSWORD");
 }
+// This suite's own database on the test server.
+QString database() {
+    return qEnvironmentVariable("TESMARIN_TEST_PG_DATABASE");
+}
 } // namespace
 
 TEST(OrcaConnection, OpensWithTheRightLogin) {
@@ -24,6 +28,7 @@ TEST(OrcaConnection, OpensWithTheRightLogin) {
     TempFolder folder;
     RecordingMessenger messages;
     TDMDB orca;
+    orca.setDatabaseName(database());
     ASSERT_TRUE(orca.OpenDB(server(), QStringLiteral("UTF8"), folder.filePath(QStringLiteral("ORCA.log")),
                             QStringLiteral(" ") + password() + QStringLiteral(" "),
                             QStringLiteral(" postgres ")));
@@ -41,6 +46,7 @@ TEST(OrcaConnection, ARefusedLoginIsLoggedAndToldWithoutThePassword) {
     const QString log = folder.filePath(QStringLiteral("ORCA.log"));
     RecordingMessenger messages;
     TDMDB orca;
+    orca.setDatabaseName(database());
     const Result opened = orca.OpenDB(server(), QStringLiteral("UTF8"), log,
                                       QStringLiteral("not-the-password-x9"), QStringLiteral("postgres"));
     EXPECT_FALSE(opened);
@@ -66,6 +72,7 @@ TEST(OrcaConnection, AServerThatDoesNotAnswerIsAConnectionError) {
     const QString log = folder.filePath(QStringLiteral("ORCA.log"));
     RecordingMessenger messages;
     TDMDB orca;
+    orca.setDatabaseName(database());
     // Port 1 on loopback: nothing listens there.
     const Result opened = orca.OpenDB(QStringLiteral("127.0.0.1:1"), QStringLiteral("UTF8"), log,
                                       QStringLiteral("x"), QStringLiteral("orca"));

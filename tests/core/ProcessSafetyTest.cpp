@@ -3,6 +3,7 @@
 // settings, its creation mask) run in a forked child.
 
 #include "core/ProcessSafety.h"
+
 #include "support/TestSupport.h"
 
 #include <QDir>

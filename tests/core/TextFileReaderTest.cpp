@@ -1,6 +1,7 @@
 // The capped line reader that every reader of outside files goes through.
 
 #include "core/TextFileReader.h"
+
 #include "support/TestSupport.h"
 
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 // Receipt summaries of the clinic database (RECEHEADER and KNJINF).
 
-#include "test_stores_support.h"
+#include "StoresTestSupport.h"
 
 using namespace tesmarin;
 using namespace tesmarin::test;

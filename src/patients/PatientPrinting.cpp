@@ -1,0 +1,52 @@
+#include "patients/PatientPrinting.h"
+
+#include "core/AppSettings.h"
+#include "core/Settings.h"
+#include "db/RptAccess.h"
+#include "print/PrintJob.h"
+#include "print/TfrmPrint2.h"
+
+namespace tesmarin {
+
+bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
+    const TTESMARIN plan = blankSheetPlan(row, kind);
+    const int printMode = settings::readInt(settings::param::PRINT);
+    TfrmPrint2 print;
+    print.setOutput(output);
+    const int pdfKbn = pdf ? 1 : 0;
+    const bool done = kind == 1 ? print.PrintSet(plan, kind, 1, printMode, pdfKbn, 0, 1)
+                                : print.PrintSet_Keizoku(plan, kind, 1, printMode, pdfKbn, 0, 1);
+    if (cutText != nullptr)
+        *cutText = print.lastJob().cutText;
+    return done;
+}
+
+bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
+                      QString* pdfPath) {
+    if (pdfPath != nullptr)
+        pdfPath->clear();
+    const QString file = settings::readText(settings::param::DATAREP);
+    const int printMode = settings::readInt(settings::param::PRINT);
+    // One unit for emptying the table and all lines: committing each line
+    // would flush the file once per patient.
+    QList<QStringList> lines;
+    for (const PatientRow& row : rows) {
+        if (!row.marked)
+            continue;
+        QStringList line;
+        for (int column = kColDisplayNo; column <= kColDiseaseText; ++column)
+            line.append(row.cell(column));
+        lines.append(line);
+    }
+    const bool written = report.refillReportTable(lines);
+    if (!written)
+        return false;
+    TfrmPrint2 print;
+    print.setOutput(output);
+    const bool printed = print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
+    if (printed && pdfPath != nullptr)
+        *pdfPath = print.lastPdfPath();
+    return printed;
+}
+
+} // namespace tesmarin
