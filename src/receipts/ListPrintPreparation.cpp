@@ -5,7 +5,7 @@
 #include "db/SqlConnection.h"
 #include "print/PlanSheets.h"
 #include "print/ReportDatabase.h"
-#include "print/TfrmPrint.h"
+#include "print/SimulationListSheet.h"
 
 #include <QFileInfo>
 

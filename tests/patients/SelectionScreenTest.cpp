@@ -124,7 +124,7 @@ TEST_F(SelectionScreen, CountFollowsTheGridWhenTheListCannotBeRead) {
     // server that drops its clients does.
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
     SqlConnection admin(QStringLiteral("QIBASE"), QStringLiteral("cut"));
-    admin.setErrorLogPath(QString(QLatin1String("")));
+    admin.setErrorLog(ErrorLog::off());
     ASSERT_TRUE(admin.open(folder.clinicPath(), credentials.user, credentials.password,
                            firebirdConnectOptions(credentials.role)))
         << admin.openError().toStdString();
