@@ -47,9 +47,17 @@ bool optionValue(const QStringList& arguments, const QString& option, QString& v
 // configured form for a patient, without the patient selection (support
 // staff and tests use it). Exit code 0 after the editor closed, 1 when the
 // databases, the patient or the plan cannot be used, 2 for wrong arguments.
+bool isPatientNoArgument(const QString& patientNo) {
+    return !patientNo.trimmed().isEmpty() && !patientNo.startsWith(QLatin1String("--"));
+}
+
+void printOpenPlanUsage() {
+    std::fputs("usage: tesmarin --open-plan NO [--kdate YYYYMMDD]\n", stderr);
+}
+
 int openPlanFromCommandLine(TDataModule1& dataModule, const QString& patientNo, const QString& kdate) {
-    if (patientNo.trimmed().isEmpty() || patientNo.startsWith(QLatin1String("--"))) {
-        std::fputs("usage: tesmarin --open-plan NO [--kdate YYYYMMDD]\n", stderr);
+    if (!isPatientNoArgument(patientNo)) {
+        printOpenPlanUsage();
         return 2;
     }
     SharedAccess access(dataModule);
@@ -149,6 +157,14 @@ int main(int argc, char* argv[]) {
     // Nothing the program creates (databases, receipt copies, printed lists,
     // back-ups) is readable by other accounts.
     restrictNewFileModes(ProgramFolder::path());
+
+    // Wrong arguments are answered before anything else, the first start's
+    // question on an empty folder included: nobody is there to answer it.
+    if (QString patientNo;
+        optionValue(arguments, QStringLiteral("--open-plan"), patientNo) && !isPatientNoArgument(patientNo)) {
+        printOpenPlanUsage();
+        return 2;
+    }
 
     // The folder given with --home may not exist yet on the first start.
     QDir().mkpath(ProgramFolder::path());

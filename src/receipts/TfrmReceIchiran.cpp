@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tesmarin {
 
@@ -44,7 +45,10 @@ TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent)
     m_count->setObjectName(QStringLiteral("edtCount"));
     m_count->setReadOnly(true);
     m_count->setAlignment(Qt::AlignRight);
-    m_count->setMaximumWidth(90);
+    // Room for seven digits: a month of a large clinic has tens of thousands
+    // of receipts, and the box must not cut the count's first digits.
+    m_count->setFixedWidth(
+        std::max(90, m_count->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16));
     top->addWidget(m_count);
     top->addWidget(new QLabel(QStringLiteral("件")));
     top->addStretch();

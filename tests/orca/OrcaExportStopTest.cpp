@@ -207,7 +207,7 @@ TEST_F(OrcaExportStop, ScreenRunsBesideTheWindowAndItsStopButtonStopsTheRun) {
         QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), lockName);
         holder.setHostName(orcaServer().section(QLatin1Char(':'), 0, 0));
         holder.setPort(orcaServer().section(QLatin1Char(':'), 1).toInt());
-        holder.setDatabaseName(QStringLiteral("orca"));
+        holder.setDatabaseName(orcaDatabase());
         holder.setUserName(QStringLiteral("postgres"));
         holder.setPassword(orcaPassword());
         ASSERT_TRUE(holder.open()) << holder.lastError().text().toStdString();

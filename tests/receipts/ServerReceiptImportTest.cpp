@@ -262,9 +262,10 @@ TEST_F(ServerReceiptImport, ALostConnectionStopsTheImportAndNamesTheCause) {
 
 // The same through "tesmarin-admin import-receipts": the server restarts
 // while the command runs; it exits 1 and its last line says "中断" and how
-// far the import got.
+// far the import got. The file is large enough that the import is still
+// running when the restart takes effect, on a quiet machine too.
 TEST_F(ServerReceiptImport, TheCommandStopsOnALostConnectionWithItsLastLine) {
-    const QString file = writeMonthFile(files.filePath(s("lost-command.UKE")), 20000, false);
+    const QString file = writeMonthFile(files.filePath(s("lost-command.UKE")), 60000, false);
     dataModule.CloseDB();
     dataModule.CloseDB2();
     QProcess process;
