@@ -18,4 +18,16 @@ QString commitSaveFile(QSaveFile& file) {
     return QString();
 }
 
+QString saveWholeFile(const QString& filePath, const QByteArray& bytes) {
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return fileErrorReason(file);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = fileErrorReason(file);
+        file.cancelWriting();
+        return reason;
+    }
+    return commitSaveFile(file);
+}
+
 } // namespace tesmarin

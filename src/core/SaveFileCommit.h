@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QSaveFile;
@@ -14,5 +15,10 @@ namespace tesmarin {
 // and a failure there abandons the temporary file, keeping the target as it
 // was. Empty on success, otherwise the reason.
 QString commitSaveFile(QSaveFile& file);
+
+// Writes the bytes as the whole content of the file through a QSaveFile and
+// commitSaveFile: the file is replaced only when every byte reached the
+// disk. Empty on success, otherwise the reason (in Japanese).
+QString saveWholeFile(const QString& filePath, const QByteArray& bytes);
 
 } // namespace tesmarin

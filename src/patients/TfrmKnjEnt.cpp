@@ -13,6 +13,7 @@
 #include "patients/TfrmMsg3.h"
 #include "print/PlanPrintText.h"
 #include "ui/FileDialog.h"
+#include "ui/ImportProgress.h"
 #include "ui/LongWorkRunner.h"
 
 #include <QCheckBox>
@@ -608,19 +609,7 @@ PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
     const PatientImportResult result = runner.run([&file](WorkControl& control) {
         WorkerDatabases databases;
         PatientImporter importer(databases.clinic(), databases.master());
-        bool waited = false;
-        importer.setProgress([&control, &waited](int receipts) {
-            control.setDone(receipts);
-            if (waited) {
-                control.setStatus(QString());
-                waited = false;
-            }
-        });
-        importer.setWaitingForOtherImport([&control, &waited](int waitedSeconds) {
-            control.setStatus(QStringLiteral("ほかの端末の取込待ち %1秒").arg(waitedSeconds));
-            waited = true;
-            return !control.cancelRequested();
-        });
+        reportImportProgress(importer, control);
         return importer.KnjDataSave(file);
     });
     setCount(result.receipts);

@@ -11,6 +11,7 @@
 #include "receipts/TfrmKnjList.h"
 #include "receipts/TfrmSimulationYear.h"
 #include "ui/FileDialog.h"
+#include "ui/ImportProgress.h"
 #include "ui/LongWorkRunner.h"
 
 #include <QHBoxLayout>
@@ -151,19 +152,7 @@ ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
     const ReceiptImportResult result = runner.run([&file](WorkControl& control) {
         WorkerDatabases databases;
         ReceiptImporter importer(databases.clinic(), databases.master());
-        bool waited = false;
-        importer.setProgress([&control, &waited](int receipts) {
-            control.setDone(receipts);
-            if (waited) {
-                control.setStatus(QString());
-                waited = false;
-            }
-        });
-        importer.setWaitingForOtherImport([&control, &waited](int waitedSeconds) {
-            control.setStatus(QStringLiteral("ほかの端末の取込待ち %1秒").arg(waitedSeconds));
-            waited = true;
-            return !control.cancelRequested();
-        });
+        reportImportProgress(importer, control);
         return importer.ReceDataSave(file);
     });
     // A cancelled import shows what it kept, not what it had read.

@@ -16,7 +16,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QToolBar>
 
 namespace tesmarin {
@@ -37,15 +36,7 @@ bool fixPrintedPdf(const QString& filePath, QString* error) {
     written.close();
     if (fixRadicalsInToUnicodeMaps(pdf) == 0)
         return true;
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(fileErrorReason(file));
-    if (file.write(pdf) != pdf.size()) {
-        const QString reason = fileErrorReason(file);
-        file.cancelWriting();
-        return failed(reason);
-    }
-    if (const QString reason = commitSaveFile(file); !reason.isEmpty())
+    if (const QString reason = saveWholeFile(filePath, pdf); !reason.isEmpty())
         return failed(reason);
     return true;
 }

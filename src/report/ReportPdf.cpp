@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace tesmarin {
 
@@ -90,15 +89,7 @@ bool exportReportsPdf(const QList<const Report*>& reports, const QString& filePa
     QByteArray pdf = buffer.data();
     fixRadicalsInToUnicodeMaps(pdf);
 
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(fileErrorReason(file));
-    if (file.write(pdf) != pdf.size()) {
-        const QString reason = fileErrorReason(file);
-        file.cancelWriting();
-        return failed(reason);
-    }
-    if (const QString reason = commitSaveFile(file); !reason.isEmpty())
+    if (const QString reason = saveWholeFile(filePath, pdf); !reason.isEmpty())
         return failed(reason);
     return true;
 }
