@@ -40,7 +40,7 @@ public:
         setWindowTitle(options.title);
         setModal(false);
         auto* layout = new QVBoxLayout(this);
-        m_title = new QLabel(options.title + QStringLiteral(" を実行しています"), this);
+        m_title = new QLabel(QStringLiteral("「%1」を実行しています").arg(options.title), this);
         m_title->setObjectName(QStringLiteral("lblLongWorkTitle"));
         layout->addWidget(m_title);
         m_count = new QLabel(this);
