@@ -15,6 +15,7 @@
 // can be compared.
 
 #include "BenchProgramFolder.h"
+#include "ReceiptBenchMonth.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFileReader.h"
@@ -49,16 +50,7 @@ constexpr int importedReceipts = 10000;
 
 class BenchFolder : public BenchProgramFolder {
 public:
-    BenchFolder() {
-        for (const auto& [code, kind] :
-             {std::pair{"2500015", 1}, std::pair{"8840107", 2}, std::pair{"8844446", 3}}) {
-            TByomei disease;
-            disease.BYOMEICD = QLatin1String(code);
-            disease.KBN = QStringLiteral("1");
-            disease.SSKBN = kind;
-            access->master()->IFInsByomei(disease);
-        }
-    }
+    BenchFolder() { addBenchDiseases(*access); }
 };
 
 BenchFolder& folder() {
@@ -66,33 +58,8 @@ BenchFolder& folder() {
     return instance;
 }
 
-const char* const diseases[] = {"2500015", "8840107", "8844446"};
-
 QString writeReceiptFile(const QString& path) {
-    QString text = QStringLiteral("IR,1,13,1,1234567,,ベンチ医院,202407,00,03-0000-0000\r\n");
-    for (int i = 0; i < importedReceipts; ++i) {
-        text += QStringLiteral("RE,%1,1112,202406,山田　太郎%1,%2,3350415,,,,,,,%3,,,,,,,,,,,,,,,,,,,,,,,"
-                               "ヤマダタロウ,\r\n")
-                    .arg(i)
-                    .arg(1 + i % 2)
-                    .arg(i, 8, 10, QLatin1Char('0'));
-        text += QStringLiteral("HO,06130012,１２,３４５,2,%1,,,,,,,,,\r\n").arg(1000 + i % 900);
-        text += QStringLiteral("SY,%1,20180401,1,,,01,\r\n").arg(QLatin1String(diseases[i % 3]));
-        text += QStringLiteral("SY,%1,20180401,1,,,,\r\n").arg(QLatin1String(diseases[(i + 1) % 3]));
-        text += QStringLiteral("SI,12,1,112007410,,75,1,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,\r\n");
-        text += QStringLiteral("SI,13,1,113000010,,225,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
-        text +=
-            QStringLiteral("IY,21,1,620007536,1,%1,14,,,,,,,,,,,,,,,,,,,,,,,1,,,,,,,,,,,,,,\r\n").arg(i % 50);
-        text += QStringLiteral("SI,60,1,160000010,,11,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
-        text += QStringLiteral("SI,,1,160095710,,79,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
-    }
-    text += QStringLiteral("GO,%1,12345678,99\r\n").arg(importedReceipts);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write the receipt file");
-    QStringEncoder encoder("CP932");
-    file.write(encoder.encode(text));
-    return path;
+    return writeBenchReceiptFile(path, importedReceipts);
 }
 
 // The rows the import stores, worked out once without the database.
@@ -174,7 +141,7 @@ QString writeVariedFile(const QString& path) {
                     .arg(1 + i % 2)
                     .arg(chart[i]);
         text += QStringLiteral("HO,06130012,１２,３４５,2,%1,,,,,,,,,\r\n").arg(500 + i);
-        text += QStringLiteral("SY,%1,20180401,1,,,01,\r\n").arg(QLatin1String(diseases[i % 3]));
+        text += QStringLiteral("SY,%1,20180401,1,,,01,\r\n").arg(QLatin1String(benchDiseaseCodes[i % 3]));
         text += QStringLiteral("SI,12,1,112007410,,75,1,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,\r\n");
         if (i == 3)
             text += QStringLiteral("CO,") + QString(70000, QLatin1Char('x')) + QStringLiteral("\r\n");

@@ -17,6 +17,7 @@
 
 #include "BenchProgramFolder.h"
 #include "OrcaBenchMonth.h"
+#include "ReceiptBenchMonth.h"
 #include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
@@ -57,16 +58,7 @@ namespace {
 
 class BenchFolder : public BenchProgramFolder {
 public:
-    BenchFolder() {
-        for (const auto& [code, kind] :
-             {std::pair{"2500015", 1}, std::pair{"8840107", 2}, std::pair{"8844446", 3}}) {
-            TByomei disease;
-            disease.BYOMEICD = QLatin1String(code);
-            disease.KBN = QStringLiteral("1");
-            disease.SSKBN = kind;
-            access->master()->IFInsByomei(disease);
-        }
-    }
+    BenchFolder() { addBenchDiseases(*access); }
 };
 
 BenchFolder& folder() {
@@ -74,29 +66,8 @@ BenchFolder& folder() {
     return instance;
 }
 
-// A month's receipt file of `receipts` target receipts, CP932.
 QString writeReceiptFile(const QString& path, int receipts) {
-    static const char* const diseases[] = {"2500015", "8840107", "8844446"};
-    QString text = QStringLiteral("IR,1,13,1,1234567,,ベンチ医院,202407,00,03-0000-0000\r\n");
-    for (int i = 0; i < receipts; ++i) {
-        text += QStringLiteral("RE,%1,1112,202406,山田　太郎%1,%2,3350415,,,,,,,%3,,,,,,,,,,,,,,,,,,,,,,,"
-                               "ヤマダタロウ,\r\n")
-                    .arg(i)
-                    .arg(1 + i % 2)
-                    .arg(i, 8, 10, QLatin1Char('0'));
-        text += QStringLiteral("HO,06130012,１２,３４５,2,%1,,,,,,,,,\r\n").arg(1000 + i % 900);
-        text += QStringLiteral("SY,%1,20180401,1,,,01,\r\n").arg(QLatin1String(diseases[i % 3]));
-        text += QStringLiteral("SY,%1,20180401,1,,,,\r\n").arg(QLatin1String(diseases[(i + 1) % 3]));
-        text += QStringLiteral("SI,13,1,113000010,,225,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
-        text += QStringLiteral("SI,60,1,160000010,,11,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
-    }
-    text += QStringLiteral("GO,%1,12345678,99\r\n").arg(receipts);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write the receipt file");
-    QStringEncoder encoder("CP932");
-    file.write(encoder.encode(text));
-    return path;
+    return writeBenchReceiptFile(path, receipts);
 }
 
 // A modifier master file of `rows` rows (CsvSet).

@@ -2,7 +2,6 @@
 
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
-#include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
 #include "db/WorkerDatabases.h"
@@ -32,8 +31,7 @@ QString receiptMonthRowText(const QString& month, bool shaho, bool kokuho, bool 
            (kouki ? QStringLiteral("[後]") : QString());
 }
 
-TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent)
-    : QDialog(parent), m_access(access), m_importer(*access.clinic(), *access.master()) {
+TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent) : QDialog(parent), m_access(access) {
     setWindowTitle(QStringLiteral("対象レセプト"));
     setObjectName(QStringLiteral("TfrmReceIchiran"));
     auto* layout = new QVBoxLayout(this);
@@ -116,12 +114,6 @@ void TfrmReceIchiran::DspSet() {
 }
 
 void TfrmReceIchiran::IchiranSet() {
-    try {
-        m_importer.loadCodeLists();
-    } catch (const DbError&) {
-        // The list still shows; an import reads the master itself and says
-        // so when it cannot.
-    }
     TReceHeaderList headers;
     m_access.clinic()->IFMakeRHList(QString(), headers);
     QList<QString> months;

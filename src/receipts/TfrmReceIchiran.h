@@ -37,7 +37,6 @@ public:
 
 private:
     SharedAccess& m_access;
-    ReceiptImporter m_importer;
     QLineEdit* m_count;
     QTableWidget* m_grid;
     QString m_clickedMonth;
