@@ -4,13 +4,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <vector>
 
 namespace tesmarin {
 
@@ -18,16 +12,6 @@ namespace {
 
 constexpr qint64 readChunk = 64 * 1024;
 constexpr char endOfFileByte = '\x1A';
-
-// Lines read ahead are handed over in blocks (one lock per block rather than
-// per line), each of at most so many lines or so many bytes of text, and at
-// most so many blocks wait for the caller.
-constexpr qsizetype linesPerBlock = 512;
-constexpr qsizetype charactersPerBlock = 128 * 1024;
-constexpr size_t waitingBlocks = 4;
-
-// The reader whose lines this thread reads ahead.
-thread_local const void* readingAheadFor = nullptr;
 
 } // namespace
 
@@ -65,94 +49,8 @@ struct TextFileReader::ByteCheck {
     std::unique_ptr<QStringDecoder> cp932;
 };
 
-// The lines read ahead: what nextFields() gives for each, in file order.
-struct TextFileReader::ReadAhead {
-    struct Item {
-        Status status = Status::End;
-        QStringList fields;
-        qint64 lineNumber = 0;
-        qint64 consumed = 0;
-        QString error;
-        QString errorReason;
-    };
-    using Block = std::vector<Item>;
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Block> blocks; // read, not yet taken
-    bool stop = false;        // the caller no longer wants lines
-    // The caller's side: the block being handed out, and the last item
-    // (End or Error) once it was given, which every later call repeats.
-    Block current;
-    size_t next = 0;
-    std::optional<Item> last;
-    std::thread thread;
-};
-
 TextFileReader::TextFileReader(const QString& path, Encoding encoding, qsizetype maxLineBytes)
     : m_path(path), m_file(path), m_encoding(encoding), m_maxLineBytes(std::max<qsizetype>(maxLineBytes, 1)) {
-}
-
-TextFileReader::~TextFileReader() {
-    stopReadingAhead();
-}
-
-void TextFileReader::readAhead() {
-    if (m_ahead || !m_file.isOpen())
-        return;
-    m_shownLineNumber = m_lineNumber;
-    m_shownConsumed = m_consumed;
-    m_shownSize = m_file.size();
-    m_shownError = m_error;
-    m_shownErrorReason = m_errorReason;
-    m_ahead = std::make_unique<ReadAhead>();
-    m_ahead->thread = std::thread([this] { readLinesAhead(); });
-}
-
-// The reading thread: reads on to the end of the file or its first error,
-// a few blocks ahead of the caller.
-void TextFileReader::readLinesAhead() {
-    readingAheadFor = this;
-    ReadAhead& ahead = *m_ahead;
-    bool done = false;
-    while (!done) {
-        ReadAhead::Block block;
-        qsizetype characters = 0;
-        while (!done && qsizetype(block.size()) < linesPerBlock && characters < charactersPerBlock) {
-            ReadAhead::Item item;
-            QString line;
-            item.status = next(line);
-            item.lineNumber = m_lineNumber;
-            item.consumed = m_consumed;
-            if (item.status == Status::Line) {
-                GetCommaTxt(line, item.fields);
-                characters += line.size();
-            } else if (item.status == Status::End || item.status == Status::Error) {
-                item.error = m_error;
-                item.errorReason = m_errorReason;
-                done = true;
-            }
-            block.push_back(std::move(item));
-        }
-        std::unique_lock lock(ahead.mutex);
-        ahead.changed.wait(lock, [&] { return ahead.stop || ahead.blocks.size() < waitingBlocks; });
-        if (ahead.stop)
-            return;
-        ahead.blocks.push_back(std::move(block));
-        ahead.changed.notify_all();
-    }
-}
-
-void TextFileReader::stopReadingAhead() {
-    if (!m_ahead)
-        return;
-    {
-        std::lock_guard lock(m_ahead->mutex);
-        m_ahead->stop = true;
-    }
-    m_ahead->changed.notify_all();
-    m_ahead->thread.join();
-    m_ahead.reset();
 }
 
 bool TextFileReader::open() {
@@ -276,7 +174,6 @@ QString TextFileReader::decodeLine(const QByteArray& bytes) {
 }
 
 bool TextFileReader::rewind() {
-    stopReadingAhead();
     if (m_failed || !m_file.isOpen() || !m_file.seek(0))
         return false;
     m_buffer.clear();
@@ -343,12 +240,6 @@ bool TextFileReader::fill() {
 
 TextFileReader::Status TextFileReader::next(QString& line) {
     line.clear();
-    // While lines are read ahead only the reading thread reads on here.
-    if (m_ahead && readingAheadFor != this) {
-        m_shownErrorReason = QStringLiteral("読み込みの順序に誤りがあります");
-        m_shownError = fileOpenErrorMessage(m_path, m_shownErrorReason);
-        return Status::Error;
-    }
     QByteArray bytes;
     bool seen = false;
     bool tooLong = false;
@@ -409,30 +300,6 @@ TextFileReader::Status TextFileReader::next(QString& line) {
 
 TextFileReader::Status TextFileReader::nextFields(QStringList& fields) {
     fields.clear();
-    if (m_ahead) {
-        ReadAhead& ahead = *m_ahead;
-        if (ahead.last)
-            return ahead.last->status;
-        if (ahead.next >= ahead.current.size()) {
-            std::unique_lock lock(ahead.mutex);
-            ahead.changed.wait(lock, [&] { return !ahead.blocks.empty(); });
-            ahead.current = std::move(ahead.blocks.front());
-            ahead.blocks.pop_front();
-            ahead.next = 0;
-            ahead.changed.notify_all();
-        }
-        ReadAhead::Item& item = ahead.current[ahead.next++];
-        m_shownLineNumber = item.lineNumber;
-        m_shownConsumed = item.consumed;
-        if (item.status == Status::End || item.status == Status::Error) {
-            m_shownError = item.error;
-            m_shownErrorReason = item.errorReason;
-            ahead.last = std::move(item);
-            return ahead.last->status;
-        }
-        fields = std::move(item.fields);
-        return item.status;
-    }
     QString line;
     const Status status = next(line);
     if (status == Status::Line)

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
-#include <memory>
 
 namespace tesmarin {
 
@@ -33,8 +32,6 @@ namespace tesmarin {
 //   - with Encoding::Cp932, a UTF-8 file.
 // - A line longer than the cap is skipped without being held in memory and
 //   reported as TooLong with its line number.
-// - After readAhead() the lines that follow are read, decoded and split on a
-//   thread of the reader's own while the caller works on the lines it has.
 class TextFileReader {
 public:
     enum class Encoding { Cp932, Detect };
@@ -49,9 +46,6 @@ public:
 
     explicit TextFileReader(const QString& path, Encoding encoding = Encoding::Cp932,
                             qsizetype maxLineBytes = defaultMaxLineBytes);
-    ~TextFileReader();
-    TextFileReader(const TextFileReader&) = delete;
-    TextFileReader& operator=(const TextFileReader&) = delete;
 
     // Opens the file; false with error() (Japanese, naming the file and the
     // cause) when it cannot be read: missing, no permission, a folder, not a
@@ -67,17 +61,6 @@ public:
     // fields.
     Status nextFields(QStringList& fields);
 
-    // From the next line on, the lines are read, decoded and split at commas
-    // on a thread of their own, a little ahead of the caller (at most a few
-    // hundred kilobytes of lines, so memory stays bounded), and nextFields()
-    // hands them out with the same statuses, line numbers, positions and
-    // errors as it would without. Until rewind(), lines are taken with
-    // nextFields() only (next() then answers Error). Long work over big
-    // files (imports, master loads) calls it once the first looks at the
-    // file are done: reading then costs the work no time of its own while
-    // the database writes.
-    void readAhead();
-
     // The line of the first byte that made open() refuse the file; 0 when
     // the file was not refused for its bytes.
     qint64 refusedLine() const { return m_refusedLine; }
@@ -86,23 +69,22 @@ public:
     bool refused() const { return m_refused; }
 
     // 1-based number of the line last returned (also for TooLong).
-    qint64 lineNumber() const { return m_ahead ? m_shownLineNumber : m_lineNumber; }
+    qint64 lineNumber() const { return m_lineNumber; }
     // True when the file is read as UTF-8.
     bool isUtf8() const { return m_utf8; }
     // Bytes consumed so far and the size of the file, for progress.
-    qint64 position() const { return m_ahead ? m_shownConsumed : m_consumed; }
-    qint64 size() const { return m_ahead ? m_shownSize : m_file.size(); }
+    qint64 position() const { return m_consumed; }
+    qint64 size() const { return m_file.size(); }
     qsizetype maxLineBytes() const { return m_maxLineBytes; }
 
     QString path() const { return m_path; }
-    QString error() const { return m_ahead ? m_shownError : m_error; }
+    QString error() const { return m_error; }
     // The cause alone ("ファイルがありません"), for callers that name the file
     // in their own words.
-    QString errorReason() const { return m_ahead ? m_shownErrorReason : m_errorReason; }
+    QString errorReason() const { return m_errorReason; }
 
 private:
     struct ByteCheck;
-    struct ReadAhead;
 
     bool fill();
     bool checkBytes();
@@ -112,8 +94,6 @@ private:
     bool failRead();
     bool fail(const QString& reason);
     bool refuse(qint64 line, const QString& reason);
-    void readLinesAhead();
-    void stopReadingAhead();
 
     QString m_path;
     QFile m_file;
@@ -132,14 +112,6 @@ private:
     ByteCheck* m_check = nullptr; // set while open() reads the file through
     QString m_error;
     QString m_errorReason;
-    // While lines are read ahead, the members above belong to the reading
-    // thread; the caller sees the state of the last line it was given.
-    std::unique_ptr<ReadAhead> m_ahead;
-    qint64 m_shownLineNumber = 0;
-    qint64 m_shownConsumed = 0;
-    qint64 m_shownSize = 0;
-    QString m_shownError;
-    QString m_shownErrorReason;
 };
 
 // "ファイルを開けません: <path>" followed by the cause on a line of its own

@@ -188,15 +188,11 @@ private:
             m_result.error = m_reader.error();
             return false;
         }
-        const QString problem = m_kind.content == MasterFileKind::Unknown
-                                    ? QString()
-                                    : masterFileKindProblem(m_reader, m_kind.content);
-        if (problem.isEmpty()) {
-            // The lines are read and split while the rows before them are
-            // written.
-            m_reader.readAhead();
+        if (m_kind.content == MasterFileKind::Unknown)
             return true;
-        }
+        const QString problem = masterFileKindProblem(m_reader, m_kind.content);
+        if (problem.isEmpty())
+            return true;
         m_result.error = fileRefusedMessage(m_reader.path(), problem);
         return false;
     }

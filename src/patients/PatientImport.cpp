@@ -361,8 +361,6 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
         return result;
     }
 
-    // The lines are read and split while the patients before them are written.
-    in.readAhead();
     ReceiptPatientReader reader(in, m_master, m_progress, result);
     std::vector<ReceiptPatientLine> batch;
     bool more = true;
