@@ -269,8 +269,6 @@ void TfrmMain::UpdateSet() {
     m_button9->setText(systemVersionCaption());
     fitCaption(m_button9, 12);
     const UpdateSetResult result = runUpdateSet(updaterServices(), m_logPaths);
-    m_button9->setText(result.versionCaption);
-    fitCaption(m_button9, 12);
     m_label4->setVisible(result.showNoUpdateLabel);
     applyMasterUpdateOutcome(result.masterUpdate);
 }

@@ -179,8 +179,8 @@ UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& lo
         WrtLog(logs.system, QStringLiteral("Log設定開始"));
     }
 
-    // 2. The program's own version.
-    result.versionCaption = systemVersionCaption();
+    // 2. The program's own version: shown by the menu before this runs
+    // (systemVersionCaption), so that the reminder opens over it.
 
     // 3. Updater state.
     if (!settings::readText(settings::call::STATUS).isEmpty())

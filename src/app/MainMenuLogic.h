@@ -56,7 +56,6 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
 
 // Result of the start-up exchange with the updater.
 struct UpdateSetResult {
-    QString versionCaption; // Button9: "システムVer. " + version
     bool showNoUpdateLabel = false;
     MasterUpdateOutcome masterUpdate = MasterUpdateOutcome::StayOpen;
 };
@@ -64,7 +63,7 @@ struct UpdateSetResult {
 // The caption of the version button: "システムVer. " + the program's version.
 QString systemVersionCaption();
 
-// Start-up: log "Log設定開始", version caption, updater copy or master
+// Start-up: log "Log設定開始", updater copy or master
 // update, CALL/STATUS2 and PARAM/NOUPD.
 UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& logs);
 

@@ -268,8 +268,6 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     }
     result.opened = true;
     result.utf8 = reader.isUtf8();
-    // The lines are read and split while the rows before them are written.
-    reader.readAhead();
     // A failure of the master database while the rows are read stops the
     // import as a failure of the clinic database does: what was committed
     // stays, and the result says how far it got.
