@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -90,6 +91,19 @@ void disableCoreDumps() {
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's leak check runs at exit from a helper that
+    // attaches to the process's threads, which a non-dumpable process
+    // refuses (the check then crashes instead of reporting). Builds with
+    // the sanitizer make the process dumpable again just before that check;
+    // handlers registered later run earlier, and the core-file limit stays
+    // zero.
+    static const bool restoredAtExit = [] {
+        std::atexit([] { ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0); });
+        return true;
+    }();
+    static_cast<void>(restoredAtExit);
+#endif
 }
 
 } // namespace tesmarin
