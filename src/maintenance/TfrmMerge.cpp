@@ -358,7 +358,8 @@ void TfrmMerge::MergeClick() {
     const QString sourceFile = m_merge ? m_merge->sourceFile() : QString();
     const QList<MergeRow> rows = m_subRows;
     QString openError;
-    LongWorkRunner runner(this, {QStringLiteral("他端末データの統合"), QStringLiteral("件")});
+    LongWorkRunner runner(this, {QStringLiteral("他端末データの統合"), QStringLiteral("件"), true,
+                                 QStringLiteral("統合済みの分は残ります")});
     const MergeResult result = runner.run([&](WorkControl& control) {
         MergeResult stopped;
         control.setStatus(QStringLiteral("自動バックアップを行っています"));

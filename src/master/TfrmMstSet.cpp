@@ -214,7 +214,8 @@ void TfrmMstSet::runLoad(const Load& load) {
     // The load runs beside the window with connections of its own (the
     // clinic's only for the loads that write it); the count box and the
     // panel are painted from its control on the runner's timer.
-    LongWorkRunner runner(this, {screenTitle, QStringLiteral("行")});
+    LongWorkRunner runner(
+        this, {screenTitle, QStringLiteral("行"), true, QStringLiteral("登録済みの行は残ります")});
     runner.setRepaintInterval(m_paintInterval);
     runner.setOnRepaint([this](const WorkControl& control) { showCount(control.done(), false); });
     const bool withClinic = m_clinic != nullptr;

@@ -604,7 +604,8 @@ void TfrmKnjEnt::ReceiptImportClick() {
 PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
     // The import runs beside the window with connections of its own; the
     // count box is painted from its control on the runner's timer.
-    LongWorkRunner runner(this, {QStringLiteral("患者データ取込")});
+    LongWorkRunner runner(this, {QStringLiteral("患者データ取込"), QStringLiteral("件"), true,
+                                 QStringLiteral("登録済みの分は残ります")});
     runner.setOnRepaint([this](const WorkControl& control) { setCount(int(control.done())); });
     const PatientImportResult result = runner.run([&file](WorkControl& control) {
         WorkerDatabases databases;

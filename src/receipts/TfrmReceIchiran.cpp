@@ -138,7 +138,8 @@ ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
     // The import runs beside the window with connections of its own; the
     // count box and the panel are painted from its control on a timer, so
     // the import pays one atomic store per receipt for its progress.
-    LongWorkRunner runner(this, {QStringLiteral("レセ電データ取込")});
+    LongWorkRunner runner(this, {QStringLiteral("レセ電データ取込"), QStringLiteral("件"), true,
+                                 QStringLiteral("登録済みの分は残ります")});
     runner.setOnRepaint(
         [this](const WorkControl& control) { m_count->setText(QString::number(control.done())); });
     const ReceiptImportResult result = runner.run([&file](WorkControl& control) {

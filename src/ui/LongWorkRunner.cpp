@@ -248,6 +248,13 @@ void LongWorkRunner::restoreWindowInputs() {
     m_disabled.clear();
 }
 
+QString LongWorkRunner::closeQuestion(const LongWorkOptions& options) {
+    QString question = QStringLiteral("「%1」を実行中です。\n中止して画面を閉じますか？").arg(options.title);
+    if (!options.keptOnStop.isEmpty())
+        question += QStringLiteral("\n（%1）").arg(options.keptOnStop);
+    return question;
+}
+
 void LongWorkRunner::askToStopForClose() {
     if (m_asking || m_closeAfterWork)
         return;
@@ -257,10 +264,7 @@ void LongWorkRunner::askToStopForClose() {
             m_options.title,
             QStringLiteral("「%1」を実行中です。終わるまでお待ちください。").arg(m_options.title),
             MessageIcon::Information);
-    } else if (messenger().ask(m_options.title,
-                               QStringLiteral("「%1」を実行中です。\n中止して画面を閉じますか？\n"
-                                              "（登録済みの分は残ります）")
-                                   .arg(m_options.title))) {
+    } else if (messenger().ask(m_options.title, closeQuestion(m_options))) {
         // The answer may come after the work ended by itself.
         if (m_running) {
             m_closeAfterWork = true;

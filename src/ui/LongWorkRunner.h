@@ -30,6 +30,10 @@ struct LongWorkOptions {
     // Whether "キャンセル" is offered. Work that cannot stop where its
     // promises hold (a copy that must finish) leaves it false.
     bool cancellable = true;
+    // What a stop keeps, added to the close question in brackets
+    // ("登録済みの分は残ります"); empty for work whose stop keeps nothing
+    // (an export that leaves no file, a print that shows no page).
+    QString keptOnStop = QString();
 };
 
 // The one way screens run long work beside the window.
@@ -113,6 +117,9 @@ public:
     // innermost one; nullptr when none runs. Tests and benchmarks use it to
     // act at a point of the work they choose.
     static LongWorkRunner* active();
+
+    // The question asked when the window is closed during the work.
+    static QString closeQuestion(const LongWorkOptions& options);
 
     // The text of the panel's count line: "1234 件" or "1234 / 10000 件".
     static QString countText(const WorkControl& control, const QString& unit);

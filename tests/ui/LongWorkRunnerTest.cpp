@@ -181,6 +181,25 @@ TEST(LongWorkRunner, ClosingTheWindowAsksWhetherToStop) {
     }
 }
 
+TEST(LongWorkRunner, TheCloseQuestionSaysWhatAStopKeepsOnlyWhereItKeepsSomething) {
+    struct Case {
+        LongWorkOptions options;
+        QString question;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("レセ電データ取込"), QStringLiteral("件"), true,
+          QStringLiteral("登録済みの分は残ります")},
+         QStringLiteral(
+             "「レセ電データ取込」を実行中です。\n中止して画面を閉じますか？\n（登録済みの分は残ります）")},
+        {{QStringLiteral("ORCAデータ取込")},
+         QStringLiteral("「ORCAデータ取込」を実行中です。\n中止して画面を閉じますか？")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.title.toStdString());
+        EXPECT_EQ(LongWorkRunner::closeQuestion(c.options), c.question);
+    }
+}
+
 TEST(LongWorkRunner, WorkThatCannotStopOffersNoCancel) {
     test::RecordingMessenger messages;
     TestWindow w;
