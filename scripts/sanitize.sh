@@ -30,7 +30,13 @@ cmake --build build-sanitize -j"${jobs}"
 # tests/sanitize/lsan.supp; every report of our own code counts.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=${root}/tests/sanitize/lsan.supp:print_suppressions=0}"
+# use_tls=0: the leak checker of this compiler's runtime crashes ("Tracer
+# caught signal 11") while it reads the thread-local storage of libraries
+# loaded at run time (the database engine's plug-ins) on this C library.
+# Without thread-local storage as a root, memory reached only from there is
+# reported instead: more reports, never fewer, and those of libraries not
+# ours are listed in the suppressions.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=${root}/tests/sanitize/lsan.supp:print_suppressions=0:use_tls=0}"
 cd build-sanitize
 # shellcheck disable=SC2086 # CTEST_ARGS is a list of options
 ctest --output-on-failure --no-tests=error -j2 ${CTEST_ARGS:-}

@@ -94,10 +94,10 @@ void disableCoreDumps() {
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer's leak check runs at exit from a helper that
     // attaches to the process's threads, which a non-dumpable process
-    // refuses (the check then crashes instead of reporting). Builds with
-    // the sanitizer make the process dumpable again just before that check;
-    // handlers registered later run earlier, and the core-file limit stays
-    // zero.
+    // refuses to an account without the right to trace others (the check
+    // then fails instead of reporting). Builds with the sanitizer make the
+    // process dumpable again just before that check; handlers registered
+    // later run earlier, and the core-file limit stays zero.
     static const bool restoredAtExit = [] {
         std::atexit([] { ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0); });
         return true;
