@@ -29,6 +29,7 @@
 #include "master/TfrmMstSet.h"
 #include "orca/OrcaExportCommand.h"
 #include "orca/TfrmOrcaEntry.h"
+#include "print/PreparedPagesPreview.h"
 #include "receipts/ReceiptCommands.h"
 #include "receipts/ReceiptImport.h"
 #include "receipts/TfrmKnjList.h"
@@ -38,7 +39,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -171,16 +171,17 @@ QString prepareListPrint() {
 // "印刷" of that list: the report table refilled, the pages drawn and the
 // preview shown (closed as soon as it shows its pages).
 void listPrintOnScreen(const QString&) {
+    // Done when the preview has painted its first pages.
     int pages = 0;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->inherits("QPrintPreviewDialog"))
+        auto* preview = qobject_cast<PreparedPagesPreview*>(QApplication::activeModalWidget());
+        if (preview == nullptr || preview->view()->pagesRendered() == 0)
             return;
-        pages = modal->findChild<QPrintPreviewWidget*>()->pageCount();
+        pages = preview->pageCount();
         poll.stop();
-        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(preview, "reject", Qt::QueuedConnection);
     });
     poll.start();
     listScreen()->findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
