@@ -57,6 +57,12 @@ QSize PagePreviewGeometry::pageSize() const {
                  std::max(1, int(std::lround(m_paperSize.height() * m_zoom))));
 }
 
+int PagePreviewGeometry::scrollMaximum(QSize viewport) const {
+    if (m_pageCount == 0)
+        return 0;
+    return std::max(contentSize(viewport.width()).height() - viewport.height(), topOfPage(m_pageCount - 1));
+}
+
 QSize PagePreviewGeometry::contentSize(int viewportWidth) const {
     const QSize page = pageSize();
     const int width = std::max(viewportWidth, page.width() + 2 * gap);
@@ -89,8 +95,11 @@ QList<int> PagePreviewGeometry::pagesInView(int top, int height) const {
 int PagePreviewGeometry::currentPage(int top, int height) const {
     if (m_pageCount == 0)
         return 0;
-    const int reading = top + std::max(0, height) / 3;
-    return std::clamp((reading - gap / 2) / pitch(), 0, m_pageCount - 1);
+    // A page and the gap above it make one pitch. The reading line is a
+    // third down the view, but no further than half a pitch: with several
+    // small pages in view the one at the top is the one read.
+    const int reading = top + std::min(std::max(0, height) / 3, pitch() / 2);
+    return std::clamp(reading / pitch(), 0, m_pageCount - 1);
 }
 
 int PagePreviewGeometry::topOfPage(int page) const {

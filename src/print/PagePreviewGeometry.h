@@ -40,13 +40,18 @@ public:
     // The whole column of sheets, for the view's scroll range; at least as
     // wide as viewportWidth, the sheets centred in it.
     QSize contentSize(int viewportWidth) const;
+    // How far the view scrolls: to the end of the content, and at least so
+    // far that the last page can stand at the top of the view (a page
+    // chosen by number always comes to the top, whatever the zoom).
+    int scrollMaximum(QSize viewport) const;
     // Where page (0-based) lies in the content.
     QRect pageRect(int page, int viewportWidth) const;
     // The pages that a view of the given height scrolled to top shows, in
     // order (none when there are no pages).
     QList<int> pagesInView(int top, int height) const;
     // The page a reader is on at that scroll position: the one under the
-    // upper third of the view (0-based; 0 without pages).
+    // upper third of the view (or half a page down, when pages are small),
+    // the gap above a page counting as its own (0-based; 0 without pages).
     int currentPage(int top, int height) const;
     // The scroll position that shows page (clamped to the pages) at the top
     // of the view, its gap above it.

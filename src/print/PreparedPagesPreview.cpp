@@ -88,7 +88,7 @@ void PreparedPagesView::applyZoom(double zoom, Fit fit) {
 void PreparedPagesView::updateScrollRange() {
     const QSize view = viewport()->size();
     const QSize content = m_geometry.contentSize(view.width());
-    verticalScrollBar()->setRange(0, std::max(0, content.height() - view.height()));
+    verticalScrollBar()->setRange(0, m_geometry.scrollMaximum(view));
     verticalScrollBar()->setPageStep(view.height());
     horizontalScrollBar()->setRange(0, std::max(0, content.width() - view.width()));
     horizontalScrollBar()->setPageStep(view.width());
