@@ -551,16 +551,19 @@ BulkPrintOutcome TfrmKnjEnt::bulkPrintBesideTheWindow(
     PatientRows rows = m_model->rows();
     const int sheets = bulkPrintSheetCount(rows);
     // Rows whose sheet was printed, in order; read here once the worker has
-    // ended, however it ended.
+    // ended, however it ended (the marks are also cleared one by one on the
+    // window's thread while the walk runs).
     QList<int> printedRows;
-    auto clearPrintedMarks = [&] {
+    auto clearMark = [this](int row) {
         PatientRows& shown = m_model->rows();
-        for (int row : printedRows) {
-            if (row < shown.size()) {
-                shown[row].marked = false;
-                m_model->markChanged(row);
-            }
+        if (row < shown.size() && shown[row].marked) {
+            shown[row].marked = false;
+            m_model->markChanged(row);
         }
+    };
+    auto clearPrintedMarks = [&] {
+        for (int row : printedRows)
+            clearMark(row);
     };
     LongWorkRunner runner(this, {QStringLiteral("一括印刷"), QStringLiteral("枚")});
     BulkPrintOutcome outcome;
@@ -576,7 +579,12 @@ BulkPrintOutcome TfrmKnjEnt::bulkPrintBesideTheWindow(
                     control.addDone();
                     return done;
                 },
-                [&printedRows](int row) { printedRows.append(row); },
+                [&](int row) {
+                    printedRows.append(row);
+                    // The list shows the mark go as the sheet is done.
+                    QMetaObject::invokeMethod(
+                        this, [clearMark, row] { clearMark(row); }, Qt::QueuedConnection);
+                },
                 [&control] { return control.cancelRequested(); });
         });
     } catch (...) {
