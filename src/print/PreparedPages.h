@@ -20,6 +20,8 @@ class Report;
 // print; drawing it into pictures works on any thread, so a window can have
 // it done beside it and then only show the pictures (PreparedPagesPreview,
 // which paints the pages in view only) or replay them onto a printer.
+// Replaying a picture moves a read position inside it: one thread at a time
+// replays the same pictures.
 struct PreparedPages {
     QPageLayout pageLayout;
     int resolution = 0; // dots per inch the pages were drawn at

@@ -7,11 +7,13 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -102,10 +104,19 @@ void PreparedPagesView::announceCurrentPage() {
     Q_EMIT currentPageChanged(page);
 }
 
+void PreparedPagesView::holdDrawing(bool held) {
+    m_drawingHeld = held;
+    if (!held)
+        viewport()->update();
+}
+
 const QImage& PreparedPagesView::pageImage(int page) {
+    static const QImage none;
     auto kept = m_images.find(page);
     if (kept != m_images.end())
         return *kept;
+    if (m_drawingHeld)
+        return none;
     const qreal ratio = devicePixelRatioF();
     QImage image = preparedPageImage(m_prepared, page,
                                      std::max(1, int(std::lround(m_geometry.pageSize().width() * ratio))));
@@ -126,7 +137,11 @@ void PreparedPagesView::paintEvent(QPaintEvent* event) {
         if (!sheet.intersects(event->rect()))
             continue;
         painter.fillRect(sheet.translated(3, 3), QColor(0x40, 0x40, 0x40));
-        painter.drawImage(sheet.topLeft(), pageImage(page));
+        const QImage& image = pageImage(page);
+        if (image.isNull())
+            painter.fillRect(sheet, Qt::white); // drawn once the pictures are free again
+        else
+            painter.drawImage(sheet.topLeft(), image);
     }
     // Images far from the view are dropped; a long list keeps a handful.
     if (!pages.isEmpty()) {
@@ -153,6 +168,20 @@ void PreparedPagesView::resizeEvent(QResizeEvent* event) {
 void PreparedPagesView::scrollContentsBy(int, int) {
     viewport()->update();
     announceCurrentPage();
+}
+
+void PreparedPagesView::keyPressEvent(QKeyEvent* event) {
+    // Home and End go to the first and the last page; the arrows and the
+    // page keys scroll as in any view.
+    if (event->key() == Qt::Key_Home) {
+        showPage(0);
+        return;
+    }
+    if (event->key() == Qt::Key_End) {
+        showPage(m_geometry.pageCount() - 1);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void PreparedPagesView::wheelEvent(QWheelEvent* event) {
@@ -282,6 +311,10 @@ bool PreparedPagesPreview::printPages() {
     // Painting on a printer works on any thread; the pages are sent beside
     // the window, counted on the progress panel. A job half sent cannot be
     // taken back, so it is not offered to stop.
+    // Two threads replaying the same picture at once garble both: while the
+    // worker prints the pages, the view draws none from them.
+    m_view->holdDrawing(true);
+    const auto release = qScopeGuard([this] { m_view->holdDrawing(false); });
     LongWorkRunner runner(this, {QStringLiteral("印刷"), QStringLiteral("ページ"), false});
     QString error;
     const bool printed = runner.run([this, &error](WorkControl&) {
@@ -299,6 +332,8 @@ QString PreparedPagesPreview::exportPdf() {
     if (!m_pdf)
         return QString();
     return exportPdfFromPreview(*m_pdf, this, [this](const QString& path, QString* error) {
+        m_view->holdDrawing(true); // as while printing
+        const auto release = qScopeGuard([this] { m_view->holdDrawing(false); });
         LongWorkRunner runner(this, {QStringLiteral("PDF出力"), QStringLiteral("ページ"), false});
         return runner.run(
             [&](WorkControl&) { return exportPreparedPagesPdf(m_prepared, path, m_pdf->settings, error); });

@@ -40,6 +40,10 @@ public:
     void showPage(int page);
     // Pages drawn into images since the view was made (tests, benchmarks).
     int pagesRendered() const { return m_pagesRendered; }
+    // While held, the view draws no page from the pictures (pages not drawn
+    // yet show as blank sheets until it is released): another thread is
+    // replaying them.
+    void holdDrawing(bool held);
 
 Q_SIGNALS:
     void zoomChanged(double zoom);
@@ -52,6 +56,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class Fit { None, Width, Page };
@@ -65,6 +70,7 @@ private:
     Fit m_fit = Fit::Width;
     QHash<int, QImage> m_images; // at the zoom shown
     int m_pagesRendered = 0;
+    bool m_drawingHeld = false;
     int m_lastAnnouncedPage = -1;
 };
 

@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "support/TestSupport.h"
 #include "ui/FileDialog.h"
+#include "ui/LongWorkRunner.h"
 #include "ui/ScreenFit.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -187,6 +189,13 @@ TEST_F(PreparedPagesPreviewTest, PageButtonsAndTheNumberBoxMoveBetweenPages) {
         EXPECT_EQ(action(*preview, "actionNextPage").isEnabled(), step.page < last);
         EXPECT_EQ(action(*preview, "actionLastPage").isEnabled(), step.page < last);
     }
+    // Home and End on the pages, Page Down a screen further.
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(number->value(), last);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(number->value(), 1);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->pageStep());
     // Scrolling by hand moves the number along.
     view.verticalScrollBar()->setValue(view.geometry().topOfPage(4) + 30);
     EXPECT_EQ(number->value(), 5);
@@ -339,6 +348,38 @@ TEST_F(PreparedPagesPreviewTest, PrintingReplaysEveryPageOntoThePrinter) {
     EXPECT_FALSE(preview->printPages());
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_TRUE(messages.entries().at(0).text.startsWith(s("印刷できませんでした。\n")));
+}
+
+// Two threads replaying the same picture at once garble both, so while the
+// worker prints, the view draws no page from the pictures: a page scrolled
+// into view meanwhile shows blank and is drawn once the printing is done.
+TEST_F(PreparedPagesPreviewTest, WhileTheWorkerPrintsTheViewDrawsNoPageFromThePictures) {
+    const auto preview = shownPreview(&pdf);
+    PreparedPagesView& view = *preview->view();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(s("printed.pdf")));
+    printer.setPageLayout(listPages().pageLayout);
+    const int renderedBefore = view.pagesRendered();
+    bool sawTheWork = false;
+    int renderedDuringTheWork = -1;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (LongWorkRunner::active() == nullptr || sawTheWork)
+            return;
+        sawTheWork = true;
+        view.showPage(10);
+        view.viewport()->repaint();
+        renderedDuringTheWork = view.pagesRendered();
+    });
+    watch.start();
+    EXPECT_TRUE(preview->printPages());
+    watch.stop();
+    ASSERT_TRUE(sawTheWork);
+    EXPECT_EQ(renderedDuringTheWork, renderedBefore);
+    view.viewport()->repaint();
+    EXPECT_GT(view.pagesRendered(), renderedBefore);
+    EXPECT_EQ(test::pdfInfo(folder.filePath(s("printed.pdf")), s("Pages")).toInt(), listPages().pages.size());
 }
 
 TEST_F(PreparedPagesPreviewTest, CloseAndEscapeEndThePreviewAndEveryButtonIsInJapanese) {
