@@ -19,6 +19,7 @@
 #include "OrcaBenchMonth.h"
 #include "ReceiptBenchMonth.h"
 #include "core/AppSettings.h"
+#include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
@@ -29,16 +30,21 @@
 #include "master/TfrmMstSet.h"
 #include "orca/OrcaExportCommand.h"
 #include "orca/TfrmOrcaEntry.h"
+#include "patients/ImportPatientsCommand.h"
+#include "patients/PatientSelection.h"
+#include "patients/TfrmKnjEnt.h"
+#include "print/PreparedPagesPreview.h"
 #include "receipts/ReceiptCommands.h"
 #include "receipts/ReceiptImport.h"
 #include "receipts/TfrmKnjList.h"
 #include "receipts/TfrmReceIchiran.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -171,16 +177,17 @@ QString prepareListPrint() {
 // "印刷" of that list: the report table refilled, the pages drawn and the
 // preview shown (closed as soon as it shows its pages).
 void listPrintOnScreen(const QString&) {
+    // Done when the preview has painted its first pages.
     int pages = 0;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->inherits("QPrintPreviewDialog"))
+        auto* preview = qobject_cast<PreparedPagesPreview*>(QApplication::activeModalWidget());
+        if (preview == nullptr || preview->view()->pagesRendered() == 0)
             return;
-        pages = modal->findChild<QPrintPreviewWidget*>()->pageCount();
+        pages = preview->pageCount();
         poll.stop();
-        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(preview, "reject", Qt::QueuedConnection);
     });
     poll.start();
     listScreen()->findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
@@ -188,6 +195,51 @@ void listPrintOnScreen(const QString&) {
     listScreen().reset();
     if (pages < 30)
         qFatal("the list print showed %d pages", pages);
+}
+
+// "一括印刷" of the patient selection into PDF files: the 50 sheets of a run
+// (its limit), every question answered はい. The screen with the patients of
+// a generated month is built before the measurement.
+class AnsweringMessenger final : public Messenger {
+public:
+    void show(const QString&, const QString&, MessageIcon) override {}
+    bool ask(const QString&, const QString&) override { return true; }
+};
+
+std::unique_ptr<TfrmKnjEnt>& patientScreen() {
+    static std::unique_ptr<TfrmKnjEnt> screen;
+    return screen;
+}
+
+QString prepareBulkPrint() {
+    clearReceiptRows();
+    const QString file = writeReceiptFile(folder().filePath(QStringLiteral("patients.UKE")), 200);
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    if (importPatientsCommand({file}, out, err) != 0)
+        qFatal("the patient import failed: %s", qPrintable(errText));
+    const QString pdfFolder = folder().filePath(QStringLiteral("bulk-pdf"));
+    QDir().mkpath(pdfFolder);
+    settings::writeText(settings::param::PDF, pdfFolder);
+    settings::writeText(settings::param::PRINT, QStringLiteral("1"));
+    patientScreen() = std::make_unique<TfrmKnjEnt>(*folder().access);
+    patientScreen()->show();
+    patientScreen()->findChild<QCheckBox*>(QStringLiteral("chkPdf"))->setChecked(true);
+    QApplication::processEvents();
+    return pdfFolder;
+}
+
+void bulkPrintOnScreen(const QString& pdfFolder) {
+    AnsweringMessenger answers;
+    setMessenger(&answers);
+    patientScreen()->findChild<QPushButton*>(QStringLiteral("btnBulkPrint"))->click();
+    setMessenger(nullptr);
+    patientScreen().reset();
+    const qsizetype sheets = QDir(pdfFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size();
+    if (sheets != bulkPrintLimit)
+        qFatal("the bulk print wrote %d sheets", int(sheets));
 }
 
 // The month of the ORCA benchmark in the PostgreSQL server of the tests,
@@ -289,6 +341,7 @@ std::vector<Work> works() {
          {},
          1},
         {"list print 1305", prepareListPrint, listPrintOnScreen, {}, {}, 1},
+        {"bulk print 50", prepareBulkPrint, bulkPrintOnScreen, {}, {}, 1},
         {"orca-export 4000", prepareOrcaMonth, orcaExportOnScreen, orcaExportByCommand, {}, 3},
     };
 }

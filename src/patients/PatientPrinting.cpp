@@ -18,7 +18,10 @@ bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output
                                 : print.PrintSet_Keizoku(plan, kind, 1, printMode, pdfKbn, 0, 1);
     if (cutText != nullptr)
         *cutText = print.lastJob().cutText;
-    return done;
+    // A job that ended without output (a print mode that neither prints nor
+    // previews) is no printed sheet: the row keeps its mark.
+    const PrintJobResult& job = print.lastJob();
+    return done && (job.printed || job.exported || job.previewed);
 }
 
 bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output,

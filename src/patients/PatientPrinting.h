@@ -15,7 +15,11 @@ struct PrintOutput;
 
 // Print2: the blank sheet of one patient for "一括印刷" (kind 1 first sheet,
 // 2 continuation), printed as PARAM/PRINT says; pdf = the "PDF出力" box.
-// False when the PDF could not be written or the printer refused the job.
+// False when the PDF could not be written, the printer refused the job or
+// nothing was output (a print mode other than direct or preview). Runs on
+// any thread when the job prints or writes a PDF (no dialog is opened and
+// output.confirmCutText is not set); a preview belongs to the window's
+// thread.
 // cutText receives the labels of the boxes whose text does not fit (a very
 // long name).
 bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output,

@@ -5,7 +5,6 @@
 #include "core/DateHelpers.h"
 #include "core/DiseaseKind.h"
 #include "core/Errors.h"
-#include "core/Messenger.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "db/DbError.h"
@@ -305,21 +304,21 @@ TTESMARIN blankSheetPlan(const PatientRow& row, int kind) {
 }
 
 BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const PatientRow&)>& print,
-                              const std::function<void(int row)>& changed) {
+                              const std::function<void(int row)>& changed,
+                              const std::function<bool()>& stopRequested) {
     BulkPrintOutcome outcome;
     for (int i = 0; i < rows.size(); ++i) {
         if (outcome.printed >= bulkPrintLimit) {
             outcome.stoppedAtLimit = true;
-            messenger().show(
-                QStringLiteral("警告"),
-                QStringLiteral("５０件印刷しました。一旦、本ソフトを終了させて再度「一括印刷」をクリックして"
-                               "ください。"),
-                MessageIcon::Warning);
             break;
         }
         PatientRow& row = rows[i];
         if (!row.marked || row.chartNo.isEmpty())
             continue;
+        if (stopRequested && stopRequested()) {
+            outcome.cancelled = true;
+            break;
+        }
         // A sheet that could not be written keeps its mark, so the next run
         // takes it again.
         if (!print(row)) {
@@ -332,6 +331,27 @@ BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const 
             changed(i);
     }
     return outcome;
+}
+
+int bulkPrintSheetCount(const PatientRows& rows) {
+    int sheets = 0;
+    for (const PatientRow& row : rows) {
+        if (row.marked && !row.chartNo.isEmpty())
+            ++sheets;
+    }
+    return std::min(sheets, bulkPrintLimit);
+}
+
+QString bulkPrintLimitMessage() {
+    return QStringLiteral(
+        "５０件印刷しました。一旦、本ソフトを終了させて再度「一括印刷」をクリックしてください。");
+}
+
+QString bulkPrintCancelledMessage(int printed, bool pdf) {
+    return QStringLiteral("キャンセルしたため、一括印刷を途中で中止しました。\n") +
+           (pdf ? QStringLiteral("PDFを作成した計画書: %1枚") : QStringLiteral("印刷した計画書: %1枚"))
+               .arg(printed) +
+           QStringLiteral("（印刷の印を外しました）\nまだの患者は印刷の印をそのまま残しています。");
 }
 
 } // namespace tesmarin

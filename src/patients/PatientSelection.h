@@ -134,17 +134,31 @@ TTESMARIN blankSheetPlan(const PatientRow& row, int kind);
 
 // The walk of "一括印刷" over the rows: marked rows are printed in order and
 // their marks cleared; before a row, when 50 sheets have been printed in
-// this run, the warning is shown and the walk stops. print returns whether
-// the sheet was printed: a sheet that was not (its PDF could not be
-// written, the printer failed) keeps its mark and is counted as failed. changed is told about
-// each cleared mark.
+// this run, the walk stops (stoppedAtLimit: the caller shows
+// bulkPrintLimitMessage). print returns whether the sheet was printed: a
+// sheet that was not (its PDF could not be written, the printer failed)
+// keeps its mark and is counted as failed. changed is told about each
+// cleared mark. stopRequested, asked before each sheet, ends the walk there
+// (cancelled): the sheets printed so far keep their marks cleared and are
+// counted, the rest keep their marks. The walk shows nothing itself, so it
+// can run beside the window.
 struct BulkPrintOutcome {
     int printed = 0;
     int failed = 0;
     bool stoppedAtLimit = false;
+    bool cancelled = false;
 };
 constexpr int bulkPrintLimit = 50;
 BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const PatientRow&)>& print,
-                              const std::function<void(int row)>& changed);
+                              const std::function<void(int row)>& changed,
+                              const std::function<bool()>& stopRequested = {});
+// The number of sheets a walk over the rows would print: the marked rows
+// with a chart number, at most bulkPrintLimit.
+int bulkPrintSheetCount(const PatientRows& rows);
+// The warning of a walk that stopped at bulkPrintLimit.
+QString bulkPrintLimitMessage();
+// The closing word of a walk stopped with "キャンセル" after printed sheets
+// (pdf: the sheets were written as PDF files).
+QString bulkPrintCancelledMessage(int printed, bool pdf);
 
 } // namespace tesmarin

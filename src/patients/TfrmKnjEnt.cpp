@@ -25,10 +25,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tesmarin {
 
@@ -491,17 +493,30 @@ void TfrmKnjEnt::BulkPrintClick() {
         return;
     const bool pdf = m_pdf->isChecked();
     QStringList cutSheets;
-    const BulkPrintOutcome outcome = runBulkPrint(
-        m_model->rows(),
-        [&](const PatientRow& row) {
-            QStringList cutText;
-            const bool done = tesmarin::Print2(row, kind, pdf, m_services.printOutput, &cutText);
-            if (done && !cutText.isEmpty())
-                cutSheets.append(row.displayNo + QStringLiteral("　") + row.name + QStringLiteral("（") +
-                                 cutText.join(QStringLiteral("、")) + QStringLiteral("）"));
-            return done;
-        },
-        [this](int row) { m_model->markChanged(row); });
+    auto printSheet = [&cutSheets, kind, pdf](const PatientRow& row, const PrintOutput& output) {
+        QStringList cutText;
+        const bool done = tesmarin::Print2(row, kind, pdf, output, &cutText);
+        if (done && !cutText.isEmpty())
+            cutSheets.append(row.displayNo + QStringLiteral("　") + row.name + QStringLiteral("（") +
+                             cutText.join(QStringLiteral("、")) + QStringLiteral("）"));
+        return done;
+    };
+    BulkPrintOutcome outcome;
+    if (settings::readInt(settings::param::PRINT) == kPrintPreview) {
+        // Each sheet opens the preview, which the user closes before the
+        // next one is drawn: the run is the user's own pace, and a preview
+        // belongs to the window's thread, so the walk stays here.
+        outcome = runBulkPrint(
+            m_model->rows(), [&](const PatientRow& row) { return printSheet(row, m_services.printOutput); },
+            [this](int row) { m_model->markChanged(row); });
+    } else {
+        outcome = bulkPrintBesideTheWindow(
+            [&](const PatientRow& row, const PrintOutput& output) { return printSheet(row, output); }, pdf);
+    }
+    if (outcome.stoppedAtLimit)
+        warn(bulkPrintLimitMessage());
+    if (outcome.cancelled)
+        inform(bulkPrintCancelledMessage(outcome.printed, pdf));
     if (outcome.failed > 0)
         warn(QString::number(outcome.failed) +
              (pdf ? QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。")
@@ -514,6 +529,71 @@ void TfrmKnjEnt::BulkPrintClick() {
     if (!cutSheets.isEmpty())
         warn(QStringLiteral("次の計画書は欄に収まらない文字があり、一部が「…」で切れています：\n") +
              cutSheets.join(QLatin1Char('\n')));
+}
+
+BulkPrintOutcome TfrmKnjEnt::bulkPrintBesideTheWindow(
+    const std::function<bool(const PatientRow&, const PrintOutput&)>& printSheet, bool pdf) {
+    // The sheets go to PDF files or the printer on a worker thread, with the
+    // progress panel and "キャンセル" between sheets. The worker walks a copy
+    // of the rows (the list keeps painting from its own), touches no widget
+    // and asks nothing: the sheets are filled from the rows alone, no
+    // database is read, and questions about cut text are left out (the
+    // closing message lists those sheets). The printer is made here, on the
+    // window's thread, and only painted on by the worker.
+    PrintOutput output = m_services.printOutput;
+    output.confirmCutText = {};
+    output.dialogParent = nullptr;
+    std::optional<QPrinter> defaultPrinter;
+    if (!pdf && output.printer == nullptr) {
+        defaultPrinter.emplace(QPrinter::HighResolution);
+        output.printer = &*defaultPrinter;
+    }
+    PatientRows rows = m_model->rows();
+    const int sheets = bulkPrintSheetCount(rows);
+    // Rows whose sheet was printed, in order; read here once the worker has
+    // ended, however it ended (the marks are also cleared one by one on the
+    // window's thread while the walk runs).
+    QList<int> printedRows;
+    auto clearMark = [this](int row) {
+        PatientRows& shown = m_model->rows();
+        if (row < shown.size() && shown[row].marked) {
+            shown[row].marked = false;
+            m_model->markChanged(row);
+        }
+    };
+    auto clearPrintedMarks = [&] {
+        for (int row : printedRows)
+            clearMark(row);
+    };
+    LongWorkRunner runner(this, {QStringLiteral("一括印刷"), QStringLiteral("枚")});
+    BulkPrintOutcome outcome;
+    try {
+        outcome = runner.run([&](WorkControl& control) {
+            control.setTotal(sheets);
+            control.setDone(0);
+            return runBulkPrint(
+                rows,
+                [&](const PatientRow& row) {
+                    control.setStatus(row.displayNo + QStringLiteral("　") + row.name);
+                    const bool done = printSheet(row, output);
+                    control.addDone();
+                    return done;
+                },
+                [&](int row) {
+                    printedRows.append(row);
+                    // The list shows the mark go as the sheet is done.
+                    QMetaObject::invokeMethod(
+                        this, [clearMark, row] { clearMark(row); }, Qt::QueuedConnection);
+                },
+                [&control] { return control.cancelRequested(); });
+        });
+    } catch (...) {
+        // The sheets printed before the failure stay printed.
+        clearPrintedMarks();
+        throw;
+    }
+    clearPrintedMarks();
+    return outcome;
 }
 
 void TfrmKnjEnt::PatientListPrintClick() {

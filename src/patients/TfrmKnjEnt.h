@@ -106,6 +106,11 @@ private:
     // False, after saying so, when printing would go straight to a printer
     // and none is installed.
     bool printerReady() const;
+    // The walk of "一括印刷" to PDF files or the printer, on a worker thread;
+    // the marks of the sheets printed are cleared on the list afterwards.
+    BulkPrintOutcome
+    bulkPrintBesideTheWindow(const std::function<bool(const PatientRow&, const PrintOutput&)>& printSheet,
+                             bool pdf);
     // Runs a dialog of the patient buttons, then rebuilds the list (kind 0)
     // however it ended, also when a database error escaped it.
     void rebuildAfterDialog(const std::function<void()>& dialog);

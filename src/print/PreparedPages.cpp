@@ -3,9 +3,9 @@
 #include "core/WorkControl.h"
 #include "report/Report.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QPdfWriter>
 
 namespace tesmarin {
 
@@ -73,34 +73,67 @@ PreparedPages prepareReportPages(const Report& report, int resolution) {
     return prepared;
 }
 
-void paintPreparedPages(const PreparedPages& prepared, QPainter& painter, QPagedPaintDevice& device) {
+void paintPreparedPage(const PreparedPages& prepared, qsizetype page, QPainter& painter) {
     // A picture plays back scaled from the resolution Qt takes for pictures
     // to the device's; these were drawn at the printer's resolution, so
     // their coordinates and fonts are brought back to that one first.
     const qreal pictureDpi = QPicture().logicalDpiY();
     const qreal scale = prepared.resolution > 0 ? pictureDpi / qreal(prepared.resolution) : qreal(1);
+    painter.save();
+    painter.scale(scale, scale);
+    painter.drawPicture(QPointF(0, 0), prepared.pages.at(page));
+    painter.restore();
+}
+
+void paintPreparedPages(const PreparedPages& prepared, QPainter& painter, QPagedPaintDevice& device) {
+    WorkControl* control = WorkControl::ofThisThread();
+    if (control != nullptr) {
+        control->setTotal(prepared.pages.size());
+        control->setDone(0);
+    }
     for (qsizetype page = 0; page < prepared.pages.size(); ++page) {
         if (page > 0)
             device.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        painter.drawPicture(QPointF(0, 0), prepared.pages.at(page));
-        painter.restore();
+        paintPreparedPage(prepared, page, painter);
+        if (control != nullptr)
+            control->setDone(page + 1);
     }
 }
 
-void previewPreparedPages(const PreparedPages& prepared, QPrinter& printer, QWidget* parent) {
-    printer.setFullPage(false);
-    printer.setPageLayout(prepared.pageLayout);
-    QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&prepared](QPrinter* target) {
-        QPainter painter;
-        if (!painter.begin(target))
-            return;
-        paintPreparedPages(prepared, painter, *target);
-        painter.end();
-    });
-    dialog.exec();
+QImage preparedPageImage(const PreparedPages& prepared, qsizetype page, int width) {
+    const QSizeF paperInches = prepared.pageLayout.fullRect(QPageLayout::Inch).size();
+    if (width <= 0 || paperInches.width() <= 0 || page < 0 || page >= prepared.pages.size())
+        return QImage();
+    const qreal dpi = width / paperInches.width();
+    const int height = qMax(1, qRound(paperInches.height() * dpi));
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // The picture takes the image's resolution (a whole number of dots per
+    // inch) for its scale; what rounding that leaves is made up here.
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    const qreal rounding = image.logicalDpiY() > 0 ? dpi / image.logicalDpiY() : qreal(1);
+    const QRectF printable = prepared.pageLayout.paintRect(QPageLayout::Inch);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(printable.left() * dpi, printable.top() * dpi);
+    painter.scale(rounding, rounding);
+    paintPreparedPage(prepared, page, painter);
+    painter.end();
+    return image;
+}
+
+bool exportPreparedPagesPdf(const PreparedPages& prepared, const QString& filePath,
+                            const PdfSettings& settings, QString* error) {
+    return exportPagesPdf(
+        prepared.pageLayout,
+        [&prepared](QPainter& painter, QPdfWriter& writer) {
+            paintPreparedPages(prepared, painter, writer);
+            return true;
+        },
+        filePath, settings, error);
 }
 
 } // namespace tesmarin

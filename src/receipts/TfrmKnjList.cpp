@@ -10,7 +10,9 @@
 #include "db/SharedAccess.h"
 #include "plan/shared/PlanOpening.h"
 #include "platform/ScreenScale.h"
-#include "print/PreparedPages.h"
+#include "print/PlanPdf.h"
+#include "print/PlanPrintText.h"
+#include "print/PreparedPagesPreview.h"
 #include "print/TfrmPrint.h"
 #include "receipts/ListPrintPreparation.h"
 #include "receipts/ReceiptGridDelegates.h"
@@ -377,8 +379,8 @@ void TfrmKnjList::PrintList() {
     }
     // The report table is refilled in one unit (a failure leaves no half
     // list to print) and the list's pages are drawn beside the window, with
-    // connections of their own; only the preview of the drawn pages runs
-    // here.
+    // connections of their own; the preview here paints only the pages in
+    // view.
     const QString reportFile = settings::readText(settings::param::DATAREP).trimmed();
     const QStringList titles = m_list.printTitles(m_filter, m_dataAddOn->isChecked());
     const QList<TRepHeader> totals = m_list.printTotals();
@@ -395,7 +397,14 @@ void TfrmKnjList::PrintList() {
     }
     if (prepared.cancelled)
         return;
-    previewPreparedPages(prepared.pages, printer, this);
+    // "PDF出力" proposes the file named as the list's CSV file is: the title
+    // and the month.
+    PreviewPdf pdf;
+    pdf.settings.title = QStringLiteral("生活習慣病管理料置換えシミュレーション") + titles.value(0);
+    pdf.settings.author = pdfAuthor();
+    pdf.settings.creator = pdfAuthor();
+    pdf.proposedPath = planPdfPath(pdf.settings.title);
+    previewPreparedPages(prepared.pages, printer, this, &pdf);
 }
 
 } // namespace tesmarin

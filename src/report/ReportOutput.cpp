@@ -82,18 +82,29 @@ void addPreviewButtons(QPrintPreviewDialog& dialog, const std::function<void()>&
     auto* tools = dialog.findChild<QToolBar*>();
     if (tools == nullptr)
         return;
-    tools->addSeparator();
+    addPreviewButtons(*tools, dialog, exportPdf);
+}
+
+void addPreviewButtons(QToolBar& tools, QDialog& dialog, const std::function<void()>& exportPdf) {
+    tools.addSeparator();
     if (exportPdf) {
-        QAction* exportAction = tools->addAction(QStringLiteral("PDF出力"));
+        QAction* exportAction = tools.addAction(QStringLiteral("PDF出力"));
         exportAction->setObjectName(QStringLiteral("actionPdfExport"));
         QObject::connect(exportAction, &QAction::triggered, &dialog, exportPdf);
     }
-    QAction* close = tools->addAction(QStringLiteral("閉じる"));
+    QAction* close = tools.addAction(QStringLiteral("閉じる"));
     close->setObjectName(QStringLiteral("actionClose"));
     QObject::connect(close, &QAction::triggered, &dialog, &QDialog::reject);
 }
 
 QString exportReportPdfFromPreview(const Report& report, const PreviewPdf& pdf, QWidget* parent) {
+    return exportPdfFromPreview(pdf, parent, [&](const QString& path, QString* error) {
+        return exportReportPdf(report, path, pdf.settings, error);
+    });
+}
+
+QString exportPdfFromPreview(const PreviewPdf& pdf, QWidget* parent,
+                             const std::function<bool(const QString& path, QString* error)>& write) {
     QString path = FileDialog::getSaveFileName(parent, QStringLiteral("PDF出力"), pdf.proposedPath,
                                                QStringLiteral("PDF ファイル (*.pdf)"));
     if (path.isEmpty())
@@ -101,7 +112,7 @@ QString exportReportPdfFromPreview(const Report& report, const PreviewPdf& pdf, 
     if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
         path += QStringLiteral(".pdf");
     QString error;
-    if (!exportReportPdf(report, path, pdf.settings, &error)) {
+    if (!write(path, &error)) {
         messenger().show(QStringLiteral("エラー"),
                          QStringLiteral("PDFファイルを保存できませんでした。\n") + error,
                          MessageIcon::Warning);

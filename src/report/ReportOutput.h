@@ -9,8 +9,10 @@
 #include <functional>
 
 class QPainter;
+class QDialog;
 class QPrintPreviewDialog;
 class QPrinter;
+class QToolBar;
 class QWidget;
 
 namespace tesmarin {
@@ -55,10 +57,17 @@ void previewReport(const Report& report, QPrinter& printer, QWidget* parent = nu
 // Adds to a print preview's tool bar "PDF出力" (when exportPdf is given) and
 // "閉じる" (closes the preview). Every preview of the program has them.
 void addPreviewButtons(QPrintPreviewDialog& dialog, const std::function<void()>& exportPdf);
+// The same on the tool bar of a preview of the program's own; "閉じる"
+// rejects dialog.
+void addPreviewButtons(QToolBar& tools, QDialog& dialog, const std::function<void()>& exportPdf);
 
 // "PDF出力" of the preview: asks for the file (proposing pdf.proposedPath),
 // writes the report there and tells the user. Returns the file written, or
 // empty when the user cancelled or the file could not be written.
 QString exportReportPdfFromPreview(const Report& report, const PreviewPdf& pdf, QWidget* parent);
+// The same for any preview: write(path, error) writes the file (false with
+// the reason in error).
+QString exportPdfFromPreview(const PreviewPdf& pdf, QWidget* parent,
+                             const std::function<bool(const QString& path, QString* error)>& write);
 
 } // namespace tesmarin

@@ -49,6 +49,29 @@ bool exportReportPdf(const Report& report, const QString& filePath, const PdfSet
 
 bool exportReportsPdf(const QList<const Report*>& reports, const QString& filePath,
                       const PdfSettings& settings, QString* error) {
+    if (reports.isEmpty()) {
+        if (error != nullptr)
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath),
+                                                  QStringLiteral("帳票がありません"));
+        return false;
+    }
+    return exportPagesPdf(
+        reports.first()->pageLayout(),
+        [&reports](QPainter& painter, QPdfWriter& writer) {
+            for (qsizetype i = 0; i < reports.size(); ++i) {
+                if (i > 0) {
+                    writer.setPageLayout(reports.at(i)->pageLayout());
+                    writer.newPage();
+                }
+                reports.at(i)->paintAll(painter, writer);
+            }
+            return true;
+        },
+        filePath, settings, error);
+}
+
+bool exportPagesPdf(const QPageLayout& layout, const std::function<bool(QPainter&, QPdfWriter&)>& paint,
+                    const QString& filePath, const PdfSettings& settings, QString* error) {
     auto failed = [&](const QString& reason) {
         if (error != nullptr)
             *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath), reason);
@@ -58,8 +81,6 @@ bool exportReportsPdf(const QList<const Report*>& reports, const QString& filePa
         return failed(QStringLiteral("ファイル名がありません"));
     if (QFileInfo(filePath).isDir())
         return failed(QStringLiteral("同じ名前のフォルダがあります"));
-    if (reports.isEmpty())
-        return failed(QStringLiteral("帳票がありません"));
 
     // Drawn into memory first: the text map of the fonts is put right before
     // anything reaches the disk.
@@ -69,19 +90,16 @@ bool exportReportsPdf(const QList<const Report*>& reports, const QString& filePa
         QPdfWriter writer(&buffer);
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
         writer.setResolution(settings.resolution);
-        writer.setPageLayout(reports.first()->pageLayout());
+        writer.setPageLayout(layout);
         writer.setTitle(settings.title);
         writer.setCreator(settings.creator);
         writer.setDocumentXmpMetadata(xmpMetadata(settings));
         QPainter painter;
         if (!painter.begin(&writer))
             return failed(QStringLiteral("PDF を書き始められません"));
-        for (qsizetype i = 0; i < reports.size(); ++i) {
-            if (i > 0) {
-                writer.setPageLayout(reports.at(i)->pageLayout());
-                writer.newPage();
-            }
-            reports.at(i)->paintAll(painter, writer);
+        if (!paint(painter, writer)) {
+            painter.end();
+            return failed(QStringLiteral("PDF を書き終えられません"));
         }
         if (!painter.end())
             return failed(QStringLiteral("PDF を書き終えられません"));

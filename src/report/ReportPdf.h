@@ -2,6 +2,11 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+
+class QPageLayout;
+class QPainter;
+class QPdfWriter;
 
 namespace tesmarin {
 
@@ -27,5 +32,13 @@ bool exportReportPdf(const Report& report, const QString& filePath, const PdfSet
 // file (each report on its own paper).
 bool exportReportsPdf(const QList<const Report*>& reports, const QString& filePath,
                       const PdfSettings& settings, QString* error = nullptr);
+
+// Writes a PDF file whose pages paint draws on the writer (set to the
+// layout, the settings' resolution and document information; paint starts
+// the pages after the first with newPage and returns false to give up), in
+// the same way as the reports above: the text map put right, the file
+// complete or not there at all. Returns false with a reason in error.
+bool exportPagesPdf(const QPageLayout& layout, const std::function<bool(QPainter&, QPdfWriter&)>& paint,
+                    const QString& filePath, const PdfSettings& settings, QString* error = nullptr);
 
 } // namespace tesmarin

@@ -2,6 +2,7 @@
 // real databases; messages and questions go through the recording seam.
 
 #include "PatientTestSupport.h"
+#include "PdfTools.h"
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
@@ -16,11 +17,13 @@
 #include "patients/TfrmMsg3.h"
 #include "print/PrintJob.h"
 #include "ui/FileDialog.h"
+#include "ui/LongWorkRunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPrinter>
@@ -30,6 +33,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <memory>
 
@@ -829,6 +833,153 @@ TEST_F(BulkPrinting, QuestionsAnsweredNoPrintNothingAndTheSecondChoosesTheSheet)
             QStringLiteral("本当に印刷してもよろしいでしょうか？")}));
     for (const PatientRow& row : screen->patientModel().rows())
         EXPECT_EQ(row.marked, row.disease > 0);
+}
+
+// The walk of "一括印刷" stopped with "キャンセル" before a chosen sheet:
+// exactly the sheets printed lose their marks and are counted; a sheet that
+// failed keeps its mark; rows without a mark or a chart number are passed
+// over and never asked about.
+TEST(BulkPrintWalk, StoppingBeforeASheetKeepsTheMarksOfTheRest) {
+    // Rows 0-7: row 2 unmarked, row 5 without a chart number, so the sheets
+    // are those of rows 0, 1, 3, 4, 6 and 7.
+    struct Case {
+        const char* name;
+        int stopBefore;     // the sheet (0-based) before which the stop comes; -1: none
+        QList<int> failing; // rows whose sheet fails
+        QList<int> cleared; // rows whose marks are cleared
+        int failed;
+    };
+    const Case cases[] = {
+        {"stop before the first sheet", 0, {}, {}, 0},
+        {"stop before the third sheet", 2, {}, {0, 1}, 0},
+        {"a failed sheet keeps its mark", 3, {1}, {0, 3}, 1},
+        {"stop before the last sheet", 5, {}, {0, 1, 3, 4, 6}, 0},
+        {"no stop", -1, {4}, {0, 1, 3, 6, 7}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatientRows rows;
+        for (int i = 0; i < 8; ++i) {
+            PatientRow row;
+            row.chartNo = i == 5 ? QString() : QString::number(100 + i);
+            row.marked = i != 2;
+            rows.append(row);
+        }
+        int asked = 0;
+        QList<int> changed;
+        const BulkPrintOutcome outcome = runBulkPrint(
+            rows,
+            [&](const PatientRow& row) {
+                EXPECT_TRUE(row.marked);
+                EXPECT_FALSE(row.chartNo.isEmpty());
+                return !c.failing.contains(row.chartNo.toInt() - 100);
+            },
+            [&](int row) { changed.append(row); }, [&] { return asked++ == c.stopBefore; });
+        EXPECT_EQ(outcome.cancelled, c.stopBefore >= 0);
+        EXPECT_EQ(changed, c.cleared);
+        EXPECT_EQ(outcome.printed, c.cleared.size());
+        EXPECT_EQ(outcome.failed, c.failed);
+        EXPECT_FALSE(outcome.stoppedAtLimit);
+        for (int i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows.at(i).marked, i != 2 && !c.cleared.contains(i)) << i;
+    }
+}
+
+// "キャンセル" on the progress panel of "一括印刷" into PDF files: the walk
+// stops between sheets; the files written, the marks cleared and the count
+// in the closing message are the same sheets, the first ones in order, and
+// every other row keeps its mark.
+TEST_F(BulkPrinting, CancelStopsBetweenSheetsAndCountsExactlyThePrintedOnes) {
+    auto screen = open();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
+    for (int i = 0; i < 3; ++i)
+        messages.queueAnswer(true);
+    constexpr int cancelAfter = 3;
+    bool panelSeen = false;
+    QString panelCount;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        LongWorkRunner* runner = LongWorkRunner::active();
+        if (runner == nullptr)
+            return;
+        panelSeen = panelSeen || runner->panel() != nullptr;
+        EXPECT_EQ(runner->control().total(), bulkPrintLimit);
+        if (runner->control().done() >= cancelAfter && !runner->control().cancelRequested()) {
+            panelCount = LongWorkRunner::countText(runner->control(), QStringLiteral("枚"));
+            runner->requestCancel();
+        }
+    });
+    watch.start();
+    screen->BulkPrintClick();
+    watch.stop();
+
+    EXPECT_TRUE(panelSeen);
+    EXPECT_TRUE(panelCount.endsWith(QStringLiteral(" / 50 枚"))) << panelCount.toStdString();
+    const int printed = pdfCount();
+    EXPECT_GE(printed, cancelAfter);
+    EXPECT_LT(printed, 50);
+    const PatientRows& rows = screen->patientModel().rows();
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows.at(i).marked, rows.at(i).disease > 0 && i >= printed)
+            << rows.at(i).chartNo.toStdString();
+    // The questions, the word on the cancelled run, where the files went.
+    ASSERT_EQ(messages.entries().size(), 5) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(messages.texts().at(3), bulkPrintCancelledMessage(printed, true));
+    EXPECT_TRUE(messages.texts().at(3).contains(QStringLiteral("PDFを作成した計画書: %1枚").arg(printed)));
+    EXPECT_TRUE(messages.texts().at(4).startsWith(QStringLiteral("%1件のPDFファイルを").arg(printed)));
+}
+
+// The printer is painted on from the worker: each sheet is a job of its
+// own (here a printer writing a PDF file, which the last job leaves), the
+// marks of the printed rows are cleared and nothing is said but the
+// questions.
+TEST_F(SelectionScreen, BulkPrintingToThePrinterPrintsEachSheetFromTheWorker) {
+    TempFolder printed;
+    addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1);
+    addPatient(QStringLiteral("2"), QStringLiteral("鈴木　花子"), 2);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed.filePath(QStringLiteral("printer.pdf")));
+    services.printOutput.printer = &printer;
+    settings::writeText(settings::param::PRINT, QStringLiteral("1"));
+    auto screen = open();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(false);
+    for (int i = 0; i < 3; ++i)
+        messages.queueAnswer(true);
+
+    screen->BulkPrintClick();
+
+    EXPECT_EQ(messages.entries().size(), 3) << messages.texts().join(u'/').toStdString();
+    for (const PatientRow& row : screen->patientModel().rows())
+        EXPECT_FALSE(row.marked) << row.chartNo.toStdString();
+    const QString text = test::withoutBlanks(test::pdfText(printed.filePath(QStringLiteral("printer.pdf"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("鈴木花子"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("生活習慣病"))) << text.toStdString();
+}
+
+// A PDF folder that cannot be written (a file stands where it should be):
+// every sheet fails on the worker, and the window says so as before, every
+// mark kept.
+TEST_F(BulkPrinting, APdfFolderThatCannotBeWrittenLeavesEveryMarkSetAndSaysSo) {
+    const QString blocker = pdfFolder.filePath(QStringLiteral("ファイル"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    settings::writeText(settings::param::PDF, blocker + QStringLiteral("/PDF"));
+    auto screen = open();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
+    for (int i = 0; i < 3; ++i)
+        messages.queueAnswer(true);
+
+    screen->BulkPrintClick();
+
+    ASSERT_EQ(messages.entries().size(), 4) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(messages.texts().last(),
+              QStringLiteral("55件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。"));
+    EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
+    for (const PatientRow& row : screen->patientModel().rows())
+        EXPECT_EQ(row.marked, row.disease > 0) << row.chartNo.toStdString();
 }
 
 TEST_F(SelectionScreen, BulkPrintingListsTheSheetsWhoseNameDoesNotFit) {

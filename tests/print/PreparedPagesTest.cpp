@@ -21,27 +21,12 @@
 #include <gtest/gtest.h>
 
 namespace tesmarin {
-namespace {
+using test::compatible;
+using test::differingShare;
+using test::filledSimulationList;
+using test::pageImage;
 
-Report filledSimulationList(int rows) {
-    ReportDataset dataset;
-    for (int i = 1; i <= 15; ++i)
-        dataset.columns.append(QStringLiteral("LINE%1").arg(i));
-    for (int i = 0; i < rows; ++i)
-        dataset.rows.append({QString::number(2001 + i), QStringLiteral("受診　者%1").arg(i + 1),
-                             i % 7 == 0 ? QStringLiteral("54136015") : QString(), QStringLiteral("3割"),
-                             QStringLiteral("糖尿病"), QStringLiteral("333"), QStringLiteral("10"),
-                             QStringLiteral("225"), QStringLiteral("0"), QStringLiteral("120"),
-                             QStringLiteral("1,480"), QStringLiteral("1,623"), QStringLiteral("1,430円"),
-                             QStringLiteral("430円"), QString()});
-    Report report = loadPrintTemplate(QStringLiteral("simulation_list.json"));
-    fillSimulationList(report,
-                       {QStringLiteral("令和06年04月"), QStringLiteral("1,200件"), QStringLiteral("1,180件"),
-                        QStringLiteral("300件"), QStringLiteral("290件"), QStringLiteral("250件"),
-                        QStringLiteral("対象患者リスト　全て   外来データ提供加算あり")},
-                       {}, dataset);
-    return report;
-}
+namespace {
 
 // The prepared pages replayed into a PDF file at the resolution of the
 // program's PDF files.
@@ -52,32 +37,6 @@ void writePreparedPdf(const PreparedPages& prepared, const QString& file, int re
     QPainter painter(&writer);
     paintPreparedPages(prepared, painter, writer);
     painter.end();
-}
-
-QImage pageImage(const QString& pdf, int page, const QString& stem) {
-    const test::ToolRun run = test::runTool(
-        QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-gray"), QStringLiteral("-f"),
-         QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
-         QStringLiteral("-png"), pdf, stem});
-    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
-    return QImage(stem + QStringLiteral(".png"));
-}
-
-QString compatible(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC);
-}
-
-// The share of pixels whose grey differs by more than a quarter of the range.
-double differingShare(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull())
-        return 1;
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64)
-                ++differing;
-    return double(differing) / (double(a.width()) * a.height());
 }
 
 } // namespace

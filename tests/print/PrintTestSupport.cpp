@@ -1,8 +1,14 @@
 #include "PrintTestSupport.h"
 
+#include "PdfTools.h"
+#include "print/PlanSheets.h"
+#include "print/SimulationListSheet.h"
+#include "print/TfrmPrint.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -115,6 +121,51 @@ void fillReportTable(const QString& file, const QList<QStringList>& rows) {
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+Report filledSimulationList(int rows) {
+    ReportDataset dataset;
+    for (int i = 1; i <= 15; ++i)
+        dataset.columns.append(QStringLiteral("LINE%1").arg(i));
+    for (int i = 0; i < rows; ++i)
+        dataset.rows.append({QString::number(2001 + i), QStringLiteral("受診　者%1").arg(i + 1),
+                             i % 7 == 0 ? QStringLiteral("54136015") : QString(), QStringLiteral("3割"),
+                             QStringLiteral("糖尿病"), QStringLiteral("333"), QStringLiteral("10"),
+                             QStringLiteral("225"), QStringLiteral("0"), QStringLiteral("120"),
+                             QStringLiteral("1,480"), QStringLiteral("1,623"), QStringLiteral("1,430円"),
+                             QStringLiteral("430円"), QString()});
+    Report report = loadPrintTemplate(QStringLiteral("simulation_list.json"));
+    fillSimulationList(report,
+                       {QStringLiteral("令和06年04月"), QStringLiteral("1,200件"), QStringLiteral("1,180件"),
+                        QStringLiteral("300件"), QStringLiteral("290件"), QStringLiteral("250件"),
+                        QStringLiteral("対象患者リスト　全て   外来データ提供加算あり")},
+                       {}, dataset);
+    return report;
+}
+
+QImage pageImage(const QString& pdf, int page, const QString& stem, int resolution) {
+    const ToolRun run =
+        runTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QString::number(resolution), QStringLiteral("-gray"),
+                 QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                 QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+QString compatible(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC);
+}
+
+double differingShare(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64)
+                ++differing;
+    return double(differing) / (double(a.width()) * a.height());
 }
 
 } // namespace tesmarin::test

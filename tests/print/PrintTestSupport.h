@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+class QImage;
 class QWidget;
 
 namespace tesmarin::test {
@@ -35,5 +36,21 @@ void fillReportTable(const QString& file, const QList<QStringList>& rows);
 
 // Files of a folder (names), without "." and "..".
 QStringList filesIn(const QString& folder);
+
+// The simulation list filled with rows made-up patients (受診　者1...,
+// chart numbers from 2001), titled April 2024.
+Report filledSimulationList(int rows);
+
+// One page (1-based) of a PDF file as a grey image at the resolution
+// (pdftoppm; stem is the image file without ".png").
+QImage pageImage(const QString& pdf, int page, const QString& stem, int resolution = 60);
+
+// Text in its compatibility form: a plain PDF writer names some ideographs
+// by their radicals, which this form takes back.
+QString compatible(const QString& text);
+
+// The share of pixels whose grey differs by more than a quarter of the
+// range (1 when the sizes differ).
+double differingShare(const QImage& a, const QImage& b);
 
 } // namespace tesmarin::test

@@ -7,6 +7,8 @@
 #include "core/Clock.h"
 #include "db/FBDataAccess.h"
 #include "db/WorkerDatabases.h"
+#include "print/PlanPrintText.h"
+#include "print/PreparedPagesPreview.h"
 #include "receipts/TfrmGraph.h"
 #include "receipts/TfrmJyuran.h"
 #include "receipts/TfrmKnjList.h"
@@ -17,10 +19,12 @@
 #include "ui/LongWorkRunner.h"
 
 #include <QAbstractBarSeries>
+#include <QAction>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
@@ -455,6 +459,45 @@ TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommitt
                                               "10件目のレセプトまで（ファイルの51行目まで）"));
     EXPECT_FALSE(hasKnjRow(s("202406"), s("00300010"))); // receipt 11: the undone transaction
     EXPECT_TRUE(hasKnjRow(s("202406"), s("00300009")));
+}
+
+// "印刷" of the list: the marked rows are drawn beside the window and shown
+// in the preview of prepared pages, which offers "PDF出力" (proposing the
+// list's title and month in the PDF folder; the file has the rows as
+// searchable text) and "閉じる".
+TEST_F(ReceiptScreens, ListPrintPreviewWritesThePdfAndCloses) {
+    importMonth();
+    TfrmKnjList list(access, 3);
+    list.InitSet(s("202406"));
+    list.show();
+    child<QPushButton>(list, "btnSelectAll").click();
+    const QString pdfFile = folder.filePath(s("一覧の控え.pdf"));
+    bool shown = false;
+    whenModal<PreparedPagesPreview>([&](PreparedPagesPreview& preview) {
+        shown = true;
+        EXPECT_EQ(preview.pageCount(), 1);
+        auto* exportPdf = preview.findChild<QAction*>(s("actionPdfExport"));
+        auto* close = preview.findChild<QAction*>(s("actionClose"));
+        ASSERT_NE(exportPdf, nullptr);
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(exportPdf->text(), s("PDF出力"));
+        EXPECT_EQ(close->text(), s("閉じる"));
+        FileDialog::setNextAnswer(pdfFile);
+        exportPdf->trigger();
+        close->trigger();
+    });
+    child<QPushButton>(list, "btnPrint").click();
+    ASSERT_TRUE(shown);
+    // After the import's own file dialog.
+    EXPECT_EQ(FileDialog::requestedProposals().last(),
+              QDir(planPdfFolder()).filePath(s("生活習慣病管理料置換えシミュレーション令和06年06月.pdf")));
+    ASSERT_TRUE(QFile::exists(pdfFile));
+    EXPECT_EQ(messages.texts(),
+              QStringList{s("PDFファイルを保存しました。\n") + QDir::toNativeSeparators(pdfFile)});
+    const QString text = withoutBlanks(pdfText(pdfFile));
+    EXPECT_TRUE(text.contains(s("生活習慣病管理料置換えシミュレーション")));
+    for (const char* name : {"損一", "得二", "脂三"})
+        EXPECT_TRUE(text.contains(s(name))) << name;
 }
 
 // Every caption of the list's header is whole in each revision: a column is
