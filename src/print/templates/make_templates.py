@@ -8,7 +8,9 @@ moved and swapped blocks. Change the layout here and run
 
     python3 make_templates.py
 
-then look at the sheets (tesmarin-admin print-sample, pdftoppm -r 100).
+then look at the sheets (tesmarin-admin print-sample, with --every-circle to
+see every circle; pdftoppm -r 200) and run the print tests (test_print: the
+template layout and the circles' clearances).
 
 Units: millimetres from the top-left corner of the printable area (A4 with
 10 mm margins: 190 x 277 portrait, 277 x 190 landscape). Font sizes are
