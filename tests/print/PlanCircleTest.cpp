@@ -288,29 +288,31 @@ TEST_F(PlanCircles, EachCircleClearsTheCharactersItSurroundsAndEverythingAround)
     }
 }
 
-// On the 2022 sheet, whose dense lines were laid out for their circles, the
-// circles of neighbouring lines (both drawn when both options are chosen)
-// keep apart as well.
-TEST_F(PlanCircles, CirclesOfThe2022SheetKeepApart) {
-    const Sheet& sheet = sheets.first();
-    ASSERT_EQ(sheet.bit, k2022);
-    QList<Circle> circles;
-    QStringList names;
-    for (const ReportObject* object : sheet.report.objects()) {
-        if (object->kind == ReportObjectKind::Ellipse) {
-            circles.append({object->rect, std::max(object->frameWidthPx, 1.0) * 25.4 / 96});
-            names.append(object->name);
+// Circles on neighbouring lines (both drawn when both options are chosen)
+// keep apart as well. Not yet on the 2024 continuation sheet, whose 食事 and
+// 運動 lines are too close for that without moving them.
+TEST_F(PlanCircles, CirclesOnNeighbouringLinesKeepApart) {
+    for (const Sheet& sheet : sheets) {
+        if (sheet.bit == k2024Continuation)
+            continue;
+        QList<Circle> circles;
+        QStringList names;
+        for (const ReportObject* object : sheet.report.objects()) {
+            if (object->kind == ReportObjectKind::Ellipse) {
+                circles.append({object->rect, std::max(object->frameWidthPx, 1.0) * 25.4 / 96});
+                names.append(object->name);
+            }
         }
-    }
-    ASSERT_FALSE(circles.isEmpty());
-    for (qsizetype i = 0; i < circles.size(); ++i) {
-        for (qsizetype j = i + 1; j < circles.size(); ++j) {
-            if (!circles.at(i).box.adjusted(-1, -1, 1, 1).intersects(circles.at(j).box))
-                continue;
-            const QPainterPath other = circles.at(j).band(0);
-            if (circles.at(i).band(kOutsideClearanceMm).intersects(other))
-                ADD_FAILURE() << names.at(i).toStdString() << " comes within " << circles.at(i).roomTo(other)
-                              << " mm of " << names.at(j).toStdString();
+        ASSERT_FALSE(circles.isEmpty()) << sheet.what;
+        for (qsizetype i = 0; i < circles.size(); ++i) {
+            for (qsizetype j = i + 1; j < circles.size(); ++j) {
+                if (!circles.at(i).box.adjusted(-1, -1, 1, 1).intersects(circles.at(j).box))
+                    continue;
+                const QPainterPath other = circles.at(j).band(0);
+                if (circles.at(i).band(kOutsideClearanceMm).intersects(other))
+                    ADD_FAILURE() << sheet.what << ": " << names.at(i).toStdString() << " comes within "
+                                  << circles.at(i).roomTo(other) << " mm of " << names.at(j).toStdString();
+            }
         }
     }
 }

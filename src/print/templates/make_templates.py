@@ -207,6 +207,20 @@ def check_circles_apart(sheet):
                     sheet.name, first['name'], second['name'], gap - PEN))
 
 
+def empty_beside(items, index, table, end):
+    """The empty side (em) of the caption items[index] towards a circled
+    word: its character at end (0: first, -1: last) looked up in table."""
+    if 0 <= index < len(items) and isinstance(items[index], str):
+        return table.get(items[index][end], 0.0)
+    return 0.0
+
+
+def band_limits(yc, band, eh):
+    """Whether a circle eh high around the middle yc of its line would come
+    nearer than OUTSIDE_CLEARANCE to the edges of its band."""
+    return min(yc - band[0], band[1] - yc) - PEN / 2 - OUTSIDE_CLEARANCE < eh / 2
+
+
 def room_beside(reach, size, empty):
     """The space between a circled word and a neighbour that leaves `empty`
     em free beside it: the circle's reach, its pen and the clearance, less
@@ -235,6 +249,8 @@ class Sheet:
         # Circles fitted snugly between dense lines (see snug_ellipse); run()
         # is then given the band each line's circles may take.
         self.snug_circles = False
+        # Whether write() refuses circles that come too near each other.
+        self.circles_apart = True
         self.counters = {'Memo': 0, 'Shape': 59, 'Line': 0, 'Ellipse': 0}
         self.reserved = set()
         self.labels = dict(LABELS)
@@ -355,14 +371,10 @@ class Sheet:
                 yc = y + h / 2
                 a, cy, eh = snug_ellipse(w, size, yc, *band)
                 reach = a - w / 2
-                before = items[index - 1] if index > 0 else None
-                after = items[index + 1] if index + 1 < len(items) else None
-                empty_before = EMPTY_AFTER.get(before[-1], 0.0) if isinstance(before, str) else 0.0
-                empty_after = EMPTY_BEFORE.get(after[0], 0.0) if isinstance(after, str) else 0.0
-                cur += room_beside(reach, size, empty_before)
+                cur += room_beside(reach, size, empty_beside(items, index - 1, EMPTY_AFTER, -1))
                 self.text(cur - GAP, y, fit(w), h, word, size=size)
                 self.ellipse(name, cur - reach, cy - eh / 2, w + 2 * reach, eh)
-                cur += w + room_beside(reach, size, empty_after)
+                cur += w + room_beside(reach, size, empty_beside(items, index + 1, EMPTY_BEFORE, 0))
             elif kind == 'circle':
                 # A little room on both sides keeps the circle off the
                 # neighbouring punctuation.
@@ -370,16 +382,19 @@ class Sheet:
                 w = text_width(word, size)
                 eh = circle_height(h, size)
                 room = max(CIRCLE_ROOM, ellipse_reach(w, size, eh) + 0.25)
-                if band:
-                    # Near a rule the circle is flatter (and a little wider)
-                    # so that it stays clear of it; the words keep their places.
-                    yc = y + h / 2
-                    limit = min(yc - band[0], band[1] - yc) - PEN / 2 - OUTSIDE_CLEARANCE
-                    eh = min(eh, 2 * limit)
                 reach = ellipse_reach(w, size, eh)
+                cy = y + h / 2
+                if band and band_limits(cy, band, eh):
+                    # Near a rule, or between lines whose circles would
+                    # meet, the circle is flatter, fitted to its band; the
+                    # words keep their places unless it reaches further
+                    # beside them than the rounder circle did.
+                    a, cy, eh = snug_ellipse(w, size, cy, *band)
+                    room += max(0.0, a - w / 2 - reach)
+                    reach = a - w / 2
                 cur += room
                 self.text(cur - GAP, y, fit(w), h, word, size=size)
-                self.ellipse(name, cur - reach, y + (h - eh) / 2, w + 2 * reach, eh)
+                self.ellipse(name, cur - reach, cy - eh / 2, w + 2 * reach, eh)
                 cur += w + room
             elif kind == 'blank_to':
                 # An empty stretch up to the glyph position given.
@@ -418,7 +433,7 @@ class Sheet:
     def write(self, extra=None):
         if not extra:
             self.label_filled(self.objects)
-            if self.snug_circles:
+            if self.circles_apart:
                 check_circles_apart(self)
         doc = {'name': self.name,
                'page': {'size': 'A4', 'orientation': self.orientation, 'margins': [10, 10, 10, 10]},
@@ -616,18 +631,27 @@ def guidance_block(s, top, first_visit):
     s.run(29.0, ys[i], h, [('check', 'CheckBox_SHOKUJI1'), '食事摂取量を適正にする'])
     s.run(29.0, ys[i + 1], h, [('check', 'CheckBox_SHOKUJI2'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
     s.run(29.0, ys[i + 2], h, [('check', 'CheckBox_SHOKUJI3'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
-    for prefix, box, label, yy in (('SHOKUJI4', 'CheckBox_SHOKUJI4', '節酒:', ys[i + 3]),
-                                   ('SHOKUJI5', 'CheckBox_CB32', '間食:', ys[i + 4])):
-        s.run(29.0, yy, h, [('check', box), label + ' ', ('circle', prefix + '_KBN_3', '減らす'), '（',
-                            ('circle', prefix + '_KBN_1', '種類'), '・', ('circle', prefix + '_KBN_2', '量'), '：',
-                            ('at', 79.0), ('blank', prefix + '_KOMOKU', 38.0), 'を週', ('at', 130.0),
-                            ('blank', prefix + '_KIS', 8.0), '回）'])
+    # The four lines with circles share the room between them, so that
+    # circles chosen on neighbouring lines keep apart. (The continuation
+    # sheet's lines are too close for that without moving them: its circles
+    # only keep clear of the rule below.)
+    centres = centres_of(ys, h)
+    circled = {i + 3, i + 4, i + 5, i + 6} if first_visit else set()
+    block = (top, y_diet_end)
+    for prefix, box, label, k in (('SHOKUJI4', 'CheckBox_SHOKUJI4', '節酒:', i + 3),
+                                  ('SHOKUJI5', 'CheckBox_CB32', '間食:', i + 4)):
+        s.run(29.0, ys[k], h, [('check', box), label + ' ', ('circle', prefix + '_KBN_3', '減らす'), '（',
+                               ('circle', prefix + '_KBN_1', '種類'), '・', ('circle', prefix + '_KBN_2', '量'), '：',
+                               ('at', 79.0), ('blank', prefix + '_KOMOKU', 38.0), 'を週', ('at', 130.0),
+                               ('blank', prefix + '_KIS', 8.0), '回）'], band=lines_band(centres, k, block, circled))
     s.run(29.0, ys[i + 5], h, [('check', 'CheckBox_CB33'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
                                ('circle', 'SHOKUJI6_2', 'その他'), '（',
-                               ('blank_to', 'SHOKUJI6_ETC', 179.0, {'align': 'left'}), '）'])
+                               ('blank_to', 'SHOKUJI6_ETC', 179.0, {'align': 'left'}), '）'],
+          band=lines_band(centres, i + 5, block, circled))
     s.run(29.0, ys[i + 6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
                                ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'),
-                               'を規則正しくとる'], band=(top, y_diet_end - PEN / 2))
+                               'を規則正しくとる'],
+          band=lines_band(centres, i + 6, block, circled) if first_visit else (top, y_diet_end - PEN / 2))
     s.run(121.0, right_ys[0], h, [('check', 'CheckBox_SHOKUJI8'), '食塩調味料を控える'])
     s.run(121.0, right_ys[1], h, [('check', 'CheckBox_CB36'), '外食の際の注意事項（',
                                   ('blank', 'SHOKUJI9_NAIYO', 24.2, {'align': 'left'}), '）'])
@@ -645,30 +669,46 @@ def guidance_block(s, top, first_visit):
     if not first_visit:
         s.run(29.0, ys[0], h, [('check', 'CheckBox_CB66'), '今回は指導の必要なし'])
         i = 1
+    # The first three lines have circles; they share the room between them
+    # (not on the continuation sheet, see 食事).
+    centres = centres_of(ys, h)
+    circled = {i, i + 1, i + 2} if first_visit else set()
+    block = (ex_top, y_ex_end)
+
+    def value_circle(name, value, x, y, k, default):
+        """A circle around the value object `value` at x on line k, sized for
+        its default word at the value size; a longer typed word shrinks.
+        Returns the circle's layout width."""
+        eh = min(h, 5.4)
+        word = fit(text_width(default, 14))
+        ew = word + 2 * ellipse_reach(word, 14, eh)
+        s.value(value, x + (ew - word) / 2, y, word, h, size=14)
+        band = lines_band(centres, k, block, circled)
+        if band_limits(y + h / 2, band, eh):
+            a, cy, eh = snug_ellipse(text_width(default, 14), 14, y + h / 2, *band)
+            s.ellipse(name, x + ew / 2 - a, cy - eh / 2, 2 * a, eh)
+        else:
+            s.ellipse(name, x, y + (h - eh) / 2, ew, eh)
+        return ew
+
     y = ys[i]
     s.run(29.0, y, h, [('check', 'CheckBox_CB42'), '運動処方：種類（'])
     # The circled choice: the default word at the value size fits inside the
     # ellipse with its ends clear of the outline; a longer typed word shrinks.
     kx = 33.4 + text_width('運動処方：種類（', 13)
-    eh = min(h, 5.4)
-    word = fit(text_width('ウォーキング', 14))
-    ew = word + 2 * ellipse_reach(word, 14, eh)
-    s.value('UNDO1_KND_NAIYO2', kx + (ew - word) / 2, y, word, h, size=14)
-    s.ellipse('UNDO1_KND', kx, y + (h - eh) / 2, ew, eh)
+    ew = value_circle('UNDO1_KND', 'UNDO1_KND_NAIYO2', kx, y, i, 'ウォーキング')
     s.run(kx + ew + 0.5, y, h, [('blank', 'UNDO1_KND_NAIYO', 112.0 - ew, {'align': 'left'}), '）'])
     y = ys[i + 1]
     s.run(33.4, y, h, ['時間（'])
     tx = 33.4 + text_width('時間（', 13)
-    word = fit(text_width('３０分以上', 14))
-    ew = word + 2 * ellipse_reach(word, 14, eh)
-    s.value('UNDO1_TIME_NAIYO2', tx + (ew - word) / 2, y, word, h, size=14)
-    s.ellipse('UNDO1_TIME', tx, y + (h - eh) / 2, ew, eh)
+    ew = value_circle('UNDO1_TIME', 'UNDO1_TIME_NAIYO2', tx, y, i + 1, '３０分以上')
     s.run(tx + ew + 0.5, y, h, [('blank', 'UNDO1_TIME_NAIYO', 30.0, {'align': 'left'}), '）、頻度（',
                             ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・', ('circle', 'UNDO1_HIND_2', '週'), ' ',
-                            ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'])
+                            ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'], band=lines_band(centres, i + 1, block, circled))
     y = ys[i + 2]
     x = s.run(33.4, y, h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
-                           ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分', ' or '])
+                           ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分', ' or '],
+              band=lines_band(centres, i + 2, block, circled))
     # The typed strength takes the rest of the line: its "）" stands under the
     # others, however much room the circles take.
     close = 29.0 + 3.5 + 0.9 + text_width('日常生活の活動量増加（', 13) + 106.0
@@ -691,10 +731,12 @@ def guidance_block(s, top, first_visit):
     s.run(29.0, ys[0], 5.5, [('check', 'CheckBox_SONOTA1'), '仕事', ('gap', 6.0), ('check', 'CheckBox_SONOTA2'), '余暇',
                              ('gap', 6.0), ('check', 'CheckBox_SONOTA3'), '睡眠の確保（ ',
                              ('circle', 'SONOTA3_KBN', '質'), '・', ('circle', 'SONOTA3_KBN2', '量'), ' ）',
-                             ('gap', 6.0), ('check', 'CheckBox_SONOTA4'), '減量'], band=(y_tab_end + PEN / 2, bottom))
+                             ('gap', 6.0), ('check', 'CheckBox_SONOTA4'), '減量'],
+          band=lines_band(centres_of(ys, 5.5), 0, (y_tab_end, bottom), {0, 1}))
     s.run(29.0, ys[1], 5.5, [('check', 'CheckBox_KATEI'), '家庭での計測（', ('circle', 'SONOTA5_KBN', '歩数'), '、',
                              ('circle', 'SONOTA5_KBN2', '体重'), '、', ('circle', 'SONOTA5_KBN3', '血圧'), '、',
-                             ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'], band=(y_tab_end + PEN / 2, bottom))
+                             ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'],
+          band=lines_band(centres_of(ys, 5.5), 1, (y_tab_end, bottom), {0, 1}))
     s.run(29.0, ys[2], 5.5, [('check', 'CheckBox_CB61'), 'その他（', ('blank', 'SONOTA6_NAIYO', 138.3, {'align': 'left'}),
                              '）'])
 
@@ -756,6 +798,10 @@ def plan_2024(kind):
     """kind: 'first' (2024 first visit), 'cont' (2024 continuation), '2026'."""
     names = {'first': 'plan2024_first', 'cont': 'plan2024_continuation', '2026': 'plan2026'}
     s = Sheet(names[kind])
+    # The continuation sheet's circles on neighbouring 食事 and 運動 lines
+    # still meet: its lines are too close for them to keep apart.
+    s.circles_apart = kind != 'cont'
+
     s.reserve({'Memo%d' % n for n in range(95, 114)} | {'Shape%d' % n for n in range(12, 53)})
 
     # Heading.
