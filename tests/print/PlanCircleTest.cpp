@@ -289,12 +289,9 @@ TEST_F(PlanCircles, EachCircleClearsTheCharactersItSurroundsAndEverythingAround)
 }
 
 // Circles on neighbouring lines (both drawn when both options are chosen)
-// keep apart as well. Not yet on the 2024 continuation sheet, whose 食事 and
-// 運動 lines are too close for that without moving them.
+// keep apart as well.
 TEST_F(PlanCircles, CirclesOnNeighbouringLinesKeepApart) {
     for (const Sheet& sheet : sheets) {
-        if (sheet.bit == k2024Continuation)
-            continue;
         QList<Circle> circles;
         QStringList names;
         for (const ReportObject* object : sheet.report.objects()) {

@@ -249,8 +249,6 @@ class Sheet:
         # Circles fitted snugly between dense lines (see snug_ellipse); run()
         # is then given the band each line's circles may take.
         self.snug_circles = False
-        # Whether write() refuses circles that come too near each other.
-        self.circles_apart = True
         self.counters = {'Memo': 0, 'Shape': 59, 'Line': 0, 'Ellipse': 0}
         self.reserved = set()
         self.labels = dict(LABELS)
@@ -433,8 +431,7 @@ class Sheet:
     def write(self, extra=None):
         if not extra:
             self.label_filled(self.objects)
-            if self.circles_apart:
-                check_circles_apart(self)
+            check_circles_apart(self)
         doc = {'name': self.name,
                'page': {'size': 'A4', 'orientation': self.orientation, 'margins': [10, 10, 10, 10]},
                'defaults': {'font': MINCHO_FONT, 'size': 13}}
@@ -623,6 +620,15 @@ def guidance_block(s, top, first_visit):
     pitch = 41.0 / lines
     h = min(5.5, pitch)
     ys = [top + 0.6 + i * pitch for i in range(lines)]
+    if not first_visit:
+        # Eight lines: the four without circles are set closer, so that the
+        # four with circles have room for them (the last line stays).
+        offsets = [0.0]
+        for step in (4.6, 4.6, 4.6, 5.0):
+            offsets.append(offsets[-1] + step)
+        step = (ys[-1] - ys[0] - offsets[-1]) / 3
+        offsets += [offsets[-1] + step * k for k in (1, 2, 3)]
+        ys = [ys[0] + d for d in offsets]
     i = 0
     if not first_visit:
         s.run(29.0, ys[0], h, [('check', 'CheckBox_CB65'), '今回は指導の必要なし'])
@@ -632,11 +638,9 @@ def guidance_block(s, top, first_visit):
     s.run(29.0, ys[i + 1], h, [('check', 'CheckBox_SHOKUJI2'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
     s.run(29.0, ys[i + 2], h, [('check', 'CheckBox_SHOKUJI3'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
     # The four lines with circles share the room between them, so that
-    # circles chosen on neighbouring lines keep apart. (The continuation
-    # sheet's lines are too close for that without moving them: its circles
-    # only keep clear of the rule below.)
+    # circles chosen on neighbouring lines keep apart.
     centres = centres_of(ys, h)
-    circled = {i + 3, i + 4, i + 5, i + 6} if first_visit else set()
+    circled = {i + 3, i + 4, i + 5, i + 6}
     block = (top, y_diet_end)
     for prefix, box, label, k in (('SHOKUJI4', 'CheckBox_SHOKUJI4', '節酒:', i + 3),
                                   ('SHOKUJI5', 'CheckBox_CB32', '間食:', i + 4)):
@@ -651,7 +655,7 @@ def guidance_block(s, top, first_visit):
     s.run(29.0, ys[i + 6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
                                ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'),
                                'を規則正しくとる'],
-          band=lines_band(centres, i + 6, block, circled) if first_visit else (top, y_diet_end - PEN / 2))
+          band=lines_band(centres, i + 6, block, circled))
     s.run(121.0, right_ys[0], h, [('check', 'CheckBox_SHOKUJI8'), '食塩調味料を控える'])
     s.run(121.0, right_ys[1], h, [('check', 'CheckBox_CB36'), '外食の際の注意事項（',
                                   ('blank', 'SHOKUJI9_NAIYO', 24.2, {'align': 'left'}), '）'])
@@ -665,14 +669,21 @@ def guidance_block(s, top, first_visit):
     pitch = 31.6 / lines
     h = min(5.5, pitch)
     ys = [ex_top + 0.6 + k * pitch for k in range(lines)]
+    if not first_visit:
+        # Six lines: the three with circles get the room the others spare
+        # (the first and the last line stay).
+        wide = (ys[-1] - ys[0] - 4.7 - 4.95 - 4.45) / 2
+        offsets = [0.0]
+        for step in (4.7, wide, wide, 4.95, 4.45):
+            offsets.append(offsets[-1] + step)
+        ys = [ys[0] + d for d in offsets]
     i = 0
     if not first_visit:
         s.run(29.0, ys[0], h, [('check', 'CheckBox_CB66'), '今回は指導の必要なし'])
         i = 1
-    # The first three lines have circles; they share the room between them
-    # (not on the continuation sheet, see 食事).
+    # The three lines with circles share the room between them.
     centres = centres_of(ys, h)
-    circled = {i, i + 1, i + 2} if first_visit else set()
+    circled = {i, i + 1, i + 2}
     block = (ex_top, y_ex_end)
 
     def value_circle(name, value, x, y, k, default):
@@ -691,6 +702,14 @@ def guidance_block(s, top, first_visit):
             s.ellipse(name, x, y + (h - eh) / 2, ew, eh)
         return ew
 
+    # The strength line keeps its full circles (its long word has no room to
+    # spare); the circles of the line above stop short of them.
+    strength_half = circle_height(h, 13) / 2 + PEN / 2
+    strength_band = (centres[i + 2] - strength_half - OUTSIDE_CLEARANCE,
+                     centres[i + 2] + strength_half + OUTSIDE_CLEARANCE)
+    above_strength = lines_band(centres, i + 1, block, circled - {i + 2})
+    above_strength = (above_strength[0], min(above_strength[1], centres[i + 2] - strength_half))
+
     y = ys[i]
     s.run(29.0, y, h, [('check', 'CheckBox_CB42'), '運動処方：種類（'])
     # The circled choice: the default word at the value size fits inside the
@@ -704,11 +723,11 @@ def guidance_block(s, top, first_visit):
     ew = value_circle('UNDO1_TIME', 'UNDO1_TIME_NAIYO2', tx, y, i + 1, '３０分以上')
     s.run(tx + ew + 0.5, y, h, [('blank', 'UNDO1_TIME_NAIYO', 30.0, {'align': 'left'}), '）、頻度（',
                             ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・', ('circle', 'UNDO1_HIND_2', '週'), ' ',
-                            ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'], band=lines_band(centres, i + 1, block, circled))
+                            ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'], band=above_strength)
     y = ys[i + 2]
     x = s.run(33.4, y, h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
                            ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分', ' or '],
-              band=lines_band(centres, i + 2, block, circled))
+              band=strength_band)
     # The typed strength takes the rest of the line: its "）" stands under the
     # others, however much room the circles take.
     close = 29.0 + 3.5 + 0.9 + text_width('日常生活の活動量増加（', 13) + 106.0
@@ -798,9 +817,6 @@ def plan_2024(kind):
     """kind: 'first' (2024 first visit), 'cont' (2024 continuation), '2026'."""
     names = {'first': 'plan2024_first', 'cont': 'plan2024_continuation', '2026': 'plan2026'}
     s = Sheet(names[kind])
-    # The continuation sheet's circles on neighbouring 食事 and 運動 lines
-    # still meet: its lines are too close for them to keep apart.
-    s.circles_apart = kind != 'cont'
 
     s.reserve({'Memo%d' % n for n in range(95, 114)} | {'Shape%d' % n for n in range(12, 53)})
 
