@@ -278,8 +278,10 @@ QList<AdminCommand> adminCommands() {
              "writes the plan's sheet as a PDF"),
          printPlanCommand},
         {QStringLiteral("print-sample"),
-         QStringLiteral("print-sample --revision N --pdf FILE [--count N] [--stamp] [--home DIR]   "
-                        "writes a sheet filled from the built-in example plan"),
+         QStringLiteral(
+             "print-sample --revision N --pdf FILE [--count N] [--stamp] [--every-circle] [--home DIR]   "
+             "writes a sheet filled from the built-in example plan (--every-circle: with every "
+             "circle drawn)"),
          printSampleCommand},
         {QStringLiteral("backup"),
          QStringLiteral(

@@ -40,7 +40,10 @@ Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid) {
 
 bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file, QString* error,
                        bool stampGrid, QStringList* cutText) {
-    const Report report = filledPlanSheet(plan, revision, stampGrid);
+    return writePlanSheetPdf(filledPlanSheet(plan, revision, stampGrid), file, error, cutText);
+}
+
+bool writePlanSheetPdf(const Report& report, const QString& file, QString* error, QStringList* cutText) {
     if (cutText != nullptr)
         *cutText = report.cutTextLabels();
     PdfSettings settings;

@@ -22,6 +22,9 @@ Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid = fal
 // file is written all the same, those boxes ending with "…").
 bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file, QString* error,
                        bool stampGrid = false, QStringList* cutText = nullptr);
+// Writes a filled sheet as a PDF file, as above.
+bool writePlanSheetPdf(const Report& sheet, const QString& file, QString* error,
+                       QStringList* cutText = nullptr);
 
 // The warning about boxes whose text does not fit:
 // "【②行動目標】が長いため、印刷では一部が切れます。" (several boxes joined with "、").

@@ -5,6 +5,7 @@
 #include "db/ClinicRecords.h"
 #include "print/PlanPrintText.h"
 #include "report/Report.h"
+#include "report/ReportObject.h"
 
 #include <QHash>
 #include <QtGlobal>
@@ -451,6 +452,13 @@ void fillPlan2022(Report& report, const TTESMARIN& p, int count) {
              isSet(p.SONOTA6_NAIYO));
     tick(report, QStringLiteral("CheckBox_SONOTA3"), p.SONOTA3_KBN == 1 || p.SONOTA3_KBN2 == 1);
     tick(report, QStringLiteral("CheckBox_SONOTA5"), homeMeasurement);
+}
+
+void showEveryCircle(Report& report) {
+    for (const ReportObject* object : report.objects()) {
+        if (object->kind == ReportObjectKind::Ellipse)
+            report.setVisible(object->name, true);
+    }
 }
 
 void hideStampGrid(Report& report) {

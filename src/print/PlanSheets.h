@@ -41,6 +41,10 @@ void fillPlan2026(Report& report, const TTESMARIN& plan, const PlanFillOptions& 
 // The 2022 sheet: its own rules (count only).
 void fillPlan2022(Report& report, const TTESMARIN& plan, int count);
 
+// Shows every circle of a sheet, whatever the plan chose: a proof of the
+// circles' places around their words.
+void showEveryCircle(Report& report);
+
 // Hides the stamp grid of the goal block (captions Memo95-Memo113, cells
 // Shape12-Shape52) of a 2024 or 2026 sheet.
 void hideStampGrid(Report& report);

@@ -8,6 +8,7 @@
 #include "db/FBDataAccess.h"
 #include "print/PlanPdf.h"
 #include "print/PlanPrintText.h"
+#include "print/PlanSheets.h"
 #include "print/PrintJob.h"
 #include "print/SamplePlan.h"
 #include "report/Report.h"
@@ -59,12 +60,15 @@ bool canDraw(const QString& command, QTextStream& err) {
 }
 
 int writeSheet(const TTESMARIN& plan, int revision, const QString& file, QTextStream& out, QTextStream& err,
-               bool stampGrid = false) {
+               bool stampGrid = false, bool everyCircle = false) {
     QString error;
     bool written = false;
     QStringList cutText;
     try {
-        written = writePlanSheetPdf(plan, revision, file, &error, stampGrid, &cutText);
+        Report sheet = filledPlanSheet(plan, revision, stampGrid);
+        if (everyCircle)
+            showEveryCircle(sheet);
+        written = writePlanSheetPdf(sheet, file, &error, &cutText);
     } catch (const TesmarinError& failure) {
         error = failure.message();
     }
@@ -127,6 +131,7 @@ int printSampleCommand(const QStringList& arguments, QTextStream& out, QTextStre
     const QString command = QStringLiteral("print-sample");
     QStringList rest = arguments;
     const bool stampGrid = rest.removeAll(QStringLiteral("--stamp")) > 0;
+    const bool everyCircle = rest.removeAll(QStringLiteral("--every-circle")) > 0;
     QHash<QString, QString> options;
     if (!parseOptions(command, rest,
                       {QStringLiteral("--revision"), QStringLiteral("--pdf"), QStringLiteral("--count")},
@@ -151,7 +156,7 @@ int printSampleCommand(const QStringList& arguments, QTextStream& out, QTextStre
     if (!canDraw(command, err))
         return 1;
     return writeSheet(samplePlan(count), revision, options.value(QStringLiteral("--pdf")), out, err,
-                      stampGrid);
+                      stampGrid, everyCircle);
 }
 
 } // namespace tesmarin

@@ -16,10 +16,11 @@ namespace tesmarin {
 // for wrong arguments.
 int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
-// tesmarin-admin print-sample --revision N --pdf FILE [--count N] [--stamp]
+// tesmarin-admin print-sample --revision N --pdf FILE [--count N] [--stamp] [--every-circle]
 // Writes the sheet of the revision filled from the built-in example plan
 // (count 1: first plan); --stamp keeps the stamp grid of the 2024 and 2026
-// sheets.
+// sheets; --every-circle draws every circle of the sheet (a proof of their
+// places around their words).
 int printSampleCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 } // namespace tesmarin

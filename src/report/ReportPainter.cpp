@@ -4,11 +4,14 @@
 #include "report/ReportObject.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
+#include <QTransform>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -629,10 +632,16 @@ ReportTextFit fitReportText(const ReportObject& object, const QString& text, QPa
     return result;
 }
 
-QList<QRectF> reportGlyphCells(const ReportObject& object, const QString& text, QPainter& painter) {
-    QList<QRectF> cells;
-    if (object.kind != ReportObjectKind::Text || text.isEmpty() || !object.visible)
-        return cells;
+namespace {
+
+// Walks the characters of a text object as paintReportObject places them,
+// skipping blanks: visit(character, cell, outline) with the character's cell
+// (one em high, as wide as its advance) and the outlines of its glyphs, both
+// in millimetres in the band's coordinates (the outlines only withOutlines).
+// Vertical writing and rotated texts are not walked.
+template <typename Visit>
+void forEachDrawnCharacter(const ReportObject& object, const QString& text, QPainter& painter,
+                           bool withOutlines, Visit visit) {
     QPaintDevice* device = painter.device();
     const Units units = unitsOf(painter);
     const QRectF box = toDevice(object.rect, QPointF(), units);
@@ -643,7 +652,47 @@ QList<QRectF> reportGlyphCells(const ReportObject& object, const QString& text, 
         return QRectF(r.x() / units.perMm, r.y() / units.perMm, r.width() / units.perMm,
                       r.height() / units.perMm);
     };
+    const FittedText fitted = fitText(object, text, device, inner.size());
+    qreal y = inner.top() + verticalOffset(object.alignment, inner.height(), fitted.height());
+    for (const QString& drawn : fitted.lines) {
+        const auto layout = layoutLine(drawn, fitted, device, inner.width(), object.alignment, 0);
+        const QTextLine line = layout->lineAt(0);
+        const QPointF origin(inner.left(), y);
+        for (int i = 0; i < drawn.size(); ++i) {
+            const QChar c = drawn.at(i);
+            if (c.isSpace() || c.isLowSurrogate())
+                continue;
+            const int next = c.isHighSurrogate() ? i + 2 : i + 1;
+            const qreal x1 = line.cursorToX(i);
+            const qreal x2 = line.cursorToX(next);
+            const QRectF cell(inner.left() + qMin(x1, x2), y, qAbs(x2 - x1), fitted.em);
+            QPainterPath outline;
+            for (const QGlyphRun& run : withOutlines ? line.glyphRuns(i, next - i) : QList<QGlyphRun>()) {
+                const QRawFont font = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype g = 0; g < glyphs.size(); ++g)
+                    outline.addPath(font.pathForGlyph(glyphs.at(g)).translated(positions.at(g) + origin));
+            }
+            visit(drawn.mid(i, next - i), toMm(cell),
+                  QTransform::fromScale(1 / units.perMm, 1 / units.perMm).map(outline));
+        }
+        y += fitted.em + fitted.leading;
+    }
+}
+
+} // namespace
+
+QList<QRectF> reportGlyphCells(const ReportObject& object, const QString& text, QPainter& painter) {
+    QList<QRectF> cells;
+    if (object.kind != ReportObjectKind::Text || text.isEmpty() || !object.visible)
+        return cells;
     if (object.isVerticalWriting()) {
+        QPaintDevice* device = painter.device();
+        const Units units = unitsOf(painter);
+        const QRectF box = toDevice(object.rect, QPointF(), units);
+        const QRectF inner = box.adjusted(kTextGapX * units.perPx, kTextGapY * units.perPx,
+                                          -kTextGapX * units.perPx, -kTextGapY * units.perPx);
         const qreal em = emOf(objectFont(object), device);
         qsizetype count = 0;
         for (const QChar c : text)
@@ -652,8 +701,11 @@ QList<QRectF> reportGlyphCells(const ReportObject& object, const QString& text, 
         for (const QChar c : text) {
             if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
                 continue;
-            if (!c.isSpace())
-                cells.append(toMm(QRectF(inner.center().x() - em / 2, y, em, em)));
+            if (!c.isSpace()) {
+                const QRectF cell(inner.center().x() - em / 2, y, em, em);
+                cells.append(QRectF(cell.x() / units.perMm, cell.y() / units.perMm,
+                                    cell.width() / units.perMm, cell.height() / units.perMm));
+            }
             y += em;
         }
         return cells;
@@ -662,23 +714,23 @@ QList<QRectF> reportGlyphCells(const ReportObject& object, const QString& text, 
         cells.append(object.rect);
         return cells;
     }
-    const FittedText fitted = fitText(object, text, device, inner.size());
-    qreal y = inner.top() + verticalOffset(object.alignment, inner.height(), fitted.height());
-    for (const QString& drawn : fitted.lines) {
-        const auto layout = layoutLine(drawn, fitted, device, inner.width(), object.alignment, 0);
-        const QTextLine line = layout->lineAt(0);
-        for (int i = 0; i < drawn.size(); ++i) {
-            const QChar c = drawn.at(i);
-            if (c.isSpace() || c.isLowSurrogate())
-                continue;
-            const int next = c.isHighSurrogate() ? i + 2 : i + 1;
-            const qreal x1 = line.cursorToX(i);
-            const qreal x2 = line.cursorToX(next);
-            cells.append(toMm(QRectF(inner.left() + qMin(x1, x2), y, qAbs(x2 - x1), fitted.em)));
-        }
-        y += fitted.em + fitted.leading;
-    }
+    forEachDrawnCharacter(
+        object, text, painter, false,
+        [&](const QString&, const QRectF& cell, const QPainterPath&) { cells.append(cell); });
     return cells;
+}
+
+QList<ReportGlyphInk> reportGlyphInk(const ReportObject& object, const QString& text, QPainter& painter) {
+    QList<ReportGlyphInk> glyphs;
+    if (object.kind != ReportObjectKind::Text || text.isEmpty() || !object.visible ||
+        object.isVerticalWriting() || object.rotation != 0)
+        return glyphs;
+    forEachDrawnCharacter(object, text, painter, true,
+                          [&](const QString& character, const QRectF&, const QPainterPath& outline) {
+                              if (!outline.isEmpty())
+                                  glyphs.append({character, outline.boundingRect(), outline});
+                          });
+    return glyphs;
 }
 
 } // namespace tesmarin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -46,5 +47,19 @@ ReportTextFit fitReportText(const ReportObject& object, const QString& text, QPa
 // find texts that run into each other. Texts rotated by 90 or 180 degrees
 // give their box.
 QList<QRectF> reportGlyphCells(const ReportObject& object, const QString& text, QPainter& painter);
+
+// The ink of one drawn character: the outlines of its glyphs and their tight
+// bounds (millimetres, in the band's coordinates).
+struct ReportGlyphInk {
+    QString character;
+    QRectF ink;
+    QPainterPath outline;
+};
+
+// The ink of the characters of a text object as paintReportObject draws them,
+// left to right; blanks have none. Lets the checks of the templates see how
+// close a circle or a rule comes to the characters themselves. Rotated texts
+// and vertical writing give nothing.
+QList<ReportGlyphInk> reportGlyphInk(const ReportObject& object, const QString& text, QPainter& painter);
 
 } // namespace tesmarin

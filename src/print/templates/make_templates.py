@@ -8,7 +8,9 @@ moved and swapped blocks. Change the layout here and run
 
     python3 make_templates.py
 
-then look at the sheets (tesmarin-admin print-sample, pdftoppm -r 100).
+then look at the sheets (tesmarin-admin print-sample, with --every-circle to
+see every circle; pdftoppm -r 200) and run the print tests (test_print: the
+template layout and the circles' clearances).
 
 Units: millimetres from the top-left corner of the printable area (A4 with
 10 mm margins: 190 x 277 portrait, 277 x 190 landscape). Font sizes are
@@ -18,6 +20,7 @@ engine draws it.
 """
 
 import json
+import math
 import os
 
 PX = 25.4 / 96          # millimetres per 96-dpi pixel
@@ -95,14 +98,6 @@ CIRCLE_CLEARANCE = 0.4  # mm between a circled word's ink and the circle's outli
 CIRCLE_OVERHANG = 0.4   # how far a circle may reach above and below its line
 
 
-def tight_ellipse_reach(w, size, eh):
-    """The earlier fit: the corners of the word's ink just inside the outline."""
-    half_ink = 0.42 * em(size)
-    b = eh / 2
-    squeeze = (1 - (half_ink / b) ** 2) ** 0.5
-    return max(0.9, (w / 2) / squeeze - w / 2 + 0.2)
-
-
 def ellipse_reach(w, size, eh, clearance=CIRCLE_CLEARANCE):
     """How far beyond each end of a word of width w an ellipse eh high must
     reach so that the outline clears the corners of the word's ink (the first
@@ -120,6 +115,117 @@ def circle_height(h, size):
     """The height of the ellipse around a word on a line h high: room for the
     clearance above and below the ink, reaching a little beyond the line."""
     return min(h + 2 * CIRCLE_OVERHANG, em(size) + 2.4)
+
+
+# The snug fit of the lines whose circles must share the room between dense
+# lines. It works from the ink of the sheets' faces: characters reach at
+# most INK_HALF em above and below the middle of their line and INK_OVERHANG
+# em beyond their advance (a voiced mark), leaving the corners of that box
+# (INK_CORNER em) empty; a neighbouring punctuation mark
+# leaves EMPTY_BEFORE em empty before its ink and EMPTY_AFTER em after it.
+PEN = PX                  # the outline is drawn one pixel wide
+INK_HALF = 0.47
+INK_OVERHANG = 0.07
+INK_CORNER = 0.12
+CIRCLE_HEIGHT_LIMIT = 1.75  # em: where a line has more room, its circles stay as high as this
+INSIDE_CLEARANCE = 0.28   # mm between a circled word's ink and the outline
+OUTSIDE_CLEARANCE = 0.15  # mm between the outline and anything not circled
+EMPTY_BEFORE = {'）': 0.09, '・': 0.43, '、': 0.06, '：': 0.45, ' ': 0.29}
+EMPTY_AFTER = {'（': 0.08, '・': 0.42, '、': 0.7, '：': 0.42, ' ': 0.29}
+
+
+def distance_inside(px, py, a, b):
+    """The distance from the point (px, py) (first quadrant, inside) to the
+    ellipse with half-axes a and b around the origin."""
+    def d(t):
+        return math.hypot(a * math.cos(t) - px, b * math.sin(t) - py)
+    steps = 64
+    best = min(range(steps + 1), key=lambda k: d(k * math.pi / 2 / steps))
+    lo = max(0.0, (best - 1) * math.pi / 2 / steps)
+    hi = min(math.pi / 2, (best + 1) * math.pi / 2 / steps)
+    for _ in range(40):
+        m1, m2 = lo + (hi - lo) / 3, hi - (hi - lo) / 3
+        if d(m1) < d(m2):
+            hi = m2
+        else:
+            lo = m1
+    return d((lo + hi) / 2)
+
+
+def snug_ellipse(w, size, yc, top, bottom):
+    """The narrowest ellipse around a word of width w whose ink is centred on
+    yc, within top and bottom (the nearest ink or rules above and below):
+    its outline clears the ink by INSIDE_CLEARANCE and stays OUTSIDE_CLEARANCE
+    inside the limits. The ink is taken as the word's box with its corners
+    cut by INK_CORNER em (the first and last glyphs' strokes seldom fill
+    their corners). Returns (half width, centre y, height)."""
+    e = em(size)
+    px, py, cut = w / 2 + INK_OVERHANG * e, INK_HALF * e, INK_CORNER * e
+    need = INSIDE_CLEARANCE + PEN / 2
+    best = None
+    for k in range(41):
+        cy = yc - 0.6 + 1.2 * k / 40
+        b = min(min(cy - top, bottom - cy) - PEN / 2 - OUTSIDE_CLEARANCE, CIRCLE_HEIGHT_LIMIT * e / 2)
+        corner_y = py + abs(cy - yc)
+        if b <= corner_y + need:
+            continue
+        points = ((px, corner_y - cut), (px - cut, corner_y))
+        lo, hi = px + need, px + need + 80
+        for _ in range(30):
+            a = (lo + hi) / 2
+            if all((x / a) ** 2 + (y / b) ** 2 < 1 and distance_inside(x, y, a, b) >= need for x, y in points):
+                hi = a
+            else:
+                lo = a
+        if best is None or hi < best[0] - 1e-6:
+            best = (hi, cy, 2 * b)
+    if best is None:
+        raise SystemExit('no room for a circle %.2f mm wide between %.2f and %.2f' % (w, top, bottom))
+    return best
+
+
+def ellipse_points(rect, count=360):
+    x, y, w, h = rect
+    return [(x + w / 2 + w / 2 * math.cos(2 * math.pi * k / count), y + h / 2 + h / 2 * math.sin(2 * math.pi * k / count))
+            for k in range(count)]
+
+
+def check_circles_apart(sheet):
+    """Refuses a sheet on which two circles (drawn together when both options
+    are chosen) come closer than OUTSIDE_CLEARANCE."""
+    circles = [o for o in sheet.objects if o.get('kind') == 'ellipse']
+    for i, first in enumerate(circles):
+        for second in circles[i + 1:]:
+            x1, y1, w1, h1 = first['rect']
+            x2, y2, w2, h2 = second['rect']
+            if x1 > x2 + w2 + 1 or x2 > x1 + w1 + 1 or y1 > y2 + h2 + 1 or y2 > y1 + h1 + 1:
+                continue
+            other = ellipse_points(second['rect'])
+            gap = min(math.hypot(ax - bx, ay - by) for ax, ay in ellipse_points(first['rect']) for bx, by in other)
+            if gap < PEN + OUTSIDE_CLEARANCE - 0.01:
+                raise SystemExit('%s: the circles %s and %s come within %.2f mm' % (
+                    sheet.name, first['name'], second['name'], gap - PEN))
+
+
+def empty_beside(items, index, table, end):
+    """The empty side (em) of the caption items[index] towards a circled
+    word: its character at end (0: first, -1: last) looked up in table."""
+    if 0 <= index < len(items) and isinstance(items[index], str):
+        return table.get(items[index][end], 0.0)
+    return 0.0
+
+
+def band_limits(yc, band, eh):
+    """Whether a circle eh high around the middle yc of its line would come
+    nearer than OUTSIDE_CLEARANCE to the edges of its band."""
+    return min(yc - band[0], band[1] - yc) - PEN / 2 - OUTSIDE_CLEARANCE < eh / 2
+
+
+def room_beside(reach, size, empty):
+    """The space between a circled word and a neighbour that leaves `empty`
+    em free beside it: the circle's reach, its pen and the clearance, less
+    the neighbour's empty side."""
+    return max(0.0, reach + PEN / 2 + OUTSIDE_CLEARANCE - empty * em(size))
 
 
 def fit(width):
@@ -140,9 +246,9 @@ class Sheet:
         self.orientation = orientation
         self.objects = []
         self.names = set()
-        # Circles drawn to the earlier, tighter fit (ends of the word's ink
-        # only just inside the outline).
-        self.tight_circles = False
+        # Circles fitted snugly between dense lines (see snug_ellipse); run()
+        # is then given the band each line's circles may take.
+        self.snug_circles = False
         self.counters = {'Memo': 0, 'Shape': 59, 'Line': 0, 'Ellipse': 0}
         self.reserved = set()
         self.labels = dict(LABELS)
@@ -236,39 +342,57 @@ class Sheet:
         return self.text(x, y, w, h, text, size=16, bold=True, font=VERTICAL_FONT, rotation=270, align='center')
 
     # --- a line of captions, circled words, check boxes and blanks ---------
-    def run(self, x, y, h, items, size=13, vsize=14):
+    def run(self, x, y, h, items, size=13, vsize=14, band=None):
         """Lays out items from the glyph position x on a line of height h.
 
         items: 'text' (a caption), ('circle', name, 'text') (a caption with a
         hidden ellipse around it), ('blank', name, width) (an empty stretch,
         with a value object when name is set), ('check', name), ('gap', mm),
-        ('at', x) (continue at the glyph position x).
+        ('at', x) (continue at the glyph position x). band: (top, bottom),
+        the nearest ink or rules above and below that the circles must clear.
         Returns the glyph position after the last item.
         """
         cur = x
-        for item in items:
+        for index, item in enumerate(items):
             if isinstance(item, str):
                 w = text_width(item, size)
                 self.text(cur - GAP, y, fit(w), h, item, size=size)
                 cur += w
                 continue
             kind = item[0]
-            if kind == 'circle':
+            if kind == 'circle' and self.snug_circles:
+                # The circle takes the room between the neighbouring lines and
+                # as little as it needs beside the word, where a punctuation
+                # mark's empty side counts as room.
+                _, name, word = item
+                w = text_width(word, size)
+                yc = y + h / 2
+                a, cy, eh = snug_ellipse(w, size, yc, *band)
+                reach = a - w / 2
+                cur += room_beside(reach, size, empty_beside(items, index - 1, EMPTY_AFTER, -1))
+                self.text(cur - GAP, y, fit(w), h, word, size=size)
+                self.ellipse(name, cur - reach, cy - eh / 2, w + 2 * reach, eh)
+                cur += w + room_beside(reach, size, empty_beside(items, index + 1, EMPTY_BEFORE, 0))
+            elif kind == 'circle':
                 # A little room on both sides keeps the circle off the
                 # neighbouring punctuation.
                 _, name, word = item
                 w = text_width(word, size)
-                if self.tight_circles:
-                    eh = min(h, em(size) + 1.6)
-                    reach = tight_ellipse_reach(w, size, eh)
-                    room = max(CIRCLE_ROOM, reach - 0.3)
-                else:
-                    eh = circle_height(h, size)
-                    reach = ellipse_reach(w, size, eh)
-                    room = max(CIRCLE_ROOM, reach + 0.25)
+                eh = circle_height(h, size)
+                room = max(CIRCLE_ROOM, ellipse_reach(w, size, eh) + 0.25)
+                reach = ellipse_reach(w, size, eh)
+                cy = y + h / 2
+                if band and band_limits(cy, band, eh):
+                    # Near a rule, or between lines whose circles would
+                    # meet, the circle is flatter, fitted to its band; the
+                    # words keep their places unless it reaches further
+                    # beside them than the rounder circle did.
+                    a, cy, eh = snug_ellipse(w, size, cy, *band)
+                    room += max(0.0, a - w / 2 - reach)
+                    reach = a - w / 2
                 cur += room
                 self.text(cur - GAP, y, fit(w), h, word, size=size)
-                self.ellipse(name, cur - reach, y + (h - eh) / 2, w + 2 * reach, eh)
+                self.ellipse(name, cur - reach, cy - eh / 2, w + 2 * reach, eh)
                 cur += w + room
             elif kind == 'blank_to':
                 # An empty stretch up to the glyph position given.
@@ -307,6 +431,7 @@ class Sheet:
     def write(self, extra=None):
         if not extra:
             self.label_filled(self.objects)
+            check_circles_apart(self)
         doc = {'name': self.name,
                'page': {'size': 'A4', 'orientation': self.orientation, 'margins': [10, 10, 10, 10]},
                'defaults': {'font': MINCHO_FONT, 'size': 13}}
@@ -351,6 +476,9 @@ def dump(doc):
 # Shared pieces of the plan sheets
 # ---------------------------------------------------------------------------
 
+ERA_CIRCLE = 5.8         # diameter of the circle around an era's initial
+
+
 def entry_date(s, x, gengo, kyy, kmm, kdd, y=0.5):
     """"（記入日：　　 　　年　　月　　日）" at x with the four date values."""
     s.caption(x, y, '（記入日：　　 　　年　　月　　日）', size=14, h=5.5)
@@ -369,20 +497,22 @@ def patient_box(s, top=6.0):
     s.value('Patient_NM', 28.5, y1 + 0.35, 54, 6.0, size=16, align='left', wrap=False)
     # "( 男・女 )" with a circle around each sex.
     x = 83 + GAP
-    x = s.run(x, y1 + 0.6, 5.5, ['( ', ('circle', 'S_MAN', '男'), '・', ('circle', 'S_WOMAN', '女'), ' )'], size=14)
+    x = s.run(x, y1 + 0.6, 5.5, ['( ', ('circle', 'S_MAN', '男'), '・', ('circle', 'S_WOMAN', '女'), ' )'], size=14,
+              band=(top + PEN / 2, y2 - PEN / 2))
     # Birthday: the era initials sit in the middle of their circles.
     yb = y2 + 0.9
     s.caption(1.5, yb, '生年月日：', size=14, h=5.5)
     eras = [('S_M', '明', 22.4), ('S_T', '大', 29.4), ('S_S', '昭', 37.0), ('S_H', '平', 44.7), ('S_R', '令', 52.8)]
     # 13 px keeps the initials and the dots between them apart at the
-    # spacing of the circles.
+    # spacing of the circles; the circles leave the dots clear where the
+    # initials stand closest (明・大, 7 mm apart).
     e13 = em(13)
     centres = []
     for name, letter, cx in eras:
         centre = cx + 3.25
         centres.append(centre)
         s.text(centre - e13 / 2 - GAP, yb, fit(e13), 5.5, letter, size=13)
-        s.ellipse(name, cx, yb + 2.75 - 3.25, 6.5, 6.5)
+        s.ellipse(name, centre - ERA_CIRCLE / 2, yb + 2.75 - ERA_CIRCLE / 2, ERA_CIRCLE, ERA_CIRCLE)
     for a, b in zip(centres, centres[1:]):
         mid = (a + b) / 2
         s.text(mid - e13 / 2 - GAP, yb, fit(e13), 5.5, '・', size=13)
@@ -490,6 +620,15 @@ def guidance_block(s, top, first_visit):
     pitch = 41.0 / lines
     h = min(5.5, pitch)
     ys = [top + 0.6 + i * pitch for i in range(lines)]
+    if not first_visit:
+        # Eight lines: the four without circles are set closer, so that the
+        # four with circles have room for them (the last line stays).
+        offsets = [0.0]
+        for step in (4.6, 4.6, 4.6, 5.0):
+            offsets.append(offsets[-1] + step)
+        step = (ys[-1] - ys[0] - offsets[-1]) / 3
+        offsets += [offsets[-1] + step * k for k in (1, 2, 3)]
+        ys = [ys[0] + d for d in offsets]
     i = 0
     if not first_visit:
         s.run(29.0, ys[0], h, [('check', 'CheckBox_CB65'), '今回は指導の必要なし'])
@@ -498,18 +637,25 @@ def guidance_block(s, top, first_visit):
     s.run(29.0, ys[i], h, [('check', 'CheckBox_SHOKUJI1'), '食事摂取量を適正にする'])
     s.run(29.0, ys[i + 1], h, [('check', 'CheckBox_SHOKUJI2'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
     s.run(29.0, ys[i + 2], h, [('check', 'CheckBox_SHOKUJI3'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
-    for prefix, box, label, yy in (('SHOKUJI4', 'CheckBox_SHOKUJI4', '節酒:', ys[i + 3]),
-                                   ('SHOKUJI5', 'CheckBox_CB32', '間食:', ys[i + 4])):
-        s.run(29.0, yy, h, [('check', box), label + ' ', ('circle', prefix + '_KBN_3', '減らす'), '（',
-                            ('circle', prefix + '_KBN_1', '種類'), '・', ('circle', prefix + '_KBN_2', '量'), '：',
-                            ('at', 79.0), ('blank', prefix + '_KOMOKU', 38.0), 'を週', ('at', 130.0),
-                            ('blank', prefix + '_KIS', 8.0), '回）'])
+    # The four lines with circles share the room between them, so that
+    # circles chosen on neighbouring lines keep apart.
+    centres = centres_of(ys, h)
+    circled = {i + 3, i + 4, i + 5, i + 6}
+    block = (top, y_diet_end)
+    for prefix, box, label, k in (('SHOKUJI4', 'CheckBox_SHOKUJI4', '節酒:', i + 3),
+                                  ('SHOKUJI5', 'CheckBox_CB32', '間食:', i + 4)):
+        s.run(29.0, ys[k], h, [('check', box), label + ' ', ('circle', prefix + '_KBN_3', '減らす'), '（',
+                               ('circle', prefix + '_KBN_1', '種類'), '・', ('circle', prefix + '_KBN_2', '量'), '：',
+                               ('at', 79.0), ('blank', prefix + '_KOMOKU', 38.0), 'を週', ('at', 130.0),
+                               ('blank', prefix + '_KIS', 8.0), '回）'], band=lines_band(centres, k, block, circled))
     s.run(29.0, ys[i + 5], h, [('check', 'CheckBox_CB33'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
                                ('circle', 'SHOKUJI6_2', 'その他'), '（',
-                               ('blank_to', 'SHOKUJI6_ETC', 179.0, {'align': 'left'}), '）'])
+                               ('blank_to', 'SHOKUJI6_ETC', 179.0, {'align': 'left'}), '）'],
+          band=lines_band(centres, i + 5, block, circled))
     s.run(29.0, ys[i + 6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
                                ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'),
-                               'を規則正しくとる'])
+                               'を規則正しくとる'],
+          band=lines_band(centres, i + 6, block, circled))
     s.run(121.0, right_ys[0], h, [('check', 'CheckBox_SHOKUJI8'), '食塩調味料を控える'])
     s.run(121.0, right_ys[1], h, [('check', 'CheckBox_CB36'), '外食の際の注意事項（',
                                   ('blank', 'SHOKUJI9_NAIYO', 24.2, {'align': 'left'}), '）'])
@@ -523,34 +669,65 @@ def guidance_block(s, top, first_visit):
     pitch = 31.6 / lines
     h = min(5.5, pitch)
     ys = [ex_top + 0.6 + k * pitch for k in range(lines)]
+    if not first_visit:
+        # Six lines: the three with circles get the room the others spare
+        # (the first and the last line stay).
+        wide = (ys[-1] - ys[0] - 4.7 - 4.95 - 4.45) / 2
+        offsets = [0.0]
+        for step in (4.7, wide, wide, 4.95, 4.45):
+            offsets.append(offsets[-1] + step)
+        ys = [ys[0] + d for d in offsets]
     i = 0
     if not first_visit:
         s.run(29.0, ys[0], h, [('check', 'CheckBox_CB66'), '今回は指導の必要なし'])
         i = 1
+    # The three lines with circles share the room between them.
+    centres = centres_of(ys, h)
+    circled = {i, i + 1, i + 2}
+    block = (ex_top, y_ex_end)
+
+    def value_circle(name, value, x, y, k, default):
+        """A circle around the value object `value` at x on line k, sized for
+        its default word at the value size; a longer typed word shrinks.
+        Returns the circle's layout width."""
+        eh = min(h, 5.4)
+        word = fit(text_width(default, 14))
+        ew = word + 2 * ellipse_reach(word, 14, eh)
+        s.value(value, x + (ew - word) / 2, y, word, h, size=14)
+        band = lines_band(centres, k, block, circled)
+        if band_limits(y + h / 2, band, eh):
+            a, cy, eh = snug_ellipse(text_width(default, 14), 14, y + h / 2, *band)
+            s.ellipse(name, x + ew / 2 - a, cy - eh / 2, 2 * a, eh)
+        else:
+            s.ellipse(name, x, y + (h - eh) / 2, ew, eh)
+        return ew
+
+    # The strength line keeps its full circles (its long word has no room to
+    # spare); the circles of the line above stop short of them.
+    strength_half = circle_height(h, 13) / 2 + PEN / 2
+    strength_band = (centres[i + 2] - strength_half - OUTSIDE_CLEARANCE,
+                     centres[i + 2] + strength_half + OUTSIDE_CLEARANCE)
+    above_strength = lines_band(centres, i + 1, block, circled - {i + 2})
+    above_strength = (above_strength[0], min(above_strength[1], centres[i + 2] - strength_half))
+
     y = ys[i]
     s.run(29.0, y, h, [('check', 'CheckBox_CB42'), '運動処方：種類（'])
     # The circled choice: the default word at the value size fits inside the
     # ellipse with its ends clear of the outline; a longer typed word shrinks.
     kx = 33.4 + text_width('運動処方：種類（', 13)
-    eh = min(h, 5.4)
-    word = fit(text_width('ウォーキング', 14))
-    ew = word + 2 * ellipse_reach(word, 14, eh)
-    s.value('UNDO1_KND_NAIYO2', kx + (ew - word) / 2, y, word, h, size=14)
-    s.ellipse('UNDO1_KND', kx, y + (h - eh) / 2, ew, eh)
+    ew = value_circle('UNDO1_KND', 'UNDO1_KND_NAIYO2', kx, y, i, 'ウォーキング')
     s.run(kx + ew + 0.5, y, h, [('blank', 'UNDO1_KND_NAIYO', 112.0 - ew, {'align': 'left'}), '）'])
     y = ys[i + 1]
     s.run(33.4, y, h, ['時間（'])
     tx = 33.4 + text_width('時間（', 13)
-    word = fit(text_width('３０分以上', 14))
-    ew = word + 2 * ellipse_reach(word, 14, eh)
-    s.value('UNDO1_TIME_NAIYO2', tx + (ew - word) / 2, y, word, h, size=14)
-    s.ellipse('UNDO1_TIME', tx, y + (h - eh) / 2, ew, eh)
+    ew = value_circle('UNDO1_TIME', 'UNDO1_TIME_NAIYO2', tx, y, i + 1, '３０分以上')
     s.run(tx + ew + 0.5, y, h, [('blank', 'UNDO1_TIME_NAIYO', 30.0, {'align': 'left'}), '）、頻度（',
                             ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・', ('circle', 'UNDO1_HIND_2', '週'), ' ',
-                            ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'])
+                            ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'], band=above_strength)
     y = ys[i + 2]
     x = s.run(33.4, y, h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
-                           ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分', ' or '])
+                           ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分', ' or '],
+              band=strength_band)
     # The typed strength takes the rest of the line: its "）" stands under the
     # others, however much room the circles take.
     close = 29.0 + 3.5 + 0.9 + text_width('日常生活の活動量増加（', 13) + 106.0
@@ -573,10 +750,12 @@ def guidance_block(s, top, first_visit):
     s.run(29.0, ys[0], 5.5, [('check', 'CheckBox_SONOTA1'), '仕事', ('gap', 6.0), ('check', 'CheckBox_SONOTA2'), '余暇',
                              ('gap', 6.0), ('check', 'CheckBox_SONOTA3'), '睡眠の確保（ ',
                              ('circle', 'SONOTA3_KBN', '質'), '・', ('circle', 'SONOTA3_KBN2', '量'), ' ）',
-                             ('gap', 6.0), ('check', 'CheckBox_SONOTA4'), '減量'])
+                             ('gap', 6.0), ('check', 'CheckBox_SONOTA4'), '減量'],
+          band=lines_band(centres_of(ys, 5.5), 0, (y_tab_end, bottom), {0, 1}))
     s.run(29.0, ys[1], 5.5, [('check', 'CheckBox_KATEI'), '家庭での計測（', ('circle', 'SONOTA5_KBN', '歩数'), '、',
                              ('circle', 'SONOTA5_KBN2', '体重'), '、', ('circle', 'SONOTA5_KBN3', '血圧'), '、',
-                             ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'])
+                             ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'],
+          band=lines_band(centres_of(ys, 5.5), 1, (y_tab_end, bottom), {0, 1}))
     s.run(29.0, ys[2], 5.5, [('check', 'CheckBox_CB61'), 'その他（', ('blank', 'SONOTA6_NAIYO', 138.3, {'align': 'left'}),
                              '）'])
 
@@ -638,6 +817,7 @@ def plan_2024(kind):
     """kind: 'first' (2024 first visit), 'cont' (2024 continuation), '2026'."""
     names = {'first': 'plan2024_first', 'cont': 'plan2024_continuation', '2026': 'plan2026'}
     s = Sheet(names[kind])
+
     s.reserve({'Memo%d' % n for n in range(95, 114)} | {'Shape%d' % n for n in range(12, 53)})
 
     # Heading.
@@ -732,11 +912,35 @@ def staff_box(s, top, bottom, name, block):
     s.labels[name] = '【%s】担当者の氏名' % block
 
 
+def lines_band(centres, k, block=None, circled=()):
+    """The band a circle on the line k of lines centred at centres may take:
+    from the ink of the line above to the ink of the line below (filled
+    values there at their 14 px), or the block's rule (top, bottom) for its
+    first and last lines. Where the neighbouring line has circles too
+    (circled: their line numbers), each line takes half the room between
+    them, so that circles drawn on both lines keep apart."""
+    reach = INK_HALF * em(14)
+    top = centres[k - 1] + reach if k > 0 else block[0] + PX
+    bottom = centres[k + 1] - reach if k + 1 < len(centres) else block[1] - PX
+    if k - 1 in circled:
+        top = max(top, (centres[k - 1] + centres[k]) / 2 - OUTSIDE_CLEARANCE / 2)
+    if k + 1 in circled:
+        bottom = min(bottom, (centres[k] + centres[k + 1]) / 2 + OUTSIDE_CLEARANCE / 2)
+    return top, bottom
+
+
+def centres_of(ys, h):
+    return [y + h / 2 for y in ys]
+
+
+GUIDANCE_2022_END = 137.5   # the 2022 guidance lines end before the staff boxes (138)
+
+
 def plan_2022():
     s = Sheet('plan2022')
-    # Dense lines: the circles keep their earlier, tighter fit (the wider
-    # circles do not fit the lines of this sheet).
-    s.tight_circles = True
+    # Dense lines: each circle takes the room between the ink of the lines
+    # above and below it (see lines_band) and no more beside its word.
+    s.snug_circles = True
     s.labels.update({
         'SINCHO': '【検査項目】身長', 'TAIJYU1': '【検査項目】体重（現在）', 'TAIJYU2': '【検査項目】体重（目標）',
         'BMI': '【検査項目】ＢＭＩ', 'HUKUI1': '【検査項目】腹囲（現在）', 'HUKUI2': '【検査項目】腹囲（目標）',
@@ -770,8 +974,12 @@ def plan_2022():
     s.run(10.0, ys[3], h, [('check', 'CheckBox_BMI'), 'ＢＭＩ', ('at', 30.0), '（', ('blank', 'BMI', 12.0), '）'])
     s.run(10.0, ys[4], h, [('check', 'CheckBox_HUKUI'), '腹囲', ('at', 30.0), '現在（', ('blank', 'HUKUI1', 10.0), 'cm）',
                            '→目標（', ('blank', 'HUKUI2', 10.0), 'cm）'])
-    s.run(10.0, ys[5], h, [('check', 'CheckBox_EIYO'), '栄養状態', ('at', 30.0), '（', ('circle', 'EIYO_1', '低栄養状態の恐れ'),
-                           '・', ('circle', 'EIYO_2', '良好'), '・', ('circle', 'EIYO_3', '肥満'), '）'])
+    # The wider circles need the bracket a millimetre left of the others'.
+    end = s.run(10.0, ys[5], h, [('check', 'CheckBox_EIYO'), '栄養状態', ('at', 29.0), '（',
+                                 ('circle', 'EIYO_1', '低栄養状態の恐れ'), '・', ('circle', 'EIYO_2', '良好'), '・',
+                                 ('circle', 'EIYO_3', '肥満'), '）'], band=lines_band(centres_of(ys, h), 5))
+    if end > 95.45:
+        raise SystemExit('plan2022: 栄養状態 runs into the column rule (%.2f)' % end)
     # Value boxes wide enough for three full-width digits or a range such
     # as 100-120 at the smallest size of a one-line box.
     s.run(10.0, ys[6], h, [('check', 'CheckBox_KETUATU'), '収縮期／拡張期血圧', ('at', 46.0), '現在（',
@@ -830,21 +1038,35 @@ def plan_2022():
 
     # 食事
     category('CheckBox_SHOKUJI', '食事', top + 0.6)
+    # The four lines with circles (3 to 6) are set wider apart than the others,
+    # each taking half the room between them for its circles.
     h = 4.8
-    ys = [top + 0.5 + k * 4.93 for k in range(8)]
+    centres = [top + 0.5 + h / 2]
+    for pitch in (4.2, 4.2, 4.6, 5.69, 5.69, 5.69, 4.5):
+        centres.append(centres[-1] + pitch)
+    ys = [c - h / 2 for c in centres]
+    meal_circles = {3, 4, 5, 6}
     s.run(29.0, ys[0], h, [('check', 'CheckBox_SHOKUJI1'), '食事摂取量を適正にする', ('at', 85.0),
                            ('check', 'CheckBox_SHOKUJI8'), '食塩調味料を控える'])
     s.run(29.0, ys[1], h, [('check', 'CheckBox_SHOKUJI2'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
     s.run(29.0, ys[2], h, [('check', 'CheckBox_SHOKUJI3'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
+    guidance_lines = []
     for k, prefix, label in ((3, 'SHOKUJI4', '節酒：'), (4, 'SHOKUJI5', '間食：')):
-        s.run(29.0, ys[k], h, [('check', 'CheckBox_' + prefix), label + '減らす（', ('circle', prefix + '_KBN_1', '種類'), '・',
-                               ('circle', prefix + '_KBN_2', '量'), '：', ('blank', prefix + '_KOMOKU', 28.0), 'を週',
-                               ('blank', prefix + '_KIS', 7.0), '回）'])
-    s.run(29.0, ys[5], h, [('check', 'CheckBox_SHOKUJI6'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
-                           ('circle', 'SHOKUJI6_2', 'その他'), '（', ('blank', 'SHOKUJI6_ETC', 32.0, {'align': 'left'}),
-                           '）'])
-    s.run(29.0, ys[6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
-                           ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'), 'を規則正しくとる'])
+        guidance_lines.append(s.run(
+            29.0, ys[k], h, [('check', 'CheckBox_' + prefix), label + '減らす（', ('circle', prefix + '_KBN_1', '種類'),
+                             '・', ('circle', prefix + '_KBN_2', '量'), '：', ('blank', prefix + '_KOMOKU', 28.0), 'を週',
+                             ('blank', prefix + '_KIS', 7.0), '回）'], band=lines_band(centres, k, circled=meal_circles)))
+    # The typed way of eating takes the rest of its line.
+    close = GUIDANCE_2022_END - em(13)
+    guidance_lines.append(s.run(
+        29.0, ys[5], h, [('check', 'CheckBox_SHOKUJI6'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
+                         ('circle', 'SHOKUJI6_2', 'その他'), '（',
+                         ('blank_to', 'SHOKUJI6_ETC', close, {'align': 'left'}), '）'],
+        band=lines_band(centres, 5, circled=meal_circles)))
+    guidance_lines.append(s.run(
+        29.0, ys[6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
+                         ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'), 'を規則正しくとる'],
+        band=lines_band(centres, 6, circled=meal_circles)))
     s.run(29.0, ys[7], h, [('check', 'CheckBox_SHOKUJI9'), '外食の際の注意事項（',
                            ('blank', 'SHOKUJI9_NAIYO', 22.0, {'align': 'left'}), '）', ('at', 96.0),
                            ('check', 'CheckBox_SHOKUJI10'), 'その他（', ('blank', 'SHOKUJI10_ETC', 20.0, {'align': 'left'}),
@@ -854,20 +1076,38 @@ def plan_2022():
     # 運動
     ex = ends[0]
     category('CheckBox_UNDO', '運動', ex + 0.6)
-    ys = [ex + 0.4 + k * 4.85 for k in range(6)]
+    # The four lines with circles start clear of the rule above and leave
+    # the long strength the most room, so that circles on neighbouring lines
+    # keep apart; the two lines without circles below them are set closer.
+    # The pulse goes to the line below the long strength, with the typed
+    # strength after it.
     h = 4.8
-    s.run(29.0, ys[0], h, [('check', 'CheckBox_UNDO1'), '運動処方：種類（', ('circle', 'UNDO1_KND', 'ウォーキング'), '・',
-                           ('blank', 'UNDO1_KND_NAIYO', 44.0, {'align': 'left'}), '）'])
-    s.run(33.4, ys[1], h, ['時間（', ('circle', 'UNDO1_TIME', '３０分以上'), '・', ('blank', 'UNDO1_TIME_NAIYO', 13.5),
-                           '）、頻度（', ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・週 ', ('blank', 'UNDO1_HIND_NAIYO', 7.0),
-                           '日）'])
-    s.run(33.4, ys[2], h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
-                           ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分'])
-    s.run(33.4 + text_width('強度（', 13), ys[3], h, [' or ', ('blank', 'UNDO1_KYOD_NAIYO', 60.0, {'align': 'left'}), '）'])
-    s.run(29.0, ys[4], h, [('check', 'CheckBox_UNDO2'), '日常生活の活動量増加（例：１日１万歩・',
-                           ('blank', 'UNDO2_ZOKA_NAIYO', 34.0, {'align': 'left'}), '）'])
-    s.run(29.0, ys[5], h, [('check', 'CheckBox_UNDO3'), '運動時の注意事項など（',
-                           ('blank', 'UNDO3_NAIYO', 60.0, {'align': 'left'}), '）'])
+    h_rest = 4.3
+    centres = [ex + 3.25]
+    for pitch in (4.85, 5.3, 5.05, 4.45, h_rest):
+        centres.append(centres[-1] + pitch)
+    ys = [c - h / 2 for c in centres[:4]] + [c - h_rest / 2 for c in centres[4:]]
+    block = (ex, ends[1])
+    guidance_lines.append(s.run(
+        29.0, ys[0], h, [('check', 'CheckBox_UNDO1'), '運動処方：種類（', ('circle', 'UNDO1_KND', 'ウォーキング'), '・',
+                         ('blank_to', 'UNDO1_KND_NAIYO', close, {'align': 'left'}), '）'], band=lines_band(centres, 0, block)))
+    guidance_lines.append(s.run(
+        33.4, ys[1], h, ['時間（', ('circle', 'UNDO1_TIME', '３０分以上'), '・', ('blank', 'UNDO1_TIME_NAIYO', 12.2),
+                         '）、頻度（', ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・週 ', ('blank', 'UNDO1_HIND_NAIYO', 4.8),
+                         '日）'], band=lines_band(centres, 1)))
+    # The long strength's circle is kept flatter (5.3 mm) and wider, so that
+    # the circles on the lines above and below it keep clear of it.
+    flat = 5.3 / 2 + PEN / 2 + OUTSIDE_CLEARANCE
+    guidance_lines.append(s.run(33.4, ys[2], h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ')],
+                                band=(centres[2] - flat, centres[2] + flat)))
+    guidance_lines.append(s.run(
+        33.4 + text_width('強度（', 13), ys[3], h,
+        [' or ', ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分', ' or ',
+         ('blank_to', 'UNDO1_KYOD_NAIYO', close, {'align': 'left'}), '）'], band=lines_band(centres, 3)))
+    s.run(29.0, ys[4], h_rest, [('check', 'CheckBox_UNDO2'), '日常生活の活動量増加（例：１日１万歩・',
+                                ('blank', 'UNDO2_ZOKA_NAIYO', 34.0, {'align': 'left'}), '）'])
+    s.run(29.0, ys[5], h_rest, [('check', 'CheckBox_UNDO3'), '運動時の注意事項など（',
+                                ('blank', 'UNDO3_NAIYO', 60.0, {'align': 'left'}), '）'])
     staff_box(s, ex, ends[1], 'TANTO_NM2', '運動')
 
     # たばこ
@@ -880,12 +1120,20 @@ def plan_2022():
     # その他
     category('CheckBox_SONOTA', 'その他', ends[2] + 0.6)
     ys = [ends[2] + 0.4 + k * 5.8 for k in range(3)]
-    s.run(29.0, ys[0], 5.5, [('check', 'CheckBox_SONOTA1'), '仕事', ('gap', 3.0), ('check', 'CheckBox_SONOTA2'), '余暇',
-                             ('gap', 3.0), ('check', 'CheckBox_SONOTA3'), '睡眠の確保（', ('circle', 'SONOTA3_KBN', '質'), '・',
-                             ('circle', 'SONOTA3_KBN2', '量'), '）', ('gap', 3.0), ('check', 'CheckBox_SONOTA4'), '減量'])
-    s.run(29.0, ys[1], 5.5, [('check', 'CheckBox_SONOTA5'), '家庭での計測（', ('circle', 'SONOTA5_KBN', '歩数'), '、',
-                             ('circle', 'SONOTA5_KBN2', '体重'), '、', ('circle', 'SONOTA5_KBN3', '血圧'), '、',
-                             ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'])
+    other_circles = {0, 1}
+    block = (ends[2], bottom)
+    guidance_lines.append(s.run(
+        29.0, ys[0], 5.5, [('check', 'CheckBox_SONOTA1'), '仕事', ('gap', 3.0), ('check', 'CheckBox_SONOTA2'), '余暇',
+                           ('gap', 3.0), ('check', 'CheckBox_SONOTA3'), '睡眠の確保（', ('circle', 'SONOTA3_KBN', '質'), '・',
+                           ('circle', 'SONOTA3_KBN2', '量'), '）', ('gap', 3.0), ('check', 'CheckBox_SONOTA4'), '減量'],
+        band=lines_band(centres_of(ys, 5.5), 0, block, other_circles)))
+    guidance_lines.append(s.run(
+        29.0, ys[1], 5.5, [('check', 'CheckBox_SONOTA5'), '家庭での計測（', ('circle', 'SONOTA5_KBN', '歩数'), '、',
+                           ('circle', 'SONOTA5_KBN2', '体重'), '、', ('circle', 'SONOTA5_KBN3', '血圧'), '、',
+                           ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'], band=lines_band(centres_of(ys, 5.5), 1, block, other_circles)))
+    for end in guidance_lines:
+        if end > GUIDANCE_2022_END + 0.01:
+            raise SystemExit('plan2022: guidance line %d runs into the staff box (%.2f)' % (guidance_lines.index(end), end))
     s.run(29.0, ys[2], 5.5, [('check', 'CheckBox_SONOTA6'), 'その他（', ('blank', 'SONOTA6_NAIYO', 86.0, {'align': 'left'}),
                              '）'])
     staff_box(s, ends[2], bottom, 'TANTO_NM4', 'その他')
