@@ -58,6 +58,17 @@ public:
         m_status->setObjectName(QStringLiteral("lblLongWorkStatus"));
         m_status->setWordWrap(true);
         layout->addWidget(m_status);
+        // The bar, the remaining time and the status line keep their room
+        // while hidden, so that "キャンセル" stays where it is when the
+        // total becomes known or the first estimate appears.
+        for (QWidget* line : {static_cast<QWidget*>(m_bar), static_cast<QWidget*>(m_remaining),
+                              static_cast<QWidget*>(m_status)}) {
+            QSizePolicy policy = line->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            line->setSizePolicy(policy);
+        }
+        m_remaining->setMinimumHeight(m_remaining->fontMetrics().height());
+        m_status->setMinimumHeight(m_status->fontMetrics().height());
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
         m_cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);

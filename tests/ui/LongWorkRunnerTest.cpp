@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -198,6 +199,36 @@ TEST(LongWorkRunner, TheCloseQuestionSaysWhatAStopKeepsOnlyWhereItKeepsSomething
         SCOPED_TRACE(c.options.title.toStdString());
         EXPECT_EQ(LongWorkRunner::closeQuestion(c.options), c.question);
     }
+}
+
+TEST(LongWorkRunner, CancelStaysInPlaceWhenTheRemainingTimeAppears) {
+    TestWindow w;
+    LongWorkRunner runner(&w.window, {QStringLiteral("テスト処理")});
+    QList<int> cancelTops;
+    bool remainingSeen = false;
+    runner.setOnRepaint([&](const WorkControl&) {
+        if (runner.panel() == nullptr || !runner.isRunning())
+            return;
+        // The layout of the panel follows its contents on the next event
+        // turn; what it shows after it is what the user sees.
+        runner.panel()->layout()->activate();
+        const auto* cancel = runner.panel()->findChild<QPushButton*>(QStringLiteral("btnLongWorkCancel"));
+        const auto* remaining = runner.panel()->findChild<QLabel*>(QStringLiteral("lblLongWorkRemaining"));
+        cancelTops.append(cancel->geometry().top());
+        remainingSeen = remainingSeen || !remaining->text().isEmpty();
+    });
+    runner.run([](WorkControl& control) {
+        control.setTotal(1500);
+        for (int i = 1; i <= 1500; ++i) {
+            control.setDone(i);
+            QThread::msleep(1);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(remainingSeen);
+    ASSERT_GE(cancelTops.size(), 2);
+    for (const int top : cancelTops)
+        EXPECT_EQ(top, cancelTops.first());
 }
 
 TEST(LongWorkRunner, WorkThatCannotStopOffersNoCancel) {
