@@ -5,6 +5,7 @@
 // The characters are laid out by the printing's own measuring code with the
 // sheet's fonts, and their ink is the tight bounds of their glyph outlines.
 
+#include "PrintTestSupport.h"
 #include "core/Clock.h"
 #include "db/ClinicRecords.h"
 #include "print/PlanSheets.h"
@@ -70,18 +71,6 @@ constexpr qreal kInsideClearanceMm = 0.25;
 // Room between the outer edge of the outline and anything that is not
 // circled: a neighbouring character, a check box, a frame or a rule.
 constexpr qreal kOutsideClearanceMm = 0.12;
-
-// A painter on a device of high resolution, where glyph outlines are exact
-// enough for tenths of a millimetre.
-struct Probe {
-    Probe() : image(8, 8, QImage::Format_RGB32) {
-        image.setDotsPerMeterX(qRound(1200 / 0.0254));
-        image.setDotsPerMeterY(qRound(1200 / 0.0254));
-        painter.begin(&image);
-    }
-    QImage image;
-    QPainter painter;
-};
 
 bool insideEllipse(const QPointF& p, const QRectF& box) {
     const qreal dx = (p.x() - box.center().x()) / (box.width() / 2);
@@ -231,7 +220,7 @@ TEST_F(PlanCircles, EveryCircleOfEverySheetIsListed) {
 }
 
 TEST_F(PlanCircles, EachCircleClearsTheCharactersItSurroundsAndEverythingAround) {
-    Probe probe;
+    test::LayoutProbe probe;
     for (const Sheet& sheet : sheets) {
         const QList<Ink> ink = pageInk(sheet.report, probe.painter);
         const QList<Ink> lines = pageLines(sheet.report);

@@ -3,6 +3,7 @@
 // of a line, and numbers typed in full width print and compute as typed.
 
 #include "PdfTools.h"
+#include "PrintTestSupport.h"
 #include "core/Clock.h"
 #include "db/ClinicRecords.h"
 #include "print/PlanPdf.h"
@@ -108,17 +109,6 @@ const char* const kValueBoxes[] = {"SINCHO",
                                    "SMM",
                                    "SDD"};
 
-// A painter on a device of the resolution of the PDF files.
-struct Probe {
-    Probe() : image(8, 8, QImage::Format_RGB32) {
-        image.setDotsPerMeterX(qRound(1200 / 0.0254));
-        image.setDotsPerMeterY(qRound(1200 / 0.0254));
-        painter.begin(&image);
-    }
-    QImage image;
-    QPainter painter;
-};
-
 struct FilledSheet {
     const char* what;
     Report report;
@@ -153,7 +143,7 @@ protected:
 };
 
 TEST_F(PlanSheetFit, EveryTextStaysInsideItsBoxAndValuesAreDrawnWhole) {
-    Probe probe;
+    test::LayoutProbe probe;
     for (int moji : {1, 3}) {
         for (const FilledSheet& sheet : overfilledSheets(moji)) {
             const std::string what = std::string(sheet.what) + " (text size " + std::to_string(moji) + ")";

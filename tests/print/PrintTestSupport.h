@@ -4,11 +4,12 @@
 #include "report/Report.h"
 
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-class QImage;
 class QWidget;
 
 namespace tesmarin::test {
@@ -40,6 +41,19 @@ QStringList filesIn(const QString& folder);
 // The simulation list filled with rows made-up patients (受診　者1...,
 // chart numbers from 2001), titled April 2024.
 Report filledSimulationList(int rows);
+
+// A painter on a small image of the given resolution (dots per inch), for
+// questions of layout: fonts and glyph outlines measure as they would on a
+// device of that resolution (1200: the PDF files').
+struct LayoutProbe {
+    explicit LayoutProbe(int dpi = 1200) : image(8, 8, QImage::Format_RGB32) {
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        painter.begin(&image);
+    }
+    QImage image;
+    QPainter painter;
+};
 
 // One page (1-based) of a PDF file as a grey image at the resolution
 // (pdftoppm; stem is the image file without ".png").

@@ -20,17 +20,6 @@ const char* const kTemplates[] = {"plan2024_first.json", "plan2024_continuation.
                                   "plan2026.json",       "plan2022.json",
                                   "patient_list.json",   "simulation_list.json"};
 
-// A painter on a device of the given resolution, for layout questions.
-struct Probe {
-    explicit Probe(int dpi) : image(8, 8, QImage::Format_RGB32) {
-        image.setDotsPerMeterX(qRound(dpi / 0.0254));
-        image.setDotsPerMeterY(qRound(dpi / 0.0254));
-        painter.begin(&image);
-    }
-    QImage image;
-    QPainter painter;
-};
-
 QString shownText(const ReportObject& object) {
     QString text = object.text;
     text.replace(QLatin1String("[DATE]"), QStringLiteral("2024/12/31"));
@@ -58,7 +47,7 @@ TEST(TemplateLayout, EveryObjectLiesInsideItsBandOnThePage) {
 
 TEST(TemplateLayout, EveryCaptionFitsItsBoxOnPdfAndOnA300DpiPrinter) {
     for (int dpi : {1200, 300}) {
-        Probe probe(dpi);
+        test::LayoutProbe probe(dpi);
         for (const char* name : kTemplates) {
             const Report report = loadPrintTemplate(QLatin1String(name));
             for (const ReportObject* object : report.objects()) {
@@ -137,7 +126,7 @@ bool coveredAfter(const Report& report, const Ink& edge, const QRectF& cell) {
 }
 
 void expectClean(const Report& report, const char* what) {
-    Probe probe(1200);
+    test::LayoutProbe probe(1200);
     for (const ReportObject* object : report.objects()) {
         if (object->visible && object->kind == ReportObjectKind::Text) {
             EXPECT_TRUE(reportTextFits(*object, object->text, probe.painter))
@@ -220,7 +209,7 @@ TEST(TemplateLayout, ListRowsOfFullLengthStayInTheirColumns) {
     ReportDataset rows;
     rows.columns = {QStringLiteral("LINE1"), QStringLiteral("LINE2"), QStringLiteral("LINE3"),
                     QStringLiteral("LINE4"), QStringLiteral("LINE5")};
-    Probe probe(1200);
+    test::LayoutProbe probe(1200);
     // A ten-digit chart number, a long name, the short era birthday.
     const QStringList longest = {QStringLiteral("0000012345"), QStringLiteral("長谷川　左衛門太郎"),
                                  QStringLiteral("S33.06.15"), QStringLiteral("女"),
