@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -285,9 +286,34 @@ QString SetComma(const QString& number) {
 }
 
 bool GetCommaTxt(const QString& line, QStringList& list) {
-    QString text = line;
-    text.remove(u'"');
-    list.append(text.split(u','));
+    // One pass over the line, one text per piece: receipt and master files
+    // run to hundreds of thousands of lines of dozens of pieces, most of
+    // them empty, and a split of a quote-free copy of each line costs more
+    // than everything else done with the line. An empty piece is an empty
+    // text, never a null one (a null text is stored as NULL).
+    const QChar* const text = line.constData();
+    const qsizetype size = line.size();
+    list.reserve(list.size() + 1 + std::count(text, text + size, QLatin1Char(',')));
+    const QString emptyPiece(QLatin1String(""));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && text[i] != QLatin1Char(','))
+            continue;
+        const QChar* const first = text + start;
+        const QChar* const last = text + i;
+        start = i + 1;
+        if (std::find(first, last, QLatin1Char('"')) == last) {
+            list.append(first == last ? emptyPiece : QString(first, last - first));
+            continue;
+        }
+        QString piece;
+        piece.reserve(last - first);
+        for (const QChar* c = first; c != last; ++c) {
+            if (*c != QLatin1Char('"'))
+                piece.append(*c);
+        }
+        list.append(piece.isEmpty() ? emptyPiece : piece);
+    }
     return true;
 }
 

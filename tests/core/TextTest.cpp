@@ -185,6 +185,43 @@ TEST(GetCommaTxt, Splitting) {
     EXPECT_EQ(spaces, (QStringList{s(u" a "), s(u" b ")}));
 }
 
+// Every piece, also an empty one, is an empty text rather than a null one
+// (a null text would be stored as NULL), and the pieces are those of the line
+// with its quotes removed and split at every comma.
+TEST(GetCommaTxt, PiecesAsOfTheLineWithoutQuotes) {
+    const char16_t* const lines[] = {
+        u"",
+        u",",
+        u",,,",
+        u"\"\"",
+        u"\"\",\"",
+        u"a",
+        u"RE,1,1112,202406,山田　太郎,1,3350415,,,,,,,00000001,,",
+        u"\"a\"\"b\",\"\",c\"",
+        u"x\"\"\"",
+        u"SI,12,1,112007410,,75,1,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,",
+        u"\"ﾃｽﾄ\",\"１２,３４\"",
+    };
+    for (const char16_t* line : lines) {
+        QString withoutQuotes = s(line);
+        withoutQuotes.remove(u'"');
+        const QStringList expected = withoutQuotes.split(u',');
+        QStringList pieces{s(u"kept")};
+        EXPECT_TRUE(GetCommaTxt(s(line), pieces));
+        ASSERT_EQ(pieces.size(), expected.size() + 1) << s(line).toStdString();
+        EXPECT_EQ(pieces.first(), s(u"kept"));
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(pieces.at(i + 1), expected.at(i)) << s(line).toStdString() << " piece " << i;
+            EXPECT_FALSE(pieces.at(i + 1).isNull()) << s(line).toStdString() << " piece " << i;
+        }
+    }
+    QStringList fromNull;
+    GetCommaTxt(QString(), fromNull);
+    ASSERT_EQ(fromNull.size(), 1);
+    EXPECT_FALSE(fromNull.first().isNull());
+    EXPECT_TRUE(fromNull.first().isEmpty());
+}
+
 TEST(GetNum, CircledNumbers) {
     QString result = s(u"keep");
     GetNum(1, result);
