@@ -178,7 +178,14 @@ QString TextFileReader::decodeLine(const QByteArray& bytes) {
         checkLine(bytes);
         return QString();
     }
-    return m_decoder.decode(bytes);
+    // Most records of receipt and master files are plain ASCII, which both
+    // encodings read as Latin-1 does, but for three control bytes that the
+    // CP932 converter maps elsewhere (1A, 1C, 7F): such lines skip the
+    // converter, which costs several times as much per line.
+    const bool plain = !bytes.isEmpty() && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
+        return (c & 0x80) == 0 && c != '\x1A' && c != '\x1C' && c != '\x7F';
+    });
+    return plain ? QString::fromLatin1(bytes) : m_decoder.decode(bytes);
 }
 
 bool TextFileReader::rewind() {
