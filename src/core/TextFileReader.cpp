@@ -316,14 +316,11 @@ TextFileReader::Status TextFileReader::next(QString& line) {
 }
 
 TextFileReader::Status TextFileReader::nextFields(QStringList& fields) {
+    fields.clear();
     QString line;
     const Status status = next(line);
-    // The pieces go into the texts of the caller's list, which a reader of
-    // a whole file passes again for every line.
     if (status == Status::Line)
-        setCommaTxt(line, fields);
-    else
-        fields.clear();
+        GetCommaTxt(line, fields);
     return status;
 }
 
