@@ -316,11 +316,14 @@ TextFileReader::Status TextFileReader::next(QString& line) {
 }
 
 TextFileReader::Status TextFileReader::nextFields(QStringList& fields) {
-    fields.clear();
     QString line;
     const Status status = next(line);
+    // The pieces go into the texts of the caller's list, which a reader of
+    // a whole file passes again for every line.
     if (status == Status::Line)
-        GetCommaTxt(line, fields);
+        setCommaTxt(line, fields);
+    else
+        fields.clear();
     return status;
 }
 
