@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace tesmarin {
 
@@ -47,6 +48,9 @@ struct TextFileReader::ByteCheck {
     qint64 firstBadCp932Line = 0;
     QStringDecoder utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     std::unique_ptr<QStringDecoder> cp932;
+    // The characters of the line being checked: one buffer for the whole
+    // file rather than a new text per line and decoder.
+    std::vector<QChar> characters;
 };
 
 TextFileReader::TextFileReader(const QString& path, Encoding encoding, qsizetype maxLineBytes)
@@ -142,8 +146,10 @@ void TextFileReader::checkLine(const QByteArray& bytes) {
     if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }))
         return;
     // The UTF-8 decoder makes one replacement character of each bad sequence.
-    const QString asUtf8 = check.utf8.decode(bytes);
-    for (const QChar c : asUtf8) {
+    check.characters.resize(
+        std::max<std::size_t>(check.characters.size(), std::size_t(check.utf8.requiredSpace(bytes.size()))));
+    const QChar* const utf8End = check.utf8.appendToBuffer(check.characters.data(), bytes);
+    for (const QChar c : QStringView(check.characters.data(), utf8End)) {
         if (c == QChar::ReplacementCharacter) {
             ++check.utf8Bad;
             if (check.firstBadUtf8Line == 0)
@@ -159,7 +165,9 @@ void TextFileReader::checkLine(const QByteArray& bytes) {
         if (!check.cp932)
             check.cp932 = std::make_unique<QStringDecoder>("CP932", QStringConverter::Flag::Stateless);
         check.cp932->resetState();
-        [[maybe_unused]] const QString asCp932 = check.cp932->decode(bytes);
+        check.characters.resize(std::max<std::size_t>(check.characters.size(),
+                                                      std::size_t(check.cp932->requiredSpace(bytes.size()))));
+        check.cp932->appendToBuffer(check.characters.data(), bytes);
         if (check.cp932->hasError())
             check.firstBadCp932Line = m_lineNumber;
     }
@@ -170,7 +178,14 @@ QString TextFileReader::decodeLine(const QByteArray& bytes) {
         checkLine(bytes);
         return QString();
     }
-    return m_decoder.decode(bytes);
+    // Most records of receipt and master files are plain ASCII, which both
+    // encodings read as Latin-1 does, but for three control bytes that the
+    // CP932 converter maps elsewhere (1A, 1C, 7F): such lines skip the
+    // converter, which costs several times as much per line.
+    const bool plain = !bytes.isEmpty() && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
+        return (c & 0x80) == 0 && c != '\x1A' && c != '\x1C' && c != '\x7F';
+    });
+    return plain ? QString::fromLatin1(bytes) : m_decoder.decode(bytes);
 }
 
 bool TextFileReader::rewind() {
@@ -240,7 +255,9 @@ bool TextFileReader::fill() {
 
 TextFileReader::Status TextFileReader::next(QString& line) {
     line.clear();
-    QByteArray bytes;
+    // The bytes of the line, in room kept from line to line.
+    QByteArray& bytes = m_lineBytes;
+    bytes.resize(0);
     bool seen = false;
     bool tooLong = false;
     bool terminated = false;
@@ -280,7 +297,7 @@ TextFileReader::Status TextFileReader::next(QString& line) {
     // of no meaning anywhere else (records of the receipt system carry one
     // inside the text); the byte 0D is never part of a CP932 or UTF-8
     // character.
-    bytes.replace('\r', QByteArrayView());
+    bytes.removeIf([](char c) { return c == '\r'; });
     // The end-of-file byte after the last line, with or without a line end
     // of its own.
     const bool atEnd = !terminated || (m_bufferPos >= m_buffer.size() && !fill() && !m_failed);
@@ -299,11 +316,14 @@ TextFileReader::Status TextFileReader::next(QString& line) {
 }
 
 TextFileReader::Status TextFileReader::nextFields(QStringList& fields) {
-    fields.clear();
     QString line;
     const Status status = next(line);
+    // The pieces go into the texts of the caller's list, which a reader of
+    // a whole file passes again for every line.
     if (status == Status::Line)
-        GetCommaTxt(line, fields);
+        setCommaTxt(line, fields);
+    else
+        fields.clear();
     return status;
 }
 

@@ -101,6 +101,7 @@ private:
     qsizetype m_maxLineBytes;
     QStringDecoder m_decoder;
     QByteArray m_buffer;
+    QByteArray m_lineBytes;
     qsizetype m_bufferPos = 0;
     bool m_failed = false;
     bool m_utf8 = false;

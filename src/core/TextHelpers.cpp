@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -284,11 +285,75 @@ QString SetComma(const QString& number) {
     return SetComma(StrToInt(t));
 }
 
+namespace {
+
+// Calls piece(first, last, quoted) for every piece of the line between
+// commas, in order; quoted: the piece holds a double quote, which is not
+// part of its text.
+template <typename Piece> void forEachCommaPiece(const QString& line, Piece piece) {
+    const QChar* const text = line.constData();
+    const qsizetype size = line.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && text[i] != QLatin1Char(','))
+            continue;
+        const QChar* const first = text + start;
+        const QChar* const last = text + i;
+        start = i + 1;
+        piece(first, last, std::find(first, last, QLatin1Char('"')) != last);
+    }
+}
+
+// The piece's text without its quotes, into `into` (an empty text, never a
+// null one, when nothing is left).
+void setPiece(QString& into, const QChar* first, const QChar* last, bool quoted) {
+    if (!quoted && first != last) {
+        into.setUnicode(first, last - first);
+        return;
+    }
+    if (into.isNull() || !into.isDetached()) {
+        into = QString(QLatin1String(""));
+        if (first == last)
+            return;
+    } else {
+        into.resize(0);
+    }
+    for (const QChar* c = first; c != last; ++c) {
+        if (*c != QLatin1Char('"'))
+            into.append(*c);
+    }
+}
+
+} // namespace
+
 bool GetCommaTxt(const QString& line, QStringList& list) {
-    QString text = line;
-    text.remove(u'"');
-    list.append(text.split(u','));
+    // One pass over the line, one text per piece: receipt and master files
+    // run to hundreds of thousands of lines of dozens of pieces, most of
+    // them empty, and a split of a quote-free copy of each line costs more
+    // than everything else done with the line. An empty piece is an empty
+    // text, never a null one (a null text is stored as NULL).
+    list.reserve(list.size() + 1 + std::count(line.cbegin(), line.cend(), QLatin1Char(',')));
+    const QString emptyPiece(QLatin1String(""));
+    forEachCommaPiece(line, [&](const QChar* first, const QChar* last, bool quoted) {
+        if (first == last) {
+            list.append(emptyPiece);
+            return;
+        }
+        QString piece;
+        setPiece(piece, first, last, quoted);
+        list.append(std::move(piece));
+    });
     return true;
+}
+
+void setCommaTxt(const QString& line, QStringList& list) {
+    qsizetype count = 0;
+    forEachCommaPiece(line, [&](const QChar* first, const QChar* last, bool quoted) {
+        if (count == list.size())
+            list.emplaceBack();
+        setPiece(list[count++], first, last, quoted);
+    });
+    list.resize(count);
 }
 
 void GetNum(int number, QString& result) {

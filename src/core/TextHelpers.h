@@ -40,6 +40,10 @@ QString SetComma(qint64 number);
 // double-quote character removed (a comma inside quotes still splits). A line
 // with n commas appends n + 1 items. Returns true.
 bool GetCommaTxt(const QString& line, QStringList& list);
+// Sets the list to the pieces GetCommaTxt appends to an empty list, writing
+// them into the list's own texts: a reader that reuses one list for every
+// line of a file allocates again only for the texts it kept.
+void setCommaTxt(const QString& line, QStringList& list);
 
 // 1..20 → "①".."⑳"; 21..30 → "?"; any other number leaves result unchanged.
 void GetNum(int number, QString& result);

@@ -101,6 +101,15 @@ QString positionalStatement(const QString& sql, QStringList& names) {
     return text;
 }
 
+// The text a QVariant holds, read in place when it holds a QString (the
+// usual case, and a conversion through the meta-type system otherwise costs
+// more than the rest of binding it).
+QString textOf(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QString>())
+        return *static_cast<const QString*>(value.constData());
+    return value.toString();
+}
+
 // The attachment behind a QIBASE connection; 0 when there is none.
 isc_db_handle attachmentOf(SqlConnection& connection) {
     const QSqlDatabase db = connection.database();
@@ -235,7 +244,8 @@ bool BoundedWaitStatement::bindNamed(const SqlParams& params, QVariantList& valu
             m_namedAt[static_cast<size_t>(n)] = at;
         }
         const QVariant& value = params.at(at).second;
-        const bool nullText = value.metaType() == QMetaType::fromType<QString>() && value.toString().isNull();
+        const bool nullText = value.metaType() == QMetaType::fromType<QString>() &&
+                              static_cast<const QString*>(value.constData())->isNull();
         if (!nullText)
             values.append(value);
         else if (const auto position = static_cast<size_t>(values.size());
@@ -294,7 +304,7 @@ bool BoundedWaitStatement::bind(const QVariantList& values, std::vector<QByteArr
             buffer.resize(sizeof number);
             std::memcpy(buffer.data(), &number, sizeof number);
         } else {
-            const QString text = value.toString();
+            const QString text = textOf(value);
             // The text after its length, converted in place.
             buffer.resize(qsizetype(sizeof(short)) + text.size() * 3);
             char* const start = buffer.data() + sizeof(short);

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <utility>
 
 namespace tesmarin {
 
@@ -186,7 +187,7 @@ PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& re
         row.birthday = patient.BIRTHDAY;
         row.chartNo = patient.PATIENT_NO.trimmed();
         row.sex = patient.SEX;
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }

@@ -21,6 +21,13 @@ QVariant text(const QString& value) {
 } // namespace
 
 TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& now) {
+    return ReceiptRecordPatients(now).read(fields);
+}
+
+ReceiptRecordPatients::ReceiptRecordPatients(const QDateTime& now)
+    : m_date(stampDate(now)), m_time(stampTime(now)) {}
+
+TPatient ReceiptRecordPatients::read(const QStringList& fields) {
     TPatient patient;
     patient.PATIENT_NO = field(fields, 13);
     patient.PATIENT_NM = field(fields, 4);
@@ -29,9 +36,21 @@ TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& no
     const qint64 sex = parseInteger(field(fields, 5), &ok);
     patient.SEX = ok && sex >= INT_MIN && sex <= INT_MAX ? int(sex) : 0;
     const QString birthday = field(fields, 6);
-    patient.BIRTHDAY = birthday.size() == 8 ? birthday : IFGetHzk5(birthday);
-    patient.RDATE = stampDate(now);
-    patient.RTIME = stampTime(now);
+    if (birthday.size() == 8) {
+        patient.BIRTHDAY = birthday;
+    } else {
+        auto converted = m_birthdays.constFind(birthday);
+        if (converted == m_birthdays.cend()) {
+            // A file holds a few thousand distinct birthdays at most; a
+            // damaged one with endless distinct texts does not grow this.
+            if (m_birthdays.size() >= 50000)
+                m_birthdays.clear();
+            converted = m_birthdays.insert(birthday, IFGetHzk5(birthday));
+        }
+        patient.BIRTHDAY = converted.value();
+    }
+    patient.RDATE = m_date;
+    patient.RTIME = m_time;
     return patient;
 }
 

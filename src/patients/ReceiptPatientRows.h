@@ -3,6 +3,7 @@
 #include "db/ClinicRecords.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -16,6 +17,20 @@ namespace tesmarin {
 // SYUBYO 0, registered at the given moment. Fields are trimmed; missing
 // fields read as empty.
 TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& now);
+
+// patientFromReceiptRecord for the RE records of one file, all registered at
+// the same moment: the moment is written out once, and a birthday in the
+// era form is converted once however many patients share it.
+class ReceiptRecordPatients {
+public:
+    explicit ReceiptRecordPatients(const QDateTime& now);
+    TPatient read(const QStringList& fields);
+
+private:
+    QString m_date;
+    QString m_time;
+    QHash<QString, QString> m_birthdays; // era form -> western, as IFGetHzk5 gives it
+};
 
 // The values of the PATIENT columns in table order for a patient read from
 // a receipt record: no address, empty texts as ''.

@@ -332,6 +332,8 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
         }
     };
     bool more = true;
+    // One list for every line, so that its room is allocated once.
+    QStringList fields;
     while (more && !result.databaseFailed) {
         batch.clear();
         int committedReceipts = result.committedReceipts;
@@ -339,7 +341,6 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
         // Rows still pending from the receipt that ended the last batch.
         take(false);
         for (;;) {
-            QStringList fields;
             const TextFileReader::Status status = reader.nextFields(fields);
             if (status == TextFileReader::Status::End) {
                 builder.finish();

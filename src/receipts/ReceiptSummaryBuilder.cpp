@@ -159,7 +159,8 @@ QString receiptMonth(const QString& text) {
 }
 
 ReceiptSummaryBuilder::ReceiptSummaryBuilder(DiseaseKindLookup diseaseKind, ReceiptCodeLists codes)
-    : m_diseaseKind(std::move(diseaseKind)), m_codes(std::move(codes)), m_now(QDateTime::currentDateTime()) {}
+    : m_diseaseKind(std::move(diseaseKind)), m_codes(std::move(codes)),
+      m_patients(QDateTime::currentDateTime()) {}
 
 void ReceiptSummaryBuilder::record(const QStringList& fields, qint64 line) {
     const QString kind = field(fields, 0);
@@ -203,13 +204,17 @@ void ReceiptSummaryBuilder::receiptRecord(const QStringList& fields, qint64 line
     m_receipt = Receipt();
     m_receipt.open = true;
 
-    TPatient patient = patientFromReceiptRecord(fields, m_now);
+    TPatient patient = m_patients.read(fields);
     patient.PATIENT_NO = trimReceiptKey(fields.value(13));
     const QString numberProblem = receiptKeyProblem(patient.PATIENT_NO, chartNumberWidth);
     const QString monthText = field(fields, 3);
-    m_receipt.month = receiptMonth(monthText);
+    if (monthText != m_monthText) {
+        m_monthText = monthText;
+        m_month = receiptMonth(monthText);
+    }
+    m_receipt.month = m_month;
     if (!m_receipt.month.isEmpty() && !m_claimMonth.isEmpty() &&
-        (m_claimMonth == m_receipt.month || m_claimMonth == nextMonth(m_receipt.month)))
+        (m_claimMonth == m_receipt.month || m_claimMonth == monthAfter(m_receipt.month)))
         m_fileMonth = m_receipt.month;
 
     m_receipt.type = field(fields, 2);
@@ -234,6 +239,14 @@ void ReceiptSummaryBuilder::receiptRecord(const QStringList& fields, qint64 line
         return;
     }
     m_receipt.storable = true;
+}
+
+const QString& ReceiptSummaryBuilder::monthAfter(const QString& yyyymm) {
+    if (yyyymm != m_nextMonthOf) {
+        m_nextMonthOf = yyyymm;
+        m_nextMonth = nextMonth(yyyymm);
+    }
+    return m_nextMonth;
 }
 
 void ReceiptSummaryBuilder::insurer(const QStringList& fields) {

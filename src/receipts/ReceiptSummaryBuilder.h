@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ClinicRecords.h"
+#include "patients/ReceiptPatientRows.h"
 
 #include <QDateTime>
 #include <QList>
@@ -76,7 +77,7 @@ public:
     void setPatientSink(PatientSink sink) { m_patientSink = std::move(sink); }
     void setTargetSink(TargetSink sink) { m_targetSink = std::move(sink); }
     // The moment registered patients carry as RDATE/RTIME.
-    void setNow(const QDateTime& now) { m_now = now; }
+    void setNow(const QDateTime& now) { m_patients = ReceiptRecordPatients(now); }
 
     // One record split at commas (GetCommaTxt) and its line number.
     void record(const QStringList& fields, qint64 line);
@@ -125,13 +126,20 @@ private:
     void disease(const QStringList& fields, qint64 line);
     void procedure(const QStringList& fields, qint64 line);
     void finishReceipt();
+    const QString& monthAfter(const QString& yyyymm);
     void skip(qint64 line, const QString& reason);
 
     DiseaseKindLookup m_diseaseKind;
     ReceiptCodeLists m_codes;
     PatientSink m_patientSink;
     TargetSink m_targetSink;
-    QDateTime m_now;
+    ReceiptRecordPatients m_patients;
+    // The month of the last RE record's month text, and the month after the
+    // last month asked for: a file's receipts carry a handful of months.
+    QString m_monthText;
+    QString m_month;
+    QString m_nextMonthOf;
+    QString m_nextMonth;
 
     QString m_payerKind;
     QString m_claimMonth;

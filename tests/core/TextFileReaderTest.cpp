@@ -153,6 +153,53 @@ TEST(TextFileReader, EncodingsAndFields) {
 
 // A file that cannot be read as the text it should be is refused before
 // the first line is handed out, with the line of the first bad byte.
+// Every line reads as the file's converter reads it, whatever bytes it
+// holds: plain ASCII lines, the control bytes the CP932 converter maps
+// elsewhere, an empty line, Japanese text.
+TEST(TextFileReader, LinesReadAsTheirEncodingReadsThem) {
+    test::TempFolder folder;
+    const QString path = folder.filePath(QStringLiteral("lines.txt"));
+    QByteArray everyAsciiByte;
+    for (int byte = 1; byte < 0x80; ++byte) {
+        if (byte != '\n' && byte != '\r')
+            everyAsciiByte.append(char(byte));
+    }
+    const QList<QByteArray> lines = {
+        "SI,12,1,112007410,,75,1,,,,,,,,,1,,",
+        everyAsciiByte,
+        "a\x1A\x1C\x7F",
+        "",
+        "\x7F",
+        "RE,\x87\x40,\xFB\xFC",
+        "GO,5,1234,99",
+    };
+    const struct {
+        TextFileReader::Encoding encoding;
+        const char* converter;
+        QByteArray japanese;
+    } cases[] = {
+        {TextFileReader::Encoding::Cp932, "CP932", QByteArray("RE,\x87\x40,\xFB\xFC")},
+        {TextFileReader::Encoding::Detect, "UTF-8", QStringLiteral("RE,山田").toUtf8()},
+    };
+    for (const auto& c : cases) {
+        QByteArray file;
+        QList<QByteArray> written;
+        for (QByteArray line : lines) {
+            if (line.startsWith("RE,"))
+                line = c.japanese;
+            written.append(line);
+            file += line + "\r\n";
+        }
+        test::writeFileBytes(path, file);
+        const ReadOut out = readAll(path, c.encoding);
+        ASSERT_EQ(out.last, Status::End) << c.converter;
+        ASSERT_EQ(out.lines.size(), written.size()) << c.converter;
+        QStringDecoder converter(c.converter, QStringConverter::Flag::Stateless);
+        for (qsizetype i = 0; i < written.size(); ++i)
+            EXPECT_EQ(out.lines.at(i), converter.decode(written.at(i))) << c.converter << " line " << i + 1;
+    }
+}
+
 TEST(TextFileReader, FilesOfBadBytesAreRefusedWithTheLineOfTheFirst) {
     test::TempFolder folder;
     const QString path = folder.filePath(QStringLiteral("bad.txt"));

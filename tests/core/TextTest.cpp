@@ -185,6 +185,82 @@ TEST(GetCommaTxt, Splitting) {
     EXPECT_EQ(spaces, (QStringList{s(u" a "), s(u" b ")}));
 }
 
+// Every piece, also an empty one, is an empty text rather than a null one
+// (a null text would be stored as NULL), and the pieces are those of the line
+// with its quotes removed and split at every comma.
+TEST(GetCommaTxt, PiecesAsOfTheLineWithoutQuotes) {
+    const char16_t* const lines[] = {
+        u"",
+        u",",
+        u",,,",
+        u"\"\"",
+        u"\"\",\"",
+        u"a",
+        u"RE,1,1112,202406,山田　太郎,1,3350415,,,,,,,00000001,,",
+        u"\"a\"\"b\",\"\",c\"",
+        u"x\"\"\"",
+        u"SI,12,1,112007410,,75,1,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,",
+        u"\"ﾃｽﾄ\",\"１２,３４\"",
+    };
+    for (const char16_t* line : lines) {
+        QString withoutQuotes = s(line);
+        withoutQuotes.remove(u'"');
+        const QStringList expected = withoutQuotes.split(u',');
+        QStringList pieces{s(u"kept")};
+        EXPECT_TRUE(GetCommaTxt(s(line), pieces));
+        ASSERT_EQ(pieces.size(), expected.size() + 1) << s(line).toStdString();
+        EXPECT_EQ(pieces.first(), s(u"kept"));
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(pieces.at(i + 1), expected.at(i)) << s(line).toStdString() << " piece " << i;
+            EXPECT_FALSE(pieces.at(i + 1).isNull()) << s(line).toStdString() << " piece " << i;
+        }
+    }
+    QStringList fromNull;
+    GetCommaTxt(QString(), fromNull);
+    ASSERT_EQ(fromNull.size(), 1);
+    EXPECT_FALSE(fromNull.first().isNull());
+    EXPECT_TRUE(fromNull.first().isEmpty());
+}
+
+// One list reused line after line gives each line's pieces, as a new list
+// does, whatever the earlier lines left in it; texts kept from an earlier
+// line keep their own value.
+TEST(GetCommaTxt, ListReusedForEveryLine) {
+    const char16_t* const lines[] = {
+        u"RE,1,1112,202406,山田　太郎,1,3350415,,,,,,,00000001,,",
+        u"HO,06130012,１２,３４５,2,1000,,,,,,,,,",
+        u"",
+        u"\"a\"\"b\",\"\",c\",,\"x\"",
+        u"SI,12,1,112007410,,75,1,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,",
+        u"GO,5,1234,99",
+        u"\"\",\"\",\"\"",
+        u"IR,1,13,1,1234567,,医院,202407,00,03-0000-0000",
+    };
+    QStringList reused;
+    QList<QStringList> kept;
+    for (const char16_t* line : lines) {
+        setCommaTxt(s(line), reused);
+        QStringList expected;
+        GetCommaTxt(s(line), expected);
+        ASSERT_EQ(reused.size(), expected.size()) << s(line).toStdString();
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(reused.at(i), expected.at(i)) << s(line).toStdString() << " piece " << i;
+            EXPECT_FALSE(reused.at(i).isNull()) << s(line).toStdString() << " piece " << i;
+        }
+        // Half of the texts are kept as a caller keeps a record's values.
+        QStringList copies;
+        for (qsizetype i = 0; i < reused.size(); i += 2)
+            copies.append(reused.at(i));
+        kept.append(copies);
+    }
+    for (qsizetype n = 0; n < kept.size(); ++n) {
+        QStringList pieces;
+        GetCommaTxt(s(lines[n]), pieces);
+        for (qsizetype i = 0; i < kept.at(n).size(); ++i)
+            EXPECT_EQ(kept.at(n).at(i), pieces.at(i * 2)) << s(lines[n]).toStdString() << " piece " << i * 2;
+    }
+}
+
 TEST(GetNum, CircledNumbers) {
     QString result = s(u"keep");
     GetNum(1, result);
