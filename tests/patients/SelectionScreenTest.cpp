@@ -812,6 +812,33 @@ TEST_F(BulkPrinting, APrinterThatFailsLeavesEveryMarkSetAndSaysSo) {
         EXPECT_EQ(row.marked, row.disease > 0) << row.chartNo.toStdString();
 }
 
+TEST_F(BulkPrinting, APrintModeThatOutputsNothingPrintsNoSheetAndKeepsEveryMark) {
+    // A print setting that neither prints nor previews sends nothing to the
+    // printer: no sheet counts as printed and every mark stays.
+    for (const QString& mode : {QStringLiteral("0"), QStringLiteral("3")}) {
+        SCOPED_TRACE(mode.toStdString());
+        messages.clear();
+        const QString output = pdfFolder.filePath(QStringLiteral("printer%1.pdf").arg(mode));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(output);
+        services.printOutput.printer = &printer;
+        settings::writeText(settings::param::PRINT, mode);
+        auto screen = open();
+        child<QCheckBox>(*screen, "chkPdf").setChecked(false);
+        for (int i = 0; i < 3; ++i)
+            messages.queueAnswer(true);
+
+        screen->BulkPrintClick();
+
+        EXPECT_FALSE(QFileInfo::exists(output));
+        EXPECT_EQ(messages.texts().last(),
+                  QStringLiteral("55件の計画書を印刷できませんでした。印刷の印はそのまま残しています。"));
+        for (const PatientRow& row : screen->patientModel().rows())
+            EXPECT_EQ(row.marked, row.disease > 0) << row.chartNo.toStdString();
+    }
+}
+
 TEST_F(BulkPrinting, QuestionsAnsweredNoPrintNothingAndTheSecondChoosesTheSheet) {
     auto screen = open();
     child<QCheckBox>(*screen, "chkPdf").setChecked(true);
