@@ -137,6 +137,9 @@ struct Work {
     std::function<void()> beforeEachRun;
     // Runs of each (the best is reported).
     int runs = 1;
+    // After the last run, not measured (a server started for the work
+    // stopped), or empty.
+    std::function<void()> afterAll = {};
 };
 
 void receiptImportOnScreen(const QString& file) {
@@ -342,7 +345,13 @@ std::vector<Work> works() {
          1},
         {"list print 1305", prepareListPrint, listPrintOnScreen, {}, {}, 1},
         {"bulk print 50", prepareBulkPrint, bulkPrintOnScreen, {}, {}, 1},
-        {"orca-export 4000", prepareOrcaMonth, orcaExportOnScreen, orcaExportByCommand, {}, 3},
+        {"orca-export 4000",
+         prepareOrcaMonth,
+         orcaExportOnScreen,
+         orcaExportByCommand,
+         {},
+         3,
+         [] { bench::stopServer(orcaServer()); }},
     };
 }
 
@@ -371,6 +380,8 @@ void runWork(benchmark::State& state, const Work& work) {
         }
         state.SetIterationTime(bestScreen);
     }
+    if (work.afterAll)
+        work.afterAll();
     state.counters["longest_stall_ms"] = double(longestStall);
     std::printf("longest stall %s: %lld ms (target 200)\n", work.name, static_cast<long long>(longestStall));
     if (work.byCommand) {
