@@ -7,6 +7,7 @@
 //   and a procedure line each): KnjDataSave against the bare inserts of the
 //   same 10,000 patients with one prepared statement in one transaction.
 
+#include "BenchFiles.h"
 #include "BenchProgramFolder.h"
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -144,11 +144,7 @@ QString writeReceiptFile(const QString& path) {
         text += QStringLiteral("SI,12,1,112007410,,75,2,,,,,,,,,1,,,,,,,,,,,,,,1,,,,,,,,,,,,,,\r\n");
     }
     text += QStringLiteral("GO,%1,1944,99\r\n").arg(importedReceipts);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write the receipt file");
-    QStringEncoder encoder("CP932");
-    file.write(encoder.encode(text));
+    writeCp932File(path, text);
     return path;
 }
 

@@ -1,10 +1,9 @@
 #include "ReceiptBenchMonth.h"
 
+#include "BenchFiles.h"
 #include "db/MSTDataAccess.h"
 #include "db/SharedAccess.h"
 
-#include <QFile>
-#include <QStringEncoder>
 #include <QtGlobal>
 #include <utility>
 
@@ -40,11 +39,7 @@ QString writeBenchReceiptFile(const QString& path, int receipts) {
         text += QStringLiteral("SI,,1,160095710,,79,1,,,,,,,,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n");
     }
     text += QStringLiteral("GO,%1,12345678,99\r\n").arg(receipts);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write the receipt file");
-    QStringEncoder encoder("CP932");
-    file.write(encoder.encode(text));
+    writeCp932File(path, text);
     return path;
 }
 

@@ -14,6 +14,7 @@
 // RECEHEADER row into FILE (no timing), so that the rows two builds store
 // can be compared.
 
+#include "BenchFiles.h"
 #include "BenchProgramFolder.h"
 #include "ReceiptBenchMonth.h"
 #include "core/Clock.h"
@@ -35,7 +36,6 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
@@ -147,11 +147,7 @@ QString writeVariedFile(const QString& path) {
             text += QStringLiteral("CO,") + QString(70000, QLatin1Char('x')) + QStringLiteral("\r\n");
     }
     text += QStringLiteral("GO,5,1234,99\r\n");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write the receipt file");
-    QStringEncoder encoder("CP932");
-    file.write(encoder.encode(text));
+    writeCp932File(path, text);
     return path;
 }
 

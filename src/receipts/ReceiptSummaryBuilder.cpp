@@ -211,10 +211,11 @@ void ReceiptSummaryBuilder::receiptRecord(const QStringList& fields, qint64 line
     if (monthText != m_monthText) {
         m_monthText = monthText;
         m_month = receiptMonth(monthText);
+        m_monthAfter = m_month.isEmpty() ? QString() : nextMonth(m_month);
     }
     m_receipt.month = m_month;
     if (!m_receipt.month.isEmpty() && !m_claimMonth.isEmpty() &&
-        (m_claimMonth == m_receipt.month || m_claimMonth == monthAfter(m_receipt.month)))
+        (m_claimMonth == m_receipt.month || m_claimMonth == m_monthAfter))
         m_fileMonth = m_receipt.month;
 
     m_receipt.type = field(fields, 2);
@@ -239,14 +240,6 @@ void ReceiptSummaryBuilder::receiptRecord(const QStringList& fields, qint64 line
         return;
     }
     m_receipt.storable = true;
-}
-
-const QString& ReceiptSummaryBuilder::monthAfter(const QString& yyyymm) {
-    if (yyyymm != m_nextMonthOf) {
-        m_nextMonthOf = yyyymm;
-        m_nextMonth = nextMonth(yyyymm);
-    }
-    return m_nextMonth;
 }
 
 void ReceiptSummaryBuilder::insurer(const QStringList& fields) {

@@ -126,7 +126,6 @@ private:
     void disease(const QStringList& fields, qint64 line);
     void procedure(const QStringList& fields, qint64 line);
     void finishReceipt();
-    const QString& monthAfter(const QString& yyyymm);
     void skip(qint64 line, const QString& reason);
 
     DiseaseKindLookup m_diseaseKind;
@@ -134,12 +133,11 @@ private:
     PatientSink m_patientSink;
     TargetSink m_targetSink;
     ReceiptRecordPatients m_patients;
-    // The month of the last RE record's month text, and the month after the
-    // last month asked for: a file's receipts carry a handful of months.
+    // The last RE record's month text, its month and the month after it,
+    // worked out once per text: a file's receipts carry a handful of months.
     QString m_monthText;
     QString m_month;
-    QString m_nextMonthOf;
-    QString m_nextMonth;
+    QString m_monthAfter;
 
     QString m_payerKind;
     QString m_claimMonth;
