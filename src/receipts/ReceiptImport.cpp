@@ -24,6 +24,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -59,8 +60,20 @@ struct ReceiptBatchWrite {
 // transaction: the first rows of an import that change the month take the
 // month's old header with them, so the header never describes rows that
 // another file (or half of this one) has changed.
+//
+// newMonths says of each month (claim month and payer kind) the import has
+// written to whether it had no KNJINF row when the import came to it; the
+// first batch with a month not yet in it looks the month up. A target of
+// such a month is a plain insert: the month's rows are new (the import
+// lock keeps other imports out), and an insert does not first look for the
+// row it would replace. When the key is there all the same (a receipt
+// repeated in the file, a row that another workstation added meanwhile)
+// the failed insert leaves nothing behind and the row is replaced as any
+// other.
+using TargetMonth = std::pair<QString, QString>;
 ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWriteRetries& retries,
-                                   const std::vector<PendingRow>& batch, const TReceHeader* clearedHeader) {
+                                   const std::vector<PendingRow>& batch, const TReceHeader* clearedHeader,
+                                   std::map<TargetMonth, bool>& newMonths) {
     std::vector<const PendingRow*> rows;
     rows.reserve(batch.size());
     for (const PendingRow& row : batch)
@@ -80,10 +93,14 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
         written.targets = 0;
         written.refusals.clear();
         BoundedWaitStatement patientRows(unit, receiptPatientReplaceStatement());
-        // Each row one "update or insert" of its key: replacing a row is one
-        // atomic statement, and a row that another workstation stored a
-        // moment ago is replaced rather than refused.
+        // Each row one "update or insert" of its key (or an insert, see
+        // above): replacing a row is one atomic statement, and a row that
+        // another workstation stored a moment ago is replaced rather than
+        // refused.
         BoundedWaitStatement targetRows(unit, clinicrows::knjInfColumns().replaceStatement());
+        BoundedWaitStatement newTargetRows(unit, clinicrows::knjInfColumns().insertStatement());
+        BoundedWaitStatement monthTargets(unit, QStringLiteral("select first 1 1 from \"KNJINF\" where "
+                                                               "\"SRYNGT\" = :month and \"SNSKBN\" = :kind"));
         if (clearedHeader != nullptr) {
             BoundedWaitStatement deleteHeader(unit,
                                               QStringLiteral("delete from \"RECEHEADER\" where "
@@ -92,20 +109,50 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
                                              {QStringLiteral("kind"), clearedHeader->SNSKBN}}))
                 return BoundedWriteEnd::after(deleteHeader);
         }
+        // Whether the target's month had no rows when the import came to it.
+        auto monthIsNew = [&](const TKnjInf& target, bool& isNew) {
+            const TargetMonth month{target.SRYNGT, target.SNSKBN};
+            if (const auto known = newMonths.find(month); known != newMonths.end()) {
+                isNew = known->second;
+                return true;
+            }
+            qint64 found = 0;
+            if (!monthTargets.readInteger(
+                    SqlParams{{QStringLiteral("month"), month.first}, {QStringLiteral("kind"), month.second}},
+                    found))
+                return false;
+            isNew = found == 0;
+            newMonths.emplace(month, isNew);
+            return true;
+        };
         for (const PendingRow* row : rows) {
             const auto* patient = std::get_if<TPatient>(&row->values);
-            BoundedWaitStatement& statement = patient != nullptr ? patientRows : targetRows;
-            const bool stored =
-                patient != nullptr
-                    ? statement.exec(receiptPatientValues(*patient))
-                    : statement.exec(clinicrows::knjInfInsertParams(std::get<TKnjInf>(row->values)));
+            BoundedWaitStatement* statement = patient != nullptr ? &patientRows : &targetRows;
+            bool stored = false;
+            if (patient != nullptr) {
+                stored = statement->exec(receiptPatientValues(*patient));
+            } else {
+                const TKnjInf& target = std::get<TKnjInf>(row->values);
+                bool newMonth = false;
+                if (!monthIsNew(target, newMonth))
+                    return BoundedWriteEnd::after(monthTargets);
+                const SqlParams params = clinicrows::knjInfInsertParams(target);
+                if (newMonth) {
+                    statement = &newTargetRows;
+                    stored = statement->exec(params);
+                }
+                if (!newMonth || (!stored && statement->failure() == WriteFailure::DuplicateKey)) {
+                    statement = &targetRows;
+                    stored = statement->exec(params);
+                }
+            }
             if (stored) {
                 ++(patient != nullptr ? written.patients : written.targets);
                 continue;
             }
-            if (statement.failure() != WriteFailure::Refused)
-                return BoundedWriteEnd::after(statement);
-            written.refusals.emplace_back(row, statement.error());
+            if (statement->failure() != WriteFailure::Refused)
+                return BoundedWriteEnd::after(*statement);
+            written.refusals.emplace_back(row, statement->error());
         }
         return BoundedWriteEnd{};
     });
@@ -321,6 +368,7 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
 
     std::vector<PendingRow> batch;
     bool headerCleared = false;
+    std::map<TargetMonth, bool> newMonths;
     // Moves the pending rows into the batch; with untilPatient the rows of
     // the receipt that starts now stay for the next batch.
     auto take = [&](bool untilPatient) {
@@ -392,7 +440,7 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
         const TReceHeader header = builder.header();
         const bool clearsHeader = !headerCleared && builder.hasHeader();
         const ReceiptBatchWrite written =
-            writeReceiptRows(connection, m_retries, batch, clearsHeader ? &header : nullptr);
+            writeReceiptRows(connection, m_retries, batch, clearsHeader ? &header : nullptr, newMonths);
         if (written.end.committed()) {
             headerCleared = headerCleared || clearsHeader;
             result.targets += written.targets;

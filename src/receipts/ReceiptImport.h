@@ -73,7 +73,9 @@ struct ReceiptImportResult {
 // memory stays bounded whatever the file: the rows of a batch of receipts
 // are collected, then written in one BoundedWaitTransaction (read committed,
 // a bounded wait for a row that another workstation holds), each row one
-// "update or insert" of its key. A row the database refuses leaves its old
+// "update or insert" of its key; the targets of a month that had no rows
+// when the import came to it are inserted, and replaced like the others
+// when their key is there after all. A row the database refuses leaves its old
 // row in place, goes to Log/SYSTEM.log with the engine's text, and the
 // import goes on. Several workstations may import the same month at once: a
 // batch that meets another one's work (a row held past the lock time-out,

@@ -406,6 +406,54 @@ TEST_F(ReceiptImport, TransactionsAreBoundedAndAFailureKeepsFinishedReceipts) {
     EXPECT_TRUE(message.contains(s("6件目のレセプトまで（ファイルの19行目まで）"))) << message.toStdString();
 }
 
+// A month without rows gets its targets as new rows; a key met again (the
+// same patient's receipt twice in the file, in one transaction or in two, or
+// a row that another hand stores while the import runs) is still replaced,
+// so the file's last receipt of a key is the one kept.
+TEST_F(ReceiptImport, KeysMetAgainInANewMonthKeepTheFilesLastReceipt) {
+    struct Case {
+        const char* what;
+        int batchSize;
+        bool anotherHand; // stores 6003 before the import writes it
+    };
+    const Case cases[] = {{"one transaction", 100, false},
+                          {"a transaction per receipt", 1, false},
+                          {"a row stored meanwhile", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(clinic().IFDelKnjInf2());
+        ASSERT_TRUE(clinic().IFDelReceHeader2());
+        ASSERT_TRUE(clinic().IFDelPatient2());
+        QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
+        const std::pair<const char*, int> receipts[] = {
+            {"6001", 100}, {"6002", 200}, {"6001", 300}, {"6003", 400}, {"6002", 500}};
+        for (const auto& [chart, total] : receipts) {
+            lines.append(reLine(s("1112"), s("202406"), s("患者"), s(chart)));
+            lines.append(s("HO,06130012,1,2,1,%1,,,").arg(total));
+            lines.append(s("SY,2500015,20180401,1,,,01,"));
+        }
+        const QString path = writeReceiptFile(QStringLiteral("again.UKE"), lines);
+        const ReceiptImportResult result = import(path, c.batchSize, [&](int read) {
+            if (c.anotherHand && read == 4) {
+                TKnjInf other;
+                other.SRYNGT = s("202406");
+                other.SNSKBN = s("1");
+                other.RECESBT = s("1112");
+                other.PATIENT_NO = s("6003");
+                other.TEN6 = 7;
+                addKnj(other);
+            }
+        });
+        ASSERT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
+        EXPECT_EQ(result.refused, 0);
+        EXPECT_EQ(result.targets, 5);
+        ASSERT_EQ(knjRows(s("202406")).size(), 3);
+        EXPECT_EQ(knjRow(s("202406"), s("6001")).TEN6, 300);
+        EXPECT_EQ(knjRow(s("202406"), s("6002")).TEN6, 500);
+        EXPECT_EQ(knjRow(s("202406"), s("6003")).TEN6, 400);
+    }
+}
+
 TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
     // A receipt type too long for its column: that row is refused.
     TKnjInf old;
