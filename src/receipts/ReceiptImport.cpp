@@ -78,11 +78,16 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
     rows.reserve(batch.size());
     for (const PendingRow& row : batch)
         rows.push_back(&row);
+    // The key as references into the row: the sort compares without
+    // copying a text.
+    static const QString none;
     const auto key = [](const PendingRow* row) {
         if (const auto* patient = std::get_if<TPatient>(&row->values))
-            return std::make_tuple(0, patient->PATIENT_NO, QString(), QString(), QString());
+            return std::tuple<int, const QString&, const QString&, const QString&, const QString&>(
+                0, patient->PATIENT_NO, none, none, none);
         const auto& target = std::get<TKnjInf>(row->values);
-        return std::make_tuple(1, target.SRYNGT, target.SNSKBN, target.RECESBT, target.PATIENT_NO);
+        return std::tuple<int, const QString&, const QString&, const QString&, const QString&>(
+            1, target.SRYNGT, target.SNSKBN, target.RECESBT, target.PATIENT_NO);
     };
     std::stable_sort(rows.begin(), rows.end(),
                      [&](const PendingRow* a, const PendingRow* b) { return key(a) < key(b); });
