@@ -140,7 +140,7 @@ QString databaseRefusalReason(const QString& engineText) {
     const auto has = [&](const char* words) {
         return engineText.contains(QLatin1String(words), Qt::CaseInsensitive);
     };
-    if (has("PRIMARY or UNIQUE KEY") || has("duplicate key") || has("unique constraint"))
+    if (isDuplicateKey(engineText))
         return QStringLiteral("すでに登録されています");
     if (has("string right truncation") || has("string truncation"))
         return QStringLiteral("値が長すぎます");
@@ -155,6 +155,14 @@ QString databaseRefusalReason(const QString& engineText) {
     if (isLostConnection(engineText))
         return QStringLiteral("データベースとの接続が切れました");
     return QStringLiteral("データベースのエラーです");
+}
+
+bool isDuplicateKey(const QString& engineText) {
+    for (const char* words : {"PRIMARY or UNIQUE KEY", "duplicate key", "unique constraint"}) {
+        if (engineText.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 bool isDiskFull(const QString& engineText) {

@@ -118,6 +118,8 @@ bool isLostConnection(const QString& engineText);
 // Whether the engine's text says that the disk is full or cannot be
 // written.
 bool isDiskFull(const QString& engineText);
+// Whether the engine's text says a row with the same key is stored already.
+bool isDuplicateKey(const QString& engineText);
 
 // Appends "<context>: <engine text>" to Log/SYSTEM.log of the program folder;
 // false when the Log folder is missing or cannot be written (a full disk).

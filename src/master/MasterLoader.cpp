@@ -500,7 +500,48 @@ bool fitsSryMst(FieldCheck& check, const TSryMst& record) {
         .ok();
 }
 
-RowOutcome storeOrcaProcedure(MasterLine& line, BatchWriter::Statements& statements) {
+// Procedure rows loaded into a tbl_srymst that held no row when the load
+// began. Such a row has nothing to meet unless the load itself stored its
+// code before, so it is inserted as it is, without the look-ups of the
+// conditional insert, which a first load of a whole master would pay for
+// every row. A row whose code the load has stored already, any row of a
+// load into a table that held rows, and a row whose key appears all the
+// same (another workstation's load storing it at the same time) go through
+// the conditional insert.
+class ProcedureCodesOfALoad {
+public:
+    // Stores the row: as it is when its code is new to the table and to
+    // the load, else through conditionalInsert (with params). 1 when the
+    // row was stored, 0 when it was left out; raises DbError as
+    // Statements::change does.
+    int store(BatchWriter::Statements& statements, const QString& code, const QString& conditionalInsert,
+              const SqlParams& params) {
+        if (!m_tableLookedAt) {
+            m_tableWasEmpty = !anyRow(statements, QStringLiteral("SELECT FIRST 1 1 FROM \"tbl_srymst\""), {});
+            m_tableLookedAt = true;
+        }
+        if (!m_tableWasEmpty)
+            return statements.change(conditionalInsert, params);
+        if (!m_storedCodes.contains(code)) {
+            m_storedCodes.insert(code);
+            try {
+                return statements.change(mststatements::insertSryMst(), params);
+            } catch (const DbError& error) {
+                if (!isDuplicateKey(error.reason()))
+                    throw;
+            }
+        }
+        return statements.change(conditionalInsert, params);
+    }
+
+private:
+    bool m_tableLookedAt = false;
+    bool m_tableWasEmpty = false;
+    QSet<QString> m_storedCodes;
+};
+
+RowOutcome storeOrcaProcedure(MasterLine& line, BatchWriter::Statements& statements,
+                              ProcedureCodesOfALoad& codes) {
     static const QString firstDate = QStringLiteral("20120401");
     TSryMst record;
     record.SRYCD = line.field(0).trimmed();
@@ -530,8 +571,9 @@ RowOutcome storeOrcaProcedure(MasterLine& line, BatchWriter::Statements& stateme
         mststatements::insertSryMst(), QStringLiteral("\"tbl_srymst\""),
         QStringLiteral("NOT EXISTS (SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"=:Act2 "
                        "AND \"ENDDATE\"=:Act3)"));
-    return statements.change(insertNew, mststatements::sryMstParams(record)) > 0 ? RowOutcome::Added
-                                                                                 : RowOutcome::LeftOut;
+    return codes.store(statements, record.SRYCD, insertNew, mststatements::sryMstParams(record)) > 0
+               ? RowOutcome::Added
+               : RowOutcome::LeftOut;
 }
 
 // The validity period of every row of the national basic master.
@@ -579,7 +621,8 @@ RowOutcome readBasicProcedure(MasterLine& line, TSryMst& record) {
     return RowOutcome::Added;
 }
 
-RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statements) {
+RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statements,
+                               ProcedureCodesOfALoad& codes) {
     // Stored only when the code has no row valid on the date of the load
     // priced other than "0" (the first valid row counts; a NULL price is a
     // price), and its key (the open period) is not present: a code priced
@@ -599,7 +642,8 @@ RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statem
         return RowOutcome::Skipped;
     SqlParams params = mststatements::sryMstParams(record);
     params.append({QStringLiteral("LoadDate"), line.stamp.date});
-    return statements.change(insertNew, params) > 0 ? RowOutcome::Added : RowOutcome::LeftOut;
+    return codes.store(statements, record.SRYCD, insertNew, params) > 0 ? RowOutcome::Added
+                                                                        : RowOutcome::LeftOut;
 }
 
 // ---- Excluding codes ----
@@ -760,7 +804,11 @@ MasterLoadResult MasterLoader::OrcaMstSet(const QString& file) {
                      .countsInserted = true,
                      .content = MasterFileKind::OrcaProcedures},
                     m_progress)
-        .inBatches(m_master.connection(), m_rowsPerTransaction, storeOrcaProcedure);
+        .inBatches(
+            m_master.connection(), m_rowsPerTransaction,
+            [codes = ProcedureCodesOfALoad()](MasterLine& line, BatchWriter::Statements& statements) mutable {
+                return storeOrcaProcedure(line, statements, codes);
+            });
 }
 
 MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
@@ -770,7 +818,11 @@ MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
                      .countsInserted = true,
                      .content = MasterFileKind::BasicMaster},
                     m_progress)
-        .inBatches(m_master.connection(), m_rowsPerTransaction, storeBasicProcedure);
+        .inBatches(
+            m_master.connection(), m_rowsPerTransaction,
+            [codes = ProcedureCodesOfALoad()](MasterLine& line, BatchWriter::Statements& statements) mutable {
+                return storeBasicProcedure(line, statements, codes);
+            });
 }
 
 MasterLoadResult MasterLoader::CsvSet4(const QString& file) {

@@ -531,6 +531,102 @@ TEST_F(MasterLoad, BasicMasterRowOnlyWhereNoPricedRowIsValidToday) {
                     .SRYCD.isEmpty());
 }
 
+// A code met again in a load into an empty procedure table (stored as it is,
+// without the conditional insert's look-ups) is left out as in a load into a
+// table holding rows: the first line's row stays; a row that another
+// workstation stores while the load runs is met as it would be otherwise.
+// (An ORCA row starting before 2012-04-01 is stored from that day.)
+TEST_F(MasterLoad, CodesMetAgainInALoadKeepTheFirstRowWhetherTheTableWasEmptyOrNot) {
+    const QString dir = db.folder().path();
+    const QString basic = dir + QStringLiteral("/basic_again.csv");
+    auto basicLine = [](const char* code, const char* price) {
+        QStringList fields(150);
+        fields[0] = QStringLiteral("0");
+        fields[1] = QStringLiteral("S");
+        fields[2] = QString::fromLatin1(code);
+        fields[4] = QStringLiteral("診療行為");
+        fields[11] = QString::fromLatin1(price);
+        fields[86] = QStringLiteral("20240601");
+        fields[87] = QStringLiteral("99999999");
+        return fields.join(u',');
+    };
+    test::writeCp932Lines(basic, {basicLine("111000110", "291"), basicLine("112007410", "75"),
+                                  basicLine("111000110", "300"), basicLine("160008010", "0"),
+                                  basicLine("160008010", "49"), basicLine("180000010", "60")});
+    const QString orca = dir + QStringLiteral("/orca_again.csv");
+    test::writeCp932Lines(orca,
+                          {QStringLiteral("SRYCD,YUKOSTYMD,YUKOEDYMD,SRYKBN,SRYSYUKBN,NAME,TEN,TENSIKIBETU,"
+                                          "TANINAME,YKBN,GAIRAIKBN,YAKKAKJNCD,KANANAME"),
+                           QStringLiteral("112007410,20100401,20240531,12,120,再診料,73,3,,0,1,,ｻｲｼﾝ"),
+                           QStringLiteral("112007410,20240601,99999999,12,120,再診料,75,3,,0,1,,ｻｲｼﾝ"),
+                           QStringLiteral("112007410,20240601,99999999,12,120,再診料,80,3,,0,1,,ｻｲｼﾝ")});
+    const QString open = QStringLiteral("00000000");
+    const QString end = QStringLiteral("99999999");
+    auto price = [&](const char* code, const QString& start, const QString& until) {
+        const QList<QStringList> rows = queryRows(
+            db.masterConnection(),
+            QStringLiteral("SELECT \"TNS\" FROM \"tbl_srymst\" WHERE \"SRYCD\" = :c AND \"STRDATE\" = :s "
+                           "AND \"ENDDATE\" = :e"),
+            {{QStringLiteral("c"), QString::fromLatin1(code)},
+             {QStringLiteral("s"), start},
+             {QStringLiteral("e"), until}});
+        return rows.isEmpty() ? QStringLiteral("<none>") : rows.first().first();
+    };
+    auto resetTable = [&](bool holdsARow) {
+        ASSERT_TRUE(db.masterConnection().change(QStringLiteral("DELETE FROM \"tbl_srymst\"")));
+        if (holdsARow) {
+            ASSERT_TRUE(db.masterConnection().change(
+                QStringLiteral("INSERT INTO \"tbl_srymst\" (\"SRYCD\", \"STRDATE\", \"ENDDATE\", \"TNS\") "
+                               "VALUES ('999999999', '00000000', '99999999', '1')")));
+        }
+    };
+    loader.setRowsPerTransaction(2);
+    std::vector<MasterLoadResult> results;
+    for (const bool tableHoldsARow : {false, true}) {
+        SCOPED_TRACE(tableHoldsARow ? "a table holding a row" : "an empty table");
+        resetTable(tableHoldsARow);
+        const MasterLoadResult orcaLoad = loader.OrcaMstSet(orca);
+        ASSERT_TRUE(orcaLoad.ok()) << orcaLoad.error.toStdString();
+        EXPECT_EQ(orcaLoad.written, 2);
+        EXPECT_EQ(orcaLoad.leftOut, 2); // the header line and the key met again
+        EXPECT_EQ(price("112007410", QStringLiteral("20120401"), QStringLiteral("20240531")),
+                  QStringLiteral("73"));
+        EXPECT_EQ(price("112007410", QStringLiteral("20240601"), end), QStringLiteral("75"));
+
+        resetTable(tableHoldsARow);
+        // Another workstation stores 180000010 (priced) once the first
+        // transaction is committed.
+        TDataModule1 other;
+        other.LoginDB2();
+        loader.setProgress([&](qint64 line) {
+            if (line == 3) {
+                EXPECT_TRUE(other.master().change(QStringLiteral(
+                    "INSERT INTO \"tbl_srymst\" (\"SRYCD\", \"STRDATE\", \"ENDDATE\", \"TNS\") "
+                    "VALUES ('180000010', '00000000', '99999999', '61')")));
+            }
+        });
+        results.push_back(loader.SryMstSet(basic));
+        loader.setProgress({});
+        EXPECT_EQ(price("111000110", open, end), QStringLiteral("291"));
+        EXPECT_EQ(price("112007410", open, end), QStringLiteral("75"));
+        EXPECT_EQ(price("160008010", open, end), QStringLiteral("0"));
+        EXPECT_EQ(price("180000010", open, end), QStringLiteral("61"));
+    }
+    // The outcome for the row stored meanwhile is the same for both tables.
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].ok(), results[1].ok());
+    EXPECT_EQ(results[0].written, results[1].written);
+    EXPECT_EQ(results[0].leftOut, results[1].leftOut);
+    EXPECT_EQ(results[0].error, results[1].error);
+    // A snapshot of the table does not show the other workstation's row: the
+    // load stops at that line, with the rows before it stored.
+    EXPECT_FALSE(results[0].ok());
+    EXPECT_TRUE(results[0].error.contains(QStringLiteral("6 行目を登録できません")))
+        << results[0].error.toStdString();
+    EXPECT_EQ(results[0].written, 3);
+    EXPECT_EQ(results[0].leftOut, 2);
+}
+
 // --- 除外情報 ---
 
 TEST_F(MasterLoad, ExcludingCodesTakeTheirKindFromTheFileName) {
