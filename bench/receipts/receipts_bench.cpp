@@ -2,8 +2,8 @@
 // to the bare database work of the same rows measured in the same
 // iteration: importing a generated receipt file of 10,000 receipts
 // (ReceDataSave: reading, record rules, master lookups, one "update or
-// insert" per row in bounded-wait transactions of 500 receipts, header and
-// stored copy)
+// insert" per row (an insert for the targets of a month without rows) in
+// bounded-wait transactions of 2,000 receipts, header and stored copy)
 // against inserting the same 10,000 PATIENT and 10,000 KNJINF rows with one
 // prepared statement each in one transaction.
 //
