@@ -150,13 +150,20 @@ void receiptImportOnScreen(const QString& file) {
         qFatal("the screen's import did not complete: %s", qPrintable(receiptImportMessage(result)));
 }
 
-void receiptImportByCommand(const QString& file) {
+// Runs one of the program's commands with its output kept; a command that
+// fails stops the benchmark with what it wrote to its error stream.
+void runCommand(const char* what, const std::function<int(QTextStream& out, QTextStream& err)>& command) {
     QString outText;
     QString errText;
     QTextStream out(&outText);
     QTextStream err(&errText);
-    if (importReceiptsCommand({file}, out, err) != 0)
-        qFatal("the command's import failed: %s", qPrintable(errText));
+    if (command(out, err) != 0)
+        qFatal("%s failed: %s", what, qPrintable(errText));
+}
+
+void receiptImportByCommand(const QString& file) {
+    runCommand("the command's import",
+               [&](QTextStream& out, QTextStream& err) { return importReceiptsCommand({file}, out, err); });
 }
 
 // The simulation list of the month with every row marked, built before the
@@ -217,12 +224,8 @@ std::unique_ptr<TfrmKnjEnt>& patientScreen() {
 QString prepareBulkPrint() {
     clearReceiptRows();
     const QString file = writeReceiptFile(folder().filePath(QStringLiteral("patients.UKE")), 200);
-    QString outText;
-    QString errText;
-    QTextStream out(&outText);
-    QTextStream err(&errText);
-    if (importPatientsCommand({file}, out, err) != 0)
-        qFatal("the patient import failed: %s", qPrintable(errText));
+    runCommand("the patient import",
+               [&](QTextStream& out, QTextStream& err) { return importPatientsCommand({file}, out, err); });
     const QString pdfFolder = folder().filePath(QStringLiteral("bulk-pdf"));
     QDir().mkpath(pdfFolder);
     settings::writeText(settings::param::PDF, pdfFolder);
@@ -279,13 +282,10 @@ void orcaExportOnScreen(const QString& month) {
 }
 
 void orcaExportByCommand(const QString& month) {
-    QString outText;
-    QString errText;
-    QTextStream out(&outText);
-    QTextStream err(&errText);
-    if (orcaExportCommand({QStringLiteral("--month"), month, QStringLiteral("--payer"), QStringLiteral("1")},
-                          out, err) != 0)
-        qFatal("the command's ORCA export failed: %s", qPrintable(errText));
+    runCommand("the command's ORCA export", [&](QTextStream& out, QTextStream& err) {
+        return orcaExportCommand(
+            {QStringLiteral("--month"), month, QStringLiteral("--payer"), QStringLiteral("1")}, out, err);
+    });
 }
 
 std::vector<Work> works() {

@@ -333,12 +333,7 @@ bool GetCommaTxt(const QString& line, QStringList& list) {
     // than everything else done with the line. An empty piece is an empty
     // text, never a null one (a null text is stored as NULL).
     list.reserve(list.size() + 1 + std::count(line.cbegin(), line.cend(), QLatin1Char(',')));
-    const QString emptyPiece(QLatin1String(""));
     forEachCommaPiece(line, [&](const QChar* first, const QChar* last, bool quoted) {
-        if (first == last) {
-            list.append(emptyPiece);
-            return;
-        }
         QString piece;
         setPiece(piece, first, last, quoted);
         list.append(std::move(piece));

@@ -56,10 +56,10 @@ public:
     // The scroll position that shows page (clamped to the pages) at the top
     // of the view, its gap above it.
     int topOfPage(int page) const;
-
-private:
+    // From the top of one page to the top of the next: a sheet and a gap.
     int pitch() const { return pageSize().height() + gap; }
 
+private:
     QSizeF m_paperSize;
     int m_pageCount;
     double m_zoom = 1.0;

@@ -72,16 +72,15 @@ void PreparedPagesView::showPage(int page) {
 void PreparedPagesView::applyZoom(double zoom, Fit fit) {
     // The reader stays on the same spot of the same page.
     const int page = currentPage();
-    const int pitchBefore = m_geometry.pageSize().height() + PagePreviewGeometry::gap;
-    const double within = double(verticalScrollBar()->value() - m_geometry.topOfPage(page)) / pitchBefore;
+    const double within =
+        double(verticalScrollBar()->value() - m_geometry.topOfPage(page)) / m_geometry.pitch();
     const double before = m_geometry.zoom();
     m_fit = fit;
     m_geometry.setZoom(zoom);
     if (m_geometry.zoom() != before)
         m_images.clear();
     updateScrollRange();
-    const int pitchAfter = m_geometry.pageSize().height() + PagePreviewGeometry::gap;
-    verticalScrollBar()->setValue(m_geometry.topOfPage(page) + int(std::lround(within * pitchAfter)));
+    verticalScrollBar()->setValue(m_geometry.topOfPage(page) + int(std::lround(within * m_geometry.pitch())));
     viewport()->update();
     Q_EMIT zoomChanged(m_geometry.zoom());
     announceCurrentPage();
@@ -307,17 +306,21 @@ void PreparedPagesPreview::printWithDialog() {
     printPages();
 }
 
-bool PreparedPagesPreview::printPages() {
-    // Painting on a printer works on any thread; the pages are sent beside
-    // the window, counted on the progress panel. A job half sent cannot be
-    // taken back, so it is not offered to stop.
+bool PreparedPagesPreview::replayBesideTheWindow(const QString& title, const std::function<bool()>& replay) {
     // Two threads replaying the same picture at once garble both: while the
-    // worker prints the pages, the view draws none from them.
+    // worker replays the pages, the view draws none from them. A job half
+    // sent to a printer cannot be taken back, so stopping is not offered.
     m_view->holdDrawing(true);
     const auto release = qScopeGuard([this] { m_view->holdDrawing(false); });
-    LongWorkRunner runner(this, {QStringLiteral("印刷"), QStringLiteral("ページ"), false});
+    LongWorkRunner runner(this, {title, QStringLiteral("ページ"), false});
+    return runner.run([&replay](WorkControl&) { return replay(); });
+}
+
+bool PreparedPagesPreview::printPages() {
+    // Painting on a printer works on any thread; the pages are sent beside
+    // the window, counted on the progress panel.
     QString error;
-    const bool printed = runner.run([this, &error](WorkControl&) {
+    const bool printed = replayBesideTheWindow(QStringLiteral("印刷"), [this, &error] {
         return paintOnPrinter(
             m_printer, [this](QPainter& painter) { paintPreparedPages(m_prepared, painter, m_printer); },
             &error);
@@ -332,11 +335,9 @@ QString PreparedPagesPreview::exportPdf() {
     if (!m_pdf)
         return QString();
     return exportPdfFromPreview(*m_pdf, this, [this](const QString& path, QString* error) {
-        m_view->holdDrawing(true); // as while printing
-        const auto release = qScopeGuard([this] { m_view->holdDrawing(false); });
-        LongWorkRunner runner(this, {QStringLiteral("PDF出力"), QStringLiteral("ページ"), false});
-        return runner.run(
-            [&](WorkControl&) { return exportPreparedPagesPdf(m_prepared, path, m_pdf->settings, error); });
+        return replayBesideTheWindow(QStringLiteral("PDF出力"), [&] {
+            return exportPreparedPagesPdf(m_prepared, path, m_pdf->settings, error);
+        });
     });
 }
 

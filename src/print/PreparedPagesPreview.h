@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -97,6 +98,10 @@ public:
     QString exportPdf();
 
 private:
+    // Runs replay (which replays the pages onto a printer or into a file)
+    // on a worker with the progress panel titled title, the view drawing
+    // nothing from the pictures meanwhile; replay's result.
+    bool replayBesideTheWindow(const QString& title, const std::function<bool()>& replay);
     void printWithDialog();
     void updatePageControls();
     void updateZoomLabel(double zoom);

@@ -68,6 +68,28 @@ protected:
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
     }
 
+    // はい to the three questions of "一括印刷".
+    void answerBulkPrintQuestions() {
+        for (int i = 0; i < 3; ++i)
+            messages.queueAnswer(true);
+    }
+    // The screen ready for "一括印刷": "PDF出力" as given, the questions
+    // answered.
+    std::unique_ptr<TfrmKnjEnt> openForBulkPrint(bool pdf) {
+        auto screen = open();
+        child<QCheckBox>(*screen, "chkPdf").setChecked(pdf);
+        answerBulkPrintQuestions();
+        return screen;
+    }
+    // Printing in the given mode (PARAM/PRINT) goes to printer, which
+    // writes its pages into a PDF file at path.
+    void printWith(QPrinter& printer, const QString& path, const QString& mode) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        services.printOutput.printer = &printer;
+        settings::writeText(settings::param::PRINT, mode);
+    }
+
     RecordingMessenger messages;
     PatientScreenServices services;
 };
@@ -729,10 +751,7 @@ protected:
 };
 
 TEST_F(BulkPrinting, PrintsFiftyMarkedRowsThenStopsBeforeThe51stWhichKeepsItsMark) {
-    auto screen = open();
-    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
-    for (int i = 0; i < 3; ++i)
-        messages.queueAnswer(true);
+    auto screen = openForBulkPrint(true);
 
     screen->BulkPrintClick();
 
@@ -755,8 +774,7 @@ TEST_F(BulkPrinting, PrintsFiftyMarkedRowsThenStopsBeforeThe51stWhichKeepsItsMar
 
     // The next run prints the rest without the warning.
     messages.clear();
-    for (int i = 0; i < 3; ++i)
-        messages.queueAnswer(true);
+    answerBulkPrintQuestions();
     screen->BulkPrintClick();
     EXPECT_EQ(pdfCount(), 55);
     EXPECT_EQ(messages.entries().size(), 4);
@@ -794,14 +812,8 @@ TEST_F(BulkPrinting, APrinterThatFailsLeavesEveryMarkSetAndSaysSo) {
     // A printer whose output cannot be opened (its file lies in a missing
     // folder) refuses every page, as a printer that is off or gone does.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfFolder.filePath(QStringLiteral("missing/printer.pdf")));
-    services.printOutput.printer = &printer;
-    settings::writeText(settings::param::PRINT, QStringLiteral("1"));
-    auto screen = open();
-    child<QCheckBox>(*screen, "chkPdf").setChecked(false);
-    for (int i = 0; i < 3; ++i)
-        messages.queueAnswer(true);
+    printWith(printer, pdfFolder.filePath(QStringLiteral("missing/printer.pdf")), QStringLiteral("1"));
+    auto screen = openForBulkPrint(false);
 
     screen->BulkPrintClick();
 
@@ -820,14 +832,8 @@ TEST_F(BulkPrinting, APrintModeThatOutputsNothingPrintsNoSheetAndKeepsEveryMark)
         messages.clear();
         const QString output = pdfFolder.filePath(QStringLiteral("printer%1.pdf").arg(mode));
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(output);
-        services.printOutput.printer = &printer;
-        settings::writeText(settings::param::PRINT, mode);
-        auto screen = open();
-        child<QCheckBox>(*screen, "chkPdf").setChecked(false);
-        for (int i = 0; i < 3; ++i)
-            messages.queueAnswer(true);
+        printWith(printer, output, mode);
+        auto screen = openForBulkPrint(false);
 
         screen->BulkPrintClick();
 
@@ -917,10 +923,7 @@ TEST(BulkPrintWalk, StoppingBeforeASheetKeepsTheMarksOfTheRest) {
 // in the closing message are the same sheets, the first ones in order, and
 // every other row keeps its mark.
 TEST_F(BulkPrinting, CancelStopsBetweenSheetsAndCountsExactlyThePrintedOnes) {
-    auto screen = open();
-    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
-    for (int i = 0; i < 3; ++i)
-        messages.queueAnswer(true);
+    auto screen = openForBulkPrint(true);
     constexpr int cancelAfter = 3;
     bool panelSeen = false;
     QString panelCount;
@@ -966,14 +969,8 @@ TEST_F(SelectionScreen, BulkPrintingToThePrinterPrintsEachSheetFromTheWorker) {
     addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1);
     addPatient(QStringLiteral("2"), QStringLiteral("鈴木　花子"), 2);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(printed.filePath(QStringLiteral("printer.pdf")));
-    services.printOutput.printer = &printer;
-    settings::writeText(settings::param::PRINT, QStringLiteral("1"));
-    auto screen = open();
-    child<QCheckBox>(*screen, "chkPdf").setChecked(false);
-    for (int i = 0; i < 3; ++i)
-        messages.queueAnswer(true);
+    printWith(printer, printed.filePath(QStringLiteral("printer.pdf")), QStringLiteral("1"));
+    auto screen = openForBulkPrint(false);
 
     screen->BulkPrintClick();
 
@@ -994,10 +991,7 @@ TEST_F(BulkPrinting, APdfFolderThatCannotBeWrittenLeavesEveryMarkSetAndSaysSo) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     settings::writeText(settings::param::PDF, blocker + QStringLiteral("/PDF"));
-    auto screen = open();
-    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
-    for (int i = 0; i < 3; ++i)
-        messages.queueAnswer(true);
+    auto screen = openForBulkPrint(true);
 
     screen->BulkPrintClick();
 
@@ -1015,10 +1009,7 @@ TEST_F(SelectionScreen, BulkPrintingListsTheSheetsWhoseNameDoesNotFit) {
     addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1);
     const QString longName = QStringLiteral("長谷川左衛門太郎兵衛之助右衛門次郎三郎四郎五郎六郎七");
     addPatient(QStringLiteral("2"), longName, 2);
-    auto screen = open();
-    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
-    for (int i = 0; i < 3; ++i)
-        messages.queueAnswer(true);
+    auto screen = openForBulkPrint(true);
 
     screen->BulkPrintClick();
 
