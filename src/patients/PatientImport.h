@@ -98,6 +98,7 @@ public:
     // Called after each RE record with the number read so far.
     void setProgress(std::function<void(int receipts)> progress) { m_progress = std::move(progress); }
     // Patients per transaction (at least 1).
+    static constexpr int defaultBatchSize = 2000;
     void setBatchSize(int patients);
     // How long one patient waits for a row another workstation holds
     // (seconds, at least 1), and how often a batch is tried.
@@ -124,7 +125,7 @@ private:
     std::function<void(int)> m_progress;
     std::function<bool(int)> m_waitingForOtherImport;
     int m_importWaitSeconds = receiptFileImportWaitSeconds;
-    int m_batchSize = 500;
+    int m_batchSize = defaultBatchSize;
     BoundedWriteRetries m_retries;
 };
 

@@ -4,6 +4,7 @@
 
 #include "PatientTestSupport.h"
 #include "db/FBDataAccess.h"
+#include "patients/PatientImport.h"
 #include "patients/TfrmKnjEnt.h"
 #include "ui/LongWorkRunner.h"
 
@@ -57,9 +58,9 @@ TEST_F(PatientImportScreen, CancelKeepsThePatientsOfTheCommittedTransactions) {
     ASSERT_TRUE(result.cancelled);
     EXPECT_FALSE(result.complete());
     const int kept = result.stored + result.replaced;
-    // Whole transactions of 500 patients, at least those before the one
-    // being read at the cancel, not all.
-    EXPECT_EQ(kept % 500, 0) << kept;
+    // Whole transactions, at least those before the one being read at the
+    // cancel, not all.
+    EXPECT_EQ(kept % PatientImporter::defaultBatchSize, 0) << kept;
     EXPECT_GE(kept, 1000);
     EXPECT_LT(kept, 6000);
     EXPECT_EQ(patientCount(), kept);
