@@ -16,8 +16,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick poppler-utils xdotool twm xfonts-base
   procps iproute2
-  # manual pages (made with scdoc) and the checks of the Debian package
-  scdoc man-db lintian
+  # manual pages (made with scdoc) and the checks of the Debian package; the
+  # package's installed test makes a Debian 12 root with mmdebstrap
+  scdoc man-db lintian mmdebstrap
 )
 
 missing=()
