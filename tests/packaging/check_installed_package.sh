@@ -181,11 +181,47 @@ service_user=$(sed -n 's/^User=//p' "$unit")
 service_mask=$(sed -n 's/^UMask=//p' "$unit")
 service_exec=$(sed -n 's/^ExecStart=//p' "$unit")
 cache_folder=$(sed -n 's/^CacheDirectory=//p' "$unit")
+mapfile -t service_environment < <(sed -n 's/^Environment=//p' "$unit")
 # What systemd makes for CacheDirectory= before the start.
 in_root install -d -o "$service_user" -g "$service_user" -m 0755 "/var/cache/$cache_folder"
+# The unit's file-system sandbox, made with a mount namespace of its own as
+# systemd would make it (its system-call filter and the rest cannot be shown
+# without systemd): ProtectSystem=strict leaves only ReadWritePaths= and the
+# cache writable, PrivateTmp= gives empty /tmp and /var/tmp, ProtectHome=
+# hides /home.
+unit_says() { grep -qx "$1" "$unit"; }
 service_backup() {
-  in_root runuser -u "$service_user" -- env QT_QPA_PLATFORM=offscreen \
-    XDG_CACHE_HOME="/var/cache/$cache_folder" sh -c "umask $service_mask && exec $service_exec"
+  local writable=""
+  if unit_says 'ProtectSystem=strict'; then
+    writable="$(sed -n 's/^ReadWritePaths=//p' "$unit") /var/cache/$cache_folder"
+  fi
+  # shellcheck disable=SC2016
+  unshare --mount --propagation private bash -c '
+    set -e
+    root=$1 strict=$2 private_tmp=$3 protect_home=$4 writable=$5
+    shift 5
+    if [ "$strict" = yes ]; then
+      mount --rbind "$root" "$root"
+      # A bind mount copies the flags of its source: the writable ones first.
+      for path in $writable; do
+        path=${path#-}
+        [ -e "$root$path" ] || continue
+        mount --bind "$root$path" "$root$path"
+      done
+      mount -o remount,bind,ro "$root"
+      mount -o remount,bind,ro "$root/run"
+    fi
+    if [ "$private_tmp" = yes ]; then
+      mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+      mount -t tmpfs -o mode=1777 tmpfs "$root/var/tmp"
+    fi
+    [ "$protect_home" = yes ] && mount -t tmpfs -o ro,mode=0755 tmpfs "$root/home"
+    exec chroot "$root" "$@"' sandbox "$root" \
+    "$(unit_says 'ProtectSystem=strict' && echo yes)" "$(unit_says 'PrivateTmp=yes' && echo yes)" \
+    "$(unit_says 'ProtectHome=yes' && echo yes)" "$writable" \
+    /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    runuser -u "$service_user" -- env "${service_environment[@]}" \
+    sh -c "umask $service_mask && exec $service_exec"
 }
 
 # --- Back-ups from every account at once ---
@@ -207,39 +243,44 @@ if system_log | grep -q '残ったバックアップモード'; then
   fail "a back-up ended another one's backup mode as left over: $(system_log | grep '残ったバックアップモード' | head -2)"
 fi
 
-# One copy at a time between accounts: while a member holds the back-up
-# lock, another member's back-up waits for it and then succeeds.
-step "a back-up waits for another account's lock"
+# A member's import, another member's back-up and the nightly back-up at the
+# same time, while a copy holds the back-up lock (a member's flock on the same
+# file stands for a copy that takes a while): the import goes on, both
+# back-ups wait for the lock, then take their turns, and all end well.
+step "import, back-up and the nightly back-up at once, the lock held"
 lock="$home/TESMARIN.FDB.backup.lock"
-as alice flock --nonblock "$lock" sleep 8 >"$work/hold.log" 2>&1 &
+hold_seconds=6
+as alice flock --nonblock "$lock" sleep "$hold_seconds" >"$work/hold.log" 2>&1 &
 hold_job=$!
 sleep 1
 started=$(date +%s)
-as bob tesmarin-admin backup >"$work/backup-wait.log" 2>&1
-waited_exit=$?
-waited=$(($(date +%s) - started))
+timed() { # LOG COMMAND...: runs the command, then records its exit and its end
+  local log="$1"
+  shift
+  "$@" >"$log" 2>&1
+  echo "$? $(($(date +%s) - started))" >"$log.end"
+}
+timed "$work/import-busy.log" as alice tesmarin-admin import-receipts /srv/fixtures/sample_202406_shaho.UKE &
+import_job=$!
+timed "$work/backup-busy.log" as bob tesmarin-admin backup &
+bob_job=$!
+timed "$work/service-busy.log" service_backup &
+service_job=$!
 wait "$hold_job"
 expect_ok "a member holding the back-up lock (flock)" "$work/hold.log" $?
-expect_ok "a back-up that waited for another account's lock" "$work/backup-wait.log" "$waited_exit"
-[ "$waited" -ge 5 ] || fail "a back-up took ${waited} s while another account held the lock for 7 s more: it did not wait"
-
-# A member's import, another member's back-up and the nightly back-up at the
-# same time.
-step "import, back-up and the nightly back-up at once"
-as alice tesmarin-admin import-receipts /srv/fixtures/sample_202406_shaho.UKE >"$work/import-busy.log" 2>&1 &
-import_job=$!
-as bob tesmarin-admin backup >"$work/backup-busy.log" 2>&1 &
-bob_job=$!
-service_backup >"$work/service-busy.log" 2>&1 &
-service_job=$!
-wait "$import_job"
-expect_ok "a member's import during two back-ups" "$work/import-busy.log" $?
-wait "$bob_job"
-expect_ok "a member's back-up during an import and the nightly back-up" "$work/backup-busy.log" $?
-wait "$service_job"
-expect_ok "the nightly back-up during an import and a member's back-up" "$work/service-busy.log" $?
-if system_log | grep -q '失敗'; then
-  fail "the system log records failures: $(system_log | grep '失敗' | head -3)"
+wait "$import_job" "$bob_job" "$service_job"
+for run in "import-busy:a member's import" "backup-busy:a member's back-up" "service-busy:the nightly back-up"; do
+  read -r exit_code seconds <"$work/${run%%:*}.log.end"
+  expect_ok "${run#*:} beside the other two" "$work/${run%%:*}.log" "$exit_code"
+  echo "    ${run#*:}: exit $exit_code after $seconds s"
+  case "${run%%:*}" in
+    import-busy) [ "$seconds" -lt $((hold_seconds - 1)) ] || fail "the import waited for the back-up lock" ;;
+    *) [ "$seconds" -ge $((hold_seconds - 2)) ] || fail "${run#*:} ended after $seconds s: it did not wait for the lock" ;;
+  esac
+done
+check_lock_modes "after the back-ups"
+if system_log | grep -Eq '失敗|残ったバックアップモード'; then
+  fail "the system log records failures: $(system_log | grep -E '失敗|残ったバックアップモード' | head -3)"
 fi
 
 # --- The program on a member's desktop ---
