@@ -65,11 +65,11 @@ QString folderGroupRefusal(const QString& folder) {
     if (accountListedInGroup(account, status.st_gid))
         return QStringLiteral(
                    "このアカウント（%1）はグループ「%2」に追加されていますが、追加の前に始めたログイン"
-                   "のままなので、プログラムフォルダー %3 を使えません。\n"
+                   "のままなので、プログラムフォルダ %3 を使えません。\n"
                    "いったんログアウトして、もう一度ログインしてください。")
             .arg(accountName, groupName, folder);
     return QStringLiteral(
-               "このアカウント（%1）はグループ「%2」のメンバーではないため、プログラムフォルダー %3 "
+               "このアカウント（%1）はグループ「%2」のメンバーではないため、プログラムフォルダ %3 "
                "を使えません。\n"
                "管理者が root で次のコマンドを実行してから、このアカウントでログインし直してください:\n"
                "  adduser %1 %2")

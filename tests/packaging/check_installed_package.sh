@@ -39,13 +39,19 @@ cleanup() {
     [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null
   done
   sleep 0.5
+  unmount_root
+  rm -rf --one-file-system "$work"
+}
+unmount_root() {
   local i
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"
   done
-  rm -rf --one-file-system "$work"
+  mounts=()
 }
 trap cleanup EXIT
+# Stopped from outside (ctest's time-out), the mounts still go.
+trap 'exit 1' INT TERM
 
 # --- The package, and a later version of it for the upgrade ---
 step "package"
@@ -100,11 +106,15 @@ tar -C "$root" -xf "$tarball" || {
 mount_in_root() { # TYPE-OPTIONS... TARGET
   mount "$@" && mounts+=("${*: -1}")
 }
-mount_in_root -t proc proc "$root/proc"
-mount_in_root --bind /dev "$root/dev"
-mount_in_root -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-# /run is empty at every start, as it is on a real computer.
-mount_in_root -t tmpfs -o mode=0755 tmpfs "$root/run"
+mount_root() {
+  mount_in_root -t proc proc "$root/proc"
+  mount_in_root --bind /dev "$root/dev"
+  mount_in_root -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+  # /run is empty at every start, as it is on a real computer; the package's
+  # tmpfiles entry makes /run/tesmarin at boot.
+  mount_in_root -t tmpfs -o mode=0755 tmpfs "$root/run"
+}
+mount_root
 cp "$deb" "$work/tesmarin_${next_version}_amd64.deb" "$root/tmp/"
 mkdir -p "$root/srv/fixtures"
 cp "$source"/tests/fixtures/uke/*.UKE "$root/srv/fixtures/"
@@ -331,6 +341,49 @@ as carol timeout 60 tesmarin >"$work/carol-program.log" 2>&1
 refused "the program" "$work/carol-program.log" $?
 as carol tesmarin-restore "$home/BKData/none.FDB" "" --terminal >"$work/carol-restore.log" 2>&1
 refused "the restore program" "$work/carol-restore.log" $?
+
+# --- The units under systemd ---
+# Where systemd-nspawn can boot the root, systemd itself starts the back-up
+# service once, with its whole sandbox, and tells the timer's state; a unit
+# of the test does that at boot and powers the container off.
+if command -v systemd-nspawn >/dev/null; then
+  step "the units under systemd (systemd-nspawn)"
+  unmount_root
+  cat >"$root/etc/systemd/system/tesmarin-test.service" <<'UNIT'
+[Unit]
+Description=Starts the Tesmarin back-up service once, then powers off
+After=multi-user.target
+
+[Service]
+Type=oneshot
+StandardOutput=truncate:/root/units.txt
+ExecStart=-/bin/systemctl start tesmarin-backup.service
+ExecStart=-/bin/systemctl show -p Result -p ExecMainStatus tesmarin-backup.service
+ExecStart=-/bin/systemctl is-enabled tesmarin-backup.timer
+ExecStart=-/bin/systemctl is-active tesmarin-backup.timer
+ExecStart=-/bin/journalctl -b -u tesmarin-backup.service --no-pager -o cat
+ExecStartPost=/bin/systemctl poweroff --no-block
+
+[Install]
+WantedBy=multi-user.target
+UNIT
+  in_root systemctl enable --quiet tesmarin-test.service
+  timeout 180 systemd-nspawn -q --register=no --keep-unit -D "$root" -b --console=pipe >"$work/nspawn.log" 2>&1
+  in_root systemctl disable --quiet tesmarin-test.service
+  rm -f "$root/etc/systemd/system/tesmarin-test.service"
+  if [ ! -s "$root/root/units.txt" ]; then
+    echo "note: systemd-nspawn did not boot the root here; the units were not run under systemd"
+    tail -5 "$work/nspawn.log" | sed 's/^/    /'
+  else
+    sed 's/^/    /' "$root/root/units.txt"
+    for expected in Result=success ExecMainStatus=0 enabled active; do
+      grep -qx "$expected" "$root/root/units.txt" || fail "under systemd, the back-up units do not show $expected"
+    done
+  fi
+  mount_root
+  # What the boot's tmpfiles make again.
+  in_root systemd-tmpfiles --create tesmarin.conf
+fi
 
 # --- Upgrade with data present ---
 step "upgrade to $next_version"
