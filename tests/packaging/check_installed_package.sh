@@ -356,19 +356,23 @@ After=multi-user.target
 
 [Service]
 Type=oneshot
-StandardOutput=truncate:/root/units.txt
-ExecStart=-/bin/systemctl start tesmarin-backup.service
-ExecStart=-/bin/systemctl show -p Result -p ExecMainStatus tesmarin-backup.service
-ExecStart=-/bin/systemctl is-enabled tesmarin-backup.timer
-ExecStart=-/bin/systemctl is-active tesmarin-backup.timer
-ExecStart=-/bin/journalctl -b -u tesmarin-backup.service --no-pager -o cat
-ExecStartPost=/bin/systemctl poweroff --no-block
+StandardOutput=append:/root/units.txt
+StandardError=append:/root/units.txt
+ExecStart=/bin/sh -c 'systemctl start tesmarin-backup.service; \
+  systemctl show -p Result -p ExecMainStatus tesmarin-backup.service; \
+  systemctl is-enabled tesmarin-backup.timer; systemctl is-active tesmarin-backup.timer; \
+  journalctl -b -u tesmarin-backup.service --no-pager -o cat; systemctl poweroff'
 
 [Install]
 WantedBy=multi-user.target
 UNIT
   in_root systemctl enable --quiet tesmarin-test.service
-  timeout 180 systemd-nspawn -q --register=no --keep-unit -D "$root" -b --console=pipe >"$work/nspawn.log" 2>&1
+  machine="tesmarin-test-$$"
+  timeout 180 systemd-nspawn -q --register=no --keep-unit --machine="$machine" -D "$root" -b --console=pipe \
+    >"$work/nspawn.log" 2>&1
+  # The folder through which nspawn would hand mounts in, left on a /run
+  # that is not a tmpfs.
+  rmdir "/run/systemd/nspawn/propagate/$machine" 2>/dev/null
   in_root systemctl disable --quiet tesmarin-test.service
   rm -f "$root/etc/systemd/system/tesmarin-test.service"
   if [ ! -s "$root/root/units.txt" ]; then
