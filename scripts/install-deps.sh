@@ -16,8 +16,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick poppler-utils xdotool twm xfonts-base
   procps iproute2
-  # manual pages (made with scdoc) and the checks of the Debian package
-  scdoc man-db lintian
+  # manual pages (made with scdoc) and the checks of the Debian package; the
+  # package's installed test makes a Debian 12 root with mmdebstrap and boots
+  # it with systemd-nspawn to run the back-up units under systemd
+  scdoc man-db lintian mmdebstrap systemd-container
 )
 
 missing=()

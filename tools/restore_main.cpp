@@ -6,6 +6,7 @@
 //
 //   tesmarin-restore BACKUP.FDB "" [--home DIR] [--wait SECONDS] [--terminal]
 
+#include "core/GroupMembership.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
 #include "core/WorkControl.h"
@@ -105,6 +106,12 @@ int main(int argc, char* argv[]) {
     if (!options.error.isEmpty()) {
         err << options.error << Qt::endl;
         return 2;
+    }
+    if (const QString refusal = folderGroupRefusal(ProgramFolder::path()); !refusal.isEmpty()) {
+        err << refusal << Qt::endl;
+        if (window)
+            QMessageBox::critical(nullptr, QStringLiteral("データ復元"), refusal);
+        return 1;
     }
 
     DatabaseRestoreRequest request{options.backupFile, options.waitSeconds, {}};

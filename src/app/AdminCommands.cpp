@@ -2,6 +2,7 @@
 
 #include "ProgramSynopsis.h"
 #include "core/Errors.h"
+#include "core/GroupMembership.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
 #include "db/FBDataAccess.h"
@@ -353,8 +354,15 @@ int runAdmin(const QStringList& arguments, const QString& executableFolder, QTex
         return rest.isEmpty() ? 2 : 0;
     }
     for (const AdminCommand& command : commands) {
-        if (command.name == rest.first())
-            return command.run(rest.mid(1), out, err);
+        if (command.name != rest.first())
+            continue;
+        // Every command works in the program folder: an account outside its
+        // group is told so rather than given the reasons the files give.
+        if (const QString refusal = folderGroupRefusal(ProgramFolder::path()); !refusal.isEmpty()) {
+            err << refusal << Qt::endl;
+            return 1;
+        }
+        return command.run(rest.mid(1), out, err);
     }
     err << "unknown command: " << rest.first() << Qt::endl;
     return 2;

@@ -3,6 +3,7 @@
 #include "ProgramSynopsis.h"
 #include "app/MainForm.h"
 #include "app/MainMenuLogic.h"
+#include "core/GroupMembership.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
@@ -24,6 +25,7 @@
 #include "ui/ScreenFit.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QStringList>
 #include <cstdio>
@@ -157,6 +159,16 @@ int main(int argc, char* argv[]) {
     // Nothing the program creates (databases, receipt copies, printed lists,
     // back-ups) is readable by other accounts.
     restrictNewFileModes(ProgramFolder::path());
+
+    // An account outside the shared folder's group hears why and what the
+    // administrator does, and is offered nothing the folder would refuse.
+    if (const QString refusal = folderGroupRefusal(ProgramFolder::path()); !refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+            QMessageBox::critical(nullptr, QStringLiteral("Tesmarin"), refusal);
+        return 1;
+    }
 
     // Wrong arguments are answered before anything else, the first start's
     // question on an empty folder included: nobody is there to answer it.

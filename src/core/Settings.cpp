@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/FileErrorText.h"
+#include "core/LockFile.h"
 #include "core/ProgramFolder.h"
 #include "core/SaveFileCommit.h"
 #include "core/SystemCodePage.h"
@@ -414,16 +415,13 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
 class SettingsWriteLock {
 public:
     explicit SettingsWriteLock(const QString& settingsPath) : m_path(settingsPath + QStringLiteral(".lock")) {
-        const QByteArray name = QFile::encodeName(m_path);
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        // A lock file of another account of the installation's group may be
-        // readable only; a shared-folder lock works through a read-only open.
-        if (m_fd < 0 && errno == EACCES)
-            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
+        // Every member of a shared program folder's group takes the same lock.
+        const OpenedLockFile opened = openLockFile(m_path);
+        if (opened.descriptor < 0)
             throw FileError(fileErrorText(
                 settingsPath,
-                QStringLiteral("ロックファイル %1 を開けません: %2").arg(m_path, systemErrorReason(errno))));
+                QStringLiteral("ロックファイル %1 を開けません: %2").arg(m_path, opened.failure)));
+        m_fd = opened.descriptor;
         // Writes take milliseconds; a holder that does not let go within the
         // wait is stuck, and the write is refused rather than hanging.
         constexpr int waitMilliseconds = 15000;

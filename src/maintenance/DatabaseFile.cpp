@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FileErrorText.h"
+#include "core/LockFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/WorkControl.h"
@@ -101,14 +102,18 @@ std::atomic<int>& copyWaitSeconds() {
 // The lock that lets one copy of a database run at a time (see
 // copyClinicDatabase). It lives beside the database file, so every process
 // on the computer that copies the file finds it, whichever program folder it
-// runs from. Where the database's folder takes no new file (a server's own
-// folder), the copy runs without it and leaves a backup mode it finds alone.
+// runs from and whichever member of a shared folder's group runs it. A lock
+// file that cannot be opened stops the copy: without it, two copies would
+// end each other's backup mode.
 class DatabaseCopyLock {
 public:
     explicit DatabaseCopyLock(const QString& databasePath)
         : m_path(databasePath + QStringLiteral(".backup.lock")) {
-        const QByteArray name = QFile::encodeName(m_path);
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const OpenedLockFile opened = openLockFile(m_path);
+        m_fd = opened.descriptor;
+        if (m_fd < 0)
+            m_failure = QStringLiteral("バックアップのロックファイル %1 を開けません: %2")
+                            .arg(m_path, opened.failure);
     }
     ~DatabaseCopyLock() {
         if (m_fd >= 0)
@@ -118,6 +123,7 @@ public:
     DatabaseCopyLock& operator=(const DatabaseCopyLock&) = delete;
 
     bool available() const { return m_fd >= 0; }
+    QString failure() const { return m_failure; }
 
     // Waits for the lock; false when another copy still holds it at the
     // deadline. On success the process id of the copy that held it last is
@@ -141,6 +147,7 @@ public:
 
 private:
     QString m_path;
+    QString m_failure;
     QString m_previousOwner;
     int m_fd = -1;
 };
@@ -404,7 +411,9 @@ QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& ta
         return QStringLiteral("ファイルがありません: ") + database.localPath;
 
     DatabaseCopyLock copyLock(database.localPath);
-    if (copyLock.available() && !copyLock.acquire(databaseCopyWaitSeconds()))
+    if (!copyLock.available())
+        return copyLock.failure();
+    if (!copyLock.acquire(databaseCopyWaitSeconds()))
         return QStringLiteral("ほかのバックアップが実行中です。終わってからもう一度バックアップしてください");
 
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();

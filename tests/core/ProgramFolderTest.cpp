@@ -105,7 +105,7 @@ TEST(ProgramFolderModes, ASharedFolderGivesTheGroupWhatTheOwnerHas) {
         const char* what;
         mode_t folderMode;
         bool shared;
-        mode_t settingsMode;
+        mode_t settingsMode; // user.ini and its lock file
         mode_t logFolderMode;
         mode_t plainFileMode; // a file made with the process's mask (as the database engine does)
     };
@@ -129,6 +129,7 @@ TEST(ProgramFolderModes, ASharedFolderGivesTheGroupWhatTheOwnerHas) {
         test::ScopedProgramFolder scoped(folder);
         settings::writeText(settings::param::MASTER, QStringLiteral("0"));
         EXPECT_EQ(modeOf(ProgramFolder::settingsFile()), c.settingsMode);
+        EXPECT_EQ(modeOf(ProgramFolder::settingsFile() + QStringLiteral(".lock")), c.settingsMode);
         ASSERT_TRUE(ProgramFolder::makeLogFolder());
         EXPECT_EQ(modeOf(ProgramFolder::logFolder()), c.logFolderMode);
         QFile plain(ProgramFolder::filePath(QStringLiteral("plain")));

@@ -242,6 +242,21 @@ TEST(BackUpsAtOnce, ABackUpThatCannotWaitLongerSaysThatAnotherRunsAndLeavesTheMo
     EXPECT_TRUE(runBackup(QStringLiteral("[テスト]"), kUserBackup).ok);
 }
 
+TEST(BackUpsAtOnce, ABackUpWhoseLockFileCannotBeOpenedFailsWithTheReasonAndCopiesNothing) {
+    BackupFolder folder;
+    // A folder where the lock file belongs: no account can open it, root included.
+    const QString lockPath = folder.clinicPath() + QStringLiteral(".backup.lock");
+    ASSERT_TRUE(QDir().mkpath(lockPath));
+    const BackupReport report = runBackup(QStringLiteral("[テスト]"), kUserBackup);
+
+    EXPECT_FALSE(report.ok);
+    EXPECT_TRUE(report.databaseError.contains(QStringLiteral("バックアップのロックファイル ") + lockPath +
+                                              QStringLiteral(" を開けません: 同じ名前のフォルダがあります")))
+        << report.databaseError.toStdString();
+    EXPECT_EQ(backupState(), 0);
+    EXPECT_TRUE(candidateNames(folder.filePath(QStringLiteral("BKData"))).isEmpty());
+}
+
 // ---------------------------------------------------------------- restore started by the program
 
 TEST(RestoreFromTheProgram, TheHandOverReleasesTheDatabasesAndTheDeletedPatientComesBack) {

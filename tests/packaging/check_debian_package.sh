@@ -63,6 +63,7 @@ expect_file /usr/share/man/man8/tesmarin-admin.8.gz
 expect_file /usr/share/man/man8/tesmarin-restore.8.gz
 expect_file /usr/share/doc/tesmarin/copyright
 expect_file /usr/share/doc/tesmarin/changelog.gz
+expect_file /usr/share/lintian/overrides/tesmarin -rw-r--r--
 # The program folder is made by the maintainer script, never shipped: dpkg
 # then has nothing of it to replace on an upgrade or delete on removal.
 if grep -q '\./var/' "$work/contents"; then
@@ -125,6 +126,19 @@ if command -v man >/dev/null; then
 else
   echo "note: man is missing; the manual pages' synopsis is not compared"
 fi
+# The pages read without troff's warnings at a terminal's usual width, and
+# their NAME lines give whatis the text as written (no break marks).
+if command -v man >/dev/null && command -v lexgrog >/dev/null; then
+  for page in man1/tesmarin.1.gz man8/tesmarin-admin.8.gz man8/tesmarin-restore.8.gz; do
+    warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+    whatis_line=$(lexgrog "$root/usr/share/man/$page" | sed 's/^[^"]*"//; s/"$//')
+    case "$whatis_line" in
+      *:* | "") fail "$page gives whatis '$whatis_line'" ;;
+    esac
+  done
+fi
+
 # Every command that tesmarin-admin lists has its line in the synopsis
 # (a new command needs one in docs/man/tesmarin-admin.synopsis).
 commands=$("$bin/tesmarin-admin" --help | awk '/^コマンド/{on=1; next} /^$/{on=0} on {print $1}')
@@ -176,6 +190,15 @@ exec_line=$(grep '^Exec=' "$root/usr/share/applications/tesmarin.desktop" | cut 
 [ -x "$bin/$exec_line" ] || fail "the desktop entry's Exec=$exec_line is not a program of the package"
 service_exec=$(grep '^ExecStart=' "$root/lib/systemd/system/tesmarin-backup.service" | cut -d= -f2)
 [ -x "$root${service_exec%% *}" ] || fail "the back-up service's program ${service_exec%% *} is not in the package"
+# The back-up service keeps to what it needs: systemd rates its exposure
+# below 5 (of 10).
+if command -v systemd-analyze >/dev/null; then
+  if ! systemd-analyze security --offline=yes --threshold=50 \
+      "$root/lib/systemd/system/tesmarin-backup.service" >"$work/security.txt" 2>&1; then
+    tail -1 "$work/security.txt"
+    fail "the back-up service is exposed above 5 (systemd-analyze security)"
+  fi
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
