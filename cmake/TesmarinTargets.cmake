@@ -127,8 +127,15 @@ function(tesmarin_add_test name)
   target_link_libraries(${name} PRIVATE tesmarin_flags ${ARG_DEPS} GTest::gtest GTest::gmock
     tesmarin_testsupport)
   add_test(NAME ${name} COMMAND ${name})
+  # The embedded engine's shared lock files in a folder of this build's own
+  # (every test and every program a test starts use it, so they still see each
+  # other's locks): a process a test kills while it holds one of the engine's
+  # shared-memory locks cannot stall other programs of the machine, and
+  # nothing left in the machine's default folder can stall the tests.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-firebird-lock)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESMARIN_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;TESMARIN_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/test-firebird-lock"
     TIMEOUT 600)
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
