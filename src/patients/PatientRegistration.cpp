@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
+#include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "db/TableDefinitions.h"
 
@@ -34,6 +35,12 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     patient.PATIENT_NO = chartNo;
     if (clinic.IFGetPatient(patient))
         return RegistrationResult::Exists;
+    const QString halfWidth = halfWidthAscii(chartNo);
+    for (const QString& otherWidth : {halfWidth, StrConv(halfWidth, kStrConvWide)}) {
+        patient.PATIENT_NO = otherWidth;
+        if (!otherWidth.isEmpty() && otherWidth != chartNo && clinic.IFGetPatient(patient))
+            return RegistrationResult::ExistsInOtherWidth;
+    }
     patient = TPatient();
     patient.PATIENT_NO = chartNo;
     patient.PATIENT_NM = input.name.trimmed();
@@ -66,6 +73,8 @@ QString registrationMessage(RegistrationResult result) {
         return QStringLiteral("日付の入力に誤りがあります。");
     case RegistrationResult::Exists:
         return QStringLiteral("既に存在します");
+    case RegistrationResult::ExistsInOtherWidth:
+        return QStringLiteral("既に存在します（全角と半角の違いだけのカルテ番号で登録されています）");
     case RegistrationResult::Stored:
         return QStringLiteral("登録完了しました。");
     case RegistrationResult::Failed:

@@ -28,6 +28,9 @@ enum class RegistrationResult {
     ChartNoTooLong, // longer than the chart-number column holds
     BadDate,        // "日付の入力に誤りがあります。"
     Exists,         // "既に存在します"
+    // The same number in the other width ("１２３" for "123") is stored: a
+    // nurse with the input method on would register the patient twice.
+    ExistsInOtherWidth,
     Stored,
     Failed, // the database refused the row
 };
