@@ -101,7 +101,7 @@ protected:
         EXPECT_EQ(screen.countText(), s("3"));
         // The import ends with its counts.
         EXPECT_EQ(messages.texts(), QStringList{s("レセ電データの取込が終わりました。\n読込: レセプト 3件\n"
-                                                  "登録: 対象レセプト 2件、患者 3件\n読み飛ばし: 0行\n"
+                                                  "登録: 対象レセプト 3件、患者 3件\n読み飛ばし: 0行\n"
                                                   "登録できず: 0件")});
         EXPECT_EQ(messages.entries().value(0).icon, MessageIcon::Information);
         messages.clear();

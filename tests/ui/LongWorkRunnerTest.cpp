@@ -238,15 +238,19 @@ TEST(LongWorkRunner, ThePanelMovesWithItsWindow) {
     std::atomic<bool> moved{false};
     QPoint offsetBefore;
     QPoint offsetAfter;
+    QPoint panelBefore;
+    QPoint panelAfter;
     bool movedOnce = false;
     runner.setOnRepaint([&](const WorkControl&) {
         if (runner.panel() == nullptr || !runner.isRunning() || movedOnce)
             return;
         movedOnce = true;
         offsetBefore = runner.panel()->pos() - w.window.pos();
+        panelBefore = runner.panel()->pos();
         w.window.move(w.window.pos() + QPoint(140, 90));
         QApplication::processEvents();
         offsetAfter = runner.panel()->pos() - w.window.pos();
+        panelAfter = runner.panel()->pos();
         moved = true;
     });
     runner.run([&moved](WorkControl&) {
@@ -255,6 +259,7 @@ TEST(LongWorkRunner, ThePanelMovesWithItsWindow) {
         return 0;
     });
     ASSERT_TRUE(movedOnce);
+    EXPECT_EQ(panelAfter - panelBefore, QPoint(140, 90));
     EXPECT_EQ(offsetAfter, offsetBefore);
 }
 
