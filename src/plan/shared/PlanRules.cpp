@@ -141,7 +141,7 @@ BloodDrawDateCheck checkBloodDrawDate(const QString& month, const QString& day, 
         return check;
     check.field = monthOk ? BloodDrawDateCheck::Day : BloodDrawDateCheck::Month;
     check.message =
-        QStringLiteral("採血日「%1月%2日」は正しい日付ではありません。正しい月日を入力してください。")
+        QStringLiteral("採血日「%1月%2日」は正しい日付ではありません。\n正しい月日を入力してください。")
             .arg(month.trimmed(), day.trimmed());
     return check;
 }
