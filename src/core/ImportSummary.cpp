@@ -44,4 +44,12 @@ QString countWithUnit(qint64 count, const QString& unit) {
     return SetComma(count) + unit;
 }
 
+ImportClosing importClosing(const QString& details, const QString& heading, const ImportCounts& counts,
+                            MessageIcon troubleIcon) {
+    const QString summary = importSummary(heading, counts);
+    if (details.isEmpty())
+        return {summary, MessageIcon::Information};
+    return {details + QStringLiteral("\n\n") + summary, troubleIcon};
+}
+
 } // namespace tesmarin

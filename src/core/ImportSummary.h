@@ -43,4 +43,11 @@ struct ImportClosing {
     MessageIcon icon = MessageIcon::Information;
 };
 
+// The closing of an import that read its file: what went wrong or was left
+// out (details, empty when nothing was), a blank line, then the summary of
+// the counts under the heading. Information without details, else
+// troubleIcon.
+ImportClosing importClosing(const QString& details, const QString& heading, const ImportCounts& counts,
+                            MessageIcon troubleIcon);
+
 } // namespace tesmarin

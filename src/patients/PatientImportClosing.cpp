@@ -12,13 +12,10 @@ ImportClosing patientImportClosing(const PatientImportResult& result) {
                     QStringLiteral("、更新 ") + countWithUnit(result.replaced, QStringLiteral("件"));
     counts.skipped = countWithUnit(result.skipped, QStringLiteral("件"));
     counts.refused = countWithUnit(result.refused, QStringLiteral("件"));
-    const QString summary =
-        importSummary(result.complete() ? QStringLiteral("患者データの取込が終わりました。")
-                                        : QStringLiteral("【取込結果】"),
-                      counts);
-    if (details.isEmpty())
-        return {summary, MessageIcon::Information};
-    return {details + QStringLiteral("\n\n") + summary, MessageIcon::Warning};
+    return importClosing(details,
+                         result.complete() ? QStringLiteral("患者データの取込が終わりました。")
+                                           : QStringLiteral("【取込結果】"),
+                         counts, MessageIcon::Warning);
 }
 
 } // namespace tesmarin

@@ -14,13 +14,10 @@ ImportClosing receiptImportClosing(const ReceiptImportResult& result) {
                     QStringLiteral("、患者 ") + countWithUnit(result.patients, QStringLiteral("件"));
     counts.skipped = countWithUnit(result.skippedCount, QStringLiteral("行"));
     counts.refused = countWithUnit(result.refused, QStringLiteral("件"));
-    const QString summary =
-        importSummary(result.complete() ? QStringLiteral("レセ電データの取込が終わりました。")
-                                        : QStringLiteral("【取込結果】"),
-                      counts);
-    if (details.isEmpty())
-        return {summary, MessageIcon::Information};
-    return {details + QStringLiteral("\n\n") + summary, troubleIcon};
+    return importClosing(details,
+                         result.complete() ? QStringLiteral("レセ電データの取込が終わりました。")
+                                           : QStringLiteral("【取込結果】"),
+                         counts, troubleIcon);
 }
 
 } // namespace tesmarin

@@ -57,6 +57,15 @@ private:
     ScopedProgramFolder m_current;
 };
 
+// A real click in the chart-number sample where the caret of an offset is
+// drawn; the caret the click places is the one taken.
+void clickSampleAt(QLineEdit& field, int caret) {
+    field.setCursorPosition(caret);
+    const QPoint at = field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    field.setCursorPosition(0);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, at);
+}
+
 // A data module is needed only by the merge behind "他端末データの統合".
 TfrmFirst* detailedScreen(TDataModule1& dataModule) {
     return new TfrmFirst(dataModule, [] { return nullptr; });
@@ -424,14 +433,7 @@ TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClicked
     screen.SelectClick();
     screen.show();
     QLineEdit& field = screen.sampleField();
-    // A real click where the caret of an offset is drawn; the caret the
-    // click places is the one taken.
-    auto clickAt = [&field](int caret) {
-        field.setCursorPosition(caret);
-        const QPoint at = field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-        field.setCursorPosition(0);
-        QTest::mouseClick(&field, Qt::LeftButton, {}, at);
-    };
+    const auto clickAt = [&field](int caret) { clickSampleAt(field, caret); };
     clickAt(5);
     EXPECT_EQ(screen.startBox().text(), QStringLiteral("5"));
     EXPECT_EQ(screen.endBox().text(), QString());
@@ -471,12 +473,7 @@ TEST_F(SettingsScreens, ChartNumberScreenOnFirstUseShowsEmptyBoxesAndTakesTheFir
         screen.SelectClick();
         screen.show();
         QLineEdit& field = screen.sampleField();
-        auto clickAt = [&field](int caret) {
-            field.setCursorPosition(caret);
-            const QPoint at = field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-            field.setCursorPosition(0);
-            QTest::mouseClick(&field, Qt::LeftButton, {}, at);
-        };
+        const auto clickAt = [&field](int caret) { clickSampleAt(field, caret); };
         // No "全てクリア" first: the clicks fill the start, then the end box.
         clickAt(5);
         EXPECT_EQ(screen.startBox().text(), QStringLiteral("5"));

@@ -348,6 +348,27 @@ const DateCase kDateCases[] = {
     {QString(), QString(), nullptr, QStringLiteral("2026")},
 };
 
+// What one save with a blood-draw date left: the date stored when it may
+// be saved, else one warning that names 採血日, the screen still open with
+// the cursor in the wrong field, and nothing stored.
+void expectDateOutcome(const DateCase& c, const test::RecordingMessenger& messages,
+                       const std::optional<TTESMARIN>& saved, const QWidget& screen,
+                       const QWidget* wrongField) {
+    if (c.wrongField == nullptr) {
+        EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'/').toStdString();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->SAIKETUDAY, c.stored);
+        return;
+    }
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("採血日")))
+        << messages.texts().first().toStdString();
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), wrongField);
+    EXPECT_FALSE(saved);
+}
+
 TEST_F(FullWidthNumbers, AnImpossibleBloodDrawDateIsRefusedNamingTheField) {
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         for (const DateCase& c : kDateCases) {
@@ -359,21 +380,9 @@ TEST_F(FullWidthNumbers, AnImpossibleBloodDrawDateIsRefusedNamingTheField) {
             type(*editor, "Edit17", c.month);
             type(*editor, "Edit18", c.day);
             saveAndClose(*editor);
-            const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
-            if (c.wrongField == nullptr) {
-                EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'/').toStdString();
-                ASSERT_TRUE(saved);
-                EXPECT_EQ(saved->SAIKETUDAY, c.stored);
-                deletePlans();
-                continue;
-            }
-            ASSERT_EQ(messages.entries().size(), 1);
-            EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("採血日")))
-                << messages.texts().first().toStdString();
-            EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
-            EXPECT_TRUE(editor->isVisible());
-            EXPECT_EQ(QApplication::focusWidget(), edit(*editor, c.wrongField));
-            EXPECT_FALSE(saved);
+            expectDateOutcome(c, messages, plan(QStringLiteral("000123"), QStringLiteral("20260401")),
+                              *editor, c.wrongField != nullptr ? edit(*editor, c.wrongField) : nullptr);
+            deletePlans();
         }
     }
 }
@@ -390,20 +399,9 @@ TEST_F(FullWidthNumbers, TheBloodDrawDateOfThe2022SheetIsCheckedAlike) {
         typeInto(child<QLineEdit>(*sheet, "Edit17"), c.month);
         typeInto(child<QLineEdit>(*sheet, "Edit18"), c.day);
         click(child<QPushButton>(*sheet, "BitBtn1"));
-        const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
-        if (c.wrongField == nullptr) {
-            EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'/').toStdString();
-            ASSERT_TRUE(saved);
-            EXPECT_EQ(saved->SAIKETUDAY, c.stored);
-            deletePlans();
-            continue;
-        }
-        ASSERT_EQ(messages.entries().size(), 1);
-        EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("採血日")))
-            << messages.texts().first().toStdString();
-        EXPECT_TRUE(sheet->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(*sheet, c.wrongField));
-        EXPECT_FALSE(saved);
+        expectDateOutcome(c, messages, plan(QStringLiteral("000123"), QStringLiteral("20260401")), *sheet,
+                          c.wrongField != nullptr ? child<QLineEdit>(*sheet, c.wrongField) : nullptr);
+        deletePlans();
     }
 }
 
