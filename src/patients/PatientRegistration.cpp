@@ -35,10 +35,9 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     patient.PATIENT_NO = chartNo;
     if (clinic.IFGetPatient(patient))
         return RegistrationResult::Exists;
-    const QString halfWidth = halfWidthAscii(chartNo);
-    for (const QString& otherWidth : {halfWidth, StrConv(halfWidth, kStrConvWide)}) {
+    for (const QString& otherWidth : chartNumberWidths(chartNo)) {
         patient.PATIENT_NO = otherWidth;
-        if (!otherWidth.isEmpty() && otherWidth != chartNo && clinic.IFGetPatient(patient))
+        if (otherWidth != chartNo && clinic.IFGetPatient(patient))
             return RegistrationResult::ExistsInOtherWidth;
     }
     patient = TPatient();
@@ -53,6 +52,15 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     const bool stored = clinic.connection().inTransaction(
         [&] { return clinic.IFDelPatient(patient) && clinic.IFInsPatient(patient); });
     return stored ? RegistrationResult::Stored : RegistrationResult::Failed;
+}
+
+QStringList chartNumberWidths(const QString& chartNo) {
+    const QString halfWidth = halfWidthAscii(chartNo);
+    const QString fullWidth = StrConv(halfWidth, kStrConvWide);
+    // A width mapping that fails gives no text: never an empty number.
+    if (fullWidth.isEmpty() || fullWidth == halfWidth)
+        return {halfWidth};
+    return {halfWidth, fullWidth};
 }
 
 int chartNumberLength() {

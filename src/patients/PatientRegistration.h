@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tesmarin {
 
@@ -41,6 +42,12 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
 
 // The text shown for a result; empty for none.
 QString registrationMessage(RegistrationResult result);
+
+// A chart number in half width and in full width ("１２３" → "123",
+// "１２３"), half width first; one form when both are the same (a number
+// of kanji). A chart number typed with the input method on is the same
+// patient's number as the one typed without it.
+QStringList chartNumberWidths(const QString& chartNo);
 
 // The characters a chart number may have (the PATIENT_NO column).
 int chartNumberLength();

@@ -11,6 +11,7 @@
 #include "db/FBDataAccess.h"
 #include "db/RowReader.h"
 #include "db/RptAccess.h"
+#include "patients/PatientRegistration.h"
 #include "print/ReportDatabase.h"
 
 #include <QHash>
@@ -120,18 +121,15 @@ TPatientList listedPatients(TFBDataAccess& clinic, const PatientListRequest& req
         // A chart number typed with the input method on ("１２３") finds what
         // the same number typed in half width finds: the number in either
         // width, as stored.
-        const QString halfWidth = halfWidthAscii(text);
+        const QStringList widths = chartNumberWidths(text);
         const auto matching = [&request](const QString& number) {
             return request.matchMode == QLatin1String("1")   ? number + QLatin1Char('%')
                    : request.matchMode == QLatin1String("2") ? QLatin1Char('%') + number + QLatin1Char('%')
                                                              : number;
         };
         condition = QStringLiteral(" where \"PATIENT_NO\" like :sData1 or \"PATIENT_NO\" like :sData2");
-        const QString fullWidth = StrConv(halfWidth, kStrConvWide);
-        pattern = matching(halfWidth);
-        // (A width mapping that fails gives no text: the half-width number
-        // then stands for both, never an empty pattern that finds everyone.)
-        otherWidthPattern = matching(fullWidth.isEmpty() ? halfWidth : fullWidth);
+        pattern = matching(widths.first());
+        otherWidthPattern = matching(widths.last());
     }
     QSqlQuery query = clinic.connection().select(
         QStringLiteral("select \"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", \"BIRTHDAY\", "
@@ -274,9 +272,8 @@ Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newN
     // The new number in the other width counts as existing too ("１２３"
     // stored, "123" typed), unless it is the patient's own number: moving a
     // number to half width is a change a clinic makes.
-    const QString halfWidth = halfWidthAscii(newNo);
     try {
-        for (const QString& number : {newNo, halfWidth, StrConv(halfWidth, kStrConvWide)}) {
+        for (const QString& number : QStringList{newNo} + chartNumberWidths(newNo)) {
             TPatient existing;
             existing.PATIENT_NO = number;
             if (!number.isEmpty() && (number == newNo || number != oldNo) && clinic.IFGetPatient(existing))
