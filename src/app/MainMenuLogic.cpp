@@ -245,4 +245,26 @@ FirstStartOutcome prepareProgramFolderOnFirstStart() {
     return FirstStartOutcome::Prepared;
 }
 
+QStringList makeFolderWithParents(const QString& folder) {
+    QStringList missing;
+    for (QString path = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(path);) {
+        missing.append(path);
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    if (missing.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    return missing;
+}
+
+void removeFoldersLeftEmpty(const QStringList& made) {
+    // rmdir removes only an empty folder.
+    for (const QString& folder : made) {
+        if (!QDir().rmdir(folder))
+            return;
+    }
+}
+
 } // namespace tesmarin

@@ -98,4 +98,12 @@ enum class FirstStartOutcome {
 // what to run instead.
 FirstStartOutcome prepareProgramFolderOnFirstStart();
 
+// Makes a folder with its missing parents; returns the folders it made,
+// deepest first (empty when the folder was there, or could not be made).
+QStringList makeFolderWithParents(const QString& folder);
+// Removes the folders of makeFolderWithParents that are still empty, deepest
+// first: a first start that ends without preparing its folder leaves none
+// behind, and a folder that holds anything stays.
+void removeFoldersLeftEmpty(const QStringList& made);
+
 } // namespace tesmarin

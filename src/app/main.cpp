@@ -179,7 +179,7 @@ int main(int argc, char* argv[]) {
     }
 
     // The folder given with --home may not exist yet on the first start.
-    QDir().mkpath(ProgramFolder::path());
+    const QStringList madeFolders = makeFolderWithParents(ProgramFolder::path());
 
     // A second copy ends at once, without a window or a message. The lock
     // goes away with the process, so a crashed copy never blocks a start.
@@ -194,6 +194,8 @@ int main(int argc, char* argv[]) {
     // "tesmarin-admin init" does, before anything opens the databases.
     switch (prepareProgramFolderOnFirstStart()) {
     case FirstStartOutcome::Declined:
+        // Nothing was prepared: the folders made for it go again.
+        removeFoldersLeftEmpty(madeFolders);
         setMessenger(nullptr);
         return 0;
     case FirstStartOutcome::Failed:

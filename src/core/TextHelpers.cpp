@@ -216,6 +216,23 @@ bool parseTypedDecimal(const QString& text, double* value) {
     return ok;
 }
 
+bool isTypedNumber(const QString& text, bool decimals) {
+    const QString typed = halfWidthNumberText(text);
+    qsizetype digitsBefore = 0;
+    qsizetype digitsAfter = 0;
+    bool point = false;
+    for (const QChar c : typed) {
+        if (c >= u'0' && c <= u'9') {
+            ++(point ? digitsAfter : digitsBefore);
+        } else if (c == u'.' && decimals && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digitsBefore > 0 && (!point || digitsAfter > 0);
+}
+
 qint64 parseInteger(const QString& text, bool* ok) {
     if (ok)
         *ok = false;

@@ -69,6 +69,11 @@ QString halfWidthAscii(const QString& text);
 // Reads such a number: a decimal after halfWidthNumberText. False (value 0)
 // for an empty text, a text that is not a decimal or a value out of range.
 bool parseTypedDecimal(const QString& text, double* value);
+// Whether a number field may hold the text: after halfWidthNumberText,
+// digits only, or (decimals) digits with one decimal point between them
+// ("170", "65.5"); no sign, exponent ("1e2"), separators or inner blanks.
+// False for an empty text.
+bool isTypedNumber(const QString& text, bool decimals);
 
 // Integer parse in the manner of the platform's StrToInt: leading blanks, an
 // optional sign and ASCII digits, nothing else (a trailing blank fails).

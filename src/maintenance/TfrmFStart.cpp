@@ -3,6 +3,7 @@
 #include "core/Messenger.h"
 #include "maintenance/MaintenanceWidgets.h"
 #include "maintenance/WorkstationSettings.h"
+#include "ui/DialogKeys.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -31,6 +32,8 @@ TfrmFStart::TfrmFStart(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 
     connect(save, &QPushButton::clicked, this, [this] { SaveData(); });
+    // Enter presses the focused button, else "登録".
+    useDialogKeys(this, save, nullptr);
     DataSet();
 }
 

@@ -8,6 +8,7 @@
 #include "maintenance/TfrmKarteSet.h"
 #include "maintenance/TfrmNetSet.h"
 #include "maintenance/WorkstationSettings.h"
+#include "ui/DialogKeys.h"
 #include "ui/FileDialog.h"
 
 #include <QButtonGroup>
@@ -152,6 +153,8 @@ TfrmFirst::TfrmFirst(TDataModule1& dataModule, ClinicAccessProvider clinicAccess
     connect(karte, &QPushButton::clicked, this, [this] { KarteClick(); });
     connect(startup, &QPushButton::clicked, this, [this] { StartupClick(); });
     connect(merge, &QPushButton::clicked, this, [this] { MergeClick(); });
+    // Enter presses the focused button, else "登録"; Escape "閉じる".
+    useDialogKeys(this, save, close);
     DataSet();
 }
 

@@ -204,7 +204,17 @@ void NetworkSettings::save() const {
 }
 
 ChartNumberSettings ChartNumberSettings::load() {
-    return {settings::readText(settings::param::STARTPOS), settings::readText(settings::param::ENDPOS)};
+    // As stored, without the readers' default of 0: on first use the boxes
+    // are empty, so the first click in the sample fills the start box. An
+    // end of 0 cuts nothing (the pair an earlier first use wrote), and a
+    // start of 0 without an end is no position chosen either.
+    ChartNumberSettings loaded{settings::readStored(settings::param::STARTPOS).trimmed(),
+                               settings::readStored(settings::param::ENDPOS).trimmed()};
+    if (loaded.endPos == QLatin1String("0"))
+        loaded.endPos.clear();
+    if (loaded.endPos.isEmpty() && loaded.startPos == QLatin1String("0"))
+        loaded.startPos.clear();
+    return loaded;
 }
 
 void ChartNumberSettings::save() const {

@@ -82,6 +82,8 @@ struct ChartNumberSettings {
     QString startPos; // PARAM/STARTPOS
     QString endPos;   // PARAM/ENDPOS
 
+    // The boxes as stored; empty for a key that is missing and for values
+    // that choose no position (an end of 0, then a start of 0).
     static ChartNumberSettings load();
     // Both boxes trimmed; empty boxes write empty values (no cut).
     void save() const;

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
+#include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "db/TableDefinitions.h"
 
@@ -34,6 +35,11 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     patient.PATIENT_NO = chartNo;
     if (clinic.IFGetPatient(patient))
         return RegistrationResult::Exists;
+    for (const QString& otherWidth : chartNumberWidths(chartNo)) {
+        patient.PATIENT_NO = otherWidth;
+        if (otherWidth != chartNo && clinic.IFGetPatient(patient))
+            return RegistrationResult::ExistsInOtherWidth;
+    }
     patient = TPatient();
     patient.PATIENT_NO = chartNo;
     patient.PATIENT_NM = input.name.trimmed();
@@ -46,6 +52,15 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     const bool stored = clinic.connection().inTransaction(
         [&] { return clinic.IFDelPatient(patient) && clinic.IFInsPatient(patient); });
     return stored ? RegistrationResult::Stored : RegistrationResult::Failed;
+}
+
+QStringList chartNumberWidths(const QString& chartNo) {
+    const QString halfWidth = halfWidthAscii(chartNo);
+    const QString fullWidth = StrConv(halfWidth, kStrConvWide);
+    // A width mapping that fails gives no text: never an empty number.
+    if (fullWidth.isEmpty() || fullWidth == halfWidth)
+        return {halfWidth};
+    return {halfWidth, fullWidth};
 }
 
 int chartNumberLength() {
@@ -66,6 +81,8 @@ QString registrationMessage(RegistrationResult result) {
         return QStringLiteral("日付の入力に誤りがあります。");
     case RegistrationResult::Exists:
         return QStringLiteral("既に存在します");
+    case RegistrationResult::ExistsInOtherWidth:
+        return QStringLiteral("既に存在します（全角と半角の違いだけのカルテ番号で登録されています）");
     case RegistrationResult::Stored:
         return QStringLiteral("登録完了しました。");
     case RegistrationResult::Failed:

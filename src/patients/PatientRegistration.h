@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tesmarin {
 
@@ -28,6 +29,9 @@ enum class RegistrationResult {
     ChartNoTooLong, // longer than the chart-number column holds
     BadDate,        // "日付の入力に誤りがあります。"
     Exists,         // "既に存在します"
+    // The same number in the other width ("１２３" for "123") is stored: a
+    // nurse with the input method on would register the patient twice.
+    ExistsInOtherWidth,
     Stored,
     Failed, // the database refused the row
 };
@@ -38,6 +42,12 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
 
 // The text shown for a result; empty for none.
 QString registrationMessage(RegistrationResult result);
+
+// A chart number in half width and in full width ("１２３" → "123",
+// "１２３"), half width first; one form when both are the same (a number
+// of kanji). A chart number typed with the input method on is the same
+// patient's number as the one typed without it.
+QStringList chartNumberWidths(const QString& chartNo);
 
 // The characters a chart number may have (the PATIENT_NO column).
 int chartNumberLength();

@@ -11,6 +11,7 @@
 #include "db/FBDataAccess.h"
 #include "db/RowReader.h"
 #include "db/RptAccess.h"
+#include "patients/PatientRegistration.h"
 #include "print/ReportDatabase.h"
 
 #include <QHash>
@@ -108,6 +109,7 @@ TPatientList listedPatients(TFBDataAccess& clinic, const PatientListRequest& req
     const QString text = request.text.trimmed();
     QString condition;
     QString pattern;
+    QString otherWidthPattern;
     if (text.isEmpty()) {
     } else if (request.kind == kSearchName) {
         condition = QStringLiteral(" where \"PATIENT_NM\" like :sData1");
@@ -116,16 +118,27 @@ TPatientList listedPatients(TFBDataAccess& clinic, const PatientListRequest& req
         condition = QStringLiteral(" where \"PATIENT_KN\" like :sData1");
         pattern = QLatin1Char('%') + text + QLatin1Char('%');
     } else {
-        condition = QStringLiteral(" where \"PATIENT_NO\" like :sData1");
-        pattern = request.matchMode == QLatin1String("1")   ? text + QLatin1Char('%')
-                  : request.matchMode == QLatin1String("2") ? QLatin1Char('%') + text + QLatin1Char('%')
-                                                            : text;
+        // A chart number typed with the input method on ("１２３") finds what
+        // the same number typed in half width finds: the number in either
+        // width, as stored.
+        const QStringList widths = chartNumberWidths(text);
+        const auto matching = [&request](const QString& number) {
+            return request.matchMode == QLatin1String("1")   ? number + QLatin1Char('%')
+                   : request.matchMode == QLatin1String("2") ? QLatin1Char('%') + number + QLatin1Char('%')
+                                                             : number;
+        };
+        condition = QStringLiteral(" where \"PATIENT_NO\" like :sData1 or \"PATIENT_NO\" like :sData2");
+        pattern = matching(widths.first());
+        otherWidthPattern = matching(widths.last());
     }
     QSqlQuery query = clinic.connection().select(
         QStringLiteral("select \"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", \"BIRTHDAY\", "
                        "\"SYUBYO\" from \"PATIENT\"") +
             condition + QStringLiteral(" order by \"PATIENT_NO\""),
-        condition.isEmpty() ? SqlParams{} : SqlParams{{QStringLiteral("sData1"), pattern}});
+        condition.isEmpty() ? SqlParams{}
+        : otherWidthPattern.isEmpty()
+            ? SqlParams{{QStringLiteral("sData1"), pattern}}
+            : SqlParams{{QStringLiteral("sData1"), pattern}, {QStringLiteral("sData2"), otherWidthPattern}});
     const RowReader row(query);
     TPatientList patients;
     while (query.next()) {
@@ -256,12 +269,18 @@ Result DeleteKnj(TFBDataAccess& clinic, const QString& chartNo) {
 }
 
 Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo) {
-    TPatient existing;
-    existing.PATIENT_NO = newNo;
+    // The new number in the other width counts as existing too ("１２３"
+    // stored, "123" typed), unless it is the patient's own number: moving a
+    // number to half width is a change a clinic makes.
     try {
-        if (clinic.IFGetPatient(existing))
-            return Result::failure(QStringLiteral("カルテ番号") + newNo +
-                                   QStringLiteral("既に存在します。再度ご確認の上、カルテ番号入力願います"));
+        for (const QString& number : QStringList{newNo} + chartNumberWidths(newNo)) {
+            TPatient existing;
+            existing.PATIENT_NO = number;
+            if (!number.isEmpty() && (number == newNo || number != oldNo) && clinic.IFGetPatient(existing))
+                return Result::failure(
+                    QStringLiteral("カルテ番号") + number +
+                    QStringLiteral("既に存在します。再度ご確認の上、カルテ番号入力願います"));
+        }
     } catch (const DbError& error) {
         return refused(QStringLiteral("カルテ番号を変更できませんでした。"), error.message());
     }

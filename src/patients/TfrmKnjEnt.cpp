@@ -8,6 +8,7 @@
 #include "db/WorkerDatabases.h"
 #include "orca/TfrmOrcaEntry.h"
 #include "patients/PatientGrid.h"
+#include "patients/PatientImportClosing.h"
 #include "patients/PatientPrinting.h"
 #include "patients/TfrmKnjNew.h"
 #include "patients/TfrmMsg3.h"
@@ -397,11 +398,17 @@ void TfrmKnjEnt::showPatientAfterEditing(const QString& chartNo) {
         showPatientList(PatientListRequest{kSearchChartNumber, QString(), m_listRequest.matchMode, false});
         row = m_model->rowOfChartNo(chartNo);
     }
-    m_selectedChartNo = chartNo;
-    if (row < 0) {
+    if (!selectPatient(chartNo)) {
+        m_selectedChartNo = chartNo;
         IchiranSet2(chartNo);
-        return;
     }
+}
+
+bool TfrmKnjEnt::selectPatient(const QString& chartNo) {
+    const int row = m_model->rowOfChartNo(chartNo);
+    if (row < 0)
+        return false;
+    m_selectedChartNo = chartNo;
     // The patient's row becomes the current one (so that the grid taking the
     // focus back does not pick its first row) and its plans are listed.
     const QModelIndex index = m_model->index(row, kColName);
@@ -409,6 +416,7 @@ void TfrmKnjEnt::showPatientAfterEditing(const QString& chartNo) {
                                                          QItemSelectionModel::Rows);
     m_grid->scrollTo(index, QAbstractItemView::PositionAtCenter);
     IchiranSet2(chartNo);
+    return true;
 }
 
 void TfrmKnjEnt::PatientDoubleClicked(int row) {
@@ -636,15 +644,21 @@ void TfrmKnjEnt::PatientEditClick() {
     // shown number may stand for several patients.
     const QString chartNo = patient->chartNo;
     const QString name = patient->name;
+    // The list is rebuilt afterwards; the patient stays the selected one,
+    // under the new number after a change (the list does not jump to its top).
+    QString shownNo = chartNo;
+    const int scrolledTo = m_grid->verticalScrollBar()->value();
     rebuildAfterDialog([&] {
         QString newNo;
         int result = 0;
         TfrmMsg3::DspSet(this, chartNo, name, newNo, result);
         if (result == 1)
             DeleteKnj(chartNo);
-        else if (result == 2)
-            UpdKnjID(chartNo, newNo);
+        else if (result == 2 && UpdKnjID(chartNo, newNo))
+            shownNo = newNo;
     });
+    if (!selectPatient(shownNo))
+        m_grid->verticalScrollBar()->setValue(scrolledTo);
 }
 
 void TfrmKnjEnt::DeleteKnj(const QString& chartNo) {
@@ -688,15 +702,20 @@ PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
                                  QStringLiteral("登録済みの分は残ります")});
     runner.setOnRepaint([this](const WorkControl& control) { setCount(int(control.done())); });
     const PatientImportResult result = runner.run([&file](WorkControl& control) {
+        // The receipts of the file, counted first, give the panel its bar.
+        control.setTotal(countLinesStartingWith(file, QByteArrayLiteral("RE,")));
         WorkerDatabases databases;
         PatientImporter importer(databases.clinic(), databases.master());
         reportImportProgress(importer, control);
         return importer.KnjDataSave(file);
     });
     setCount(result.receipts);
-    const QString message = patientImportMessage(result);
-    if (!message.isEmpty())
-        warn(message);
+    // Every import ends with what it stored, skipped and could not store.
+    const ImportClosing closing = patientImportClosing(result);
+    if (closing.icon == MessageIcon::Information)
+        inform(closing.text);
+    else
+        warn(closing.text);
     return result;
 }
 

@@ -100,6 +100,9 @@ private:
     // After the editor closed: the list it was opened from with the
     // patient's row current and shown, and the patient's plans.
     void showPatientAfterEditing(const QString& chartNo);
+    // Makes the patient's row of the list current, shown and its plans
+    // listed; false when the list does not hold the patient.
+    bool selectPatient(const QString& chartNo);
     int selectedPlanRow() const;
     int selectedPatientRow() const;
     void setCount(int count);

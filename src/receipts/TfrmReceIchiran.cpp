@@ -5,6 +5,7 @@
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
 #include "db/WorkerDatabases.h"
+#include "receipts/ReceiptImportClosing.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/TfrmGraph.h"
 #include "receipts/TfrmKnjList.h"
@@ -143,6 +144,9 @@ ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
     runner.setOnRepaint(
         [this](const WorkControl& control) { m_count->setText(QString::number(control.done())); });
     const ReceiptImportResult result = runner.run([&file](WorkControl& control) {
+        // The receipts of the file, counted first (a quick pass over its
+        // bytes), give the panel its bar and the time remaining.
+        control.setTotal(countLinesStartingWith(file, QByteArrayLiteral("RE,")));
         WorkerDatabases databases;
         ReceiptImporter importer(databases.clinic(), databases.master());
         reportImportProgress(importer, control);
@@ -150,10 +154,9 @@ ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
     });
     // A cancelled import shows what it kept, not what it had read.
     m_count->setText(QString::number(result.cancelled ? result.committedReceipts : result.receipts));
-    const QString message = receiptImportMessage(result);
-    if (!message.isEmpty())
-        messenger().show(QStringLiteral("レセ電データ取込"), message,
-                         result.complete() || result.cancelled ? MessageIcon::Warning : MessageIcon::Error);
+    // Every import ends with what it stored, skipped and could not store.
+    const ImportClosing closing = receiptImportClosing(result);
+    messenger().show(QStringLiteral("レセ電データ取込"), closing.text, closing.icon);
     return result;
 }
 

@@ -186,8 +186,7 @@ void LongWorkRunner::runOnWorker(const std::function<void(WorkControl&)>& work) 
         disableWindowInputs();
         m_panel = new LongWorkPanel(m_window, m_options, [this] { requestCancel(); });
         m_panel->adjustSize();
-        const QRect area = m_window->frameGeometry();
-        m_panel->move(area.center() - m_panel->rect().center());
+        placePanel();
         m_panel->show();
     }
     m_elapsed.start();
@@ -216,6 +215,11 @@ void LongWorkRunner::runOnWorker(const std::function<void(WorkControl&)>& work) 
         m_window->close();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void LongWorkRunner::placePanel() {
+    if (m_panel && m_window)
+        m_panel->move(m_window->frameGeometry().center() - m_panel->rect().center());
 }
 
 void LongWorkRunner::repaintPanel() {
@@ -299,6 +303,9 @@ bool LongWorkRunner::eventFilter(QObject* watched, QEvent* event) {
             askToStopForClose();
             return true;
         }
+        // The panel stays over the middle of the window it belongs to.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            placePanel();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -47,8 +47,9 @@ struct LongWorkOptions {
 //   work's status line and "キャンセル"; it is painted from the work's
 //   WorkControl on a timer (every 100 ms), never per record, so reporting
 //   costs the work one atomic store;
-// - the window stays painted and movable; its buttons, lists and input
-//   fields are disabled (and enabled again afterwards);
+// - the window stays painted and movable, the panel moving with it; its
+//   buttons, lists and input fields are disabled (and enabled again
+//   afterwards);
 // - closing the window (its close box or Esc) asks whether to stop the work;
 //   on "はい" the work is asked to stop and the window closes once it has.
 //
@@ -133,6 +134,8 @@ protected:
 private:
     void runOnWorker(const std::function<void(WorkControl&)>& work);
     void repaintPanel();
+    // Centres the panel over the window (also when the window moves).
+    void placePanel();
     void disableWindowInputs();
     void restoreWindowInputs();
     // The user asked to close the window while the work runs.

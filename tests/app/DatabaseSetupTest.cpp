@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -213,6 +214,32 @@ TEST(FirstStart, DeclinedSaysWhatToRunAndALostDatabaseIsNotANewFolder) {
     EXPECT_EQ(prepareProgramFolderOnFirstStart(), FirstStartOutcome::NotNew);
     EXPECT_EQ(menu.messages.entries().size(), 2);
     EXPECT_FALSE(QFileInfo::exists(menu.homeFile(QStringLiteral("TESMARIN.FDB"))));
+}
+
+// The folder given with --home is made with its parents for the first
+// start; declined, the folders made for it go again, and only while empty.
+TEST(FirstStart, TheFoldersMadeForADeclinedFirstStartAreRemovedWhileEmpty) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath(QStringLiteral("clinic/tesmarin/home"));
+    const QStringList made = makeFolderWithParents(home);
+    EXPECT_EQ(made, (QStringList{home, root.filePath(QStringLiteral("clinic/tesmarin")),
+                                 root.filePath(QStringLiteral("clinic"))}));
+    EXPECT_TRUE(QFileInfo(home).isDir());
+    removeFoldersLeftEmpty(made);
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("clinic"))));
+    EXPECT_TRUE(QFileInfo(root.path()).isDir());
+
+    // A folder that was there is not made, and not removed.
+    EXPECT_TRUE(makeFolderWithParents(root.path()).isEmpty());
+    // A folder that holds something stays, with its parents.
+    const QStringList again = makeFolderWithParents(home);
+    QFile kept(root.filePath(QStringLiteral("clinic/tesmarin/note.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    removeFoldersLeftEmpty(again);
+    EXPECT_FALSE(QFileInfo::exists(home));
+    EXPECT_TRUE(QFileInfo::exists(kept.fileName()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/TextFileReader.h"
 
+#include "core/ImportSummary.h"
 #include "support/TestSupport.h"
 
 #include <QStringDecoder>
@@ -269,4 +270,20 @@ TEST(TextFileReader, FilesThatCannotBeReadAreNamedWithTheirCause) {
         EXPECT_EQ(reader.error(),
                   QStringLiteral("ファイルを開けません: ") + c.path + QStringLiteral("\n理由: ") + c.cause);
     }
+}
+
+// The receipts of a file counted before an import: lines beginning with
+// "RE,", whatever ends the lines, never "RE" inside a line or another record
+// that begins alike.
+TEST(CountLinesStartingWith, CountsTheRecordsOfAKindInEitherLineEnd) {
+    const test::TempFolder dir;
+    const QString path = dir.filePath(QStringLiteral("month.UKE"));
+    test::writeFileBytes(path, QByteArray("IR,1,13\r\nRE,1,1112\r\nSY,RE,\r\nRE,2\nRECE,3\rRE,4\r\n"
+                                          "HO,RE,1\r\nRE\r\nRE,") +
+                                   QByteArray(3 << 20, 'x') + "\r\nRE,5");
+    EXPECT_EQ(countLinesStartingWith(path, QByteArrayLiteral("RE,")), 5);
+    EXPECT_EQ(countLinesStartingWith(dir.filePath(QStringLiteral("missing.UKE")), QByteArrayLiteral("RE,")),
+              -1);
+    test::writeFileBytes(path, QByteArray());
+    EXPECT_EQ(countLinesStartingWith(path, QByteArrayLiteral("RE,")), 0);
 }

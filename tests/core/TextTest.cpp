@@ -163,6 +163,26 @@ TEST(ParseTypedDecimal, EitherWidthCounts) {
     EXPECT_EQ(halfWidthNumberText(s(u"約１８８")), s(u"約188"));
 }
 
+TEST(IsTypedNumber, DigitsAndOnePointWhereDecimalsAreTaken) {
+    const struct {
+        const char16_t* text;
+        bool whole;
+        bool decimal;
+    } cases[] = {
+        {u"170", true, true},      {u"１７０", true, true},    {u" 065 ", true, true},
+        {u"65.5", false, true},    {u"６５．５", false, true}, {u"1e2", false, false},
+        {u"１ｅ２", false, false}, {u"-5", false, false},      {u"+5", false, false},
+        {u"1,700", false, false},  {u"1.2.3", false, false},   {u".5", false, false},
+        {u"5.", false, false},     {u"1 2", false, false},     {u"", false, false},
+        {u"inf", false, false},    {u"0x1A", false, false},    {u"１１０くらい", false, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = s(c.text);
+        EXPECT_EQ(isTypedNumber(text, false), c.whole) << text.toStdString();
+        EXPECT_EQ(isTypedNumber(text, true), c.decimal) << text.toStdString();
+    }
+}
+
 TEST(GetCommaTxt, Splitting) {
     QStringList list{s(u"existing")};
     EXPECT_TRUE(GetCommaTxt(s(u"RE,\"山田 太郎\",,1234"), list));

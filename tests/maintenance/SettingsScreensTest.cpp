@@ -57,6 +57,15 @@ private:
     ScopedProgramFolder m_current;
 };
 
+// A real click in the chart-number sample where the caret of an offset is
+// drawn; the caret the click places is the one taken.
+void clickSampleAt(QLineEdit& field, int caret) {
+    field.setCursorPosition(caret);
+    const QPoint at = field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    field.setCursorPosition(0);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, at);
+}
+
 // A data module is needed only by the merge behind "他端末データの統合".
 TfrmFirst* detailedScreen(TDataModule1& dataModule) {
     return new TfrmFirst(dataModule, [] { return nullptr; });
@@ -111,6 +120,34 @@ TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
     EXPECT_EQ(test::storedSetting(settings::param::MASTER), QStringLiteral("0"));
     // The server is shown in a hidden box and never written.
     EXPECT_EQ(test::storedSetting(settings::data::Server), QStringLiteral("192.168.10.5"));
+}
+
+TEST_F(SettingsScreens, EnterInDetailedSettingsRegistersOrPressesTheFocusedButtonAndEscapeCloses) {
+    TDataModule1 dataModule;
+    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    // Enter in a box: "登録" writes what the boxes hold.
+    screen->pdfBox().setFocus();
+    screen->pdfBox().setText(QStringLiteral("/srv/pdf2"));
+    QTest::keyClick(&screen->pdfBox(), Qt::Key_Return);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
+    EXPECT_EQ(test::storedSetting(settings::param::PDF), QStringLiteral("/srv/pdf2"));
+
+    // Enter on a focused button presses that button.
+    messages.clear();
+    auto* folder = screen->findChild<QPushButton*>(QStringLiteral("btnPdf"));
+    ASSERT_NE(folder, nullptr);
+    FileDialog::setNextAnswer(QStringLiteral("/srv/pdf3/"));
+    folder->setFocus();
+    QTest::keyClick(folder, Qt::Key_Enter);
+    EXPECT_EQ(screen->pdfBox().text(), QStringLiteral("/srv/pdf3"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    // Escape closes without writing.
+    QTest::keyClick(&screen->pdfBox(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(test::storedSetting(settings::param::PDF), QStringLiteral("/srv/pdf2"));
 }
 
 TEST_F(SettingsScreens, DetailedSettingsShowNothingForAnUnknownStoredChoiceAndKeepIt) {
@@ -396,14 +433,7 @@ TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClicked
     screen.SelectClick();
     screen.show();
     QLineEdit& field = screen.sampleField();
-    // A real click where the caret of an offset is drawn; the caret the
-    // click places is the one taken.
-    auto clickAt = [&field](int caret) {
-        field.setCursorPosition(caret);
-        const QPoint at = field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-        field.setCursorPosition(0);
-        QTest::mouseClick(&field, Qt::LeftButton, {}, at);
-    };
+    const auto clickAt = [&field](int caret) { clickSampleAt(field, caret); };
     clickAt(5);
     EXPECT_EQ(screen.startBox().text(), QStringLiteral("5"));
     EXPECT_EQ(screen.endBox().text(), QString());
@@ -425,6 +455,45 @@ TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClicked
     EXPECT_EQ(test::storedSetting(settings::param::STARTPOS, QStringLiteral("missing")), QString());
     EXPECT_EQ(test::storedSetting(settings::param::ENDPOS, QStringLiteral("missing")), QString());
     EXPECT_EQ(GetPtnum(QStringLiteral("0000012345")), QStringLiteral("0000012345"));
+}
+
+TEST_F(SettingsScreens, ChartNumberScreenOnFirstUseShowsEmptyBoxesAndTakesTheFirstClicks) {
+    // No positions yet (a new workstation), then the pair of zeros that an
+    // earlier first use may have written: both mean no cut.
+    for (bool zerosStored : {false, true}) {
+        SCOPED_TRACE(zerosStored ? "0 and 0 stored" : "nothing stored");
+        if (zerosStored) {
+            settings::writeText(settings::param::STARTPOS, QStringLiteral("0"));
+            settings::writeText(settings::param::ENDPOS, QStringLiteral("0"));
+        }
+        TfrmKarteSet screen;
+        EXPECT_EQ(screen.startBox().text(), QString());
+        EXPECT_EQ(screen.endBox().text(), QString());
+        FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
+        screen.SelectClick();
+        screen.show();
+        QLineEdit& field = screen.sampleField();
+        const auto clickAt = [&field](int caret) { clickSampleAt(field, caret); };
+        // No "全てクリア" first: the clicks fill the start, then the end box.
+        clickAt(5);
+        EXPECT_EQ(screen.startBox().text(), QStringLiteral("5"));
+        EXPECT_EQ(screen.endBox().text(), QString());
+        clickAt(10);
+        EXPECT_EQ(screen.endBox().text(), QStringLiteral("10"));
+        EXPECT_EQ(screen.sampleField().text(), QStringLiteral("0000012345"));
+        screen.CloseClick();
+        EXPECT_EQ(test::storedSetting(settings::param::STARTPOS), QStringLiteral("5"));
+        EXPECT_EQ(test::storedSetting(settings::param::ENDPOS), QStringLiteral("10"));
+        EXPECT_EQ(GetPtnum(QStringLiteral("0000012345")), QStringLiteral("012345"));
+        settings::writeText(settings::param::STARTPOS, QString());
+        settings::writeText(settings::param::ENDPOS, QString());
+    }
+    // A start of 0 with an end is a cut from the first character: shown.
+    settings::writeText(settings::param::STARTPOS, QStringLiteral("0"));
+    settings::writeText(settings::param::ENDPOS, QStringLiteral("4"));
+    TfrmKarteSet cut;
+    EXPECT_EQ(cut.startBox().text(), QStringLiteral("0"));
+    EXPECT_EQ(cut.endBox().text(), QStringLiteral("4"));
 }
 
 TEST_F(SettingsScreens, ReceiptSampleWithoutReceiptOrUnreadable) {

@@ -69,9 +69,11 @@ TEST_F(PatientImportScreen, CancelKeepsThePatientsOfTheCommittedTransactions) {
     next.PATIENT_NO = chartOf(kept + 1);
     EXPECT_FALSE(clinic().IFGetPatient(next));
     ASSERT_EQ(messages.entries().size(), 1);
-    EXPECT_EQ(messages.texts().first(),
-              QStringLiteral("キャンセルしたため、患者の登録を途中で中止しました。\n登録できた患者: %1件")
-                  .arg(kept));
+    EXPECT_TRUE(messages.texts().first().startsWith(
+        QStringLiteral(
+            "キャンセルしたため、患者の登録を途中で中止しました。\n登録できた患者: %1件\n\n【取込結果】\n")
+            .arg(kept)))
+        << messages.texts().first().toStdString();
     EXPECT_EQ(QSqlDatabase::connectionNames(), connectionsBefore);
 }
 

@@ -128,6 +128,45 @@ TEST_F(Registration, ChecksTheInputAndStoresThePatient) {
     EXPECT_EQ(child<QLineEdit>(dialog, "edtKana").maxLength(), 100);
 }
 
+TEST_F(Registration, AChartNumberStoredInTheOtherWidthIsRefusedAsExisting) {
+    // Stored in full width (an earlier registration) and in half width.
+    addPatient(QStringLiteral("７００"), QStringLiteral("全角"));
+    addPatient(QStringLiteral("800"), QStringLiteral("半角"));
+    TfrmKnjNew dialog(clinic());
+    dialog.show();
+    const QString otherWidth =
+        QStringLiteral("既に存在します（全角と半角の違いだけのカルテ番号で登録されています）");
+    struct Step {
+        QString typed;
+        QString message;
+    };
+    const Step steps[] = {
+        {QStringLiteral("700"), otherWidth},
+        // The box keeps full-width digits in half width: "７００" is 700.
+        {QStringLiteral("７００"), otherWidth},
+        {QStringLiteral("８００"), QStringLiteral("既に存在します")},
+        {QStringLiteral("7000"), QStringLiteral("登録完了しました。")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed.toStdString());
+        messages.clear();
+        fill(dialog, "", "山田　太郎", 0, 2, "35", "4", "5");
+        commitText(child<QLineEdit>(dialog, "edtChartNo"), step.typed);
+        child<QPushButton>(dialog, "btnRegister").click();
+        EXPECT_EQ(messages.texts(), QStringList{step.message});
+    }
+    EXPECT_EQ(patientCount(), 3);
+    // The logic refuses either width whatever the box did.
+    NewPatientInput input;
+    input.chartNo = QStringLiteral("８００");
+    input.name = QStringLiteral("山田　太郎");
+    input.eraIndex = 2;
+    input.year = QStringLiteral("35");
+    input.month = QStringLiteral("4");
+    input.day = QStringLiteral("5");
+    EXPECT_EQ(registerPatient(clinic(), input), RegistrationResult::ExistsInOtherWidth);
+}
+
 TEST_F(Registration, LeavingTheDayBoxShowsTheAgeOrTheDateWarning) {
     TfrmKnjNew dialog(clinic());
     dialog.show();

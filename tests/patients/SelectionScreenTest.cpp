@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 
 using namespace tesmarin;
@@ -275,6 +276,44 @@ TEST_F(SelectionScreen, ChartNumberSearchFollowsTheMatchModeAndWritesItBackOnClo
         screen->close();
         EXPECT_EQ(test::storedSetting(settings::param::KNSK),
                   QLatin1String(c.knsk) == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"));
+    }
+}
+
+TEST_F(SelectionScreen, AChartNumberTypedInFullWidthFindsWhatTheHalfWidthNumberFinds) {
+    // One number stored in full width, as an old registration may have kept it.
+    for (const QString& no : {QStringLiteral("123"), QStringLiteral("1234"), QStringLiteral("５１２３"),
+                              QStringLiteral("99"), QStringLiteral("A12")})
+        addPatient(no);
+    struct Case {
+        const char* knsk;
+        QString typed;
+        QStringList found;
+    };
+    const QStringList partly = {QStringLiteral("123"), QStringLiteral("1234"), QStringLiteral("５１２３")};
+    const QStringList fromStart = {QStringLiteral("123"), QStringLiteral("1234")};
+    const Case cases[] = {
+        {"2", QStringLiteral("123"), partly},
+        {"2", QStringLiteral("１２３"), partly},
+        {"2", QStringLiteral("１2３"), partly},
+        {"1", QStringLiteral("１２３"), fromStart},
+        {"1", QStringLiteral("５１"), {QStringLiteral("５１２３")}},
+        {"2", QStringLiteral("Ａ１"), {QStringLiteral("A12")}},
+        {"2", QStringLiteral("７７"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " " + c.knsk);
+        settings::writeText(settings::param::KNSK, QLatin1String(c.knsk));
+        auto screen = open();
+        child<QLineEdit>(*screen, "edtSearch").setText(c.typed);
+        screen->SearchClick();
+        QStringList found = column(*screen, kColChartNo);
+        found.removeAll(QString());
+        std::sort(found.begin(), found.end());
+        QStringList expected = c.found;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(screen->countText(), QString::number(c.found.size()));
+        screen->close();
     }
 }
 
@@ -590,6 +629,63 @@ TEST_F(SelectionScreen, RenumberingIsRefusedForAnExistingNumberAndMovesPatientAn
     EXPECT_EQ(planDates(QStringLiteral("1000")), QStringList{QStringLiteral("20240401")});
     EXPECT_TRUE(column(*screen, kColChartNo).contains(QStringLiteral("300")));
     EXPECT_FALSE(column(*screen, kColChartNo).contains(QStringLiteral("100")));
+}
+
+TEST_F(SelectionScreen, AfterRenumberingTheRenamedPatientStaysSelectedAndInView) {
+    for (int i = 1; i <= 120; ++i)
+        addPatient(QString::number(i));
+    addPlan(QStringLiteral("80"), QStringLiteral("20240401"));
+    auto screen = open();
+    PatientGridView& grid = screen->patientGrid();
+    QApplication::processEvents();
+    grid.setCurrentIndex(screen->patientModel().index(rowOf(*screen, QStringLiteral("80")), 2));
+    QApplication::processEvents();
+    ASSERT_GT(grid.verticalScrollBar()->value(), 0);
+
+    renumberThroughTheDialogs(QStringLiteral("85000"), true);
+    screen->PatientEditClick();
+    ASSERT_EQ(messages.texts().last(), QStringLiteral("カルテ番号の変更完了しました。"));
+    const int renamed = rowOf(*screen, QStringLiteral("85000"));
+    ASSERT_GE(renamed, 0);
+    EXPECT_EQ(grid.currentIndex().row(), renamed);
+    EXPECT_EQ(screen->selectedChartNo(), QStringLiteral("85000"));
+    QApplication::processEvents();
+    const QRect shown = grid.visualRect(screen->patientModel().index(renamed, kColName));
+    EXPECT_TRUE(grid.viewport()->rect().intersects(shown));
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+    // Its plan is listed under the new number.
+    ASSERT_EQ(screen->planGrid().rowCount(), 1);
+    ASSERT_NE(screen->planGrid().item(0, 2), nullptr);
+    EXPECT_EQ(screen->planGrid().item(0, 2)->text(), QStringLiteral("85000"));
+
+    // Cancelled: the same patient stays selected.
+    grid.setCurrentIndex(screen->patientModel().index(rowOf(*screen, QStringLiteral("60")), 2));
+    renumberThroughTheDialogs(QStringLiteral("61"), false);
+    screen->PatientEditClick();
+    EXPECT_EQ(grid.currentIndex().row(), rowOf(*screen, QStringLiteral("60")));
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+}
+
+TEST_F(SelectionScreen, RenumberingToTheOtherWidthOfAStoredNumberIsRefusedButAPatientMayChangeItsOwnWidth) {
+    addPatient(QStringLiteral("１２３"), QStringLiteral("全角　番号"));
+    addPatient(QStringLiteral("100"), QStringLiteral("変更　太郎"));
+    auto screen = open();
+    screen->patientGrid().setCurrentIndex(
+        screen->patientModel().index(rowOf(*screen, QStringLiteral("100")), 2));
+    renumberThroughTheDialogs(QStringLiteral("123"), true);
+    screen->PatientEditClick();
+    EXPECT_EQ(messages.texts().last(),
+              QStringLiteral("カルテ番号１２３既に存在します。再度ご確認の上、カルテ番号入力願います"));
+    EXPECT_EQ(patient(QStringLiteral("100")).PATIENT_NM, QStringLiteral("変更　太郎"));
+
+    // The full-width number itself moves to half width.
+    messages.clear();
+    screen->patientGrid().setCurrentIndex(
+        screen->patientModel().index(rowOf(*screen, QStringLiteral("１２３")), 2));
+    renumberThroughTheDialogs(QStringLiteral("123"), true);
+    screen->PatientEditClick();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("カルテ番号の変更完了しました。"));
+    EXPECT_EQ(patient(QStringLiteral("123")).PATIENT_NM, QStringLiteral("全角　番号"));
 }
 
 TEST_F(SelectionScreen, RenumberingChangesNothingWhenCancelledOrWhenTheBackUpFails) {
@@ -1087,7 +1183,12 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
     screen->ReceiptImportClick();
     EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("レセ電データ選択")});
-    EXPECT_TRUE(messages.entries().isEmpty());
+    // The import ends with its counts.
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("患者データの取込が終わりました。\n読込: レセプト 3件\n"
+                                         "登録: 新規 3件、更新 0件\n読み飛ばし: 0件\n登録できず: 0件")});
+    EXPECT_EQ(messages.entries().value(0).icon, MessageIcon::Information);
+    messages.clear();
     EXPECT_EQ(screen->countText(), QStringLiteral("3"));
     EXPECT_EQ(screen->patientModel().cellText(rowOf(*screen, QStringLiteral("0000012345")), kColDiseaseText),
               QStringLiteral("糖尿病"));
@@ -1117,7 +1218,10 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     EXPECT_EQ(
         messages.texts().first(),
         QStringLiteral("読み飛ばした行があります。\n登録 1件, 置換 0件, 読み飛ばし 1件, 登録できず 0件\n"
-                       "2 行目: カルテ番号が20文字を超えています"));
+                       "2 行目: カルテ番号が20文字を超えています\n\n"
+                       "患者データの取込が終わりました。\n読込: レセプト 2件\n"
+                       "登録: 新規 1件、更新 0件\n読み飛ばし: 1件\n登録できず: 0件"));
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
     EXPECT_EQ(screen->countText(), QStringLiteral("4")); // the rebuilt list: three and 4001
     EXPECT_GE(rowOf(*screen, QStringLiteral("4001")), 0);
     FileDialog::clear();

@@ -178,6 +178,12 @@ TEST_F(FullWidthNumbers, EveryNumberFieldOfThe2024And2026EditorKeepsShowsAndPrin
                   [](const TTESMARIN& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"});
     cases.append({"Edit34", QStringLiteral("３"), QStringLiteral("3"),
                   [](const TTESMARIN& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"});
+    // The exercise's days per week and pulse are text columns: the digits
+    // are stored as typed in half width.
+    cases.append({"Edit41", QStringLiteral("５"), QStringLiteral("5"),
+                  [](const TTESMARIN& p) { return p.UNDO1_HIND_NAIYO; }, ""});
+    cases.append({"Edit42", QStringLiteral("１１０"), QStringLiteral("110"),
+                  [](const TTESMARIN& p) { return p.UNDO1_KYOD_HAKU; }, ""});
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         SCOPED_TRACE(form == PlanForm::Form2026 ? "2026" : "2024");
         set(settings::data::VERSION, form == PlanForm::Form2026 ? QStringLiteral("3") : QStringLiteral("2"));
@@ -203,6 +209,13 @@ TEST_F(FullWidthNumbers, AFieldThatHoldsNoNumberIsNamedAndNothingIsSaved) {
         {"Edit20", QStringLiteral("１１０ｍｇ"), QStringLiteral("血糖「110mg」")},
         {"Edit17", QStringLiteral("１ａ"), QStringLiteral("採血日（月）「1a」")},
         {"Edit34", QStringLiteral("毎日"), QStringLiteral("間食（週の回数）「毎日」")},
+        // What a number parser would read is no number a person types.
+        {"Edit8", QStringLiteral("1e2"), QStringLiteral("目標体重「1e2」")},
+        {"Edit6", QStringLiteral("１７０．．５"), QStringLiteral("身長「170..5」")},
+        {"Edit12", QStringLiteral("-120"), QStringLiteral("血圧（収縮期）「-120」")},
+        {"Edit4", QStringLiteral("４．"), QStringLiteral("生年月日（月）「4.」")},
+        {"Edit42", QStringLiteral("１１０くらい"), QStringLiteral("運動の強度（拍/分）「110くらい」")},
+        {"Edit41", QStringLiteral("3-4"), QStringLiteral("運動の頻度（日）「3-4」")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -222,6 +235,22 @@ TEST_F(FullWidthNumbers, AFieldThatHoldsNoNumberIsNamedAndNothingIsSaved) {
         EXPECT_EQ(QApplication::focusWidget(), edit(*editor, c.control));
         EXPECT_FALSE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
     }
+}
+
+TEST_F(FullWidthNumbers, TheGoalWeightWarningNamesTheGoalWeightAsTheSaveCheckDoes) {
+    const auto editor = openNew(PlanForm::Form2026, 3);
+    type(*editor, "Edit6", QStringLiteral("170"));
+    typeAndLeave(*editor, "Edit8", QStringLiteral("61kg"));
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("目標体重「61kg」")))
+        << messages.texts().first().toStdString();
+    // Nothing was computed from it.
+    EXPECT_TRUE(edit(*editor, "Edit9")->text().isEmpty());
+    messages.clear();
+    saveAndClose(*editor);
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("目標体重「61kg」")))
+        << messages.texts().first().toStdString();
 }
 
 class FullWidthNumbers2022 : public FullWidthNumbers {
@@ -283,6 +312,10 @@ TEST_F(FullWidthNumbers2022, EveryNumberFieldOfBothSheetsKeepsShowsAndPrintsTheN
          [](const TTESMARIN& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"},
         {"Edit9", QStringLiteral("１"), QStringLiteral("1"),
          [](const TTESMARIN& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"},
+        {"Edit16", QStringLiteral("４"), QStringLiteral("4"),
+         [](const TTESMARIN& p) { return p.UNDO1_HIND_NAIYO; }, ""},
+        {"Edit17", QStringLiteral("１２０"), QStringLiteral("120"),
+         [](const TTESMARIN& p) { return p.UNDO1_KYOD_HAKU; }, ""},
     };
     const Outcome full = run2022(first, second, true);
     const Outcome half = run2022(first, second, false);
@@ -290,6 +323,86 @@ TEST_F(FullWidthNumbers2022, EveryNumberFieldOfBothSheetsKeepsShowsAndPrintsTheN
     all.append(second);
     expectSameOutcome(all, full, half);
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
+}
+
+// The blood-draw date of every editor: an impossible month or day is
+// refused at saving with a warning that names 採血日, the cursor in the
+// wrong field and nothing stored; a real date (the clock says 2026, not a
+// leap year) is stored.
+struct DateCase {
+    QString month;
+    QString day;
+    const char* wrongField; // nullptr: the date is accepted
+    QString stored;         // SAIKETUDAY when accepted
+};
+
+const DateCase kDateCases[] = {
+    {QStringLiteral("１３"), QStringLiteral("３２"), "Edit17", {}},
+    {QStringLiteral("0"), QStringLiteral("10"), "Edit17", {}},
+    {QStringLiteral("4"), QStringLiteral("31"), "Edit18", {}},
+    {QStringLiteral("２"), QStringLiteral("２９"), "Edit18", {}},
+    {QStringLiteral("4"), QString(), "Edit18", {}},
+    {QString(), QStringLiteral("5"), "Edit17", {}},
+    {QStringLiteral("２"), QStringLiteral("２８"), nullptr, QStringLiteral("20260228")},
+    {QStringLiteral("１２"), QStringLiteral("３１"), nullptr, QStringLiteral("20261231")},
+    {QString(), QString(), nullptr, QStringLiteral("2026")},
+};
+
+// What one save with a blood-draw date left: the date stored when it may
+// be saved, else one warning that names 採血日, the screen still open with
+// the cursor in the wrong field, and nothing stored.
+void expectDateOutcome(const DateCase& c, const test::RecordingMessenger& messages,
+                       const std::optional<TTESMARIN>& saved, const QWidget& screen,
+                       const QWidget* wrongField) {
+    if (c.wrongField == nullptr) {
+        EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'/').toStdString();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->SAIKETUDAY, c.stored);
+        return;
+    }
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("採血日")))
+        << messages.texts().first().toStdString();
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), wrongField);
+    EXPECT_FALSE(saved);
+}
+
+TEST_F(FullWidthNumbers, AnImpossibleBloodDrawDateIsRefusedNamingTheField) {
+    for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
+        for (const DateCase& c : kDateCases) {
+            SCOPED_TRACE((form == PlanForm::Form2026 ? "2026 " : "2024 ") +
+                         (c.month + u'/' + c.day).toStdString());
+            messages.clear();
+            const auto editor = openNew(form, 3);
+            type(*editor, "Edit8", QStringLiteral("60"));
+            type(*editor, "Edit17", c.month);
+            type(*editor, "Edit18", c.day);
+            saveAndClose(*editor);
+            expectDateOutcome(c, messages, plan(QStringLiteral("000123"), QStringLiteral("20260401")),
+                              *editor, c.wrongField != nullptr ? edit(*editor, c.wrongField) : nullptr);
+            deletePlans();
+        }
+    }
+}
+
+TEST_F(FullWidthNumbers, TheBloodDrawDateOfThe2022SheetIsCheckedAlike) {
+    set(settings::data::VERSION, QStringLiteral("1"));
+    for (const DateCase& c : kDateCases) {
+        SCOPED_TRACE((c.month + u'/' + c.day).toStdString());
+        messages.clear();
+        auto sheet = std::make_unique<TfrmPlan>(clinic);
+        sheet->OpenPlan(QStringLiteral("000123"), QString(), 0, 1, 1);
+        test::showActive(sheet.get());
+        typeInto(child<QLineEdit>(*sheet, "Edit14"), QStringLiteral("130"));
+        typeInto(child<QLineEdit>(*sheet, "Edit17"), c.month);
+        typeInto(child<QLineEdit>(*sheet, "Edit18"), c.day);
+        click(child<QPushButton>(*sheet, "BitBtn1"));
+        expectDateOutcome(c, messages, plan(QStringLiteral("000123"), QStringLiteral("20260401")), *sheet,
+                          c.wrongField != nullptr ? child<QLineEdit>(*sheet, c.wrongField) : nullptr);
+        deletePlans();
+    }
 }
 
 TEST(FullWidthDialogs, TheCountAndAgeDialogsTakeFullWidthDigits) {

@@ -75,6 +75,49 @@ TEST(PlanRules, BmiNeedsBothFieldsAndRefusesTextThatIsNotANumber) {
     EXPECT_TRUE(bmi.message.contains(QStringLiteral("BMI")));
 
     EXPECT_EQ(computeBmi(QStringLiteral("0"), QStringLiteral("65")).kind, BmiOutcome::NotANumber);
+
+    // A number parser reads "1e2" as 100; no one types a weight that way.
+    const BmiOutcome exponent =
+        computeBmi(QStringLiteral("170"), QStringLiteral("1e2"), QStringLiteral("目標体重"));
+    EXPECT_EQ(exponent.kind, BmiOutcome::NotANumber);
+    EXPECT_TRUE(exponent.message.startsWith(QStringLiteral("目標体重「1e2」")))
+        << exponent.message.toStdString();
+    EXPECT_EQ(weightFromBmi(QStringLiteral("170"), QStringLiteral("2.2e1")).kind, BmiOutcome::NotANumber);
+}
+
+TEST(PlanRules, TheBloodDrawDateIsEmptyOrARealDateOfTheYear) {
+    struct Case {
+        QString month;
+        QString day;
+        int year;
+        BloodDrawDateCheck::Field wrong;
+    };
+    using F = BloodDrawDateCheck;
+    const Case cases[] = {
+        {QString(), QString(), 2026, F::None},
+        {QStringLiteral("4"), QStringLiteral("1"), 2026, F::None},
+        {QStringLiteral("０４"), QStringLiteral("０１"), 2026, F::None},
+        {QStringLiteral("2"), QStringLiteral("29"), 2028, F::None},
+        {QStringLiteral("2"), QStringLiteral("29"), 2026, F::Day},
+        {QStringLiteral("13"), QStringLiteral("32"), 2026, F::Month},
+        {QStringLiteral("１３"), QStringLiteral("1"), 2026, F::Month},
+        {QStringLiteral("00"), QStringLiteral("1"), 2026, F::Month},
+        {QStringLiteral("4"), QStringLiteral("31"), 2026, F::Day},
+        {QStringLiteral("4"), QStringLiteral("0"), 2026, F::Day},
+        {QStringLiteral("4"), QStringLiteral("1.5"), 2026, F::Day},
+        {QStringLiteral("+4"), QStringLiteral("1"), 2026, F::Month},
+        {QStringLiteral("4"), QString(), 2026, F::Day},
+        {QString(), QStringLiteral("   1"), 2026, F::Month},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.month + u'/' + c.day).toStdString() + " " + std::to_string(c.year));
+        const BloodDrawDateCheck check = checkBloodDrawDate(c.month, c.day, c.year);
+        EXPECT_EQ(check.field, c.wrong);
+        EXPECT_EQ(check.accepted(), c.wrong == F::None);
+        if (!check.accepted()) {
+            EXPECT_TRUE(check.message.startsWith(QStringLiteral("採血日"))) << check.message.toStdString();
+        }
+    }
 }
 
 TEST(PlanRules, CountAndAgeLabels) {

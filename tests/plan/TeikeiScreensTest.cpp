@@ -150,6 +150,28 @@ TEST_F(Teikei2024ScreenTest, DoubleClicksAppendPhrasesAndOkReturnsTheText) {
     EXPECT_EQ(text, QStringLiteral("前の文HbA1cを7.0未満にする。体重を3kg減らす。"));
 }
 
+TEST_F(Teikei2024ScreenTest, EnterInAListAppendsThePhraseOfItsCurrentRow) {
+    addPhrase(2, 1, 1, QStringLiteral("HbA1cを7.0未満にする。"));
+    addPhrase(2, 1, 2, QStringLiteral("体重を3kg減らす。"));
+    TfrmTeikei2024 screen(clinic);
+    QString text = QStringLiteral("前の文");
+    test::whenModal<TfrmTeikei2024>([this](TfrmTeikei2024& shown) {
+        QTableWidget* list = grid(shown, 1);
+        list->setFocus();
+        list->setCurrentCell(0, 0);
+        // The arrow key moves to the second phrase; Enter appends it, and
+        // the dialog stays open.
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(shown.isVisible());
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Enter);
+        click(child<QPushButton>(shown, "BitBtn1"));
+    });
+    EXPECT_TRUE(screen.DspSet(QStringLiteral("1"), text));
+    EXPECT_EQ(text, QStringLiteral("前の文体重を3kg減らす。HbA1cを7.0未満にする。"));
+}
+
 TEST_F(Teikei2024ScreenTest, CancelAndClearLeaveTheGivenText) {
     addPhrase(2, 1, 1, QStringLiteral("HbA1cを7.0未満にする。"));
     TfrmTeikei2024 screen(clinic);

@@ -5,6 +5,7 @@
 #include "PdfTools.h"
 #include "ReceiptTestSupport.h"
 #include "core/Clock.h"
+#include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "db/WorkerDatabases.h"
 #include "print/PlanPrintText.h"
@@ -33,10 +34,12 @@
 #include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -96,6 +99,12 @@ protected:
         ASSERT_EQ(screen.grid().rowCount(), 1);
         EXPECT_EQ(screen.grid().item(0, 1)->text(), s("令和06年06月 [社]  "));
         EXPECT_EQ(screen.countText(), s("3"));
+        // The import ends with its counts.
+        EXPECT_EQ(messages.texts(), QStringList{s("レセ電データの取込が終わりました。\n読込: レセプト 3件\n"
+                                                  "登録: 対象レセプト 3件、患者 3件\n読み飛ばし: 0行\n"
+                                                  "登録できず: 0件")});
+        EXPECT_EQ(messages.entries().value(0).icon, MessageIcon::Information);
+        messages.clear();
     }
 
     RecordingMessenger messages;
@@ -386,10 +395,16 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
     EXPECT_EQ(screen.countText(), QString::number(result.committedReceipts));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
-    EXPECT_EQ(messages.texts().first(), s("キャンセルしたため、取込を途中で中止しました。\n登録済み: "
-                                          "%1件目のレセプトまで（ファイルの%2行目まで）")
-                                            .arg(result.committedReceipts)
-                                            .arg(result.committedLine));
+    EXPECT_TRUE(
+        messages.texts().first().startsWith(s("キャンセルしたため、取込を途中で中止しました。\n登録済み: "
+                                              "%1件目のレセプトまで（ファイルの%2行目まで）")
+                                                .arg(result.committedReceipts)
+                                                .arg(result.committedLine)))
+        << messages.texts().first().toStdString();
+    // Then its counts: the targets stored are those of the kept receipts.
+    EXPECT_TRUE(messages.texts().first().contains(
+        s("【取込結果】\n読込: レセプト %1件\n").arg(SetComma(qint64(result.receipts)))))
+        << messages.texts().first().toStdString();
     // The import's own connections are gone with it; the window's buttons
     // work again.
     EXPECT_EQ(QSqlDatabase::connectionNames(), connectionsBefore);
@@ -401,6 +416,38 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
     EXPECT_TRUE(again.complete());
     EXPECT_EQ(again.receipts, 8000);
     EXPECT_EQ(headers().size(), 1);
+}
+
+// The import's panel is the long-work panel of every screen: the receipts
+// of the file counted first give it a bar, "n / N 件" and the time left.
+TEST_F(ReceiptScreens, TheImportPanelShowsABarAgainstTheReceiptsOfTheFile) {
+    const QString file = folder.filePath(s("generated.UKE"));
+    writeGeneratedMonth(file, 3000);
+    TfrmReceIchiran screen(access);
+    screen.show();
+    QTimer poll;
+    poll.setInterval(5);
+    bool barShown = false;
+    QString countLine;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        LongWorkRunner* runner = LongWorkRunner::active();
+        if (runner == nullptr || runner->panel() == nullptr || runner->control().done() == 0)
+            return;
+        runner->panel()->layout()->activate();
+        const auto* bar = runner->panel()->findChild<QProgressBar*>(s("barLongWork"));
+        barShown = barShown || (bar != nullptr && bar->isVisible() && bar->value() > 0);
+        countLine = runner->panel()->findChild<QLabel*>(s("lblLongWorkCount"))->text();
+    });
+    poll.start();
+    const ReceiptImportResult result = screen.ReceDataSave(file);
+    poll.stop();
+    ASSERT_TRUE(result.complete());
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(countLine.endsWith(s(" / 3000 件"))) << countLine.toStdString();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_TRUE(messages.texts().first().startsWith(
+        s("レセ電データの取込が終わりました。\n読込: レセプト 3,000件\n")))
+        << messages.texts().first().toStdString();
 }
 
 // Another workstation holds a row of the second transaction: the retries say

@@ -231,6 +231,38 @@ TEST(LongWorkRunner, CancelStaysInPlaceWhenTheRemainingTimeAppears) {
         EXPECT_EQ(top, cancelTops.first());
 }
 
+TEST(LongWorkRunner, ThePanelMovesWithItsWindow) {
+    TestWindow w;
+    w.window.move(100, 100);
+    LongWorkRunner runner(&w.window, {QStringLiteral("テスト処理")});
+    std::atomic<bool> moved{false};
+    QPoint offsetBefore;
+    QPoint offsetAfter;
+    QPoint panelBefore;
+    QPoint panelAfter;
+    bool movedOnce = false;
+    runner.setOnRepaint([&](const WorkControl&) {
+        if (runner.panel() == nullptr || !runner.isRunning() || movedOnce)
+            return;
+        movedOnce = true;
+        offsetBefore = runner.panel()->pos() - w.window.pos();
+        panelBefore = runner.panel()->pos();
+        w.window.move(w.window.pos() + QPoint(140, 90));
+        QApplication::processEvents();
+        offsetAfter = runner.panel()->pos() - w.window.pos();
+        panelAfter = runner.panel()->pos();
+        moved = true;
+    });
+    runner.run([&moved](WorkControl&) {
+        while (!moved)
+            QThread::msleep(5);
+        return 0;
+    });
+    ASSERT_TRUE(movedOnce);
+    EXPECT_EQ(panelAfter - panelBefore, QPoint(140, 90));
+    EXPECT_EQ(offsetAfter, offsetBefore);
+}
+
 TEST(LongWorkRunner, WorkThatCannotStopOffersNoCancel) {
     test::RecordingMessenger messages;
     TestWindow w;

@@ -390,7 +390,7 @@ void TfrmPlan::Toroku() {
         return;
     // The date is the key: a save under the date of another plan of the
     // patient would replace that plan.
-    if (!numberFieldsHoldNumbers() || !textsFitTheirColumns(m_limitedTexts) ||
+    if (!numberFieldsHoldNumbers() || !bloodDrawDateIsReal() || !textsFitTheirColumns(m_limitedTexts) ||
         !replacingAgreed(mstPatient_No, m_storedKDate)) {
         bErr = true;
         return;

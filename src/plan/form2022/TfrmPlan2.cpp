@@ -85,6 +85,8 @@ TfrmPlan2::TfrmPlan2(TFBDataAccess& access, QWidget* parent) : PlanScreen(access
     static constexpr NumberField kGuidanceNumbers[] = {
         {"Edit7", "節酒（週の回数）", true},
         {"Edit9", "間食（週の回数）", true},
+        {"Edit16", "運動の頻度（日）", true},
+        {"Edit17", "運動の強度（拍/分）", true},
     };
     nameNumberFields(kGuidanceNumbers);
     makeToolWindow(this, ToolWindowStyle::NoBorderIcons, 681, 763);
@@ -152,10 +154,10 @@ void TfrmPlan2::buildScreen() {
     e->addLayout(planRow(
         {label(QStringLiteral("頻度")),
          makeCombo("ComboBox8", {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false, 90),
-         makeEdit("Edit16", 40, false, 10), label(QStringLiteral("日　強度")),
+         makeEdit("Edit16", 40, true, 10), label(QStringLiteral("日　強度")),
          makeCombo("ComboBox9", {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍")},
                    false, 200),
-         makeEdit("Edit17", 40, false, 10), label(QStringLiteral("拍/分")),
+         makeEdit("Edit17", 40, true, 10), label(QStringLiteral("拍/分")),
          makeEdit("Edit18", 0, false, 50)}));
     e->addLayout(planRow({makeCheck("CheckBox21", QStringLiteral("日常生活の活動量増加")),
                           makeEdit("Edit19", 0, false, 100)}));

@@ -49,6 +49,8 @@ PlanEditor::PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent)
     static constexpr NumberField kGuidanceNumbers[] = {
         {"Edit32", "節酒（週の回数）", true},
         {"Edit34", "間食（週の回数）", true},
+        {"Edit41", "運動の頻度（日）", true},
+        {"Edit42", "運動の強度（拍/分）", true},
     };
     nameNumberFields(kGuidanceNumbers);
     makeToolWindow(this, ToolWindowStyle::CloseBox, form == PlanForm::Form2026 ? 704 : 707, 728);
@@ -158,7 +160,8 @@ void PlanEditor::currentBmi() {
 void PlanEditor::goalWeightLeft() {
     const bool weightGiven = !edit("Edit8")->text().trimmed().isEmpty();
     if (!edit("Edit6")->text().trimmed().isEmpty() && weightGiven) {
-        const BmiOutcome bmi = computeBmi(edit("Edit6")->text(), edit("Edit8")->text());
+        const BmiOutcome bmi =
+            computeBmi(edit("Edit6")->text(), edit("Edit8")->text(), commonNumberFieldCaption("Edit8"));
         if (bmi.kind == BmiOutcome::NotANumber) {
             messenger().show(warningTitle(), bmi.message, MessageIcon::Warning);
             return;
@@ -288,7 +291,7 @@ void PlanEditor::DspData() {
     // Values computed from the stored ones.
     const QString height = edit("Edit6")->text();
     if (!height.trimmed().isEmpty() && !edit("Edit8")->text().trimmed().isEmpty()) {
-        const BmiOutcome goal = computeBmi(height, edit("Edit8")->text());
+        const BmiOutcome goal = computeBmi(height, edit("Edit8")->text(), commonNumberFieldCaption("Edit8"));
         if (goal.kind == BmiOutcome::Computed) {
             edit("Edit9")->setText(goal.text);
             tick("CheckBox6");
@@ -466,7 +469,7 @@ void PlanEditor::DoctorSet() {
 // ---- saving ----
 
 bool PlanEditor::checksPass() {
-    if (!numberFieldsHoldNumbers()) {
+    if (!numberFieldsHoldNumbers() || !bloodDrawDateIsReal()) {
         bErr = true;
         return false;
     }

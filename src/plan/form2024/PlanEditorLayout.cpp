@@ -411,7 +411,7 @@ QWidget* PlanEditor::buildExercise() {
     QLineEdit* timeText = makeEdit("Edit40", 110, false, 50);
     QComboBox* frequency =
         makeCombo("ComboBox11", {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false, 90);
-    QLineEdit* days = makeEdit("Edit41", 40, false, 10);
+    QLineEdit* days = makeEdit("Edit41", 40, true, 10);
     auto* indent1 = new QWidget(this);
     indent1->setFixedWidth(20);
     layout->addLayout(
@@ -421,7 +421,7 @@ QWidget* PlanEditor::buildExercise() {
     QComboBox* intensity = makeCombo(
         "ComboBox12", {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍"), QString()},
         false, 200);
-    QLineEdit* pulse = makeEdit("Edit42", 40, false, 10);
+    QLineEdit* pulse = makeEdit("Edit42", 40, true, 10);
     QLineEdit* intensityText = makeEdit("Edit43", 0, false, 50);
     auto* indent2 = new QWidget(this);
     indent2->setFixedWidth(20);

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -64,7 +65,22 @@ PhraseListScreen::PhraseList PhraseListScreen::makeList(QWidget* parent, int ind
             [this, index](int row, int) { GridClick(index + 1, row); });
     connect(list.grid, &QTableWidget::cellDoubleClicked, this,
             [this, index](int row, int) { GridDblClick(index + 1, row); });
+    list.grid->installEventFilter(this);
     return list;
+}
+
+bool PhraseListScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int list = static_cast<int>(m_grids.indexOf(qobject_cast<QTableWidget*>(watched)));
+        if (list >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            const int row = m_grids[list]->currentRow();
+            if (row >= 0)
+                GridDblClick(list + 1, row);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PhraseListScreen::makeWorkingText() {

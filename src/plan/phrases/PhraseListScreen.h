@@ -103,6 +103,10 @@ protected:
     // A row of two buttons kept to the right.
     QHBoxLayout* rightAlignedRow(QPushButton* first, QPushButton* second);
 
+    // Enter in a list appends the phrase of its current row, as a
+    // double-click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Empties every list (one empty row each) and the subject choice.
     void clearLists();
     // Fills the lists with the stored phrases of the current kind.

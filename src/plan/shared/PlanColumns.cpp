@@ -89,13 +89,13 @@ QString numberFieldRefusal(const NumberField& field, const QString& text) {
     const QString typed = halfWidthNumberText(text);
     if (typed.isEmpty())
         return {};
-    bool ok = false;
-    if (field.whole) {
+    // Digits, and one decimal point where the field takes decimals: "1e2",
+    // "-5" or "1,700" are refused though a number parser would read them.
+    bool ok = isTypedNumber(typed, !field.whole);
+    if (ok && field.whole)
         parseInteger(typed, &ok);
-    } else {
-        double value = 0;
-        ok = parseTypedDecimal(typed, &value);
-    }
+    else if (ok)
+        ok = parseTypedDecimal(typed, nullptr);
     if (ok)
         return {};
     return QStringLiteral("%1「%2」は数値ではありません。数値を入力してください。")
@@ -104,6 +104,14 @@ QString numberFieldRefusal(const NumberField& field, const QString& text) {
 
 std::span<const NumberField> commonNumberFields() {
     return kCommonNumberFields;
+}
+
+QString commonNumberFieldCaption(const char* control) {
+    for (const NumberField& field : kCommonNumberFields) {
+        if (qstrcmp(field.control, control) == 0)
+            return QString::fromUtf8(field.caption);
+    }
+    return {};
 }
 
 void writeColumns(PlanSection section, const PlanScreenValues& v, TTESMARIN& r) {

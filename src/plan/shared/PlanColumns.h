@@ -84,6 +84,9 @@ QString numberFieldRefusal(const NumberField& field, const QString& text);
 // The number fields every editor has under the same names: the birthday of
 // the patient panel, the measured values and the blood tests.
 std::span<const NumberField> commonNumberFields();
+// The name a refusal gives one of those fields ("目標体重" for Edit8), so
+// that every message about a field names it alike; empty for another name.
+QString commonNumberFieldCaption(const char* control);
 
 // The birthday of the patient panel: era list position (-1 none), era year,
 // month and day as typed → "yyyymmdd", empty when not a valid date.

@@ -2,6 +2,7 @@
 
 #include "core/TextHelpers.h"
 
+#include <QDate>
 #include <cmath>
 #include <limits>
 
@@ -13,8 +14,9 @@ TypedNumber readTypedNumber(const QString& text) {
     number.present = !trimmed.isEmpty();
     if (!number.present)
         return number;
-    // Full-width digits count: the input method types either width.
-    number.valid = parseTypedDecimal(trimmed, &number.value);
+    // Full-width digits count: the input method types either width. A
+    // number is digits with at most one decimal point ("1e2" is no weight).
+    number.valid = isTypedNumber(trimmed, true) && parseTypedDecimal(trimmed, &number.value);
     return number;
 }
 
@@ -62,12 +64,11 @@ bool readPair(const QString& firstName, const QString& first, const QString& sec
 
 } // namespace
 
-BmiOutcome computeBmi(const QString& heightCm, const QString& weightKg) {
+BmiOutcome computeBmi(const QString& heightCm, const QString& weightKg, const QString& weightName) {
     BmiOutcome outcome;
     double height = 0;
     double weight = 0;
-    if (!readPair(QStringLiteral("身長"), heightCm, QStringLiteral("体重"), weightKg, height, weight,
-                  outcome))
+    if (!readPair(QStringLiteral("身長"), heightCm, weightName, weightKg, height, weight, outcome))
         return outcome;
     const double metres = height / 100.0;
     if (metres <= 0) {
@@ -115,6 +116,34 @@ QString checkBeforeSave(const PlanCheckInput& input) {
     if (noGoal && !input.dyslipidaemia)
         return QStringLiteral("目標を設定してください");
     return {};
+}
+
+BloodDrawDateCheck checkBloodDrawDate(const QString& month, const QString& day, int year) {
+    BloodDrawDateCheck check;
+    const QString m = halfWidthNumberText(month);
+    const QString d = halfWidthNumberText(day);
+    if (m.isEmpty() && d.isEmpty())
+        return check;
+    // A month without its day (or a day without its month) would be stored
+    // as a date the sheet cannot print.
+    if (m.isEmpty() || d.isEmpty()) {
+        check.field = m.isEmpty() ? BloodDrawDateCheck::Month : BloodDrawDateCheck::Day;
+        check.message = QStringLiteral("採血日は月と日の両方を入力してください。");
+        return check;
+    }
+    bool monthOk = false;
+    bool dayOk = false;
+    const qint64 monthNumber = isTypedNumber(m, false) ? parseInteger(m, &monthOk) : 0;
+    const qint64 dayNumber = isTypedNumber(d, false) ? parseInteger(d, &dayOk) : 0;
+    monthOk = monthOk && monthNumber >= 1 && monthNumber <= 12;
+    dayOk = dayOk && monthOk && QDate::isValid(year, int(monthNumber), int(dayNumber));
+    if (monthOk && dayOk)
+        return check;
+    check.field = monthOk ? BloodDrawDateCheck::Day : BloodDrawDateCheck::Month;
+    check.message =
+        QStringLiteral("採血日「%1月%2日」は正しい日付ではありません。\n正しい月日を入力してください。")
+            .arg(month.trimmed(), day.trimmed());
+    return check;
 }
 
 int mainDiseaseOf(bool diabetes, bool hypertension, bool dyslipidaemia) {

@@ -30,7 +30,9 @@ struct BmiOutcome {
 };
 
 // BMI = weight ÷ (height ÷ 100)². Missing when either field is empty.
-BmiOutcome computeBmi(const QString& heightCm, const QString& weightKg);
+// weightName names the weight field in the message ("体重", "目標体重").
+BmiOutcome computeBmi(const QString& heightCm, const QString& weightKg,
+                      const QString& weightName = QStringLiteral("体重"));
 // Weight = (height ÷ 100)² × BMI. Missing when either field is empty.
 BmiOutcome weightFromBmi(const QString& heightCm, const QString& bmi);
 
@@ -58,6 +60,18 @@ struct PlanCheckInput {
 // "主病のチェックがありません" without a main disease, "目標を設定してください"
 // when every numeric goal is empty and the plan is not a dyslipidaemia plan.
 QString checkBeforeSave(const PlanCheckInput& input);
+
+// The blood-draw date ("採血日") as typed into its month and day fields
+// (either width), saved in the year of saving. It may be empty (both fields
+// empty) or a real date of that year; otherwise the refusal names the field
+// and the field the cursor goes to.
+struct BloodDrawDateCheck {
+    enum Field { None, Month, Day };
+    Field field = None;
+    QString message; // empty: the date may be saved
+    bool accepted() const { return message.isEmpty(); }
+};
+BloodDrawDateCheck checkBloodDrawDate(const QString& month, const QString& day, int year);
 
 // The main disease stored on the patient: 3 for 脂質異常症, else 2 for
 // 高血圧症, else 1 for 糖尿病, else 0.

@@ -1,5 +1,6 @@
 #include "plan/shared/PlanScreen.h"
 
+#include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
 #include "db/FBDataAccess.h"
@@ -267,6 +268,20 @@ bool PlanScreen::numberFieldsHoldNumbers() {
         return false;
     }
     return true;
+}
+
+bool PlanScreen::bloodDrawDateIsReal() {
+    QLineEdit* month = edit("Edit17");
+    QLineEdit* day = edit("Edit18");
+    const BloodDrawDateCheck check = checkBloodDrawDate(month->text(), day->text(), Clock::today().year());
+    if (check.accepted())
+        return true;
+    messenger().show(warningTitle(), check.message, MessageIcon::Warning);
+    QLineEdit* wrong = check.field == BloodDrawDateCheck::Day ? day : month;
+    revealControl(wrong);
+    wrong->setFocus();
+    wrong->selectAll();
+    return false;
 }
 
 bool PlanScreen::eventFilter(QObject* watched, QEvent* event) {

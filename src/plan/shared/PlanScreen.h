@@ -110,6 +110,11 @@ protected:
     // is shown is empty or holds a number; otherwise a warning names the
     // first field that does not, the cursor goes into it and false returns.
     bool numberFieldsHoldNumbers();
+    // Before a plan with a blood-draw date (month Edit17, day Edit18) is
+    // saved: true when the date is empty or real in the year of saving;
+    // otherwise a warning names it, the cursor goes into the wrong field and
+    // false returns.
+    bool bloodDrawDateIsReal();
     // Brings a control into view before the cursor goes into it (a screen
     // of several pages shows the page that holds it).
     virtual void revealControl(QWidget* /*control*/) {}
