@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -124,7 +125,34 @@ QString exportPdfFromPreview(const PreviewPdf& pdf, QWidget* parent,
     return path;
 }
 
-void previewReport(const Report& report, QPrinter& printer, QWidget* parent, const PreviewPdf* pdf) {
+namespace {
+
+void addSeriesControls(QPrintPreviewDialog& dialog, const PreviewSeries& series) {
+    const QString place = QStringLiteral("%1 / %2").arg(series.number).arg(series.count);
+    dialog.setWindowTitle(QStringLiteral("印刷プレビュー（") + place + QStringLiteral("）"));
+    auto* tools = dialog.findChild<QToolBar*>();
+    if (tools == nullptr)
+        return;
+    tools->addSeparator();
+    auto* label = new QLabel(QStringLiteral(" ") + place + QStringLiteral(" 枚 "), tools);
+    label->setObjectName(QStringLiteral("seriesPlace"));
+    label->setToolTip(QStringLiteral("「閉じる」で次の計画書を表示します"));
+    tools->addWidget(label);
+    QAction* stop = tools->addAction(QStringLiteral("中止"));
+    stop->setObjectName(QStringLiteral("actionStopSeries"));
+    stop->setToolTip(QStringLiteral("残りの計画書を表示せずに終わります"));
+    const std::function<void()> stopSeries = series.stop;
+    QObject::connect(stop, &QAction::triggered, &dialog, [stopSeries, &dialog] {
+        if (stopSeries)
+            stopSeries();
+        dialog.reject();
+    });
+}
+
+} // namespace
+
+void previewReport(const Report& report, QPrinter& printer, QWidget* parent, const PreviewPdf* pdf,
+                   const PreviewSeries* series) {
     printer.setFullPage(false);
     printer.setPageLayout(report.pageLayout());
     QPrintPreviewDialog dialog(&printer, parent);
@@ -138,6 +166,8 @@ void previewReport(const Report& report, QPrinter& printer, QWidget* parent, con
     } else {
         addPreviewButtons(dialog, {});
     }
+    if (series != nullptr)
+        addSeriesControls(dialog, *series);
     dialog.exec();
 }
 
