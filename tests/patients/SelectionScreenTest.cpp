@@ -1247,13 +1247,15 @@ TEST_F(SelectionScreen, EnterInTheNewChartNumberPressesOkAndEscapeCancels) {
 TEST_F(BulkPrinting, TheLastQuestionCountsTheSheetsAndTheRowsOutOfView) {
     auto screen = open();
     child<QCheckBox>(*screen, "chkPdf").setChecked(true);
+    // A window of a small screen: the list shows part of its 56 rows.
+    screen->resize(1000, 600);
     PatientGridView& grid = screen->patientGrid();
     grid.scrollToTop();
     QCoreApplication::processEvents();
     // Rows wholly inside the grid's viewport, among the fifty printed.
     int outside = 0;
     for (int row = 0; row < 50; ++row) {
-        const QRect cell = grid.visualRect(grid.model()->index(row, kColChartNo));
+        const QRect cell = grid.visualRect(grid.model()->index(row, kColDisplayNo));
         if (!grid.viewport()->rect().contains(QRect(0, cell.top(), 1, cell.height())))
             ++outside;
     }
