@@ -19,6 +19,7 @@ namespace {
 // Room between a bar's end and its value, and around a band label.
 constexpr qreal valueGap = 2;
 constexpr int labelPadding = 4;
+constexpr qreal valueZ = 100;
 
 // A whole step of 1, 2 or 5 times a power of ten that divides span into at
 // most ten steps.
@@ -42,6 +43,9 @@ public:
             item->setBrush(QBrush(Qt::black));
             item->setFont(font);
             item->setVisible(!text.isEmpty());
+            // Above the grid lines and the bars, which the chart draws over
+            // its plain children.
+            item->setZValue(valueZ);
             m_values.append(item);
         }
         connect(&chart, &QChart::plotAreaChanged, this, &BarValuePlacer::place);

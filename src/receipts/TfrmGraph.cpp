@@ -196,8 +196,8 @@ QString TfrmGraph::printTitle() const {
 }
 
 void TfrmGraph::paintChartPage(QPainter& painter, const QRect& page) {
-    // The sheet: the title, the month and conditions, the month's figures in
-    // two columns, then the chart's visible area drawn as vectors (the
+    // The sheet: the title, the month and conditions, the month's figures,
+    // then the chart's visible area drawn as vectors (the
     // graphics view renders its scene into the target rectangle) as wide as
     // the page allows at the chart's aspect ratio, and framed.
     const double mm = painter.device()->logicalDpiY() / 25.4;
@@ -230,16 +230,13 @@ void TfrmGraph::paintChartPage(QPainter& painter, const QRect& page) {
         {"差額合計（対象レセプト全体）", m_list.differenceText()},
         {"差額合計（プラスレセプトのみ）", m_list.positiveDifferenceText()},
     };
-    const int columnWidth = page.width() / 2;
-    const int top = y;
-    for (int i = 0; i < 7; ++i) {
-        // The four month figures on the left, the three results on the right.
-        const int column = i < 4 ? 0 : 1;
-        y = top + px(5) * (column == 0 ? i : i - 4);
-        line(textFont, QString::fromUtf8(figures[i].first) + QStringLiteral("：") + figures[i].second,
-             page.left() + column * columnWidth, columnWidth, 5);
+    // One figure a line: the result lines are long.
+    for (const auto& [caption, text] : figures) {
+        line(textFont, QString::fromUtf8(caption) + QStringLiteral("：") + text, page.left(), page.width(),
+             5);
+        y += px(5);
     }
-    y = top + px(5) * 4 + px(3);
+    y += px(3);
     const QRect source = m_chartView->viewport()->rect();
     const QRectF room(page.left(), y, page.width(), page.bottom() + 1 - y);
     QRectF target = room;

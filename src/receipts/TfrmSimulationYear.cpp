@@ -119,13 +119,19 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
     series->attachAxis(axisX);
 
     // The yen axis with separated labels on round values, zero always shown;
-    // with values, one step more at each end that has bars, for the values
-    // written outside them.
+    // with values, room at each end that has bars for the values written
+    // outside them. Few enough labels that each has its height (the axis
+    // shortens labels to "…" when they are too close).
     if (lowest == 0 && highest == 0)
         highest = 10000;
-    const double step = roundStep(highest - lowest, 6);
-    const double bottom = std::floor(lowest / step) * step - (showValues && lowest < 0 ? step : 0);
-    const double top = std::ceil(highest / step) * step + (showValues && highest > 0 ? step : 0);
+    if (showValues) {
+        const double room = (highest - lowest) * 0.15;
+        lowest -= lowest < 0 ? room : 0;
+        highest += highest > 0 ? room : 0;
+    }
+    const double step = roundStep(highest - lowest, 5);
+    const double bottom = std::floor(lowest / step) * step;
+    const double top = std::ceil(highest / step) * step;
     auto* axisY = new QCategoryAxis;
     axisY->setMin(bottom);
     axisY->setMax(top);

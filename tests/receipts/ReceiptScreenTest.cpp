@@ -750,6 +750,14 @@ TEST_F(ReceiptScreens, YearChartValuesAreSeparatedAndOutsideTheirBars) {
     child<QCheckBox>(screen, "cbValues").setChecked(true);
     QCoreApplication::processEvents();
     QChart& chart = *screen.chartView().chart();
+    // Every label of the yen axis whole (none shortened to "…").
+    for (QGraphicsItem* item : screen.chartView().scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && text->isVisible()) {
+            EXPECT_FALSE(text->toPlainText().contains(s("…")) || text->toPlainText().contains(s("...")))
+                << text->toPlainText().toStdString();
+        }
+    }
+
     auto* series = qobject_cast<QAbstractBarSeries*>(chart.series().value(0));
     ASSERT_NE(series, nullptr);
     EXPECT_FALSE(series->isLabelsVisible());
