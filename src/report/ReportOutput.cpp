@@ -133,14 +133,17 @@ void addSeriesControls(QPrintPreviewDialog& dialog, const PreviewSeries& series)
     auto* tools = dialog.findChild<QToolBar*>();
     if (tools == nullptr)
         return;
-    tools->addSeparator();
+    // First on the tool bar, so a narrow window never folds them away.
+    QAction* first = tools->actions().value(0);
     auto* label = new QLabel(QStringLiteral(" ") + place + QStringLiteral(" 枚 "), tools);
     label->setObjectName(QStringLiteral("seriesPlace"));
     label->setToolTip(QStringLiteral("「閉じる」で次の計画書を表示します"));
-    tools->addWidget(label);
-    QAction* stop = tools->addAction(QStringLiteral("中止"));
+    tools->insertWidget(first, label);
+    auto* stop = new QAction(QStringLiteral("中止"), tools);
     stop->setObjectName(QStringLiteral("actionStopSeries"));
     stop->setToolTip(QStringLiteral("残りの計画書を表示せずに終わります"));
+    tools->insertAction(first, stop);
+    tools->insertSeparator(first);
     const std::function<void()> stopSeries = series.stop;
     QObject::connect(stop, &QAction::triggered, &dialog, [stopSeries, &dialog] {
         if (stopSeries)
