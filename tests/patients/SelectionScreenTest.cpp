@@ -940,7 +940,11 @@ TEST_F(BulkPrinting, CancelStopsBetweenSheetsAndCountsExactlyThePrintedOnes) {
         if (runner == nullptr)
             return;
         panelSeen = panelSeen || runner->panel() != nullptr;
-        EXPECT_EQ(runner->control().total(), bulkPrintLimit);
+        // The worker sets the total as it starts; the runner may be seen
+        // before that.
+        if (runner->control().total() >= 0) {
+            EXPECT_EQ(runner->control().total(), bulkPrintLimit);
+        }
         if (runner->control().done() >= cancelAfter && !runner->control().cancelRequested()) {
             panelCount = LongWorkRunner::countText(runner->control(), QStringLiteral("枚"));
             runner->requestCancel();
