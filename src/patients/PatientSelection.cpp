@@ -370,11 +370,13 @@ QString bulkPrintLimitMessage() {
 }
 
 QString bulkPrintCancelledMessage(int printed, bool pdf, bool previewed) {
-    QString done = QStringLiteral("印刷した計画書: %1枚");
     if (previewed)
-        done = QStringLiteral("プレビューした計画書: %1枚");
-    else if (pdf)
-        done = QStringLiteral("PDFを作成した計画書: %1枚");
+        return QStringLiteral("「中止」を押したため、残りの計画書は表示していません。\n"
+                              "プレビューした計画書: %1枚（印刷の印を外しました）\n"
+                              "まだの患者は印刷の印をそのまま残しています。")
+            .arg(printed);
+    const QString done =
+        pdf ? QStringLiteral("PDFを作成した計画書: %1枚") : QStringLiteral("印刷した計画書: %1枚");
     return QStringLiteral("キャンセルしたため、一括印刷を途中で中止しました。\n") + done.arg(printed) +
            QStringLiteral("（印刷の印を外しました）\nまだの患者は印刷の印をそのまま残しています。");
 }

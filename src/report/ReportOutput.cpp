@@ -12,12 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
+#include <QWidget>
+#include <algorithm>
 
 namespace tesmarin {
 
@@ -171,6 +175,12 @@ void previewReport(const Report& report, QPrinter& printer, QWidget* parent, con
     }
     if (series != nullptr)
         addSeriesControls(dialog, *series);
+    // Most of the screen, so that the whole tool bar and a readable sheet
+    // are shown, as the preview of prepared pages does.
+    if (QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        dialog.resize(std::min(area.width() * 9 / 10, 1280), area.height() * 9 / 10);
+    }
     dialog.exec();
 }
 
