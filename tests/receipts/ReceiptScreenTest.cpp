@@ -80,6 +80,25 @@ QStringList monthLines() {
     };
 }
 
+// On the next preview of prepared pages: its pages, "PDF出力" and "閉じる"
+// checked, the PDF written to pdfFile, the preview closed; shown is set when
+// it came.
+void exportPdfFromNextPreview(const QString& pdfFile, bool& shown) {
+    whenModal<PreparedPagesPreview>([pdfFile, &shown](PreparedPagesPreview& preview) {
+        shown = true;
+        EXPECT_EQ(preview.pageCount(), 1);
+        auto* exportPdf = preview.findChild<QAction*>(s("actionPdfExport"));
+        auto* close = preview.findChild<QAction*>(s("actionClose"));
+        ASSERT_NE(exportPdf, nullptr);
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(exportPdf->text(), s("PDF出力"));
+        EXPECT_EQ(close->text(), s("閉じる"));
+        FileDialog::setNextAnswer(pdfFile);
+        exportPdf->trigger();
+        close->trigger();
+    });
+}
+
 class ReceiptScreens : public ReceiptDatabaseTest {
 protected:
     ReceiptScreens() {
@@ -476,19 +495,7 @@ TEST_F(ReceiptScreens, ListPrintPreviewWritesThePdfAndCloses) {
     child<QPushButton>(list, "btnSelectAll").click();
     const QString pdfFile = folder.filePath(s("一覧の控え.pdf"));
     bool shown = false;
-    whenModal<PreparedPagesPreview>([&](PreparedPagesPreview& preview) {
-        shown = true;
-        EXPECT_EQ(preview.pageCount(), 1);
-        auto* exportPdf = preview.findChild<QAction*>(s("actionPdfExport"));
-        auto* close = preview.findChild<QAction*>(s("actionClose"));
-        ASSERT_NE(exportPdf, nullptr);
-        ASSERT_NE(close, nullptr);
-        EXPECT_EQ(exportPdf->text(), s("PDF出力"));
-        EXPECT_EQ(close->text(), s("閉じる"));
-        FileDialog::setNextAnswer(pdfFile);
-        exportPdf->trigger();
-        close->trigger();
-    });
+    exportPdfFromNextPreview(pdfFile, shown);
     child<QPushButton>(list, "btnPrint").click();
     ASSERT_TRUE(shown);
     // After the import's own file dialog.
@@ -624,6 +631,33 @@ constexpr double pointsPerMm = 72.0 / 25.4;
 // The print's page: A4 landscape with 10 mm margins.
 constexpr double printMarginMm = 10;
 
+// A month's header of payer kind 1.
+TReceHeader monthHeader(const QString& month, int receipts, int points) {
+    TReceHeader h;
+    h.SRYNGT = month;
+    h.SNSKBN = QStringLiteral("1");
+    h.GKNS = receipts;
+    h.GTNS = points;
+    return h;
+}
+
+// A diabetes receipt of payer kind 1 with its management fee (TEN1), the
+// included fees (TEN3) and the points billed (TEN6).
+TKnjInf targetReceipt(const QString& month, const QString& chartNo, int ten1, int ten3, int ten6) {
+    TKnjInf r;
+    r.SRYNGT = month;
+    r.SNSKBN = QStringLiteral("1");
+    r.RECESBT = QStringLiteral("1112");
+    r.PATIENT_NO = chartNo;
+    r.PATIENT_NM = QStringLiteral("損　一");
+    r.BKBN = 1;
+    r.FTN = 30;
+    r.TEN1 = ten1;
+    r.TEN3 = ten3;
+    r.TEN6 = ten6;
+    return r;
+}
+
 // The figures of a printed table ("999,999,999", "-90,000,000", "12.34").
 bool isFigure(const QString& word) {
     static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
@@ -641,25 +675,9 @@ bool isFigure(const QString& word) {
 TEST_F(ReceiptScreens, YearPrintKeepsEveryFigureWholeInsideItsCell) {
     for (int m = 1; m <= 12; ++m) {
         const QString month = QStringLiteral("2024%1").arg(m, 2, 10, QLatin1Char('0'));
-        TReceHeader h;
-        h.SRYNGT = month;
-        h.SNSKBN = s("1");
-        h.GKNS = 99999;
-        h.GTNS = m < 12 ? 83000000 : 999999999 - 11 * 83000000;
-        addHeader(h);
-        TKnjInf r;
-        r.SRYNGT = month;
-        r.SNSKBN = s("1");
-        r.RECESBT = s("1112");
-        r.PATIENT_NO = s("11");
-        r.PATIENT_NM = s("大　規模");
-        r.BKBN = 1;
-        r.FTN = 30;
-        r.TEN6 = 80000000;
+        addHeader(monthHeader(month, 99999, m < 12 ? 83000000 : 999999999 - 11 * 83000000));
         // A gain of 83,333,330 yen a month, a loss of 90,000,000 in March.
-        r.TEN1 = m == 3 ? 0 : 8333333;
-        r.TEN3 = m == 3 ? 9000000 : 0;
-        addKnj(r);
+        addKnj(targetReceipt(month, s("11"), m == 3 ? 0 : 8333333, m == 3 ? 9000000 : 0, 80000000));
     }
     TfrmSimulationYear screen(access);
     screen.InitSet();
@@ -725,23 +743,8 @@ TEST_F(ReceiptScreens, YearPrintKeepsEveryFigureWholeInsideItsCell) {
 TEST_F(ReceiptScreens, YearChartValuesAreSeparatedAndOutsideTheirBars) {
     for (const auto& [month, ten1, included] :
          {std::tuple{"202404", 956302, 0}, std::tuple{"202405", 0, 80}, std::tuple{"202406", 720, 800}}) {
-        TReceHeader h;
-        h.SRYNGT = s(month);
-        h.SNSKBN = s("1");
-        h.GKNS = 10;
-        h.GTNS = 2000000;
-        addHeader(h);
-        TKnjInf r;
-        r.SRYNGT = s(month);
-        r.SNSKBN = s("1");
-        r.RECESBT = s("1112");
-        r.PATIENT_NO = s("11");
-        r.PATIENT_NM = s("損　一");
-        r.BKBN = 1;
-        r.TEN1 = ten1;
-        r.TEN3 = included;
-        r.TEN6 = 3000;
-        addKnj(r);
+        addHeader(monthHeader(s(month), 10, 2000000));
+        addKnj(targetReceipt(s(month), s("11"), ten1, included, 3000));
     }
     TfrmSimulationYear screen(access);
     screen.resize(1340, 720);
@@ -822,19 +825,7 @@ TEST_F(ReceiptScreens, YearAndGraphPreviewsOfferPdfInThePdfFolderAndClose) {
         messages.clear();
         const QString pdfFile = folder.filePath(QString::fromUtf8(c.what) + s(".pdf"));
         bool shown = false;
-        whenModal<PreparedPagesPreview>([&](PreparedPagesPreview& preview) {
-            shown = true;
-            EXPECT_EQ(preview.pageCount(), 1);
-            auto* exportPdf = preview.findChild<QAction*>(s("actionPdfExport"));
-            auto* close = preview.findChild<QAction*>(s("actionClose"));
-            ASSERT_NE(exportPdf, nullptr);
-            ASSERT_NE(close, nullptr);
-            EXPECT_EQ(exportPdf->text(), s("PDF出力"));
-            EXPECT_EQ(close->text(), s("閉じる"));
-            FileDialog::setNextAnswer(pdfFile);
-            exportPdf->trigger();
-            close->trigger();
-        });
+        exportPdfFromNextPreview(pdfFile, shown);
         c.print();
         ASSERT_TRUE(shown);
         EXPECT_EQ(FileDialog::requestedProposals().last(), QDir(planPdfFolder()).filePath(c.proposed));
@@ -856,19 +847,8 @@ TEST_F(ReceiptScreens, YearAndGraphPreviewsOfferPdfInThePdfFolderAndClose) {
 // they were.
 TEST_F(ReceiptScreens, ListFitsA1366By768ScreenWithItsButtonsInAFixedBar) {
     importMonth();
-    for (int i = 0; i < 80; ++i) {
-        TKnjInf r;
-        r.SRYNGT = s("202406");
-        r.SNSKBN = s("1");
-        r.RECESBT = s("1112");
-        r.PATIENT_NO = QString::number(1000 + i);
-        r.PATIENT_NM = s("多　数");
-        r.BKBN = 1;
-        r.TEN1 = 720;
-        r.TEN3 = 100;
-        r.TEN6 = 3000;
-        addKnj(r);
-    }
+    for (int i = 0; i < 80; ++i)
+        addKnj(targetReceipt(s("202406"), QString::number(1000 + i), 720, 100, 3000));
     const QRect screenArea(0, 32, 1366, 736); // a panel of 32 pixels at the top
     for (int revision : {1, 3}) {
         SCOPED_TRACE(revision);
