@@ -353,13 +353,34 @@ BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const 
     return outcome;
 }
 
-int bulkPrintSheetCount(const PatientRows& rows) {
-    int sheets = 0;
-    for (const PatientRow& row : rows) {
-        if (row.marked && !row.chartNo.isEmpty())
-            ++sheets;
+QList<int> bulkPrintMarkedRows(const PatientRows& rows) {
+    QList<int> marked;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).marked && !rows.at(i).chartNo.isEmpty())
+            marked.append(i);
     }
-    return std::min(sheets, bulkPrintLimit);
+    return marked;
+}
+
+int bulkPrintSheetCount(const PatientRows& rows) {
+    return std::min(int(bulkPrintMarkedRows(rows).size()), bulkPrintLimit);
+}
+
+QString bulkPrintConfirmation(int sheets, int marked, int outsideView) {
+    QString text = QStringLiteral("%1枚の計画書を印刷します。").arg(sheets);
+    if (marked > sheets)
+        text +=
+            QStringLiteral("\n（印の付いた%1件のうち、上から%2件です。残りは次回の「一括印刷」で印刷します）")
+                .arg(marked)
+                .arg(sheets);
+    if (outsideView > 0)
+        text += QStringLiteral("\nそのうち%1件は一覧の表示されていない行（スクロールした先）にあります。")
+                    .arg(outsideView);
+    return text + QStringLiteral("\n本当に印刷してもよろしいでしょうか？");
+}
+
+QString bulkPrintNothingMarkedMessage() {
+    return QStringLiteral("印刷する患者がありません。\n一覧の「印刷」欄に印を付けてください。");
 }
 
 QString bulkPrintLimitMessage() {
@@ -367,10 +388,15 @@ QString bulkPrintLimitMessage() {
         "５０件印刷しました。一旦、本ソフトを終了させて再度「一括印刷」をクリックしてください。");
 }
 
-QString bulkPrintCancelledMessage(int printed, bool pdf) {
-    return QStringLiteral("キャンセルしたため、一括印刷を途中で中止しました。\n") +
-           (pdf ? QStringLiteral("PDFを作成した計画書: %1枚") : QStringLiteral("印刷した計画書: %1枚"))
-               .arg(printed) +
+QString bulkPrintCancelledMessage(int printed, bool pdf, bool previewed) {
+    if (previewed)
+        return QStringLiteral("「中止」を押したため、残りの計画書は表示していません。\n"
+                              "プレビューした計画書: %1枚（印刷の印を外しました）\n"
+                              "まだの患者は印刷の印をそのまま残しています。")
+            .arg(printed);
+    const QString done =
+        pdf ? QStringLiteral("PDFを作成した計画書: %1枚") : QStringLiteral("印刷した計画書: %1枚");
+    return QStringLiteral("キャンセルしたため、一括印刷を途中で中止しました。\n") + done.arg(printed) +
            QStringLiteral("（印刷の印を外しました）\nまだの患者は印刷の印をそのまま残しています。");
 }
 

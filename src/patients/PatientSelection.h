@@ -155,10 +155,21 @@ BulkPrintOutcome runBulkPrint(PatientRows& rows, const std::function<bool(const 
 // The number of sheets a walk over the rows would print: the marked rows
 // with a chart number, at most bulkPrintLimit.
 int bulkPrintSheetCount(const PatientRows& rows);
+// The rows with a sheet to print (marked, with a chart number), in order,
+// however many.
+QList<int> bulkPrintMarkedRows(const PatientRows& rows);
+// The last question before the walk: the sheets this run prints (sheets),
+// the marked rows in all (marked; those beyond bulkPrintLimit wait for the
+// next run) and how many of this run's rows lie outside the visible part of
+// the list (outsideView), then "本当に印刷してもよろしいでしょうか？".
+QString bulkPrintConfirmation(int sheets, int marked, int outsideView);
+// The word when no row is marked for a sheet.
+QString bulkPrintNothingMarkedMessage();
 // The warning of a walk that stopped at bulkPrintLimit.
 QString bulkPrintLimitMessage();
-// The closing word of a walk stopped with "キャンセル" after printed sheets
-// (pdf: the sheets were written as PDF files).
-QString bulkPrintCancelledMessage(int printed, bool pdf);
+// The closing word of a walk stopped with "キャンセル" (or "中止" in the
+// preview) after printed sheets (pdf: the sheets were written as PDF files;
+// previewed: they were shown one by one in the preview).
+QString bulkPrintCancelledMessage(int printed, bool pdf, bool previewed = false);
 
 } // namespace tesmarin

@@ -13,6 +13,8 @@
 #include "patients/TfrmKnjNew.h"
 #include "patients/TfrmMsg3.h"
 #include "print/PlanPrintText.h"
+#include "print/PrintJob.h"
+#include "report/ReportOutput.h"
 #include "ui/FileDialog.h"
 #include "ui/ImportProgress.h"
 #include "ui/LongWorkRunner.h"
@@ -31,6 +33,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace tesmarin {
@@ -484,9 +487,30 @@ bool TfrmKnjEnt::printerReady() const {
     return false;
 }
 
+int TfrmKnjEnt::bulkPrintRowsOutsideView() const {
+    const QList<int> marked = bulkPrintMarkedRows(m_model->rows());
+    const QList<int> printed = marked.mid(0, bulkPrintLimit);
+    if (printed.isEmpty())
+        return 0;
+    // The rows wholly in view: a row cut at the top or bottom edge counts
+    // as out of view, as its mark may not be seen.
+    const int height = m_grid->viewport()->height();
+    auto wholly = [&](int row) {
+        const int top = m_grid->rowViewportPosition(row);
+        return top >= 0 && top + m_grid->rowHeight(row) <= height && !m_grid->isRowHidden(row);
+    };
+    return int(std::count_if(printed.begin(), printed.end(), [&](int row) { return !wholly(row); }));
+}
+
 void TfrmKnjEnt::BulkPrintClick() {
     if (!printerReady())
         return;
+    const int marked = int(bulkPrintMarkedRows(m_model->rows()).size());
+    const int sheets = std::min(marked, bulkPrintLimit);
+    if (sheets == 0) {
+        inform(bulkPrintNothingMarkedMessage());
+        return;
+    }
     if (!messenger().ask(
             questionTitle,
             QStringLiteral(
@@ -497,7 +521,7 @@ void TfrmKnjEnt::BulkPrintClick() {
                                      QStringLiteral("初回用を印刷しますか？（初回用＝はい、継続用＝いいえ）"))
                          ? 1
                          : 2;
-    if (!messenger().ask(questionTitle, QStringLiteral("本当に印刷してもよろしいでしょうか？")))
+    if (!messenger().ask(questionTitle, bulkPrintConfirmation(sheets, marked, bulkPrintRowsOutsideView())))
         return;
     const bool pdf = m_pdf->isChecked();
     QStringList cutSheets;
@@ -510,13 +534,26 @@ void TfrmKnjEnt::BulkPrintClick() {
         return done;
     };
     BulkPrintOutcome outcome;
-    if (settings::readInt(settings::param::PRINT) == kPrintPreview) {
+    const bool previewed = settings::readInt(settings::param::PRINT) == kPrintPreview;
+    if (previewed) {
         // Each sheet opens the preview, which the user closes before the
         // next one is drawn: the run is the user's own pace, and a preview
-        // belongs to the window's thread, so the walk stays here.
+        // belongs to the window's thread, so the walk stays here. Each
+        // preview shows its place in the run ("3 / 22") and "中止", which
+        // ends the run after the sheet shown.
+        bool stopped = false;
+        PreviewSeries series;
+        series.count = sheets;
+        series.stop = [&stopped] { stopped = true; };
+        PrintOutput output = m_services.printOutput;
+        output.previewSeries = &series;
         outcome = runBulkPrint(
-            m_model->rows(), [&](const PatientRow& row) { return printSheet(row, m_services.printOutput); },
-            [this](int row) { m_model->markChanged(row); });
+            m_model->rows(),
+            [&](const PatientRow& row) {
+                ++series.number;
+                return printSheet(row, output);
+            },
+            [this](int row) { m_model->markChanged(row); }, [&stopped] { return stopped; });
     } else {
         outcome = bulkPrintBesideTheWindow(
             [&](const PatientRow& row, const PrintOutput& output) { return printSheet(row, output); }, pdf);
@@ -524,7 +561,7 @@ void TfrmKnjEnt::BulkPrintClick() {
     if (outcome.stoppedAtLimit)
         warn(bulkPrintLimitMessage());
     if (outcome.cancelled)
-        inform(bulkPrintCancelledMessage(outcome.printed, pdf));
+        inform(bulkPrintCancelledMessage(outcome.printed, pdf, previewed));
     if (outcome.failed > 0)
         warn(QString::number(outcome.failed) +
              (pdf ? QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。")

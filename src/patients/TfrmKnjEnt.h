@@ -109,6 +109,9 @@ private:
     // False, after saying so, when printing would go straight to a printer
     // and none is installed.
     bool printerReady() const;
+    // The rows "一括印刷" would print this run that are not wholly in the
+    // visible part of the list.
+    int bulkPrintRowsOutsideView() const;
     // The walk of "一括印刷" to PDF files or the printer, on a worker thread;
     // the marks of the sheets printed are cleared on the list afterwards.
     BulkPrintOutcome

@@ -6,6 +6,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <memory>
 
 namespace tesmarin {
 
@@ -69,6 +70,28 @@ PreparedPages prepareReportPages(const Report& report, int resolution) {
         if (control != nullptr)
             control->setDone(page + 1);
     }
+    prepared.complete = true;
+    return prepared;
+}
+
+PreparedPages
+preparePaintedPages(const QPageLayout& pageLayout, int resolution,
+                    const std::function<void(QPainter&, const std::function<void()>& newPage)>& paint) {
+    PreparedPages prepared;
+    prepared.pageLayout = pageLayout;
+    prepared.resolution = resolution;
+    const QSize pixels = pageLayout.paintRectPixels(resolution).size();
+    auto picture = std::make_unique<PrinterPagePicture>(resolution, pixels);
+    QPainter painter(picture.get());
+    auto newPage = [&] {
+        painter.end();
+        prepared.pages.append(*picture);
+        picture = std::make_unique<PrinterPagePicture>(resolution, pixels);
+        painter.begin(picture.get());
+    };
+    paint(painter, newPage);
+    painter.end();
+    prepared.pages.append(*picture);
     prepared.complete = true;
     return prepared;
 }

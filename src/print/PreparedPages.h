@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPageLayout>
 #include <QPicture>
+#include <functional>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -35,6 +36,14 @@ struct PreparedPages {
 // counts the pages drawn out of all pages, and its stop request ends the
 // drawing after the current page (complete stays false).
 PreparedPages prepareReportPages(const Report& report, int resolution);
+
+// Draws pages of the program's own (not a report) into pictures at the
+// resolution, on the page layout: paint gets a painter on the first page's
+// printable area and a function that starts the next page. Runs on any
+// thread.
+PreparedPages
+preparePaintedPages(const QPageLayout& pageLayout, int resolution,
+                    const std::function<void(QPainter&, const std::function<void()>& newPage)>& paint);
 
 // Replays the pages onto a painter active on the device (a printer or a
 // PDF writer whose origin is the top-left corner of the printable area),

@@ -1,6 +1,8 @@
 #include "print/PreparedPagesPreview.h"
 
 #include "core/Messenger.h"
+#include "print/PlanPdf.h"
+#include "print/PlanPrintText.h"
 #include "ui/LongWorkRunner.h"
 #include "ui/ScreenFit.h"
 
@@ -347,6 +349,19 @@ void previewPreparedPages(const PreparedPages& prepared, QPrinter& printer, QWid
     printer.setPageLayout(prepared.pageLayout);
     PreparedPagesPreview preview(prepared, printer, pdf, parent);
     preview.exec();
+}
+
+void previewPaintedPages(const QPageLayout& pageLayout, const QString& title,
+                         const std::function<void(QPainter&, const std::function<void()>& newPage)>& paint,
+                         QWidget* parent) {
+    QPrinter printer(QPrinter::HighResolution);
+    const PreparedPages prepared = preparePaintedPages(pageLayout, printer.resolution(), paint);
+    PreviewPdf pdf;
+    pdf.settings.title = title;
+    pdf.settings.author = pdfAuthor();
+    pdf.settings.creator = pdfAuthor();
+    pdf.proposedPath = planPdfPath(title);
+    previewPreparedPages(prepared, printer, parent, &pdf);
 }
 
 } // namespace tesmarin

@@ -127,4 +127,12 @@ private:
 void previewPreparedPages(const PreparedPages& prepared, QPrinter& printer, QWidget* parent = nullptr,
                           const PreviewPdf* pdf = nullptr);
 
+// A sheet of the program's own in the preview above: its pages drawn by paint
+// (as preparePaintedPages draws them) at a printer's resolution on the page
+// layout, "PDF出力" proposing a file named title in the PDF folder
+// (planPdfPath), the document titled title. Returns when the preview closes.
+void previewPaintedPages(const QPageLayout& pageLayout, const QString& title,
+                         const std::function<void(QPainter&, const std::function<void()>& newPage)>& paint,
+                         QWidget* parent = nullptr);
+
 } // namespace tesmarin

@@ -69,7 +69,8 @@ PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request,
     if (request.prtKbn == kPrintPreview) {
         // The preview offers the PDF file the job would have written.
         const PreviewPdf offer{request.pdfPath, settings};
-        previewReport(report, printer(), output.dialogParent, request.pdfPath.isEmpty() ? nullptr : &offer);
+        previewReport(report, printer(), output.dialogParent, request.pdfPath.isEmpty() ? nullptr : &offer,
+                      output.previewSeries);
         result.previewed = true;
     }
     return result;

@@ -12,6 +12,7 @@ class QWidget;
 namespace tesmarin {
 
 class Report;
+struct PreviewSeries;
 
 // Where a print form sends its output besides PDF files. The forms print on
 // the system's default printer and open their dialogs without a parent
@@ -23,6 +24,8 @@ struct PrintOutput {
     // exported or previewed (labels of the boxes; pdf: the job writes a PDF
     // file); false ends the job with nothing printed. Not set: the job goes on.
     std::function<bool(const QStringList& labels, bool pdf)> confirmCutText;
+    // A preview that is one of a series (not owned): its place and "中止".
+    const PreviewSeries* previewSeries = nullptr;
 };
 
 // pinPrtKbn: how a job ends.

@@ -1,5 +1,7 @@
 #include "receipts/GraphBarLabels.h"
 
+#include "core/TextHelpers.h"
+
 #include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
 #include <QBrush>
@@ -17,6 +19,7 @@ namespace {
 // Room between a bar's end and its value, and around a band label.
 constexpr qreal valueGap = 2;
 constexpr int labelPadding = 4;
+constexpr qreal valueZ = 100;
 
 // A whole step of 1, 2 or 5 times a power of ten that divides span into at
 // most ten steps.
@@ -29,36 +32,29 @@ int wholeStep(int span) {
     }
 }
 
-// Places the values and turns the band labels when the plot area changes.
-class BarLabelPlacer : public QObject {
+// Places the values outside the bars' ends when the plot area changes.
+class BarValuePlacer : public QObject {
 public:
-    BarLabelPlacer(QChart& chart, QAbstractBarSeries& series, QBarCategoryAxis& bands,
-                   const QList<GraphBar>& bars, bool showValues)
-        : QObject(&chart), m_chart(chart), m_series(series), m_bands(bands), m_bars(bars) {
-        if (showValues) {
-            for (const GraphBar& bar : bars) {
-                auto* item = new QGraphicsSimpleTextItem(QString::number(bar.value), &chart);
-                item->setBrush(QBrush(Qt::black));
-                item->setFont(bands.labelsFont());
-                m_values.append(item);
-            }
+    BarValuePlacer(QChart& chart, QAbstractBarSeries& series, const QList<qreal>& ends,
+                   const QStringList& texts, const QFont& font)
+        : QObject(&chart), m_chart(chart), m_series(series), m_ends(ends) {
+        for (const QString& text : texts) {
+            auto* item = new QGraphicsSimpleTextItem(text, &chart);
+            item->setBrush(QBrush(Qt::black));
+            item->setFont(font);
+            item->setVisible(!text.isEmpty());
+            // Above the grid lines and the bars, which the chart draws over
+            // its plain children.
+            item->setZValue(valueZ);
+            m_values.append(item);
         }
-        connect(&chart, &QChart::plotAreaChanged, this, &BarLabelPlacer::place);
+        connect(&chart, &QChart::plotAreaChanged, this, &BarValuePlacer::place);
     }
 
-    void place(const QRectF& plotArea) {
-        if (m_bars.isEmpty())
-            return;
-        const QFontMetrics metrics(m_bands.labelsFont());
-        int widest = 0;
-        for (const GraphBar& bar : m_bars)
-            widest = std::max(widest, metrics.horizontalAdvance(bar.label));
-        const qreal bandWidth = plotArea.width() / qreal(m_bars.size());
-        if (widest + labelPadding > bandWidth && m_bands.labelsAngle() != -90)
-            m_bands.setLabelsAngle(-90); // lays the chart out again and comes back here
-        for (qsizetype i = 0; i < m_values.size(); ++i) {
-            const int value = m_bars.at(i).value;
-            const QPointF end = m_chart.mapToPosition(QPointF(qreal(i), qreal(value)), &m_series);
+    void place() {
+        for (qsizetype i = 0; i < m_values.size() && i < m_ends.size(); ++i) {
+            const qreal value = m_ends.at(i);
+            const QPointF end = m_chart.mapToPosition(QPointF(qreal(i), value), &m_series);
             QGraphicsSimpleTextItem* item = m_values.at(i);
             const QRectF box = item->boundingRect();
             const qreal y = value >= 0 ? end.y() - box.height() - valueGap : end.y() + valueGap;
@@ -69,12 +65,43 @@ public:
 private:
     QChart& m_chart;
     QAbstractBarSeries& m_series;
-    QBarCategoryAxis& m_bands;
-    QList<GraphBar> m_bars;
+    QList<qreal> m_ends;
     QList<QGraphicsSimpleTextItem*> m_values;
 };
 
+// Turns the band labels upright when the widest does not fit one band.
+class BandLabelTurner : public QObject {
+public:
+    BandLabelTurner(QChart& chart, QBarCategoryAxis& bands, const QList<GraphBar>& bars)
+        : QObject(&chart), m_bands(bands), m_bars(bars) {
+        connect(&chart, &QChart::plotAreaChanged, this, &BandLabelTurner::turn);
+    }
+
+    void turn(const QRectF& plotArea) {
+        if (m_bars.isEmpty())
+            return;
+        const QFontMetrics metrics(m_bands.labelsFont());
+        int widest = 0;
+        for (const GraphBar& bar : m_bars)
+            widest = std::max(widest, metrics.horizontalAdvance(bar.label));
+        const qreal bandWidth = plotArea.width() / qreal(m_bars.size());
+        if (widest + labelPadding > bandWidth && m_bands.labelsAngle() != -90)
+            m_bands.setLabelsAngle(-90); // lays the chart out again
+    }
+
+private:
+    QBarCategoryAxis& m_bands;
+    QList<GraphBar> m_bars;
+};
+
 } // namespace
+
+void writeBarValues(QChart& chart, QAbstractBarSeries& series, const QList<qreal>& ends,
+                    const QStringList& texts, const QFont& font) {
+    series.setLabelsVisible(false); // Qt's own labels sit inside the bars
+    auto* placer = new BarValuePlacer(chart, series, ends, texts, font);
+    placer->place();
+}
 
 void labelGraphBars(QChart& chart, QAbstractBarSeries& series, QBarCategoryAxis& bands, QValueAxis& counts,
                     const QList<GraphBar>& bars, bool showValues) {
@@ -96,8 +123,17 @@ void labelGraphBars(QChart& chart, QAbstractBarSeries& series, QBarCategoryAxis&
     counts.setTickType(QValueAxis::TicksDynamic);
     counts.setTickAnchor(0);
     counts.setTickInterval(step);
-    auto* placer = new BarLabelPlacer(chart, series, bands, bars, showValues);
-    placer->place(chart.plotArea());
+    auto* turner = new BandLabelTurner(chart, bands, bars);
+    turner->turn(chart.plotArea());
+    if (showValues) {
+        QList<qreal> ends;
+        QStringList texts;
+        for (const GraphBar& bar : bars) {
+            ends.append(bar.value);
+            texts.append(SetComma(bar.value));
+        }
+        writeBarValues(chart, series, ends, texts, bands.labelsFont());
+    }
 }
 
 } // namespace tesmarin

@@ -4,9 +4,9 @@
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
+#include "print/PreparedPagesPreview.h"
 #include "receipts/GraphBarLabels.h"
 #include "receipts/ReceiptSettings.h"
-#include "report/ReportOutput.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -19,8 +19,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStackedBarSeries>
@@ -191,31 +191,76 @@ void TfrmGraph::DataSet(int filter) {
     }
 }
 
+QString TfrmGraph::printTitle() const {
+    return QStringLiteral("生活習慣病管理料置換えシミュレーショングラフ") + IFGetHzk3(m_list.month());
+}
+
 void TfrmGraph::paintChartPage(QPainter& painter, const QRect& page) {
-    // The chart's visible area drawn as vectors (the graphics view renders
-    // its scene into the target rectangle) 1239 units wide at (200, 300), with the height from the chart's
-    // aspect ratio, and framed. A page unit is a 1,639th of the printable width, so the picture has the same
-    // margin left and right.
-    const double scale = page.width() / 1639.0;
+    // The sheet: the title, the month and conditions, the month's figures,
+    // then the chart's visible area drawn as vectors (the
+    // graphics view renders its scene into the target rectangle) as wide as
+    // the page allows at the chart's aspect ratio, and framed.
+    const double mm = painter.device()->logicalDpiY() / 25.4;
+    auto px = [&](double millimetres) { return int(std::lround(millimetres * mm)); };
+    painter.save();
+    QFont titleFont = painter.font();
+    titleFont.setPointSizeF(14);
+    titleFont.setBold(true);
+    QFont textFont = painter.font();
+    textFont.setPointSizeF(9);
+    int y = page.top();
+    auto line = [&](const QFont& font, const QString& text, int left, int width, double heightMm) {
+        painter.setFont(font);
+        painter.drawText(QRect(left, y, width, px(heightMm)), Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    line(titleFont, QStringLiteral("生活習慣病管理料置換えシミュレーション　グラフ"), page.left(),
+         page.width(), 8);
+    y += px(9);
+    line(textFont,
+         QStringLiteral("対象年月：") + IFGetHzk3(m_list.month()) + QStringLiteral("    ") +
+             m_list.printTitles(m_filter->currentIndex(), m_dataAddOn->isChecked()).last(),
+         page.left(), page.width(), 5);
+    y += px(6);
+    const std::pair<const char*, QString> figures[] = {
+        {"総レセプト件数", m_list.totalReceiptsText()},
+        {"算定済件数", m_list.alreadyBilledText()},
+        {"総保険点数", m_list.totalPointsText()},
+        {"算定済内容", m_list.alreadyBilledDetailText()},
+        {"対象件数（患者レセプト数）", m_list.targetCountText()},
+        {"差額合計（対象レセプト全体）", m_list.differenceText()},
+        {"差額合計（プラスレセプトのみ）", m_list.positiveDifferenceText()},
+    };
+    // One figure a line: the result lines are long.
+    for (const auto& [caption, text] : figures) {
+        line(textFont, QString::fromUtf8(caption) + QStringLiteral("：") + text, page.left(), page.width(),
+             5);
+        y += px(5);
+    }
+    y += px(3);
     const QRect source = m_chartView->viewport()->rect();
-    const int width = 1239;
-    const int height =
-        source.width() > 0 ? int(std::lround(double(width) * source.height() / source.width())) : 0;
-    const QRectF target(page.left() + 200 * scale, page.top() + 300 * scale, width * scale, height * scale);
+    const QRectF room(page.left(), y, page.width(), page.bottom() + 1 - y);
+    QRectF target = room;
+    if (source.width() > 0 && source.height() > 0) {
+        const double scale = std::min(room.width() / source.width(), room.height() / source.height());
+        target.setSize(QSizeF(source.width() * scale, source.height() * scale));
+        target.moveLeft(room.left() + (room.width() - target.width()) / 2);
+    }
     m_chartView->render(&painter, target, source);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
     painter.drawRect(target);
+    painter.restore();
 }
 
 void TfrmGraph::PrintGraph() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageMargins(QMarginsF(30, 30, 29, 29), QPageLayout::Millimeter);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
-    addPreviewButtons(preview, {});
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        paintOnPrinter(*target, [this](QPainter& painter) { paintChartPage(painter, painter.viewport()); });
-    });
-    preview.exec();
+    previewPaintedPages(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                    QPageLayout::Millimeter),
+        printTitle(),
+        [this](QPainter& painter, const std::function<void()>&) {
+            paintChartPage(painter, painter.viewport());
+        },
+        this);
 }
 
 } // namespace tesmarin

@@ -31,10 +31,15 @@ public:
     void InitSet(const QString& month);
     // Rebuilds everything with the disease filter (0 all, 1 to 3).
     void DataSet(int filter);
-    // "グラフ印刷": the chart as a picture in the print preview.
+    // "グラフ印刷": the sheet in the preview of prepared pages, with
+    // "PDF出力" (proposing printTitle in the PDF folder) and "閉じる".
     void PrintGraph();
-    // Draws the chart and its frame on a page (the preview's pages).
+    // Draws the sheet on a page's printable area: the title, the month with
+    // the conditions, the month's figures and the chart, framed, as large as
+    // the page allows.
     void paintChartPage(QPainter& painter, const QRect& page);
+    // The title of the printed sheet's PDF: the list's title, "グラフ" and the month.
+    QString printTitle() const;
 
     const SimulationGraphData& data() const { return m_data; }
     QChartView& chartView() const { return *m_chartView; }

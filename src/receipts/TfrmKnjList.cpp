@@ -135,25 +135,36 @@ TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
     });
     controls->addWidget(m_dataAddOn);
     controls->addStretch();
+    layout->addLayout(controls);
+
+    // The buttons sit in a bar of their own below the grid, which scrolls
+    // inside the window: they stay where they are whatever the grid shows.
+    auto* buttonBar = new QWidget;
+    buttonBar->setObjectName(QStringLiteral("buttonBar"));
+    auto* buttonRow = new QHBoxLayout(buttonBar);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
     auto button = [&](const char* caption, const char* name, auto slot) {
         auto* b = new QPushButton(QString::fromUtf8(caption));
         b->setObjectName(QLatin1String(name));
+        // Never narrower than its caption.
+        b->setMinimumWidth(b->sizeHint().width());
         connect(b, &QPushButton::clicked, this, slot);
-        controls->addWidget(b);
+        buttonRow->addWidget(b);
         return b;
     };
     button("閲覧", "btnBrowse", [this] { OpenDetail(firstMarkedRow()); });
     button("縦覧", "btnReview", [this] { OpenLongitudinal(firstMarkedRow()); });
     button("計画", "btnPlan", [this] { OpenPlan(firstMarkedRow()); });
     m_selectAll = button("全て選択", "btnSelectAll", [this] { selectAll(); });
+    buttonRow->addStretch();
     button("グラフ表示", "btnGraph", [this] {
         TfrmGraph graph(m_access, this);
         graph.DspSet(m_list.month());
     });
     button("CSV出力", "btnCsv", [this] { SaveCsv(); });
     button("印刷", "btnPrint", [this] { PrintList(); });
+    buttonRow->addSpacing(12);
     button("閉じる", "btnClose", [this] { close(); });
-    layout->addLayout(controls);
 
     m_grid = new QTableWidget(0, columnCount);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
@@ -199,7 +210,10 @@ TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
     connect(m_grid, &QTableWidget::cellClicked, this, &TfrmKnjList::cellClicked);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenDetail(row); });
     layout->addWidget(m_grid, 1);
-    resize(1400, 760);
+    layout->addWidget(buttonBar);
+    // Within what a 1366×768 screen leaves beside a window frame and a panel;
+    // the grid scrolls its rows and columns itself.
+    resize(1340, 690);
 }
 
 void TfrmKnjList::DspSet(const QString& month) {

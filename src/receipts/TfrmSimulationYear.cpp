@@ -4,6 +4,8 @@
 #include "core/Messenger.h"
 #include "core/TextHelpers.h"
 #include "db/SharedAccess.h"
+#include "print/PreparedPagesPreview.h"
+#include "receipts/GraphBarLabels.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/TfrmKnjList.h"
 #include "report/ReportOutput.h"
@@ -18,13 +20,15 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +38,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tesmarin {
 
@@ -107,18 +112,24 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
     series->append(blue);
     series->append(red);
     series->setBarWidth(0.8);
-    series->setLabelsVisible(showValues);
-    series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
     auto* axisX = new QBarCategoryAxis;
     axisX->append(labels);
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
 
-    // The yen axis with separated labels on round values, zero always shown.
+    // The yen axis with separated labels on round values, zero always shown;
+    // with values, room at each end that has bars for the values written
+    // outside them. Few enough labels that each has its height (the axis
+    // shortens labels to "…" when they are too close).
     if (lowest == 0 && highest == 0)
         highest = 10000;
-    const double step = roundStep(highest - lowest, 6);
+    if (showValues) {
+        const double room = (highest - lowest) * 0.15;
+        lowest -= lowest < 0 ? room : 0;
+        highest += highest > 0 ? room : 0;
+    }
+    const double step = roundStep(highest - lowest, 5);
     const double bottom = std::floor(lowest / step) * step;
     const double top = std::ceil(highest / step) * step;
     auto* axisY = new QCategoryAxis;
@@ -131,6 +142,15 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
     axisY->setTitleText(QStringLiteral("差額（円）"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
+    if (showValues) {
+        QList<qreal> ends;
+        QStringList texts;
+        for (const SimulationMonthSummary& m : year.months()) {
+            ends.append(m.imported ? qreal(m.differenceYen) : 0);
+            texts.append(m.imported ? SetComma(m.differenceYen) : QString());
+        }
+        writeBarValues(*chart, *series, ends, texts, axisX->labelsFont());
+    }
     return chart;
 }
 
@@ -409,27 +429,120 @@ void TfrmSimulationYear::SaveCsv() {
         messenger().show(QStringLiteral("エラー"), error, MessageIcon::Error);
 }
 
+QString TfrmSimulationYear::rangeText() const {
+    const QList<SimulationMonthSummary>& months = m_year.months();
+    return months.isEmpty()
+               ? QString()
+               : IFGetHzk3(months.first().month) + QStringLiteral("～") + IFGetHzk3(months.last().month);
+}
+
+QPageLayout TfrmSimulationYear::printPageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
+}
+
 void TfrmSimulationYear::PrintSummary() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
-    addPreviewButtons(preview, {});
-    preview.resize(1200, 720);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { paintPages(*target); });
-    preview.exec();
+    previewPaintedPages(
+        printPageLayout(), QStringLiteral("生活習慣病管理料置換えシミュレーション年間集計") + rangeText(),
+        [this](QPainter& painter, const std::function<void()>& newPage) { drawPages(painter, newPage); },
+        this);
 }
 
 void TfrmSimulationYear::paintPages(QPrinter& printer) {
-    paintOnPrinter(printer, [this, &printer](QPainter& painter) { drawPages(painter, printer); });
+    printer.setFullPage(false);
+    printer.setPageLayout(printPageLayout());
+    paintOnPrinter(printer, [this, &printer](QPainter& painter) {
+        drawPages(painter, [&printer] { printer.newPage(); });
+    });
 }
 
-void TfrmSimulationYear::drawPages(QPainter& painter, QPrinter& printer) {
+QList<QStringList> TfrmSimulationYear::printRows() const {
+    QList<QStringList> rows;
+    for (const SimulationMonthSummary& m : m_year.months())
+        rows.append(SimulationYear::rowCells(m));
+    return rows;
+}
+
+namespace {
+
+// Inner room of a printed cell, left and right, and what a measured text
+// keeps spare besides (rounding of the device's glyph positions).
+constexpr double cellPaddingMm = 0.8;
+constexpr double measureSlackMm = 0.4;
+constexpr double cellPointsWanted = 7.5;
+constexpr double cellPointsSmallest = 4.0;
+
+QFont cellFont(const QFont& base, double points, bool bold) {
+    QFont font = base;
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// The lines a caption is printed on (broken at its blanks).
+QStringList captionLines(const QString& caption) {
+    return caption.split(QLatin1Char(' '));
+}
+
+} // namespace
+
+SummaryPrintColumns fitSummaryPrintColumns(const QStringList& captions, const QList<QStringList>& rows,
+                                           const QStringList& totals, double pageWidthMm, const QFont& base,
+                                           QPaintDevice& device) {
+    const double dotsPerMm = device.logicalDpiX() / 25.4;
+    SummaryPrintColumns columns;
+    columns.points = cellPointsWanted;
+    QList<double> needed(captions.size(), 0.0);
+    for (;;) {
+        const QFontMetricsF plain(cellFont(base, columns.points, false), &device);
+        const QFontMetricsF bold(cellFont(base, columns.points, true), &device);
+        auto widen = [&](qsizetype column, const QString& text, const QFontMetricsF& metrics) {
+            const double mm =
+                metrics.horizontalAdvance(text) / dotsPerMm + 2 * cellPaddingMm + measureSlackMm;
+            needed[column] = std::max(needed.at(column), mm);
+        };
+        needed.fill(0.0);
+        for (qsizetype c = 0; c < captions.size(); ++c) {
+            for (const QString& line : captionLines(captions.at(c)))
+                widen(c, line, bold);
+        }
+        for (const QStringList& row : rows) {
+            for (qsizetype c = 0; c < row.size() && c < needed.size(); ++c)
+                widen(c, row.at(c), plain);
+        }
+        for (qsizetype c = 0; c < totals.size() && c < needed.size(); ++c)
+            widen(c, totals.at(c), bold);
+        const double total = std::accumulate(needed.begin(), needed.end(), 0.0);
+        if (total <= pageWidthMm || columns.points <= cellPointsSmallest)
+            break;
+        // Smaller type by the share the texts are too wide, measured again.
+        columns.points = std::max(cellPointsSmallest, columns.points * pageWidthMm / total * 0.98);
+    }
+    // The spare width goes to the figure columns alike.
+    const double spare = pageWidthMm - std::accumulate(needed.begin(), needed.end(), 0.0);
+    const qsizetype figureColumns = needed.size() - (summaryStatusColumn + 1);
+    if (spare > 0 && figureColumns > 0) {
+        for (qsizetype c = summaryStatusColumn + 1; c < needed.size(); ++c)
+            needed[c] += spare / double(figureColumns);
+    }
+    columns.widths = needed;
+    return columns;
+}
+
+SummaryPrintColumns TfrmSimulationYear::printColumns(QPaintDevice& device) const {
+    const double pageWidthMm = printPageLayout().paintRect(QPageLayout::Millimeter).width();
+    SummaryPrintColumns columns = fitSummaryPrintColumns(SimulationYear::summaryColumnCaptions(), printRows(),
+                                                         m_year.totalsCells(), pageWidthMm, QFont(), device);
+    // Rows as high as their type needs, never lower than 6 mm (9 mm for
+    // the two-line captions).
+    columns.rowHeight = std::max(6.0, columns.points * 0.8);
+    columns.headerHeight = std::max(9.0, columns.points * 1.2);
+    return columns;
+}
+
+void TfrmSimulationYear::drawPages(QPainter& painter, const std::function<void()>& newPage) {
     const QRect page = painter.viewport();
-    const double mm = printer.resolution() / 25.4; // device pixels per millimetre
+    const double mm = painter.device()->logicalDpiY() / 25.4; // device pixels per millimetre
     auto px = [&](double millimetres) { return int(std::lround(millimetres * mm)); };
     const double width = page.width() / mm;
     const double height = page.height() / mm;
@@ -439,22 +552,17 @@ void TfrmSimulationYear::drawPages(QPainter& painter, QPrinter& printer) {
     titleFont.setBold(true);
     QFont textFont = painter.font();
     textFont.setPointSizeF(9);
-    QFont cellFont = painter.font();
-    cellFont.setPointSizeF(7.5);
-    QFont boldCell = cellFont;
-    boldCell.setBold(true);
 
     const QList<SimulationMonthSummary>& months = m_year.months();
-    const QString range = months.isEmpty() ? QString()
-                                           : IFGetHzk3(months.first().month) + QStringLiteral("～") +
-                                                 IFGetHzk3(months.last().month);
     const QStringList captions = SimulationYear::summaryColumnCaptions();
-    // Column widths in millimetres: month and state wider, the figures alike.
-    QList<double> widths(captions.size(), (width - 24 - 20) / (captions.size() - 2));
-    widths[summaryMonthColumn] = 24;
-    widths[summaryStatusColumn] = 20;
-    const double rowHeight = 6;
-    const double headerHeight = 9;
+    // Every caption and figure measured in its type: the columns as wide as
+    // their texts (smaller type when the page is too narrow for them).
+    const SummaryPrintColumns columns = printColumns(*painter.device());
+    const QList<double>& widths = columns.widths;
+    const QFont plainCell = cellFont(QFont(), columns.points, false);
+    const QFont boldCell = cellFont(QFont(), columns.points, true);
+    const double rowHeight = columns.rowHeight;
+    const double headerHeight = columns.headerHeight;
 
     double at = 0;
     auto drawTitle = [&] {
@@ -463,11 +571,11 @@ void TfrmSimulationYear::drawPages(QPainter& painter, QPrinter& printer) {
                          QStringLiteral("生活習慣病管理料置換えシミュレーション　年間集計"));
         painter.setFont(textFont);
         painter.drawText(QRect(0, px(9), page.width(), px(5)), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("期間：") + range + QStringLiteral("    ") + m_status->text() +
+                         QStringLiteral("期間：") + rangeText() + QStringLiteral("    ") + m_status->text() +
                              QStringLiteral("    ") + m_year.conditionsText());
         painter.drawText(QRect(0, px(14), page.width(), px(5)), Qt::AlignLeft | Qt::AlignVCenter,
                          m_year.patientsText(m_minMonths->value()));
-        at = 21;
+        at = columns.top;
     };
     auto drawRow = [&](const QStringList& cells, double top, double rowH, bool header, bool missing,
                        bool totals) {
@@ -486,13 +594,12 @@ void TfrmSimulationYear::drawPages(QPainter& painter, QPrinter& printer) {
             else if (isSignedYenColumn(c) && isNegativeCell(cells.at(c)))
                 color = Qt::red;
             painter.setPen(color);
-            painter.setFont(totals || header ? boldCell : cellFont);
+            painter.setFont(totals || header ? boldCell : plainCell);
             const int align = header
-                                  ? Qt::AlignCenter | Qt::TextWordWrap
+                                  ? Qt::AlignCenter
                                   : (isNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            painter.drawText(cell.adjusted(px(0.8), 0, -px(0.8), 0), align,
-                             header ? QString(cells.at(c)).replace(QLatin1Char(' '), QLatin1Char('\n'))
-                                    : cells.at(c));
+            painter.drawText(cell.adjusted(px(cellPaddingMm), 0, -px(cellPaddingMm), 0), align,
+                             header ? captionLines(cells.at(c)).join(QLatin1Char('\n')) : cells.at(c));
             x += widths.at(c);
         }
         painter.setPen(Qt::black);
@@ -507,7 +614,7 @@ void TfrmSimulationYear::drawPages(QPainter& painter, QPrinter& printer) {
     rows.append({m_year.totalsCells(), 2});
     for (const auto& [cells, kind] : rows) {
         if (at + rowHeight > height) {
-            printer.newPage();
+            newPage();
             at = 0;
             drawRow(captions, at, headerHeight, true, false, false);
             at += headerHeight;
@@ -522,7 +629,7 @@ void TfrmSimulationYear::drawPages(QPainter& painter, QPrinter& printer) {
     const double chartMinimum = 70;
     at += 4;
     if (height - at < chartMinimum) {
-        printer.newPage();
+        newPage();
         at = 0;
     }
     // The chart fills the width and the rest of the page (at most half the
@@ -533,8 +640,11 @@ void TfrmSimulationYear::drawPages(QPainter& painter, QPrinter& printer) {
     const QRectF target(0, px(at), px(width), px(chartHeight));
     QGraphicsScene scene;
     QChart* chart = simulationYearChart(m_year, m_showValues->isChecked());
-    chart->setGeometry(QRectF(QPointF(0, 0), chartSize));
     scene.addItem(chart);
+    chart->setGeometry(QRectF(QPointF(0, 0), chartSize));
+    // Laid out now (not on the next turn of the event loop), so the axes and
+    // the values written beside the bars have their places before drawing.
+    chart->layout()->activate();
     scene.setSceneRect(QRectF(QPointF(0, 0), chartSize));
     scene.render(&painter, target, scene.sceneRect());
     painter.setPen(QPen(Qt::black, 0));

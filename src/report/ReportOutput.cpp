@@ -12,11 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
+#include <QWidget>
+#include <algorithm>
 
 namespace tesmarin {
 
@@ -124,7 +129,37 @@ QString exportPdfFromPreview(const PreviewPdf& pdf, QWidget* parent,
     return path;
 }
 
-void previewReport(const Report& report, QPrinter& printer, QWidget* parent, const PreviewPdf* pdf) {
+namespace {
+
+void addSeriesControls(QPrintPreviewDialog& dialog, const PreviewSeries& series) {
+    const QString place = QStringLiteral("%1 / %2").arg(series.number).arg(series.count);
+    dialog.setWindowTitle(QStringLiteral("印刷プレビュー（") + place + QStringLiteral("）"));
+    auto* tools = dialog.findChild<QToolBar*>();
+    if (tools == nullptr)
+        return;
+    // First on the tool bar, so a narrow window never folds them away.
+    QAction* first = tools->actions().value(0);
+    auto* label = new QLabel(QStringLiteral(" ") + place + QStringLiteral(" 枚 "), tools);
+    label->setObjectName(QStringLiteral("seriesPlace"));
+    label->setToolTip(QStringLiteral("「閉じる」で次の計画書を表示します"));
+    tools->insertWidget(first, label);
+    auto* stop = new QAction(QStringLiteral("中止"), tools);
+    stop->setObjectName(QStringLiteral("actionStopSeries"));
+    stop->setToolTip(QStringLiteral("残りの計画書を表示せずに終わります"));
+    tools->insertAction(first, stop);
+    tools->insertSeparator(first);
+    const std::function<void()> stopSeries = series.stop;
+    QObject::connect(stop, &QAction::triggered, &dialog, [stopSeries, &dialog] {
+        if (stopSeries)
+            stopSeries();
+        dialog.reject();
+    });
+}
+
+} // namespace
+
+void previewReport(const Report& report, QPrinter& printer, QWidget* parent, const PreviewPdf* pdf,
+                   const PreviewSeries* series) {
     printer.setFullPage(false);
     printer.setPageLayout(report.pageLayout());
     QPrintPreviewDialog dialog(&printer, parent);
@@ -137,6 +172,14 @@ void previewReport(const Report& report, QPrinter& printer, QWidget* parent, con
                           [&report, offer, &dialog] { exportReportPdfFromPreview(report, offer, &dialog); });
     } else {
         addPreviewButtons(dialog, {});
+    }
+    if (series != nullptr)
+        addSeriesControls(dialog, *series);
+    // Most of the screen, so that the whole tool bar and a readable sheet
+    // are shown, as the preview of prepared pages does.
+    if (QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        dialog.resize(std::min(area.width() * 9 / 10, 1280), area.height() * 9 / 10);
     }
     dialog.exec();
 }

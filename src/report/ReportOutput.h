@@ -46,13 +46,22 @@ struct PreviewPdf {
     PdfSettings settings;
 };
 
+// A preview that is one of a series shown one after another (the sheets of
+// "一括印刷"): its place "n / N" is shown in the title and the tool bar, and
+// "中止" ends the series: stop is called, then the preview closes.
+struct PreviewSeries {
+    int number = 0; // 1-based
+    int count = 0;
+    std::function<void()> stop;
+};
+
 // Shows the report in the modal print preview (print, page set-up, zoom and
 // page navigation, and "閉じる"); returns when the preview closes. With pdf,
 // the preview also offers "PDF出力": a save dialog proposing pdf's file, then
 // the report written by exportReportPdf, and a message naming the file
-// written or the reason it could not be.
+// written or the reason it could not be. With series, its place and "中止".
 void previewReport(const Report& report, QPrinter& printer, QWidget* parent = nullptr,
-                   const PreviewPdf* pdf = nullptr);
+                   const PreviewPdf* pdf = nullptr, const PreviewSeries* series = nullptr);
 
 // Adds to a print preview's tool bar "PDF出力" (when exportPdf is given) and
 // "閉じる" (closes the preview). Every preview of the program has them.

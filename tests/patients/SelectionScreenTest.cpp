@@ -19,13 +19,17 @@
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -951,15 +955,17 @@ TEST_F(BulkPrinting, QuestionsAnsweredNoPrintNothingAndTheSecondChoosesTheSheet)
     messages.queueAnswer(false);
     screen->BulkPrintClick();
     EXPECT_EQ(pdfCount(), 0);
+    ASSERT_EQ(messages.texts().size(), 4);
     EXPECT_EQ(
-        messages.texts(),
+        messages.texts().mid(0, 3),
         (QStringList{
             QStringLiteral("糖尿病、高血圧症、脂質異常症を主病とする全ての患者のゴム印入り療養計画書を印刷"
                            "します。\n印刷順は間違いないでしょうか？\n５０件ずつ印刷します"),
             QStringLiteral("糖尿病、高血圧症、脂質異常症を主病とする全ての患者のゴム印入り療養計画書を印刷"
                            "します。\n印刷順は間違いないでしょうか？\n５０件ずつ印刷します"),
-            QStringLiteral("初回用を印刷しますか？（初回用＝はい、継続用＝いいえ）"),
-            QStringLiteral("本当に印刷してもよろしいでしょうか？")}));
+            QStringLiteral("初回用を印刷しますか？（初回用＝はい、継続用＝いいえ）")}));
+    EXPECT_TRUE(messages.texts().at(3).startsWith(QStringLiteral("50枚の計画書を印刷します。")));
+    EXPECT_TRUE(messages.texts().at(3).endsWith(QStringLiteral("本当に印刷してもよろしいでしょうか？")));
     for (const PatientRow& row : screen->patientModel().rows())
         EXPECT_EQ(row.marked, row.disease > 0);
 }
@@ -1030,7 +1036,11 @@ TEST_F(BulkPrinting, CancelStopsBetweenSheetsAndCountsExactlyThePrintedOnes) {
         if (runner == nullptr)
             return;
         panelSeen = panelSeen || runner->panel() != nullptr;
-        EXPECT_EQ(runner->control().total(), bulkPrintLimit);
+        // The worker sets the total as it starts; the runner may be seen
+        // before that.
+        if (runner->control().total() >= 0) {
+            EXPECT_EQ(runner->control().total(), bulkPrintLimit);
+        }
         if (runner->control().done() >= cancelAfter && !runner->control().cancelRequested()) {
             panelCount = LongWorkRunner::countText(runner->control(), QStringLiteral("枚"));
             runner->requestCancel();
@@ -1336,4 +1346,116 @@ TEST_F(SelectionScreen, EnterInTheNewChartNumberPressesOkAndEscapeCancels) {
     EXPECT_FALSE(
         TfrmMsg3::DspSet(nullptr, QStringLiteral("100"), QStringLiteral("変更　太郎"), renumbered, result));
     EXPECT_EQ(result, 0);
+}
+
+// Before "一括印刷" starts, its last question says how many sheets it will
+// print, that marked rows beyond fifty wait for the next run, and how many
+// of the rows it prints are not in the visible part of the list; with no
+// row marked it says so and asks nothing.
+TEST_F(BulkPrinting, TheLastQuestionCountsTheSheetsAndTheRowsOutOfView) {
+    auto screen = open();
+    child<QCheckBox>(*screen, "chkPdf").setChecked(true);
+    // A window of a small screen: the list shows part of its 56 rows.
+    screen->resize(1000, 600);
+    PatientGridView& grid = screen->patientGrid();
+    grid.scrollToTop();
+    QCoreApplication::processEvents();
+    // Rows wholly inside the grid's viewport, among the fifty printed.
+    int outside = 0;
+    for (int row = 0; row < 50; ++row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, kColDisplayNo));
+        if (!grid.viewport()->rect().contains(QRect(0, cell.top(), 1, cell.height())))
+            ++outside;
+    }
+    ASSERT_GT(outside, 0);
+    ASSERT_LT(outside, 50);
+    for (int i = 0; i < 2; ++i)
+        messages.queueAnswer(true);
+    messages.queueAnswer(false);
+    screen->BulkPrintClick();
+    ASSERT_EQ(messages.texts().size(), 3);
+    EXPECT_EQ(messages.texts().at(2), bulkPrintConfirmation(50, 55, outside));
+    EXPECT_EQ(messages.texts().at(2),
+              QStringLiteral(
+                  "50枚の計画書を印刷します。\n（印の付いた55件のうち、上から50件です。残りは次回の"
+                  "「一括印刷」で印刷します）\nそのうち%1件は一覧の表示されていない行（スクロールした先）"
+                  "にあります。\n本当に印刷してもよろしいでしょうか？")
+                  .arg(outside));
+    EXPECT_EQ(pdfCount(), 0);
+
+    // Three marked rows at the top: the count only.
+    messages.clear();
+    screen->patientModel().setAllMarked(false);
+    for (int row : {0, 2, 4})
+        screen->patientModel().rows()[row].marked = true;
+    for (int i = 0; i < 2; ++i)
+        messages.queueAnswer(true);
+    messages.queueAnswer(false);
+    screen->BulkPrintClick();
+    ASSERT_EQ(messages.texts().size(), 3);
+    EXPECT_EQ(messages.texts().at(2),
+              QStringLiteral("3枚の計画書を印刷します。\n本当に印刷してもよろしいでしょうか？"));
+
+    // Nothing marked: said, nothing asked.
+    messages.clear();
+    screen->patientModel().setAllMarked(false);
+    screen->BulkPrintClick();
+    EXPECT_EQ(messages.texts(), QStringList{bulkPrintNothingMarkedMessage()});
+    EXPECT_EQ(messages.entries().first().icon, MessageIcon::Information);
+}
+
+// "一括印刷" with 印刷設定 = プレビュー表示: each sheet's preview shows its place
+// in the run ("n / N") in its title and tool bar; "閉じる" goes on to the next
+// sheet and "中止" ends the run after the sheet shown: the sheets shown lose
+// their marks, the rest keep them, and the closing word counts the sheets
+// shown.
+TEST_F(BulkPrinting, PreviewModeShowsEachSheetsPlaceAndStopsOnRequest) {
+    QPrinter printer(QPrinter::HighResolution);
+    printWith(printer, pdfFolder.filePath(QStringLiteral("printer.pdf")), QStringLiteral("2"));
+    auto screen = openForBulkPrint(false);
+    screen->patientModel().setAllMarked(false);
+    for (int row = 0; row < 5; ++row)
+        screen->patientModel().rows()[row].marked = true;
+
+    QStringList places;
+    QStringList titles;
+    QPointer<QWidget> last;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog == last)
+            return;
+        last = dialog;
+        auto* place = dialog->findChild<QLabel*>(QStringLiteral("seriesPlace"));
+        auto* stop = dialog->findChild<QAction*>(QStringLiteral("actionStopSeries"));
+        auto* close = dialog->findChild<QAction*>(QStringLiteral("actionClose"));
+        if (place == nullptr || stop == nullptr || close == nullptr) {
+            ADD_FAILURE() << "a preview without its place, 中止 or 閉じる";
+            dialog->reject();
+            return;
+        }
+        places.append(place->text().trimmed());
+        titles.append(dialog->windowTitle());
+        EXPECT_EQ(stop->text(), QStringLiteral("中止"));
+        if (places.size() == 3)
+            stop->trigger();
+        else
+            close->trigger();
+    });
+    watch.start();
+    screen->BulkPrintClick();
+    watch.stop();
+
+    EXPECT_EQ(places, (QStringList{QStringLiteral("1 / 5 枚"), QStringLiteral("2 / 5 枚"),
+                                   QStringLiteral("3 / 5 枚")}));
+    EXPECT_EQ(titles.value(1), QStringLiteral("印刷プレビュー（2 / 5）"));
+    const PatientRows& rows = screen->patientModel().rows();
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(rows.at(row).marked, row >= 3) << row;
+    ASSERT_EQ(messages.texts().size(), 4) << messages.texts().join(u'/').toStdString();
+    EXPECT_EQ(messages.texts().at(2),
+              QStringLiteral("5枚の計画書を印刷します。\n本当に印刷してもよろしいでしょうか？"));
+    EXPECT_EQ(messages.texts().at(3), bulkPrintCancelledMessage(3, false, true));
+    EXPECT_TRUE(messages.texts().at(3).contains(QStringLiteral("プレビューした計画書: 3枚")));
 }

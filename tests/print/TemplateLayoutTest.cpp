@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace tesmarin {
@@ -186,6 +187,57 @@ TEST(TemplateLayout, FilledSheetsHaveNoOverlapsAndNothingCutOff) {
         Report sheet2022 = loadPlanSheet(PlanSheet::Sheet2022);
         fillPlan2022(sheet2022, plan, count);
         expectClean(sheet2022, "2022");
+    }
+}
+
+// The kind or amount typed after a circled "種類" or "量" of 節酒 and 間食
+// starts after the "：" before it, the longest values of the clinics too,
+// on every sheet that has the line.
+TEST(TemplateLayout, AValueAfterACircledDietChoiceStartsAfterItsColon) {
+    test::TempFolder folder;
+    test::ScopedProgramFolder scope(folder.path());
+    FixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(10, 0)));
+    TTESMARIN plan = samplePlan(1);
+    plan.SHOKUJI4_KBN = 1;
+    plan.SHOKUJI4_KOMOKU = QStringLiteral("ビール500ml缶");
+    plan.SHOKUJI5_KBN = 2;
+    plan.SHOKUJI5_KOMOKU = QStringLiteral("スナック菓子1袋");
+    const PlanFillOptions options = planFillOptionsFromSettings(1, 1);
+    struct Sheet {
+        const char* what;
+        PlanSheet sheet;
+        void (*fill)(Report&, const TTESMARIN&, const PlanFillOptions&);
+    };
+    const Sheet sheets[] = {{"2024 first visit", PlanSheet::First2024, fillPlan2024First},
+                            {"2024 continuation", PlanSheet::Continuation2024, fillPlan2024Continuation},
+                            {"2026", PlanSheet::Sheet2026, fillPlan2026}};
+    test::LayoutProbe probe(1200);
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.what);
+        Report report = loadPlanSheet(sheet.sheet);
+        hideStampGrid(report);
+        sheet.fill(report, plan, options);
+        for (const char* name : {"SHOKUJI4_KOMOKU", "SHOKUJI5_KOMOKU"}) {
+            const ReportObject& value = report.object(QLatin1String(name));
+            // The colon: the caption "：" on the value's line, left of it.
+            const ReportObject* colon = nullptr;
+            for (const ReportObject* object : report.objects()) {
+                if (object->text == QStringLiteral("：") &&
+                    std::abs(object->rect.top() - value.rect.top()) < 0.5 &&
+                    object->rect.left() < value.rect.left() + value.rect.width() / 2)
+                    colon = object;
+            }
+            ASSERT_NE(colon, nullptr) << name;
+            const QList<QRectF> colonCells = reportGlyphCells(*colon, colon->text, probe.painter);
+            const QList<QRectF> valueCells = reportGlyphCells(value, value.text, probe.painter);
+            ASSERT_EQ(colonCells.size(), 1);
+            ASSERT_FALSE(valueCells.isEmpty()) << name;
+            EXPECT_GE(valueCells.first().left(), colonCells.first().right() - 0.01)
+                << name << " \"" << value.text.toStdString() << "\" starts at " << valueCells.first().left()
+                << ", the colon ends at " << colonCells.first().right();
+            EXPECT_TRUE(reportTextFits(value, value.text, probe.painter)) << name;
+        }
+        expectClean(report, sheet.what);
     }
 }
 

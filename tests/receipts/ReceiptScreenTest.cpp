@@ -18,6 +18,7 @@
 #include "receipts/TfrmSyosaiLight.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
+#include "ui/ScreenFit.h"
 
 #include <QAbstractBarSeries>
 #include <QAction>
@@ -43,12 +44,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 using namespace tesmarin;
@@ -78,6 +81,25 @@ QStringList monthLines() {
         s("SI,60,1,160000010,,20,1,"),
         s("GO,3,7100,99"),
     };
+}
+
+// On the next preview of prepared pages: its pages, "PDF出力" and "閉じる"
+// checked, the PDF written to pdfFile, the preview closed; shown is set when
+// it came.
+void exportPdfFromNextPreview(const QString& pdfFile, bool& shown) {
+    whenModal<PreparedPagesPreview>([pdfFile, &shown](PreparedPagesPreview& preview) {
+        shown = true;
+        EXPECT_EQ(preview.pageCount(), 1);
+        auto* exportPdf = preview.findChild<QAction*>(s("actionPdfExport"));
+        auto* close = preview.findChild<QAction*>(s("actionClose"));
+        ASSERT_NE(exportPdf, nullptr);
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(exportPdf->text(), s("PDF出力"));
+        EXPECT_EQ(close->text(), s("閉じる"));
+        FileDialog::setNextAnswer(pdfFile);
+        exportPdf->trigger();
+        close->trigger();
+    });
 }
 
 class ReceiptScreens : public ReceiptDatabaseTest {
@@ -520,19 +542,7 @@ TEST_F(ReceiptScreens, ListPrintPreviewWritesThePdfAndCloses) {
     child<QPushButton>(list, "btnSelectAll").click();
     const QString pdfFile = folder.filePath(s("一覧の控え.pdf"));
     bool shown = false;
-    whenModal<PreparedPagesPreview>([&](PreparedPagesPreview& preview) {
-        shown = true;
-        EXPECT_EQ(preview.pageCount(), 1);
-        auto* exportPdf = preview.findChild<QAction*>(s("actionPdfExport"));
-        auto* close = preview.findChild<QAction*>(s("actionClose"));
-        ASSERT_NE(exportPdf, nullptr);
-        ASSERT_NE(close, nullptr);
-        EXPECT_EQ(exportPdf->text(), s("PDF出力"));
-        EXPECT_EQ(close->text(), s("閉じる"));
-        FileDialog::setNextAnswer(pdfFile);
-        exportPdf->trigger();
-        close->trigger();
-    });
+    exportPdfFromNextPreview(pdfFile, shown);
     child<QPushButton>(list, "btnPrint").click();
     ASSERT_TRUE(shown);
     // After the import's own file dialog.
@@ -659,4 +669,274 @@ TEST_F(ReceiptScreens, GraphLabelsAndValuesAreWholeAtManyBands) {
     for (const char* label : {"-10,000", "10,000", "-5,000", "60", "-60"})
         EXPECT_TRUE(printed.split(QRegularExpression(s("\\s+"))).contains(s(label))) << label << "\n"
                                                                                      << printed.toStdString();
+}
+
+namespace {
+
+constexpr double pointsPerMm = 72.0 / 25.4;
+
+// The print's page: A4 landscape with 10 mm margins.
+constexpr double printMarginMm = 10;
+
+// A month's header of payer kind 1.
+TReceHeader monthHeader(const QString& month, int receipts, int points) {
+    TReceHeader h;
+    h.SRYNGT = month;
+    h.SNSKBN = QStringLiteral("1");
+    h.GKNS = receipts;
+    h.GTNS = points;
+    return h;
+}
+
+// A diabetes receipt of payer kind 1 with its management fee (TEN1), the
+// included fees (TEN3) and the points billed (TEN6).
+TKnjInf targetReceipt(const QString& month, const QString& chartNo, int ten1, int ten3, int ten6) {
+    TKnjInf r;
+    r.SRYNGT = month;
+    r.SNSKBN = QStringLiteral("1");
+    r.RECESBT = QStringLiteral("1112");
+    r.PATIENT_NO = chartNo;
+    r.PATIENT_NM = QStringLiteral("損　一");
+    r.BKBN = 1;
+    r.FTN = 30;
+    r.TEN1 = ten1;
+    r.TEN3 = ten3;
+    r.TEN6 = ten6;
+    return r;
+}
+
+// The figures of a printed table ("999,999,999", "-90,000,000", "12.34").
+bool isFigure(const QString& word) {
+    static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
+    return figure.match(word).hasMatch();
+}
+
+} // namespace
+
+// Twelve months of a large clinic: total points of 999,999,999 over the
+// year, yen differences beyond that. The year's print keeps every digit of
+// every figure inside its cell: each figure's box in the PDF lies within the
+// printed column its centre is in (a right-aligned figure too wide for its
+// column would reach into the column to its left), the columns fit the page,
+// and the totals are printed whole.
+TEST_F(ReceiptScreens, YearPrintKeepsEveryFigureWholeInsideItsCell) {
+    for (int m = 1; m <= 12; ++m) {
+        const QString month = QStringLiteral("2024%1").arg(m, 2, 10, QLatin1Char('0'));
+        addHeader(monthHeader(month, 99999, m < 12 ? 83000000 : 999999999 - 11 * 83000000));
+        // A gain of 83,333,330 yen a month, a loss of 90,000,000 in March.
+        addKnj(targetReceipt(month, s("11"), m == 3 ? 0 : 8333333, m == 3 ? 9000000 : 0, 80000000));
+    }
+    TfrmSimulationYear screen(access);
+    screen.InitSet();
+    ASSERT_TRUE(screen.setRange(s("202401"), s("202412")));
+    child<QCheckBox>(screen, "cbValues").setChecked(true);
+    const QStringList totals = screen.summary().totalsCells();
+    ASSERT_EQ(totals.at(3), s("999,999,999"));
+    ASSERT_EQ(totals.at(summaryDifferenceColumn), s("826,666,630"));
+
+    const QString pdf = folder.filePath(s("year-large.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    screen.paintPages(printer);
+    const SummaryPrintColumns table = screen.printColumns(printer);
+
+    double pageWidth = 0;
+    for (double width : table.widths)
+        pageWidth += width;
+    EXPECT_LE(pageWidth, 277.01);
+    QList<double> edges{printMarginMm};
+    for (double width : table.widths)
+        edges.append(edges.last() + width);
+    const double tableTop = printMarginMm + table.top + table.headerHeight;
+    const double tableBottom = tableTop + 13 * table.rowHeight;
+
+    QStringList printed;
+    int figures = 0;
+    for (const PdfWord& word : pdfWords(pdf)) {
+        const double top = word.box.top() / pointsPerMm;
+        if (word.page != 1 || top < tableTop || top > tableBottom || !isFigure(word.text))
+            continue;
+        printed.append(word.text);
+        ++figures;
+        const double left = word.box.left() / pointsPerMm;
+        const double right = word.box.right() / pointsPerMm;
+        const double centre = (left + right) / 2;
+        const auto column = std::upper_bound(edges.begin(), edges.end(), centre) - edges.begin() - 1;
+        ASSERT_GE(column, 0) << word.text.toStdString();
+        ASSERT_LT(column, table.widths.size()) << word.text.toStdString();
+        EXPECT_GE(left, edges.at(column) - 0.1) << word.text.toStdString() << " in column " << column;
+        EXPECT_LE(right, edges.at(column + 1) + 0.1) << word.text.toStdString() << " in column " << column;
+    }
+    // Every month's and the totals' figures are there, whole.
+    EXPECT_GT(figures, 12 * 10);
+    for (const QString& total : totals) {
+        if (isFigure(total)) {
+            EXPECT_TRUE(printed.contains(total)) << total.toStdString();
+        }
+    }
+    EXPECT_TRUE(printed.contains(s("-90,000,000")));
+
+    // The chart's values below the table: separated, never in exponent form.
+    const QString text = pdfRawText(pdf);
+    EXPECT_TRUE(text.contains(s("83,333,330"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(s("e+"))) << text.toStdString();
+}
+
+// "値を表示" on the year's chart: each month's difference with thousands
+// separators, in black, outside its bar's end (above a gain, below a loss),
+// as the month's graph writes its counts; Qt's own labels (inside the bars,
+// in exponent form for millions) are off.
+TEST_F(ReceiptScreens, YearChartValuesAreSeparatedAndOutsideTheirBars) {
+    for (const auto& [month, ten1, included] :
+         {std::tuple{"202404", 956302, 0}, std::tuple{"202405", 0, 80}, std::tuple{"202406", 720, 800}}) {
+        addHeader(monthHeader(s(month), 10, 2000000));
+        addKnj(targetReceipt(s(month), s("11"), ten1, included, 3000));
+    }
+    TfrmSimulationYear screen(access);
+    screen.resize(1340, 720);
+    screen.show();
+    screen.InitSet();
+    child<QCheckBox>(screen, "cbValues").setChecked(true);
+    QCoreApplication::processEvents();
+    QChart& chart = *screen.chartView().chart();
+    // Every label of the yen axis whole (none shortened to "…").
+    for (QGraphicsItem* item : screen.chartView().scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && text->isVisible()) {
+            EXPECT_FALSE(text->toPlainText().contains(s("…")) || text->toPlainText().contains(s("...")))
+                << text->toPlainText().toStdString();
+        }
+    }
+
+    auto* series = qobject_cast<QAbstractBarSeries*>(chart.series().value(0));
+    ASSERT_NE(series, nullptr);
+    EXPECT_FALSE(series->isLabelsVisible());
+    QList<QGraphicsSimpleTextItem*> values;
+    for (QGraphicsItem* item : screen.chartView().scene()->items()) {
+        if (auto* value = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+            value != nullptr && value->isVisible())
+            values.append(value);
+    }
+    // 9,563,020 yen up in April, 800 down in May, 800 down in June.
+    const std::pair<QString, double> expected[] = {
+        {s("9,563,020"), 9563020}, {s("-800"), -800}, {s("-800"), -800}};
+    for (int i = 0; i < 3; ++i) {
+        const auto& [text, yen] = expected[i];
+        const QPointF end = chart.mapToPosition(QPointF(i, yen), series);
+        const auto found = std::find_if(values.begin(), values.end(), [&](QGraphicsSimpleTextItem* v) {
+            return v->text() == text && std::abs(v->sceneBoundingRect().center().x() - end.x()) < 1;
+        });
+        ASSERT_NE(found, values.end()) << text.toStdString();
+        const QRectF box = (*found)->sceneBoundingRect();
+        if (yen > 0)
+            EXPECT_LE(box.bottom(), end.y()) << text.toStdString();
+        else
+            EXPECT_GE(box.top(), end.y()) << text.toStdString();
+        EXPECT_EQ((*found)->brush().color(), QColor(Qt::black));
+        EXPECT_TRUE(screen.chartView().sceneRect().contains(box)) << text.toStdString();
+    }
+    for (QGraphicsSimpleTextItem* value : values)
+        EXPECT_FALSE(value->text().contains(s("e+"))) << value->text().toStdString();
+}
+
+// "印刷" of the year and "グラフ印刷" of the month's graph show their sheets in
+// the preview of prepared pages with "PDF出力" (proposing the sheet's title
+// in the PDF folder, not a file in the home folder) and "閉じる"; the graph's
+// sheet carries its title, the month and the month's figures.
+TEST_F(ReceiptScreens, YearAndGraphPreviewsOfferPdfInThePdfFolderAndClose) {
+    importMonth();
+    struct Case {
+        const char* what;
+        std::function<void()> print;
+        QString proposed;
+        QStringList texts;
+    };
+    TfrmSimulationYear year(access);
+    year.InitSet();
+    TfrmGraph graph(access);
+    graph.resize(1000, 730);
+    graph.show();
+    graph.InitSet(s("202406"));
+    const Case cases[] = {
+        {"year",
+         [&] { child<QPushButton>(year, "btnPrint").click(); },
+         s("生活習慣病管理料置換えシミュレーション年間集計令和06年06月～令和06年06月.pdf"),
+         {s("年間集計"), s("令和06年06月")}},
+        {"graph",
+         [&] { child<QPushButton>(graph, "btnPrint").click(); },
+         s("生活習慣病管理料置換えシミュレーショングラフ令和06年06月.pdf"),
+         {s("グラフ"), s("対象年月：令和06年06月"), s("総レセプト件数：3件"), s("対象患者リスト全て")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const QString pdfFile = folder.filePath(QString::fromUtf8(c.what) + s(".pdf"));
+        bool shown = false;
+        exportPdfFromNextPreview(pdfFile, shown);
+        c.print();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(FileDialog::requestedProposals().last(), QDir(planPdfFolder()).filePath(c.proposed));
+        ASSERT_TRUE(QFile::exists(pdfFile));
+        // A4 across.
+        const QStringList size = pdfInfo(pdfFile, s("Page size")).split(QLatin1Char(' '));
+        ASSERT_GE(size.size(), 3);
+        EXPECT_NEAR(size.at(0).toDouble(), 842, 1);
+        EXPECT_NEAR(size.at(2).toDouble(), 595, 1);
+        const QString text = withoutBlanks(pdfText(pdfFile));
+        for (const QString& expected : c.texts)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+// The simulation list on a 1366×768 screen: the window fits without being
+// put into a scroll area, its buttons are whole in a bar below the grid, and
+// a preview leaves the grid where it was scrolled to and the buttons where
+// they were.
+TEST_F(ReceiptScreens, ListFitsA1366By768ScreenWithItsButtonsInAFixedBar) {
+    importMonth();
+    for (int i = 0; i < 80; ++i)
+        addKnj(targetReceipt(s("202406"), QString::number(1000 + i), 720, 100, 3000));
+    const QRect screenArea(0, 32, 1366, 736); // a panel of 32 pixels at the top
+    for (int revision : {1, 3}) {
+        SCOPED_TRACE(revision);
+        TfrmKnjList list(access, revision);
+        list.InitSet(s("202406"));
+        list.move(0, 0);
+        fitWindowWithin(&list, screenArea);
+        EXPECT_EQ(list.findChild<QWidget*>(s("fitScrollArea")), nullptr);
+        EXPECT_LE(list.width() + assumedWindowFrame().left() + assumedWindowFrame().right(),
+                  screenArea.width());
+        EXPECT_LE(list.height() + assumedWindowFrame().top() + assumedWindowFrame().bottom(),
+                  screenArea.height());
+        list.show();
+        QCoreApplication::processEvents();
+
+        auto& bar = child<QWidget>(list, "buttonBar");
+        QTableWidget& grid = list.grid();
+        EXPECT_GE(bar.mapTo(&list, QPoint(0, 0)).y(), grid.mapTo(&list, QPoint(0, grid.height())).y());
+        const QList<QPushButton*> buttons = bar.findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 8);
+        for (QPushButton* button : buttons) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            EXPECT_TRUE(list.rect().contains(QRect(button->mapTo(&list, QPoint(0, 0)), button->size())))
+                << button->text().toStdString();
+        }
+        EXPECT_EQ(child<QPushButton>(list, "btnClose").text(), s("閉じる"));
+
+        // Scrolled down and right, then a preview: nothing moves.
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        ASSERT_GT(grid.verticalScrollBar()->value(), 0);
+        const int down = grid.verticalScrollBar()->value();
+        const int right = grid.horizontalScrollBar()->value();
+        auto& print = child<QPushButton>(list, "btnPrint");
+        const QPoint printAt = print.mapTo(&list, QPoint(0, 0));
+        child<QPushButton>(list, "btnSelectAll").click();
+        whenModal<PreparedPagesPreview>([](PreparedPagesPreview& preview) { preview.reject(); });
+        print.click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.verticalScrollBar()->value(), down);
+        EXPECT_EQ(grid.horizontalScrollBar()->value(), right);
+        EXPECT_EQ(print.mapTo(&list, QPoint(0, 0)), printAt);
+    }
 }

@@ -47,6 +47,33 @@ QString withoutBlanks(const QString& text) {
     return result;
 }
 
+QList<PdfWord> pdfWords(const QString& file) {
+    const QString html =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}).out;
+    static const QRegularExpression item(
+        QStringLiteral("<page |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                       "yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        PdfWord word;
+        word.box = QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                          QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
+        word.text = match.captured(5)
+                        .replace(QLatin1String("&amp;"), QLatin1String("&"))
+                        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                        .replace(QLatin1String("&gt;"), QLatin1String(">"));
+        word.page = page;
+        words.append(word);
+    }
+    return words;
+}
+
 QStringList pdfFonts(const QString& file) {
     const QStringList lines =
         runTool(QStringLiteral("pdffonts"), {file}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

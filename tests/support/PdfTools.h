@@ -3,6 +3,8 @@
 // The poppler tools as the tests use them: the text, the fonts and the
 // document information of a PDF file.
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,15 @@ QString pdfRawText(const QString& file, int page = 0);
 // The text without any blank (spaces, full-width spaces, line ends): the
 // layout output spreads a blank over as many spaces as its width takes.
 QString withoutBlanks(const QString& text);
+
+// One word of a page as pdftotext -bbox finds it: its text and its box in
+// points from the page's top-left corner (1-based page).
+struct PdfWord {
+    QString text;
+    QRectF box;
+    int page = 0;
+};
+QList<PdfWord> pdfWords(const QString& file);
 
 // Lines of pdffonts after the two header lines.
 QStringList pdfFonts(const QString& file);

@@ -646,7 +646,8 @@ def guidance_block(s, top, first_visit):
                                   ('SHOKUJI5', 'CheckBox_CB32', '間食:', i + 4)):
         s.run(29.0, ys[k], h, [('check', box), label + ' ', ('circle', prefix + '_KBN_3', '減らす'), '（',
                                ('circle', prefix + '_KBN_1', '種類'), '・', ('circle', prefix + '_KBN_2', '量'), '：',
-                               ('at', 79.0), ('blank', prefix + '_KOMOKU', 38.0), 'を週', ('at', 130.0),
+                               # The typed kind or amount starts after the colon.
+                               ('blank_to', prefix + '_KOMOKU', 117.0), 'を週', ('at', 130.0),
                                ('blank', prefix + '_KIS', 8.0), '回）'], band=lines_band(centres, k, block, circled))
     s.run(29.0, ys[i + 5], h, [('check', 'CheckBox_CB33'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
                                ('circle', 'SHOKUJI6_2', 'その他'), '（',
