@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace tesmarin {
 
@@ -73,8 +74,10 @@ DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
     QByteArray startBlock;
     startBlock += char(isc_action_svc_repair);
     appendLongItem(startBlock, isc_spb_dbname, location.path.toUtf8());
-    // Validate every page and record; "check" leaves the file untouched.
-    appendNumberItem(startBlock, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_check_db);
+    // Validate every page, record and blob ("full"); "check" leaves the
+    // file untouched.
+    appendNumberItem(startBlock, isc_spb_options,
+                     isc_spb_rpr_validate_db | isc_spb_rpr_check_db | isc_spb_rpr_full);
     if (isc_service_start(status, &service.handle, nullptr, static_cast<unsigned short>(startBlock.size()),
                           startBlock.constData())) {
         result.findings.append(firebirdStatusText(status));
@@ -104,8 +107,14 @@ DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
         if (!line.isEmpty())
             result.findings.append(line);
     }
-    result.outcome =
-        result.findings.isEmpty() ? DatabaseValidation::Outcome::Sound : DatabaseValidation::Outcome::Damaged;
+    // Only errors count. A warning (a pointer-page bit that an abnormal end
+    // left behind, which the engine corrects by itself) is kept for the log.
+    const bool damaged =
+        std::any_of(result.findings.cbegin(), result.findings.cend(), [](const QString& line) {
+            return line.contains(QLatin1String("error"), Qt::CaseInsensitive) &&
+                   !line.startsWith(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive);
+        });
+    result.outcome = damaged ? DatabaseValidation::Outcome::Damaged : DatabaseValidation::Outcome::Sound;
     return result;
 }
 
