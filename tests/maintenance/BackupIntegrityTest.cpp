@@ -74,6 +74,7 @@ protected:
         const DatabaseRestoreOutcome outcome = restoreDatabase({backup, 10, {}});
         EXPECT_FALSE(outcome.ok);
         EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(reason))) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(backup)) << outcome.message.toStdString();
         EXPECT_TRUE(outcome.message.contains(QStringLiteral("データベースは変更していません")));
         EXPECT_EQ(sha256Of(folder.clinicPath()), databaseBefore);
         EXPECT_TRUE(outcome.keptFile.isEmpty());
@@ -100,9 +101,9 @@ TEST_F(BackupIntegrity, ABackUpWithADamagedIndexIsRefusedByTheValidation) {
     const qint64 indexPage = firstIndexPageOf(backup, QStringLiteral("PATIENT"));
     ASSERT_GT(indexPage, 0);
     invertBytes(backup, indexPage + 40, 140);
+    ASSERT_EQ(checkDatabaseFile(backup), QString()) << "reading the rows alone does not find it";
     // Its checksum made anew, so only the engine's validation can tell.
     ASSERT_EQ(writeChecksumFile(backup, fileSha256(backup)), QString());
-    ASSERT_EQ(checkDatabaseFile(backup), QString()) << "reading the rows alone does not find it";
 
     expectRefused("損傷");
 }
@@ -162,14 +163,15 @@ TEST(BackUpNames, TwoBackUpsInTheSameSecondGiveTwoBackUps) {
     EXPECT_EQ(QFileInfo(first.databaseFile).fileName(), QStringLiteral("USR2024-05-01123000.FDB"));
     EXPECT_EQ(QFileInfo(second.databaseFile).fileName(), QStringLiteral("USR2024-05-01123000_2.FDB"));
     EXPECT_EQ(QFileInfo(kept.databaseFile).fileName(), QStringLiteral("USR2024-05-01123000_keep.FDB"));
-    EXPECT_EQ(chartNumbersIn(first.databaseFile), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(chartNumbersIn(second.databaseFile), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    // Each set is whole: its settings and its checksum under the same name.
+    // Each set is whole: its settings and its checksum under the same name
+    // (checked before the engine opens the copies, which writes to them).
     for (const BackupReport* report : {&first, &second, &kept}) {
         EXPECT_TRUE(QFileInfo::exists(QDir(report->folder).filePath(report->stem + QStringLiteral(".ini"))));
         EXPECT_EQ(checkAgainstRecordedChecksum(report->databaseFile, report->databaseFile).verdict,
                   ChecksumCheck::Verdict::Matches);
     }
+    EXPECT_EQ(chartNumbersIn(first.databaseFile), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(chartNumbersIn(second.databaseFile), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 TEST(BackUpParts, AProgramThatCannotBeCopiedIsNamedAndTheCommandSaysSo) {
@@ -184,7 +186,8 @@ TEST(BackUpParts, AProgramThatCannotBeCopiedIsNamedAndTheCommandSaysSo) {
     EXPECT_TRUE(report.ok);
     EXPECT_TRUE(report.incomplete());
     ASSERT_EQ(report.notCopied.size(), 2) << report.notCopied.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(report.notCopied.first().startsWith(QStringLiteral("PGM/Tesmarin.exe: ")));
+    EXPECT_TRUE(report.notCopied.first().startsWith(QStringLiteral("PGM/Tesmarin.exe: ")))
+        << report.notCopied.first().toStdString();
     EXPECT_TRUE(backupOutcomeMessage(report).contains(QStringLiteral("次のものはコピーできませんでした")));
     const QString log = logTexts(folder.filePath(QStringLiteral("Log/Backup.log"))).join(QLatin1Char('\n'));
     EXPECT_TRUE(log.contains(QStringLiteral("\"PGM/Tesmarin.exe\"のバックアップ失敗: ")))
@@ -193,7 +196,8 @@ TEST(BackUpParts, AProgramThatCannotBeCopiedIsNamedAndTheCommandSaysSo) {
     const AdminProcessRun run =
         runAdminProcess({QStringLiteral("backup"), QStringLiteral("--home"), folder.path()});
     EXPECT_EQ(run.exitCode, backupPartsMissingExitCode) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("コピーできませんでした: PGM/UpdChk.exe")))
+    // (The command runs from the build, whose folder has no updater.)
+    EXPECT_TRUE(run.output.contains(QStringLiteral("コピーできませんでした: PGM/Tesmarin.exe: ")))
         << run.output.toStdString();
 }
 
@@ -309,8 +313,9 @@ TEST(SecondPlace, AMissingOrFullSecondPlaceIsReportedAndTheBackUpStillCounts) {
             backupOutcomeMessage(report).contains(QStringLiteral("2か所目へのコピーができませんでした")));
         // Nothing is made where the place should be, nothing half-written is left.
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("unplugged-disk"))));
-        if (disk.mounted())
+        if (disk.mounted()) {
             EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files).isEmpty());
+        }
 
         const AdminProcessRun run =
             runAdminProcess({QStringLiteral("backup"), QStringLiteral("--home"), folder.path()});

@@ -39,9 +39,10 @@ class LeftBackupMode : public ::testing::TestWithParam<HalfSwitch> {
 protected:
     // Makes the state; END BACKUP needs the database in backup mode first.
     void leaveState() {
-        if (QByteArray(GetParam().statement).contains("END"))
+        if (QByteArray(GetParam().statement).contains("END")) {
             ASSERT_EQ(executeOn(folder.clinicPath(), QStringLiteral("ALTER DATABASE BEGIN BACKUP")),
                       QString());
+        }
         ASSERT_EQ(leaveBackupModeHalfSwitched(folder.clinicPath(), GetParam().statement), QString());
         const BackupMode mode = databaseBackupMode(folder.clinicPath());
         ASSERT_EQ(mode.header, GetParam().header) << mode.describe().toStdString();
@@ -143,7 +144,7 @@ TEST_P(LeftBackupMode, ARestoreEndsItFirstAndKeepsTheWholeDatabase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KilledAtTheModeSwitch, LeftBackupMode, ::testing::ValuesIn(halfSwitches),
-                         [](const ::testing::TestParamInfo<HalfSwitch>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HalfSwitch>& param) { return param.param.name; });
 
 TEST(LeftBackupMode, AWholeBackupModeIsEndedToo) {
     BackupFolder folder;

@@ -100,7 +100,7 @@ TEST(KeepingRule, AYearOfNightlyBackUpsKeepsExactlyWhatTheRuleSays) {
 
     QSet<QString> expected;
     for (int day = 18; day <= 31; ++day)
-        expected.insert(QStringLiteral("USR2025-12-%1220000").arg(day));
+        expected.insert(QStringLiteral("USR2025-12-") + QString::number(day) + QStringLiteral("220000"));
     expected.insert(QStringLiteral("USR2025-12-30220000_2"));
     for (const char* monthEnd :
          {"01-31", "02-28", "03-31", "04-30", "05-31", "06-30", "07-31", "08-31", "09-30", "10-31", "11-30"})
@@ -111,9 +111,10 @@ TEST(KeepingRule, AYearOfNightlyBackUpsKeepsExactlyWhatTheRuleSays) {
     EXPECT_EQ(stemsIn(backups), expected);
     // Every kept back-up is whole; the other files stay.
     for (const QString& stem : expected) {
-        if (!stem.startsWith(replacedDatabasePrefix()))
+        if (!stem.startsWith(replacedDatabasePrefix())) {
             EXPECT_TRUE(QFileInfo::exists(backups.filePath(stem + QStringLiteral(".ini"))))
                 << stem.toStdString();
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(backups.filePath(QStringLiteral("notes.txt"))));
     EXPECT_TRUE(QFileInfo::exists(backups.filePath(QStringLiteral("USR-copy-by-hand.FDB"))));

@@ -5,8 +5,10 @@
 #   tests/scripts/kill-backups.sh [--runs N] [--build DIR] [--work DIR] [--receipts N]
 #
 # Each run starts "tesmarin-admin backup" and kills it with SIGKILL, in turn
-#   - within its first 200 ms (a random moment: connecting, switching the
-#     engine's backup mode, the checks before the copy), or
+#   - within its first 200 ms (a random moment: starting, connecting,
+#     switching the engine's backup mode),
+#   - around the switch into the backup mode: once the back-up holds the copy
+#     lock (its process id is in "<database>.backup.lock"), within 150 ms, or
 #   - during the copy of the database: once its unfinished copy
 #     ("*.FDB.part") appears, after a random part of the time a whole copy
 #     takes (the switch back out of the backup mode and the checks of the
@@ -159,6 +161,7 @@ log "one whole back-up of $(du -h "$clinic" | cut -f1) took ${copy_ms} ms"
 rm -f "$backups"/USR* "$backups"/*.part
 
 early=0
+at_switch=0
 in_copy=0
 finished=0
 fault_runs=0
@@ -167,9 +170,18 @@ for run in $(seq 1 "$runs"); do
   fault=0
   "$admin" backup --home "$home" >"$work/run.log" 2>&1 &
   pid=$!
-  if (( run % 2 )); then
+  if (( run % 3 == 1 )); then
     phase=early
     delay_ms=$(( RANDOM % 200 ))
+    sleep "$(printf '0.%03d' "$delay_ms")"
+  elif (( run % 3 == 2 )); then
+    phase=switch
+    for _ in $(seq 1 2000); do
+      grep -qs "^$pid\$" "$clinic.backup.lock" && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.002
+    done
+    delay_ms=$(( RANDOM % 150 ))
     sleep "$(printf '0.%03d' "$delay_ms")"
   else
     phase=copy
@@ -186,7 +198,11 @@ for run in $(seq 1 "$runs"); do
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    if [ $phase = early ]; then early=$((early + 1)); else in_copy=$((in_copy + 1)); fi
+    case $phase in
+      early) early=$((early + 1)) ;;
+      switch) at_switch=$((at_switch + 1)) ;;
+      *) in_copy=$((in_copy + 1)) ;;
+    esac
   else
     wait "$pid"
     status=$?
@@ -206,13 +222,15 @@ for run in $(seq 1 "$runs"); do
   fi
   rm -f "$backups"/USR*
   if (( run % 25 == 0 )); then
-    log "run $run: $early kills in the first 200 ms, $in_copy during the copy, $finished ended by themselves;" \
+    log "run $run: $early kills in the first 200 ms, $at_switch at the mode switch, $in_copy during the copy," \
+      "$finished ended by themselves;" \
       "left: normal ${states[normal]}, both ${states[both]}, header only ${states[header]}," \
       "catalogue only ${states[catalogue]}; $fault_runs runs with a fault"
   fi
 done
 
-log "done: $runs runs, $early kills in the first 200 ms, $in_copy during the copy, $finished ended by themselves;" \
+log "done: $runs runs, $early kills in the first 200 ms, $at_switch at the mode switch, $in_copy during the copy," \
+  "$finished ended by themselves;" \
   "states left by the kills: normal ${states[normal]}, both in backup mode ${states[both]}," \
   "header only ${states[header]}, catalogue only ${states[catalogue]}; $fault_runs runs with a fault;" \
   "$(( $(date +%s) - start )) s; work folder $work"
