@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QFileInfo>
-#include <algorithm>
 
 namespace tesmarin {
 
@@ -43,6 +42,19 @@ public:
 };
 
 } // namespace
+
+bool validationFindsDamage(const QStringList& findings) {
+    // An item may hold several lines: the summary's heading ("Summary of
+    // validation errors") with its counts, of errors or of warnings.
+    for (const QString& finding : findings) {
+        for (const QString& line : finding.split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("error"), Qt::CaseInsensitive) &&
+                !line.contains(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    return false;
+}
 
 DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
     DatabaseValidation result;
@@ -107,13 +119,7 @@ DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
         if (!line.isEmpty())
             result.findings.append(line);
     }
-    // Only errors count. A warning (a pointer-page bit that an abnormal end
-    // left behind, which the engine corrects by itself) is kept for the log.
-    const bool damaged =
-        std::any_of(result.findings.cbegin(), result.findings.cend(), [](const QString& line) {
-            return line.contains(QLatin1String("error"), Qt::CaseInsensitive) &&
-                   !line.startsWith(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive);
-        });
+    const bool damaged = validationFindsDamage(result.findings);
     result.outcome = damaged ? DatabaseValidation::Outcome::Damaged : DatabaseValidation::Outcome::Sound;
     return result;
 }

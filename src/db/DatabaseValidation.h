@@ -21,6 +21,12 @@ struct DatabaseValidation {
     bool sound() const { return outcome == Outcome::Sound; }
 };
 
+// Whether the validation's report names an error. Warnings alone (a page
+// that an abnormal end left allocated but unused, which the engine puts
+// right by itself; "Number of database page warnings : 1") do not count:
+// a database that a power cut left so is still backed up and restored.
+bool validationFindsDamage(const QStringList& findings);
+
 // Validates a database file read-only through the engine's services
 // interface (the validation of "gfix -v -full -n": every page, record and
 // blob is read and checked, nothing is repaired or changed). The file must not be open

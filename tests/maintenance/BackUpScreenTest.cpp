@@ -74,7 +74,11 @@ TEST(BackUpScreen, BackUpButtonMakesAUserBackUpAndPrunesOldSystemBackUps) {
     writeFileBytes(backups.filePath(QStringLiteral("Vorkel2024-05-02090000.FDB")), "old");
     settings::writeText(settings::data::DataBaseName, folder.filePath(QStringLiteral("gone.FDB")));
     screen.BackupClick();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("バックアップに失敗しました")});
+    ASSERT_EQ(messages.texts().size(), 1);
+    // The reason follows the words of the failure.
+    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("バックアップに失敗しました\n")));
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("gone.FDB")))
+        << messages.texts().first().toStdString();
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
     EXPECT_TRUE(QFileInfo::exists(backups.filePath(QStringLiteral("Vorkel2024-05-02090000.FDB"))));
 }

@@ -9,6 +9,7 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "db/DatabaseValidation.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/BackupChecksum.h"
 #include "maintenance/BackupCommand.h"
@@ -148,6 +149,26 @@ TEST_F(BackupIntegrity, ABackUpOfADamagedDatabaseFailsAndLeavesNoFile) {
     after.removeAll(report.stem + QStringLiteral(".ini"));
     EXPECT_EQ(after, before);
     EXPECT_TRUE(databaseBackupMode(folder.clinicPath()).normal());
+}
+
+TEST(Validation, WarningsAloneAreNoDamage) {
+    struct Case {
+        const char* report;
+        bool damaged;
+    };
+    // The engine's report of a database that a killed process left with a
+    // page allocated but unused, and of a damaged index.
+    const Case cases[] = {
+        {"Summary of validation errors\n\tNumber of database page warnings\t: 1", false},
+        {"Summary of validation errors\n\n\tNumber of index page errors\t: 13", true},
+        {"Summary of validation errors", false},
+        {"Error while trying to read from file", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        EXPECT_EQ(validationFindsDamage({QString::fromUtf8(c.report)}), c.damaged);
+    }
+    EXPECT_FALSE(validationFindsDamage({}));
 }
 
 TEST(BackUpNames, TwoBackUpsInTheSameSecondGiveTwoBackUps) {

@@ -52,6 +52,8 @@ TEST(DelBackUp, RemovesSafetyCopiesAfterThirtyDaysAndLeavesOtherNamesAlone) {
         {"Vorkel2020-01-01000000.txt", false},      // neither a database nor settings
         {"other-program.FDB", false},
     };
+    for (const PruneCase& c : cases)
+        touch(backups.filePath(QLatin1String(c.name)));
     touch(backups.filePath(QStringLiteral("PGM/Tesmarin_1.0.0.1")));
 
     EXPECT_EQ(DelBackUp(), 4);
