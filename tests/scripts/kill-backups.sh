@@ -56,6 +56,11 @@ if [ -z "$work" ]; then
 fi
 mkdir -p "$work"
 work=$(realpath "$work")
+# The engine's shared lock files in a folder of this loop's own: a process
+# killed while it holds one of the engine's shared-memory locks must not stall
+# every other program of the machine that uses the default lock folder.
+export FIREBIRD_LOCK=$work/firebird-lock
+mkdir -p "$FIREBIRD_LOCK"
 home=$work/home
 rm -rf "$home"
 mkdir -p "$home"
