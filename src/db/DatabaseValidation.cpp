@@ -44,14 +44,13 @@ public:
 } // namespace
 
 bool validationFindsDamage(const QStringList& findings) {
-    // An item may hold several lines: the summary's heading ("Summary of
-    // validation errors") with its counts, of errors or of warnings.
-    for (const QString& finding : findings) {
-        for (const QString& line : finding.split(QLatin1Char('\n'))) {
-            if (line.contains(QLatin1String("error"), Qt::CaseInsensitive) &&
-                !line.contains(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive))
-                return true;
-        }
+    // The summary comes as lines or as one text (the status of the last
+    // query: "Summary of validation errors \tNumber of database page
+    // warnings\t: 2"); its heading says "errors" whatever it counts.
+    for (QString finding : findings) {
+        finding.remove(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive);
+        if (finding.contains(QLatin1String("error"), Qt::CaseInsensitive))
+            return true;
     }
     return false;
 }
@@ -90,9 +89,22 @@ DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
     // file untouched.
     appendNumberItem(startBlock, isc_spb_options,
                      isc_spb_rpr_validate_db | isc_spb_rpr_check_db | isc_spb_rpr_full);
+    // The validation's summary may come as the status of the start or of
+    // the last query. It is no damage only when what it counts are
+    // warnings; any other status is damage or a failure to validate.
+    const auto onlyWarningsInStatus = [&result, &status] {
+        QString text = firebirdStatusText(status);
+        result.findings.append(text);
+        if (!text.contains(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive))
+            return false;
+        text.remove(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive);
+        return text.contains(QLatin1String("warning"), Qt::CaseInsensitive) &&
+               !text.contains(QLatin1String("error"), Qt::CaseInsensitive);
+    };
     if (isc_service_start(status, &service.handle, nullptr, static_cast<unsigned short>(startBlock.size()),
                           startBlock.constData())) {
-        result.findings.append(firebirdStatusText(status));
+        if (onlyWarningsInStatus())
+            result.outcome = DatabaseValidation::Outcome::Sound;
         return result;
     }
 
@@ -104,7 +116,8 @@ DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
     for (;;) {
         if (isc_service_query(status, &service.handle, nullptr, 0, nullptr, sizeof request, request,
                               sizeof buffer, buffer)) {
-            result.findings.append(firebirdStatusText(status));
+            if (onlyWarningsInStatus())
+                result.outcome = DatabaseValidation::Outcome::Sound;
             return result;
         }
         const char* item = buffer;

@@ -162,6 +162,9 @@ TEST(Validation, WarningsAloneAreNoDamage) {
         {"Summary of validation errors\n\tNumber of database page warnings\t: 1", false},
         {"Summary of validation errors\n\n\tNumber of index page errors\t: 13", true},
         {"Summary of validation errors", false},
+        // The same as the status of the validation's last query.
+        {"Summary of validation errors \tNumber of database page warnings\t: 2", false},
+        {"Summary of validation errors \tNumber of index page errors\t: 13", true},
         {"Error while trying to read from file", true},
     };
     for (const Case& c : cases) {
