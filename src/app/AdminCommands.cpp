@@ -286,9 +286,11 @@ QList<AdminCommand> adminCommands() {
          printSampleCommand},
         {QStringLiteral("backup"),
          QStringLiteral(
-             "backup [--kind 1|2] [--home DIR]   backs up the clinic database, the settings and the "
-             "programs (2: user, the default; 1: system); exits 3 on a workstation whose database is on "
-             "another computer"),
+             "backup [--kind 1|2] [--keep-all] [--home DIR]   backs up the clinic database, the settings and "
+             "the programs (2: user, the default; 1: system), also to the second place PARAM/BACKUP2, then "
+             "removes the back-ups outside the keeping rule (--keep-all: this one is never removed); exits 3 "
+             "on a workstation whose database is on another computer, 4 when a part was not copied, 5 when "
+             "the second place is missing or its copy failed"),
          backupCommand},
         {QStringLiteral("import-patients"),
          QStringLiteral(

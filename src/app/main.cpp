@@ -11,6 +11,7 @@
 #include "db/OrcaDataModule.h"
 #include "db/SharedAccess.h"
 #include "db/SqlConnection.h"
+#include "maintenance/BackUp.h"
 #include "maintenance/TfrmFirst.h"
 #include "maintenance/TfrmVersion.h"
 #include "master/TfrmMstSet.h"
@@ -205,6 +206,12 @@ int main(int argc, char* argv[]) {
     case FirstStartOutcome::Prepared:
         break;
     }
+
+    // A back-up killed while it switched the engine's backup mode (a power
+    // cut during the nightly back-up) must not leave the database writing
+    // into its delta file until the next back-up: ended here, with a line
+    // in Log/Backup.log, unless a back-up is running.
+    repairBackupModeAtStart();
 
     TDataModule1 dataModule;
     // Runs before the data module's connections are closed.

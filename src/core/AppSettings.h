@@ -80,6 +80,15 @@ inline constexpr IntSetting KNSK{{"PARAM", "KNSK", "2"}};     // chart-number se
 inline constexpr IntSetting STARTPOS{{"PARAM", "STARTPOS", "0"}}; // shown part of a chart number
 inline constexpr IntSetting ENDPOS{{"PARAM", "ENDPOS", "0"}};
 inline constexpr TextSetting BACKUP{{"PARAM", "BACKUP", ""}}; // back-up folder; empty = BKData
+// A second place every back-up is also copied to (an external disk, a
+// network share); empty = none.
+inline constexpr TextSetting BACKUP2{{"PARAM", "BACKUP2", ""}};
+// The keeping rule of the back-ups: the user back-ups of the last
+// BACKUPDAYS days that have one, the last of each of the last BACKUPMONTHS
+// months, the system back-ups and replaced databases for BACKUPSAFETYDAYS.
+inline constexpr IntSetting BACKUPDAYS{{"PARAM", "BACKUPDAYS", "14"}};
+inline constexpr IntSetting BACKUPMONTHS{{"PARAM", "BACKUPMONTHS", "12"}};
+inline constexpr IntSetting BACKUPSAFETYDAYS{{"PARAM", "BACKUPSAFETYDAYS", "30"}};
 // Names remembered from the last saved plan.
 inline constexpr TextSetting DR_NM{{"PARAM", "DR_NM", ""}};
 inline constexpr TextSetting DR_NM2{{"PARAM", "DR_NM2", ""}};

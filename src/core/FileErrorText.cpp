@@ -1,7 +1,10 @@
 #include "core/FileErrorText.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QHash>
+#include <QStorageInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,7 +22,7 @@ constexpr Reason reasons[] = {
     {ENOENT, "ファイルまたはフォルダがありません"},
     {EACCES, "アクセスする権限がありません"},
     {EPERM, "この操作は許可されていません"},
-    {ENOSPC, "ディスクの空き容量が足りません"},
+    {ENOSPC, "ディスクの空きがありません"},
     {EDQUOT, "ディスクの使用量の上限を超えました"},
     {EROFS, "書き込みのできないファイルシステムです"},
     {EISDIR, "同じ名前のフォルダがあります"},
@@ -89,6 +92,27 @@ bool isDiskFullReason(const QString& reason) {
 
 QString fileErrorReason(const QFileDevice& file) {
     return japaneseFileReason(file.errorString());
+}
+
+QString diskFullReason() {
+    return systemErrorReason(ENOSPC);
+}
+
+QString writeErrorReasonAt(const QString& path, const QString& reason, qint64 bytesWanted) {
+    if (isDiskFullReason(reason))
+        return diskFullReason();
+    // A write cut short by a full disk may leave no reason at all ("Unknown
+    // error"): the file system's free space tells.
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    constexpr qint64 someRoom = 64 * 1024;
+    if (storage.isValid() && storage.bytesAvailable() >= 0 &&
+        storage.bytesAvailable() < std::max(bytesWanted, someRoom))
+        return diskFullReason();
+    return japaneseFileReason(reason);
+}
+
+QString writeErrorReason(const QFileDevice& file, qint64 bytesWanted) {
+    return writeErrorReasonAt(file.fileName(), fileErrorReason(file), bytesWanted);
 }
 
 QString systemErrorReason(int errorNumber) {

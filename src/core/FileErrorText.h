@@ -21,6 +21,18 @@ QString fileErrorReason(const QFileDevice& file);
 // the account's disk quota is used up.
 bool isDiskFullReason(const QString& reason);
 
+// "ディスクの空きがありません": the words for a full disk.
+QString diskFullReason();
+
+// The reason a write to the file failed (after write, flush or fsync said
+// so), in Japanese. A full disk is named as such (diskFullReason()) also
+// where the system gave no reason: a write cut short leaves Qt's "Unknown
+// error", so the free space of the file's file system decides, against
+// bytesWanted (what the write needed) or a few kilobytes.
+QString writeErrorReason(const QFileDevice& file, qint64 bytesWanted = 0);
+// The same for a write to path that failed with reason.
+QString writeErrorReasonAt(const QString& path, const QString& reason, qint64 bytesWanted = 0);
+
 // The reason of an errno value, in Japanese.
 QString systemErrorReason(int errorNumber);
 

@@ -43,6 +43,18 @@ public:
 
 } // namespace
 
+bool validationFindsDamage(const QStringList& findings) {
+    // The summary comes as lines or as one text (the status of the last
+    // query: "Summary of validation errors \tNumber of database page
+    // warnings\t: 2"); its heading says "errors" whatever it counts.
+    for (QString finding : findings) {
+        finding.remove(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive);
+        if (finding.contains(QLatin1String("error"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
     DatabaseValidation result;
     if (location.embedded() && !QFileInfo(location.path).isFile()) {
@@ -73,11 +85,26 @@ DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
     QByteArray startBlock;
     startBlock += char(isc_action_svc_repair);
     appendLongItem(startBlock, isc_spb_dbname, location.path.toUtf8());
-    // Validate every page and record; "check" leaves the file untouched.
-    appendNumberItem(startBlock, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_check_db);
+    // Validate every page, record and blob ("full"); "check" leaves the
+    // file untouched.
+    appendNumberItem(startBlock, isc_spb_options,
+                     isc_spb_rpr_validate_db | isc_spb_rpr_check_db | isc_spb_rpr_full);
+    // The validation's summary may come as the status of the start or of
+    // the last query. It is no damage only when what it counts are
+    // warnings; any other status is damage or a failure to validate.
+    const auto onlyWarningsInStatus = [&result, &status] {
+        QString text = firebirdStatusText(status);
+        result.findings.append(text);
+        if (!text.contains(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive))
+            return false;
+        text.remove(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive);
+        return text.contains(QLatin1String("warning"), Qt::CaseInsensitive) &&
+               !text.contains(QLatin1String("error"), Qt::CaseInsensitive);
+    };
     if (isc_service_start(status, &service.handle, nullptr, static_cast<unsigned short>(startBlock.size()),
                           startBlock.constData())) {
-        result.findings.append(firebirdStatusText(status));
+        if (onlyWarningsInStatus())
+            result.outcome = DatabaseValidation::Outcome::Sound;
         return result;
     }
 
@@ -89,7 +116,8 @@ DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
     for (;;) {
         if (isc_service_query(status, &service.handle, nullptr, 0, nullptr, sizeof request, request,
                               sizeof buffer, buffer)) {
-            result.findings.append(firebirdStatusText(status));
+            if (onlyWarningsInStatus())
+                result.outcome = DatabaseValidation::Outcome::Sound;
             return result;
         }
         const char* item = buffer;
@@ -104,8 +132,8 @@ DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
         if (!line.isEmpty())
             result.findings.append(line);
     }
-    result.outcome =
-        result.findings.isEmpty() ? DatabaseValidation::Outcome::Sound : DatabaseValidation::Outcome::Damaged;
+    const bool damaged = validationFindsDamage(result.findings);
+    result.outcome = damaged ? DatabaseValidation::Outcome::Damaged : DatabaseValidation::Outcome::Sound;
     return result;
 }
 

@@ -345,6 +345,7 @@ void Transaction::commit() {
 }
 
 void SqlConnection::logFailure(const QString& sql, const QString& reason) {
+    m_lastErrorLogged = false;
     QString path;
     switch (m_errorLog.kind) {
     case ErrorLog::Kind::Off:
@@ -367,8 +368,10 @@ void SqlConnection::logFailure(const QString& sql, const QString& reason) {
         line += QStringLiteral(" SQL: ") + sql.simplified();
     try {
         WrtLog(path, line);
+        m_lastErrorLogged = true;
     } catch (const FileError&) {
-        // Logging must never turn a reported failure into a crash.
+        // Logging must never turn a reported failure into a crash; the
+        // caller's message carries the reason itself (lastErrorLogged).
     }
 }
 

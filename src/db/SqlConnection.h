@@ -71,6 +71,9 @@ public:
     QString databaseName() const { return m_databaseName; }
     QString openError() const { return m_openError; }
     QString lastError() const { return m_lastError; }
+    // Whether the last failed change reached the log (a full disk or a
+    // missing Log folder keeps it out; messages then carry the reason).
+    bool lastErrorLogged() const { return m_lastErrorLogged; }
 
     // Runs a query and returns it positioned before the first row.
     QSqlQuery select(const QString& sql, const SqlParams& params = {});
@@ -128,6 +131,7 @@ private:
     QString m_databaseName;
     QString m_openError;
     QString m_lastError;
+    bool m_lastErrorLogged = false;
     ErrorLog m_errorLog;
     // A statement failed: before the next one (outside a unit) the
     // connection is checked and opened again when it no longer answers.

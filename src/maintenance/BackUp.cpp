@@ -2,11 +2,12 @@
 
 #include "core/AppSettings.h"
 #include "core/Clock.h"
-#include "core/DateHelpers.h"
 #include "core/Errors.h"
 #include "core/FileVersion.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "maintenance/BackupChecksum.h"
+#include "maintenance/BackupRotation.h"
 #include "maintenance/DatabaseFile.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@ namespace {
 
 const QString fdbExtension = QStringLiteral(".FDB");
 const QString iniExtension = QStringLiteral(".ini");
+// The files a back-up's stem may name (its unfinished database copy too).
+const char* const backupFileEndings[] = {".FDB", ".FDB.part", ".FDB.sha256", ".ini"};
 
 // Appends a line to a log of the Log folder, creating the folder. A log that
 // cannot be written never turns a finished copy into a failure.
@@ -40,15 +43,95 @@ QString executable(const QString& name) {
 }
 
 // Copies one companion program into the PGM folder under its name and file
-// version; true when the copy was made.
-bool copyProgram(const QString& source, const QString& stem, const QString& folder, BackupReport& report) {
+// version. Empty when it was copied or is not installed (nothing to copy),
+// otherwise the reason.
+QString copyProgram(const QString& source, const QString& stem, const QString& folder, BackupReport& report) {
+    if (!QFileInfo::exists(source))
+        return QString();
     int blockSize = 0;
     const QString version = GetEXEDLLVersionInfo(source, blockSize);
     const QString target = QDir(folder).filePath(stem + version);
-    if (!QFileInfo(source).isFile() || !copyFileReplacing(source, target).isEmpty())
-        return false;
+    if (const QString error = copyFileReplacing(source, target); !error.isEmpty())
+        return error;
     report.written.append(target);
-    return true;
+    return QString();
+}
+
+// The first stem of base + ["_N"] + suffix that no file of the folder uses.
+QString freeStem(const QDir& folder, const QString& base, const QString& suffix) {
+    for (int sequence = 1;; ++sequence) {
+        const QString stem =
+            (sequence == 1 ? base : base + QLatin1Char('_') + QString::number(sequence)) + suffix;
+        const bool taken =
+            std::any_of(std::begin(backupFileEndings), std::end(backupFileEndings), [&](const char* ending) {
+                return QFileInfo::exists(folder.filePath(stem + QLatin1String(ending)));
+            });
+        if (!taken)
+            return stem;
+    }
+}
+
+// Copies a file of the back-up into the second place through a temporary
+// file, compares the copy with the original and gives it its name. Empty on
+// success, otherwise the reason.
+QString copyCheckedTo(const QString& source, const QString& folder) {
+    const QString target = QDir(folder).filePath(QFileInfo(source).fileName());
+    const QString temporary = temporaryNameFor(target);
+    QFile::remove(temporary);
+    QString error = copyToFileOrStop(source, temporary, {}, CopyAccess::OwnerOnly);
+    if (error.isEmpty()) {
+        QString readError;
+        const QString copied = fileSha256(temporary, &readError);
+        if (copied.isEmpty())
+            error = readError;
+        else if (copied != fileSha256(source, &readError))
+            error = target + QStringLiteral(": コピーした内容が元のファイルと一致しません");
+    }
+    if (error.isEmpty())
+        error = renameReplacing(temporary, target);
+    if (!error.isEmpty())
+        QFile::remove(temporary);
+    return error;
+}
+
+void copyToSecondPlace(const QString& label, BackupReport& report) {
+    SecondPlaceReport& second = report.secondPlace;
+    second.folder = secondBackupFolder();
+    second.configured = !second.folder.isEmpty();
+    if (!second.configured)
+        return;
+    const QString logPath = backupLogPath();
+    const QString place =
+        QStringLiteral("2か所目（") + QDir::toNativeSeparators(second.folder) + QStringLiteral("）");
+    // A missing folder is not made: under the mount point of a disk that is
+    // not connected it would fill the computer's own disk.
+    if (!QFileInfo(second.folder).isDir()) {
+        second.error =
+            QStringLiteral("2か所目のバックアップ先がありません: ") +
+            QDir::toNativeSeparators(second.folder) +
+            QStringLiteral("（外付けディスクがつながっているか、共有フォルダが使えるかを確かめてください）");
+    } else if (QFileInfo(second.folder).canonicalFilePath() == QFileInfo(report.folder).canonicalFilePath()) {
+        second.error = QStringLiteral("2か所目のバックアップ先がバックアップ先と同じフォルダです: ") +
+                       QDir::toNativeSeparators(second.folder);
+    } else {
+        QStringList sources;
+        for (const QString& file : std::as_const(report.written)) {
+            if (QFileInfo(file).fileName().startsWith(report.stem))
+                sources.append(file);
+        }
+        for (const QString& source : std::as_const(sources)) {
+            second.error = copyCheckedTo(source, second.folder);
+            if (!second.error.isEmpty())
+                break;
+            second.written.append(QDir(second.folder).filePath(QFileInfo(source).fileName()));
+        }
+    }
+    if (second.error.isEmpty())
+        writeLog(logPath, label + QStringLiteral(":\"") + report.stem + QStringLiteral("\"を") + place +
+                              QStringLiteral("にもコピーしました"));
+    else
+        writeLog(logPath, label + QStringLiteral(":\"") + report.stem + QStringLiteral("\"の") + place +
+                              QStringLiteral("へのコピー失敗: ") + second.error);
 }
 
 } // namespace
@@ -98,21 +181,35 @@ QString systemLogPath() {
     return QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log"));
 }
 
-BackupReport runBackup(const QString& label, int kind) {
+BackupReport runBackup(const QString& label, int kind, const BackupOptions& options) {
     BackupReport report;
     const bool defaultFolder = settings::readText(settings::param::BACKUP).trimmed().isEmpty();
     report.folder = backupFolder();
     if (defaultFolder)
         ProgramFolder::makePrivateFolder(report.folder);
     report.prefix = backupPrefix(kind);
-    report.stamp = backupTimeStamp(Clock::now());
+    const QString base = report.prefix + backupTimeStamp(Clock::now());
+    const QString suffix = options.keepByHand ? keptByHandMark() : QString();
     const QDir folder(report.folder);
     const QString logPath = backupLogPath();
     const QString quote = QStringLiteral("\"");
+    // The keeping rule is written where the clinic reads it, and the settings
+    // copy below carries it.
+    recordKeepingRuleInSettings();
+    const auto nameStem = [&](const QString& stem) {
+        report.stem = stem;
+        report.stamp = stem.mid(report.prefix.size());
+        report.stamp.chop(suffix.size());
+    };
+    nameStem(freeStem(folder, base, suffix));
+    const auto notCopied = [&](const QString& what, const QString& reason) {
+        report.notCopied.append(what + QStringLiteral(": ") + reason);
+        writeLog(logPath, label + QStringLiteral(":") + quote + what + quote +
+                              QStringLiteral("のバックアップ失敗: ") + reason);
+    };
 
-    // 1. The clinic database.
+    // 1. The clinic database, with its checksum.
     const ClinicDatabaseFile database = clinicDatabaseFile();
-    const QString databaseName = report.prefix + report.stamp + fdbExtension;
     if (database.onAnotherComputer()) {
         report.databaseElsewhere = true;
         writeLog(
@@ -120,12 +217,22 @@ BackupReport runBackup(const QString& label, int kind) {
             label + QStringLiteral(":") + quote + database.configuredName.trimmed() + quote +
                 QStringLiteral("は別のコンピューター上にあるため、データベースファイルはコピーしていません"));
     } else {
-        DatabaseCopyNotes notes;
-        report.databaseError = copyClinicDatabase(database, folder.filePath(databaseName),
-                                                  databaseCopyObserver(), CopyAccess::OwnerOnly, &notes);
-        for (const QString& note : notes.repaired)
+        DatabaseCopyRequest request;
+        request.target = folder.filePath(report.stem + fdbExtension);
+        // Chosen again under the copy lock: another back-up of this database
+        // may have taken the name meanwhile.
+        request.chooseTarget = [&] {
+            nameStem(freeStem(folder, base, suffix));
+            return folder.filePath(report.stem + fdbExtension);
+        };
+        request.afterChunk = databaseCopyObserver();
+        request.access = CopyAccess::OwnerOnly;
+        const DatabaseCopyResult copy = copyClinicDatabase(database, request);
+        for (const QString& note : copy.repaired)
             writeLog(logPath, label + QStringLiteral(":") + note);
-        report.databaseCopied = report.databaseError.isEmpty();
+        report.databaseError = copy.error;
+        report.databaseCopied = copy.ok();
+        const QString databaseName = report.stem + fdbExtension;
         if (report.databaseError == copyStoppedReason()) {
             // Nothing of this back-up is kept: the other copies are not made.
             report.cancelled = true;
@@ -134,9 +241,18 @@ BackupReport runBackup(const QString& label, int kind) {
             return report;
         }
         if (report.databaseCopied) {
-            report.written.append(folder.filePath(databaseName));
+            report.databaseFile = copy.target;
+            report.written.append(copy.target);
             writeLog(logPath, label + QStringLiteral(":") + quote + databaseName + quote +
                                   QStringLiteral("名でバックアップ完了"));
+            QString error;
+            const QString digest = fileSha256(copy.target, &error);
+            if (!digest.isEmpty())
+                error = writeChecksumFile(copy.target, digest);
+            if (error.isEmpty())
+                report.written.append(checksumFilePath(copy.target));
+            else
+                notCopied(QFileInfo(checksumFilePath(copy.target)).fileName(), error);
         } else {
             writeLog(logPath, label + QStringLiteral(":") + quote + databaseName + quote +
                                   QStringLiteral("のバックアップ失敗: ") + report.databaseError);
@@ -145,31 +261,46 @@ BackupReport runBackup(const QString& label, int kind) {
 
     // 2. The settings file.
     bool otherCopy = false;
-    const QString settingsName = report.prefix + report.stamp + iniExtension;
+    const QString settingsName = report.stem + iniExtension;
     const QString settingsSource = ProgramFolder::settingsFile();
-    if (QFileInfo(settingsSource).isFile() &&
-        copyFileReplacing(settingsSource, folder.filePath(settingsName), nullptr, CopyAccess::OwnerOnly)
-            .isEmpty()) {
-        otherCopy = true;
-        report.written.append(folder.filePath(settingsName));
-        writeLog(logPath, label + QStringLiteral(":") + quote + settingsName + quote +
-                              QStringLiteral("名でバックアップ完了"));
+    if (QFileInfo(settingsSource).isFile()) {
+        const QString error =
+            copyFileReplacing(settingsSource, folder.filePath(settingsName), nullptr, CopyAccess::OwnerOnly);
+        if (error.isEmpty()) {
+            otherCopy = true;
+            report.written.append(folder.filePath(settingsName));
+            writeLog(logPath, label + QStringLiteral(":") + quote + settingsName + quote +
+                                  QStringLiteral("名でバックアップ完了"));
+        } else {
+            notCopied(settingsName, error);
+        }
     }
 
     // 3. The program and the updater, into PGM.
     const QString programs = folder.filePath(QStringLiteral("PGM"));
     QDir().mkdir(programs);
-    if (copyProgram(executable(QStringLiteral("tesmarin")), QStringLiteral("Tesmarin_"), programs, report)) {
-        otherCopy = true;
-        writeLog(logPath,
-                 label + QStringLiteral(":") + quote + QStringLiteral("Tesmarin.exeバックアップ完了"));
-    }
-    if (copyProgram(executable(QStringLiteral("updchk")), QStringLiteral("UpdChk_"), programs, report)) {
-        otherCopy = true;
-        writeLog(logPath, label + QStringLiteral(":") + quote + QStringLiteral("UpdChk.exeバックアップ完了"));
+    const struct {
+        const char* file;
+        const char* stem;
+        const char* shown;
+    } companions[] = {{"tesmarin", "Tesmarin_", "Tesmarin.exe"}, {"updchk", "UpdChk_", "UpdChk.exe"}};
+    for (const auto& companion : companions) {
+        const QString source = executable(QLatin1String(companion.file));
+        const bool installed = QFileInfo::exists(source);
+        const QString error = copyProgram(source, QLatin1String(companion.stem), programs, report);
+        if (!error.isEmpty()) {
+            notCopied(QStringLiteral("PGM/") + QLatin1String(companion.shown), error);
+        } else if (installed) {
+            otherCopy = true;
+            writeLog(logPath, label + QStringLiteral(":") + quote + QLatin1String(companion.shown) +
+                                  QStringLiteral("バックアップ完了"));
+        }
     }
 
     report.ok = report.databaseCopied || (report.databaseElsewhere && otherCopy);
+    // 4. The second place, for a back-up that counts.
+    if (report.ok)
+        copyToSecondPlace(label, report);
     return report;
 }
 
@@ -177,32 +308,56 @@ QString backupStoppedMessage() {
     return QStringLiteral("バックアップを中止しました。\nバックアップファイルは作成していません。");
 }
 
+QString backupOutcomeMessage(const BackupReport& report) {
+    if (!report.ok) {
+        QString text = QStringLiteral("バックアップに失敗しました");
+        if (!report.databaseError.isEmpty())
+            text += QStringLiteral("\n") + report.databaseError;
+        return text;
+    }
+    QString text = QStringLiteral("バックアップが完了しました");
+    if (!report.notCopied.isEmpty())
+        text += QStringLiteral("\n\n次のものはコピーできませんでした:\n・") +
+                report.notCopied.join(QStringLiteral("\n・"));
+    if (report.secondPlace.configured && !report.secondPlace.copied())
+        text +=
+            QStringLiteral("\n\n2か所目へのコピーができませんでした（バックアップ先のコピーは使えます）:\n") +
+            report.secondPlace.error;
+    return text;
+}
+
 bool BackUpPro(const QString& label, int kind) {
     return runBackup(label, kind).ok;
 }
 
+QString secondBackupFolder() {
+    QString folder = settings::readText(settings::param::BACKUP2).trimmed();
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return folder;
+}
+
+QStringList repairBackupModeAtStart() {
+    const BackupModeRepair repair = repairLeftBackupMode(clinicDatabaseFile());
+    const QString label = QStringLiteral("[起動時]");
+    QStringList lines;
+    for (const QString& note : repair.repaired)
+        lines.append(label + note);
+    if (!repair.error.isEmpty())
+        lines.append(label + repair.error);
+    for (const QString& line : std::as_const(lines))
+        writeLog(backupLogPath(), line);
+    return lines;
+}
+
 int DelBackUp() {
-    const QString folderPath = backupFolder();
-    const QDir folder(folderPath);
-    if (!QFileInfo(folderPath).isDir())
-        return 0;
-    const QDateTime limit = Clock::now().addMonths(-6);
-    const QString prefix = systemBackupPrefix();
-    QStringList names;
-    SearchFile(folderPath, names);
-    int deleted = 0;
-    for (const QString& name : names) {
-        if (!name.startsWith(prefix) || !(name.contains(fdbExtension) || name.contains(iniExtension)))
-            continue;
-        const QDate date = IFGetHzk17(name.mid(prefix.size(), 10));
-        if (!date.isValid() || QDateTime(date, QTime(0, 0)) >= limit)
-            continue;
-        if (QFile::remove(folder.filePath(name))) {
-            ++deleted;
-            writeLog(systemLogPath(), QStringLiteral("バックアップファイル削除:") + name);
-        }
-    }
-    return deleted;
+    const BackupKeepingRule rule = backupKeepingRule();
+    const QDateTime now = Clock::now();
+    qsizetype removed = pruneBackupFolder(backupFolder(), rule, now).size();
+    const QString second = secondBackupFolder();
+    if (!second.isEmpty())
+        removed += pruneBackupFolder(second, rule, now).size();
+    return int(removed);
 }
 
 int SearchFile(const QString& folder, QStringList& list) {
@@ -251,11 +406,17 @@ QList<TFileAtr> restoreCandidates(const QString& folder, bool showAll, bool desc
 }
 
 QString backupRemark(const QString& fileName) {
+    QString kind;
     if (fileName.startsWith(userBackupPrefix()))
-        return QStringLiteral("ユーザーバックアップ");
-    if (fileName.startsWith(systemBackupPrefix()))
-        return QStringLiteral("システムバックアップ");
-    return QString();
+        kind = QStringLiteral("ユーザーバックアップ");
+    else if (fileName.startsWith(systemBackupPrefix()))
+        kind = QStringLiteral("システムバックアップ");
+    else if (fileName.startsWith(replacedDatabasePrefix()))
+        kind = QStringLiteral("復元前のデータベース");
+    const std::optional<BackupName> name = parseBackupName(fileName);
+    if (!kind.isEmpty() && name && name->keptByHand)
+        kind += QStringLiteral("（保存指定）");
+    return kind;
 }
 
 } // namespace tesmarin

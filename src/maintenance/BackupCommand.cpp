@@ -5,11 +5,22 @@
 
 namespace tesmarin {
 
+namespace {
+QString backupLogHint() {
+    return QStringLiteral("Log/SYSTEM.log に記録");
+}
+} // namespace
+
 int backupCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     int kind = kUserBackup;
+    BackupOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         QString value;
+        if (argument == QLatin1String("--keep-all")) {
+            options.keepByHand = true;
+            continue;
+        }
         if (argument == QLatin1String("--kind")) {
             if (i + 1 >= arguments.size()) {
                 err << "backup: --kind needs 1 or 2" << Qt::endl;
@@ -29,7 +40,7 @@ int backupCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
         kind = value.toInt();
     }
 
-    const BackupReport report = runBackup(QStringLiteral("[定期バックアップ]"), kind);
+    const BackupReport report = runBackup(QStringLiteral("[定期バックアップ]"), kind, options);
     for (const QString& file : report.written)
         out << "バックアップ: " << file << Qt::endl;
     if (report.databaseElsewhere) {
@@ -57,8 +68,21 @@ int backupCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
     }
     const int deleted = DelBackUp();
     if (deleted > 0)
-        out << "古いシステムバックアップを削除: " << deleted << " 件" << Qt::endl;
+        out << "保存ルールにより古いバックアップのファイルを削除: " << deleted << " 件（" << backupLogHint()
+            << "）" << Qt::endl;
+    for (const QString& part : report.notCopied)
+        err << "コピーできませんでした: " << part << Qt::endl;
+    if (report.secondPlace.configured) {
+        if (report.secondPlace.copied())
+            out << "2か所目にもコピーしました: " << report.secondPlace.folder << Qt::endl;
+        else
+            err << "2か所目へのコピーができませんでした: " << report.secondPlace.error << Qt::endl;
+    }
     out << "バックアップが完了しました" << Qt::endl;
+    if (report.secondPlace.configured && !report.secondPlace.copied())
+        return backupSecondPlaceFailedExitCode;
+    if (!report.notCopied.isEmpty())
+        return backupPartsMissingExitCode;
     return 0;
 }
 

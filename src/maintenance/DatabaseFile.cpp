@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/WorkControl.h"
 #include "db/DataModule.h"
+#include "db/DatabaseValidation.h"
 #include "db/DbError.h"
 #include "db/FirebirdDatabase.h"
 #include "db/SqlConnection.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -152,14 +154,99 @@ private:
     int m_fd = -1;
 };
 
-int backupStateOf(SqlConnection& connection) {
+// RDB$FILES flags: FILE_difference marks the delta file's row,
+// FILE_backing_up that the database is in backup mode.
+constexpr int catalogueBackingUpFlag = 64;
+
+BackupMode backupModeOf(SqlConnection& connection) {
+    BackupMode mode;
     try {
-        QSqlQuery query = connection.select(QStringLiteral("select MON$BACKUP_STATE from MON$DATABASE"));
-        if (query.next())
-            return query.value(0).toInt();
-    } catch (const DbError&) {
+        QSqlQuery header = connection.select(QStringLiteral("select MON$BACKUP_STATE from MON$DATABASE"));
+        if (header.next())
+            mode.header = header.value(0).toInt();
+        QSqlQuery catalogue = connection.select(
+            QStringLiteral(
+                "select count(*) from RDB$FILES where bin_and(coalesce(RDB$FILE_FLAGS, 0), %1) <> 0")
+                .arg(catalogueBackingUpFlag));
+        mode.catalogue = catalogue.next() && catalogue.value(0).toInt() > 0;
+    } catch (const DbError& error) {
+        mode.header = -1;
+        mode.readError = error.reason();
     }
-    return -1;
+    return mode;
+}
+
+// The reason of a statement that failed, with a full disk named in words
+// the clinic reads (the engine's English stays beside it for the log).
+QString engineFailure(const QString& engineText, const QString& path) {
+    if (isDiskFullReason(engineText))
+        return path + QStringLiteral(": ") + diskFullReason() + QStringLiteral("（") +
+               engineText.simplified() + QStringLiteral("）");
+    return engineText;
+}
+
+// Ends a backup mode that no running copy holds (the caller holds the copy
+// lock), whichever way a killed copy left it:
+// - header and catalogue both in backup mode: END BACKUP;
+// - only the catalogue (END BACKUP killed after the header was switched
+//   back, before its transaction committed): END BACKUP clears the row;
+// - only the header (BEGIN BACKUP killed after the header was switched,
+//   before its transaction committed): BEGIN BACKUP marks the catalogue
+//   again, and END BACKUP then ends both.
+// Empty when the database is in normal mode afterwards, otherwise the reason.
+QString endLeftBackupMode(SqlConnection& connection, const QString& previousOwner, QStringList& repaired) {
+    const BackupMode found = backupModeOf(connection);
+    if (!found.known())
+        return QStringLiteral("バックアップモードを確かめられません: ") + found.readError;
+    if (found.normal())
+        return QString();
+    const QString owner = previousOwner.isEmpty()
+                              ? QString()
+                              : QStringLiteral("（プロセス ") + previousOwner + QStringLiteral("）");
+    const QString databasePath = connection.databaseName();
+    const auto failed = [&](const QString& step) {
+        return QStringLiteral("前回のバックアップ") + owner +
+               QStringLiteral("で残ったバックアップモードを終了できません（") + found.describe() +
+               QStringLiteral("、") + step + QStringLiteral("）: ") +
+               engineFailure(connection.lastError(), databasePath);
+    };
+    if (!found.catalogue) {
+        if (!connection.change(QStringLiteral("ALTER DATABASE BEGIN BACKUP")))
+            return failed(QStringLiteral("BEGIN BACKUP"));
+    }
+    if (!connection.change(QStringLiteral("ALTER DATABASE END BACKUP")))
+        return failed(QStringLiteral("END BACKUP"));
+    const BackupMode after = backupModeOf(connection);
+    if (!after.normal())
+        return QStringLiteral("前回のバックアップ") + owner +
+               QStringLiteral("で残ったバックアップモードを終了できません（") + found.describe() +
+               QStringLiteral(" → ") + after.describe() + QStringLiteral("）");
+    repaired.append(QStringLiteral("前回のバックアップ") + owner +
+                    QStringLiteral("で残ったバックアップモードを終了しました（") + found.describe() +
+                    QStringLiteral("）"));
+    return QString();
+}
+
+// Opens the clinic database for the copy and the repairs.
+bool openClinic(SqlConnection& connection, const ClinicDatabaseFile& database) {
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    const FirebirdLocation location{database.server, database.configuredName.trimmed(), credentials.user,
+                                    credentials.password, credentials.role};
+    return connection.open(location.connectionString(), credentials.user, credentials.password,
+                           firebirdConnectOptions(credentials.role));
+}
+
+// Opens the database and ends a backup mode left behind; the caller holds
+// the copy lock.
+QString endLeftBackupModeOf(const ClinicDatabaseFile& database, const QString& previousOwner,
+                            QStringList& repaired) {
+    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("診療データベース"));
+    connection.setErrorLog(ErrorLog::off());
+    if (!openClinic(connection, database))
+        return connection.openError();
+    const QString error = endLeftBackupMode(connection, previousOwner, repaired);
+    connection.close();
+    return error;
 }
 
 // Removes the unfinished copies ("*.FDB.part") of the folder; only called
@@ -186,16 +273,36 @@ void setDatabaseCopyWaitSeconds(int seconds) {
     copyWaitSeconds() = std::max(0, seconds);
 }
 
-int databaseBackupState(const QString& connectionString) {
+namespace {
+
+BackupMode readBackupModeAt(const QString& connectionString) {
+    BackupMode mode;
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
     SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("診療データベース"));
     connection.setErrorLog(ErrorLog::off());
     if (!connection.open(connectionString, credentials.user, credentials.password,
-                         firebirdConnectOptions(credentials.role)))
-        return -1;
-    const int state = backupStateOf(connection);
+                         firebirdConnectOptions(credentials.role))) {
+        mode.readError = connection.openError();
+        return mode;
+    }
+    mode = backupModeOf(connection);
     connection.close();
-    return state;
+    return mode;
+}
+
+} // namespace
+
+int databaseBackupState(const QString& connectionString) {
+    return readBackupModeAt(connectionString).header;
+}
+
+BackupMode databaseBackupMode(const QString& connectionString) {
+    return readBackupModeAt(connectionString);
+}
+
+QString BackupMode::describe() const {
+    return QStringLiteral("ヘッダー ") + (known() ? QString::number(header) : QStringLiteral("不明")) +
+           QStringLiteral("・カタログ ") + (catalogue ? QStringLiteral("あり") : QStringLiteral("なし"));
 }
 
 bool looksLikeWholeDatabase(const QString& path) {
@@ -361,7 +468,7 @@ QString copyFile(const QString& source, const QString& destination, const std::f
             break;
         }
         if (out.write(buffer) != buffer.size())
-            return destination + QStringLiteral(": ") + fileErrorReason(out);
+            return destination + QStringLiteral(": ") + writeErrorReason(out, buffer.size());
         if (afterChunk)
             afterChunk();
         if (control != nullptr) {
@@ -371,7 +478,7 @@ QString copyFile(const QString& source, const QString& destination, const std::f
         }
     }
     if (!flushToDisk(out))
-        return destination + QStringLiteral(": ") + fileErrorReason(out);
+        return destination + QStringLiteral(": ") + writeErrorReason(out);
     return QString();
 }
 
@@ -402,74 +509,167 @@ QString copyFileReplacing(const QString& source, const QString& target, QString 
     return error;
 }
 
-QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target,
-                           const std::function<void()>& afterChunk, CopyAccess access,
-                           DatabaseCopyNotes* notes) {
+QString renameWithoutReplacing(const QString& from, const QString& target) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray destination = QFile::encodeName(target);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE) == 0)
+        return QString();
+    if (errno == EEXIST)
+        return target + QStringLiteral(": ") + systemErrorReason(EEXIST);
+    if (errno != EINVAL && errno != ENOSYS)
+        return target + QStringLiteral(": ") + systemErrorReason(errno);
+    // A file system without the one-step form (some network shares): a hard
+    // link refuses an existing name just as well.
+    if (::link(source.constData(), destination.constData()) != 0)
+        return target + QStringLiteral(": ") + systemErrorReason(errno);
+    ::unlink(source.constData());
+    return QString();
+}
+
+bool fileIsInBackupMode(const QString& path) {
+    if (QFileInfo::exists(path + QStringLiteral(".delta")))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(headerBytes);
+    return header.size() == headerBytes && header.at(0) == headerPageType &&
+           (read16(header, flagsOffset) & backupModeMask) != 0;
+}
+
+namespace {
+
+QString otherCopyRunsReason() {
+    return QStringLiteral("ほかのバックアップが実行中です。終わってからもう一度バックアップしてください");
+}
+
+} // namespace
+
+BackupModeRepair repairLeftBackupMode(const ClinicDatabaseFile& database, int waitSeconds) {
+    BackupModeRepair repair;
+    if (database.onAnotherComputer() || !QFileInfo(database.localPath).isFile())
+        return repair;
+    DatabaseCopyLock copyLock(database.localPath);
+    if (!copyLock.available() || !copyLock.acquire(waitSeconds))
+        return repair;
+    repair.checked = true;
+    repair.error = endLeftBackupModeOf(database, copyLock.previousOwner(), repair.repaired);
+    return repair;
+}
+
+QString whileNoCopyRuns(const ClinicDatabaseFile& database, int waitSeconds, QStringList& repaired,
+                        const std::function<QString()>& work) {
     if (database.onAnotherComputer())
         return QStringLiteral("データベースが別のコンピューター上にあります");
-    if (!QFileInfo(database.localPath).isFile())
-        return QStringLiteral("ファイルがありません: ") + database.localPath;
-
     DatabaseCopyLock copyLock(database.localPath);
     if (!copyLock.available())
         return copyLock.failure();
-    if (!copyLock.acquire(databaseCopyWaitSeconds()))
-        return QStringLiteral("ほかのバックアップが実行中です。終わってからもう一度バックアップしてください");
-
-    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
-    const FirebirdLocation location{database.server, database.configuredName.trimmed(), credentials.user,
-                                    credentials.password, credentials.role};
-    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("診療データベース"));
-    if (!connection.open(location.connectionString(), credentials.user, credentials.password,
-                         firebirdConnectOptions(credentials.role)))
-        return connection.openError();
-    if (copyLock.available()) {
-        // No copy runs but ours: a backup mode still set was left by one
-        // that did not end (killed, or its server went away).
-        const int state = backupStateOf(connection);
-        if (state > 0) {
-            const bool ended = connection.change(QStringLiteral("ALTER DATABASE END BACKUP"));
-            const QString owner =
-                copyLock.previousOwner().isEmpty()
-                    ? QString()
-                    : QStringLiteral("（プロセス ") + copyLock.previousOwner() + QStringLiteral("）");
-            if (!ended)
-                return QStringLiteral("前回のバックアップ") + owner +
-                       QStringLiteral("で残ったバックアップモードを終了できません: ") +
-                       connection.lastError();
-            if (notes)
-                notes->repaired.append(QStringLiteral("前回のバックアップ") + owner +
-                                       QStringLiteral("で残ったバックアップモードを終了しました"));
-        }
-        for (const QString& name : removeUnfinishedCopies(QFileInfo(target).absolutePath())) {
-            if (notes)
-                notes->repaired.append(
-                    QStringLiteral("途中で終わったバックアップのファイルを削除しました: ") + name);
-        }
+    if (!copyLock.acquire(waitSeconds))
+        return QStringLiteral("ほかのバックアップが実行中です。終わってからもう一度行ってください");
+    if (QFileInfo(database.localPath).isFile()) {
+        if (const QString error = endLeftBackupModeOf(database, copyLock.previousOwner(), repaired);
+            !error.isEmpty())
+            return error;
     }
-    const QString temporary = temporaryNameFor(target);
+    return work();
+}
+
+DatabaseCopyResult copyClinicDatabase(const ClinicDatabaseFile& database,
+                                      const DatabaseCopyRequest& request) {
+    DatabaseCopyResult result;
+    result.target = request.target;
+    if (database.onAnotherComputer()) {
+        result.error = QStringLiteral("データベースが別のコンピューター上にあります");
+        return result;
+    }
+    if (!QFileInfo(database.localPath).isFile()) {
+        result.error = QStringLiteral("ファイルがありません: ") + database.localPath;
+        return result;
+    }
+
+    DatabaseCopyLock copyLock(database.localPath);
+    if (!copyLock.available()) {
+        result.error = copyLock.failure();
+        return result;
+    }
+    if (!copyLock.acquire(databaseCopyWaitSeconds())) {
+        result.error = otherCopyRunsReason();
+        return result;
+    }
+
+    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("診療データベース"));
+    if (!openClinic(connection, database)) {
+        result.error = connection.openError();
+        return result;
+    }
+    // No copy runs but ours: a backup mode still set was left by one that did
+    // not end (killed, or its server went away).
+    result.error = endLeftBackupMode(connection, copyLock.previousOwner(), result.repaired);
+    if (!result.error.isEmpty())
+        return result;
+    for (const QString& name : removeUnfinishedCopies(QFileInfo(result.target).absolutePath()))
+        result.repaired.append(QStringLiteral("途中で終わったバックアップのファイルを削除しました: ") + name);
+    if (request.chooseTarget)
+        result.target = request.chooseTarget();
+    const QString temporary = temporaryNameFor(result.target);
     QFile::remove(temporary);
     QString error;
     {
         BackupModeGuard backupMode(connection);
-        if (!backupMode.begin())
-            return QStringLiteral("バックアップモードにできません: ") + connection.lastError();
-        error = copyToFileOrStop(database.localPath, temporary, afterChunk, access);
-        if (!backupMode.end() && error.isEmpty())
-            error = QStringLiteral("バックアップモードを終了できません: ") + connection.lastError();
+        if (!backupMode.begin()) {
+            result.error = QStringLiteral("バックアップモードにできません: ") +
+                           engineFailure(connection.lastError(), database.localPath);
+            return result;
+        }
+        error = copyToFileOrStop(database.localPath, temporary, request.afterChunk, request.access);
+        // An unfinished copy goes before the mode ends: on a full disk the
+        // engine then has room to merge its delta file back.
+        if (!error.isEmpty())
+            QFile::remove(temporary);
+        if (!backupMode.end()) {
+            const QString reason = engineFailure(connection.lastError(), database.localPath);
+            // Whatever half of the mode the failed statement left, it is
+            // put right at once where it can be (or by the next copy).
+            QStringList repaired;
+            if (!endLeftBackupMode(connection, QString::number(::getpid()), repaired).isEmpty() &&
+                error.isEmpty())
+                error = QStringLiteral("バックアップモードを終了できません: ") + reason;
+        }
     }
     connection.close();
-    // The copy is marked normal and read back before it takes the target's
-    // name; a copy that fails either check never replaces an older back-up.
+    // The copy is marked normal and checked before it takes the target's
+    // name; a copy that fails a check never replaces an older back-up.
     if (error.isEmpty())
         error = clearCopiedBackupMode(temporary);
     if (error.isEmpty())
+        error = validateCopy(temporary);
+    if (error.isEmpty())
         error = checkDatabaseFile(temporary);
     if (error.isEmpty())
-        error = renameReplacing(temporary, target);
+        error = request.chooseTarget ? renameWithoutReplacing(temporary, result.target)
+                                     : renameReplacing(temporary, result.target);
     if (!error.isEmpty())
         QFile::remove(temporary);
-    return error;
+    result.error = error;
+    return result;
+}
+
+QString copyClinicDatabase(const ClinicDatabaseFile& database, const QString& target) {
+    DatabaseCopyRequest request;
+    request.target = target;
+    return copyClinicDatabase(database, request).error;
+}
+
+QString validateCopy(const QString& path) {
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    // The embedded engine: the copy is this account's own file, which a
+    // server running as another user may not read.
+    const DatabaseValidation validation = validateFirebirdDatabase(
+        FirebirdLocation{QString(), path, credentials.user, credentials.password, credentials.role});
+    if (validation.sound())
+        return QString();
+    return QStringLiteral("データベースの検査で損傷が見つかりました: ") +
+           validation.findings.join(QStringLiteral(" / ")).simplified();
 }
 
 } // namespace tesmarin

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/WorkControl.h"
 #include "maintenance/BackUp.h"
+#include "maintenance/BackupChecksum.h"
 #include "maintenance/DatabaseFile.h"
 #include "platform/SingleInstance.h"
 
@@ -136,13 +137,26 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
         return stop(QStringLiteral("バックアップデータがデータベースそのものです: ") + backup);
 
     // 3. A checked copy of the back-up beside the database file, so that the
-    // final step is a rename within one folder.
+    // final step is a rename within one folder: its bytes are those recorded
+    // when the back-up was taken, and the engine's full validation finds no
+    // error in it.
     const QString incoming = temporaryNameFor(target);
     QFile::remove(incoming);
     reportStep(QStringLiteral("バックアップデータをコピーしています。"));
     QString error = copyToFileOrStop(backup, incoming);
+    QString checksumNote;
+    if (error.isEmpty()) {
+        reportStep(QStringLiteral("バックアップデータを検査しています。"));
+        const ChecksumCheck checksum = checkAgainstRecordedChecksum(backup, incoming);
+        if (checksum.refused())
+            error = checksum.reason;
+        else if (checksum.verdict == ChecksumCheck::Verdict::NotRecorded)
+            checksumNote = checksum.reason;
+    }
     if (error.isEmpty())
         error = clearCopiedBackupMode(incoming);
+    if (error.isEmpty())
+        error = validateCopy(incoming);
     if (error.isEmpty())
         error = checkDatabaseFile(incoming);
     if (error.isEmpty() && stopRequestedOnThisThread())
@@ -153,67 +167,92 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
     }
     if (!error.isEmpty()) {
         QFile::remove(incoming);
-        return stop(QStringLiteral("バックアップデータを開けません: ") + backup + QStringLiteral("\n") +
+        return stop(QStringLiteral("このバックアップデータは使えません: ") + backup + QStringLiteral("\n") +
                     error);
     }
+    if (!checksumNote.isEmpty())
+        writeRestoreLog(checksumNote);
 
-    // 4. Nobody may hold the database file.
-    const bool targetExists = QFileInfo::exists(target);
-    DatabaseFileLock lock(target);
-    if (targetExists && !lock.opened()) {
-        QFile::remove(incoming);
-        return stop(QStringLiteral("データベースのファイルを開けません: ") + target);
-    }
-    if (targetExists) {
-        const WaitResult released =
-            waitFor(deadline, request, waitingForDatabaseText(), [&] { return lock.tryLock(); });
-        if (released != WaitResult::Done)
-            QFile::remove(incoming);
-        if (released == WaitResult::Cancelled)
-            return cancelled();
-        if (released == WaitResult::TimedOut)
-            return stop(QStringLiteral("データベースが使用中です: ") + target);
-    }
-
-    // 5. Keep the database as it is now.
+    // 4-7 run while no back-up copies the database, after a backup mode that
+    // a killed back-up left has been ended: a database in backup mode keeps
+    // part of itself in its delta file, and its main file alone is never
+    // kept or replaced.
     DatabaseRestoreOutcome outcome;
-    if (targetExists) {
-        const QString folder = backupFolder();
-        ProgramFolder::makePrivateFolder(folder);
-        reportStep(QStringLiteral("現在のデータベースを保存しています。"));
-        const QString kept = QDir(folder).filePath(replacedDatabasePrefix() + backupTimeStamp(Clock::now()) +
-                                                   QStringLiteral(".FDB"));
-        error = copyFileReplacing(target, kept, nullptr, CopyAccess::OwnerOnly, true);
-        if (error == copyStoppedReason()) {
-            QFile::remove(incoming);
+    bool wasCancelled = false;
+    QStringList repaired;
+    const int waitLeft = int(std::max<qint64>(0, deadline.remainingTime()) / 1000);
+    error = whileNoCopyRuns(database, waitLeft, repaired, [&]() -> QString {
+        for (const QString& note : std::as_const(repaired))
+            writeRestoreLog(note);
+        // 4. Nobody may hold the database file.
+        const bool targetExists = QFileInfo::exists(target);
+        DatabaseFileLock lock(target);
+        if (targetExists && !lock.opened())
+            return QStringLiteral("データベースのファイルを開けません: ") + target;
+        if (targetExists) {
+            const WaitResult released =
+                waitFor(deadline, request, waitingForDatabaseText(), [&] { return lock.tryLock(); });
+            if (released == WaitResult::Cancelled) {
+                wasCancelled = true;
+                return copyStoppedReason();
+            }
+            if (released == WaitResult::TimedOut)
+                return QStringLiteral("データベースが使用中です: ") + target;
+            if (fileIsInBackupMode(target))
+                return QStringLiteral("データベースがバックアップモードのままです（") + target +
+                       QStringLiteral(".delta に最新の変更が残っています）。プログラムを起動して"
+                                      "バックアップを一度行ってから、もう一度復元してください。");
+        }
+
+        // 5. Keep the database as it is now, with its checksum.
+        if (targetExists) {
+            const QString folder = backupFolder();
+            ProgramFolder::makePrivateFolder(folder);
+            reportStep(QStringLiteral("現在のデータベースを保存しています。"));
+            const QString kept = QDir(folder).filePath(
+                replacedDatabasePrefix() + backupTimeStamp(Clock::now()) + QStringLiteral(".FDB"));
+            QString keepError = copyFileReplacing(target, kept, nullptr, CopyAccess::OwnerOnly, true);
+            if (keepError == copyStoppedReason()) {
+                wasCancelled = true;
+                return keepError;
+            }
+            if (keepError.isEmpty() && QFileInfo(kept).size() != QFileInfo(target).size())
+                keepError = QStringLiteral("コピーの大きさが元のファイルと違います");
+            if (!keepError.isEmpty())
+                return QStringLiteral("現在のデータベースを保存できません: ") + keepError;
+            outcome.keptFile = kept;
+            writeRestoreLog(QStringLiteral("現在のデータベースを保存: ") + kept);
+            QString checksumError;
+            const QString digest = fileSha256(kept, &checksumError);
+            if (!digest.isEmpty())
+                checksumError = writeChecksumFile(kept, digest);
+            if (!checksumError.isEmpty())
+                writeRestoreLog(QStringLiteral("チェックサムファイルを書けません: ") + checksumError);
+            QFile::setPermissions(incoming, QFileInfo(target).permissions());
+        }
+
+        // The last point at which a stop leaves the database as it was; the
+        // copy kept of it is not needed then.
+        if (stopRequestedOnThisThread()) {
+            if (!outcome.keptFile.isEmpty()) {
+                QFile::remove(outcome.keptFile);
+                QFile::remove(checksumFilePath(outcome.keptFile));
+            }
+            wasCancelled = true;
+            return copyStoppedReason();
+        }
+
+        // 6. The back-up takes the database's name in one step.
+        reportStep(QStringLiteral("データベースを置き換えています。"));
+        if (const QString renameError = renameReplacing(incoming, target); !renameError.isEmpty())
+            return QStringLiteral("データベースを置き換えられません: ") + renameError;
+        return QString();
+    });
+    if (!error.isEmpty() || wasCancelled) {
+        QFile::remove(incoming);
+        if (wasCancelled)
             return cancelled();
-        }
-        if (error.isEmpty() && QFileInfo(kept).size() != QFileInfo(target).size())
-            error = QStringLiteral("コピーの大きさが元のファイルと違います");
-        if (!error.isEmpty()) {
-            QFile::remove(incoming);
-            return stop(QStringLiteral("現在のデータベースを保存できません: ") + error);
-        }
-        outcome.keptFile = kept;
-        writeRestoreLog(QStringLiteral("現在のデータベースを保存: ") + kept);
-        QFile::setPermissions(incoming, QFileInfo(target).permissions());
-    }
-
-    // The last point at which a stop leaves the database as it was; the copy
-    // kept of it is not needed then.
-    if (stopRequestedOnThisThread()) {
-        QFile::remove(incoming);
-        if (!outcome.keptFile.isEmpty())
-            QFile::remove(outcome.keptFile);
-        return cancelled();
-    }
-
-    // 6. The back-up takes the database's name in one step.
-    reportStep(QStringLiteral("データベースを置き換えています。"));
-    error = renameReplacing(incoming, target);
-    if (!error.isEmpty()) {
-        QFile::remove(incoming);
-        return stop(QStringLiteral("データベースを置き換えられません: ") + error);
+        return stop(error);
     }
 
     // 7. The result must open; otherwise the kept file goes back.
@@ -233,6 +272,8 @@ DatabaseRestoreOutcome restoreDatabase(const DatabaseRestoreRequest& request) {
     outcome.ok = true;
     writeRestoreLog(QStringLiteral("完了: ") + backup + QStringLiteral(" → ") + target);
     outcome.message = QStringLiteral("データ復元が完了しました。\n復元したバックアップ: ") + backup;
+    if (!checksumNote.isEmpty())
+        outcome.message += QStringLiteral("\n（") + checksumNote + QStringLiteral("）");
     if (!outcome.keptFile.isEmpty())
         outcome.message += QStringLiteral("\n復元前のデータベース: ") + outcome.keptFile;
     outcome.message += QStringLiteral("\nプログラムを起動し直してください。");

@@ -30,10 +30,16 @@ struct DatabaseRestoreOutcome {
 // 1. wait until the program's single-instance lock is free, and hold it, so
 //    the program cannot start during the restore;
 // 2. check the settings: the database must be a file on this computer;
-// 3. copy the back-up beside the database file and open and read that copy;
-// 4. wait until no engine holds the database file (its file lock is free);
+// 3. copy the back-up beside the database file and check the copy: its
+//    bytes against the checksum recorded beside the back-up when it was
+//    taken (a back-up without one is restored with a note saying so), the
+//    engine's full validation, and opening and reading it;
+// 4. hold the database's copy lock, so no back-up begins meanwhile, end a
+//    backup mode a killed back-up left, wait until no engine holds the
+//    database file (its file lock is free), and refuse a database file still
+//    in backup mode (its main file alone lacks the changes in its delta);
 // 5. keep the current database in the back-up folder as "RS" + time stamp +
-//    ".FDB";
+//    ".FDB", with its checksum file;
 // 6. rename the checked copy over the database file (one step: the clinic
 //    is never without a database file);
 // 7. open and read the result; if that fails, put the kept file back.

@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "maintenance/BackUp.h"
+#include "maintenance/BackupRotation.h"
 #include "maintenance/RestoreHandOver.h"
 #include "maintenance/TfrmRestore.h"
 #include "ui/FileDialog.h"
@@ -39,28 +40,53 @@ TfrmBackUp::TfrmBackUp(BackupScreenServices services, QWidget* parent)
     m_folder->setReadOnly(true);
     m_folder->setMinimumWidth(360);
     auto* chooseFolder = button(QStringLiteral("バックアップ先指定"), "btnBackupFolder", this);
+    m_secondFolder = new QLineEdit(this);
+    m_secondFolder->setObjectName(QStringLiteral("edtSecondBackupFolder"));
+    m_secondFolder->setReadOnly(true);
+    m_secondFolder->setPlaceholderText(QStringLiteral("指定なし"));
+    auto* chooseSecond = button(QStringLiteral("2か所目指定"), "btnSecondBackupFolder", this);
+    auto* clearSecond = button(QStringLiteral("解除"), "btnClearSecondBackupFolder", this);
+    m_rule = new QLabel(this);
+    m_rule->setObjectName(QStringLiteral("lblKeepingRule"));
+    m_rule->setWordWrap(true);
     auto* backup = button(QStringLiteral("バックアップ"), "btnBackup", this);
     auto* restore = button(QStringLiteral("データ復元"), "btnRestore", this);
     auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("バックアップ先"), this), 0, 0, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("バックアップ先"), this), 0, 0, 1, 3);
     layout->addWidget(m_folder, 1, 0);
-    layout->addWidget(chooseFolder, 1, 1);
+    layout->addWidget(chooseFolder, 1, 1, 1, 2);
+    layout->addWidget(
+        new QLabel(QStringLiteral("2か所目のバックアップ先（外付けディスク・ネットワークの共有フォルダ）"),
+                   this),
+        2, 0, 1, 3);
+    layout->addWidget(m_secondFolder, 3, 0);
+    layout->addWidget(chooseSecond, 3, 1);
+    layout->addWidget(clearSecond, 3, 2);
+    layout->addWidget(new QLabel(QStringLiteral("保存ルール"), this), 4, 0, 1, 3);
+    layout->addWidget(m_rule, 5, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(backup);
     buttons->addWidget(restore);
     buttons->addStretch();
     buttons->addWidget(close);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addLayout(buttons, 6, 0, 1, 3);
 
     connect(backup, &QPushButton::clicked, this, [this] { BackupClick(); });
     connect(chooseFolder, &QPushButton::clicked, this, [this] { FolderClick(); });
+    connect(chooseSecond, &QPushButton::clicked, this, [this] { SecondFolderClick(); });
+    connect(clearSecond, &QPushButton::clicked, this, [this] { ClearSecondFolderClick(); });
     connect(restore, &QPushButton::clicked, this, [this] { RestoreClick(); });
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
 
     // On showing: the configured folder, and the default folder made ready.
     m_folder->setText(settings::readText(settings::param::BACKUP));
+    m_secondFolder->setText(settings::readText(settings::param::BACKUP2));
+    m_rule->setText(
+        keepingRuleText(backupKeepingRule()) +
+        QStringLiteral(
+            "\n（user.ini の [PARAM] BACKUPDAYS・BACKUPMONTHS・BACKUPSAFETYDAYS で変えられます）"));
     ProgramFolder::makePrivateFolder(defaultBackupFolder());
 }
 
@@ -86,14 +112,37 @@ void TfrmBackUp::BackupClick() {
         messenger().show(QStringLiteral("情報"), backupStoppedMessage(), MessageIcon::Information);
         return;
     }
-    if (report.ok) {
-        messenger().show(QStringLiteral("情報"), QStringLiteral("バックアップが完了しました"),
-                         MessageIcon::Information);
+    if (report.ok)
         DelBackUp();
-    } else {
-        messenger().show(QStringLiteral("警告"), QStringLiteral("バックアップに失敗しました"),
+    const bool clean = report.ok && !report.incomplete();
+    messenger().show(clean ? QStringLiteral("情報") : QStringLiteral("警告"), backupOutcomeMessage(report),
+                     clean ? MessageIcon::Information : MessageIcon::Warning);
+}
+
+QString TfrmBackUp::secondFolderText() const {
+    return m_secondFolder->text();
+}
+
+QString TfrmBackUp::keepingRuleShown() const {
+    return m_rule->text();
+}
+
+void TfrmBackUp::SecondFolderClick() {
+    const QString folder = FileDialog::getExistingDirectory(
+        this, QStringLiteral("2か所目のバックアップ先フォルダを指定してＯＫをクリックしてください"),
+        m_secondFolder->text());
+    if (folder.isEmpty()) {
+        messenger().show(QStringLiteral("警告"), QStringLiteral("フォルダが選択されていません"),
                          MessageIcon::Warning);
+        return;
     }
+    m_secondFolder->setText(QDir::cleanPath(folder) + QLatin1Char('/'));
+    settings::writeText(settings::param::BACKUP2, m_secondFolder->text().trimmed());
+}
+
+void TfrmBackUp::ClearSecondFolderClick() {
+    m_secondFolder->clear();
+    settings::writeText(settings::param::BACKUP2, QString());
 }
 
 void TfrmBackUp::FolderClick() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 
 namespace tesmarin {
@@ -16,7 +17,8 @@ struct BackupScreenServices {
     std::function<void()> releaseDatabases;
 };
 
-// "データ保守(バックアップと復元)": back-up, the back-up folder and restore.
+// "データ保守(バックアップと復元)": back-up, the back-up folder, the second
+// place every back-up is also copied to, the keeping rule, and restore.
 class TfrmBackUp : public QDialog {
     Q_OBJECT
 public:
@@ -24,15 +26,21 @@ public:
 
     static void DspSet(QWidget* parent, BackupScreenServices services = {});
 
-    void BackupClick();  // "バックアップ"
-    void FolderClick();  // "バックアップ先指定"
-    void RestoreClick(); // "データ復元"
+    void BackupClick();            // "バックアップ"
+    void FolderClick();            // "バックアップ先指定"
+    void RestoreClick();           // "データ復元"
+    void SecondFolderClick();      // "2か所目指定"
+    void ClearSecondFolderClick(); // "解除"
 
     QString folderText() const;
+    QString secondFolderText() const;
+    QString keepingRuleShown() const;
 
 private:
     BackupScreenServices m_services;
     QLineEdit* m_folder = nullptr;
+    QLineEdit* m_secondFolder = nullptr;
+    QLabel* m_rule = nullptr;
 };
 
 } // namespace tesmarin

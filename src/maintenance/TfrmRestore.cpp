@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tesmarin {
 
@@ -75,6 +76,8 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
     resize(680, 360);
 
     connect(m_order, &QPushButton::clicked, this, [this] { OrderClick(); });
+    // "全て表示" shows or hides the replaced databases at once.
+    connect(m_showAll, &QCheckBox::toggled, this, [this] { IchiranSet(); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { RowClicked(row); });
     connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -96,6 +99,10 @@ void TfrmRestore::IchiranSet() {
          QString()});
     const QList<TFileAtr> entries = restoreCandidates(backupFolder(), m_showAll->isChecked(), m_descending);
     m_grid->setRowCount(std::max(1, int(entries.size())));
+    // A remembered file that the list no longer shows is not chosen any more.
+    if (std::none_of(entries.cbegin(), entries.cend(),
+                     [this](const TFileAtr& entry) { return entry.PName == m_chosen; }))
+        m_chosen.clear();
     for (int i = 0; i < entries.size(); ++i) {
         const TFileAtr& entry = entries.at(i);
         m_grid->setItem(i, kNumber, new QTableWidgetItem(QString::number(i + 1)));
@@ -107,9 +114,9 @@ void TfrmRestore::IchiranSet() {
         m_grid->setItem(i, kPath, new QTableWidgetItem(entry.PName));
     }
     // The designed widths, widened where this system's font needs more room
-    // for a whole file name or time.
+    // for a running number of two or more digits, a whole file name or time.
     const int designed[] = {0, 15, 150, 175, 100};
-    for (int column = kFileName; column <= kRemark; ++column) {
+    for (int column = kNumber; column <= kRemark; ++column) {
         m_grid->resizeColumnToContents(column);
         m_grid->setColumnWidth(column, std::max(designed[column], m_grid->columnWidth(column)));
     }

@@ -133,17 +133,17 @@ public:
         if (!m_reader.error().isEmpty()) {
             m_result.error = m_reader.error();
         } else if (outcome.commitFailed) {
-            logDatabaseRefusal(m_reader.path() + QStringLiteral(" %1 行目まで").arg(m_reader.lineNumber()),
-                               outcome.error);
+            const bool logged = logDatabaseRefusal(
+                m_reader.path() + QStringLiteral(" %1 行目まで").arg(m_reader.lineNumber()), outcome.error);
             m_result.error = QStringLiteral("%1 行目までの登録を確定できません: %2\n理由: %3")
                                  .arg(m_reader.lineNumber())
-                                 .arg(m_reader.path(), databaseRefusalMessage(outcome.error));
+                                 .arg(m_reader.path(), databaseRefusalMessage(outcome.error, logged));
         } else if (!outcome.error.isEmpty()) {
-            logDatabaseRefusal(m_reader.path() + QStringLiteral(" %1 行目").arg(m_reader.lineNumber()),
-                               outcome.error);
+            const bool logged = logDatabaseRefusal(
+                m_reader.path() + QStringLiteral(" %1 行目").arg(m_reader.lineNumber()), outcome.error);
             m_result.error = QStringLiteral("%1 行目を登録できません: %2\n理由: %3")
                                  .arg(m_reader.lineNumber())
-                                 .arg(m_reader.path(), databaseRefusalMessage(outcome.error));
+                                 .arg(m_reader.path(), databaseRefusalMessage(outcome.error, logged));
         } else if (m_result.cancelled) {
             m_result.error = cancelledMessage();
         }
@@ -702,9 +702,10 @@ RowOutcome storePhrase2022(MasterLine& line, TFBDataAccess& clinic, Phrase2022Ke
     TTeikei present = record;
     if (clinic.IFGetTeikei(present))
         return RowOutcome::LeftOut;
-    if (!clinic.IFInsTeikei(record)) // the engine's text is in SYSTEM.log already
-        return line.skip(QStringLiteral("登録できません: ") +
-                         databaseRefusalMessage(clinic.connection().lastError()));
+    if (!clinic.IFInsTeikei(record)) // the engine's text is in SYSTEM.log, where the disk took it
+        return line.skip(
+            QStringLiteral("登録できません: ") +
+            databaseRefusalMessage(clinic.connection().lastError(), clinic.connection().lastErrorLogged()));
     writtenKeys.insert({record.TK_KBN, record.TK_CD});
     return RowOutcome::Added;
 }
@@ -889,9 +890,9 @@ MasterLoadResult MasterLoader::VersionSet(const QString& version) {
         return true;
     });
     if (!done) {
-        // The engine's text is in SYSTEM.log already.
+        // The engine's text is in SYSTEM.log, where the disk took it.
         result.error = QStringLiteral("バージョンを登録できません\n理由: ") +
-                       databaseRefusalMessage(connection.lastError());
+                       databaseRefusalMessage(connection.lastError(), connection.lastErrorLogged());
         return result;
     }
     result.lines = 1;

@@ -74,7 +74,11 @@ TEST(BackUpScreen, BackUpButtonMakesAUserBackUpAndPrunesOldSystemBackUps) {
     writeFileBytes(backups.filePath(QStringLiteral("Vorkel2024-05-02090000.FDB")), "old");
     settings::writeText(settings::data::DataBaseName, folder.filePath(QStringLiteral("gone.FDB")));
     screen.BackupClick();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("バックアップに失敗しました")});
+    ASSERT_EQ(messages.texts().size(), 1);
+    // The reason follows the words of the failure.
+    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("バックアップに失敗しました\n")));
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("gone.FDB")))
+        << messages.texts().first().toStdString();
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
     EXPECT_TRUE(QFileInfo::exists(backups.filePath(QStringLiteral("Vorkel2024-05-02090000.FDB"))));
 }
@@ -103,7 +107,7 @@ TEST(BackUpScreen, ChosenFolderIsShownAndStored) {
     FileDialog::clear();
 }
 
-TEST(RestoreListScreen, ListsTheBackUpsInBothOrdersAndShowsHiddenOnesAtTheNextRebuild) {
+TEST(RestoreListScreen, ListsTheBackUpsInBothOrdersAndShowsHiddenOnesAtOnce) {
     BackupFolder folder;
     const QDir backups(folder.filePath(QStringLiteral("BKData")));
     ASSERT_TRUE(QDir().mkpath(backups.path()));
@@ -125,9 +129,8 @@ TEST(RestoreListScreen, ListsTheBackUpsInBothOrdersAndShowsHiddenOnesAtTheNextRe
     EXPECT_TRUE(grid.isColumnHidden(0));
     EXPECT_TRUE(grid.isColumnHidden(5));
     // The designed widths, or wider where the text needs it.
-    EXPECT_EQ(grid.columnWidth(1), 15);
     const int designed[] = {0, 15, 150, 175, 100};
-    for (int column = 2; column <= 4; ++column) {
+    for (int column = 1; column <= 4; ++column) {
         EXPECT_GE(grid.columnWidth(column), designed[column]) << column;
         EXPECT_GE(grid.columnWidth(column), static_cast<QAbstractItemView&>(grid).sizeHintForColumn(column))
             << column;
@@ -145,11 +148,16 @@ TEST(RestoreListScreen, ListsTheBackUpsInBothOrdersAndShowsHiddenOnesAtTheNextRe
                   created.toString(QStringLiteral("yyyy年MM月dd日 HH時mm分ss秒")));
     }
 
-    // "全て表示" waits for the next rebuild, which the order button makes.
+    // "全て表示" shows the replaced database at once, with its kind.
     auto* showAll = list.findChild<QCheckBox*>(QStringLiteral("chkShowAll"));
     ASSERT_NE(showAll, nullptr);
     showAll->setChecked(true);
-    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(columnTexts(grid, 2), (QStringList{QStringLiteral("USR2024-05-01123000.FDB"),
+                                                 QStringLiteral("RS2024-05-02080000.FDB"),
+                                                 QStringLiteral("Vorkel2024-05-03090000.FDB")}));
+    EXPECT_EQ(columnTexts(grid, 4),
+              (QStringList{QStringLiteral("ユーザーバックアップ"), QStringLiteral("復元前のデータベース"),
+                           QStringLiteral("システムバックアップ")}));
     auto* order = list.findChild<QPushButton*>(QStringLiteral("btnOrder"));
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->text(), QStringLiteral("降順"));
@@ -162,6 +170,26 @@ TEST(RestoreListScreen, ListsTheBackUpsInBothOrdersAndShowsHiddenOnesAtTheNextRe
     order->click();
     EXPECT_EQ(order->text(), QStringLiteral("降順"));
     EXPECT_EQ(grid.horizontalHeaderItem(3)->text(), QStringLiteral("作成日時▲"));
+}
+
+TEST(RestoreListScreen, RowsFromTenOnAreNumberedInFull) {
+    BackupFolder folder;
+    const QDir backups(folder.filePath(QStringLiteral("BKData")));
+    ASSERT_TRUE(QDir().mkpath(backups.path()));
+    for (int day = 1; day <= 12; ++day)
+        writeDatabaseLikeFile(
+            backups.filePath(QStringLiteral("USR2024-05-%1120000.FDB").arg(day, 2, 10, QLatin1Char('0'))));
+    TfrmRestore list;
+    list.show();
+    QTableWidget& grid = list.grid();
+    ASSERT_EQ(grid.rowCount(), 12);
+    QStringList expected;
+    for (int number = 1; number <= 12; ++number)
+        expected.append(QString::number(number));
+    EXPECT_EQ(columnTexts(grid, 1), expected);
+    // The column is wide enough to show "12" whole, not elided.
+    EXPECT_GE(grid.columnWidth(1), static_cast<QAbstractItemView&>(grid).sizeHintForColumn(1));
+    EXPECT_GE(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance(QStringLiteral("12")) + 6);
 }
 
 TEST(RestoreListScreen, EmptyFolderShowsOneBlankRow) {

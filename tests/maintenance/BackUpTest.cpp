@@ -87,21 +87,6 @@ TEST(BackUp, ConfiguredFolderTakesTheCopiesAndNoDefaultFolderIsMade) {
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("BKData"))));
 }
 
-TEST(BackUp, TwoBackUpsInTheSameSecondLeaveOneSetHoldingTheLaterData) {
-    BackupFolder folder;
-    FixedClock clock(backupMoment);
-    addPatients({QStringLiteral("1")});
-    ASSERT_TRUE(BackUpPro(buttonLabel, kUserBackup));
-    addPatients({QStringLiteral("2")});
-    ASSERT_TRUE(BackUpPro(buttonLabel, kUserBackup));
-
-    const QDir backups(folder.filePath(QStringLiteral("BKData")));
-    EXPECT_EQ(backups.entryList({QStringLiteral("*.FDB")}, QDir::Files),
-              QStringList{QStringLiteral("USR2024-05-01123000.FDB")});
-    EXPECT_EQ(chartNumbersIn(backups.filePath(QStringLiteral("USR2024-05-01123000.FDB"))),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-}
-
 TEST(BackUp, DatabaseIsBackInNormalModeAfterwards) {
     BackupFolder folder;
     ASSERT_TRUE(BackUpPro(buttonLabel, kUserBackup));

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 namespace tesmarin::test {
 
@@ -81,6 +82,104 @@ QStringList logTexts(const QString& path) {
 QString builtProgramVersion() {
     int blockSize = 0;
     return GetEXEDLLVersionInfo(QStringLiteral(TESMARIN_RESTORE_EXE), blockSize);
+}
+
+namespace {
+
+QString statusText(const ISC_STATUS* status) {
+    QString text;
+    char buffer[512];
+    const ISC_STATUS* vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
+        text += QString::fromLocal8Bit(buffer) + QLatin1Char(' ');
+    return text.trimmed();
+}
+
+} // namespace
+
+QString leaveBackupModeHalfSwitched(const QString& databasePath, const char* statement) {
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    QByteArray dpb;
+    dpb += char(isc_dpb_version1);
+    const QByteArray user = credentials.user.toUtf8();
+    const QByteArray password = credentials.password.toUtf8();
+    dpb += char(isc_dpb_user_name);
+    dpb += char(user.size());
+    dpb += user;
+    dpb += char(isc_dpb_password);
+    dpb += char(password.size());
+    dpb += password;
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle database = 0;
+    isc_tr_handle transaction = 0;
+    const QByteArray path = QFile::encodeName(databasePath);
+    if (isc_attach_database(status, 0, path.constData(), &database, short(dpb.size()), dpb.constData()))
+        return statusText(status);
+    QString error;
+    if (isc_start_transaction(status, &transaction, 1, &database, 0, nullptr) ||
+        isc_dsql_execute_immediate(status, &database, &transaction, 0, statement, 3, nullptr) ||
+        isc_prepare_transaction(status, &transaction) || isc_rollback_transaction(status, &transaction))
+        error = statusText(status);
+    if (transaction != 0) {
+        ISC_STATUS_ARRAY ignored{};
+        isc_rollback_transaction(ignored, &transaction);
+    }
+    isc_detach_database(status, &database);
+    return error;
+}
+
+QString executeOn(const QString& databasePath, const QString& sql) {
+    const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+    SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("test"));
+    connection.setErrorLog(ErrorLog::off());
+    if (!connection.open(databasePath, credentials.user, credentials.password,
+                         firebirdConnectOptions(credentials.role)))
+        return connection.openError();
+    return connection.change(sql) ? QString() : connection.lastError();
+}
+
+void invertBytes(const QString& path, qint64 offset, qint64 count) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset));
+    QByteArray bytes = file.read(count);
+    for (char& byte : bytes)
+        byte = char(~byte);
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+qint64 firstIndexPageOf(const QString& databasePath, const QString& table) {
+    int relation = -1;
+    {
+        const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
+        SqlConnection connection(QStringLiteral("QIBASE"), QStringLiteral("test"));
+        if (!connection.open(databasePath, credentials.user, credentials.password,
+                             firebirdConnectOptions(credentials.role)))
+            return -1;
+        QSqlQuery query = connection.select(
+            QStringLiteral("select RDB$RELATION_ID from RDB$RELATIONS where RDB$RELATION_NAME = :sData1"),
+            {{QStringLiteral("sData1"), table}});
+        if (query.next())
+            relation = query.value(0).toInt();
+    }
+    QFile file(databasePath);
+    if (relation < 0 || !file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = file.read(64);
+    quint16 pageSize = 0;
+    std::memcpy(&pageSize, header.constData() + 16, sizeof pageSize);
+    // A b-tree page: page type 7, the relation's id at byte 28.
+    constexpr char btreePage = 7;
+    for (qint64 offset = 0; offset + pageSize <= file.size(); offset += pageSize) {
+        file.seek(offset);
+        const QByteArray page = file.read(32);
+        quint16 owner = 0;
+        std::memcpy(&owner, page.constData() + 28, sizeof owner);
+        if (page.at(0) == btreePage && owner == relation)
+            return offset;
+    }
+    return -1;
 }
 
 } // namespace tesmarin::test

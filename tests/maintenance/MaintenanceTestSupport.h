@@ -59,4 +59,25 @@ QStringList logTexts(const QString& path);
 // The project's version as the version mark of the built programs holds it.
 QString builtProgramVersion();
 
+// Leaves the database as a back-up killed in the middle of switching the
+// engine's backup mode leaves it: the statement ("ALTER DATABASE BEGIN
+// BACKUP" or "... END BACKUP") runs in a transaction that is prepared - the
+// first phase of a two-phase commit, in which the engine does the
+// statement's deferred work and switches the header - and then rolled back,
+// which undoes its catalogue change. Empty on success, otherwise the
+// engine's reason.
+QString leaveBackupModeHalfSwitched(const QString& databasePath, const char* statement);
+
+// Runs one statement on a database file (committed); empty on success,
+// otherwise the engine's reason.
+QString executeOn(const QString& databasePath, const QString& sql);
+
+// Changes bytes of a file in place: every byte from offset on, count bytes,
+// inverted.
+void invertBytes(const QString& path, qint64 offset, qint64 count);
+
+// The offset of the first index (b-tree) page of the table's indexes in a
+// database file with pages of pageSize bytes; -1 when there is none.
+qint64 firstIndexPageOf(const QString& databasePath, const QString& table);
+
 } // namespace tesmarin::test

@@ -32,28 +32,31 @@ struct PruneCase {
 
 } // namespace
 
-TEST(DelBackUp, DeletesOnlySystemBackUpsDatedMoreThanSixMonthsAgo) {
+TEST(DelBackUp, RemovesSafetyCopiesAfterThirtyDaysAndLeavesOtherNamesAlone) {
     InstalledFolder folder;
     FixedClock clock(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
     const QDir backups(folder.filePath(QStringLiteral("BKData")));
     ASSERT_TRUE(QDir().mkpath(backups.filePath(QStringLiteral("PGM"))));
     const PruneCase cases[] = {
-        {"Vorkel2024-05-15090000.FDB", true},                                      // seven months old
-        {"Vorkel2024-05-15090000.ini", true},                                      // its settings copy
-        {"Vorkel2024-06-15090000.FDB", true},                                      // six months and an hour
-        {"Vorkel2024-07-15090000.FDB", false},                                     // five months old
-        {"Vorkel2024-07-15090000.ini", false}, {"USR2020-01-01000000.FDB", false}, // user back-ups of any age
-        {"USR2020-01-01000000.ini", false},    {"Vorkel2024-13-45000000.FDB", false}, // not a valid date
-        {"Vorkelbackup-old.FDB", false},                                              // no date at all
-        {"Vorkel2020-01-01000000.txt", false}, // neither a database nor settings
-        {"RS2020-01-01000000.FDB", false},     // kept by the restore program
+        {"Vorkel2024-11-10090000.FDB", true},        // 35 days old
+        {"Vorkel2024-11-10090000.FDB.sha256", true}, // its checksum
+        {"Vorkel2024-11-10090000.ini", true},        // its settings copy
+        {"Vorkel2024-11-15100001.FDB", false},       // a second short of 30 days
+        {"RS2024-11-01000000.FDB", true},            // kept by a restore 44 days ago
+        {"RS2024-12-01000000.FDB", false},           // and 14 days ago
+        {"USR2020-01-01000000.FDB", false},          // the only user back-up: the newest day
+        {"USR2020-01-01000000.ini", false},
+        {"Vorkel2020-01-01000000_keep.FDB", false}, // kept by hand
+        {"Vorkel2024-13-45000000.FDB", false},      // not a valid date
+        {"Vorkelbackup-old.FDB", false},            // no date at all
+        {"Vorkel2020-01-01000000.txt", false},      // neither a database nor settings
         {"other-program.FDB", false},
     };
     for (const PruneCase& c : cases)
         touch(backups.filePath(QLatin1String(c.name)));
     touch(backups.filePath(QStringLiteral("PGM/Tesmarin_1.0.0.1")));
 
-    EXPECT_EQ(DelBackUp(), 3);
+    EXPECT_EQ(DelBackUp(), 4);
 
     QStringList expectedLog;
     for (const PruneCase& c : cases) {

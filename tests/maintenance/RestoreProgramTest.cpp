@@ -208,7 +208,7 @@ TEST_F(RestoreProgram, RefusesFilesThatAreNotUsableBackUps) {
         const char* message;
     };
     const Case cases[] = {
-        {notADatabase, "バックアップデータを開けません"},
+        {notADatabase, "このバックアップデータは使えません"},
         {folder.filePath(QStringLiteral("BKData/none.FDB")), "バックアップデータがありません"},
         {folder.clinicPath(), "バックアップデータがデータベースそのものです"},
     };

@@ -221,7 +221,7 @@ TEST(ReceiptCommandsOnAFullDisk, ImportsStopNamingTheFullDisk) {
         // the reason a file could not be written, in Japanese (whichever the
         // full disk stopped first).
         EXPECT_TRUE(run.err.contains(s("No space left on device")) ||
-                    run.err.contains(s("ディスクの空き容量が足りません")))
+                    run.err.contains(s("ディスクの空きがありません")))
             << run.err.toStdString();
     }
 }
