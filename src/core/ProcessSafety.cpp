@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -104,6 +105,40 @@ void disableCoreDumps() {
     }();
     static_cast<void>(restoredAtExit);
 #endif
+}
+
+namespace {
+
+// Whether path is a folder (not a link) of this account that only it can use.
+bool privateFolderOfThisAccount(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+           (status.st_mode & 0777) == 0700;
+}
+
+} // namespace
+
+QString ensureRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QByteArray temporary = qgetenv("TMPDIR");
+    if (temporary.isEmpty() || temporary.front() != '/')
+        temporary = "/tmp";
+    while (temporary.size() > 1 && temporary.endsWith('/'))
+        temporary.chop(1);
+    // One folder per account, kept across runs as a session's would be.
+    QByteArray folder = temporary + "/tesmarin-runtime-" + QByteArray::number(qulonglong(::getuid()));
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        folder.clear();
+    if (!folder.isEmpty() && !privateFolderOfThisAccount(folder)) {
+        // Someone else's, a link, or too open: a fresh folder of its own.
+        QByteArray pattern = temporary + "/tesmarin-runtime-XXXXXX";
+        folder = ::mkdtemp(pattern.data()) != nullptr ? pattern : QByteArray();
+    }
+    if (folder.isEmpty() || !privateFolderOfThisAccount(folder))
+        return QString();
+    qputenv("XDG_RUNTIME_DIR", folder);
+    return QString::fromLocal8Bit(folder);
 }
 
 } // namespace tesmarin
