@@ -112,8 +112,8 @@ namespace {
 // Whether path is a folder (not a link) of this account that only it can use.
 bool privateFolderOfThisAccount(const QByteArray& path) {
     struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
-           (status.st_mode & 0777) == 0700;
+    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::getuid() && (status.st_mode & 0777) == 0700;
 }
 
 } // namespace

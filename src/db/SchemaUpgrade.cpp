@@ -108,13 +108,15 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
         [&] {
             QSqlQuery charset = clinic.connection().select(QStringLiteral(
                 "select trim(cs.RDB$CHARACTER_SET_NAME) from RDB$RELATION_FIELDS rf join RDB$FIELDS f on "
-                "f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE join RDB$CHARACTER_SETS cs on cs.RDB$CHARACTER_SET_ID "
+                "f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE join RDB$CHARACTER_SETS cs on "
+                "cs.RDB$CHARACTER_SET_ID "
                 "= f.RDB$CHARACTER_SET_ID where rf.RDB$RELATION_NAME = 'KNJINF' and rf.RDB$FIELD_NAME = "
                 "'PATIENT_NM'"));
             const QString name = charset.next() ? charset.value(0).toString().trimmed() : QString();
             static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9_]+$"));
-            return clinic.connection().change(createTableStatement(
-                receiptStagingTable(), plainName.match(name).hasMatch() ? name : QStringLiteral("UTF8"), true));
+            return clinic.connection().change(
+                createTableStatement(receiptStagingTable(),
+                                     plainName.match(name).hasMatch() ? name : QStringLiteral("UTF8"), true));
         },
         [&run] { return run.tables(); });
 

@@ -55,7 +55,7 @@ TPatient ReceiptRecordPatients::read(const QStringList& fields) {
 }
 
 QVariantList receiptPatientValues(const TPatient& patient) {
-    return {patient.PATIENT_NO,   text(patient.PATIENT_NM), text(patient.PATIENT_KN), patient.SEX,
+    return {patient.PATIENT_NO,     text(patient.PATIENT_NM), text(patient.PATIENT_KN), patient.SEX,
             text(patient.BIRTHDAY), text(patient.RDATE),      text(patient.RTIME),      patient.SYUBYO};
 }
 

@@ -44,6 +44,7 @@ struct ReceiptBatchWrite {
     BoundedWriteEnd end;
     int patients = 0;
     int targets = 0;
+    int staged = 0; // of the targets, those kept apart until the import completes
     std::vector<std::pair<const PendingRow*, QString>> refusals; // in file order, with the engine's text
 };
 
@@ -126,6 +127,7 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
     written.end = writeWithRetries(connection, retries, [&](BoundedWaitTransaction& unit) {
         written.patients = 0;
         written.targets = 0;
+        written.staged = 0;
         written.refusals.clear();
         BoundedWaitStatement patientRows(unit, receiptPatientStoreStatement());
         // Each row one "update or insert" of its key (or an insert, see
@@ -196,6 +198,8 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
             }
             if (stored) {
                 ++(patient != nullptr ? written.patients : written.targets);
+                if (statement == &stagedTargetRows)
+                    ++written.staged;
                 continue;
             }
             if (statement->failure() != WriteFailure::Refused)
@@ -471,6 +475,7 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
 
     std::vector<PendingRow> batch;
     bool stagingCleared = false;
+    int stagedTargets = 0;
     std::map<TargetMonth, bool> newMonths;
     // Moves the pending rows into the batch; with untilPatient the rows of
     // the receipt that starts now stay for the next batch.
@@ -540,10 +545,12 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
             stopOnDatabaseFailure(result, masterFailure, FailureText::OwnMessage);
             break;
         }
-        const ReceiptBatchWrite written = writeReceiptRows(connection, m_retries, batch, !stagingCleared, newMonths);
+        const ReceiptBatchWrite written =
+            writeReceiptRows(connection, m_retries, batch, !stagingCleared, newMonths);
         if (written.end.committed()) {
             stagingCleared = true;
             result.targets += written.targets;
+            stagedTargets += written.staged;
             result.patients += written.patients;
             result.committedReceipts = committedReceipts;
             result.committedLine = committedLine;
@@ -600,8 +607,9 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
         result.noClaimMonthReceipts = builder.hasClaim();
         result.headerProblem =
             result.noClaimMonthReceipts
-                ? QStringLiteral("請求年月 %1 の診療分（当月または前月）のレセプトがないため、月の集計は登録して"
-                                 "いません（返戻分のみ、または0件のファイルです）")
+                ? QStringLiteral(
+                      "請求年月 %1 の診療分（当月または前月）のレセプトがないため、月の集計は登録して"
+                      "いません（返戻分のみ、または0件のファイルです）")
                       .arg(builder.claimMonth())
                 : QStringLiteral("請求年月（IR）または保険者区分が読めないため、集計は登録していません");
     } else {
@@ -621,9 +629,9 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
         return result;
     }
     // Nothing of the staged months changed; the header is not written.
-    const bool logged = logDatabaseRefusal(QStringLiteral("レセプト集計 ") + file, end.error);
-    result.databaseFailed = true;
-    result.databaseError = databaseRefusalMessage(end.error, logged);
+    stopOnDatabaseFailure(result, end.error);
+    result.targets -= stagedTargets;
+    result.headerWritten = false;
     result.headerProblem = QStringLiteral("集計を登録できません: ") + result.databaseError;
     return result;
 }
@@ -659,8 +667,8 @@ QString receiptImportMessage(const ReceiptImportResult& result) {
                          ? QStringLiteral("キャンセルしたため、取込を途中で中止しました。\n") + stored + month
                          : QStringLiteral("キャンセルしたため、取込を中止しました。何も登録していません。"));
     if (result.databaseFailed)
-        parts.append(QStringLiteral("データベースのエラーのため、取込を途中で中止しました。\n") + stored + month +
-                     QStringLiteral("\n") + result.databaseError);
+        parts.append(QStringLiteral("データベースのエラーのため、取込を途中で中止しました。\n") + stored +
+                     month + QStringLiteral("\n") + result.databaseError);
     if (result.readFailed)
         parts.append(QStringLiteral("ファイルを最後まで読めませんでした（%1件目のレセプトまで登録）。")
                          .arg(result.committedReceipts) +

@@ -133,7 +133,8 @@ int copaymentRateOfReceiptType(const QString& receiptType) {
     return 0;
 }
 
-int copaymentRateOfReceipt(const QString& receiptType, const QString& benefitRate, const QString& specialNotes) {
+int copaymentRateOfReceipt(const QString& receiptType, const QString& benefitRate,
+                           const QString& specialNotes) {
     const int byType = copaymentRateOfReceiptType(receiptType);
     if (byType == 0)
         return 0;

@@ -34,7 +34,8 @@ inline constexpr char lateElderlyTwentyPercentNote[] = "41";
 // patient pays the rest), else the special note 41 区カ (field 11, a run of
 // two-digit codes) on a late-stage elderly receipt (type 13xx): 20 %; else
 // the table by receipt type.
-int copaymentRateOfReceipt(const QString& receiptType, const QString& benefitRate, const QString& specialNotes);
+int copaymentRateOfReceipt(const QString& receiptType, const QString& benefitRate,
+                           const QString& specialNotes);
 
 // A month of a receipt file as "yyyymm": the western form "yyyymm" (or the
 // month of a "yyyymmdd" date) or the era form "GYYMM"; empty when the text

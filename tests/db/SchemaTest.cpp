@@ -74,12 +74,11 @@ TEST(Installation, CreatesEveryTableAndKeepsWhatExists) {
         TFBDataAccess clinic(dataModule);
         QStringList tables;
         ASSERT_TRUE(clinic.IFMakeTabelList(tables));
-        EXPECT_EQ(
-            asSet(tables),
-            asSet({QStringLiteral("PATIENT"), QStringLiteral("DOCTOR"), QStringLiteral("USER"),
-                   QStringLiteral("TESMARIN"), QStringLiteral("TEIKEI"), QStringLiteral("TEIKEI2024"),
-                   QStringLiteral("RECEHEADER"), QStringLiteral("KNJINF"), QStringLiteral("WORKLOCK"),
-                   QStringLiteral("KNJINF_NEW")}));
+        EXPECT_EQ(asSet(tables),
+                  asSet({QStringLiteral("PATIENT"), QStringLiteral("DOCTOR"), QStringLiteral("USER"),
+                         QStringLiteral("TESMARIN"), QStringLiteral("TEIKEI"), QStringLiteral("TEIKEI2024"),
+                         QStringLiteral("RECEHEADER"), QStringLiteral("KNJINF"), QStringLiteral("WORKLOCK"),
+                         QStringLiteral("KNJINF_NEW")}));
         QStringList planColumns;
         clinic.IFMakeFieldList(QStringLiteral("TESMARIN"), planColumns);
         EXPECT_EQ(asSet(planColumns), asSet(expectedPlanColumns()));

@@ -148,15 +148,16 @@ TEST_F(ReceiptCommands, ExitCodeAndLastLineFollowOneRuleInBothImports) {
 // empty month (IR and GO alone) stores nothing; neither writes a month
 // summary, both end with exit 0 and a last line that says so and why.
 TEST_F(ReceiptCommands, FilesWithoutAReceiptOfTheirMonthEndWellWithoutASummary) {
-    const QString returned = writeReceiptFile(
-        s("returned.UKE"), {s("IR,1,13,1,1234567,,さくら内科,202407,00"),
-                            reLine(s("1112"), s("202404"), s("返戻　一"), s("6101")),
-                            s("HO,06130012,1,2,1,800,,,"), s("SY,2500015,20180401,1,,,01,"),
-                            s("SI,13,1,113000010,,100,1,"), s("GO,1,800,99")});
+    const QString returned =
+        writeReceiptFile(s("returned.UKE"), {s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+                                             reLine(s("1112"), s("202404"), s("返戻　一"), s("6101")),
+                                             s("HO,06130012,1,2,1,800,,,"), s("SY,2500015,20180401,1,,,01,"),
+                                             s("SI,13,1,113000010,,100,1,"), s("GO,1,800,99")});
     const QString empty =
         writeReceiptFile(s("empty.UKE"), {s("IR,2,13,1,1234567,,さくら内科,202407,00"), s("GO,0,0,99")});
-    const QString why = s("。請求年月 202407 の診療分（当月または前月）のレセプトがないため、月の集計は登録して"
-                          "いません（返戻分のみ、または0件のファイルです）");
+    const QString why =
+        s("。請求年月 202407 の診療分（当月または前月）のレセプトがないため、月の集計は登録して"
+          "いません（返戻分のみ、または0件のファイルです）");
     struct Case {
         QString file;
         QString last;
@@ -179,16 +180,18 @@ TEST_F(ReceiptCommands, FilesWithoutAReceiptOfTheirMonthEndWellWithoutASummary) 
 // their runtime folder themselves: no English line of Qt on the error
 // stream.
 TEST_F(ReceiptCommands, NoRuntimeFolderWarningWithoutXdgRuntimeDir) {
-    const QString file = writeReceiptFile(
-        s("plain.UKE"), {s("IR,1,13,1,1234567,,さくら内科,202407,00"),
-                         reLine(s("1112"), s("202406"), s("通常　一"), s("6201")), s("SY,2500015,20180401,1,,,01,")});
+    const QString file =
+        writeReceiptFile(s("plain.UKE"), {s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+                                          reLine(s("1112"), s("202406"), s("通常　一"), s("6201")),
+                                          s("SY,2500015,20180401,1,,,01,")});
     for (const QStringList& arguments : {QStringList{s("import-receipts"), file}, QStringList{s("--help")}}) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(s("XDG_RUNTIME_DIR"));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TESMARIN_ADMIN_EXE), arguments + QStringList{s("--home"), ProgramFolder::path()});
+        process.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                      arguments + QStringList{s("--home"), ProgramFolder::path()});
         ASSERT_TRUE(process.waitForFinished(120000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         EXPECT_FALSE(err.contains(s("XDG_RUNTIME_DIR"))) << err.toStdString();

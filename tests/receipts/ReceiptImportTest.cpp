@@ -6,8 +6,8 @@
 #include "ReceiptTestSupport.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
 #include "core/WorkControl.h"
+#include "db/FBDataAccess.h"
 #include "patients/PatientImport.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/ReceiptSummaryBuilder.h"
@@ -662,10 +662,9 @@ TEST(CopaymentRate, TheReceiptsOwnStatementBeforeTheTable) {
         const char* notes;       // RE field 11
         int rate;
     } cases[] = {
-        {"1318", "", "", 10},     {"1318", "", "41", 20},   {"1318", "", "0641", 20},
-        {"1318", "", "0410", 10}, {"1318", "80", "", 20},   {"1318", "90", "41", 10},
-        {"1310", "", "", 30},     {"1112", "70", "", 30},   {"1112", "", "41", 30},
-        {"1118", "80", "", 20},   {"5212", "80", "41", 0},  {"1318", "abc", "41", 20},
+        {"1318", "", "", 10},   {"1318", "", "41", 20},   {"1318", "", "0641", 20}, {"1318", "", "0410", 10},
+        {"1318", "80", "", 20}, {"1318", "90", "41", 10}, {"1310", "", "", 30},     {"1112", "70", "", 30},
+        {"1112", "", "41", 30}, {"1118", "80", "", 20},   {"5212", "80", "41", 0},  {"1318", "abc", "41", 20},
         {"1318", "75", "", 10},
     };
     for (const Case& c : cases) {
@@ -678,7 +677,8 @@ TEST(CopaymentRate, TheReceiptsOwnStatementBeforeTheTable) {
 
 TEST_F(ReceiptImport, ALateElderlyReceiptAtTwentyPercentIsStoredAtTwenty) {
     auto elderly = [](const char* chart, const char* benefitRate, const char* notes) {
-        QStringList fields = reLine(s("1318"), s("202406"), s("後期　太郎"), QLatin1String(chart)).split(u',');
+        QStringList fields =
+            reLine(s("1318"), s("202406"), s("後期　太郎"), QLatin1String(chart)).split(u',');
         fields[7] = QLatin1String(benefitRate);
         fields[11] = QLatin1String(notes);
         return fields.join(u',');
