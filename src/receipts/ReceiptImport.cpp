@@ -68,7 +68,7 @@ struct ReceiptBatchWrite {
 // the row is replaced as any other. A target of a month that was there goes
 // to the import's staging table (KNJINF_NEW, rows of this connection only),
 // replacing a row of the same key there: the month's stored rows and header
-// stay as they are until the import completes (commitStagedMonths), so an
+// stay as they are until the import completes (commitImport), so an
 // import that stops leaves them as they were.
 //
 // clearStaging empties the staging table first (the first batch of an
