@@ -593,14 +593,18 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     const auto looked = newMonths.find(fileMonth);
     const bool fileMonthNew = looked != newMonths.end() && looked->second;
     result.monthKept = builder.hasHeader() && !fileMonthNew;
-    if (!result.complete()) {
-        result.headerProblem = QStringLiteral("取込が途中で止まったため、集計は登録していません");
-        // The staged rows go; a failure here leaves them to the end of the
-        // connection, which drops them.
+    // The staged rows go when the import does not complete; a failure here
+    // leaves them to the end of the connection, which drops them (and the
+    // next import empties the table first).
+    auto discardStaged = [&connection] {
         writeWithRetries(connection, {1, 1}, [](BoundedWaitTransaction& unit) {
             BoundedWaitStatement emptyStaging(unit, stagingClearStatement());
             return emptyStaging.exec(SqlParams{}) ? BoundedWriteEnd{} : BoundedWriteEnd::after(emptyStaging);
         });
+    };
+    if (!result.complete()) {
+        result.headerProblem = QStringLiteral("取込が途中で止まったため、集計は登録していません");
+        discardStaged();
         return result;
     }
     if (!builder.hasHeader()) {
@@ -613,26 +617,30 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
                       .arg(builder.claimMonth())
                 : QStringLiteral("請求年月（IR）または保険者区分が読めないため、集計は登録していません");
     } else {
-        const QString copyName = result.header.FNAME_1 + result.header.FNAME_2 + result.header.FNAME_3;
-        if (!copyName.isEmpty()) {
-            result.storedCopy = storedReceiptFilePath(copyName);
-            result.copyError = copyReceiptFile(file, result.storedCopy);
-        }
         const QDateTime now = Clock::now();
         result.header.RDATE = stampDate(now);
         result.header.RTIME = stampTime(now);
     }
     const BoundedWriteEnd end =
         commitImport(connection, m_retries, builder.hasHeader() ? &result.header : nullptr, result.monthKept);
-    if (end.committed()) {
-        result.headerWritten = builder.hasHeader();
+    if (!end.committed()) {
+        // Nothing of the staged months changed; no header, no copy.
+        if (end.kind == BoundedWriteEnd::Kind::Conflict && stopRequested())
+            result.cancelled = true;
+        else
+            stopOnDatabaseFailure(result, end.error);
+        result.targets -= stagedTargets;
+        result.headerProblem = QStringLiteral("取込が途中で止まったため、集計は登録していません");
+        discardStaged();
         return result;
     }
-    // Nothing of the staged months changed; the header is not written.
-    stopOnDatabaseFailure(result, end.error);
-    result.targets -= stagedTargets;
-    result.headerWritten = false;
-    result.headerProblem = QStringLiteral("集計を登録できません: ") + result.databaseError;
+    result.headerWritten = builder.hasHeader();
+    // The copy follows the rows it describes (the detail view reads it).
+    const QString copyName = result.header.FNAME_1 + result.header.FNAME_2 + result.header.FNAME_3;
+    if (result.headerWritten && !copyName.isEmpty()) {
+        result.storedCopy = storedReceiptFilePath(copyName);
+        result.copyError = copyReceiptFile(file, result.storedCopy);
+    }
     return result;
 }
 
