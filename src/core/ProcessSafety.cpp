@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -126,13 +127,17 @@ QString ensureRuntimeFolder() {
         temporary = "/tmp";
     while (temporary.size() > 1 && temporary.endsWith('/'))
         temporary.chop(1);
-    // One folder per account, kept across runs as a session's would be.
-    QByteArray folder = temporary + "/tesmarin-runtime-" + QByteArray::number(qulonglong(::getuid()));
+    // The folder Qt itself would fall back on (runtime-<account>), so that
+    // programs and processes that leave the choice to Qt (a lock another
+    // process looks for) agree on it.
+    const passwd* account = ::getpwuid(::getuid());
+    QByteArray folder = temporary + "/runtime-" +
+                        (account != nullptr ? QByteArray(account->pw_name) : QByteArray::number(::getuid()));
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         folder.clear();
     if (!folder.isEmpty() && !privateFolderOfThisAccount(folder)) {
         // Someone else's, a link, or too open: a fresh folder of its own.
-        QByteArray pattern = temporary + "/tesmarin-runtime-XXXXXX";
+        QByteArray pattern = temporary + "/runtime-XXXXXX";
         folder = ::mkdtemp(pattern.data()) != nullptr ? pattern : QByteArray();
     }
     if (folder.isEmpty() || !privateFolderOfThisAccount(folder))
