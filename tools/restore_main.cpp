@@ -93,6 +93,8 @@ int main(int argc, char* argv[]) {
     const Options options = parse(arguments);
     const bool window = windowWanted(options);
 
+    // Before the application: Qt looks for the runtime folder as it starts.
+    ensureRuntimeFolder();
     std::unique_ptr<QCoreApplication> app;
     if (window)
         app = std::make_unique<QApplication>(argc, argv);

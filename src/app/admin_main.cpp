@@ -22,6 +22,8 @@ int main(int argc, char* argv[]) {
     // without a display unless one is asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before the application: Qt looks for the runtime folder as it starts.
+    tesmarin::ensureRuntimeFolder();
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

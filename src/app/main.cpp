@@ -149,6 +149,8 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
+    // Before the application: Qt looks for the runtime folder as it starts.
+    ensureRuntimeFolder();
     prepareJapaneseSystemLocale();
     TesmarinApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tesmarin"));

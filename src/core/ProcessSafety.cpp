@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -104,6 +106,44 @@ void disableCoreDumps() {
     }();
     static_cast<void>(restoredAtExit);
 #endif
+}
+
+namespace {
+
+// Whether path is a folder (not a link) of this account that only it can use.
+bool privateFolderOfThisAccount(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::getuid() && (status.st_mode & 0777) == 0700;
+}
+
+} // namespace
+
+QString ensureRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QByteArray temporary = qgetenv("TMPDIR");
+    if (temporary.isEmpty() || temporary.front() != '/')
+        temporary = "/tmp";
+    while (temporary.size() > 1 && temporary.endsWith('/'))
+        temporary.chop(1);
+    // The folder Qt itself would fall back on (runtime-<account>), so that
+    // programs and processes that leave the choice to Qt (a lock another
+    // process looks for) agree on it.
+    const passwd* account = ::getpwuid(::getuid());
+    QByteArray folder = temporary + "/runtime-" +
+                        (account != nullptr ? QByteArray(account->pw_name) : QByteArray::number(::getuid()));
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        folder.clear();
+    if (!folder.isEmpty() && !privateFolderOfThisAccount(folder)) {
+        // Someone else's, a link, or too open: a fresh folder of its own.
+        QByteArray pattern = temporary + "/runtime-XXXXXX";
+        folder = ::mkdtemp(pattern.data()) != nullptr ? pattern : QByteArray();
+    }
+    if (folder.isEmpty() || !privateFolderOfThisAccount(folder))
+        return QString();
+    qputenv("XDG_RUNTIME_DIR", folder);
+    return QString::fromLocal8Bit(folder);
 }
 
 } // namespace tesmarin

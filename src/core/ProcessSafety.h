@@ -40,4 +40,15 @@ int currentCreationMask();
 // first thing.
 void disableCoreDumps();
 
+// Gives the process a runtime folder when the session has none (started by
+// cron, a timer, or a login without a session manager): XDG_RUNTIME_DIR is
+// set to the folder of this account Qt would fall back on (runtime-<account>
+// under the temporary folder; mode 0700, not a link, else a fresh one),
+// made when missing, before the Qt application starts, so
+// Qt neither falls back on its own nor writes its English warning to
+// standard error. A variable already set is left as it is. Returns the
+// folder now in XDG_RUNTIME_DIR (empty when none could be made; Qt then
+// decides as before).
+QString ensureRuntimeFolder();
+
 } // namespace tesmarin

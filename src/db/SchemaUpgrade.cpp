@@ -6,6 +6,8 @@
 #include "db/SqlConnection.h"
 #include "db/TableDefinitions.h"
 
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace tesmarin {
@@ -95,6 +97,26 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
         [&] {
             return clinic.connection().change(
                 createTableStatement(workLockTable(), QStringLiteral("UTF8"), true));
+        },
+        [&run] { return run.tables(); });
+
+    // The rows of a receipt import kept apart until it completes, in the
+    // character set of KNJINF's texts (older databases keep SJIS_0208), so
+    // that a staged row fits KNJINF as a row written there directly would.
+    run.ensure(
+        run.tables(), QStringLiteral("KNJINF_NEW"), QStringLiteral("KNJINF_NEW"),
+        [&] {
+            QSqlQuery charset = clinic.connection().select(QStringLiteral(
+                "select trim(cs.RDB$CHARACTER_SET_NAME) from RDB$RELATION_FIELDS rf join RDB$FIELDS f on "
+                "f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE join RDB$CHARACTER_SETS cs on "
+                "cs.RDB$CHARACTER_SET_ID "
+                "= f.RDB$CHARACTER_SET_ID where rf.RDB$RELATION_NAME = 'KNJINF' and rf.RDB$FIELD_NAME = "
+                "'PATIENT_NM'"));
+            const QString name = charset.next() ? charset.value(0).toString().trimmed() : QString();
+            static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9_]+$"));
+            return clinic.connection().change(
+                createTableStatement(receiptStagingTable(),
+                                     plainName.match(name).hasMatch() ? name : QStringLiteral("UTF8"), true));
         },
         [&run] { return run.tables(); });
 

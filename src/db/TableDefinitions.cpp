@@ -327,11 +327,16 @@ QList<TableDef> clinicTables() {
         {"RECEHEADER", receHeader, keys({"SRYNGT", "SNSKBN"})},
         {"KNJINF", knjInf, keys({"SRYNGT", "SNSKBN", "RECESBT", "PATIENT_NO"})},
         workLockTable(),
+        receiptStagingTable(),
     };
 }
 
 TableDef workLockTable() {
     return {"WORKLOCK", workLock, keys({"LOCK_NAME"})};
+}
+
+TableDef receiptStagingTable() {
+    return {"KNJINF_NEW", knjInf, keys({"SRYNGT", "SNSKBN", "RECESBT", "PATIENT_NO"}), true};
 }
 
 QList<TableDef> masterTables() {
@@ -382,8 +387,10 @@ QString createTableStatement(const TableDef& table, const QString& characterSet,
         parts.append(QStringLiteral("PRIMARY KEY (") + keyColumns.join(QStringLiteral(", ")) +
                      QLatin1Char(')'));
     }
-    return QStringLiteral("CREATE TABLE ") + quoted(table.name) + QStringLiteral(" (") +
-           parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return (table.connectionRows ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ")
+                                 : QStringLiteral("CREATE TABLE ")) +
+           quoted(table.name) + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) +
+           (table.connectionRows ? QStringLiteral(") ON COMMIT PRESERVE ROWS") : QStringLiteral(")"));
 }
 
 } // namespace tesmarin

@@ -24,6 +24,9 @@ struct TableDef {
     const char* name;
     std::span<const ColumnDef> columns;
     QStringList primaryKey;
+    // A table whose rows belong to the connection that wrote them and last
+    // until it closes (a global temporary table, "on commit preserve rows").
+    bool connectionRows = false;
 };
 
 // The 148 columns of "TESMARIN" in table order (the order of the plan record
@@ -36,6 +39,12 @@ QList<TableDef> clinicTables();
 // The table of the locks that workstations take in turn (WorkstationLock);
 // one of clinicTables(), added to older databases by the upgrade.
 TableDef workLockTable();
+
+// The rows of a receipt import for months that already had rows, kept
+// apart until the import completes (KNJINF's columns and key, rows of the
+// importing connection only): one of clinicTables(), added to older
+// databases by the upgrade.
+TableDef receiptStagingTable();
 // Every table of a new master database.
 QList<TableDef> masterTables();
 

@@ -156,14 +156,15 @@ private:
 };
 
 // Whether the database holds the patient with the values the file gives
-// (the moment of registration aside): another workstation stored it.
+// (what the import keeps of a stored patient aside): another workstation
+// stored it.
 bool storedAlready(TFBDataAccess& clinic, const TPatient& patient) {
     TPatient stored;
     stored.PATIENT_NO = patient.PATIENT_NO;
     return clinic.IFGetPatient(stored) && stored.PATIENT_NM == patient.PATIENT_NM &&
-           stored.PATIENT_KN == patient.PATIENT_KN && stored.SEX == patient.SEX &&
-           stored.BIRTHDAY == patient.BIRTHDAY && stored.LKBN == patient.LKBN &&
-           stored.SYUBYO == patient.SYUBYO;
+           (patient.PATIENT_KN.isEmpty() || stored.PATIENT_KN == patient.PATIENT_KN) &&
+           stored.SEX == patient.SEX && stored.BIRTHDAY == patient.BIRTHDAY &&
+           (patient.SYUBYO <= 0 || stored.SYUBYO == patient.SYUBYO);
 }
 
 // The engine's text of a database error, for the log.
@@ -180,9 +181,9 @@ struct BatchWrite {
 };
 
 // Stores the patients in one BoundedWaitTransaction, tried again while it
-// meets another workstation's work, with the receipt patients' "update or
-// insert": the row ends as a delete and insert would leave it, and the
-// engine's row counts tell a new patient from a replaced one. A refused row
+// meets another workstation's work, with the receipt patients' statement
+// (receiptPatientStoreStatement): the engine's row counts tell a new
+// patient from a replaced one. A refused row
 // changes nothing and the batch goes on. Nothing stays unless the
 // transaction is committed.
 BatchWrite writePatients(SqlConnection& connection, const BoundedWriteRetries& retries,
@@ -192,7 +193,7 @@ BatchWrite writePatients(SqlConnection& connection, const BoundedWriteRetries& r
         written.stored = 0;
         written.replaced = 0;
         written.refusals.clear();
-        BoundedWaitStatement statement(unit, receiptPatientReplaceStatement());
+        BoundedWaitStatement statement(unit, receiptPatientStoreStatement());
         for (const ReceiptPatientLine* read : rows) {
             if (statement.exec(receiptPatientValues(read->patient))) {
                 ++(statement.insertedRows() > 0 ? written.stored : written.replaced);

@@ -58,15 +58,17 @@ struct PatientImportResult {
 // passed over and reported. Each line is split at commas; RE records make
 // patients, SY records with field 6 "01" give the pending patient's main
 // disease through the master; every other line is skipped. Of consecutive
-// RE records with the same chart number only the last is stored (delete by
-// chart number, then insert). A record whose chart number is blank or holds
+// RE records with the same chart number only the last is stored, by the
+// rule both imports share (receiptPatientStoreStatement: a stored patient
+// keeps its plan mark, address, telephones, and its kana and main disease
+// where the file has none). A record whose chart number is blank or holds
 // a control character, or whose values do not fit their columns, is not
 // stored and is reported with its line number; missing fields read as
 // empty.
 //
 // The patients are written in transactions of a bounded number of patients
 // (BoundedWaitTransaction: read committed, a bounded wait for a row that
-// another workstation holds). Each patient is one "update or insert": when
+// another workstation holds). Each patient is one statement: when
 // the database refuses it, the patient's old row stays and the import goes
 // on; the engine's text goes to Log/SYSTEM.log, the result says why in
 // Japanese. Several workstations may import at once: a batch that meets

@@ -55,28 +55,25 @@ TPatient ReceiptRecordPatients::read(const QStringList& fields) {
 }
 
 QVariantList receiptPatientValues(const TPatient& patient) {
-    const QString empty(QLatin1String(""));
-    return {patient.PATIENT_NO,
-            text(patient.PATIENT_NM),
-            text(patient.PATIENT_KN),
-            patient.SEX,
-            text(patient.BIRTHDAY),
-            empty,
-            empty,
-            empty,
-            empty,
-            text(patient.RDATE),
-            text(patient.RTIME),
-            patient.LKBN,
-            patient.SYUBYO};
+    return {patient.PATIENT_NO,     text(patient.PATIENT_NM), text(patient.PATIENT_KN), patient.SEX,
+            text(patient.BIRTHDAY), text(patient.RDATE),      text(patient.RTIME),      patient.SYUBYO};
 }
 
-QString receiptPatientReplaceStatement() {
+QString receiptPatientStoreStatement() {
+    // The file's values as a one-row source, cast to the columns' types so
+    // that each parameter has one type wherever the statement uses it.
     return QStringLiteral(
-        "update or insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", "
-        "\"SEX\", \"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", "
-        "\"RTIME\", \"LKBN\", \"SYUBYO\") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-        "matching (\"PATIENT_NO\")");
+        "merge into \"PATIENT\" p using (select cast(? as varchar(20)) \"NO\", cast(? as varchar(100)) "
+        "\"NM\", cast(? as varchar(100)) \"KN\", cast(? as integer) \"SEX\", cast(? as varchar(8)) "
+        "\"BD\", cast(? as varchar(8)) \"RD\", cast(? as varchar(6)) \"RT\", cast(? as integer) \"SY\" "
+        "from rdb$database) f on p.\"PATIENT_NO\" = f.\"NO\" "
+        "when matched then update set p.\"PATIENT_NM\" = f.\"NM\", p.\"PATIENT_KN\" = case when "
+        "f.\"KN\" = '' then p.\"PATIENT_KN\" else f.\"KN\" end, p.\"SEX\" = f.\"SEX\", p.\"BIRTHDAY\" = "
+        "f.\"BD\", p.\"SYUBYO\" = case when f.\"SY\" > 0 then f.\"SY\" else p.\"SYUBYO\" end "
+        "when not matched then insert (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", "
+        "\"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", \"LKBN\", "
+        "\"SYUBYO\") values (f.\"NO\", f.\"NM\", f.\"KN\", f.\"SEX\", f.\"BD\", '', '', '', '', f.\"RD\", "
+        "f.\"RT\", 0, f.\"SY\")");
 }
 
 } // namespace tesmarin

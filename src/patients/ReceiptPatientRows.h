@@ -32,15 +32,18 @@ private:
     QHash<QString, QString> m_birthdays; // era form -> western, as IFGetHzk5 gives it
 };
 
-// The values of the PATIENT columns in table order for a patient read from
-// a receipt record: no address, empty texts as ''.
+// The values receiptPatientStoreStatement takes, in its order: chart
+// number, name, kana name, sex, birthday, RDATE, RTIME and main disease.
 QVariantList receiptPatientValues(const TPatient& patient);
 
-// The statement that stores a patient read from a receipt record, with one
-// positional parameter per PATIENT column (receiptPatientValues): one
-// "update or insert" matching the chart number that writes every column, so
-// the row ends up as a delete and insert would leave it, in one atomic
-// statement.
-QString receiptPatientReplaceStatement();
+// The statement that stores a patient read from a receipt file, both
+// imports' one rule, as one atomic statement (a merge on the chart number):
+// a new patient is stored with the file's values, no address or telephone,
+// LKBN 0 and the moment of the import; a stored patient takes the file's
+// name, sex and birthday, its kana only when the file has one and its main
+// disease only when the file names one (above 0), and keeps what the clinic
+// keeps of it: the plan mark (LKBN), postcode, address, telephones and the
+// moment it was registered.
+QString receiptPatientStoreStatement();
 
 } // namespace tesmarin

@@ -57,7 +57,7 @@ int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextS
             stopped = QStringLiteral("%1 件目のレセプト（ファイルの %2 行目）まで登録しました")
                           .arg(result.committedReceipts)
                           .arg(result.committedLine);
-        else if (!result.headerWritten)
+        else if (!result.headerWritten && !result.noClaimMonthReceipts)
             stopped = QStringLiteral("対象レセプト %1 件を登録しましたが、集計は登録していません")
                           .arg(result.targets);
         else if (!result.copyError.isEmpty())
@@ -67,7 +67,12 @@ int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextS
             return 1;
         }
         out << "取込完了: 読込レセプト " << result.receipts << " 件、登録した対象レセプト " << result.targets
-            << " 件、" << skipped << Qt::endl;
+            << " 件、" << skipped;
+        // A valid file without a receipt of its claim month: stored whole,
+        // without a month summary, and said so last.
+        if (!result.headerWritten)
+            out << "。" << result.headerProblem;
+        out << Qt::endl;
         return 0;
     } catch (const FileError& error) {
         // The settings file or another file of the program folder could not

@@ -44,6 +44,7 @@ struct ReceiptBatchWrite {
     BoundedWriteEnd end;
     int patients = 0;
     int targets = 0;
+    int staged = 0; // of the targets, those kept apart until the import completes
     std::vector<std::pair<const PendingRow*, QString>> refusals; // in file order, with the engine's text
 };
 
@@ -56,23 +57,53 @@ struct ReceiptBatchWrite {
 // other holds. A refused row changes nothing and the batch goes on; nothing
 // stays unless the transaction is committed.
 //
-// clearedHeader, when given, is the month's header to delete in the same
-// transaction: the first rows of an import that change the month take the
-// month's old header with them, so the header never describes rows that
-// another file (or half of this one) has changed.
+// newMonths says of each month (month and payer kind) the import has
+// written to whether it was new: neither a KNJINF row nor a header when the
+// import came to it; the first batch with a month not yet in it looks the
+// month up. A target of a new month is a plain insert into KNJINF: the
+// month's rows are new (the import lock keeps other imports out), and an
+// insert does not first look for the row it would replace. When the key is
+// there all the same (a receipt repeated in the file, a row that another
+// workstation added meanwhile) the failed insert leaves nothing behind and
+// the row is replaced as any other. A target of a month that was there goes
+// to the import's staging table (KNJINF_NEW, rows of this connection only),
+// replacing a row of the same key there: the month's stored rows and header
+// stay as they are until the import completes (commitImport), so an
+// import that stops leaves them as they were.
 //
-// newMonths says of each month (claim month and payer kind) the import has
-// written to whether it had no KNJINF row when the import came to it; the
-// first batch with a month not yet in it looks the month up. A target of
-// such a month is a plain insert: the month's rows are new (the import
-// lock keeps other imports out), and an insert does not first look for the
-// row it would replace. When the key is there all the same (a receipt
-// repeated in the file, a row that another workstation added meanwhile)
-// the failed insert leaves nothing behind and the row is replaced as any
-// other.
+// clearStaging empties the staging table first (the first batch of an
+// import: nothing of an earlier import that stopped is carried over).
 using TargetMonth = std::pair<QString, QString>;
+
+QString stagingClearStatement() {
+    return QStringLiteral("delete from \"%1\"").arg(QLatin1String(receiptStagingTable().name));
+}
+
+// Stages the stored row of a key (:month, :kind, :type, :chart) when the
+// staging table has none of it.
+QString keepStoredRowStatement() {
+    const ColumnTable& columns = clinicrows::knjInfColumns();
+    QStringList names;
+    for (const QString& column : columns.columns)
+        names.append(QLatin1Char('"') + column + QLatin1Char('"'));
+    const QString key = QStringLiteral("\"SRYNGT\" = :month and \"SNSKBN\" = :kind and \"RECESBT\" = :type "
+                                       "and \"PATIENT_NO\" = :chart");
+    return QStringLiteral("insert into \"%1\" (%2) select %2 from \"%3\" where %4 and not exists (select 1 "
+                          "from \"%1\" where %4)")
+        .arg(QLatin1String(receiptStagingTable().name), names.join(QStringLiteral(", ")), columns.table, key);
+}
+
+const ColumnTable& stagedTargetColumns() {
+    static const ColumnTable table = [] {
+        ColumnTable staged = clinicrows::knjInfColumns();
+        staged.table = QLatin1String(receiptStagingTable().name);
+        return staged;
+    }();
+    return table;
+}
+
 ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWriteRetries& retries,
-                                   const std::vector<PendingRow>& batch, const TReceHeader* clearedHeader,
+                                   const std::vector<PendingRow>& batch, bool clearStaging,
                                    std::map<TargetMonth, bool>& newMonths) {
     std::vector<const PendingRow*> rows;
     rows.reserve(batch.size());
@@ -96,25 +127,27 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
     written.end = writeWithRetries(connection, retries, [&](BoundedWaitTransaction& unit) {
         written.patients = 0;
         written.targets = 0;
+        written.staged = 0;
         written.refusals.clear();
-        BoundedWaitStatement patientRows(unit, receiptPatientReplaceStatement());
+        BoundedWaitStatement patientRows(unit, receiptPatientStoreStatement());
         // Each row one "update or insert" of its key (or an insert, see
         // above): replacing a row is one atomic statement, and a row that
         // another workstation stored a moment ago is replaced rather than
         // refused.
         BoundedWaitStatement targetRows(unit, clinicrows::knjInfColumns().replaceStatement());
         BoundedWaitStatement newTargetRows(unit, clinicrows::knjInfColumns().insertStatement());
-        BoundedWaitStatement monthTargets(unit, QStringLiteral("select first 1 1 from \"KNJINF\" where "
-                                                               "\"SRYNGT\" = :month and \"SNSKBN\" = :kind"));
-        if (clearedHeader != nullptr) {
-            BoundedWaitStatement deleteHeader(unit,
-                                              QStringLiteral("delete from \"RECEHEADER\" where "
-                                                             "\"SRYNGT\" = :month and \"SNSKBN\" = :kind"));
-            if (!deleteHeader.exec(SqlParams{{QStringLiteral("month"), clearedHeader->SRYNGT},
-                                             {QStringLiteral("kind"), clearedHeader->SNSKBN}}))
-                return BoundedWriteEnd::after(deleteHeader);
+        BoundedWaitStatement stagedTargetRows(unit, stagedTargetColumns().replaceStatement());
+        BoundedWaitStatement keepStoredRow(unit, keepStoredRowStatement());
+        BoundedWaitStatement monthTargets(
+            unit, QStringLiteral("select 1 from rdb$database where exists (select 1 from \"KNJINF\" where "
+                                 "\"SRYNGT\" = :month and \"SNSKBN\" = :kind) or exists (select 1 from "
+                                 "\"RECEHEADER\" where \"SRYNGT\" = :month and \"SNSKBN\" = :kind)"));
+        if (clearStaging) {
+            BoundedWaitStatement emptyStaging(unit, stagingClearStatement());
+            if (!emptyStaging.exec(SqlParams{}))
+                return BoundedWriteEnd::after(emptyStaging);
         }
-        // Whether the target's month had no rows when the import came to it.
+        // Whether the target's month was new when the import came to it.
         auto monthIsNew = [&](const TKnjInf& target, bool& isNew) {
             const TargetMonth month{target.SRYNGT, target.SNSKBN};
             if (const auto known = newMonths.find(month); known != newMonths.end()) {
@@ -142,17 +175,31 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
                 if (!monthIsNew(target, newMonth))
                     return BoundedWriteEnd::after(monthTargets);
                 const SqlParams params = clinicrows::knjInfInsertParams(target);
-                if (newMonth) {
+                if (!newMonth) {
+                    statement = &stagedTargetRows;
+                    stored = statement->exec(params);
+                    // A refused row keeps the stored row of its key: it is
+                    // staged as it is, unless a row of the file holds the
+                    // key already.
+                    if (!stored && statement->failure() == WriteFailure::Refused &&
+                        !keepStoredRow.exec(SqlParams{{QStringLiteral("month"), target.SRYNGT},
+                                                      {QStringLiteral("kind"), target.SNSKBN},
+                                                      {QStringLiteral("type"), target.RECESBT},
+                                                      {QStringLiteral("chart"), target.PATIENT_NO}}))
+                        return BoundedWriteEnd::after(keepStoredRow);
+                } else {
                     statement = &newTargetRows;
                     stored = statement->exec(params);
-                }
-                if (!newMonth || (!stored && statement->failure() == WriteFailure::DuplicateKey)) {
-                    statement = &targetRows;
-                    stored = statement->exec(params);
+                    if (!stored && statement->failure() == WriteFailure::DuplicateKey) {
+                        statement = &targetRows;
+                        stored = statement->exec(params);
+                    }
                 }
             }
             if (stored) {
                 ++(patient != nullptr ? written.patients : written.targets);
+                if (statement == &stagedTargetRows)
+                    ++written.staged;
                 continue;
             }
             if (statement->failure() != WriteFailure::Refused)
@@ -164,6 +211,61 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
     std::sort(written.refusals.begin(), written.refusals.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     return written;
+}
+
+// Completes an import in one transaction, tried again while it meets
+// another workstation's work: with replaceMonth the file's month loses its
+// stored rows (the file replaces the month as a whole); the staged rows
+// replace the stored rows of their keys; the staging table is emptied; the
+// header, when given, replaces the month's. Nothing changes unless all of
+// it is committed, so a month stays as it was until then. One statement
+// each, so that another workstation storing the same month at once meets
+// the rows rather than a gap between a delete and an insert; empty texts of
+// the header stored as the clinic's other writes store them ('').
+BoundedWriteEnd commitImport(SqlConnection& connection, const BoundedWriteRetries& retries,
+                             const TReceHeader* header, bool replaceMonth) {
+    static const QString mergeStaged = [] {
+        const ColumnTable& columns = clinicrows::knjInfColumns();
+        QStringList matches;
+        for (const QString& key : columns.keyColumns)
+            matches.append(QStringLiteral("k.\"%1\" = n.\"%1\"").arg(key));
+        QStringList updates;
+        QStringList names;
+        QStringList values;
+        for (const QString& column : columns.columns) {
+            if (!columns.keyColumns.contains(column))
+                updates.append(QStringLiteral("k.\"%1\" = n.\"%1\"").arg(column));
+            names.append(QStringLiteral("\"%1\"").arg(column));
+            values.append(QStringLiteral("n.\"%1\"").arg(column));
+        }
+        return QStringLiteral("merge into \"%1\" k using \"%2\" n on %3 when matched then update set %4 "
+                              "when not matched then insert (%5) values (%6)")
+            .arg(columns.table, stagedTargetColumns().table, matches.join(QStringLiteral(" and ")),
+                 updates.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")),
+                 values.join(QStringLiteral(", ")));
+    }();
+    return writeWithRetries(connection, retries, [&](BoundedWaitTransaction& unit) {
+        if (header != nullptr && replaceMonth) {
+            BoundedWaitStatement monthRows(unit, QStringLiteral("delete from \"KNJINF\" where \"SRYNGT\" = "
+                                                                ":month and \"SNSKBN\" = :kind"));
+            if (!monthRows.exec(SqlParams{{QStringLiteral("month"), header->SRYNGT},
+                                          {QStringLiteral("kind"), header->SNSKBN}}))
+                return BoundedWriteEnd::after(monthRows);
+        }
+        BoundedWaitStatement staged(unit, mergeStaged);
+        if (!staged.exec(SqlParams{}))
+            return BoundedWriteEnd::after(staged);
+        BoundedWaitStatement emptyStaging(unit, stagingClearStatement());
+        if (!emptyStaging.exec(SqlParams{}))
+            return BoundedWriteEnd::after(emptyStaging);
+        if (header != nullptr) {
+            BoundedWaitStatement headerRow(unit, clinicrows::receHeaderColumns().replaceStatement(),
+                                           NullText::Empty);
+            if (!headerRow.exec(clinicrows::receHeaderInsertParams(*header)))
+                return BoundedWriteEnd::after(headerRow);
+        }
+        return BoundedWriteEnd{};
+    });
 }
 
 bool isRecordKind(const QStringList& fields, const char* kind) {
@@ -372,7 +474,8 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     builder.setTargetSink([&](const TKnjInf& row) { pending.push_back({row, receiptLine}); });
 
     std::vector<PendingRow> batch;
-    bool headerCleared = false;
+    bool stagingCleared = false;
+    int stagedTargets = 0;
     std::map<TargetMonth, bool> newMonths;
     // Moves the pending rows into the batch; with untilPatient the rows of
     // the receipt that starts now stay for the next batch.
@@ -442,13 +545,12 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
             stopOnDatabaseFailure(result, masterFailure, FailureText::OwnMessage);
             break;
         }
-        const TReceHeader header = builder.header();
-        const bool clearsHeader = !headerCleared && builder.hasHeader();
         const ReceiptBatchWrite written =
-            writeReceiptRows(connection, m_retries, batch, clearsHeader ? &header : nullptr, newMonths);
+            writeReceiptRows(connection, m_retries, batch, !stagingCleared, newMonths);
         if (written.end.committed()) {
-            headerCleared = headerCleared || clearsHeader;
+            stagingCleared = true;
             result.targets += written.targets;
+            stagedTargets += written.staged;
             result.patients += written.patients;
             result.committedReceipts = committedReceipts;
             result.committedLine = committedLine;
@@ -485,40 +587,60 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     result.skipped = builder.skipped();
     result.skippedCount = builder.skippedCount();
 
+    // Whether the file's month had rows or a header before: they stay as
+    // they were unless the import completes.
+    const TargetMonth fileMonth{result.header.SRYNGT, result.header.SNSKBN};
+    const auto looked = newMonths.find(fileMonth);
+    const bool fileMonthNew = looked != newMonths.end() && looked->second;
+    result.monthKept = builder.hasHeader() && !fileMonthNew;
+    // The staged rows go when the import does not complete; a failure here
+    // leaves them to the end of the connection, which drops them (and the
+    // next import empties the table first).
+    auto discardStaged = [&connection] {
+        writeWithRetries(connection, {1, 1}, [](BoundedWaitTransaction& unit) {
+            BoundedWaitStatement emptyStaging(unit, stagingClearStatement());
+            return emptyStaging.exec(SqlParams{}) ? BoundedWriteEnd{} : BoundedWriteEnd::after(emptyStaging);
+        });
+    };
     if (!result.complete()) {
         result.headerProblem = QStringLiteral("取込が途中で止まったため、集計は登録していません");
+        discardStaged();
         return result;
     }
     if (!builder.hasHeader()) {
+        result.noClaimMonthReceipts = builder.hasClaim();
         result.headerProblem =
-            QStringLiteral("請求年月（IR）または保険者区分が読めないか、請求年月のレセプトがないため、"
-                           "集計は登録していません");
+            result.noClaimMonthReceipts
+                ? QStringLiteral(
+                      "請求年月 %1 の診療分（当月または前月）のレセプトがないため、月の集計は登録して"
+                      "いません（返戻分のみ、または0件のファイルです）")
+                      .arg(builder.claimMonth())
+                : QStringLiteral("請求年月（IR）または保険者区分が読めないため、集計は登録していません");
+    } else {
+        const QDateTime now = Clock::now();
+        result.header.RDATE = stampDate(now);
+        result.header.RTIME = stampTime(now);
+    }
+    const BoundedWriteEnd end =
+        commitImport(connection, m_retries, builder.hasHeader() ? &result.header : nullptr, result.monthKept);
+    if (!end.committed()) {
+        // Nothing of the staged months changed; no header, no copy.
+        if (end.kind == BoundedWriteEnd::Kind::Conflict && stopRequested())
+            result.cancelled = true;
+        else
+            stopOnDatabaseFailure(result, end.error);
+        result.targets -= stagedTargets;
+        result.headerProblem = QStringLiteral("取込が途中で止まったため、集計は登録していません");
+        discardStaged();
         return result;
     }
+    result.headerWritten = builder.hasHeader();
+    // The copy follows the rows it describes (the detail view reads it).
     const QString copyName = result.header.FNAME_1 + result.header.FNAME_2 + result.header.FNAME_3;
-    if (!copyName.isEmpty()) {
+    if (result.headerWritten && !copyName.isEmpty()) {
         result.storedCopy = storedReceiptFilePath(copyName);
         result.copyError = copyReceiptFile(file, result.storedCopy);
     }
-    const QDateTime now = Clock::now();
-    result.header.RDATE = stampDate(now);
-    result.header.RTIME = stampTime(now);
-    // One statement, so that another workstation storing the same month at
-    // once meets the row rather than a gap between a delete and an insert;
-    // empty texts stored as the clinic's other writes store them ('').
-    const BoundedWriteEnd header = writeWithRetries(connection, m_retries, [&](BoundedWaitTransaction& unit) {
-        BoundedWaitStatement statement(unit, clinicrows::receHeaderColumns().replaceStatement(),
-                                       NullText::Empty);
-        return statement.exec(clinicrows::receHeaderInsertParams(result.header))
-                   ? BoundedWriteEnd{}
-                   : BoundedWriteEnd::after(statement);
-    });
-    result.headerWritten = header.committed();
-    if (!result.headerWritten)
-        result.headerProblem =
-            QStringLiteral("集計を登録できません: ") +
-            databaseRefusalMessage(header.error,
-                                   logDatabaseRefusal(QStringLiteral("レセプト集計 ") + file, header.error));
     return result;
 }
 
@@ -530,23 +652,35 @@ QString receiptImportMessage(const ReceiptImportResult& result) {
     if (result.otherImportRunning)
         return otherImportRunningMessage(result.waitedSeconds);
     QStringList parts;
+    // How far a stopped import got, and what it left of the file's month.
+    QString stored = QStringLiteral("登録済み: %1件目のレセプトまで（ファイルの%2行目まで）")
+                         .arg(result.committedReceipts)
+                         .arg(result.committedLine);
+    QString month;
+    if (!result.header.SRYNGT.isEmpty()) {
+        if (result.monthKept) {
+            stored = QStringLiteral("患者の登録済み: %1件目のレセプトまで（ファイルの%2行目まで）")
+                         .arg(result.committedReceipts)
+                         .arg(result.committedLine);
+            month = QStringLiteral("\n診療月 %1 のレセプトと集計は、取込前のまま残しています。")
+                        .arg(result.header.SRYNGT);
+        } else {
+            month = QStringLiteral("\n診療月 %1 の集計は登録していないため、この月は一覧に表示されません。"
+                                   "もう一度取り込んでください。")
+                        .arg(result.header.SRYNGT);
+        }
+    }
     if (result.cancelled)
         parts.append(result.committedReceipts > 0
-                         ? QStringLiteral("キャンセルしたため、取込を途中で中止しました。\n"
-                                          "登録済み: %1件目のレセプトまで（ファイルの%2行目まで）")
-                               .arg(result.committedReceipts)
-                               .arg(result.committedLine)
+                         ? QStringLiteral("キャンセルしたため、取込を途中で中止しました。\n") + stored + month
                          : QStringLiteral("キャンセルしたため、取込を中止しました。何も登録していません。"));
     if (result.databaseFailed)
-        parts.append(QStringLiteral("データベースのエラーのため、取込を途中で中止しました。\n"
-                                    "登録済み: %1件目のレセプトまで（ファイルの%2行目まで）\n")
-                         .arg(result.committedReceipts)
-                         .arg(result.committedLine) +
-                     result.databaseError);
+        parts.append(QStringLiteral("データベースのエラーのため、取込を途中で中止しました。\n") + stored +
+                     month + QStringLiteral("\n") + result.databaseError);
     if (result.readFailed)
-        parts.append(QStringLiteral("ファイルを最後まで読めませんでした（%1件目のレセプトまで登録）。\n")
+        parts.append(QStringLiteral("ファイルを最後まで読めませんでした（%1件目のレセプトまで登録）。")
                          .arg(result.committedReceipts) +
-                     result.readError);
+                     month + QStringLiteral("\n") + result.readError);
     if (result.refused > 0)
         parts.append(QStringLiteral("登録できなかった行が%1件あります。\n").arg(result.refused) +
                      result.refusedReason);

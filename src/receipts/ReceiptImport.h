@@ -34,7 +34,15 @@ struct ReceiptImportResult {
     QString refusedReason; // the engine's reason for the first refusal
     TReceHeader header;    // the file's totals
     bool headerWritten = false;
-    QString headerProblem;             // why no header was written, when none was
+    QString headerProblem; // why no header was written, when none was
+    // A complete import of a valid file that holds no receipt of the claim
+    // month (or the month before it): a file of returned receipts of
+    // earlier months only, or a payer's empty month (IR and GO alone). Its
+    // rows are stored; no month summary is written.
+    bool noClaimMonthReceipts = false;
+    // The file's month had receipts or a header before this import: an
+    // import that stops leaves them as they were.
+    bool monthKept = false;
     QString storedCopy;                // the copy of the file in the receipt folder
     QString copyError;                 // why the copy failed
     QList<SkippedReceiptLine> skipped; // the first skipped lines
@@ -72,35 +80,42 @@ struct ReceiptImportResult {
 // The rows are written in transactions of a bounded number of receipts, so
 // memory stays bounded whatever the file: the rows of a batch of receipts
 // are collected, then written in one BoundedWaitTransaction (read committed,
-// a bounded wait for a row that another workstation holds), each row one
-// "update or insert" of its key; the targets of a month that had no rows
-// when the import came to it are inserted, and replaced like the others
-// when their key is there after all. A row the database refuses leaves its old
-// row in place, goes to Log/SYSTEM.log with the engine's text, and the
-// import goes on. Several workstations may import the same month at once: a
-// batch that meets another one's work (a row held past the lock time-out,
-// an update conflict, a deadlock, a key stored meanwhile) is rolled back
-// and tried again after a short pause, a bounded number of times; it then
-// finds the other workstation's rows committed and replaces them. When the
-// attempts run out or the database itself fails, the import stops: the
-// receipts of the transactions committed until then stay stored, and the
-// result says up to which receipt and line; no header is written and the
-// file is not copied, so the month is not listed as imported until the file
-// is imported again. The header is one "update or insert" of its key, tried
-// again in the same way.
+// a bounded wait for a row that another workstation holds). The patients
+// are stored at once, each one statement (receiptPatientStoreStatement: a
+// stored patient keeps what the clinic keeps of it). The targets of a month
+// that was new when the import came to it (no rows, no header) are inserted
+// into KNJINF, and replaced like the others when their key is there after
+// all; the targets of a month that was there (a re-import, a corrected
+// file, returned receipts of an earlier month) go to a staging table of
+// this connection (KNJINF_NEW), each one "update or insert" of its key. When
+// the file is read to its end, one transaction completes the import: the
+// file's month loses the rows this import did not write (a re-import
+// replaces the month of its payer kind as a whole, so a receipt the
+// corrected file no longer holds is gone), the staged rows replace those of
+// their keys, and the header replaces the month's (one "update or insert"
+// of its key). A row the database refuses leaves its old row in place,
+// goes to Log/SYSTEM.log with the engine's text, and the import goes on.
+// Several workstations may import the same month at once: a batch that
+// meets another one's work (a row held past the lock time-out, an update
+// conflict, a deadlock, a key stored meanwhile) is rolled back and tried
+// again after a short pause, a bounded number of times; it then finds the
+// other workstation's rows committed and replaces them. When the attempts
+// run out or the database itself fails, the import stops: the patients and
+// the new months' receipts of the transactions committed until then stay
+// stored, and the result says up to which receipt and line; a month that
+// was there keeps its rows and header as they were; no header is written
+// and the file is not copied, so a new month is not listed as imported
+// until the file is imported again.
 //
 // Run as long work (WorkControl::ofThisThread()), a stop request is looked
 // at after each committed transaction (and during the waits for other
-// workstations): the import stops there as it stops on a failure, keeping
-// the committed receipts, and the result says how far it got (cancelled).
+// workstations): the import stops there as it stops on a failure, and the
+// result says how far it got (cancelled).
 //
 // Imports of receipt files on several workstations (this one and the
 // patient import) take turns: an import first waits for the others
 // (WorkstationLock, a bounded wait), so the rows of a month always come
-// from one file at a time. The first transaction that changes the month's
-// rows also deletes its header, so an import that stops leaves the month
-// without a header (not listed as imported) rather than a header that no
-// longer describes its rows. A failure of the master database while the
+// from one file at a time. A failure of the master database while the
 // rows are read stops the import like a failure of the clinic database.
 class ReceiptImporter {
 public:

@@ -133,6 +133,25 @@ int copaymentRateOfReceiptType(const QString& receiptType) {
     return 0;
 }
 
+int copaymentRateOfReceipt(const QString& receiptType, const QString& benefitRate,
+                           const QString& specialNotes) {
+    const int byType = copaymentRateOfReceiptType(receiptType);
+    if (byType == 0)
+        return 0;
+    bool ok = false;
+    const int paidByInsurer = benefitRate.trimmed().toInt(&ok);
+    if (ok && paidByInsurer >= 10 && paidByInsurer < 100 && paidByInsurer % 10 == 0)
+        return 100 - paidByInsurer;
+    const QString type = receiptType.trimmed();
+    const bool lateElderly = type.size() == 4 && type.at(1) == QLatin1Char('3');
+    const QString notes = specialNotes.trimmed();
+    for (qsizetype at = 0; lateElderly && at + 2 <= notes.size(); at += 2) {
+        if (QStringView(notes).mid(at, 2) == QLatin1String(lateElderlyTwentyPercentNote))
+            return 20;
+    }
+    return byType;
+}
+
 IncludedCategory includedCategory(const QString& category) {
     if (category == QLatin1String("13"))
         return IncludedCategory::Management;
@@ -219,6 +238,8 @@ void ReceiptSummaryBuilder::receiptRecord(const QStringList& fields, qint64 line
         m_fileMonth = m_receipt.month;
 
     m_receipt.type = field(fields, 2);
+    m_receipt.benefitRate = field(fields, 7);
+    m_receipt.specialNotes = field(fields, 11);
     m_receipt.chartNo = patient.PATIENT_NO;
     m_receipt.name = patient.PATIENT_NM;
     m_receipt.sex = patient.SEX;
@@ -344,7 +365,7 @@ void ReceiptSummaryBuilder::finishReceipt() {
     row.BIRTHDAY = r.birthday;
     row.BKBN = r.kind;
     row.KOHI = r.publicExpense;
-    row.FTN = copaymentRateOfReceiptType(r.type);
+    row.FTN = copaymentRateOfReceipt(r.type, r.benefitRate, r.specialNotes);
     row.TEN1 = toColumn(ten[0]);
     row.TEN2 = toColumn(ten[1]);
     row.TEN3 = toColumn(ten[2]);

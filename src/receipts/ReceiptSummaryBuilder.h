@@ -24,6 +24,19 @@ QString payerKindProblem(const QString& payerKind);
 // Co-payment rate in percent of a four-digit receipt type; 0 when unknown.
 int copaymentRateOfReceiptType(const QString& receiptType);
 
+// The special-note code of a late-stage elderly patient who pays 20 % (区カ).
+inline constexpr char lateElderlyTwentyPercentNote[] = "41";
+
+// Co-payment rate in percent of a receipt, from its RE record: a receipt
+// type outside the table of copaymentRateOfReceiptType has none (0);
+// otherwise the receipt's own statement wins over the table: its benefit
+// rate (給付割合, field 7: 70, 80 or 90 percent paid by the insurer; the
+// patient pays the rest), else the special note 41 区カ (field 11, a run of
+// two-digit codes) on a late-stage elderly receipt (type 13xx): 20 %; else
+// the table by receipt type.
+int copaymentRateOfReceipt(const QString& receiptType, const QString& benefitRate,
+                           const QString& specialNotes);
+
 // A month of a receipt file as "yyyymm": the western form "yyyymm" (or the
 // month of a "yyyymmdd" date) or the era form "GYYMM"; empty when the text
 // is neither or not a real month.
@@ -94,6 +107,9 @@ public:
     bool hasHeader() const { return !m_fileMonth.isEmpty() && !m_payerKind.isEmpty(); }
     TReceHeader header() const;
     QString payerKind() const { return m_payerKind; }
+    // Whether an IR record gave the payer kind and the claim month.
+    bool hasClaim() const { return !m_claimMonth.isEmpty() && !m_payerKind.isEmpty(); }
+    QString claimMonth() const { return m_claimMonth; }
     QString fileMonth() const { return m_fileMonth; }
     // The skipped lines: every one counted, the first maxSkippedKept kept
     // with their number and reason.
@@ -109,6 +125,8 @@ private:
         bool dropped = false; // an excluding line ended it as a target
         QString month;
         QString type;
+        QString benefitRate;  // 給付割合 of the RE record
+        QString specialNotes; // レセプト特記事項 of the RE record
         QString chartNo;
         QString name;
         int sex = 0;

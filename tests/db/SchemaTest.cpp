@@ -74,11 +74,11 @@ TEST(Installation, CreatesEveryTableAndKeepsWhatExists) {
         TFBDataAccess clinic(dataModule);
         QStringList tables;
         ASSERT_TRUE(clinic.IFMakeTabelList(tables));
-        EXPECT_EQ(
-            asSet(tables),
-            asSet({QStringLiteral("PATIENT"), QStringLiteral("DOCTOR"), QStringLiteral("USER"),
-                   QStringLiteral("TESMARIN"), QStringLiteral("TEIKEI"), QStringLiteral("TEIKEI2024"),
-                   QStringLiteral("RECEHEADER"), QStringLiteral("KNJINF"), QStringLiteral("WORKLOCK")}));
+        EXPECT_EQ(asSet(tables),
+                  asSet({QStringLiteral("PATIENT"), QStringLiteral("DOCTOR"), QStringLiteral("USER"),
+                         QStringLiteral("TESMARIN"), QStringLiteral("TEIKEI"), QStringLiteral("TEIKEI2024"),
+                         QStringLiteral("RECEHEADER"), QStringLiteral("KNJINF"), QStringLiteral("WORKLOCK"),
+                         QStringLiteral("KNJINF_NEW")}));
         QStringList planColumns;
         clinic.IFMakeFieldList(QStringLiteral("TESMARIN"), planColumns);
         EXPECT_EQ(asSet(planColumns), asSet(expectedPlanColumns()));
@@ -139,11 +139,12 @@ TEST(SchemaUpgrade, BringsAnOldDatabaseToTheFullSchemaOnceAndThenChangesNothing)
     int pauses = 0;
     const SchemaUpgradeReport first = access.setUp([&pauses] { ++pauses; });
     EXPECT_TRUE(first.failed.isEmpty()) << first.failed.join(QStringLiteral(", ")).toStdString();
-    // The two tables, two USER, two PATIENT, one TEIKEI2024 and 38 TESMARIN
-    // columns.
-    EXPECT_EQ(first.changed.size(), 2 + 2 + 2 + 1 + 38);
+    // The three tables, two USER, two PATIENT, one TEIKEI2024 and 38
+    // TESMARIN columns.
+    EXPECT_EQ(first.changed.size(), 3 + 2 + 2 + 1 + 38);
     EXPECT_EQ(first.changed.first(), QStringLiteral("TEIKEI2024"));
     EXPECT_EQ(first.changed.at(1), QStringLiteral("WORKLOCK"));
+    EXPECT_EQ(first.changed.at(2), QStringLiteral("KNJINF_NEW"));
     EXPECT_EQ(first.changed.last(), QStringLiteral("TESMARIN.CB70"));
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(first.phrasesCopied, 3);

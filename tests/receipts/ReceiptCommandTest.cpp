@@ -143,6 +143,62 @@ TEST_F(ReceiptCommands, ExitCodeAndLastLineFollowOneRuleInBothImports) {
     }
 }
 
+// Valid files without a receipt of their claim month are read whole: a file
+// of one returned receipt of an earlier month stores its rows, a payer's
+// empty month (IR and GO alone) stores nothing; neither writes a month
+// summary, both end with exit 0 and a last line that says so and why.
+TEST_F(ReceiptCommands, FilesWithoutAReceiptOfTheirMonthEndWellWithoutASummary) {
+    const QString returned =
+        writeReceiptFile(s("returned.UKE"), {s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+                                             reLine(s("1112"), s("202404"), s("返戻　一"), s("6101")),
+                                             s("HO,06130012,1,2,1,800,,,"), s("SY,2500015,20180401,1,,,01,"),
+                                             s("SI,13,1,113000010,,100,1,"), s("GO,1,800,99")});
+    const QString empty =
+        writeReceiptFile(s("empty.UKE"), {s("IR,2,13,1,1234567,,さくら内科,202407,00"), s("GO,0,0,99")});
+    const QString why =
+        s("。請求年月 202407 の診療分（当月または前月）のレセプトがないため、月の集計は登録して"
+          "いません（返戻分のみ、または0件のファイルです）");
+    struct Case {
+        QString file;
+        QString last;
+    } cases[] = {
+        {returned, s("取込完了: 読込レセプト 1 件、登録した対象レセプト 1 件、読み飛ばし 0 行") + why},
+        {empty, s("取込完了: 読込レセプト 0 件、登録した対象レセプト 0 件、読み飛ばし 0 行") + why},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const AdminRun run = admin({s("import-receipts"), c.file});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.trimmed().split(u'\n').last(), c.last) << run.out.toStdString();
+    }
+    access.setUp();
+    EXPECT_TRUE(hasKnjRow(s("202404"), s("6101")));
+    EXPECT_TRUE(headers().isEmpty());
+}
+
+// Run without XDG_RUNTIME_DIR (from cron, a timer), the commands choose
+// their runtime folder themselves: no English line of Qt on the error
+// stream.
+TEST_F(ReceiptCommands, NoRuntimeFolderWarningWithoutXdgRuntimeDir) {
+    const QString file =
+        writeReceiptFile(s("plain.UKE"), {s("IR,1,13,1,1234567,,さくら内科,202407,00"),
+                                          reLine(s("1112"), s("202406"), s("通常　一"), s("6201")),
+                                          s("SY,2500015,20180401,1,,,01,")});
+    for (const QStringList& arguments : {QStringList{s("import-receipts"), file}, QStringList{s("--help")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(s("XDG_RUNTIME_DIR"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                      arguments + QStringList{s("--home"), ProgramFolder::path()});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_FALSE(err.contains(s("XDG_RUNTIME_DIR"))) << err.toStdString();
+        EXPECT_FALSE(err.contains(s("QStandardPaths"))) << err.toStdString();
+    }
+}
+
 namespace {
 
 // A small tmpfs mounted for one test (the tests run as root where they may

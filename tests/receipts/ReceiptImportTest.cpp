@@ -6,8 +6,11 @@
 #include "ReceiptTestSupport.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "core/WorkControl.h"
 #include "db/FBDataAccess.h"
+#include "patients/PatientImport.h"
 #include "receipts/ReceiptSettings.h"
+#include "receipts/ReceiptSummaryBuilder.h"
 
 #include <QFile>
 
@@ -454,22 +457,21 @@ TEST_F(ReceiptImport, KeysMetAgainInANewMonthKeepTheFilesLastReceipt) {
     }
 }
 
+// A row the database refuses changes nothing and the import goes on: in a
+// new month it is not stored; in a month imported before, its stored row
+// stays through the month's replacement.
 TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
-    // A receipt type too long for its column: that row is refused.
-    TKnjInf old;
-    old.SRYNGT = s("202406");
-    old.SNSKBN = s("1");
-    old.RECESBT = s("1112");
-    old.PATIENT_NO = s("4001");
-    old.TEN6 = 7;
-    addKnj(old);
     // Values are checked before they reach the database; a row the engine
-    // refuses all the same (here a trigger of the test) is refused alone.
+    // refuses all the same (here a trigger of the test, on the month's rows
+    // and on the rows an import keeps apart) is refused alone.
     clinic().connection().change(QStringLiteral("CREATE EXCEPTION TEST_REFUSED 'refused by the test'"));
-    ASSERT_TRUE(clinic().connection().change(
-        QStringLiteral("CREATE TRIGGER TEST_REFUSE_KNJINF FOR \"KNJINF\" BEFORE INSERT OR UPDATE AS "
-                       "BEGIN IF (NEW.\"PATIENT_NO\" = '4002') THEN EXCEPTION TEST_REFUSED; END")))
-        << clinic().connection().lastError().toStdString();
+    for (const char* table : {"KNJINF", "KNJINF_NEW"}) {
+        ASSERT_TRUE(clinic().connection().change(
+            QStringLiteral("CREATE TRIGGER TEST_REFUSE_%1 FOR \"%1\" BEFORE INSERT OR UPDATE AS BEGIN IF "
+                           "(NEW.\"PATIENT_NM\" = '%2') THEN EXCEPTION TEST_REFUSED; END")
+                .arg(QLatin1String(table), s("拒否される"))))
+            << clinic().connection().lastError().toStdString();
+    }
     const QStringList lines = {
         s("IR,1,13,1,1234567,,さくら内科,202407,00"),
         reLine(s("1112"), s("202406"), s("拒否される"), s("4002")),
@@ -477,48 +479,299 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
         reLine(s("1112"), s("202406"), s("次"), s("4003")),
         s("SY,2500015,20180401,1,,,01,"),
     };
-    const ReceiptImportResult result = import(writeReceiptFile(QStringLiteral("refused.UKE"), lines));
-    EXPECT_TRUE(result.complete());
-    EXPECT_EQ(result.refused, 1);
-    EXPECT_EQ(result.targets, 1);
-    EXPECT_TRUE(hasKnjRow(s("202406"), s("4003")));
-    EXPECT_FALSE(hasKnjRow(s("202406"), s("4002")));
-    EXPECT_EQ(knjRow(s("202406"), s("4001")).TEN6, 7);
-    EXPECT_TRUE(receiptImportMessage(result).startsWith(s("登録できなかった行が1件あります。")));
+    const QString path = writeReceiptFile(QStringLiteral("refused.UKE"), lines);
+    for (const bool monthThere : {false, true}) {
+        SCOPED_TRACE(monthThere ? "a month imported before" : "a new month");
+        ASSERT_TRUE(clinic().IFDelKnjInf2());
+        if (monthThere) {
+            TKnjInf old;
+            old.SRYNGT = s("202406");
+            old.SNSKBN = s("1");
+            old.RECESBT = s("1112");
+            old.PATIENT_NO = s("4002");
+            old.PATIENT_NM = s("以前");
+            old.TEN6 = 7;
+            addKnj(old);
+        }
+        const ReceiptImportResult result = import(path);
+        EXPECT_TRUE(result.complete());
+        EXPECT_TRUE(result.headerWritten);
+        EXPECT_EQ(result.refused, 1);
+        EXPECT_EQ(result.targets, 1);
+        EXPECT_TRUE(hasKnjRow(s("202406"), s("4003")));
+        EXPECT_EQ(hasKnjRow(s("202406"), s("4002")), monthThere);
+        if (monthThere) {
+            EXPECT_EQ(knjRow(s("202406"), s("4002")).TEN6, 7);
+        }
+        EXPECT_TRUE(receiptImportMessage(result).startsWith(s("登録できなかった行が1件あります。")));
+    }
 }
 
-TEST_F(ReceiptImport, AnImportThatStopsTakesTheMonthsHeaderWithItsFirstRows) {
-    QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
-    for (int i = 1; i <= 12; ++i) {
-        lines.append(reLine(s("1112"), s("202406"), s("患者"), QString::number(5000 + i)));
-        lines.append(s("SY,2500015,20180401,1,,,01,"));
-        lines.append(s("SI,13,1,113000010,,100,1,"));
-    }
-    const QString path = writeReceiptFile(QStringLiteral("twelve.UKE"), lines);
-    ReceiptImportResult result = import(path, 3);
-    ASSERT_TRUE(result.headerWritten);
-    ASSERT_EQ(headers().size(), 1);
+// A corrected file of a month replaces the month of its payer kind as a
+// whole: a receipt whose type changed leaves no row under its old type, a
+// receipt the file no longer holds is gone, and the header counts the new
+// rows; another payer kind's rows of the month, another month's rows and the
+// earlier month a returned receipt is claimed for keep theirs.
+TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
+    TKnjInf other;
+    other.SRYNGT = s("202406");
+    other.SNSKBN = s("2"); // national health insurance: another file
+    other.RECESBT = s("1112");
+    other.PATIENT_NO = s("9002");
+    addKnj(other);
+    other.SRYNGT = s("202405");
+    other.SNSKBN = s("1");
+    other.PATIENT_NO = s("9001");
+    addKnj(other);
+    other.PATIENT_NO = s("1001"); // replaced by the returned receipt below
+    other.TEN6 = 1;
+    addKnj(other);
 
-    // A second import of the month stops after two transactions: the
-    // header that described the earlier import is gone with the first
-    // transaction, so the month is not listed as imported.
-    int headersAfterFirstBatch = -1;
-    result = import(path, 3, [this, &headersAfterFirstBatch](int receipts) {
-        if (receipts == 5)
-            headersAfterFirstBatch = int(headers().size());
+    for (const int batchSize : {500, 2}) {
+        SCOPED_TRACE(batchSize);
+        ASSERT_TRUE(import(writeReceiptFile(QStringLiteral("month.UKE"), monthFile()), batchSize).complete());
+        ASSERT_TRUE(knjRow(s("202406"), s("1001")).RECESBT == s("1112"));
+        ASSERT_TRUE(hasKnjRow(s("202406"), s("1010")));
+
+        // 1001 becomes a 1116 receipt; 1010 (the last) is withdrawn; 1001's
+        // May receipt is claimed again (returned) with another total.
+        QStringList corrected = monthFile();
+        corrected[1] = reLine(s("1116"), s("202406"), s("一般　一"), s("1001"));
+        corrected = corrected.mid(0, corrected.size() - 4) << s("GO,9,12000,99");
+        corrected.insert(1, reLine(s("1112"), s("202405"), s("一般　一"), s("1001")));
+        corrected.insert(2, s("HO,06130012,1,2,1,700,,,"));
+        corrected.insert(3, s("SY,2500015,20180401,1,,,01,"));
+        const ReceiptImportResult result =
+            import(writeReceiptFile(QStringLiteral("corrected.UKE"), corrected), batchSize);
+        ASSERT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
+        ASSERT_TRUE(result.headerWritten);
+
+        const TKnjInfList june = knjRows(s("202406"));
+        QStringList keys;
+        for (const TKnjInf& row : june)
+            keys.append(row.SNSKBN + u'/' + row.RECESBT + u'/' + row.PATIENT_NO);
+        keys.sort();
+        EXPECT_EQ(keys, QStringList({s("1/1112/1007"), s("1/1113/1004"), s("1/1116/1001"), s("1/5212/1008"),
+                                     s("2/1112/9002")}))
+            << keys.join(u' ').toStdString();
+        EXPECT_FALSE(hasKnjRow(s("202406"), s("1010")));
+        QStringList may;
+        for (const TKnjInf& row : knjRows(s("202405")))
+            may.append(row.PATIENT_NO + u':' + QString::number(row.TEN6));
+        may.sort();
+        EXPECT_EQ(may, QStringList({s("1001:700"), s("9001:0")}));
+
+        TReceHeader june1;
+        for (const TReceHeader& header : headers()) {
+            if (header.SRYNGT == s("202406") && header.SNSKBN == s("1"))
+                june1 = header;
+        }
+        EXPECT_EQ(june1.GKNS, 10); // 9 June receipts and the returned May one
+        EXPECT_EQ(june1.GTNS, 12000);
+        // Four June targets and the returned May one.
+        EXPECT_EQ(june1.T1KNS + june1.T2KNS + june1.T3KNS, 5);
+    }
+}
+
+// A re-import of a month that stops midway (a failed database, a
+// cancellation) leaves the month as it was: its rows with their old values
+// and its header; the message says so. A month imported for the first time
+// that stops keeps what was committed without a header, and the message
+// asks for the file again.
+TEST_F(ReceiptImport, AReimportThatStopsLeavesTheMonthAsItWas) {
+    auto twelve = [](int total) {
+        QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
+        for (int i = 1; i <= 12; ++i) {
+            lines.append(reLine(s("1112"), s("202406"), s("患者"), QString::number(5000 + i)));
+            lines.append(s("HO,06130012,1,2,1,%1,,,").arg(total));
+            lines.append(s("SY,2500015,20180401,1,,,01,"));
+            lines.append(s("SI,13,1,113000010,,100,1,"));
+        }
+        return lines;
+    };
+    const QString first = writeReceiptFile(QStringLiteral("first.UKE"), twelve(100));
+    QStringList withoutTheLast = twelve(900);
+    withoutTheLast = withoutTheLast.mid(0, withoutTheLast.size() - 4);
+    const QString second = writeReceiptFile(QStringLiteral("second.UKE"), withoutTheLast);
+
+    // A new month that stops: the committed receipts stay, no header.
+    ReceiptImportResult result = import(first, 3, [this](int receipts) {
         if (receipts == 8)
             dataModule.CloseDB();
     });
-    EXPECT_EQ(headersAfterFirstBatch, 0);
-    EXPECT_TRUE(result.databaseFailed);
-    EXPECT_EQ(result.committedReceipts, 6);
+    ASSERT_TRUE(result.databaseFailed);
     dataModule.LoginDB();
+    EXPECT_EQ(knjRows(s("202406")).size(), 6);
     EXPECT_TRUE(headers().isEmpty());
+    EXPECT_TRUE(receiptImportMessage(result).contains(s("もう一度取り込んでください")))
+        << receiptImportMessage(result).toStdString();
 
-    // Imported again to its end, the month has its header back.
-    result = import(path, 3);
-    EXPECT_TRUE(result.headerWritten);
-    EXPECT_EQ(headers().size(), 1);
+    result = import(first, 3);
+    ASSERT_TRUE(result.headerWritten);
+    ASSERT_EQ(headers().size(), 1);
+
+    enum class Stop { Fails, Cancelled };
+    for (const Stop stop : {Stop::Fails, Stop::Cancelled}) {
+        SCOPED_TRACE(stop == Stop::Fails ? "fails" : "cancelled");
+        WorkControl control;
+        WorkControlScope scope(&control);
+        result = import(second, 3, [&](int receipts) {
+            if (receipts != 8)
+                return;
+            if (stop == Stop::Fails)
+                dataModule.CloseDB();
+            else
+                control.requestCancel();
+        });
+        EXPECT_TRUE(stop == Stop::Fails ? result.databaseFailed : result.cancelled);
+        EXPECT_TRUE(result.monthKept);
+        EXPECT_FALSE(result.headerWritten);
+        if (stop == Stop::Fails)
+            dataModule.LoginDB();
+        const TKnjInfList rows = knjRows(s("202406"));
+        EXPECT_EQ(rows.size(), 12);
+        for (const TKnjInf& row : rows)
+            EXPECT_EQ(row.TEN6, 100) << row.PATIENT_NO.toStdString();
+        const TReceHeaderList after = headers();
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ(after.first().GKNS, 12); // the second file's would be 11
+        const QString message = receiptImportMessage(result);
+        EXPECT_TRUE(message.contains(s("診療月 202406 のレセプトと集計は、取込前のまま残しています。")))
+            << message.toStdString();
+    }
+
+    // Imported to its end, the month is the file's: eleven rows, the new
+    // totals, a new header.
+    result = import(second, 3);
+    ASSERT_TRUE(result.headerWritten) << receiptImportMessage(result).toStdString();
+    const TKnjInfList rows = knjRows(s("202406"));
+    EXPECT_EQ(rows.size(), 11);
+    for (const TKnjInf& row : rows)
+        EXPECT_EQ(row.TEN6, 900);
+    ASSERT_EQ(headers().size(), 1);
+    EXPECT_EQ(headers().first().GKNS, 11);
+}
+
+// The patient's share of a receipt: what the receipt states (its benefit
+// rate, the special note 41 区カ of a late-stage elderly patient at 20 %)
+// before the table by receipt type.
+TEST(CopaymentRate, TheReceiptsOwnStatementBeforeTheTable) {
+    struct Case {
+        const char* type;
+        const char* benefitRate; // RE field 7
+        const char* notes;       // RE field 11
+        int rate;
+    } cases[] = {
+        {"1318", "", "", 10},   {"1318", "", "41", 20},   {"1318", "", "0641", 20}, {"1318", "", "0410", 10},
+        {"1318", "80", "", 20}, {"1318", "90", "41", 10}, {"1310", "", "", 30},     {"1112", "70", "", 30},
+        {"1112", "", "41", 30}, {"1118", "80", "", 20},   {"5212", "80", "41", 0},  {"1318", "abc", "41", 20},
+        {"1318", "75", "", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.benefitRate + " " + c.notes);
+        EXPECT_EQ(copaymentRateOfReceipt(QLatin1String(c.type), QLatin1String(c.benefitRate),
+                                         QLatin1String(c.notes)),
+                  c.rate);
+    }
+}
+
+TEST_F(ReceiptImport, ALateElderlyReceiptAtTwentyPercentIsStoredAtTwenty) {
+    auto elderly = [](const char* chart, const char* benefitRate, const char* notes) {
+        QStringList fields =
+            reLine(s("1318"), s("202406"), s("後期　太郎"), QLatin1String(chart)).split(u',');
+        fields[7] = QLatin1String(benefitRate);
+        fields[11] = QLatin1String(notes);
+        return fields.join(u',');
+    };
+    const QStringList lines = {
+        s("IR,2,13,1,1234567,,さくら内科,202407,00"),
+        elderly("7001", "", "41"),
+        s("SY,2500015,20180401,1,,,01,"),
+        s("SI,13,1,113000010,,225,1,"),
+        elderly("7002", "", ""),
+        s("SY,2500015,20180401,1,,,01,"),
+        s("SI,13,1,113000010,,225,1,"),
+        elderly("7003", "80", ""),
+        s("SY,2500015,20180401,1,,,01,"),
+        s("GO,3,2000,99"),
+    };
+    ASSERT_TRUE(import(writeReceiptFile(QStringLiteral("elderly.UKE"), lines)).headerWritten);
+    EXPECT_EQ(knjRow(s("202406"), s("7001")).FTN, 20);
+    EXPECT_EQ(knjRow(s("202406"), s("7002")).FTN, 10);
+    EXPECT_EQ(knjRow(s("202406"), s("7003")).FTN, 20);
+}
+
+// Both imports keep what the clinic keeps of a stored patient (plan mark,
+// main disease, address, telephones, its kana when the file has none, the
+// moment it was registered) and take name, sex and birthday, and the kana
+// when the file has one; a new patient is stored as the file gives it.
+TEST_F(ReceiptImport, BothImportsKeepWhatTheClinicKeepsOfItsPatients) {
+    enum class Importer { Receipts, Patients };
+    for (const Importer which : {Importer::Receipts, Importer::Patients}) {
+        SCOPED_TRACE(which == Importer::Receipts ? "receipts" : "patients");
+        ASSERT_TRUE(clinic().IFDelPatient2());
+        TPatient kept;
+        kept.PATIENT_NO = s("8001");
+        kept.PATIENT_NM = s("旧姓　花子");
+        kept.PATIENT_KN = s("キュウセイ　ハナコ");
+        kept.SEX = 1;
+        kept.BIRTHDAY = s("19500101");
+        kept.POST_CD = s("100-0001");
+        kept.ADDRESS = s("東京都千代田区1-1");
+        kept.TEL1 = s("03-1111-2222");
+        kept.TEL2 = s("090-3333-4444");
+        kept.RDATE = s("20230301");
+        kept.RTIME = s("101010");
+        kept.LKBN = 1;
+        kept.SYUBYO = 2;
+        ASSERT_TRUE(clinic().IFInsPatient(kept));
+
+        auto file = [](const char* kana, const char* chart) {
+            QStringList fields =
+                reLine(s("1112"), s("202406"), s("新姓　花子"), QLatin1String(chart), s("19500102"), 2)
+                    .split(u',');
+            fields[36] = QString::fromUtf8(kana);
+            return fields.join(u',');
+        };
+        auto run = [&](const QStringList& lines) {
+            const QString path = writeReceiptFile(QStringLiteral("patients.UKE"), lines);
+            if (which == Importer::Receipts) {
+                ASSERT_TRUE(import(path).complete());
+            } else {
+                PatientImporter importer(clinic(), master());
+                ASSERT_TRUE(importer.KnjDataSave(path).complete());
+            }
+        };
+        // No kana in the file, no main disease (a cured one is not one).
+        run({s("IR,1,13,1,1234567,,さくら内科,202407,00"), file("", "8001"), s("SY,4011001,20180401,1,,,01,"),
+             file("", "8002")});
+        TPatient stored = patient(s("8001"));
+        EXPECT_EQ(stored.PATIENT_NM, s("新姓　花子"));
+        EXPECT_EQ(stored.SEX, 2);
+        EXPECT_EQ(stored.BIRTHDAY, s("19500102"));
+        EXPECT_EQ(stored.PATIENT_KN, kept.PATIENT_KN);
+        EXPECT_EQ(stored.POST_CD, kept.POST_CD);
+        EXPECT_EQ(stored.ADDRESS, kept.ADDRESS);
+        EXPECT_EQ(stored.TEL1, kept.TEL1);
+        EXPECT_EQ(stored.TEL2, kept.TEL2);
+        EXPECT_EQ(stored.LKBN, 1);
+        EXPECT_EQ(stored.SYUBYO, 2);
+        EXPECT_EQ(stored.RDATE + stored.RTIME, s("20230301101010"));
+        const TPatient added = patient(s("8002"));
+        EXPECT_EQ(added.PATIENT_NM, s("新姓　花子"));
+        EXPECT_EQ(added.PATIENT_KN, QString());
+        EXPECT_EQ(added.LKBN, 0);
+        EXPECT_EQ(added.SYUBYO, 0);
+        EXPECT_EQ(added.RDATE + added.RTIME, s("20240710140509"));
+
+        // A kana in the file replaces the stored one.
+        run({s("IR,1,13,1,1234567,,さくら内科,202407,00"), file("シンセイ　ハナコ", "8001")});
+        stored = patient(s("8001"));
+        EXPECT_EQ(stored.PATIENT_KN, s("シンセイ　ハナコ"));
+        EXPECT_EQ(stored.LKBN, 1);
+        EXPECT_EQ(stored.SYUBYO, 2);
+        EXPECT_EQ(stored.ADDRESS, kept.ADDRESS);
+    }
 }
 
 TEST_F(ReceiptImport, AMasterFailureWhileReadingStopsWithHowFarItGot) {

@@ -417,11 +417,12 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
     EXPECT_EQ(screen.countText(), QString::number(result.committedReceipts));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
-    EXPECT_TRUE(
-        messages.texts().first().startsWith(s("キャンセルしたため、取込を途中で中止しました。\n登録済み: "
-                                              "%1件目のレセプトまで（ファイルの%2行目まで）")
-                                                .arg(result.committedReceipts)
-                                                .arg(result.committedLine)))
+    EXPECT_TRUE(messages.texts().first().startsWith(
+        s("キャンセルしたため、取込を途中で中止しました。\n登録済み: "
+          "%1件目のレセプトまで（ファイルの%2行目まで）\n診療月 202406 の集計は登録していないため、"
+          "この月は一覧に表示されません。もう一度取り込んでください。")
+            .arg(result.committedReceipts)
+            .arg(result.committedLine)))
         << messages.texts().first().toStdString();
     // Then its counts: the targets stored are those of the kept receipts.
     EXPECT_TRUE(messages.texts().first().contains(
@@ -472,9 +473,10 @@ TEST_F(ReceiptScreens, TheImportPanelShowsABarAgainstTheReceiptsOfTheFile) {
         << messages.texts().first().toStdString();
 }
 
-// Another workstation holds a row of the second transaction: the retries say
-// so in the work's status line, and a stop during the wait ends it at once,
-// keeping the first transaction's receipts.
+// Another workstation holds a row of a month imported before: the import
+// meets it when it replaces the month at its end; the retries say so in the
+// work's status line, and a stop during the wait ends it at once, leaving
+// the month as it was.
 TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommittedReceipts) {
     const QString file = folder.filePath(s("held.UKE"));
     writeGeneratedMonth(file, 30);
@@ -523,11 +525,15 @@ TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommitt
     EXPECT_LT(elapsed.elapsed(), 15000);
     ASSERT_TRUE(result.cancelled);
     EXPECT_FALSE(result.databaseFailed);
-    EXPECT_EQ(result.committedReceipts, 10);
-    EXPECT_EQ(receiptImportMessage(result), s("キャンセルしたため、取込を途中で中止しました。\n登録済み: "
-                                              "10件目のレセプトまで（ファイルの51行目まで）"));
-    EXPECT_FALSE(hasKnjRow(s("202406"), s("00300010"))); // receipt 11: the undone transaction
-    EXPECT_TRUE(hasKnjRow(s("202406"), s("00300009")));
+    EXPECT_EQ(result.committedReceipts, 30);
+    EXPECT_EQ(result.targets, 0);
+    EXPECT_EQ(
+        receiptImportMessage(result),
+        s("キャンセルしたため、取込を途中で中止しました。\n患者の登録済み: 30件目のレセプトまで（ファイルの%1"
+          "行目まで）\n診療月 202406 のレセプトと集計は、取込前のまま残しています。")
+            .arg(result.committedLine));
+    EXPECT_EQ(knjRows(s("202406")).size(), 1);
+    EXPECT_EQ(knjRow(s("202406"), s("00300014")).TEN6, 7);
 }
 
 // "印刷" of the list: the marked rows are drawn beside the window and shown

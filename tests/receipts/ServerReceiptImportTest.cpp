@@ -208,14 +208,17 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
         importer.setBatchSize(10);
         importer.setLockTimeout(1);
         importer.setBatchAttempts(2);
+        // The month was imported before: its new rows are kept apart and
+        // replace the month when the file is read; that last transaction
+        // meets the held row, and the month stays as it was.
         const ReceiptImportResult result = importer.ReceDataSave(file);
         EXPECT_TRUE(result.databaseFailed);
-        EXPECT_EQ(result.committedReceipts, 10);
-        EXPECT_EQ(result.committedLine, 51); // the IR line and five lines per receipt
-        EXPECT_EQ(result.targets, 10);
+        EXPECT_TRUE(result.monthKept);
+        EXPECT_EQ(result.committedReceipts, 30);
+        EXPECT_EQ(result.targets, 0);
         EXPECT_FALSE(result.headerWritten);
         const QString message = receiptImportMessage(result);
-        EXPECT_TRUE(message.contains(s("10件目のレセプトまで（ファイルの51行目まで）")))
+        EXPECT_TRUE(message.contains(s("診療月 202406 のレセプトと集計は、取込前のまま残しています。")))
             << message.toStdString();
         EXPECT_TRUE(message.contains(s("ほかの端末が同じデータを更新中です"))) << message.toStdString();
         const QStringList logged = importLogLines(folder.path());
@@ -223,7 +226,7 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
         EXPECT_TRUE(logged.first().contains(s("レセプト取込中断 ") + file)) << logged.first().toStdString();
         // The stuck workstation gives up its change.
     }
-    EXPECT_EQ(storedRows().filter(QRegularExpression(QStringLiteral("^K\\|"))).size(), 11);
+    EXPECT_EQ(storedRows().filter(QRegularExpression(QStringLiteral("^K\\|"))).size(), 1);
     EXPECT_EQ(storedRows().filter(QRegularExpression(QStringLiteral("^H\\|"))).size(), 0);
 
     // Once the row is free the import stores the month like any other.
