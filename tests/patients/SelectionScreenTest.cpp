@@ -1109,7 +1109,8 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     // the warning names the line and the reason.
     messages.clear();
     const QString damaged = folder.filePath(QStringLiteral("damaged.UKE"));
-    writeFileBytes(damaged, "RE,1,1112,202406,A,1,19500101,,,,,,,4001\r\n"
+    writeFileBytes(damaged, "IR,1,13,1,1,,X,202407,00\r\n"
+                            "RE,1,1112,202406,A,1,19500101,,,,,,,4001\r\n"
                             "RE,2,1112,202406,B,1,19500101,,,,,,,1234567890123456789012345\r\n");
     FileDialog::setNextAnswer(damaged);
     screen->ReceiptImportClick();
@@ -1117,7 +1118,7 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     EXPECT_EQ(
         messages.texts().first(),
         QStringLiteral("読み飛ばした行があります。\n登録 1件, 置換 0件, 読み飛ばし 1件, 登録できず 0件\n"
-                       "2 行目: カルテ番号が20文字を超えています"));
+                       "3 行目: カルテ番号が20文字を超えています"));
     EXPECT_EQ(screen->countText(), QStringLiteral("4")); // the rebuilt list: three and 4001
     EXPECT_GE(rowOf(*screen, QStringLiteral("4001")), 0);
     FileDialog::clear();

@@ -49,7 +49,7 @@ QString writeReceiptFile(const QString& path, const QMap<QString, ExpectedPatien
     QStringList numbers = patients.keys();
     if (reversed)
         std::reverse(numbers.begin(), numbers.end());
-    QString text;
+    QString text = QStringLiteral("IR,1,13,1,1,,X,202407,00\r\n");
     for (const QString& number : numbers) {
         const ExpectedPatient& patient = patients.value(number);
         QStringList fields(40);
