@@ -162,6 +162,8 @@ int simulateCommand(const QStringList& arguments, QTextStream& out, QTextStream&
                 err << error << Qt::endl;
                 return 1;
             }
+            for (const QString& warning : list.csvReplacedCharacters())
+                err << "警告: " << warning << Qt::endl;
             out << "置換えシミュレーション " << month << " (改定 " << options.revision
                 << "): " << list.rows().size() << " 件を " << *options.csv << " に書き出しました" << Qt::endl;
         }

@@ -352,6 +352,25 @@ bool SimulationList::SaveCsv(const QString& path, QString& error) const {
     return writeCsvFile(path, csvLines(), error);
 }
 
+QStringList SimulationList::csvReplacedCharacters() const {
+    const QStringList captions = simulationCsvHeader().split(QLatin1Char(','));
+    SystemCodePageEncoder encoder;
+    QStringList warnings;
+    for (const SimulationRow& row : m_rows) {
+        for (qsizetype i = 0; i < row.cells.size(); ++i) {
+            QList<char32_t> lost;
+            encoder.encode(row.cells.at(i), &lost);
+            if (lost.isEmpty())
+                continue;
+            warnings.append(QStringLiteral("Shift_JISにない文字を「〓」にしました: カルテ番号 ") +
+                            row.receipt.PATIENT_NO + QStringLiteral(" ") + captions.value(i) +
+                            QStringLiteral("「") + row.cells.at(i) + QStringLiteral("」の「") +
+                            lostCharactersText(lost) + QStringLiteral("」"));
+        }
+    }
+    return warnings;
+}
+
 bool writeCsvFile(const QString& path, const QStringList& lines, QString& error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

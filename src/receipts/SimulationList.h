@@ -141,6 +141,9 @@ public:
     QStringList csvLines() const;
     // Writes the CSV file in CP932; false with a Japanese reason.
     bool SaveCsv(const QString& path, QString& error) const;
+    // What the CSV file cannot hold in Shift_JIS and writes as "〓": one
+    // warning per patient and field, naming the characters.
+    QStringList csvReplacedCharacters() const;
 
 private:
     void rebuild(const TKnjInfList& receipts, int filter, bool dataAddOn, bool withTexts);

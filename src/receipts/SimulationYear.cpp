@@ -179,14 +179,19 @@ int SimulationYear::incompleteCount() const {
                              [](const SimulationMonthSummary& m) { return m.incomplete; }));
 }
 
-QString SimulationYear::notImportedSummary() const {
+QStringList SimulationYear::notImportedParts() const {
     const int incomplete = incompleteCount();
     const int missing = int(m_months.size()) - importedCount() - incomplete;
     QStringList parts;
     if (missing > 0)
-        parts.append(QStringLiteral("取込なし %1か月").arg(missing));
+        parts.append(QStringLiteral("取込なし%1か月").arg(missing));
     if (incomplete > 0)
-        parts.append(QStringLiteral("取込未完了 %1か月").arg(incomplete));
+        parts.append(QStringLiteral("取込未完了%1か月").arg(incomplete));
+    return parts;
+}
+
+QString SimulationYear::notImportedSummary() const {
+    const QStringList parts = notImportedParts();
     return parts.isEmpty() ? QString()
                            : QStringLiteral("（") + parts.join(QStringLiteral("、")) + QStringLiteral("）");
 }
@@ -235,14 +240,7 @@ QStringList SimulationYear::rowCells(const SimulationMonthSummary& m, bool total
 
 QStringList SimulationYear::totalsCells() const {
     QStringList cells = rowCells(m_totals, true);
-    const int incomplete = incompleteCount();
-    const int missing = int(m_months.size()) - importedCount() - incomplete;
-    QStringList status;
-    if (missing > 0)
-        status.append(QStringLiteral("取込なし%1か月").arg(missing));
-    if (incomplete > 0)
-        status.append(QStringLiteral("取込未完了%1か月").arg(incomplete));
-    cells[summaryStatusColumn] = status.join(QLatin1Char(' '));
+    cells[summaryStatusColumn] = notImportedParts().join(QLatin1Char(' '));
     return cells;
 }
 

@@ -76,7 +76,7 @@ public:
     const SimulationMonthSummary& totals() const { return m_totals; }
     int importedCount() const;
     int incompleteCount() const;
-    // "（取込なし 2か月、取込未完了 1か月）"; empty when every month is imported.
+    // "（取込なし2か月、取込未完了1か月）"; empty when every month is imported.
     QString notImportedSummary() const;
     int filter() const { return m_filter; }
     bool dataAddOn() const { return m_dataAddOn; }
@@ -106,6 +106,9 @@ public:
     QString patientsText(int minMonths) const;
 
 private:
+    // "取込なし2か月", "取込未完了1か月": the months not imported, by kind.
+    QStringList notImportedParts() const;
+
     TFBDataAccess& m_clinic;
     QList<SimulationMonthSummary> m_months;
     SimulationMonthSummary m_totals;

@@ -252,7 +252,7 @@ TEST_F(SimulationYearTest, AMonthWhoseImportStoppedIsMarkedAndLeftOutOfTheTotals
     totals[summaryStatusColumn] = QString();
     EXPECT_EQ(totals, expectedTotals);
     EXPECT_EQ(year.importedCount(), 2);
-    EXPECT_EQ(year.notImportedSummary(), s("（取込未完了 2か月）"));
+    EXPECT_EQ(year.notImportedSummary(), s("（取込未完了2か月）"));
     EXPECT_EQ(year.patientsText(2), s("対象患者数（実人数）：3人    2か月以上対象の患者：2人"));
 
     // The month's list says the same.
