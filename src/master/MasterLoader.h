@@ -98,8 +98,9 @@ public:
     // diabetes, hypertension and dyslipidaemia (SSKBN 1, 2, 3; a later list
     // wins). Names beginning "ZZZ" are left out; each code's rows are
     // replaced. Before anything is stored, a list is refused when it holds
-    // no code, when it holds more than half of the disease file's codes (the
-    // disease master given as a list) or codes the disease file lacks; the
+    // no code, when it holds more than half of the master's codes (those of
+    // the disease file and those stored: the disease master given as a
+    // list) or codes the master lacks; the
     // disease file is refused when it has no names (a list given as the
     // master). The changes of every kind are worked out against the stored
     // kinds, and a load that would take more than half of a kind's codes

@@ -97,8 +97,8 @@ public:
     bool incomplete() const;
     // Neither a header nor a receipt: the month was never imported.
     bool neverImported() const { return m_headerCount == 0 && m_receipts.isEmpty(); }
-    // Why the month has no list: "2024年04月 のレセプトは取り込まれていません"
-    // or "2024年04月 は取込が完了していません（もう一度取り込んでください）";
+    // Why the month has no list: "令和06年04月 のレセプトは取り込まれていません"
+    // or "令和06年04月 は取込が完了していません（もう一度取り込んでください）";
     // empty for an imported month.
     QString notImportedText() const;
     const TReceHeader& header() const { return m_header; }

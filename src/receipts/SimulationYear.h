@@ -39,7 +39,7 @@ struct SimulationMonthSummary {
     void add(const SimulationMonthSummary& other);
     // "" for an imported month, "取込なし" or "取込未完了".
     QString statusText() const;
-    // Why an month that is not imported has no list (SimulationList's text).
+    // Why a month that is not imported has no list (SimulationList's text).
     QString notImportedText() const;
 };
 
