@@ -44,7 +44,7 @@ void writeEndlessLine(const QString& path, qint64 megabytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    file.write("RE,1,1112,202406,NAME,1,19500101,,,,,,,1001,");
+    file.write("IR,1,13,1,1,,X,202407,00\r\nRE,1,1112,202406,NAME,1,19500101,,,,,,,1001,");
     QByteArray piece(1024 * 1024, 'A');
     for (int i = 0; i < piece.size(); i += 64)
         piece[i] = ','; // fields, but never a line end
@@ -62,6 +62,7 @@ qint64 writeLongRecords(const QString& path, qint64 megabytes) {
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     const QByteArray name(60 * 1024, 'N');
+    file.write("IR,1,13,1,1,,X,202407,00\r\n");
     qint64 records = 0;
     for (qint64 written = 0; written < megabytes * 1024 * 1024; ++records) {
         const QByteArray line =

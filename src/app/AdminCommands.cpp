@@ -1,6 +1,7 @@
 #include "app/AdminCommands.h"
 
 #include "ProgramSynopsis.h"
+#include "core/CommandArguments.h"
 #include "core/Errors.h"
 #include "core/GroupMembership.h"
 #include "core/ProgramFolder.h"
@@ -27,10 +28,10 @@ namespace tesmarin {
 
 namespace {
 int initCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    if (!arguments.isEmpty()) {
-        err << "init: unexpected argument " << arguments.first() << Qt::endl;
-        return 2;
-    }
+    CommandArguments args(QStringLiteral("init"), arguments);
+    args.positional({});
+    if (!args.ok())
+        return args.refuse(err, QStringLiteral("tesmarin-admin init [--home フォルダ]"));
     const InstallationReport report = installProgramFolder();
     for (const QString& item : report.created)
         out << "作成: " << item << Qt::endl;
@@ -63,85 +64,78 @@ struct LoadMasterUsage {
 };
 
 constexpr LoadMasterUsage loadMasterUsages[] = {
-    {"diseases", "FILE --diabetes FILE --hypertension FILE --dyslipidaemia FILE", "傷病名 (病名セット)"},
-    {"modifiers", "FILE", "修飾語 (修飾語セット)"},
-    {"orca", "FILE", "ORCA の診療行為マスター (ＯＲＣＡマスタセット)"},
-    {"basic", "FILE", "基本マスター S/Y/T/C (コメントマスタセット)"},
-    {"omit", "FILE", "除外情報"},
-    {"phrases2022", "FILE", "定型文 2022 (定型文作成)"},
-    {"phrases2024", "FILE", "定型文 2024 (定型文2024作成)"},
-    {"version", "TEXT", "マスターバージョン (Version Set)"},
+    {"diseases", "ファイル --diabetes ファイル --hypertension ファイル --dyslipidaemia ファイル [--force]",
+     "傷病名 (病名セット)"},
+    {"modifiers", "ファイル", "修飾語 (修飾語セット)"},
+    {"orca", "ファイル", "ORCA の診療行為マスター (ＯＲＣＡマスタセット)"},
+    {"basic", "ファイル", "基本マスター S/Y/T/C (コメントマスタセット)"},
+    {"omit", "ファイル", "除外情報"},
+    {"phrases2022", "ファイル", "定型文 2022 (定型文作成)"},
+    {"phrases2024", "ファイル", "定型文 2024 (定型文2024作成)"},
+    {"version", "バージョン", "マスターバージョン (Version Set)"},
 };
 
-void printLoadMasterUsage(QTextStream& stream) {
-    stream << "usage: tesmarin-admin load-master KIND ... [--home DIR]" << Qt::endl;
+QString loadMasterKinds() {
+    QStringList names;
     for (const LoadMasterUsage& usage : loadMasterUsages)
-        stream << "  load-master " << usage.name << " " << usage.arguments << "   "
-               << QString::fromUtf8(usage.what) << Qt::endl;
+        names.append(QLatin1String(usage.name));
+    return names.join(QStringLiteral("、"));
 }
 
-// Takes "--name VALUE" (or "--name=VALUE") out of the arguments.
-std::optional<QString> takeOption(QStringList& arguments, const QString& name, QString& error) {
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == name) {
-            if (i + 1 >= arguments.size()) {
-                error = name + QStringLiteral(" needs a file");
-                return std::nullopt;
-            }
-            const QString value = arguments.at(i + 1);
-            arguments.remove(i, 2);
-            return value;
-        }
-        if (argument.startsWith(name + QLatin1Char('='))) {
-            const QString value = argument.mid(name.size() + 1);
-            arguments.remove(i);
-            return value;
-        }
-    }
-    return std::nullopt;
+void printLoadMasterUsage(QTextStream& stream) {
+    stream << "使い方: tesmarin-admin load-master 種類 ... [--home フォルダ]" << Qt::endl;
+    for (const LoadMasterUsage& usage : loadMasterUsages)
+        stream << "  load-master " << usage.name << " " << QString::fromUtf8(usage.arguments) << "   "
+               << QString::fromUtf8(usage.what) << Qt::endl;
+    stream << "  (diseases: 糖尿病・高血圧症・脂質異常症の病名の半分より多くが分類から外れる読み込みは "
+              "--force を付けたときだけ行います)"
+           << Qt::endl;
 }
 
 int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     if (arguments.isEmpty() || arguments.first() == QLatin1String("--help")) {
+        if (arguments.isEmpty())
+            err << "tesmarin-admin load-master: 種類を指定してください（" << loadMasterKinds() << "）"
+                << Qt::endl;
         printLoadMasterUsage(arguments.isEmpty() ? err : out);
         return arguments.isEmpty() ? 2 : 0;
     }
     const QString kind = arguments.first();
-    QStringList rest = arguments.mid(1);
-    QString error;
+    CommandArguments args(QStringLiteral("load-master"), arguments.mid(1));
     QStringList listFiles;
-    if (kind == QLatin1String("diseases")) {
-        for (const char* option : {"--diabetes", "--hypertension", "--dyslipidaemia"}) {
-            const std::optional<QString> file = takeOption(rest, QLatin1String(option), error);
-            if (!error.isEmpty())
-                break;
-            if (!file) {
-                error = QStringLiteral("load-master diseases needs ") + QLatin1String(option) +
-                        QStringLiteral(" FILE");
-                break;
-            }
-            listFiles.append(*file);
+    bool force = false;
+    const auto usage =
+        std::find_if(std::begin(loadMasterUsages), std::end(loadMasterUsages),
+                     [&](const LoadMasterUsage& candidate) { return kind == QLatin1String(candidate.name); });
+    if (usage == std::end(loadMasterUsages)) {
+        args.fail(QStringLiteral("種類には %1 のいずれかを指定してください（指定: %2）")
+                      .arg(loadMasterKinds(), kind));
+    } else if (kind == QLatin1String("diseases")) {
+        for (const auto& [option, what] :
+             {std::pair{"--diabetes", "糖尿病ファイル"}, std::pair{"--hypertension", "高血圧症ファイル"},
+              std::pair{"--dyslipidaemia", "脂質異常症ファイル"}}) {
+            const std::optional<QString> file =
+                args.take(QLatin1String(option), QStringLiteral("ファイル名"));
+            if (!file)
+                args.fail(QLatin1String(option) + QStringLiteral(" で") + QString::fromUtf8(what) +
+                          QStringLiteral("（病名コードの一覧）を指定してください"));
+            listFiles.append(file.value_or(QString()));
         }
-    } else if (std::none_of(
-                   std::begin(loadMasterUsages), std::end(loadMasterUsages),
-                   [&](const LoadMasterUsage& usage) { return kind == QLatin1String(usage.name); })) {
-        error = QStringLiteral("unknown master kind: ") + kind;
+        force = args.takeFlag(QStringLiteral("--force"));
     }
-    if (error.isEmpty()) {
-        if (rest.isEmpty())
-            error = QStringLiteral("load-master ") + kind +
-                    (kind == QLatin1String("version") ? QStringLiteral(" needs TEXT")
-                                                      : QStringLiteral(" needs FILE"));
-        else if (rest.size() > 1)
-            error = QStringLiteral("load-master: unexpected argument ") + rest.at(1);
-        else if (kind == QLatin1String("version") && rest.first().trimmed().isEmpty())
-            error = QStringLiteral("load-master version needs a non-empty TEXT");
-    }
-    if (!error.isEmpty()) {
-        err << error << Qt::endl;
-        printLoadMasterUsage(err);
-        return 2;
+    const QString inputName = kind == QLatin1String("version")
+                                  ? QStringLiteral("バージョン（空でない文字列）")
+                                  : QStringLiteral("読み込むファイル");
+    const QStringList rest = args.positional({inputName});
+    if (args.ok() && kind == QLatin1String("version") && rest.first().trimmed().isEmpty())
+        args.fail(QStringLiteral("バージョンには空でない文字列を指定してください"));
+    if (!args.ok()) {
+        const QString line = usage == std::end(loadMasterUsages)
+                                 ? QStringLiteral("tesmarin-admin load-master 種類 ... (load-master --help)")
+                                 : QStringLiteral("tesmarin-admin load-master ") + kind + QLatin1Char(' ') +
+                                       QString::fromUtf8(usage->arguments) +
+                                       QStringLiteral(" [--home フォルダ]");
+        return args.refuse(err, line);
     }
     const QString input = rest.first();
 
@@ -161,7 +155,8 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
         QString title;
         if (kind == QLatin1String("diseases")) {
             title = QStringLiteral("病名セット");
-            result = loader.CsvSet2(input, listFiles.at(0), listFiles.at(1), listFiles.at(2));
+            result = loader.CsvSet2(input, listFiles.at(0), listFiles.at(1), listFiles.at(2),
+                                    force ? DiseaseKindLosses::Accept : DiseaseKindLosses::Refuse);
         } else if (kind == QLatin1String("modifiers")) {
             title = QStringLiteral("修飾語セット");
             result = loader.CsvSet(input);
@@ -192,6 +187,8 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
         for (const QString& warning : result.warnings)
             err << "警告: " << warning << Qt::endl;
         if (!result.ok()) {
+            if (result.refusedForKindLosses)
+                err << "分類を外してよい場合は --force を付けてもう一度実行してください" << Qt::endl;
             err << result.error << Qt::endl;
             if (result.written > 0)
                 err << "登録済み: " << result.written << " 件 (それより前の行は登録されています)" << Qt::endl;
@@ -208,6 +205,9 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
         out << title << ": " << result.count << " 件 (読込 " << result.lines << " 行 = 登録 "
             << (result.written - result.replaced) << " 件 + 置換 " << result.replaced << " 件 + 対象外 "
             << result.leftOut << " 行 + 読み飛ばし " << result.skipped << " 行)" << Qt::endl;
+        // What the disease load did to each kind's codes.
+        for (const DiseaseKindChange& change : result.kindChanges)
+            out << "分類 " << change.text() << Qt::endl;
         return 0;
     } catch (const FileError& caught) {
         // The settings file or another file of the program folder could not
@@ -223,10 +223,10 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
 }
 
 int upgradeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    if (!arguments.isEmpty()) {
-        err << "upgrade: unexpected argument " << arguments.first() << Qt::endl;
-        return 2;
-    }
+    CommandArguments args(QStringLiteral("upgrade"), arguments);
+    args.positional({});
+    if (!args.ok())
+        return args.refuse(err, QStringLiteral("tesmarin-admin upgrade [--home フォルダ]"));
     try {
         TDataModule1 dataModule;
         SharedAccess access(dataModule);
@@ -330,7 +330,7 @@ int runAdmin(const QStringList& arguments, const QString& executableFolder, QTex
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--home")) {
             if (i + 1 >= arguments.size()) {
-                err << "--home needs a folder" << Qt::endl;
+                err << "tesmarin-admin: --home の後にプログラムフォルダを指定してください" << Qt::endl;
                 return 2;
             }
             ++i;
@@ -366,7 +366,12 @@ int runAdmin(const QStringList& arguments, const QString& executableFolder, QTex
         }
         return command.run(rest.mid(1), out, err);
     }
-    err << "unknown command: " << rest.first() << Qt::endl;
+    QStringList names;
+    for (const AdminCommand& command : commands)
+        names.append(command.name);
+    err << "tesmarin-admin: 知らないコマンドです: " << rest.first() << Qt::endl;
+    err << "コマンドには " << names.join(QStringLiteral("、"))
+        << " のいずれかを指定してください（一覧は tesmarin-admin --help）" << Qt::endl;
     return 2;
 }
 

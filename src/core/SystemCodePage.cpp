@@ -1,5 +1,7 @@
 #include "core/SystemCodePage.h"
 
+#include "core/TextHelpers.h"
+
 namespace tesmarin {
 
 namespace {
@@ -67,10 +69,17 @@ QByteArray SystemCodePageEncoder::encode(QStringView text, QList<char32_t>* lost
     QByteArray bytes = encodeStrict(text, &ok);
     if (ok)
         return bytes;
+    // Decomposed kana ("か" and U+3099) are written composed ("が").
+    const QString composed = composedText(text.toString());
+    if (composed.size() != text.size()) {
+        bytes = encodeStrict(composed, &ok);
+        if (ok)
+            return bytes;
+    }
     // Slow path: one character at a time.
     bytes.clear();
-    bytes.reserve(text.size() * 2);
-    const QList<uint> codePoints = text.toUcs4();
+    bytes.reserve(composed.size() * 2);
+    const QList<uint> codePoints = composed.toUcs4();
     for (const uint codePoint : codePoints) {
         const char32_t mapped = cp932Variant(static_cast<char32_t>(codePoint));
         const QString one = QString::fromUcs4(&mapped, 1);

@@ -185,7 +185,8 @@ QString TextFileReader::decodeLine(const QByteArray& bytes) {
     const bool plain = !bytes.isEmpty() && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
         return (c & 0x80) == 0 && c != '\x1A' && c != '\x1C' && c != '\x7F';
     });
-    return plain ? QString::fromLatin1(bytes) : m_decoder.decode(bytes);
+    // A UTF-8 file may hold decomposed kana; stored and written text is composed.
+    return plain ? QString::fromLatin1(bytes) : composedText(m_decoder.decode(bytes));
 }
 
 bool TextFileReader::rewind() {

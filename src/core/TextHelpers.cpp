@@ -390,4 +390,13 @@ QString GetPtnum(const QString& chartNo) {
     return cutChartNumber(chartNo, startPos, endPos);
 }
 
+QString composedText(const QString& text) {
+    const bool hasMark = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x0300 && u <= 0x036F) || (u >= 0x1AB0 && u <= 0x1AFF) || (u >= 0x1DC0 && u <= 0x1DFF) ||
+               (u >= 0x20D0 && u <= 0x20FF) || u == 0x3099 || u == 0x309A || (u >= 0xFE20 && u <= 0xFE2F);
+    });
+    return hasMark ? text.normalized(QString::NormalizationForm_C) : text;
+}
+
 } // namespace tesmarin

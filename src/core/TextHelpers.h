@@ -30,6 +30,12 @@ enum StrConvFlag : int {
 // mapping gives an empty text.
 QString StrConv(const QString& text, int flags);
 
+// The text in its composed form (NFC) when it holds a combining mark ("か"
+// and U+3099 become "が"): text from UTF-8 files and from the receipt system
+// may come decomposed, and neither Shift_JIS nor the stored columns have the
+// marks on their own. Text without a combining mark is returned as it is.
+QString composedText(const QString& text);
+
 // Digit grouping of an integer text: "1234567" → "1,234,567", "-1234" →
 // "-1,234". Surrounding blanks are ignored; an empty text gives empty; a text
 // that is not an integer throws ConversionError.

@@ -56,8 +56,40 @@ Result TDMDB::OpenDB(const QString& server, const QString& characterSet, const Q
     if (m_connection.open(m_databaseName, user.trimmed(), password.trimmed(), options, address.host,
                           address.port))
         return {};
-    LogError(m_connection.database().lastError(), logFilePath);
-    return Result::failure(QStringLiteral("ORCAに接続できません"));
+    const QSqlError error = m_connection.database().lastError();
+    LogError(error, logFilePath);
+    return Result::failure(QStringLiteral("ORCAに接続できません") +
+                           orcaConnectionCause(error, server.trimmed(), m_databaseName, encoding));
+}
+
+QString orcaConnectionCause(const QSqlError& error, const QString& server, const QString& database,
+                            const QString& encoding) {
+    // The client library gives most connection failures without a code;
+    // their English text tells which. Nothing of the text is shown: the
+    // causes are said in our words, the password never.
+    const QString state = error.nativeErrorCode().trimmed().toUpper();
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    const auto says = [&text](const char* words) {
+        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    if (state == QLatin1String("28P01") || state == QLatin1String("28000") ||
+        says("password authentication failed") || says("no password supplied") ||
+        (says("role \"") && says("does not exist")))
+        return QStringLiteral(
+            "（ユーザー名またはパスワードが違います。設定 ORCA の User と Pass を確かめてください）");
+    if (state == QLatin1String("3D000") || (says("database \"") && says("does not exist")))
+        return QStringLiteral(
+                   "（サーバーにデータベース「%1」がありません。設定 ORCA の Database を確かめてください）")
+            .arg(database);
+    if (state == QLatin1String("22023") || says("client_encoding") || says("encoding"))
+        return QStringLiteral("（文字コード「%1」で接続できません）").arg(encoding);
+    if (state.startsWith(QLatin1String("08")) || says("could not connect") || says("connection refused") ||
+        says("could not translate host name") || says("timeout expired") || says("no route to host") ||
+        says("Connection timed out") || says("server closed the connection"))
+        return QStringLiteral("（サーバー「%1」に届きません。サーバーが動いているか、設定 ORCA の Server"
+                              "（ホスト名:ポート）を確かめてください）")
+            .arg(server.isEmpty() ? QStringLiteral("localhost") : server);
+    return QStringLiteral("（原因は Log/ORCA.log にあります）");
 }
 
 QString orcaErrorKindLine(const QSqlError& error) {

@@ -10,6 +10,13 @@ namespace tesmarin {
 
 // The receipt system's PostgreSQL database ("orca" unless told otherwise),
 // read only.
+// The cause of a failed connection to the receipt system's database, in
+// Japanese and in parentheses: the login refused, the server not reached,
+// no such database, the encoding refused; the setting to look at is named,
+// the password never shown.
+QString orcaConnectionCause(const QSqlError& error, const QString& server, const QString& database,
+                            const QString& encoding);
+
 class TDMDB {
 public:
     TDMDB();
@@ -20,8 +27,9 @@ public:
 
     // Opens the connection. server is "host", "host:port" or "host/port".
     // On a database error writes the error to the log (LogError) and returns
-    // a failure carrying "ORCAに接続できません" for the screen to show. The
-    // password is never written anywhere.
+    // a failure carrying "ORCAに接続できません" and its cause
+    // (orcaConnectionCause) for the screen to show. The password is never
+    // written anywhere.
     Result OpenDB(const QString& server, const QString& characterSet, const QString& logFilePath,
                   const QString& password, const QString& user);
 

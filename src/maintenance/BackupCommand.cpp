@@ -1,5 +1,6 @@
 #include "maintenance/BackupCommand.h"
 
+#include "core/CommandArguments.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/DatabaseFile.h"
 
@@ -12,33 +13,18 @@ QString backupLogHint() {
 } // namespace
 
 int backupCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    int kind = kUserBackup;
+    CommandArguments args(QStringLiteral("backup"), arguments);
+    const int kind = args.takeChoice(QStringLiteral("--kind"), {QStringLiteral("1"), QStringLiteral("2")})
+                         .value_or(QString::number(kUserBackup))
+                         .toInt();
     BackupOptions options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        QString value;
-        if (argument == QLatin1String("--keep-all")) {
-            options.keepByHand = true;
-            continue;
-        }
-        if (argument == QLatin1String("--kind")) {
-            if (i + 1 >= arguments.size()) {
-                err << "backup: --kind needs 1 or 2" << Qt::endl;
-                return 2;
-            }
-            value = arguments.at(++i);
-        } else if (argument.startsWith(QLatin1String("--kind="))) {
-            value = argument.mid(7);
-        } else {
-            err << "backup: unexpected argument " << argument << Qt::endl;
-            return 2;
-        }
-        if (value != QLatin1String("1") && value != QLatin1String("2")) {
-            err << "backup: --kind needs 1 or 2" << Qt::endl;
-            return 2;
-        }
-        kind = value.toInt();
-    }
+    options.keepByHand = args.takeFlag(QStringLiteral("--keep-all"));
+    args.positional({});
+    if (!args.ok())
+        return args.refuse(
+            err, QStringLiteral("tesmarin-admin backup [--kind 1|2] [--keep-all] [--home フォルダ]   "
+                                "(2: ユーザーバックアップ、1: システムバックアップ; "
+                                "--keep-all: 整理で削除しないコピー)"));
 
     const BackupReport report = runBackup(QStringLiteral("[定期バックアップ]"), kind, options);
     for (const QString& file : report.written)

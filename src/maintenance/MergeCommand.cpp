@@ -1,5 +1,6 @@
 #include "maintenance/MergeCommand.h"
 
+#include "core/CommandArguments.h"
 #include "core/Errors.h"
 #include "db/DataModule.h"
 #include "db/SharedAccess.h"
@@ -9,22 +10,13 @@
 namespace tesmarin {
 
 int mergeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    QString folder;
-    bool all = false;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--all")) {
-            all = true;
-        } else if (argument.startsWith(QLatin1String("--")) || !folder.isEmpty()) {
-            err << "merge: unexpected argument " << argument << Qt::endl;
-            return 2;
-        } else {
-            folder = argument;
-        }
-    }
-    if (folder.isEmpty()) {
-        err << "usage: tesmarin-admin merge FOLDER [--all]" << Qt::endl;
-        return 2;
-    }
+    CommandArguments args(QStringLiteral("merge"), arguments);
+    const bool all = args.takeFlag(QStringLiteral("--all"));
+    const QString folder =
+        args.positional({QStringLiteral("他端末の移行データのフォルダ（Sub_TESMARIN.FDB のあるフォルダ）")})
+            .value(0);
+    if (!args.ok())
+        return args.refuse(err, QStringLiteral("tesmarin-admin merge フォルダ [--all] [--home フォルダ]"));
     const QString file = findTransferFile(folder);
     if (file.isEmpty()) {
         err << "他端末(サブ)の療養計画データ(Sub_TESMARIN.FDB)が見つかりません: " << folder << Qt::endl;

@@ -23,12 +23,12 @@ bool isLetters(const QString& text, qsizetype shortest, qsizetype longest) {
 }
 
 // The kinds whose records a file of the expected kind may hold: a
-// disease-kind list is often cut from the disease file itself.
+// disease-kind list is often cut from the disease file itself. The disease
+// file must have names: a list given in its place would empty them.
 bool accepts(MasterFileKind expected, MasterFileKind found) {
     if (expected == found)
         return true;
-    return (expected == MasterFileKind::Diseases || expected == MasterFileKind::DiseaseCodes) &&
-           (found == MasterFileKind::Diseases || found == MasterFileKind::DiseaseCodes);
+    return expected == MasterFileKind::DiseaseCodes && found == MasterFileKind::Diseases;
 }
 
 } // namespace
@@ -98,9 +98,14 @@ MasterFileKind masterFileKindOfRecord(const QStringList& record) {
     return MasterFileKind::Unknown;
 }
 
+QString emptyFileProblem() {
+    return QStringLiteral("空のファイルです。");
+}
+
 QString masterFileKindProblem(TextFileReader& reader, MasterFileKind expected) {
     QHash<MasterFileKind, int> others;
     bool matched = false;
+    bool anyLine = false; // a line that is not blank, too long ones included
     int records = 0;
     qint64 firstLine = 0;
     QStringList fields;
@@ -108,8 +113,11 @@ QString masterFileKindProblem(TextFileReader& reader, MasterFileKind expected) {
         const TextFileReader::Status status = reader.nextFields(fields);
         if (status == TextFileReader::Status::End || status == TextFileReader::Status::Error)
             break;
+        if (status == TextFileReader::Status::TooLong)
+            anyLine = true;
         if (status != TextFileReader::Status::Line || fields.join(QString()).trimmed().isEmpty())
             continue;
+        anyLine = true;
         if (firstLine == 0)
             firstLine = reader.lineNumber();
         const MasterFileKind kind = masterFileKindOfRecord(fields);
@@ -124,10 +132,12 @@ QString masterFileKindProblem(TextFileReader& reader, MasterFileKind expected) {
     }
     if (!reader.error().isEmpty() || !reader.rewind())
         return QString();
+    const QString nothingStored = QStringLiteral("何も登録していません。");
+    if (!anyLine)
+        return emptyFileProblem() + nothingStored;
     if (matched || records == 0)
         return QString();
     const QString wanted = masterFileKindName(expected) + QStringLiteral("のファイルではありません。");
-    const QString nothingStored = QStringLiteral("何も登録していません。");
     if (others.isEmpty())
         return wanted +
                QStringLiteral("先頭の %1 行（%2 行目から）に%3の形の行がありません。")

@@ -31,11 +31,14 @@ QString masterFileKindName(MasterFileKind kind);
 MasterFileKind masterFileKindOfRecord(const QStringList& fields);
 
 // Looks at the first records of an opened reader (up to 20 that are not
-// blank) and says why the file is not of the expected kind: it names the
-// kind the records look like, or says that none looks like a record of the
-// expected kind. Empty when at least one record is of the expected kind (or
-// the file holds no record: nothing would be stored). The reader is
-// rewound to its first line; a reading error is left in the reader.
+// blank) and says why the file is not of the expected kind: it is empty
+// (no line that is not blank: "空のファイルです。"), it names the kind the
+// records look like, or says that none looks like a record of the expected
+// kind. Empty when at least one record is of the expected kind. The reader
+// is rewound to its first line; a reading error is left in the reader.
+// "空のファイルです。": a file without a line that is not blank.
+QString emptyFileProblem();
+
 QString masterFileKindProblem(TextFileReader& reader, MasterFileKind expected);
 
 } // namespace tesmarin

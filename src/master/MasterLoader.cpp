@@ -1,6 +1,7 @@
 #include "master/MasterLoader.h"
 
 #include "core/Clock.h"
+#include "core/DiseaseKind.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
@@ -19,6 +20,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -371,22 +374,25 @@ using DiseaseKinds = std::array<QSet<QString>, 3>;
 
 // Reads position 0 (trimmed) of every line of a disease-kind list file.
 // Lines without a usable code are passed over: a code that is not in the
-// list only leaves its disease without a kind.
+// list only leaves its disease without a kind. A file without a code is
+// refused: it would take every disease's kind away.
 bool readCodeList(const QString& path, const QString& what, QSet<QString>& codes, QString& error) {
     if (path.trimmed().isEmpty()) {
         error = what + QStringLiteral("が指定されていません");
         return false;
     }
+    const auto refuse = [&](const QString& problem) {
+        error = what + QStringLiteral("を読み込めません: ") + path + QStringLiteral("\n理由: ") + problem;
+        return false;
+    };
     TextFileReader reader(path);
     if (!reader.open()) {
         error = reader.error();
         return false;
     }
     const QString problem = masterFileKindProblem(reader, MasterFileKind::DiseaseCodes);
-    if (!problem.isEmpty()) {
-        error = what + QStringLiteral("を読み込めません: ") + path + QStringLiteral("\n理由: ") + problem;
-        return false;
-    }
+    if (!problem.isEmpty())
+        return refuse(problem);
     QStringList fields;
     TextFileReader::Status status;
     while ((status = reader.nextFields(fields)) == TextFileReader::Status::Line ||
@@ -404,7 +410,73 @@ bool readCodeList(const QString& path, const QString& what, QSet<QString>& codes
         }
     }
     error = reader.error();
+    if (!error.isEmpty())
+        return false;
+    if (codes.isEmpty())
+        return refuse(emptyFileProblem() + QStringLiteral("病名コードがありません。何も登録していません。"));
+    return true;
+}
+
+// The codes (trimmed) that a disease file stores: its lines with a code and
+// a name that does not begin "ZZZ". A file of another kind, or one without
+// names (a disease-kind list given as the disease file), is refused.
+bool readDiseaseFileCodes(const QString& path, QSet<QString>& codes, QString& error) {
+    TextFileReader reader(path);
+    if (!reader.open()) {
+        error = reader.error();
+        return false;
+    }
+    const QString problem = masterFileKindProblem(reader, MasterFileKind::Diseases);
+    if (!problem.isEmpty()) {
+        error = fileRefusedMessage(path, problem);
+        return false;
+    }
+    QStringList fields;
+    TextFileReader::Status status;
+    while ((status = reader.nextFields(fields)) == TextFileReader::Status::Line ||
+           status == TextFileReader::Status::TooLong) {
+        const QString code = fieldAt(fields, 0).trimmed();
+        if (!code.isEmpty() && !fieldAt(fields, 1).startsWith(QLatin1String("ZZZ")))
+            codes.insert(code);
+    }
+    error = reader.error();
     return error.isEmpty();
+}
+
+// Why a disease-kind list cannot be the list of its kind for the master's
+// disease codes; empty when it can.
+QString codeListProblem(const QSet<QString>& list, const QSet<QString>& diseaseCodes) {
+    const qsizetype inFile = std::count_if(list.begin(), list.end(),
+                                           [&](const QString& code) { return diseaseCodes.contains(code); });
+    if (inFile * 2 > diseaseCodes.size())
+        return QStringLiteral("病名マスターの病名の半分より多く（%1 件中 %2 件）を含んでいます。"
+                              "病名マスターそのものではないか確かめてください。何も登録していません。")
+            .arg(diseaseCodes.size())
+            .arg(inFile);
+    QStringList lacking;
+    for (const QString& code : list) {
+        if (!diseaseCodes.contains(code))
+            lacking.append(code);
+    }
+    if (lacking.isEmpty())
+        return QString();
+    std::sort(lacking.begin(), lacking.end());
+    const qsizetype shown = std::min<qsizetype>(lacking.size(), 5);
+    return QStringLiteral("病名マスターにないコードが %1 件あります（%2%3）。"
+                          "別のファイルではないか確かめてください。何も登録していません。")
+        .arg(lacking.size())
+        .arg(lacking.mid(0, shown).join(QStringLiteral(", ")),
+             lacking.size() > shown ? QStringLiteral(" ほか") : QString());
+}
+
+// The kind each stored disease has (codes without trailing blanks).
+QHash<QString, int> storedDiseaseKinds(SqlConnection& connection) {
+    QHash<QString, int> kinds;
+    QSqlQuery query = connection.select(
+        QStringLiteral("SELECT \"BYOMEICD\", \"SSKBN\" FROM \"tbl_byomei\" WHERE \"KBN\" = '1'"));
+    while (query.next())
+        kinds.insert(query.value(0).toString().trimmed(), query.value(1).toInt());
+    return kinds;
 }
 
 // TKSKBN from the special-disease class of the disease file.
@@ -762,30 +834,98 @@ QString masterLogLine(const QString& title, const QString& file, qint64 count) {
 MasterLoader::MasterLoader(TMSTDataAccess& master, TFBDataAccess* clinic)
     : m_master(master), m_clinic(clinic) {}
 
+QString DiseaseKindChange::text() const {
+    return diseaseKindName(kind) + QStringLiteral(": %1 件 → %2 件（追加 %3 件、除外 %4 件）")
+                                       .arg(before)
+                                       .arg(after())
+                                       .arg(entering)
+                                       .arg(leaving);
+}
+
 MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabetesFile,
-                                       const QString& hypertensionFile, const QString& dyslipidaemiaFile) {
+                                       const QString& hypertensionFile, const QString& dyslipidaemiaFile,
+                                       DiseaseKindLosses losses) {
     MasterLoadResult result;
+    QSet<QString> diseaseCodes;
+    if (!readDiseaseFileCodes(file, diseaseCodes, result.error))
+        return result;
     // The kinds in the order they are applied: a later list wins.
     const std::pair<QString, QString> listFiles[] = {
         {diabetesFile, QStringLiteral("糖尿病ファイル")},
         {hypertensionFile, QStringLiteral("高血圧症ファイル")},
         {dyslipidaemiaFile, QStringLiteral("脂質異常症ファイル")},
     };
+    SqlConnection& connection = m_master.connection();
+    if (!connection.isOpen()) {
+        result.error = DbError(connection.label(), connection.openError()).message();
+        return result;
+    }
+    // The master's diseases: those of the file and those stored (a file may
+    // hold only some of them).
+    const QHash<QString, int> stored = storedDiseaseKinds(connection);
+    QSet<QString> masterCodes = diseaseCodes;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        masterCodes.insert(it.key());
     DiseaseKinds kinds;
     for (int i = 0; i < 3; ++i) {
         if (!readCodeList(listFiles[i].first, listFiles[i].second, kinds[i], result.error))
             return result;
+        if (const QString problem = codeListProblem(kinds[i], masterCodes); !problem.isEmpty()) {
+            result.error = listFiles[i].second + QStringLiteral("を読み込めません: ") + listFiles[i].first +
+                           QStringLiteral("\n理由: ") + problem;
+            return result;
+        }
     }
-    return FileLoad(file,
-                    {.widths = ColumnWidths::master("tbl_byomei"),
-                     .title = titleCsvSet2(),
-                     .content = MasterFileKind::Diseases},
-                    m_progress)
-        .inBatches(m_master.connection(), m_rowsPerTransaction,
-                   [&kinds, otherKinds = diseaseCodesWithOtherKinds()](
-                       MasterLine& line, BatchWriter::Statements& statements) mutable {
-                       return storeDisease(line, statements, kinds, otherKinds);
-                   });
+
+    // What the load does to each kind, against the kinds stored now.
+    for (int kind = 1; kind <= 3; ++kind)
+        result.kindChanges.append(DiseaseKindChange{.kind = kind});
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.value() >= 1 && it.value() <= 3)
+            ++result.kindChanges[it.value() - 1].before;
+    }
+    for (const QString& code : diseaseCodes) {
+        int newKind = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (kinds[i].contains(code))
+                newKind = i + 1;
+        }
+        const int oldKind = stored.value(code, 0);
+        if (newKind == oldKind)
+            continue;
+        if (oldKind >= 1 && oldKind <= 3)
+            ++result.kindChanges[oldKind - 1].leaving;
+        if (newKind >= 1)
+            ++result.kindChanges[newKind - 1].entering;
+    }
+    if (losses == DiseaseKindLosses::Refuse) {
+        QStringList losing;
+        for (const DiseaseKindChange& change : result.kindChanges) {
+            if (change.losesMostCodes())
+                losing.append(change.text());
+        }
+        if (!losing.isEmpty()) {
+            result.refusedForKindLosses = true;
+            result.error = QStringLiteral("病名の分類の半分より多くが外れるため、登録しませんでした。\n") +
+                           losing.join(QLatin1Char('\n')) +
+                           QStringLiteral("\n分類のファイルを確かめてください。何も登録していません。");
+            return result;
+        }
+    }
+
+    const QList<DiseaseKindChange> changes = result.kindChanges;
+    result = FileLoad(file,
+                      {.widths = ColumnWidths::master("tbl_byomei"),
+                       .title = titleCsvSet2(),
+                       .content = MasterFileKind::Diseases},
+                      m_progress)
+                 .inBatches(connection, m_rowsPerTransaction,
+                            [&kinds, otherKinds = diseaseCodesWithOtherKinds()](
+                                MasterLine& line, BatchWriter::Statements& statements) mutable {
+                                return storeDisease(line, statements, kinds, otherKinds);
+                            });
+    result.kindChanges = changes;
+    return result;
 }
 
 MasterLoadResult MasterLoader::CsvSet(const QString& file) {

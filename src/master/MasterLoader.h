@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -8,6 +9,26 @@ namespace tesmarin {
 
 class TFBDataAccess;
 class TMSTDataAccess;
+
+// How a load of the disease master changes the codes of one disease kind:
+// codes of the file that take the kind and codes stored with the kind that
+// the file gives another kind or none. Codes the file does not hold keep
+// their kind.
+struct DiseaseKindChange {
+    int kind = 0;        // 1 糖尿病, 2 高血圧症, 3 脂質異常症
+    qint64 before = 0;   // diseases stored with the kind before the load
+    qint64 entering = 0; // codes that take the kind
+    qint64 leaving = 0;  // codes that lose it
+    qint64 after() const { return before + entering - leaving; }
+    // The load would take more than half of the kind's codes away.
+    bool losesMostCodes() const { return before > 0 && leaving * 2 > before; }
+    // "糖尿病: 65 件 → 60 件（追加 2 件、除外 7 件）".
+    QString text() const;
+};
+
+// Whether a disease load that takes more than half of a kind's codes away
+// goes ahead.
+enum class DiseaseKindLosses { Refuse, Accept };
 
 // What one load did. After a complete load every line read is counted once:
 // lines == written + leftOut + skipped.
@@ -29,6 +50,12 @@ struct MasterLoadResult {
     // described in skippedLines ("12 行目: 病名コードがありません").
     qint64 skipped = 0;
     QStringList skippedLines;
+    // The disease load: per kind, the codes that enter and leave it (filled
+    // before anything is stored, also when the load is refused for them).
+    QList<DiseaseKindChange> kindChanges;
+    // The disease load was refused because it would take more than half of
+    // a kind's codes away; nothing is stored.
+    bool refusedForKindLosses = false;
     // Problems that did not stop the load (master.log could not be written).
     QStringList warnings;
     // Empty on success. A file that cannot be read names the file and the
@@ -70,9 +97,17 @@ public:
     // class, date. The three list files give in position 0 the codes of
     // diabetes, hypertension and dyslipidaemia (SSKBN 1, 2, 3; a later list
     // wins). Names beginning "ZZZ" are left out; each code's rows are
-    // replaced.
+    // replaced. Before anything is stored, a list is refused when it holds
+    // no code, when it holds more than half of the master's codes (those of
+    // the disease file and those stored: the disease master given as a
+    // list) or codes the master lacks; the
+    // disease file is refused when it has no names (a list given as the
+    // master). The changes of every kind are worked out against the stored
+    // kinds, and a load that would take more than half of a kind's codes
+    // away is refused unless losses is Accept.
     MasterLoadResult CsvSet2(const QString& file, const QString& diabetesFile,
-                             const QString& hypertensionFile, const QString& dyslipidaemiaFile);
+                             const QString& hypertensionFile, const QString& dyslipidaemiaFile,
+                             DiseaseKindLosses losses = DiseaseKindLosses::Refuse);
     // Modifiers (tbl_byomei, kind "2") from the modifier master: code in
     // position 2, name in position 6. A row replaces the modifier of the same
     // code (kind "2"), whether it came from the default master, an earlier

@@ -68,6 +68,8 @@ void tellOutcome(const MasterLoadResult& result) {
         icon = MessageIcon::Warning;
     } else {
         lines.append(QStringLiteral("登録完了しました。"));
+        for (const DiseaseKindChange& change : result.kindChanges)
+            lines.append(change.text());
     }
     if (result.skipped > 0) {
         lines.append(QStringLiteral("登録できなかった行: %1 行").arg(result.skipped));
@@ -210,6 +212,10 @@ void TfrmMstSet::runLoad(const Load& load) {
                          MessageIcon::Warning);
         return;
     }
+    tellOutcome(loadFile(load, file));
+}
+
+MasterLoadResult TfrmMstSet::loadFile(const Load& load, const QString& file) {
     showCount(0, true);
     // The load runs beside the window with connections of its own (the
     // clinic's only for the loads that write it); the count box and the
@@ -228,7 +234,7 @@ void TfrmMstSet::runLoad(const Load& load) {
     });
     if (result.ok() || result.cancelled)
         showCount(result.count, true);
-    tellOutcome(result);
+    return result;
 }
 
 void TfrmMstSet::ByomeiClick() {
@@ -243,11 +249,28 @@ void TfrmMstSet::ByomeiClick() {
         return;
     // The load runs on another thread: the list files are read from their
     // boxes here.
-    runLoad(
-        [diabetes = m_diabetesFile->text().trimmed(), hypertension = m_hypertensionFile->text().trimmed(),
-         dyslipidaemia = m_dyslipidaemiaFile->text().trimmed()](MasterLoader& loader, const QString& file) {
-            return loader.CsvSet2(file, diabetes, hypertension, dyslipidaemia);
-        });
+    const auto diseases = [diabetes = m_diabetesFile->text().trimmed(),
+                           hypertension = m_hypertensionFile->text().trimmed(),
+                           dyslipidaemia = m_dyslipidaemiaFile->text().trimmed()](DiseaseKindLosses losses) {
+        return [=](MasterLoader& loader, const QString& file) {
+            return loader.CsvSet2(file, diabetes, hypertension, dyslipidaemia, losses);
+        };
+    };
+    const QString file = m_file->text().trimmed();
+    MasterLoadResult result = loadFile(diseases(DiseaseKindLosses::Refuse), file);
+    // A load that takes most of a kind's codes away is done only when the
+    // user says so; nothing was stored yet.
+    if (result.refusedForKindLosses) {
+        QStringList changes;
+        for (const DiseaseKindChange& change : result.kindChanges)
+            changes.append(change.text());
+        if (!messenger().ask(screenTitle, QStringLiteral("病名の分類の半分より多くが外れます。\n") +
+                                              changes.join(QLatin1Char('\n')) +
+                                              QStringLiteral("\nこのまま登録してよろしいですか？")))
+            return;
+        result = loadFile(diseases(DiseaseKindLosses::Accept), file);
+    }
+    tellOutcome(result);
 }
 
 void TfrmMstSet::ModifierClick() {

@@ -48,6 +48,8 @@ private:
     // Runs one load on the file of the file box and tells the user how it
     // went.
     void runLoad(const Load& load);
+    // Runs one load on a file as long work and returns what it did.
+    MasterLoadResult loadFile(const Load& load, const QString& file);
     void showCount(qint64 count, bool paintNow);
     // Asks for one disease-list file into its box; false when cancelled.
     bool askListFile(const QString& question, QLineEdit* box);

@@ -1,5 +1,6 @@
 #include "orca/OrcaExportCommand.h"
 
+#include "core/CommandArguments.h"
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
@@ -7,6 +8,7 @@
 #include "orca/OrcaReceiptExport.h"
 
 #include <QDir>
+#include <optional>
 
 namespace tesmarin {
 
@@ -33,31 +35,30 @@ public:
     MessengerScope& operator=(const MessengerScope&) = delete;
 };
 
-int usage(QTextStream& err) {
-    err << "usage: tesmarin-admin orca-export --month YYYYMM --payer 1|2|6 [--home DIR]" << Qt::endl;
-    return 2;
-}
-
 } // namespace
 
 int orcaExportCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    QString month;
-    QString payer;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if ((argument == QLatin1String("--month") || argument == QLatin1String("--payer")) &&
-            i + 1 < arguments.size()) {
-            (argument == QLatin1String("--month") ? month : payer) = arguments.at(++i).trimmed();
-        } else {
-            return usage(err);
-        }
-    }
+    CommandArguments args(QStringLiteral("orca-export"), arguments);
+    const QString month = args.take(QStringLiteral("--month"), QStringLiteral("診療年月（yyyymm）"))
+                              .value_or(QString())
+                              .trimmed();
+    const std::optional<QString> payer = args.takeChoice(
+        QStringLiteral("--payer"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("6")});
+    args.positional({});
     bool monthIsNumber = false;
     month.toInt(&monthIsNumber);
     const int monthOfYear = month.mid(4).toInt();
-    if (month.size() != 6 || !monthIsNumber || monthOfYear < 1 || monthOfYear > 12 ||
-        orcaFileLetter(payer).isEmpty())
-        return usage(err);
+    if (args.ok() && month.isEmpty())
+        args.fail(QStringLiteral("--month で診療年月（yyyymm）を指定してください"));
+    else if (args.ok() && (month.size() != 6 || !monthIsNumber || monthOfYear < 1 || monthOfYear > 12))
+        args.fail(
+            QStringLiteral("--month には診療年月を yyyymm の6桁で指定してください（指定: %1）").arg(month));
+    if (args.ok() && !payer)
+        args.fail(QStringLiteral("--payer で提出先を指定してください（1 社保、2 国保、6 後期高齢者）"));
+    if (!args.ok())
+        return args.refuse(
+            err, QStringLiteral(
+                     "tesmarin-admin orca-export --month 診療年月(yyyymm) --payer 1|2|6 [--home フォルダ]"));
 
     StreamMessenger messages(err);
     MessengerScope scope(&messages);
@@ -68,7 +69,7 @@ int orcaExportCommand(const QStringList& arguments, QTextStream& out, QTextStrea
         OrcaReceiptExport run(dataModule, OrcaSettings::load(),
                               QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
                               ProgramFolder::path());
-        const OrcaRunResult result = run.OrcaSet(month, payer);
+        const OrcaRunResult result = run.OrcaSet(month, *payer);
         errorFlag = run.errorFlag();
         run.closeAccess();
         OrcaReceiptExport::finishStatus(errorFlag);

@@ -318,6 +318,12 @@ OrcaRunResult OrcaReceiptExport::exportMonth(const QString& month, const QString
     result.file = m_filePath;
     OrcaStatus::setFile(m_filePath);
 
+    if (!m_settings.hospNumProblem.isEmpty()) {
+        result.openError = m_settings.hospNumProblem;
+        OrcaStatus::setCount(0);
+        OrcaStatus::setStatus(QStringLiteral("9"));
+        return result;
+    }
     reportStep(QStringLiteral("ORCAに接続しています"));
     int error = 1;
     m_dataModule.setDatabaseName(m_settings.database);

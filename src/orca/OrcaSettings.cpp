@@ -16,6 +16,16 @@ OrcaSettings OrcaSettings::load() {
     // Not a number: no rounding.
     loaded.rounding = settings::readText(settings::param::MARUME).trimmed().toInt();
     loaded.hospNum = settings::readInt(settings::orca::HospNum);
+    const QString hospNumText = settings::readText(settings::orca::HospNum).trimmed();
+    bool whole = false;
+    const int hospNum = hospNumText.toInt(&whole);
+    if (!hospNumText.isEmpty() && (!whole || hospNum < 1))
+        loaded.hospNum = 0;
+    if (loaded.hospNum < 1)
+        loaded.hospNumProblem =
+            QStringLiteral("設定の医療機関識別番号（user.ini の [ORCA] HospNum）には 1 以上の整数を"
+                           "指定してください（設定: %1）")
+                .arg(hospNumText);
     return loaded;
 }
 

@@ -16,6 +16,10 @@ struct OrcaSettings {
     bool eraLists = false;          // PARAM/NGT2 = "1": era year and month lists
     int rounding = 0;               // PARAM/MARUME
     int hospNum = 1;                // ORCA/HospNum: the institution every query is limited to
+    // Why ORCA/HospNum cannot be used (not a whole number from 1); empty
+    // when it can. An export is refused with it: another institution's
+    // number would read no receipt, or another clinic's.
+    QString hospNumProblem;
 
     static OrcaSettings load();
 };

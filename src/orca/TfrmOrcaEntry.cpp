@@ -154,6 +154,12 @@ void TfrmOrcaEntry::IniSet() {
     ProgramFolder::makeLogFolder();
     makeExport(settings);
     m_hospNum->setValue(settings.hospNum);
+    // A stored number that is none: the box shows 1 until the user chooses.
+    if (!settings.hospNumProblem.isEmpty())
+        messenger().show(QStringLiteral("確認"),
+                         settings.hospNumProblem +
+                             QStringLiteral("。\n画面の医療機関識別番号を確かめてから取り込んでください。"),
+                         MessageIcon::Warning);
     m_bErr = false;
 
     const QDate today = Clock::today();
@@ -203,7 +209,7 @@ void TfrmOrcaEntry::OrcaSet(const QString& payerKind) {
     bool stopped = false;
     try {
         // A changed institution number is kept for the next runs.
-        if (m_hospNum->value() != settings::readInt(settings::orca::HospNum)) {
+        if (QString::number(m_hospNum->value()) != settings::readText(settings::orca::HospNum).trimmed()) {
             settings::writeInt(settings::orca::HospNum, m_hospNum->value());
             makeExport(OrcaSettings::load());
         }

@@ -1,5 +1,6 @@
 #include "patients/ImportPatientsCommand.h"
 
+#include "core/CommandArguments.h"
 #include "core/Errors.h"
 #include "db/DataModule.h"
 #include "db/SharedAccess.h"
@@ -8,10 +9,10 @@
 namespace tesmarin {
 
 int importPatientsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    if (arguments.size() != 1 || arguments.first().startsWith(QLatin1String("--"))) {
-        err << "usage: tesmarin-admin import-patients FILE [--home DIR]" << Qt::endl;
-        return 2;
-    }
+    CommandArguments args(QStringLiteral("import-patients"), arguments);
+    args.positional({QStringLiteral("取り込むレセ電データ（UKE）のファイル")});
+    if (!args.ok())
+        return args.refuse(err, QStringLiteral("tesmarin-admin import-patients ファイル [--home フォルダ]"));
     try {
         TDataModule1 dataModule;
         SharedAccess access(dataModule);

@@ -12,6 +12,7 @@
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/MSTDataAccess.h"
+#include "patients/ReceiptFileVerdict.h"
 #include "patients/ReceiptPatientRows.h"
 
 #include <QHash>
@@ -338,6 +339,11 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
         result.openError = in.errorReason();
         return result;
     }
+    if (const QString problem = receiptFileProblem(in); !problem.isEmpty()) {
+        result.openError = problem;
+        result.fileRefused = true;
+        return result;
+    }
     result.opened = true;
     result.utf8 = in.isUtf8();
     // Imports of receipt files on other workstations are waited for: they
@@ -408,6 +414,9 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
 }
 
 QString patientImportMessage(const PatientImportResult& result) {
+    if (result.fileRefused)
+        return QStringLiteral("レセ電データを取り込めません。何も登録していません。\n") + result.file +
+               QStringLiteral("\n理由: ") + result.openError;
     if (!result.opened)
         return QStringLiteral("レセ電データを開けません。\n") + result.file + QStringLiteral("\n理由: ") +
                result.openError;

@@ -20,10 +20,13 @@ struct PatientImportResult {
     QString file;
     bool opened = false; // false: the file could not be read at all
     QString openError;   // why, in Japanese ("ファイルがありません")
-    bool utf8 = false;   // the file was UTF-8 text rather than CP932
-    qint64 lines = 0;    // lines read
-    int receipts = 0;    // RE records read (the count box)
-    int stored = 0;      // receipts stored as a new patient
+    // The file was read but cannot be imported (receiptFileProblem, the
+    // receipt import's verdict too): openError says why, nothing is stored.
+    bool fileRefused = false;
+    bool utf8 = false; // the file was UTF-8 text rather than CP932
+    qint64 lines = 0;  // lines read
+    int receipts = 0;  // RE records read (the count box)
+    int stored = 0;    // receipts stored as a new patient
     // Receipts whose patient replaced a row of the same chart number: one
     // stored before, or an earlier receipt of the file (of consecutive
     // receipts of one patient only the last is written).

@@ -1,6 +1,7 @@
 #include "print/PrintCommands.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandArguments.h"
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "db/ClinicRecords.h"
@@ -17,38 +18,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
+#include <optional>
 
 namespace tesmarin {
 
 namespace {
 
-// Options "--name value"; false with a message for anything else.
-bool parseOptions(const QString& command, const QStringList& arguments, const QStringList& known,
-                  QHash<QString, QString>& values, QTextStream& err) {
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& name = arguments.at(i);
-        if (!known.contains(name)) {
-            err << command << ": unexpected argument " << name << Qt::endl;
-            return false;
-        }
-        if (i + 1 >= arguments.size()) {
-            err << command << ": " << name << " needs a value" << Qt::endl;
-            return false;
-        }
-        values.insert(name, arguments.at(++i));
-    }
-    return true;
-}
-
-bool parseRevision(const QString& command, const QString& text, int& revision, QTextStream& err) {
-    bool ok = false;
-    revision = text.trimmed().toInt(&ok);
-    if (!ok || revision < 1 || revision > 3) {
-        err << command << ": --revision must be 1, 2 or 3" << Qt::endl;
-        return false;
-    }
-    return true;
-}
+const QStringList revisions = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
 
 // Drawing text needs the graphical application object (fonts); the
 // administration tool must create one.
@@ -87,24 +63,33 @@ int writeSheet(const TTESMARIN& plan, int revision, const QString& file, QTextSt
 
 int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const QString command = QStringLiteral("print-plan");
-    QHash<QString, QString> options;
-    if (!parseOptions(command, arguments,
-                      {QStringLiteral("--patient"), QStringLiteral("--kdate"), QStringLiteral("--revision"),
-                       QStringLiteral("--pdf")},
-                      options, err))
-        return 2;
-    const QString patient = options.value(QStringLiteral("--patient")).trimmed();
-    const QString kdate = options.value(QStringLiteral("--kdate")).trimmed();
-    if (patient.isEmpty() || kdate.isEmpty()) {
-        err << command << ": --patient NO and --kdate YYYYMMDD are needed" << Qt::endl;
+    CommandArguments args(command, arguments);
+    const QString patient =
+        args.take(QStringLiteral("--patient"), QStringLiteral("カルテ番号")).value_or(QString()).trimmed();
+    const QString kdate = args.take(QStringLiteral("--kdate"), QStringLiteral("作成日（yyyymmdd）"))
+                              .value_or(QString())
+                              .trimmed();
+    const std::optional<QString> revisionChoice = args.takeChoice(QStringLiteral("--revision"), revisions);
+    const std::optional<QString> pdf =
+        args.take(QStringLiteral("--pdf"), QStringLiteral("PDF の出力先ファイル名"));
+    args.positional({});
+    if (args.ok() && patient.isEmpty())
+        args.fail(QStringLiteral("--patient でカルテ番号を指定してください"));
+    if (args.ok() && kdate.isEmpty())
+        args.fail(QStringLiteral("--kdate で計画書の作成日（yyyymmdd）を指定してください"));
+    if (!args.ok())
+        return args.refuse(
+            err, QStringLiteral("tesmarin-admin print-plan --patient カルテ番号 --kdate 作成日(yyyymmdd) "
+                                "[--revision 1|2|3] [--pdf ファイル] [--home フォルダ]"));
+    const QString revisionText =
+        revisionChoice.value_or(QString::number(settings::readInt(settings::data::VERSION)));
+    const int revision = revisionText.toInt();
+    if (!revisions.contains(revisionText)) {
+        err << command
+            << ": 設定 [Data] VERSION には 1、2、3 のいずれかを指定してください（設定: " << revisionText
+            << "）。--revision で様式を指定することもできます" << Qt::endl;
         return 2;
     }
-    int revision = 0;
-    const QString revisionText = options.contains(QStringLiteral("--revision"))
-                                     ? options.value(QStringLiteral("--revision"))
-                                     : QString::number(settings::readInt(settings::data::VERSION));
-    if (!parseRevision(command, revisionText, revision, err))
-        return 2;
     if (!canDraw(command, err))
         return 1;
 
@@ -122,41 +107,32 @@ int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream
         err << error.message() << Qt::endl;
         return 1;
     }
-    const QString file = options.contains(QStringLiteral("--pdf")) ? options.value(QStringLiteral("--pdf"))
-                                                                   : planPdfPath(planFileStem(plan));
+    const QString file = pdf.value_or(planPdfPath(planFileStem(plan)));
     return writeSheet(plan, revision, file, out, err);
 }
 
 int printSampleCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const QString command = QStringLiteral("print-sample");
-    QStringList rest = arguments;
-    const bool stampGrid = rest.removeAll(QStringLiteral("--stamp")) > 0;
-    const bool everyCircle = rest.removeAll(QStringLiteral("--every-circle")) > 0;
-    QHash<QString, QString> options;
-    if (!parseOptions(command, rest,
-                      {QStringLiteral("--revision"), QStringLiteral("--pdf"), QStringLiteral("--count")},
-                      options, err))
-        return 2;
-    if (!options.contains(QStringLiteral("--revision")) || options.value(QStringLiteral("--pdf")).isEmpty()) {
-        err << command << ": --revision N and --pdf FILE are needed" << Qt::endl;
-        return 2;
-    }
-    int revision = 0;
-    if (!parseRevision(command, options.value(QStringLiteral("--revision")), revision, err))
-        return 2;
-    int count = 1;
-    if (options.contains(QStringLiteral("--count"))) {
-        bool ok = false;
-        count = options.value(QStringLiteral("--count")).toInt(&ok);
-        if (!ok || count < 1) {
-            err << command << ": --count must be a number from 1" << Qt::endl;
-            return 2;
-        }
-    }
+    CommandArguments args(command, arguments);
+    const bool stampGrid = args.takeFlag(QStringLiteral("--stamp"));
+    const bool everyCircle = args.takeFlag(QStringLiteral("--every-circle"));
+    const std::optional<QString> revisionChoice = args.takeChoice(QStringLiteral("--revision"), revisions);
+    const std::optional<QString> pdf =
+        args.take(QStringLiteral("--pdf"), QStringLiteral("PDF の出力先ファイル名"));
+    const int count = args.takeNumber(QStringLiteral("--count"), 1, 9999).value_or(1);
+    args.positional({});
+    if (args.ok() && !revisionChoice)
+        args.fail(QStringLiteral("--revision で様式（1、2、3 のいずれか）を指定してください"));
+    if (args.ok() && !pdf)
+        args.fail(QStringLiteral("--pdf で PDF の出力先ファイル名を指定してください"));
+    if (!args.ok())
+        return args.refuse(err,
+                           QStringLiteral("tesmarin-admin print-sample --revision 1|2|3 --pdf ファイル "
+                                          "[--count 回数] [--stamp] [--every-circle] [--home フォルダ]"));
+    const int revision = revisionChoice->toInt();
     if (!canDraw(command, err))
         return 1;
-    return writeSheet(samplePlan(count), revision, options.value(QStringLiteral("--pdf")), out, err,
-                      stampGrid, everyCircle);
+    return writeSheet(samplePlan(count), revision, *pdf, out, err, stampGrid, everyCircle);
 }
 
 } // namespace tesmarin

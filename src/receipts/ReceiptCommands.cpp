@@ -1,5 +1,6 @@
 #include "receipts/ReceiptCommands.h"
 
+#include "core/CommandArguments.h"
 #include "core/Errors.h"
 #include "core/TextHelpers.h"
 #include "db/DataModule.h"
@@ -10,13 +11,15 @@
 #include "receipts/SimulationListPrint.h"
 #include "receipts/SimulationYear.h"
 
+#include <optional>
+
 namespace tesmarin {
 
 int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    if (arguments.size() != 1 || arguments.first().startsWith(QLatin1String("--"))) {
-        err << "usage: tesmarin-admin import-receipts FILE [--home DIR]" << Qt::endl;
-        return 2;
-    }
+    CommandArguments args(QStringLiteral("import-receipts"), arguments);
+    args.positional({QStringLiteral("取り込むレセ電データ（UKE）のファイル")});
+    if (!args.ok())
+        return args.refuse(err, QStringLiteral("tesmarin-admin import-receipts ファイル [--home フォルダ]"));
     try {
         TDataModule1 dataModule;
         SharedAccess access(dataModule);
@@ -89,110 +92,93 @@ int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextS
 
 namespace {
 
-// Takes "--name VALUE" out of the arguments; false when the value is missing.
-bool takeValue(QStringList& arguments, const QString& name, QString& value, bool& present) {
-    const qsizetype at = arguments.indexOf(name);
-    if (at < 0)
-        return true;
-    present = true;
-    if (at + 1 >= arguments.size())
-        return false;
-    value = arguments.at(at + 1);
-    arguments.remove(at, 2);
-    return true;
-}
-
-void simulateUsage(QTextStream& err) {
-    err << "usage: tesmarin-admin simulate MONTH [--revision 1|2|3] [--data-add-on] [--filter 0-3] "
-           "[--csv FILE] [--pdf FILE] [--home DIR]   (--csv or --pdf, or both)"
-        << Qt::endl;
-}
-
-void simulateYearUsage(QTextStream& err) {
-    err << "usage: tesmarin-admin simulate-year FROM TO [--revision 1|2|3] [--data-add-on] [--filter 0-3] "
-           "[--min-months N] --csv FILE [--home DIR]   (FROM, TO: yyyymm)"
-        << Qt::endl;
-}
+const QString simulateUsage = QStringLiteral(
+    "tesmarin-admin simulate 診療年月(yyyymm) [--revision 1|2|3] [--data-add-on] [--filter 0-3] "
+    "[--csv ファイル] [--pdf ファイル] [--home フォルダ]   (--csv と --pdf の一方または両方)");
+const QString simulateYearUsage = QStringLiteral(
+    "tesmarin-admin simulate-year 開始年月 終了年月 [--revision 1|2|3] [--data-add-on] [--filter 0-3] "
+    "[--min-months 月数] --csv ファイル [--home フォルダ]   (年月は yyyymm)");
 
 // The options both simulate commands take.
 struct SimulationOptions {
     QString revision = QStringLiteral("1");
-    QString filter = QStringLiteral("0");
-    QString csv;
-    QString pdf;
-    QString minMonths = QStringLiteral("3");
-    bool hasCsv = false;
-    bool hasPdf = false;
-    bool hasMinMonths = false;
+    int filter = 0;
+    std::optional<QString> csv;
+    std::optional<QString> pdf;
     bool dataAddOn = false;
 };
 
-// Takes the options out of the arguments; false when one lacks its value or
-// holds a value outside its choices.
-bool takeSimulationOptions(QStringList& rest, SimulationOptions& options) {
-    bool hasRevision = false;
-    bool hasFilter = false;
-    if (!takeValue(rest, QStringLiteral("--revision"), options.revision, hasRevision) ||
-        !takeValue(rest, QStringLiteral("--filter"), options.filter, hasFilter) ||
-        !takeValue(rest, QStringLiteral("--csv"), options.csv, options.hasCsv) ||
-        !takeValue(rest, QStringLiteral("--pdf"), options.pdf, options.hasPdf) ||
-        !takeValue(rest, QStringLiteral("--min-months"), options.minMonths, options.hasMinMonths))
-        return false;
-    options.dataAddOn = rest.removeAll(QStringLiteral("--data-add-on")) > 0;
-    const QStringList revisions = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    const QStringList filters = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                 QStringLiteral("3")};
-    bool minMonthsNumber = false;
-    const int minMonths = options.minMonths.toInt(&minMonthsNumber);
-    return revisions.contains(options.revision) && filters.contains(options.filter) &&
-           (!options.hasCsv || !options.csv.isEmpty()) && (!options.hasPdf || !options.pdf.isEmpty()) &&
-           minMonthsNumber && minMonths >= 1;
+SimulationOptions takeSimulationOptions(CommandArguments& args) {
+    SimulationOptions options;
+    options.revision = args.takeChoice(QStringLiteral("--revision"),
+                                       {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+                           .value_or(options.revision);
+    options.filter = args.takeChoice(QStringLiteral("--filter"), {QStringLiteral("0"), QStringLiteral("1"),
+                                                                  QStringLiteral("2"), QStringLiteral("3")})
+                         .value_or(QStringLiteral("0"))
+                         .toInt();
+    options.csv = args.take(QStringLiteral("--csv"), QStringLiteral("CSV の出力先ファイル名"));
+    options.pdf = args.take(QStringLiteral("--pdf"), QStringLiteral("PDF の出力先ファイル名"));
+    options.dataAddOn = args.takeFlag(QStringLiteral("--data-add-on"));
+    return options;
+}
+
+// An error when the text is not a month that can exist.
+void checkMonth(CommandArguments& args, const QString& name, const QString& month) {
+    if (args.ok() && !SimulationYear::isMonth(month))
+        args.fail(
+            name +
+            QStringLiteral("には年月を yyyymm の6桁で指定してください（1900年01月～2999年12月、指定: ") +
+            month + QStringLiteral("）"));
 }
 
 } // namespace
 
 int simulateCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    QStringList rest = arguments;
-    SimulationOptions options;
-    if (!takeSimulationOptions(rest, options) || options.hasMinMonths || rest.size() != 1 ||
-        (!options.hasCsv && !options.hasPdf)) {
-        if (rest.size() == 1 && rest.first().size() != 6)
-            err << "MONTH は yyyymm の6桁で指定してください: " << rest.first() << Qt::endl;
-        simulateUsage(err);
-        return 2;
-    }
-    const QString month = rest.first();
-    if (month.size() != 6) {
-        err << "MONTH は yyyymm の6桁で指定してください: " << month << Qt::endl;
-        simulateUsage(err);
-        return 2;
-    }
+    CommandArguments args(QStringLiteral("simulate"), arguments);
+    const SimulationOptions options = takeSimulationOptions(args);
+    const QStringList rest = args.positional({QStringLiteral("診療年月（yyyymm）")});
+    if (args.ok() && !options.csv && !options.pdf)
+        args.fail(
+            QStringLiteral("--csv ファイル と --pdf ファイル の一方または両方で出力先を指定してください"));
+    const QString month = rest.value(0);
+    checkMonth(args, QStringLiteral("診療年月"), month);
+    if (!args.ok())
+        return args.refuse(err, simulateUsage);
     try {
         TDataModule1 dataModule;
         SharedAccess access(dataModule);
         access.setUp();
         SimulationList list(*access.clinic());
         list.load(month);
+        // A month never imported, or whose import stopped, has no list: no
+        // file is written.
+        if (const QString problem = list.notImportedText(); !problem.isEmpty()) {
+            err << problem << Qt::endl;
+            return 1;
+        }
         // Every revision computes the same list; the revision only names the
         // screen it stands for.
-        const int filter = options.filter.toInt();
+        const int filter = options.filter;
         list.DataSet(SimulationSort::ChartAscending, filter, options.dataAddOn);
         QString error;
-        if (options.hasCsv) {
-            if (!list.SaveCsv(options.csv, error)) {
+        if (options.csv) {
+            if (!list.SaveCsv(*options.csv, error)) {
                 err << error << Qt::endl;
                 return 1;
             }
+            for (const QString& warning : list.csvReplacedCharacters())
+                err << "警告: " << warning << Qt::endl;
             out << "置換えシミュレーション " << month << " (改定 " << options.revision
-                << "): " << list.rows().size() << " 件を " << options.csv << " に書き出しました" << Qt::endl;
+                << "): " << list.rows().size() << " 件を " << *options.csv << " に書き出しました" << Qt::endl;
         }
-        if (options.hasPdf) {
-            if (!writeSimulationListPdf(list, filter, options.dataAddOn, options.pdf, &error)) {
+        if (options.pdf) {
+            if (!writeSimulationListPdf(list, filter, options.dataAddOn, *options.pdf, &error)) {
                 err << "PDF を書き出せませんでした: " << error << Qt::endl;
                 return 1;
             }
             out << "置換えシミュレーション " << month << " (改定 " << options.revision
-                << "): " << list.rows().size() << " 件の一覧を " << options.pdf << " に書き出しました"
+                << "): " << list.rows().size() << " 件の一覧を " << *options.pdf << " に書き出しました"
                 << Qt::endl;
         }
         out << "対象件数（患者レセプト数）: " << list.targetCountText() << Qt::endl;
@@ -206,49 +192,52 @@ int simulateCommand(const QStringList& arguments, QTextStream& out, QTextStream&
 }
 
 int simulateYearCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    QStringList rest = arguments;
-    SimulationOptions options;
-    if (!takeSimulationOptions(rest, options) || options.hasPdf || !options.hasCsv || rest.size() != 2) {
-        simulateYearUsage(err);
-        return 2;
-    }
-    const QString first = rest.at(0);
-    const QString last = rest.at(1);
-    for (const QString& month : {first, last}) {
-        if (!SimulationYear::isMonth(month)) {
-            err << "FROM と TO は yyyymm の6桁の年月で指定してください: " << month << Qt::endl;
-            simulateYearUsage(err);
-            return 2;
-        }
-    }
-    if (first > last) {
-        err << "FROM には TO より前の年月を指定してください: " << first << " > " << last << Qt::endl;
-        return 2;
-    }
+    CommandArguments args(QStringLiteral("simulate-year"), arguments);
+    const SimulationOptions options = takeSimulationOptions(args);
+    const int minMonths = args.takeNumber(QStringLiteral("--min-months"), 1, 9999).value_or(3);
+    const QStringList rest =
+        args.positional({QStringLiteral("開始年月（yyyymm）"), QStringLiteral("終了年月（yyyymm）")});
+    if (args.ok() && options.pdf)
+        args.fail(
+            QStringLiteral("--pdf は simulate-year では使えません（--csv ファイル で CSV に書き出します）"));
+    if (args.ok() && !options.csv)
+        args.fail(QStringLiteral("--csv ファイル で CSV の出力先を指定してください"));
+    const QString first = rest.value(0);
+    const QString last = rest.value(1);
+    checkMonth(args, QStringLiteral("開始年月"), first);
+    checkMonth(args, QStringLiteral("終了年月"), last);
+    if (args.ok() && first > last)
+        args.fail(QStringLiteral("開始年月には終了年月と同じか前の年月を指定してください（指定: %1 > %2）")
+                      .arg(first, last));
+    if (!args.ok())
+        return args.refuse(err, simulateYearUsage);
     try {
         TDataModule1 dataModule;
         SharedAccess access(dataModule);
         access.setUp();
         SimulationYear year(*access.clinic());
-        const int minMonths = options.minMonths.toInt();
-        year.DataSet(first, last, options.filter.toInt(), options.dataAddOn);
+        year.DataSet(first, last, options.filter, options.dataAddOn);
         QString error;
-        if (!year.SaveCsv(options.csv, error)) {
+        if (!year.SaveCsv(*options.csv, error)) {
             err << error << Qt::endl;
             return 1;
         }
         const SimulationMonthSummary& totals = year.totals();
         out << "年間集計 " << first << "-" << last << " (改定 " << options.revision
             << "): " << year.months().size() << " か月 (取込あり " << year.importedCount() << " か月) を "
-            << options.csv << " に書き出しました" << Qt::endl;
+            << *options.csv << " に書き出しました" << Qt::endl;
         out << year.conditionsText() << Qt::endl;
         QStringList missing;
+        QStringList incomplete;
         for (const SimulationMonthSummary& m : year.months()) {
             if (!m.imported)
-                missing.append(m.month);
+                (m.incomplete ? incomplete : missing).append(m.month);
         }
         if (!missing.isEmpty())
             out << "取込なし: " << missing.join(QStringLiteral(", ")) << Qt::endl;
+        if (!incomplete.isEmpty())
+            out << "取込未完了（集計に含めていません。もう一度取り込んでください）: "
+                << incomplete.join(QStringLiteral(", ")) << Qt::endl;
         out << "対象件数: " << totals.targetCount << " 件" << Qt::endl;
         out << "差額合計（対象レセプト全体）: " << SetComma(totals.differenceYen) << "円 ("
             << totals.differencePercent << "％)" << Qt::endl;

@@ -13,6 +13,7 @@
 #include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
 #include "db/WorkstationLock.h"
+#include "patients/ReceiptFileVerdict.h"
 #include "patients/ReceiptPatientRows.h"
 #include "receipts/ReceiptKeyCheck.h"
 #include "receipts/ReceiptSettings.h"
@@ -272,44 +273,6 @@ bool isRecordKind(const QStringList& fields, const char* kind) {
     return fields.value(0).trimmed() == QLatin1String(kind);
 }
 
-// Why the file cannot be imported at all, found before anything is stored:
-// its receipts need the payer kind and the claim month of an IR record
-// before them. Empty when the first IR comes before the first RE and its
-// payer kind can be stored. The reader is rewound to its first line.
-QString claimRecordProblem(TextFileReader& reader) {
-    QString problem;
-    QStringList fields;
-    for (;;) {
-        const TextFileReader::Status status = reader.nextFields(fields);
-        if (status == TextFileReader::Status::Error)
-            return QString(); // the import meets the error and reports it
-        if (status == TextFileReader::Status::End) {
-            problem = reader.lineNumber() == 0
-                          ? QStringLiteral("IRレコードがありません（空のファイルです）")
-                          : QStringLiteral("IRレコードがありません（1～%1 行目）").arg(reader.lineNumber());
-            break;
-        }
-        if (status != TextFileReader::Status::Line)
-            continue;
-        if (isRecordKind(fields, "RE")) {
-            problem =
-                QStringLiteral("IRレコードがありません（%1 行目のレセプトより前に IR レコードがありません）")
-                    .arg(reader.lineNumber());
-            break;
-        }
-        if (isRecordKind(fields, "IR")) {
-            const QString payerProblem = payerKindProblem(trimReceiptKey(fields.value(1)));
-            if (!payerProblem.isEmpty())
-                problem = lineProblem(reader.lineNumber(),
-                                      QStringLiteral("IRレコードの保険者区分が") + payerProblem);
-            break;
-        }
-    }
-    if (!reader.rewind())
-        return QStringLiteral("ファイルを読み直せません");
-    return problem;
-}
-
 // Copies the file over an older copy, never leaving a half-written copy.
 QString copyReceiptFile(const QString& source, const QString& target) {
     const QString folder = QFileInfo(target).absolutePath();
@@ -415,7 +378,7 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
         result.fileRefused = reader.refused();
         return result;
     }
-    if (const QString problem = claimRecordProblem(reader); !problem.isEmpty()) {
+    if (const QString problem = receiptFileProblem(reader); !problem.isEmpty()) {
         result.openError = fileRefusedMessage(file, problem);
         result.fileRefused = true;
         return result;

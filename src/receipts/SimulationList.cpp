@@ -149,10 +149,12 @@ void SimulationList::setMonth(const QString& month, const TReceHeaderList& heade
     m_header = TReceHeader();
     m_header.SRYNGT = month;
     m_headerCount = 0;
+    m_headerPayerKinds.clear();
     for (QString& name : m_fileNames)
         name.clear();
     for (const TReceHeader& h : headers) {
         ++m_headerCount;
+        m_headerPayerKinds.append(h.SNSKBN.trimmed());
         m_header.GKNS += h.GKNS;
         m_header.GTNS += h.GTNS;
         m_header.S1KNS += h.S1KNS;
@@ -171,6 +173,28 @@ void SimulationList::setMonth(const QString& month, const TReceHeaderList& heade
             m_fileNames[2] = h.FNAME_3;
     }
     m_receipts = std::move(receipts);
+}
+
+bool SimulationList::incomplete() const {
+    return std::any_of(m_receipts.begin(), m_receipts.end(), [this](const TKnjInf& receipt) {
+        return !m_headerPayerKinds.contains(receipt.SNSKBN.trimmed());
+    });
+}
+
+QString neverImportedText(const QString& month) {
+    return IFGetHzk3(month) + QStringLiteral(" のレセプトは取り込まれていません");
+}
+
+QString incompleteImportText(const QString& month) {
+    return IFGetHzk3(month) + QStringLiteral(" は取込が完了していません（もう一度取り込んでください）");
+}
+
+QString SimulationList::notImportedText() const {
+    if (neverImported())
+        return neverImportedText(m_month);
+    if (incomplete())
+        return incompleteImportText(m_month);
+    return QString();
 }
 
 QString SimulationList::storedFileName(const QString& payerKind) const {
@@ -326,6 +350,25 @@ QStringList SimulationList::csvLines() const {
 
 bool SimulationList::SaveCsv(const QString& path, QString& error) const {
     return writeCsvFile(path, csvLines(), error);
+}
+
+QStringList SimulationList::csvReplacedCharacters() const {
+    const QStringList captions = simulationCsvHeader().split(QLatin1Char(','));
+    SystemCodePageEncoder encoder;
+    QStringList warnings;
+    for (const SimulationRow& row : m_rows) {
+        for (qsizetype i = 0; i < row.cells.size(); ++i) {
+            QList<char32_t> lost;
+            encoder.encode(row.cells.at(i), &lost);
+            if (lost.isEmpty())
+                continue;
+            warnings.append(QStringLiteral("Shift_JISにない文字を「〓」にしました: カルテ番号 ") +
+                            row.receipt.PATIENT_NO + QStringLiteral(" ") + captions.value(i) +
+                            QStringLiteral("「") + row.cells.at(i) + QStringLiteral("」の「") +
+                            lostCharactersText(lost) + QStringLiteral("」"));
+        }
+    }
+    return warnings;
 }
 
 bool writeCsvFile(const QString& path, const QStringList& lines, QString& error) {

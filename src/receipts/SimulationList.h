@@ -91,6 +91,16 @@ public:
     const QString& month() const { return m_month; }
     // The month's headers added up over the payer kinds.
     bool hasHeader() const { return m_headerCount > 0; }
+    // Receipts are stored for the month, but the import of their payer kind
+    // did not end with its header (stopped, interrupted): the month's
+    // figures are not whole, and the month is not an imported one.
+    bool incomplete() const;
+    // Neither a header nor a receipt: the month was never imported.
+    bool neverImported() const { return m_headerCount == 0 && m_receipts.isEmpty(); }
+    // Why the month has no list: "令和06年04月 のレセプトは取り込まれていません"
+    // or "令和06年04月 は取込が完了していません（もう一度取り込んでください）";
+    // empty for an imported month.
+    QString notImportedText() const;
     const TReceHeader& header() const { return m_header; }
     // The stored file of a payer kind ("1", "2", "6"); empty when none.
     QString storedFileName(const QString& payerKind) const;
@@ -131,6 +141,9 @@ public:
     QStringList csvLines() const;
     // Writes the CSV file in CP932; false with a Japanese reason.
     bool SaveCsv(const QString& path, QString& error) const;
+    // What the CSV file cannot hold in Shift_JIS and writes as "〓": one
+    // warning per patient and field, naming the characters.
+    QStringList csvReplacedCharacters() const;
 
 private:
     void rebuild(const TKnjInfList& receipts, int filter, bool dataAddOn, bool withTexts);
@@ -140,6 +153,7 @@ private:
     int m_headerCount = 0;
     TReceHeader m_header;
     QString m_fileNames[3];
+    QStringList m_headerPayerKinds;
     TKnjInfList m_receipts;
     QList<SimulationRow> m_rows;
     int m_kinds[3] = {0, 0, 0};
@@ -150,6 +164,10 @@ private:
     qint64 m_replacedSum = 0;
     qint64 m_copaymentSum = 0;
 };
+
+// The texts of a month that has no list (SimulationList::notImportedText).
+QString neverImportedText(const QString& month);
+QString incompleteImportText(const QString& month);
 
 // "全て", "糖尿病", "高血圧症", "脂質異常症": the captions of the disease
 // filter 0 to 3 (対象患者リスト).

@@ -27,7 +27,8 @@ SimulationMonthSummary SimulationMonthSummary::of(const SimulationList& list) {
     SimulationMonthSummary m;
     m.month = list.month();
     m.hasHeader = list.hasHeader();
-    m.imported = m.hasHeader || list.receiptsRead() > 0;
+    m.incomplete = list.incomplete();
+    m.imported = m.hasHeader && !m.incomplete;
     m.totalReceipts = list.header().GKNS;
     m.totalPoints = list.header().GTNS;
     for (int kind = 1; kind <= 3; ++kind)
@@ -61,6 +62,18 @@ void SimulationMonthSummary::add(const SimulationMonthSummary& o) {
     // The list's percentage: points over the total points.
     differencePercent = percentText(differenceYen / 10, totalPoints);
     positivePercent = percentText(positiveYen / 10, totalPoints);
+}
+
+QString SimulationMonthSummary::statusText() const {
+    if (imported)
+        return QString();
+    return incomplete ? QStringLiteral("取込未完了") : QStringLiteral("取込なし");
+}
+
+QString SimulationMonthSummary::notImportedText() const {
+    if (imported)
+        return QString();
+    return incomplete ? incompleteImportText(month) : neverImportedText(month);
 }
 
 SimulationYear::SimulationYear(TFBDataAccess& clinic) : m_clinic(clinic) {}
@@ -142,20 +155,45 @@ void SimulationYear::DataSet(const QString& first, const QString& last, int filt
         list.Totals(filter, dataAddOn);
         const SimulationMonthSummary summary = SimulationMonthSummary::of(list);
         m_months.append(summary);
+        if (progress)
+            progress(++done, int(months.size()));
+        // A month whose import is not complete has no figures of its own.
+        if (!summary.imported)
+            continue;
         m_totals.add(summary);
         QSet<QString> patients;
         for (const SimulationRow& row : list.rows())
             patients.insert(row.receipt.PATIENT_NO);
         for (const QString& patient : patients)
             ++m_patientMonths[patient];
-        if (progress)
-            progress(++done, int(months.size()));
     }
 }
 
 int SimulationYear::importedCount() const {
     return int(std::count_if(m_months.begin(), m_months.end(),
                              [](const SimulationMonthSummary& m) { return m.imported; }));
+}
+
+int SimulationYear::incompleteCount() const {
+    return int(std::count_if(m_months.begin(), m_months.end(),
+                             [](const SimulationMonthSummary& m) { return m.incomplete; }));
+}
+
+QStringList SimulationYear::notImportedParts() const {
+    const int incomplete = incompleteCount();
+    const int missing = int(m_months.size()) - importedCount() - incomplete;
+    QStringList parts;
+    if (missing > 0)
+        parts.append(QStringLiteral("取込なし%1か月").arg(missing));
+    if (incomplete > 0)
+        parts.append(QStringLiteral("取込未完了%1か月").arg(incomplete));
+    return parts;
+}
+
+QString SimulationYear::notImportedSummary() const {
+    const QStringList parts = notImportedParts();
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral("（") + parts.join(QStringLiteral("、")) + QStringLiteral("）");
 }
 
 int SimulationYear::patientsInAtLeast(int n) const {
@@ -179,16 +217,13 @@ QStringList SimulationYear::rowCells(const SimulationMonthSummary& m, bool total
     if (!m.imported && !totalsRow) {
         QStringList cells(summaryColumnCaptions().size());
         cells[summaryMonthColumn] = label;
-        cells[summaryStatusColumn] = QStringLiteral("取込なし");
+        cells[summaryStatusColumn] = m.statusText();
         return cells;
     }
-    // A month whose rows are stored without its header has no total count
-    // or total points: those cells stay empty instead of showing 0.
-    const bool totalsKnown = m.hasHeader;
     return {label,
-            totalsKnown || totalsRow ? QString() : QStringLiteral("総件数なし"),
-            totalsKnown ? SetComma(m.totalReceipts) : QString(),
-            totalsKnown ? SetComma(m.totalPoints) : QString(),
+            QString(),
+            SetComma(m.totalReceipts),
+            SetComma(m.totalPoints),
             SetComma(m.targetCount),
             SetComma(m.targets[0]),
             SetComma(m.targets[1]),
@@ -205,9 +240,7 @@ QStringList SimulationYear::rowCells(const SimulationMonthSummary& m, bool total
 
 QStringList SimulationYear::totalsCells() const {
     QStringList cells = rowCells(m_totals, true);
-    const int missing = int(m_months.size()) - importedCount();
-    if (missing > 0)
-        cells[summaryStatusColumn] = QStringLiteral("取込なし%1か月").arg(missing);
+    cells[summaryStatusColumn] = notImportedParts().join(QLatin1Char(' '));
     return cells;
 }
 

@@ -15,8 +15,9 @@ class SimulationList;
 // One month of the summary, every figure as the month's simulation list
 // (SimulationList) computes it for the same filter and add-on choice.
 struct SimulationMonthSummary {
-    QString month;         // yyyymm
-    bool imported = false; // the month has headers or target receipts
+    QString month;           // yyyymm
+    bool imported = false;   // the month's import is complete: headers, every receipt's among them
+    bool incomplete = false; // receipts stored without their header (an import that stopped)
     bool hasHeader = false;
     int totalReceipts = 0;         // 総レセプト件数 (GKNS)
     qint64 totalPoints = 0;        // 総保険点数 (GTNS), points
@@ -36,11 +37,17 @@ struct SimulationMonthSummary {
     // Adds another month's figures (the range totals); the percentages are
     // taken again over the added total points.
     void add(const SimulationMonthSummary& other);
+    // "" for an imported month, "取込なし" or "取込未完了".
+    QString statusText() const;
+    // Why a month that is not imported has no list (SimulationList's text).
+    QString notImportedText() const;
 };
 
 // The fee replacement summarised over a range of months: one summary per
 // calendar month of the range (a month without an import is listed as
-// missing), the totals over the range, and the patients who were targets.
+// missing, one whose import stopped as incomplete: neither enters the
+// totals, percentages or patients), the totals over the range, and the
+// patients who were targets.
 // Each month is computed by its own SimulationList, so the figures are the
 // month list's own.
 class SimulationYear {
@@ -68,6 +75,9 @@ public:
     const QList<SimulationMonthSummary>& months() const { return m_months; }
     const SimulationMonthSummary& totals() const { return m_totals; }
     int importedCount() const;
+    int incompleteCount() const;
+    // "（取込なし2か月、取込未完了1か月）"; empty when every month is imported.
+    QString notImportedSummary() const;
     int filter() const { return m_filter; }
     bool dataAddOn() const { return m_dataAddOn; }
 
@@ -78,7 +88,7 @@ public:
     int patientsInAtLeast(int n) const;
 
     // The texts of a grid row / CSV line (columns of summaryColumnCaptions);
-    // a missing month has only its month and "取込なし".
+    // a month that is not imported has only its month and its status.
     static QStringList rowCells(const SimulationMonthSummary& month, bool totalsRow = false);
     QStringList totalsCells() const;
     // The captions of the table's columns.
@@ -96,6 +106,9 @@ public:
     QString patientsText(int minMonths) const;
 
 private:
+    // "取込なし2か月", "取込未完了1か月": the months not imported, by kind.
+    QStringList notImportedParts() const;
+
     TFBDataAccess& m_clinic;
     QList<SimulationMonthSummary> m_months;
     SimulationMonthSummary m_totals;

@@ -218,6 +218,11 @@ TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
 
 void TfrmKnjList::DspSet(const QString& month) {
     InitSet(month);
+    // A month whose import stopped has no list: its figures are not whole.
+    if (m_list.incomplete()) {
+        messenger().show(QStringLiteral("警告"), m_list.notImportedText(), MessageIcon::Warning);
+        return;
+    }
     exec();
 }
 

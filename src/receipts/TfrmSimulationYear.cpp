@@ -100,9 +100,9 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
     double lowest = 0;
     double highest = 0;
     for (const SimulationMonthSummary& m : year.months()) {
-        // Axis labels are rich text: a missing month says so on a second line.
+        // Axis labels are rich text: a month not imported says so on a second line.
         labels.append(m.imported ? shortMonth(m.month)
-                                 : shortMonth(m.month) + QStringLiteral("<br>取込なし"));
+                                 : shortMonth(m.month) + QStringLiteral("<br>") + m.statusText());
         const double yen = m.imported ? double(m.differenceYen) : 0.0;
         blue->append(yen >= 0 ? yen : 0);
         red->append(yen < 0 ? yen : 0);
@@ -347,9 +347,7 @@ void TfrmSimulationYear::DataSet() {
     }
     QApplication::restoreOverrideCursor();
     if (!first.isEmpty()) {
-        const int missing = int(m_year.months().size()) - m_year.importedCount();
-        m_status->setText(QStringLiteral("%1か月").arg(m_year.months().size()) +
-                          (missing > 0 ? QStringLiteral("（取込なし %1か月）").arg(missing) : QString()));
+        m_status->setText(QStringLiteral("%1か月").arg(m_year.months().size()) + m_year.notImportedSummary());
     }
     fillGrid();
     fillChart();
@@ -402,9 +400,7 @@ void TfrmSimulationYear::OpenMonth(int row) {
         return; // the totals row
     const SimulationMonthSummary& month = m_year.months().at(row);
     if (!month.imported) {
-        messenger().show(QStringLiteral("情報"),
-                         IFGetHzk3(month.month) + QStringLiteral("のレセプトは取り込まれていません。"),
-                         MessageIcon::Information);
+        messenger().show(QStringLiteral("情報"), month.notImportedText(), MessageIcon::Information);
         return;
     }
     TfrmKnjList list(m_access, revision(), this);

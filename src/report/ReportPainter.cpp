@@ -1,5 +1,6 @@
 #include "report/ReportPainter.h"
 
+#include "core/TextHelpers.h"
 #include "report/ReportFonts.h"
 #include "report/ReportObject.h"
 
@@ -12,6 +13,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -489,7 +491,28 @@ void drawVerticalWriting(QPainter& painter, const QRectF& inner, const ReportObj
     }
 }
 
-void drawTextObject(QPainter& painter, const QRectF& box, const ReportObject& object, const QString& text,
+// The text, composed (a decomposed "が" is drawn as one), with "〓" for each
+// character that neither the report font nor a font the machine falls back
+// on has a glyph of (𠮷 where no installed font has it): such a character
+// would otherwise be drawn as nothing.
+QString withSubstitutes(const QString& rawText, const QFont& font) {
+    const QString text = composedText(rawText);
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (plain)
+        return text;
+    const QFontMetricsF metrics(font);
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (c >= 0x80 && QChar::isPrint(c) && !QChar::isSpace(c) && !metrics.inFontUcs4(c))
+            shown += QChar(0x3013);
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
+
+void drawTextObject(QPainter& painter, const QRectF& box, const ReportObject& object, const QString& rawText,
                     const Units& units) {
     if (object.fillColor.isValid())
         painter.fillRect(box, object.fillColor);
@@ -498,10 +521,11 @@ void drawTextObject(QPainter& painter, const QRectF& box, const ReportObject& ob
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box);
     }
-    if (text.isEmpty())
+    if (rawText.isEmpty())
         return;
 
     const QFont& font = objectFont(object);
+    const QString text = withSubstitutes(rawText, font);
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     painter.setFont(font);
@@ -609,7 +633,8 @@ FittedText fitOnDevice(const ReportObject& object, const QString& text, QPaintDe
         fitted.lines = {text};
         return fitted;
     }
-    return fitText(object, text, device, innerSizeOf(object, box, units), shrink);
+    return fitText(object, withSubstitutes(text, objectFont(object)), device, innerSizeOf(object, box, units),
+                   shrink);
 }
 
 } // namespace

@@ -184,18 +184,65 @@ TEST(AdminCommand, UnreadableDatabaseFailsAndNamesTheFile) {
     }
 }
 
+// Every command's wrong arguments: exit 2, the error in Japanese naming the
+// argument and what it accepts, the command's usage line in Japanese, and
+// nothing made in the program folder.
 TEST(AdminCommand, CommandLineMistakesAreRefused) {
     struct Case {
         QStringList arguments;
         int exitCode;
         QString errorText; // part of the error output; empty: none expected
     };
+    const auto a = [](std::initializer_list<const char*> words) {
+        QStringList list;
+        for (const char* word : words)
+            list.append(QString::fromUtf8(word));
+        return list;
+    };
     const Case cases[] = {
         {{}, 2, QString()},
-        {{QStringLiteral("frobnicate")}, 2, QStringLiteral("unknown command: frobnicate")},
-        {{QStringLiteral("init"), QStringLiteral("extra")}, 2, QStringLiteral("extra")},
-        {{QStringLiteral("upgrade"), QStringLiteral("extra")}, 2, QStringLiteral("extra")},
-        {{QStringLiteral("init"), QStringLiteral("--home")}, 2, QStringLiteral("--home")},
+        {a({"frobnicate"}), 2, QStringLiteral("知らないコマンドです: frobnicate")},
+        {a({"init", "extra"}), 2, QStringLiteral("余分な引数があります: extra")},
+        {a({"upgrade", "extra"}), 2, QStringLiteral("余分な引数があります: extra")},
+        {a({"upgrade", "--all"}), 2, QStringLiteral("知らないオプションです: --all")},
+        {a({"init", "--home"}), 2, QStringLiteral("--home の後にプログラムフォルダを指定してください")},
+        {a({"load-master", "nosuch", "a.csv"}), 2, QStringLiteral("種類には diseases、modifiers")},
+        {a({"load-master", "omit"}), 2, QStringLiteral("読み込むファイルを指定してください")},
+        {a({"print-plan", "--kdate", "20240601"}), 2,
+         QStringLiteral("--patient でカルテ番号を指定してください")},
+        {a({"print-plan", "--patient", "1", "--kdate", "20240601", "--revision", "4"}), 2,
+         QStringLiteral("--revision には 1、2、3 のいずれかを指定してください（指定: 4）")},
+        {a({"print-sample", "--revision", "2"}), 2,
+         QStringLiteral("--pdf で PDF の出力先ファイル名を指定してください")},
+        {a({"print-sample", "--revision", "2", "--pdf", "a.pdf", "--count", "0"}), 2,
+         QStringLiteral("--count には 1 から 9999 までの整数を指定してください（指定: 0）")},
+        {a({"backup", "--kind", "3"}), 2,
+         QStringLiteral("--kind には 1、2 のいずれかを指定してください（指定: 3）")},
+        {a({"backup", "--kind"}), 2, QStringLiteral("--kind の後に1、2 のいずれかを指定してください")},
+        {a({"import-patients"}), 2,
+         QStringLiteral("取り込むレセ電データ（UKE）のファイルを指定してください")},
+        {a({"import-patients", "a.UKE", "b.UKE"}), 2, QStringLiteral("余分な引数があります: b.UKE")},
+        {a({"merge"}), 2, QStringLiteral("他端末の移行データのフォルダ")},
+        {a({"merge", "dir", "--everything"}), 2, QStringLiteral("知らないオプションです: --everything")},
+        {a({"import-receipts", "--fast", "a.UKE"}), 2, QStringLiteral("知らないオプションです: --fast")},
+        {a({"simulate", "202406"}), 2, QStringLiteral("--csv ファイル と --pdf ファイル の一方または両方")},
+        {a({"simulate", "202413", "--csv", "a.csv"}), 2,
+         QStringLiteral("診療年月には年月を yyyymm の6桁で指定してください")},
+        {a({"simulate", "202406", "--filter", "4", "--csv", "a.csv"}), 2,
+         QStringLiteral("--filter には 0、1、2、3 のいずれかを指定してください（指定: 4）")},
+        {a({"simulate", "202406", "--csv"}), 2,
+         QStringLiteral("--csv の後にCSV の出力先ファイル名を指定してください")},
+        {a({"simulate-year", "202404", "202406", "--min-months", "0", "--csv", "a.csv"}), 2,
+         QStringLiteral("--min-months には 1 から 9999 までの整数を指定してください（指定: 0）")},
+        {a({"simulate-year", "202404", "--csv", "a.csv"}), 2,
+         QStringLiteral("終了年月（yyyymm）を指定してください")},
+        {a({"simulate-year", "202404", "202406"}), 2,
+         QStringLiteral("--csv ファイル で CSV の出力先を指定してください")},
+        {a({"orca-export", "--month", "202406"}), 2, QStringLiteral("--payer で提出先を指定してください")},
+        {a({"orca-export", "--month", "202413", "--payer", "1"}), 2,
+         QStringLiteral("--month には診療年月を yyyymm の6桁で指定してください（指定: 202413）")},
+        {a({"orca-export", "--month", "202406", "--payer", "3"}), 2,
+         QStringLiteral("--payer には 1、2、6 のいずれかを指定してください（指定: 3）")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -208,6 +255,12 @@ TEST(AdminCommand, CommandLineMistakesAreRefused) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         if (!c.errorText.isEmpty()) {
             EXPECT_TRUE(run.err.contains(c.errorText)) << run.err.toStdString();
+        }
+        EXPECT_FALSE(run.err.contains(QStringLiteral("usage"), Qt::CaseInsensitive)) << run.err.toStdString();
+        if (c.arguments.size() > 1 && c.arguments.first() != QLatin1String("load-master") &&
+            !c.arguments.contains(QStringLiteral("--home"))) {
+            EXPECT_TRUE(run.err.contains(QStringLiteral("使い方: tesmarin-admin ") + c.arguments.first()))
+                << run.err.toStdString();
         }
         EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "a refused command changed the folder";
     }

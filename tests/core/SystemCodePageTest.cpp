@@ -52,3 +52,19 @@ TEST(SystemCodePage, LostCharactersAreNamedOnceEach) {
     EXPECT_EQ(lostCharactersText({U'鷗', U'𠮷', U'鷗'}), QStringLiteral("鷗 (U+9DD7)、𠮷 (U+20BB7)"));
     EXPECT_EQ(lostCharactersText({}), QString());
 }
+
+// Decomposed kana (from a UTF-8 file or the receipt system) are written
+// composed: "か" + U+3099 is "が", not "か〓", and nothing is reported lost.
+TEST(SystemCodePage, DecomposedKanaAreWrittenComposed) {
+    const QString decomposed = QStringLiteral("か\u3099ハ\u309Aイ,山田");
+    QList<char32_t> lost;
+    const QByteArray bytes = encodeSystemCodePage(decomposed, &lost);
+    EXPECT_TRUE(lost.isEmpty());
+    EXPECT_EQ(bytes, encodeSystemCodePage(QStringLiteral("がパイ,山田")));
+    QStringDecoder decoder("CP932");
+    EXPECT_EQ(QString(decoder.decode(bytes)), QStringLiteral("がパイ,山田"));
+    // A character CP932 lacks beside a decomposed one: only it is lost.
+    lost.clear();
+    encodeSystemCodePage(QStringLiteral("か\u3099𠮷"), &lost);
+    EXPECT_EQ(lost, QList<char32_t>{U'\U00020BB7'});
+}

@@ -157,6 +157,18 @@ TEST(TextFileReader, EncodingsAndFields) {
 // Every line reads as the file's converter reads it, whatever bytes it
 // holds: plain ASCII lines, the control bytes the CP932 converter maps
 // elsewhere, an empty line, Japanese text.
+TEST(TextFileReader, DecomposedKanaOfAUtf8FileAreReadComposed) {
+    test::TempFolder folder;
+    const QString path = folder.filePath(QStringLiteral("nfd.txt"));
+    test::writeFileBytes(path, QStringLiteral("\uFEFFRE,か\u3099き\u3099,ﾊﾟ\r\n").toUtf8());
+    TextFileReader reader(path, TextFileReader::Encoding::Detect);
+    ASSERT_TRUE(reader.open());
+    QStringList fields;
+    ASSERT_EQ(reader.nextFields(fields), Status::Line);
+    // Half-width kana keep their own form: only combining marks are composed.
+    EXPECT_EQ(fields, (QStringList{QStringLiteral("RE"), QStringLiteral("がぎ"), QStringLiteral("ﾊﾟ")}));
+}
+
 TEST(TextFileReader, LinesReadAsTheirEncodingReadsThem) {
     test::TempFolder folder;
     const QString path = folder.filePath(QStringLiteral("lines.txt"));

@@ -50,7 +50,8 @@ TEST(OrcaConnection, ARefusedLoginIsLoggedAndToldWithoutThePassword) {
     const Result opened = orca.OpenDB(server(), QStringLiteral("UTF8"), log,
                                       QStringLiteral("not-the-password-x9"), QStringLiteral("postgres"));
     EXPECT_FALSE(opened);
-    EXPECT_EQ(opened.error(), QStringLiteral("ORCAに接続できません"));
+    EXPECT_EQ(opened.error(), QStringLiteral("ORCAに接続できません（ユーザー名またはパスワードが違います。"
+                                             "設定 ORCA の User と Pass を確かめてください）"));
     // The database layer shows nothing; the screen tells the user.
     EXPECT_TRUE(messages.entries().isEmpty());
 
@@ -77,10 +78,32 @@ TEST(OrcaConnection, AServerThatDoesNotAnswerIsAConnectionError) {
     const Result opened = orca.OpenDB(QStringLiteral("127.0.0.1:1"), QStringLiteral("UTF8"), log,
                                       QStringLiteral("x"), QStringLiteral("orca"));
     EXPECT_FALSE(opened);
-    EXPECT_EQ(opened.error(), QStringLiteral("ORCAに接続できません"));
+    EXPECT_EQ(opened.error(),
+              QStringLiteral("ORCAに接続できません（サーバー「127.0.0.1:1」に届きません。"
+                             "サーバーが動いているか、設定 ORCA の Server（ホスト名:ポート）を"
+                             "確かめてください）"));
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_TRUE(readCp932File(log).contains(
         QStringLiteral("データベースまたはデータベース サーバーにアクセスできないか")));
+}
+
+TEST(OrcaConnection, AMissingDatabaseAndAnUnknownEncodingAreNamed) {
+    ASSERT_FALSE(server().isEmpty());
+    TempFolder folder;
+    const QString log = folder.filePath(QStringLiteral("ORCA.log"));
+    TDMDB missing;
+    missing.setDatabaseName(QStringLiteral("no_such_orca"));
+    const Result noDatabase =
+        missing.OpenDB(server(), QStringLiteral("UTF8"), log, password(), QStringLiteral("postgres"));
+    EXPECT_EQ(noDatabase.error(),
+              QStringLiteral("ORCAに接続できません（サーバーにデータベース「no_such_orca」が"
+                             "ありません。設定 ORCA の Database を確かめてください）"));
+    TDMDB encoding;
+    encoding.setDatabaseName(database());
+    const Result noEncoding =
+        encoding.OpenDB(server(), QStringLiteral("NOSUCH_CODE"), log, password(), QStringLiteral("postgres"));
+    EXPECT_EQ(noEncoding.error(),
+              QStringLiteral("ORCAに接続できません（文字コード「NOSUCH_CODE」で接続できません）"));
 }
 
 TEST(OrcaConnection, ErrorKindsFollowTheServersErrorCodes) {

@@ -295,6 +295,40 @@ TEST(AdminLoadMaster, SummaryCountsEveryLineOnceAndNamesTheSkippedOnes) {
         << run.err.toStdString();
 }
 
+TEST(AdminLoadMaster, ADiseaseLoadTakingMostOfAKindAwayNeedsForce) {
+    AdminFolder folder;
+    const QStringList lists = {QStringLiteral("--diabetes"), masterFixture(QStringLiteral("diabetes.csv")),
+                               QStringLiteral("--dyslipidaemia"),
+                               masterFixture(QStringLiteral("dyslipidaemia.csv"))};
+    const AdminRun first = loadMaster(folder, QStringList{QStringLiteral("diseases"),
+                                                          masterFixture(QStringLiteral("diseases.csv")),
+                                                          QStringLiteral("--hypertension"),
+                                                          masterFixture(QStringLiteral("hypertension.csv"))} +
+                                                  lists);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("分類 高血圧症: "))) << first.out.toStdString();
+
+    // A hypertension list of one other code takes the kind's codes away.
+    const QString other = folder.folder.filePath(QStringLiteral("高血圧症.csv"));
+    test::writeCp932Lines(other, {QStringLiteral("4139007")});
+    const QStringList again =
+        QStringList{QStringLiteral("diseases"), masterFixture(QStringLiteral("diseases.csv")),
+                    QStringLiteral("--hypertension"), other} +
+        lists;
+    const AdminRun refused = loadMaster(folder, again);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(
+        refused.err.contains(QStringLiteral("病名の分類の半分より多くが外れるため、登録しませんでした")))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--force を付けて"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.trimmed().endsWith(QStringLiteral("中断: 何も登録していません")))
+        << refused.err.toStdString();
+
+    const AdminRun forced = loadMaster(folder, again + QStringList{QStringLiteral("--force")});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_TRUE(forced.out.contains(QStringLiteral("分類 高血圧症: "))) << forced.out.toStdString();
+}
+
 TEST(AdminLoadMaster, CommandLineMistakesAreRefused) {
     AdminFolder folder;
     struct Case {
@@ -302,19 +336,24 @@ TEST(AdminLoadMaster, CommandLineMistakesAreRefused) {
         QString message;
     };
     const QList<Case> cases = {
-        {{}, QStringLiteral("usage: tesmarin-admin load-master")},
-        {{QStringLiteral("drugs"), QStringLiteral("a.csv")}, QStringLiteral("unknown master kind: drugs")},
-        {{QStringLiteral("modifiers")}, QStringLiteral("needs FILE")},
+        {{}, QStringLiteral("load-master: 種類を指定してください（diseases、modifiers、")},
+        {{QStringLiteral("drugs"), QStringLiteral("a.csv")},
+         QStringLiteral("種類には diseases、modifiers、orca、basic、omit、phrases2022、phrases2024、version "
+                        "のいずれかを指定してください（指定: drugs）")},
+        {{QStringLiteral("modifiers")}, QStringLiteral("読み込むファイルを指定してください")},
         {{QStringLiteral("modifiers"), QStringLiteral("a.csv"), QStringLiteral("b.csv")},
-         QStringLiteral("unexpected argument b.csv")},
-        {{QStringLiteral("version")}, QStringLiteral("needs TEXT")},
-        {{QStringLiteral("version"), QStringLiteral("  ")}, QStringLiteral("non-empty")},
+         QStringLiteral("余分な引数があります: b.csv")},
+        {{QStringLiteral("version")}, QStringLiteral("バージョン（空でない文字列）を指定してください")},
+        {{QStringLiteral("version"), QStringLiteral("  ")},
+         QStringLiteral("バージョンには空でない文字列を指定してください")},
         {{QStringLiteral("diseases"), masterFixture(QStringLiteral("diseases.csv")),
           QStringLiteral("--diabetes"), masterFixture(QStringLiteral("diabetes.csv"))},
-         QStringLiteral("--hypertension")},
+         QStringLiteral("--hypertension で高血圧症ファイル（病名コードの一覧）を指定してください")},
         {{QStringLiteral("diseases"), masterFixture(QStringLiteral("diseases.csv")),
           QStringLiteral("--diabetes")},
-         QStringLiteral("--diabetes needs a file")},
+         QStringLiteral("--diabetes の後にファイル名を指定してください")},
+        {{QStringLiteral("modifiers"), QStringLiteral("a.csv"), QStringLiteral("--force")},
+         QStringLiteral("知らないオプションです: --force")},
     };
     const int before = folder.masterRows(QStringLiteral("tbl_byomei"));
     for (const Case& c : cases) {

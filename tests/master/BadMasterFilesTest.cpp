@@ -50,9 +50,12 @@ protected:
 
     MasterLoadResult load(Loader kind, const QString& file) {
         switch (kind) {
-        case Loader::Diseases:
-            return loader.CsvSet2(file, list("diabetes.csv"), list("hypertension.csv"),
-                                  list("dyslipidaemia.csv"));
+        case Loader::Diseases: {
+            // Every damaged file holds the code of the lists.
+            const QString codes = db.folder().filePath(QStringLiteral("kind.csv"));
+            test::writeCp932Lines(codes, {QStringLiteral("2500013")});
+            return loader.CsvSet2(file, codes, codes, codes);
+        }
         case Loader::Modifiers:
             return loader.CsvSet(file);
         case Loader::Orca:
@@ -373,6 +376,108 @@ TEST_F(BadMasterFiles, FilesThatCannotBeReadAreNamedWithTheirCause) {
             EXPECT_EQ(result.error,
                       QStringLiteral("ファイルを開けません: ") + path + QStringLiteral("\n理由: ") + reason);
             EXPECT_EQ(result.lines, 0);
+        }
+    }
+}
+
+// Every disease row with every column, to compare the master before and after
+// a refused load.
+QList<QStringList> diseaseTable(test::MasterDatabase& db) {
+    return test::queryRows(db.masterConnection(),
+                           QStringLiteral("SELECT * FROM \"tbl_byomei\" ORDER BY \"BYOMEICD\", \"KBN\""));
+}
+
+TEST_F(BadMasterFiles, DiseaseKindListMixUpsAreRefusedWithTheMasterUnchanged) {
+    ASSERT_TRUE(loader
+                    .CsvSet2(list("diseases.csv"), list("diabetes.csv"), list("hypertension.csv"),
+                             list("dyslipidaemia.csv"))
+                    .ok());
+    const QList<QStringList> before = diseaseTable(db);
+    ASSERT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("2500013")), 1);
+
+    const QString empty = db.folder().filePath(QStringLiteral("empty.csv"));
+    test::writeFileBytes(empty, QByteArray());
+    const QString blank = db.folder().filePath(QStringLiteral("blank.csv"));
+    test::writeFileBytes(blank, "\r\n  \r\n,\r\n");
+    const QString foreign = db.folder().filePath(QStringLiteral("foreign.csv"));
+    test::writeCp932Lines(foreign, {QStringLiteral("2500013"), QStringLiteral("1234567")});
+    const QString codesOnly = db.folder().filePath(QStringLiteral("codes.csv"));
+    test::writeCp932Lines(codesOnly, {QStringLiteral("2500013"), QStringLiteral("8833421")});
+
+    struct MixUp {
+        const char* what;
+        QString diseases;
+        QString diabetes;
+        QString reason; // a part of the message
+    };
+    const MixUp mixUps[] = {
+        {"an empty diabetes list", list("diseases.csv"), empty, QStringLiteral("空のファイルです")},
+        {"a diabetes list of blank lines", list("diseases.csv"), blank, QStringLiteral("空のファイルです")},
+        {"the disease master as the diabetes list", list("diseases.csv"), list("diseases.csv"),
+         QStringLiteral("病名マスターの病名の半分より多く（13 件中 13 件）を含んでいます")},
+        {"a list with a code the master lacks", list("diseases.csv"), foreign,
+         QStringLiteral("病名マスターにないコードが 1 件あります（1234567）")},
+        {"lists and master swapped", codesOnly, list("diseases.csv"),
+         QStringLiteral("病名マスター（病名セット）のファイルではありません。病名コードの一覧")},
+    };
+    for (const MixUp& m : mixUps) {
+        SCOPED_TRACE(m.what);
+        const MasterLoadResult result =
+            loader.CsvSet2(m.diseases, m.diabetes, list("hypertension.csv"), list("dyslipidaemia.csv"));
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error.contains(m.reason)) << result.error.toStdString();
+        EXPECT_EQ(result.written, 0);
+        EXPECT_EQ(diseaseTable(db), before);
+    }
+}
+
+TEST_F(BadMasterFiles, ADiseaseLoadTakingMostOfAKindAwayIsDoneOnlyWhenAccepted) {
+    ASSERT_TRUE(loader
+                    .CsvSet2(list("diseases.csv"), list("diabetes.csv"), list("hypertension.csv"),
+                             list("dyslipidaemia.csv"))
+                    .ok());
+    const QList<QStringList> before = diseaseTable(db);
+    // Hypertension holds 8833421 and 8849999; a list of another code takes
+    // both away.
+    const QString other = db.folder().filePath(QStringLiteral("高血圧症.csv"));
+    test::writeCp932Lines(other, {QStringLiteral("4139007")});
+
+    const MasterLoadResult refused =
+        loader.CsvSet2(list("diseases.csv"), list("diabetes.csv"), other, list("dyslipidaemia.csv"));
+    EXPECT_TRUE(refused.refusedForKindLosses);
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("高血圧症: 2 件 → 1 件（追加 1 件、除外 2 件）")))
+        << refused.error.toStdString();
+    EXPECT_EQ(diseaseTable(db), before);
+
+    const MasterLoadResult accepted = loader.CsvSet2(list("diseases.csv"), list("diabetes.csv"), other,
+                                                     list("dyslipidaemia.csv"), DiseaseKindLosses::Accept);
+    ASSERT_TRUE(accepted.ok()) << accepted.error.toStdString();
+    QStringList changes;
+    for (const DiseaseKindChange& change : accepted.kindChanges)
+        changes.append(change.text());
+    // 8849999 is in the diabetes list too, so it turns diabetes.
+    EXPECT_EQ(changes, QStringList({QStringLiteral("糖尿病: 2 件 → 3 件（追加 1 件、除外 0 件）"),
+                                    QStringLiteral("高血圧症: 2 件 → 1 件（追加 1 件、除外 2 件）"),
+                                    QStringLiteral("脂質異常症: 1 件 → 1 件（追加 0 件、除外 0 件）")}));
+    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("8833421")), 0);
+    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("4139007")), 2);
+}
+
+TEST_F(BadMasterFiles, AnEmptyMasterFileOfAnyKindIsRefused) {
+    const QString empty = db.folder().filePath(QStringLiteral("empty.csv"));
+    const QString blank = db.folder().filePath(QStringLiteral("blank.csv"));
+    test::writeFileBytes(empty, QByteArray());
+    test::writeFileBytes(blank, "\r\n   \r\n\r\n");
+    for (const QString& file : {empty, blank}) {
+        for (const Loader kind : {Loader::Diseases, Loader::Modifiers, Loader::Orca, Loader::Basic,
+                                  Loader::Omit, Loader::Phrases2022, Loader::Phrases2024}) {
+            SCOPED_TRACE(file.toStdString() + " " + std::to_string(int(kind)));
+            emptyTables();
+            const MasterLoadResult result = load(kind, file);
+            EXPECT_EQ(result.error, QStringLiteral("ファイルを読み込めません: ") + file +
+                                        QStringLiteral("\n理由: 空のファイルです。何も登録していません。"));
+            EXPECT_EQ(result.lines, 0);
+            EXPECT_EQ(rows(kind), QStringList());
         }
     }
 }

@@ -73,6 +73,17 @@ MasterLoadResult loadDiseases(MasterLoader& loader,
                           masterFixture(QStringLiteral("dyslipidaemia.csv")));
 }
 
+// Loads a disease file with lists of one of its codes each.
+MasterLoadResult loadDiseasesWithLists(MasterLoader& loader, const QString& file, const QString& folder,
+                                       const QStringList& codes) {
+    QStringList lists;
+    for (const QString& code : codes) {
+        lists.append(folder + QStringLiteral("/kind%1.csv").arg(lists.size()));
+        test::writeCp932Lines(lists.last(), {code});
+    }
+    return loader.CsvSet2(file, lists.at(0), lists.at(1), lists.at(2));
+}
+
 // A trigger of the engine refuses the writes into the table that match the
 // condition: the write that replaces a row (an insert after its delete, or
 // the update of an UPDATE OR INSERT) fails as a real one does (a full disk, a
@@ -218,7 +229,9 @@ TEST_F(MasterLoad, ABlankLineDoesNotEmptyTheDiseaseTable) {
     test::writeCp932Lines(file,
                           {QStringLiteral("2500013,糖尿病,5,20020601"), QString(),
                            QStringLiteral(" ,名前だけ"), QStringLiteral("8833421,高血圧症,5,20020601")});
-    const MasterLoadResult result = loadDiseases(loader, file);
+    const MasterLoadResult result = loadDiseasesWithLists(
+        loader, file, db.folder().path(),
+        {QStringLiteral("2500013"), QStringLiteral("8833421"), QStringLiteral("8833421")});
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.written, 2);
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 3);
@@ -820,7 +833,9 @@ TEST_F(MasterLoad, LongFilesAreWrittenInSeveralTransactions) {
     loader.setProgress([&](qint64 done) { progress.append(done); });
     loader.setRowsPerTransaction(1000);
 
-    const MasterLoadResult result = loadDiseases(loader, file);
+    const MasterLoadResult result = loadDiseasesWithLists(
+        loader, file, db.folder().path(),
+        {QStringLiteral("1000000"), QStringLiteral("1000001"), QStringLiteral("1000002")});
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.written, 5003);
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 5003);

@@ -189,7 +189,11 @@ TEST_F(MasterScreen, DiseaseLoadAsksForTheThreeListFiles) {
     EXPECT_EQ(FileDialog::requestedCaptions(), questions);
     EXPECT_EQ(messages.texts().mid(0, 3), questions);
     // The fixture's blank line 12 is reported after the load.
-    EXPECT_EQ(messages.texts().value(3), QStringLiteral("登録完了しました。\n登録できなかった行: 1 行\n"
+    EXPECT_EQ(messages.texts().value(3), QStringLiteral("登録完了しました。\n"
+                                                        "糖尿病: 0 件 → 2 件（追加 2 件、除外 0 件）\n"
+                                                        "高血圧症: 0 件 → 2 件（追加 2 件、除外 0 件）\n"
+                                                        "脂質異常症: 0 件 → 1 件（追加 1 件、除外 0 件）\n"
+                                                        "登録できなかった行: 1 行\n"
                                                         "12 行目: 病名コードがありません"));
     EXPECT_EQ(box("edtDiabetesFile").text(), masterFixture(QStringLiteral("diabetes.csv")));
     EXPECT_EQ(box("edtHypertensionFile").text(), masterFixture(QStringLiteral("hypertension.csv")));
@@ -201,6 +205,48 @@ TEST_F(MasterScreen, DiseaseLoadAsksForTheThreeListFiles) {
         2);
     EXPECT_EQ(masterLogLines().last().section(QLatin1Char(' '), 2),
               QStringLiteral("傷病名セット ") + file + QStringLiteral(" 15件"));
+}
+
+TEST_F(MasterScreen, ADiseaseLoadTakingMostOfAKindAwayIsAskedAbout) {
+    const QString file = masterFixture(QStringLiteral("diseases.csv"));
+    MasterLoader loader(db.master());
+    ASSERT_TRUE(loader
+                    .CsvSet2(file, masterFixture(QStringLiteral("diabetes.csv")),
+                             masterFixture(QStringLiteral("hypertension.csv")),
+                             masterFixture(QStringLiteral("dyslipidaemia.csv")))
+                    .ok());
+    const QString other = db.folder().filePath(QStringLiteral("高血圧症.csv"));
+    test::writeCp932Lines(other, {QStringLiteral("4139007")});
+    box("edtFile").setText(file);
+    const auto chooseLists = [&] {
+        FileDialog::setNextAnswer(masterFixture(QStringLiteral("diabetes.csv")));
+        FileDialog::setNextAnswer(other);
+        FileDialog::setNextAnswer(masterFixture(QStringLiteral("dyslipidaemia.csv")));
+    };
+    const QString question = QStringLiteral("病名の分類の半分より多くが外れます。\n"
+                                            "糖尿病: 2 件 → 3 件（追加 1 件、除外 0 件）\n"
+                                            "高血圧症: 2 件 → 1 件（追加 1 件、除外 2 件）\n"
+                                            "脂質異常症: 1 件 → 1 件（追加 0 件、除外 0 件）\n"
+                                            "このまま登録してよろしいですか？");
+
+    // "いいえ": nothing changes.
+    chooseLists();
+    messages.queueAnswer(false);
+    click("btnByomeiSet");
+    EXPECT_EQ(messages.texts().value(3), question);
+    EXPECT_EQ(messages.texts().size(), 4);
+    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("8833421")), 2);
+
+    // "はい": the load is done.
+    messages.clear();
+    chooseLists();
+    messages.queueAnswer(true);
+    click("btnByomeiSet");
+    EXPECT_EQ(messages.texts().value(3), question);
+    EXPECT_TRUE(messages.texts().value(4).startsWith(QStringLiteral("登録完了しました。")))
+        << messages.texts().value(4).toStdString();
+    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("8833421")), 0);
+    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("4139007")), 2);
 }
 
 TEST_F(MasterScreen, CancellingAListFileLoadsNothing) {

@@ -192,7 +192,9 @@ TEST_F(OrcaExportStop, FailureOnTheWorkerIsTheSameErrorAndConnectionErrorIsRetur
     OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), folder.path());
     const OrcaRunResult refused = exporter.exportMonth(QStringLiteral("202406"), QStringLiteral("1"));
     EXPECT_FALSE(refused.connected);
-    EXPECT_EQ(refused.openError, s("ORCAに接続できません"));
+    EXPECT_TRUE(
+        refused.openError.startsWith(s("ORCAに接続できません（ユーザー名またはパスワードが違います。")))
+        << refused.openError.toStdString();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
 }

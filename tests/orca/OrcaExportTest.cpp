@@ -259,6 +259,56 @@ TEST_F(OrcaExport, NoReceiptsWritesNoFile) {
     EXPECT_EQ(cp932Lines(logPath()).last().section(QLatin1Char(' '), 2), s("診療年月：202406 提出先：6 1"));
 }
 
+// orca-export names why it could not reach the receipt system, against the
+// real test server: each cause with the setting to look at, the password
+// never shown; an institution number that is none is refused before any
+// connection.
+TEST_F(OrcaExport, TheCommandNamesWhyItCannotConnect) {
+    const QString wrongPassword = QStringLiteral("wrong-pass-5Hq");
+    struct Case {
+        const char* what;
+        QString password;
+        QString server;
+        QString database;
+        QString hospNum;
+        QString cause;
+    } cases[] = {
+        {"wrong password", wrongPassword, orcaServer(), orcaDatabase(), s("1"),
+         s("ORCAに接続できません（ユーザー名またはパスワードが違います。設定 ORCA の User と Pass "
+           "を確かめてください）")},
+        {"wrong port", orcaPassword(), s("127.0.0.1:1"), orcaDatabase(), s("1"),
+         s("ORCAに接続できません（サーバー「127.0.0.1:1」に届きません。")},
+        {"missing database", orcaPassword(), orcaServer(), s("no_such_orca"), s("1"),
+         s("ORCAに接続できません（サーバーにデータベース「no_such_orca」がありません。設定 ORCA の Database "
+           "を確かめてください）")},
+        {"HospNum abc", orcaPassword(), orcaServer(), orcaDatabase(), s("abc"),
+         s("設定の医療機関識別番号（user.ini の [ORCA] HospNum）には 1 以上の整数を指定してください（設定: "
+           "abc）")},
+        {"HospNum -1", orcaPassword(), orcaServer(), orcaDatabase(), s("-1"),
+         s("設定の医療機関識別番号（user.ini の [ORCA] HospNum）には 1 以上の整数を指定してください（設定: "
+           "-1）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeOrcaSettings(c.password);
+        settings::writeText(settings::orca::Server, c.server);
+        settings::writeText(settings::orca::Database, c.database);
+        settings::writeText(settings::orca::HospNum, c.hospNum);
+        QProcess command;
+        command.start(QStringLiteral(TESMARIN_ADMIN_EXE),
+                      {QStringLiteral("orca-export"), QStringLiteral("--month"), QStringLiteral("202406"),
+                       QStringLiteral("--payer"), QStringLiteral("1"), QStringLiteral("--home"),
+                       folder.path()});
+        ASSERT_TRUE(command.waitForFinished(60000));
+        const QString err = QString::fromUtf8(command.readAllStandardError());
+        EXPECT_EQ(command.exitCode(), 1);
+        EXPECT_TRUE(err.contains(c.cause)) << err.toStdString();
+        EXPECT_FALSE(err.contains(c.password)) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
+    }
+    settings::writeText(settings::orca::HospNum, s("1"));
+}
+
 TEST_F(OrcaExport, RefusedLoginLeavesStatusNineAndNoPassword) {
     const QString wrong = QStringLiteral("wrong-pass-7Qz");
     writeOrcaSettings(wrong);
@@ -267,7 +317,8 @@ TEST_F(OrcaExport, RefusedLoginLeavesStatusNineAndNoPassword) {
     const OrcaRunResult result = run(QStringLiteral("202406"), QStringLiteral("1"), &errorFlag);
     EXPECT_FALSE(result.connected);
     EXPECT_TRUE(errorFlag);
-    EXPECT_EQ(messages.texts(), QStringList{s("ORCAに接続できません")});
+    EXPECT_EQ(messages.texts(), QStringList{s("ORCAに接続できません（ユーザー名またはパスワードが違います。"
+                                              "設定 ORCA の User と Pass を確かめてください）")});
     EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
     EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
     EXPECT_EQ(orcaKey(settings::orca::END), QString());
@@ -436,6 +487,7 @@ TEST_F(OrcaExport, AdminCommandPrintsPathAndCount) {
                    QStringLiteral("--payer"), QStringLiteral("2"), QStringLiteral("--home"), folder.path()});
     ASSERT_TRUE(refused.waitForFinished(60000));
     EXPECT_EQ(refused.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(refused.readAllStandardError()).contains(s("ORCAに接続できません")));
+    EXPECT_TRUE(
+        QString::fromUtf8(refused.readAllStandardError()).contains(s("ORCAに接続できません（ユーザー名")));
     EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
 }

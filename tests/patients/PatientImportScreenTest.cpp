@@ -24,7 +24,7 @@ QString chartOf(int receipt) {
 
 // A receipt file of `receipts` patients with chart numbers 500001...
 QString writePatients(const QString& path, int receipts) {
-    QByteArray bytes;
+    QByteArray bytes = "IR,1,13,1,1,,X,202407,00\r\n";
     for (int i = 1; i <= receipts; ++i)
         bytes += "RE," + QByteArray::number(i) + ",1112,202406,A,1,19500101,,,,,,," + chartOf(i).toLatin1() +
                  "\r\n";

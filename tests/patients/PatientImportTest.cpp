@@ -54,6 +54,11 @@ protected:
         writeFileBytes(path, bytes);
         return path;
     }
+    // A receipt file: its IR record (line 1) unless the bytes begin with
+    // one, then the bytes.
+    QString writeReceiptFile(const char* name, const QByteArray& bytes) {
+        return writeFile(name, bytes.startsWith("IR,") ? bytes : "IR,1,13,1,1,,X,202407,00\r\n" + bytes);
+    }
 
     QStringList storedNumbers() {
         TPatientList list;
@@ -202,8 +207,6 @@ TEST_F(PatientImport, OddFilesNeverStopTheImportNorStoreAPatientWithoutANumber) 
     binary.insert(150000, "\nSY,2500015,,,,,01\n");
     const QByteArray longLine = "RE,1,1112,202406," + QByteArray(1 << 20, 'A') + ",1,19500101,,,,,,,2002\r\n";
     const OddFile cases[] = {
-        {"empty.UKE", QByteArray(), {}},
-        {"only-eof.UKE", QByteArray("\x1a"), {}},
         {"short-re.UKE",
          QByteArray("RE,1,1112,202406\r\nRE\r\nRE,,,,,,,,,,,,,   \r\n") + good,
          {QStringLiteral("2001")}},
@@ -220,10 +223,18 @@ TEST_F(PatientImport, OddFilesNeverStopTheImportNorStoreAPatientWithoutANumber) 
     for (const OddFile& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(clinic().IFDelPatient2());
-        const PatientImportResult result = import(writeFile(c.name, c.bytes));
-        EXPECT_TRUE(result.complete()) << result.databaseError.toStdString();
+        const PatientImportResult result = import(writeReceiptFile(c.name, c.bytes));
+        EXPECT_TRUE(result.complete()) << patientImportMessage(result).toStdString();
         EXPECT_EQ(storedNumbers(), c.stored);
         EXPECT_FALSE(storedNumbers().contains(QString()));
+    }
+    // Files without a record, as the receipt import: refused.
+    for (const char* empty : {"", "\x1a"}) {
+        const PatientImportResult result = import(writeFile("empty.UKE", QByteArray(empty)));
+        EXPECT_TRUE(result.fileRefused);
+        EXPECT_TRUE(patientImportMessage(result).endsWith(
+            QStringLiteral("IRレコードがありません（空のファイルです）")))
+            << patientImportMessage(result).toStdString();
     }
     // Binary noise is no text: refused before anything is stored.
     ASSERT_TRUE(clinic().IFDelPatient2());
@@ -257,9 +268,9 @@ TEST_F(PatientImport, RefusedPatientKeepsItsEarlierRowAndIsReportedInJapanese) {
     // A rule of the database that the reader cannot know of.
     ASSERT_TRUE(dataModule.clinic().change(QStringLiteral(
         "ALTER TABLE \"PATIENT\" ADD CONSTRAINT \"TEST_REFUSAL\" CHECK (\"PATIENT_NM\" <> '拒否')")));
-    const QString path =
-        writeFile("refused.UKE", cp932(QStringLiteral("RE,1,1112,202406,拒否,1,19500101,,,,,,,3001\r\n"
-                                                      "RE,2,1112,202406,次の人,2,19500101,,,,,,,3002\r\n")));
+    const QString path = writeReceiptFile(
+        "refused.UKE", cp932(QStringLiteral("RE,1,1112,202406,拒否,1,19500101,,,,,,,3001\r\n"
+                                            "RE,2,1112,202406,次の人,2,19500101,,,,,,,3002\r\n")));
 
     const PatientImportResult result = import(path);
 
@@ -272,19 +283,19 @@ TEST_F(PatientImport, RefusedPatientKeepsItsEarlierRowAndIsReportedInJapanese) {
     EXPECT_EQ(patientImportMessage(result),
               QStringLiteral("登録できなかった患者が1件あります。\n理由: データベースのエラーです\n"
                              "登録 1件, 置換 0件, 読み飛ばし 0件, 登録できず 1件\n"
-                             "1 行目: カルテ番号 3001 を登録できません: データベースのエラーです"));
+                             "2 行目: カルテ番号 3001 を登録できません: データベースのエラーです"));
     // The engine's own words are in the log, not in the message.
     const QStringList log =
         logTextsOf(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")));
     EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("TEST_REFUSAL"))) << log.join(u'\n').toStdString();
-    EXPECT_TRUE(log.join(u'\n').contains(path + QStringLiteral(" 1 行目")));
+    EXPECT_TRUE(log.join(u'\n').contains(path + QStringLiteral(" 2 行目")));
 }
 
 TEST_F(PatientImport, DatabaseFailingMidwayStopsAndTellsHowManyWereStored) {
     QByteArray bytes;
     for (int i = 1; i <= 20; ++i)
         bytes += "RE,1,1112,202406,NAME,1,19500101,,,,,,," + QByteArray::number(5000 + i) + "\r\n";
-    const QString path = writeFile("twenty.UKE", bytes);
+    const QString path = writeReceiptFile("twenty.UKE", bytes);
 
     // The connection goes away while the ninth receipt is read: the
     // patients of the committed transactions (three each) stay.
@@ -353,16 +364,16 @@ TEST_F(PatientImport, BadRecordsAreSkippedWithTheirLineAndReason) {
              receiptLine("10\x1A"
                          "1") +
              good,
-         {QStringLiteral("1 行目: カルテ番号に制御文字か読めない文字が含まれています"),
-          QStringLiteral("2 行目: カルテ番号に制御文字か読めない文字が含まれています"),
+         {QStringLiteral("2 行目: カルテ番号に制御文字か読めない文字が含まれています"),
           QStringLiteral("3 行目: カルテ番号に制御文字か読めない文字が含まれています"),
-          QStringLiteral("4 行目: カルテ番号に制御文字か読めない文字が含まれています")},
+          QStringLiteral("4 行目: カルテ番号に制御文字か読めない文字が含まれています"),
+          QStringLiteral("5 行目: カルテ番号に制御文字か読めない文字が含まれています")},
          {QStringLiteral("1001")},
          5},
         {"blank and full-width blank chart numbers",
          receiptLine("   ") + receiptLine(cp932(QStringLiteral("　　"))) + receiptLine("") + good,
-         {QStringLiteral("1 行目: カルテ番号がありません"), QStringLiteral("2 行目: カルテ番号がありません"),
-          QStringLiteral("3 行目: カルテ番号がありません")},
+         {QStringLiteral("2 行目: カルテ番号がありません"), QStringLiteral("3 行目: カルテ番号がありません"),
+          QStringLiteral("4 行目: カルテ番号がありません")},
          {QStringLiteral("1001")},
          4},
         {"values longer than their columns",
@@ -370,22 +381,22 @@ TEST_F(PatientImport, BadRecordsAreSkippedWithTheirLineAndReason) {
              receiptLine("1002", cp932(QString(101, QChar(0x540D)))) +
              receiptLine("1003", "N", cp932(QString(101, QChar(0x30A2)))) + good +
              receiptLine(cp932(QString(20, QChar(0xFF12)))),
-         {QStringLiteral("1 行目: カルテ番号が20文字を超えています"),
-          QStringLiteral("2 行目: カルテ番号が20文字を超えています"),
-          QStringLiteral("3 行目: 氏名が100文字を超えています"),
-          QStringLiteral("4 行目: カナ氏名が100文字を超えています")},
+         {QStringLiteral("2 行目: カルテ番号が20文字を超えています"),
+          QStringLiteral("3 行目: カルテ番号が20文字を超えています"),
+          QStringLiteral("4 行目: 氏名が100文字を超えています"),
+          QStringLiteral("5 行目: カナ氏名が100文字を超えています")},
          {QStringLiteral("1001"), QString(20, QChar(0xFF12))},
          6},
         {"a line longer than the cap",
          receiptLine("1002", QByteArray(70000, 'A')) + "SY,2500015,,,,,01\r\n" + good,
-         {QStringLiteral("1 行目: 1 行が長すぎます (65536 バイトを超えています)")},
+         {QStringLiteral("2 行目: 1 行が長すぎます (65536 バイトを超えています)")},
          {QStringLiteral("1001")},
          1},
     };
     for (const BadReceiptFile& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(clinic().IFDelPatient2());
-        const PatientImportResult result = import(writeFile("bad.UKE", c.bytes));
+        const PatientImportResult result = import(writeReceiptFile("bad.UKE", c.bytes));
         ASSERT_TRUE(result.complete()) << patientImportMessage(result).toStdString();
         EXPECT_EQ(result.problems.described(), c.problems);
         EXPECT_EQ(storedNumbers(), c.stored);
@@ -400,10 +411,10 @@ TEST_F(PatientImport, ManyProblemsAreCountedAndTheFirstFewDescribed) {
     QByteArray bytes;
     for (int i = 0; i < 25; ++i)
         bytes += receiptLine("");
-    const PatientImportResult result = import(writeFile("blank-numbers.UKE", bytes));
+    const PatientImportResult result = import(writeReceiptFile("blank-numbers.UKE", bytes));
     EXPECT_EQ(result.skipped, 25);
     EXPECT_EQ(result.problems.count(), 25);
     EXPECT_EQ(result.problems.described().size(), LineProblems::describedLimit);
     EXPECT_TRUE(
-        patientImportMessage(result).endsWith(QStringLiteral("20 行目: カルテ番号がありません\nほか 5 件")));
+        patientImportMessage(result).endsWith(QStringLiteral("21 行目: カルテ番号がありません\nほか 5 件")));
 }

@@ -1220,7 +1220,8 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     // the warning names the line and the reason.
     messages.clear();
     const QString damaged = folder.filePath(QStringLiteral("damaged.UKE"));
-    writeFileBytes(damaged, "RE,1,1112,202406,A,1,19500101,,,,,,,4001\r\n"
+    writeFileBytes(damaged, "IR,1,13,1,1,,X,202407,00\r\n"
+                            "RE,1,1112,202406,A,1,19500101,,,,,,,4001\r\n"
                             "RE,2,1112,202406,B,1,19500101,,,,,,,1234567890123456789012345\r\n");
     FileDialog::setNextAnswer(damaged);
     screen->ReceiptImportClick();
@@ -1228,7 +1229,7 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     EXPECT_EQ(
         messages.texts().first(),
         QStringLiteral("読み飛ばした行があります。\n登録 1件, 置換 0件, 読み飛ばし 1件, 登録できず 0件\n"
-                       "2 行目: カルテ番号が20文字を超えています\n\n"
+                       "3 行目: カルテ番号が20文字を超えています\n\n"
                        "患者データの取込が終わりました。\n読込: レセプト 2件\n"
                        "登録: 新規 1件、更新 0件\n読み飛ばし: 1件\n登録できず: 0件"));
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);

@@ -43,13 +43,13 @@ QMap<QString, ExpectedPatient> monthPatients(int count) {
     return patients;
 }
 
-// A receipt file (CP932, CR LF) with one RE record per patient, in
+// A receipt file (CP932, CR LF): its IR record, then one RE record per patient, in
 // chart-number order or the reverse.
 QString writeReceiptFile(const QString& path, const QMap<QString, ExpectedPatient>& patients, bool reversed) {
     QStringList numbers = patients.keys();
     if (reversed)
         std::reverse(numbers.begin(), numbers.end());
-    QString text;
+    QString text = QStringLiteral("IR,1,13,1,1,,X,202407,00\r\n");
     for (const QString& number : numbers) {
         const ExpectedPatient& patient = patients.value(number);
         QStringList fields(40);
@@ -215,7 +215,7 @@ TEST_F(ServerImport, ARowHeldByAStuckWorkstationIsRefusedAfterABoundedWaitAndThe
             << patientImportMessage(result).toStdString();
         const QStringList logged = refusalLines(folder.path());
         ASSERT_EQ(logged.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(logged.first().contains(QStringLiteral(" 8 行目: "))) << logged.first().toStdString();
+        EXPECT_TRUE(logged.first().contains(QStringLiteral(" 9 行目: "))) << logged.first().toStdString();
         // The stuck workstation gives up its change.
     }
 

@@ -160,7 +160,10 @@ TEST_F(PrintCommands, PrintPlanFailsWithAMessage) {
           QStringLiteral("20240401"), QStringLiteral("--revision"), QStringLiteral("4")},
          2,
          "--revision"},
-        {"stray argument", {QStringLiteral("--colour"), QStringLiteral("red")}, 2, "unexpected argument"},
+        {"stray argument",
+         {QStringLiteral("--colour"), QStringLiteral("red")},
+         2,
+         "知らないオプションです: --colour"},
     };
     for (const auto& c : cases) {
         const AdminRun run = admin(QStringList{QStringLiteral("print-plan")} + c.arguments, m_folder.path());

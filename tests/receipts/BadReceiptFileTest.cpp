@@ -4,6 +4,7 @@
 
 #include "ReceiptTestSupport.h"
 #include "db/FBDataAccess.h"
+#include "patients/PatientImport.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,47 @@ TEST_F(BadReceiptFile, FilesThatCannotBeImportedAreRefusedWithNothingStored) {
         EXPECT_EQ(patientCount(), 0);
         EXPECT_TRUE(knjRows(s("202406")).isEmpty());
         EXPECT_TRUE(headers().isEmpty());
+
+        // The patient import gives the same verdict with the same reason.
+        PatientImporter patients(clinic(), master());
+        const PatientImportResult byPatients = patients.KnjDataSave(path);
+        EXPECT_FALSE(byPatients.opened);
+        const QString patientMessage = patientImportMessage(byPatients);
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(patientMessage.endsWith(c.reason)) << patientMessage.toStdString();
+        }
+        EXPECT_EQ(patientCount(), 0);
+    }
+}
+
+// A file that can be imported is taken by both imports, one without a
+// receipt of its claim month too (a returned receipt of an earlier month):
+// its patients and rows are real.
+TEST_F(BadReceiptFile, FilesThatCanBeImportedAreTakenByBothImports) {
+    const QString receipt =
+        reLine(s("1112"), s("202406"), s("佐藤　一"), s("2001")) + s("\r\nSY,2500015,20180401,1,,,01,\r\n");
+    const QString earlier =
+        reLine(s("1112"), s("202403"), s("鈴木　二"), s("2002")) + s("\r\nSY,2500015,20180401,1,,,01,\r\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"month.UKE", cp932(s("IR,1,13,1,1,,X,202407,00\r\n") + receipt + s("GO,1,1,99\r\n"))},
+        {"blank-lines-first.UKE", cp932(s("\r\n\r\nIR,1,13,1,1,,X,202407,00\r\n") + receipt)},
+        {"returned-only.UKE", cp932(s("IR,1,13,1,1,,X,202407,00\r\n") + earlier + s("GO,1,1,99\r\n"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QLatin1String(c.name), c.bytes);
+        const ReceiptImportResult byReceipts = import(path);
+        EXPECT_FALSE(byReceipts.fileRefused) << receiptImportMessage(byReceipts).toStdString();
+        EXPECT_TRUE(byReceipts.opened);
+        EXPECT_EQ(byReceipts.receipts, 1);
+        PatientImporter patients(clinic(), master());
+        const PatientImportResult byPatients = patients.KnjDataSave(path);
+        EXPECT_TRUE(byPatients.opened) << patientImportMessage(byPatients).toStdString();
+        EXPECT_TRUE(byPatients.complete());
+        EXPECT_EQ(byPatients.receipts, 1);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "PdfTools.h"
 #include "ReceiptTestSupport.h"
 #include "core/ProgramFolder.h"
+#include "db/DataModule.h"
+#include "db/FBDataAccess.h"
 #include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
 
@@ -337,6 +339,66 @@ TEST_F(ReceiptCommands, SimulateYearWritesTheMonthsAndNamesTheMissingOnes) {
     };
     for (const QStringList& arguments : usage)
         EXPECT_EQ(admin(arguments).code, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+}
+
+// simulate writes a list only for a month whose import is complete: an
+// impossible month is a usage error, a month never imported and a month
+// whose import stopped before its header are refused, and no file is
+// written.
+TEST_F(ReceiptCommands, SimulateWritesNothingForAMonthWithoutAList) {
+    const AdminRun imported =
+        admin({s("import-receipts"), writeReceiptFile(s("202406.UKE"), twoReceiptMonth(s("202406")))});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    const AdminRun secondMonth =
+        admin({s("import-receipts"), writeReceiptFile(s("202404.UKE"), twoReceiptMonth(s("202404")))});
+    ASSERT_EQ(secondMonth.code, 0) << secondMonth.err.toStdString();
+    {
+        // April's import stopped before its header: its rows stay without it.
+        TDataModule1 module;
+        TFBDataAccess clinic(module);
+        TReceHeaderList april;
+        ASSERT_TRUE(clinic.IFMakeRHList(s("202404"), april));
+        ASSERT_EQ(april.size(), 1);
+        ASSERT_TRUE(clinic.IFDelReceHeader(april.first()));
+    }
+    const QString csv = folder.filePath(s("list.csv"));
+    const QString pdf = folder.filePath(s("list.pdf"));
+    struct Case {
+        QString month;
+        int code;
+        QString message;
+    } cases[] = {
+        {s("202413"), 2,
+         s("診療年月には年月を yyyymm の6桁で指定してください（1900年01月～2999年12月、指定: 202413）")},
+        {s("abcdef"), 2, s("診療年月には年月を yyyymm の6桁で指定してください")},
+        {s("202405"), 1, s("令和06年05月 のレセプトは取り込まれていません")},
+        {s("202404"), 1, s("令和06年04月 は取込が完了していません（もう一度取り込んでください）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month.toStdString());
+        const AdminRun run = admin({s("simulate"), c.month, s("--csv"), csv, s("--pdf"), pdf});
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_FALSE(QFile::exists(csv));
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+
+    // The year summary marks April and leaves it out of the totals.
+    const QString yearCsv = folder.filePath(s("year.csv"));
+    const AdminRun year = admin({s("simulate-year"), s("202404"), s("202406"), s("--csv"), yearCsv});
+    ASSERT_EQ(year.code, 0) << year.err.toStdString();
+    EXPECT_TRUE(
+        year.out.contains(s("取込未完了（集計に含めていません。もう一度取り込んでください）: 202404")))
+        << year.out.toStdString();
+    QFile written(yearCsv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QStringDecoder decoder("CP932");
+    const QStringList lines = QString(decoder.decode(written.readAll())).trimmed().split(s("\r\n"));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(csvFields(lines.at(1)).mid(0, 3), (QStringList{s("令和06年04月"), s("取込未完了"), QString()}));
+    EXPECT_EQ(csvFields(lines.at(4)).at(4), csvFields(lines.at(3)).at(4)); // June's targets alone
+    EXPECT_EQ(csvFields(lines.at(4)).at(1), s("取込なし1か月 取込未完了1か月"));
 }
 
 // A CSV or PDF file that cannot be written is refused with the reason in

@@ -331,7 +331,7 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
 
     // A missing month does not open a list.
     screen.OpenMonth(1);
-    EXPECT_EQ(messages.texts(), QStringList{s("令和06年05月のレセプトは取り込まれていません。")});
+    EXPECT_EQ(messages.texts(), QStringList{s("令和06年05月 のレセプトは取り込まれていません")});
 
     // The print: title, the months and the chart on one page.
     const QString pdf = folder.filePath(s("year.pdf"));

@@ -185,6 +185,26 @@ TEST_F(Simulation, SortOrders) {
     }
 }
 
+// The CSV file keeps a decomposed "が" as "が" and says which patient's
+// field lost a character to "〓".
+TEST_F(Simulation, CsvNamesTheCharactersItReplaces) {
+    TKnjInf named = receipt(s("30"), 1, 2000, 720, 0);
+    named.PATIENT_NM = QStringLiteral("𠮷田　か\u3099ん");
+    addKnj(named);
+    const SimulationList list = built();
+    EXPECT_EQ(list.csvReplacedCharacters(),
+              QStringList{QStringLiteral(
+                  "Shift_JISにない文字を「〓」にしました: カルテ番号 30 患者氏名「𠮷田　か\u3099ん」の"
+                  "「𠮷 (U+20BB7)」")});
+    const QString path = folder.filePath(s("list.csv"));
+    QString error;
+    ASSERT_TRUE(list.SaveCsv(path, error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringDecoder decoder("CP932");
+    EXPECT_TRUE(QString(decoder.decode(file.readAll())).contains(s("30,〓田　がん,")));
+}
+
 TEST_F(Simulation, CsvLinesKeepFourteenFieldsWithSeparatorsQuoted) {
     TKnjInf odd = receipt(s("20"), 1, 2000, 720, 0);
     odd.PATIENT_NM = s("山田,\"太郎\"");

@@ -5,6 +5,7 @@
 #include "receipts/SimulationYear.h"
 
 #include "ReceiptTestSupport.h"
+#include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "receipts/SimulationList.h"
@@ -224,17 +225,44 @@ TEST_F(SimulationYearTest, CsvHasTheHeadersFieldCountOnEveryLine) {
     EXPECT_EQ(csvFields(lines.last()), year.totalsCells());
 }
 
-TEST_F(SimulationYearTest, MonthWithRowsButNoHeaderShowsNoInventedTotals) {
+TEST_F(SimulationYearTest, AMonthWhoseImportStoppedIsMarkedAndLeftOutOfTheTotals) {
+    const SimulationYear whole = summarised();
+    // June: rows of an import that stopped before its header. May: the
+    // second payer kind's import stopped (its rows, no header of its own).
     addKnj(receipt(s("202406"), s("5"), 1, 1000, 720, 0));
+    addKnj(receipt(s("202405"), s("6"), 1, 1000, 720, 0, s("6")));
     const SimulationYear year = summarised();
-    const SimulationMonthSummary& june = year.months().at(2);
-    EXPECT_TRUE(june.imported);
-    EXPECT_FALSE(june.hasHeader);
-    const QStringList cells = SimulationYear::rowCells(june);
-    EXPECT_EQ(cells.at(1), s("総件数なし"));
-    EXPECT_EQ(cells.at(2), QString());
-    EXPECT_EQ(cells.at(3), QString());
-    EXPECT_EQ(cells.at(summaryDifferenceColumn), s("7,200"));
+    for (const int month : {1, 2}) {
+        const SimulationMonthSummary& m = year.months().at(month);
+        SCOPED_TRACE(m.month.toStdString());
+        EXPECT_FALSE(m.imported);
+        EXPECT_TRUE(m.incomplete);
+        QStringList expected(SimulationYear::summaryColumnCaptions().size());
+        expected[0] = IFGetHzk3(m.month);
+        expected[1] = s("取込未完了");
+        EXPECT_EQ(SimulationYear::rowCells(m), expected);
+    }
+    // The totals, percentages and patients are those of April and July.
+    QStringList totals = year.totalsCells();
+    EXPECT_EQ(totals.at(summaryStatusColumn), s("取込未完了2か月"));
+    SimulationMonthSummary aprilAndJuly;
+    aprilAndJuly.add(whole.months().at(0));
+    aprilAndJuly.add(whole.months().at(3));
+    const QStringList expectedTotals = SimulationYear::rowCells(aprilAndJuly, true);
+    totals[summaryStatusColumn] = QString();
+    EXPECT_EQ(totals, expectedTotals);
+    EXPECT_EQ(year.importedCount(), 2);
+    EXPECT_EQ(year.notImportedSummary(), s("（取込未完了2か月）"));
+    EXPECT_EQ(year.patientsText(2), s("対象患者数（実人数）：3人    2か月以上対象の患者：2人"));
+
+    // The month's list says the same.
+    SimulationList june(clinic());
+    june.load(s("202406"));
+    EXPECT_EQ(june.notImportedText(),
+              s("令和06年06月 は取込が完了していません（もう一度取り込んでください）"));
+    SimulationList august(clinic());
+    august.load(s("202408"));
+    EXPECT_EQ(august.notImportedText(), s("令和06年08月 のレセプトは取り込まれていません"));
 }
 
 TEST(SimulationYearRanges, MonthsDefaultRangeAndValidation) {

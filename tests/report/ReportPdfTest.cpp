@@ -5,12 +5,14 @@
 #include "core/Clock.h"
 #include "report/PdfTextMap.h"
 #include "report/Report.h"
+#include "report/ReportFonts.h"
 #include "report/ReportOutput.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -93,6 +95,28 @@ TEST(ReportPdf, WritesTheFilledTextsWithEmbeddedIpaexFontsOnA4) {
     EXPECT_TRUE(xmp.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>療養計画</rdf:li>")))
         << xmp.toStdString();
     EXPECT_TRUE(xmp.contains(QStringLiteral("<xmp:CreatorTool>療養計画</xmp:CreatorTool>")));
+}
+
+// A character no font of the machine has is drawn as "〓", never as
+// nothing; the characters the fonts hold stay as they are, a decomposed
+// "が" composed.
+TEST(ReportPdf, CharactersNoFontHasAreDrawnAsTheSubstitute) {
+    TempFolder folder;
+    Report report = sampleSheet();
+    report.setText(QStringLiteral("Value"), QStringLiteral("𠮷田　か\u3099んばる髙"));
+    const QString file = folder.filePath(QStringLiteral("sheet.pdf"));
+    QString error;
+    ASSERT_TRUE(exportReportPdf(report, file, settings(), &error)) << error.toStdString();
+    const QString text = pdfText(file);
+    if (QFontMetricsF(QFont(reportFontFamilies().mincho)).inFontUcs4(0x20BB7)) {
+        // A font with 𠮷 is installed: the glyph is drawn.
+        EXPECT_TRUE(text.contains(QStringLiteral("𠮷田"))) << text.toStdString();
+    } else {
+        EXPECT_TRUE(text.contains(QStringLiteral("〓田"))) << text.toStdString();
+    }
+    EXPECT_TRUE(test::withoutBlanks(text).contains(QStringLiteral("がんばる髙"))) << text.toStdString();
+    for (const QString& line : pdfFonts(file))
+        EXPECT_TRUE(line.startsWith(QLatin1String("IPAex"))) << line.toStdString();
 }
 
 TEST(ReportPdf, ListRowsRunOntoFurtherPagesWithPageNumbers) {

@@ -1,4 +1,4 @@
-#include "receipts/ReceiptKeyCheck.h"
+#include "patients/ReceiptKeyCheck.h"
 
 #include "db/InputCheck.h"
 
