@@ -4,7 +4,7 @@ namespace tesmarin {
 
 ImportClosing patientImportClosing(const PatientImportResult& result) {
     const QString details = patientImportMessage(result);
-    if (!result.opened || result.otherImportRunning)
+    if (!result.opened || result.fileRefused || result.otherImportRunning)
         return {details, MessageIcon::Warning};
     ImportCounts counts;
     counts.read = QStringLiteral("レセプト ") + countWithUnit(result.receipts, QStringLiteral("件"));

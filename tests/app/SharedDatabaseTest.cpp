@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -83,7 +84,12 @@ TEST(SharedDatabase, AdminCommandsRunWhileTheProgramAndAnotherConnectionUseTheDa
     const QDir backups(home.filePath(QStringLiteral("BKData")));
     const QStringList copies = backups.entryList({QStringLiteral("*.FDB")}, QDir::Files);
     ASSERT_EQ(copies.size(), 1) << backup.out.toStdString();
-    EXPECT_EQ(test::chartNumbersIn(backups.filePath(copies.first())), QStringList{QStringLiteral("900001")});
+    // Read from a copy: the engine writes to the header of a file it opens,
+    // and the back-up must still match its checksum when it is restored below.
+    const test::TempFolder elsewhere;
+    const QString lookedAt = elsewhere.filePath(QStringLiteral("looked-at.FDB"));
+    ASSERT_TRUE(QFile::copy(backups.filePath(copies.first()), lookedAt));
+    EXPECT_EQ(test::chartNumbersIn(lookedAt), QStringList{QStringLiteral("900001")});
 
     // 2. A patient import: the rows are there, seen through the connection
     // that was open before the import.
