@@ -55,7 +55,9 @@ bool validationFindsDamage(const QStringList& findings) {
     return false;
 }
 
-DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
+namespace {
+
+DatabaseValidation validateOnce(const FirebirdLocation& location) {
     DatabaseValidation result;
     if (location.embedded() && !QFileInfo(location.path).isFile()) {
         result.findings.append(QStringLiteral("ファイルがありません: ") + location.path);
@@ -134,6 +136,29 @@ DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
     }
     const bool damaged = validationFindsDamage(result.findings);
     result.outcome = damaged ? DatabaseValidation::Outcome::Damaged : DatabaseValidation::Outcome::Sound;
+    return result;
+}
+
+// A summary heading that came without any of its counts: what the engine
+// found was not read.
+bool onlyTheSummaryHeading(const DatabaseValidation& validation) {
+    return validation.findings.size() == 1 &&
+           validation.findings.first().trimmed().compare(QLatin1String("Summary of validation errors"),
+                                                         Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+DatabaseValidation validateFirebirdDatabase(const FirebirdLocation& location) {
+    // Now and then, right after a process using the database engine was
+    // killed, the summary arrives without its counts (seen in one back-up
+    // in about twenty after a kill while the machine was busy; the same
+    // file validated again reports its counts). Such a report says nothing
+    // either way, so the file is validated again; only a repeated bare
+    // summary counts as damage.
+    DatabaseValidation result = validateOnce(location);
+    for (int attempt = 1; attempt < 3 && !result.sound() && onlyTheSummaryHeading(result); ++attempt)
+        result = validateOnce(location);
     return result;
 }
 
