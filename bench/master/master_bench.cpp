@@ -13,10 +13,15 @@
 // load and every row of the tables into FILE, so that the rows two builds
 // store can be compared.
 //
-// Prints rows per second of both (the best of RUNS runs, 3 by default, the
-// two taking turns) and their ratio; exits with 1 when a loader takes more
-// than one and a half times as long as its reference.
+// Each load is also compared with the engine's own loop: the reference's
+// rows inserted by one EXECUTE BLOCK loop inside the engine (EngineLoop.h)
+// into a third new master database.
+//
+// Prints rows per second of all three (the best of RUNS runs, 3 by default,
+// the three taking turns) and the ratios; exits with 1 when a loader takes
+// more than one and a half times as long as its reference.
 
+#include "EngineLoop.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
@@ -36,12 +41,15 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace tesmarin {
 namespace {
 
 constexpr double ratioLimit = 1.5;
+// What a loader may take against the engine's own loop.
+constexpr double engineLoopTarget = 2.0;
 
 // A new program folder with new databases, current while it lives.
 class BenchFolder {
@@ -171,6 +179,24 @@ double referenceSeconds(const QString& statement, const QList<Record>& rows,
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Inserts the rows with the engine's own loop into a new master database.
+double engineLoopSecondsOf(const EngineLoop& loop) {
+    BenchFolder folder;
+    TDataModule1 dataModule;
+    dataModule.LoginDB2();
+    return engineLoopSeconds(dataModule.master(), {&loop});
+}
+
+template <typename Record>
+EngineLoop engineLoopOf(const QString& statement, const QList<Record>& rows,
+                        const std::function<SqlParams(const Record&)>& params) {
+    QList<SqlParams> values;
+    values.reserve(rows.size());
+    for (const Record& row : rows)
+        values.append(params(row));
+    return EngineLoop(statement, values);
+}
+
 double loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
                      const std::function<MasterLoadResult(MasterLoader&, const BenchFolder&)>& load,
                      qint64 rows) {
@@ -191,7 +217,7 @@ double loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
     return seconds;
 }
 
-bool report(const char* what, qint64 rows, double loader, double reference) {
+bool report(const char* what, qint64 rows, double loader, double reference, double engine) {
     const double ratio = loader / reference;
     std::printf("%s: %lld rows\n", what, static_cast<long long>(rows));
     std::printf("  loader:    %7.3f s  %9.0f rows/s\n", loader, rows / loader);
@@ -199,6 +225,9 @@ bool report(const char* what, qint64 rows, double loader, double reference) {
                 rows / reference);
     std::printf("  ratio loader/reference: %.2f (limit %.1f) %s\n", ratio, ratioLimit,
                 ratio <= ratioLimit ? "ok" : "OVER THE LIMIT");
+    std::printf("  engine loop: %7.3f s  %9.0f rows/s  (one EXECUTE BLOCK loop inside the engine)\n", engine,
+                rows / engine);
+    std::printf("  ratio loader/engine loop: %.2f (target %.1f)\n", loader / engine, engineLoopTarget);
     std::fflush(stdout);
     return ratio <= ratioLimit;
 }
@@ -215,23 +244,32 @@ int run(int diseaseRows, int procedureRows, int runs) {
         writeCp932(folder.filePath(QStringLiteral("dyslipidaemia.csv")), g.dyslipidaemia);
     };
 
-    // Each figure is the best of a few runs, loader and reference taking
-    // turns, so that a busy moment of the machine does not decide the ratio.
-    auto alternate = [&](const std::function<double()>& loader, const std::function<double()>& reference) {
+    // Each figure is the best of a few runs, loader, reference and engine
+    // loop taking turns, so that a busy moment of the machine does not
+    // decide the ratio.
+    auto alternate = [&](const std::function<double()>& loader, const std::function<double()>& reference,
+                         const std::function<double()>& engine) {
         double bestLoader = 0;
         double bestReference = 0;
+        double bestEngine = 0;
         for (int i = 0; i < runs; ++i) {
             const double l = loader();
             const double r = reference();
+            const double e = engine();
             bestLoader = i == 0 ? l : std::min(bestLoader, l);
             bestReference = i == 0 ? r : std::min(bestReference, r);
+            bestEngine = i == 0 ? e : std::min(bestEngine, e);
         }
-        return std::make_pair(bestLoader, bestReference);
+        return std::make_tuple(bestLoader, bestReference, bestEngine);
     };
+    const EngineLoop diseaseLoop =
+        engineLoopOf<TByomei>(mststatements::insertByomei(), g.diseases, &mststatements::byomeiParams);
+    const EngineLoop procedureLoop =
+        engineLoopOf<TSryMst>(mststatements::insertSryMst(), g.procedures, &mststatements::sryMstParams);
 
     bool ok = true;
     {
-        const auto [loader, reference] = alternate(
+        const auto [loader, reference, engine] = alternate(
             [&] {
                 return loaderSeconds(
                     writeDiseaseFiles,
@@ -246,11 +284,12 @@ int run(int diseaseRows, int procedureRows, int runs) {
             [&] {
                 return referenceSeconds<TByomei>(mststatements::insertByomei(), g.diseases,
                                                  &mststatements::byomeiParams);
-            });
-        ok = report("diseases (CsvSet2, replacement per row)", diseaseRows, loader, reference) && ok;
+            },
+            [&] { return engineLoopSecondsOf(diseaseLoop); });
+        ok = report("diseases (CsvSet2, replacement per row)", diseaseRows, loader, reference, engine) && ok;
     }
     {
-        const auto [loader, reference] = alternate(
+        const auto [loader, reference, engine] = alternate(
             [&] {
                 return loaderSeconds(
                     [&](const BenchFolder& folder) {
@@ -264,9 +303,10 @@ int run(int diseaseRows, int procedureRows, int runs) {
             [&] {
                 return referenceSeconds<TSryMst>(mststatements::insertSryMst(), g.procedures,
                                                  &mststatements::sryMstParams);
-            });
+            },
+            [&] { return engineLoopSecondsOf(procedureLoop); });
         ok = report("procedures (SryMstSet kind S, conditional insert per row)", procedureRows, loader,
-                    reference) &&
+                    reference, engine) &&
              ok;
     }
     return ok ? 0 : 1;

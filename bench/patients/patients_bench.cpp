@@ -5,10 +5,13 @@
 //   read row by row;
 // - importing a receipt file of 10,000 receipts (RE with a main-disease SY
 //   and a procedure line each): KnjDataSave against the bare inserts of the
-//   same 10,000 patients with one prepared statement in one transaction.
+//   same 10,000 patients with one prepared statement in one transaction, and
+//   against the engine's own loop inserting them (one EXECUTE BLOCK,
+//   EngineLoop.h).
 
 #include "BenchFiles.h"
 #include "BenchProgramFolder.h"
+#include "EngineLoop.h"
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
 #include "db/DataModule.h"
@@ -79,6 +82,20 @@ void insertBare(SqlConnection& connection, int count, int offset) {
         }
         return true;
     });
+}
+
+// The values insertBare binds, row by row, for the engine's own loop.
+QList<SqlParams> bareRows(int count, int offset) {
+    QList<SqlParams> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.append({{QStringLiteral("Act1"), chartNumber(offset + i)},
+                     {QStringLiteral("Act2"), QStringLiteral("山田　太郎%1").arg(i)},
+                     {QStringLiteral("Act3"), QStringLiteral("ヤマダタロウ")},
+                     {QStringLiteral("Act4"), 1 + i % 2},
+                     {QStringLiteral("Act5"), QStringLiteral("19600415")},
+                     {QStringLiteral("Act6"), i % 4}});
+    return rows;
 }
 
 void BM_ListFiftyThousandPatients(benchmark::State& state) {
@@ -153,14 +170,20 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
     TFBDataAccess& clinic = *bench.access->clinic();
     const QString file = writeReceiptFile(bench.filePath(QStringLiteral("bench.UKE")));
 
+    const EngineLoop engineLoop(insertPatient, bareRows(importedReceipts, 0));
+
     double bareSeconds = 0;
     double importSeconds = 0;
+    double engineSeconds = 0;
     for (auto _ : state) {
         clinic.IFDelPatient2();
         QElapsedTimer timer;
         timer.start();
         insertBare(clinic.connection(), importedReceipts, 0);
         const double bare = timer.nsecsElapsed() / 1e9;
+
+        clinic.IFDelPatient2();
+        engineSeconds += engineLoopSeconds(clinic.connection(), {&engineLoop});
 
         clinic.IFDelPatient2();
         timer.restart();
@@ -178,12 +201,16 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
     state.counters["import_ms"] =
         benchmark::Counter(importSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_bare"] = importSeconds / bareSeconds;
+    state.counters["ratio_to_engine_loop"] = importSeconds / engineSeconds;
     const double runs = static_cast<double>(state.iterations());
     std::printf("patient import of %d receipts (KnjDataSave): %.1f ms\n", importedReceipts,
                 importSeconds * 1000 / runs);
     std::printf("  reference (bare prepared inserts of the same patients): %.1f ms\n",
                 bareSeconds * 1000 / runs);
     std::printf("  ratio import/bare inserts: %.2f (limit 1.5)\n", importSeconds / bareSeconds);
+    std::printf("  engine loop (one EXECUTE BLOCK inserting the same patients): %.1f ms\n",
+                engineSeconds * 1000 / runs);
+    std::printf("  ratio import/engine loop: %.2f (target 2.0)\n", importSeconds / engineSeconds);
     std::fflush(stdout);
 }
 BENCHMARK(BM_ImportTenThousandReceipts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -5,7 +5,8 @@
 // insert" per row (an insert for the targets of a month without rows) in
 // bounded-wait transactions of 2,000 receipts, header and stored copy)
 // against inserting the same 10,000 PATIENT and 10,000 KNJINF rows with one
-// prepared statement each in one transaction.
+// prepared statement each in one transaction, and against the engine's own
+// loop inserting the same rows (one EXECUTE BLOCK per table, EngineLoop.h).
 //
 // With TESMARIN_BENCH_KEEP_ROWS=FILE in the environment it imports, with the
 // clock fixed, the generated file, a small file of receipts that are
@@ -16,6 +17,7 @@
 
 #include "BenchFiles.h"
 #include "BenchProgramFolder.h"
+#include "EngineLoop.h"
 #include "ReceiptBenchMonth.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
@@ -84,15 +86,17 @@ ImportRows rowsOf(const QString& path, TMSTDataAccess& master) {
     return rows;
 }
 
+const QString barePatientInsert = QStringLiteral(
+    "insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", \"BIRTHDAY\", "
+    "\"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", \"LKBN\", \"SYUBYO\") "
+    "values "
+    "(:Act1, :Act2, :Act3, :Act4, :Act5, '', '', '', '', :Act6, :Act7, 0, 0)");
+
 // The bare inserts: one prepared statement per table, one transaction.
 void insertBare(SqlConnection& connection, const ImportRows& rows) {
     connection.inTransaction([&] {
         QSqlQuery patient(connection.database());
-        patient.prepare(QStringLiteral(
-            "insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", \"BIRTHDAY\", "
-            "\"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", \"LKBN\", \"SYUBYO\") "
-            "values "
-            "(:Act1, :Act2, :Act3, :Act4, :Act5, '', '', '', '', :Act6, :Act7, 0, 0)"));
+        patient.prepare(barePatientInsert);
         QSqlQuery target(connection.database());
         target.prepare(clinicrows::knjInfInsertStatement());
         for (qsizetype i = 0; i < rows.patients.size(); ++i) {
@@ -115,6 +119,29 @@ void insertBare(SqlConnection& connection, const ImportRows& rows) {
         }
         return true;
     });
+}
+
+// The same rows made by the engine's own loops.
+struct EngineLoops {
+    EngineLoop patients;
+    EngineLoop targets;
+};
+
+std::unique_ptr<EngineLoops> engineLoopsOf(const ImportRows& rows) {
+    QList<SqlParams> patients;
+    for (const TPatient& p : rows.patients)
+        patients.append({{QStringLiteral("Act1"), p.PATIENT_NO},
+                         {QStringLiteral("Act2"), p.PATIENT_NM},
+                         {QStringLiteral("Act3"), p.PATIENT_KN},
+                         {QStringLiteral("Act4"), p.SEX},
+                         {QStringLiteral("Act5"), p.BIRTHDAY},
+                         {QStringLiteral("Act6"), p.RDATE},
+                         {QStringLiteral("Act7"), p.RTIME}});
+    QList<SqlParams> targets;
+    for (const TKnjInf& row : rows.targets)
+        targets.append(clinicrows::knjInfInsertParams(row));
+    return std::make_unique<EngineLoops>(EngineLoops{
+        EngineLoop(barePatientInsert, patients), EngineLoop(clinicrows::knjInfInsertStatement(), targets)});
 }
 
 void clearRows(TFBDataAccess& clinic) {
@@ -207,14 +234,20 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
     if (rows.patients.size() != importedReceipts || rows.targets.size() != importedReceipts)
         qFatal("the generated file does not give one target per receipt");
 
+    const std::unique_ptr<EngineLoops> loops = engineLoopsOf(rows);
+
     double bareSeconds = 0;
     double importSeconds = 0;
+    double engineSeconds = 0;
     for (auto _ : state) {
         clearRows(clinic);
         QElapsedTimer timer;
         timer.start();
         insertBare(clinic.connection(), rows);
         const double bare = timer.nsecsElapsed() / 1e9;
+
+        clearRows(clinic);
+        engineSeconds += engineLoopSeconds(clinic.connection(), {&loops->patients, &loops->targets});
 
         clearRows(clinic);
         timer.restart();
@@ -235,10 +268,14 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
     state.counters["receipts_per_s"] =
         benchmark::Counter(double(importedReceipts) * double(state.iterations()) / importSeconds);
     state.counters["ratio_to_bare"] = importSeconds / bareSeconds;
+    state.counters["ratio_to_engine_loop"] = importSeconds / engineSeconds;
     std::printf("import of %d receipts: %.0f ms, bare prepared inserts of the same rows: %.0f ms\n",
                 importedReceipts, importSeconds * 1000 / double(state.iterations()),
                 bareSeconds * 1000 / double(state.iterations()));
     std::printf("ratio import/bare inserts: %.2f (target 1.25)\n", importSeconds / bareSeconds);
+    std::printf("engine loop (one EXECUTE BLOCK per table inserting the same rows): %.0f ms\n",
+                engineSeconds * 1000 / double(state.iterations()));
+    std::printf("ratio import/engine loop: %.2f (target 2.0)\n", importSeconds / engineSeconds);
     std::fflush(stdout);
 }
 BENCHMARK(BM_ImportTenThousandReceipts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
