@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <algorithm>
+#include <utility>
 
 namespace tesmarin {
 
@@ -21,6 +22,20 @@ constexpr int largestRows = 256;
 // What a parameter takes in the message besides its value: the length of a
 // text, the null flag, alignment.
 constexpr int parameterOverhead = 8;
+
+// The engine allows 256 contexts (a table, a view or a procedure named in a
+// statement) in one request; a block stays below with some room.
+constexpr int largestContexts = 240;
+
+// The contexts a row's statement takes at most: each table after FROM or
+// INTO, and an UPDATE twice (the row before and after).
+int contextsOf(const QString& statement) {
+    int contexts = 0;
+    const QString upper = statement.toUpper();
+    for (const auto& [word, weight] : {std::pair{"FROM ", 1}, std::pair{"INTO ", 1}, std::pair{"UPDATE ", 2}})
+        contexts += weight * int(upper.count(QLatin1String(word)));
+    return std::max(1, contexts);
+}
 
 bool isNameCharacter(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
@@ -134,8 +149,9 @@ BulkBlock::BulkBlock(BulkRowStatement row) : m_row(std::move(row)) {
     for (const BulkParameter& parameter : m_row.parameters)
         rowBytes += parameter.bytes + parameterOverhead;
     const int rowText = int(sql(1).toUtf8().size());
-    m_largestBlock = std::max(1, std::min({largestRows, largestMessageBytes / std::max(1, rowBytes),
-                                           largestTextBytes / std::max(1, rowText)}));
+    m_largestBlock = std::max(
+        1, std::min({largestRows, largestMessageBytes / std::max(1, rowBytes),
+                     largestTextBytes / std::max(1, rowText), largestContexts / contextsOf(statement)}));
 }
 
 void BulkBlock::limitRows(int rows) {
@@ -273,19 +289,30 @@ void BulkWriter::flush() {
 }
 
 BulkUnitWriter::BulkUnitWriter(BoundedWaitTransaction& unit, const BulkBlock& block)
-    : m_unit(unit), m_block(block) {}
+    : m_unit(unit), m_block(block), m_largestBlock(block.largestBlock()) {}
 
 BulkUnitWriter::~BulkUnitWriter() = default;
 
 bool BulkUnitWriter::write(const QList<QVariantList>& rows, qint64& outcomes) {
     const int count = int(rows.size());
     Q_ASSERT(count >= 1 && count <= m_block.largestBlock());
+    m_failed = nullptr;
+    if (count > m_largestBlock)
+        return false;
     auto found = m_statements.find(count);
-    if (found == m_statements.end())
-        found = m_statements
-                    .emplace(count, std::make_unique<BoundedWaitStatement>(
-                                        m_unit, m_block.sql(count, BulkBlock::Markers::Named)))
-                    .first;
+    if (found == m_statements.end()) {
+        std::unique_ptr<BoundedWaitStatement> statement;
+        try {
+            statement =
+                std::make_unique<BoundedWaitStatement>(m_unit, m_block.sql(count, BulkBlock::Markers::Named));
+        } catch (const DbError&) {
+            // Beyond a limit of the engine: smaller blocks, or the rows one
+            // by one.
+            m_largestBlock = count > 1 ? count / 2 : 0;
+            return false;
+        }
+        found = m_statements.emplace(count, std::move(statement)).first;
+    }
     const QList<BulkParameter>& parameters = m_block.row().parameters;
     if (m_names.isEmpty()) {
         for (int r = 0; r < m_block.largestBlock(); ++r) {

@@ -156,19 +156,23 @@ public:
     BulkUnitWriter(const BulkUnitWriter&) = delete;
     BulkUnitWriter& operator=(const BulkUnitWriter&) = delete;
 
-    int largestBlock() const { return m_block.largestBlock(); }
+    // The most rows of one block; 0 when no block can be prepared (the rows
+    // go one by one).
+    int largestBlock() const { return m_largestBlock; }
     // Writes the rows (1 ... largestBlock(), values in the order of the
-    // parameters); false when the block failed. outcomes: the rows whose
-    // outcome was 1. Raises DbError when the block cannot be prepared.
+    // parameters); false when the block failed, or when it could not be
+    // prepared: then nothing was run, failed() is null and largestBlock()
+    // smaller. outcomes: the rows whose outcome was 1.
     bool write(const QList<QVariantList>& rows, qint64& outcomes);
-    // The statement of the last failed block.
-    const BoundedWaitStatement& failed() const { return *m_failed; }
+    // The statement of the last failed block; null when it was not run.
+    const BoundedWaitStatement* failed() const { return m_failed; }
 
 private:
     BoundedWaitTransaction& m_unit;
     const BulkBlock& m_block;
     std::map<int, std::unique_ptr<BoundedWaitStatement>> m_statements;
     const BoundedWaitStatement* m_failed = nullptr;
+    int m_largestBlock = 1;
     SqlParams m_params;
     QStringList m_names; // of the parameters of the largest block
 };

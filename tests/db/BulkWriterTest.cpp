@@ -5,6 +5,7 @@
 #include "db/BulkWriter.h"
 
 #include "DbTestSupport.h"
+#include "db/BoundedWaitTransaction.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
 #include "db/InputCheck.h"
@@ -259,6 +260,40 @@ TEST_F(BulkWriterTest, ARefusedRowIsFoundAmongGoodOnes) {
             EXPECT_TRUE(written.error->contains(QLatin1String("truncation"))) << written.error->toStdString();
         }
     }
+}
+
+// In a transaction of bounded wait (the imports) the largest block of a
+// statement naming several tables is one the engine takes; a refused row
+// fails its block, which leaves nothing behind.
+TEST_F(BulkWriterTest, TheLargestBlockIsTakenInATransactionOfBoundedWait) {
+    const BulkBlock block(BulkRowStatement::ofInsert(
+        mststatements::insertOmit(), masterTables(),
+        QStringLiteral(
+            "INSERT INTO \"tbl_omit\" (\"SRYCD\", \"SSKBN\", \"RDATE\", \"UDATE\", \"UTIME\") SELECT "
+            ":Act1, :Act2, :Act3, :Act4, :Act5 FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM "
+            "\"tbl_omit\" WHERE \"SRYCD\" = :Act1)")));
+    ASSERT_GT(block.largestBlock(), 10);
+    QList<QVariantList> values;
+    for (int i = 0; i < block.largestBlock(); ++i)
+        values.append({QStringLiteral("C%1").arg(i), 1, QStringLiteral("20240603"), QString(),
+                       QStringLiteral("093015")});
+    {
+        BoundedWaitTransaction unit(master(), 1);
+        BulkUnitWriter writer(unit, block);
+        qint64 outcomes = 0;
+        ASSERT_TRUE(writer.write(values, outcomes))
+            << (writer.failed() != nullptr ? writer.failed()->error().toStdString() : "not prepared");
+        EXPECT_EQ(outcomes, values.size());
+        EXPECT_EQ(writer.largestBlock(), block.largestBlock());
+        QList<QVariantList> withABadRow = {values.first(), values.last()};
+        withABadRow[0][0] = QStringLiteral("NEW");
+        withABadRow[1][0] = QString(200, QLatin1Char('x'));
+        EXPECT_FALSE(writer.write(withABadRow, outcomes));
+        ASSERT_NE(writer.failed(), nullptr);
+        EXPECT_EQ(writer.failed()->failure(), WriteFailure::Refused);
+        unit.commit();
+    }
+    EXPECT_EQ(rows(QStringLiteral("tbl_omit"), QStringLiteral("\"SRYCD\"")).size(), block.largestBlock());
 }
 
 // Every value is a parameter: a value that looks like SQL is stored as it
