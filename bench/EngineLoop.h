@@ -10,9 +10,11 @@
 // text of a fixed head, a number and a fixed tail (a number padded with
 // zeros to one width too), that follows the row number (a + b * row, or
 // a + b * (row mod p)) is computed from the loop's counter; a column that
-// repeats a few values is chosen from parameters by the row number modulo
-// its period. Each derived value is checked against the row's own before
-// the loop runs, so the loop stores the reference's values.
+// repeats its values in turn is chosen from parameters by the row number modulo
+// its period (DECODE of the row number modulo the period, the values
+// bound as parameters). Every row's value is compared with what its
+// expression gives before the loop runs, so the loop stores the reference's
+// values.
 
 #include "db/SqlConnection.h"
 
@@ -182,8 +184,8 @@ private:
                 }
             }
         }
-        // A few values repeated in turn.
-        for (qsizetype period = 2; period <= 64 && period < values.size(); ++period) {
+        // Values repeated in turn (up to a thousand).
+        for (qsizetype period = 2; period <= 1000 && period < values.size(); ++period) {
             bool repeats = true;
             for (qsizetype k = period; k < values.size() && repeats; ++k)
                 repeats = values.at(k) == values.at(k % period) &&
@@ -195,7 +197,11 @@ private:
                 expression += QStringLiteral(", %1, %2").arg(k).arg(constant(values.at(k)));
             return expression + QStringLiteral(")");
         }
-        qFatal("the engine loop cannot make the values of column %lld", static_cast<long long>(column));
+        QStringList shown;
+        for (qsizetype k = 0; k < std::min<qsizetype>(values.size(), 120); ++k)
+            shown.append(values.at(k).toString());
+        qFatal("the engine loop cannot make the values of column %lld: %s", static_cast<long long>(column),
+               qPrintable(shown.join(u',')));
         return QString();
     }
 
