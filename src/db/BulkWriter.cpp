@@ -15,9 +15,12 @@ namespace {
 // version, 64 KB of statement text; the blocks stay below both.
 constexpr int largestMessageBytes = 60000;
 constexpr int largestTextBytes = 60000;
-// Rows of one block at most: beyond this a larger block saves nothing
-// worth its longer text.
-constexpr int largestRows = 256;
+// Rows of one block at most. The engine's work to prepare a block grows
+// faster than its rows (about 1.5 ms a block of 10 rows, 50 ms one of 51
+// rows of the receipt patients' rule, each prepared and run by isql), while
+// the calls it saves are as many as its rows: a block of ten or so saves
+// nine calls in ten at a small price.
+constexpr int largestRows = 12;
 
 // What a parameter takes in the message besides its value: the length of a
 // text, the null flag, alignment.
