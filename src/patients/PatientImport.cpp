@@ -182,13 +182,11 @@ struct BatchWrite {
 };
 
 // Stores the patients in one BoundedWaitTransaction, tried again while it
-// meets another workstation's work, by the receipt patients' rule: many
-// patients at a time in bulk blocks (receiptPatientBulkBlock), whose
-// outcomes tell new patients from replaced ones. A block that the database
-// refuses leaves nothing behind; its patients then go one by one with
-// receiptPatientStoreStatement, where the engine's row counts tell a new
-// patient from a replaced one and a refused row changes nothing while the
-// batch goes on. Nothing stays unless the transaction is committed.
+// meets another workstation's work, with the receipt patients' statement
+// (receiptPatientStoreStatement): the engine's row counts tell a new
+// patient from a replaced one. A refused row
+// changes nothing and the batch goes on. Nothing stays unless the
+// transaction is committed.
 BatchWrite writePatients(SqlConnection& connection, const BoundedWriteRetries& retries,
                          const std::vector<const ReceiptPatientLine*>& rows) {
     BatchWrite written;
@@ -196,42 +194,15 @@ BatchWrite writePatients(SqlConnection& connection, const BoundedWriteRetries& r
         written.stored = 0;
         written.replaced = 0;
         written.refusals.clear();
-        BulkUnitWriter bulk(unit, receiptPatientBulkBlock());
-        std::optional<BoundedWaitStatement> single;
-        QList<QVariantList> block;
-        for (std::size_t first = 0; first < rows.size();) {
-            const std::size_t end =
-                std::min(rows.size(), first + std::size_t(std::max(1, bulk.largestBlock())));
-            block.clear();
-            for (std::size_t i = first; i < end; ++i)
-                block.append(receiptPatientValues(rows[i]->patient));
-            if (bulk.largestBlock() > 0) {
-                qint64 inserted = 0;
-                if (bulk.write(block, inserted)) {
-                    written.stored += int(inserted);
-                    written.replaced += int(qint64(block.size()) - inserted);
-                    first = end;
-                    continue;
-                }
-                if (bulk.failed() == nullptr)
-                    continue; // a block too large for the engine: smaller ones
-                if (bulk.failed()->failure() != WriteFailure::Refused &&
-                    bulk.failed()->failure() != WriteFailure::DuplicateKey)
-                    return BoundedWriteEnd::after(*bulk.failed());
+        BoundedWaitStatement statement(unit, receiptPatientStoreStatement());
+        for (const ReceiptPatientLine* read : rows) {
+            if (statement.exec(receiptPatientValues(read->patient))) {
+                ++(statement.insertedRows() > 0 ? written.stored : written.replaced);
+                continue;
             }
-            if (!single.has_value())
-                single.emplace(unit, receiptPatientStoreStatement());
-            for (std::size_t i = first; i < end; ++i) {
-                const ReceiptPatientLine* read = rows[i];
-                if (single->exec(block.at(qsizetype(i - first)))) {
-                    ++(single->insertedRows() > 0 ? written.stored : written.replaced);
-                    continue;
-                }
-                if (single->failure() != WriteFailure::Refused)
-                    return BoundedWriteEnd::after(*single);
-                written.refusals.emplace_back(read, single->error());
-            }
-            first = end;
+            if (statement.failure() != WriteFailure::Refused)
+                return BoundedWriteEnd::after(statement);
+            written.refusals.emplace_back(read, statement.error());
         }
         return BoundedWriteEnd{};
     });

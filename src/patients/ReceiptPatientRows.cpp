@@ -3,7 +3,6 @@
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
-#include "db/InputCheck.h"
 
 #include <climits>
 
@@ -75,35 +74,6 @@ QString receiptPatientStoreStatement() {
         "\"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", \"LKBN\", "
         "\"SYUBYO\") values (f.\"NO\", f.\"NM\", f.\"KN\", f.\"SEX\", f.\"BD\", '', '', '', '', f.\"RD\", "
         "f.\"RT\", 0, f.\"SY\")");
-}
-
-const BulkBlock& receiptPatientBulkBlock() {
-    static const BulkBlock block = [] {
-        const ColumnWidths widths = ColumnWidths::clinic("PATIENT");
-        BulkRowStatement row;
-        const std::pair<const char*, const char*> parameters[] = {
-            {"NO", "PATIENT_NO"}, {"NM", "PATIENT_NM"}, {"KN", "PATIENT_KN"}, {"SEX", "SEX"},
-            {"BD", "BIRTHDAY"},   {"RD", "RDATE"},      {"RT", "RTIME"},      {"SY", "SYUBYO"},
-        };
-        for (const auto& [name, column] : parameters) {
-            const int width = widths.width(column);
-            row.parameters.append(
-                {QLatin1String(name),
-                 QStringLiteral("TYPE OF COLUMN \"PATIENT\".\"%1\"").arg(QLatin1String(column)),
-                 width > 0 ? width * 4 + 2 : 8});
-        }
-        row.sql = QStringLiteral(
-            "update \"PATIENT\" p set p.\"PATIENT_NM\" = :NM, p.\"PATIENT_KN\" = case when :KN = '' then "
-            "p.\"PATIENT_KN\" else :KN end, p.\"SEX\" = :SEX, p.\"BIRTHDAY\" = :BD, p.\"SYUBYO\" = case when "
-            ":SY > 0 then :SY else p.\"SYUBYO\" end where p.\"PATIENT_NO\" = :NO; "
-            "insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", \"BIRTHDAY\", "
-            "\"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", \"LKBN\", \"SYUBYO\") "
-            "select "
-            ":NO, :NM, :KN, :SEX, :BD, '', '', '', '', :RD, :RT, 0, :SY from rdb$database where not exists "
-            "(select 1 from \"PATIENT\" s where s.\"PATIENT_NO\" = :NO)");
-        return BulkBlock(row);
-    }();
-    return block;
 }
 
 } // namespace tesmarin

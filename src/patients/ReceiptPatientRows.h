@@ -1,6 +1,5 @@
 #pragma once
 
-#include "db/BulkWriter.h"
 #include "db/ClinicRecords.h"
 
 #include <QDateTime>
@@ -46,12 +45,5 @@ QVariantList receiptPatientValues(const TPatient& patient);
 // keeps of it: the plan mark (LKBN), postcode, address, telephones and the
 // moment it was registered.
 QString receiptPatientStoreStatement();
-
-// The same rule as the row statement of a bulk block (BulkUnitWriter),
-// with the values of receiptPatientValues: the stored patient of the chart
-// number is updated, and a patient the database does not hold is inserted;
-// the row's outcome is 1 for a new patient. The two statements of a row
-// are one unit: a block that fails leaves nothing of itself behind.
-const BulkBlock& receiptPatientBulkBlock();
 
 } // namespace tesmarin

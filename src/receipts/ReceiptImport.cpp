@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <deque>
 #include <map>
-#include <optional>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -104,21 +103,6 @@ const ColumnTable& stagedTargetColumns() {
     return table;
 }
 
-// The targets of a new month as bulk blocks: plain inserts.
-const BulkBlock& newTargetBulkBlock() {
-    static const BulkBlock block(
-        BulkRowStatement::ofInsert(clinicrows::knjInfColumns().insertStatement(), clinicTables()));
-    return block;
-}
-
-// The staged targets as bulk blocks: each replaces a staged row of its key.
-const BulkBlock& stagedTargetBulkBlock() {
-    static const BulkBlock block(BulkRowStatement::ofInsert(stagedTargetColumns().insertStatement(),
-                                                            {receiptStagingTable()},
-                                                            stagedTargetColumns().replaceStatement()));
-    return block;
-}
-
 ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWriteRetries& retries,
                                    const std::vector<PendingRow>& batch, bool clearStaging,
                                    std::map<TargetMonth, bool>& newMonths) {
@@ -180,8 +164,7 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
             newMonths.emplace(month, isNew);
             return true;
         };
-        // A row on its own, by the rules above; an end when the unit stops.
-        auto storeOne = [&](const PendingRow* row) -> std::optional<BoundedWriteEnd> {
+        for (const PendingRow* row : rows) {
             const auto* patient = std::get_if<TPatient>(&row->values);
             BoundedWaitStatement* statement = patient != nullptr ? &patientRows : &targetRows;
             bool stored = false;
@@ -218,79 +201,11 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
                 ++(patient != nullptr ? written.patients : written.targets);
                 if (statement == &stagedTargetRows)
                     ++written.staged;
-                return std::optional<BoundedWriteEnd>();
+                continue;
             }
             if (statement->failure() != WriteFailure::Refused)
                 return BoundedWriteEnd::after(*statement);
             written.refusals.emplace_back(row, statement->error());
-            return std::optional<BoundedWriteEnd>();
-        };
-        // The rows go many at a time in bulk blocks, each block rows of one
-        // kind (patients, targets of a new month, staged targets) in the
-        // order above; a block that the database refuses leaves nothing
-        // behind, and its rows then go one by one.
-        enum class RowKind { Patient, NewTarget, StagedTarget };
-        auto kindOf = [&](const PendingRow* row, RowKind& kind) {
-            const auto* target = std::get_if<TKnjInf>(&row->values);
-            if (target == nullptr) {
-                kind = RowKind::Patient;
-                return true;
-            }
-            bool newMonth = false;
-            if (!monthIsNew(*target, newMonth))
-                return false;
-            kind = newMonth ? RowKind::NewTarget : RowKind::StagedTarget;
-            return true;
-        };
-        BulkUnitWriter patientBlocks(unit, receiptPatientBulkBlock());
-        BulkUnitWriter newTargetBlocks(unit, newTargetBulkBlock());
-        BulkUnitWriter stagedTargetBlocks(unit, stagedTargetBulkBlock());
-        QList<QVariantList> block;
-        for (std::size_t first = 0; first < rows.size();) {
-            RowKind kind = RowKind::Patient;
-            if (!kindOf(rows[first], kind))
-                return BoundedWriteEnd::after(monthTargets);
-            BulkUnitWriter& blocks = kind == RowKind::Patient     ? patientBlocks
-                                     : kind == RowKind::NewTarget ? newTargetBlocks
-                                                                  : stagedTargetBlocks;
-            std::size_t end = first + 1;
-            while (end < rows.size() && end - first < std::size_t(blocks.largestBlock())) {
-                RowKind next = RowKind::Patient;
-                if (!kindOf(rows[end], next))
-                    return BoundedWriteEnd::after(monthTargets);
-                if (next != kind)
-                    break;
-                ++end;
-            }
-            block.clear();
-            for (std::size_t i = first; i < end; ++i) {
-                if (const auto* patient = std::get_if<TPatient>(&rows[i]->values))
-                    block.append(receiptPatientValues(*patient));
-                else
-                    block.append(newTargetBulkBlock().row().valuesOf(
-                        clinicrows::knjInfInsertParams(std::get<TKnjInf>(rows[i]->values))));
-            }
-            if (blocks.largestBlock() > 0) {
-                qint64 outcomes = 0;
-                if (blocks.write(block, outcomes)) {
-                    const int count = int(end - first);
-                    (kind == RowKind::Patient ? written.patients : written.targets) += count;
-                    if (kind == RowKind::StagedTarget)
-                        written.staged += count;
-                    first = end;
-                    continue;
-                }
-                if (blocks.failed() == nullptr)
-                    continue; // a block too large for the engine: smaller ones
-                if (blocks.failed()->failure() != WriteFailure::Refused &&
-                    blocks.failed()->failure() != WriteFailure::DuplicateKey)
-                    return BoundedWriteEnd::after(*blocks.failed());
-            }
-            for (std::size_t i = first; i < end; ++i) {
-                if (const std::optional<BoundedWriteEnd> stop = storeOne(rows[i]))
-                    return *stop;
-            }
-            first = end;
         }
         return BoundedWriteEnd{};
     });
