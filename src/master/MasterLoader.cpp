@@ -8,7 +8,6 @@
 #include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
 #include "core/WorkControl.h"
-#include "db/BulkWriter.h"
 #include "db/DbError.h"
 #include "db/FBDataAccess.h"
 #include "db/InputCheck.h"
@@ -24,11 +23,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <array>
-#include <map>
-#include <memory>
-#include <optional>
 #include <utility>
-#include <vector>
 
 namespace tesmarin {
 
@@ -40,7 +35,6 @@ enum class RowOutcome {
     Replaced, // a row replaced the rows of its key
     LeftOut,  // left out by the kind's rules ("ZZZ", another kind, present already)
     Skipped,  // cannot be a row of the table; the reason is in the line's check
-    Queued,   // handed to a bulk writer; counted when the writer has written it
 };
 
 // The moment a load stamps on its rows.
@@ -75,18 +69,6 @@ int numberOrZero(const QString& text) {
     return ok ? value : 0;
 }
 
-// What a queued row of the load was counted as when it was queued: the
-// counts go back to this line when the database refuses the row.
-struct QueuedLine {
-    qint64 lineNumber = 0;
-    qint64 lines = 0;
-    qint64 leftOut = 0;
-    qint64 skipped = 0;
-    qsizetype skippedLines = 0;
-};
-
-class QueuedRows;
-
 // One line of a master file as the rule of its kind sees it.
 struct MasterLine {
     const QStringList& fields;
@@ -94,95 +76,12 @@ struct MasterLine {
     // The checks of the line's values; a rule that returns Skipped leaves
     // the reason here.
     FieldCheck& check;
-    // The rows of the load handed to the engine many at a time (a load in
-    // batches only).
-    QueuedRows* queued = nullptr;
-    // Where the load is, for a row the rule queues.
-    QueuedLine queuedLine;
 
     QString field(qsizetype position) const { return fieldAt(fields, position); }
     RowOutcome skip(const QString& problem) {
         check.fail(problem);
         return RowOutcome::Skipped;
     }
-};
-
-// The rows of a load handed to the engine many at a time (BulkWriter), one
-// writer per row statement. Rows are written in the order of the file:
-// before a row goes to another writer, before any other statement of the
-// load and before each commit, the queued rows are written. A row whose
-// outcome is 1 counts as whenOne (a replaced row, an inserted one), else as
-// whenZero.
-class QueuedRows {
-public:
-    using Count = std::function<void(RowOutcome outcome, qint64 rows)>;
-    // Called with a refused row's values and the engine's error; what the
-    // row came to when it dealt with it, nothing when the refusal stands.
-    using Refused =
-        std::function<std::optional<RowOutcome>(const QVariantList& values, const DbError& error)>;
-
-    QueuedRows(SqlConnection& connection, Count count)
-        : m_connection(connection), m_count(std::move(count)) {}
-
-    // The writer of a row statement, made at its first use in the load.
-    BulkWriter& writer(const BulkRowStatement& row, RowOutcome whenOne, RowOutcome whenZero,
-                       Refused refused = {}) {
-        auto found = m_writers.find(row.sql);
-        if (found != m_writers.end())
-            return *found->second;
-        auto writer = std::make_unique<BulkWriter>(m_connection, row);
-        writer->setWritten([this, whenOne, whenZero](qint64 rows, qint64 outcomes) {
-            m_count(whenOne, outcomes);
-            m_count(whenZero, rows - outcomes);
-        });
-        writer->setRefused([this, refused](qint64 tag, const QVariantList& values, const DbError& error) {
-            // Also when dealing with it raises a DbError of its own.
-            m_refusedLine = m_lines.at(std::size_t(tag));
-            if (refused) {
-                if (const std::optional<RowOutcome> outcome = refused(values, error)) {
-                    m_refusedLine.reset();
-                    m_count(*outcome, 1);
-                    return true;
-                }
-            }
-            return false;
-        });
-        if (m_rowsPerBlock > 0)
-            writer->limitRows(m_rowsPerBlock);
-        return *m_writers.emplace(row.sql, std::move(writer)).first->second;
-    }
-
-    // Queues a row of the line (state as counted so far).
-    RowOutcome add(BulkWriter& writer, QVariantList values, const QueuedLine& line) {
-        if (m_current != nullptr && m_current != &writer)
-            flush();
-        m_current = &writer;
-        m_lines.push_back(line);
-        writer.add(std::move(values), qint64(m_lines.size() - 1));
-        return RowOutcome::Queued;
-    }
-
-    // Writes the queued rows; raises DbError for a refused row (the rows
-    // before it are written).
-    void flush() {
-        if (m_current != nullptr)
-            m_current->flush();
-        m_current = nullptr;
-        m_lines.clear();
-    }
-
-    // The line of the row the database refused, if one was.
-    const std::optional<QueuedLine>& refusedLine() const { return m_refusedLine; }
-    void limitRowsPerBlock(int rows) { m_rowsPerBlock = rows; }
-
-private:
-    SqlConnection& m_connection;
-    Count m_count;
-    std::map<QString, std::unique_ptr<BulkWriter>> m_writers;
-    BulkWriter* m_current = nullptr;
-    std::vector<QueuedLine> m_lines;
-    std::optional<QueuedLine> m_refusedLine;
-    int m_rowsPerBlock = 0;
 };
 
 // How a kind of master file is read and logged.
@@ -219,45 +118,21 @@ public:
             m_result.error = DbError(connection.label(), connection.openError()).message();
             return m_result;
         }
-        BatchWriter writer(connection, std::max(1, rowsPerTransaction));
-        QueuedRows queued(connection,
-                          [this](RowOutcome outcome, qint64 rows) { countWritten(outcome, rows); });
-        if (m_rowsPerBlock > 0)
-            queued.limitRowsPerBlock(m_rowsPerBlock);
+        BatchWriter writer(connection, rowsPerTransaction);
         // A stop request is looked at only where a transaction begins: the
         // rows before it are committed, none after it is read.
         bool unitBegins = true;
-        int unitLines = 0;
         const BatchWriter::Outcome outcome = writer.run(
             [&](BatchWriter::Statements& statements) {
                 if (unitBegins && stopRequested())
                     return false;
                 unitBegins = false;
-                const bool more = nextLine([&](MasterLine& line) {
-                    line.queued = &queued;
-                    return rule(line, statements);
-                });
-                // The queued rows are written before the batch is committed.
-                if (!more || ++unitLines == std::max(1, rowsPerTransaction))
-                    queued.flush();
-                return more;
+                return nextLine([&](MasterLine& line) { return rule(line, statements); });
             },
             [&] {
                 countStored();
                 unitBegins = true;
-                unitLines = 0;
             });
-        // A queued row that the database refused: the load ended at its
-        // line, as if the lines after it had not been read.
-        qint64 failedLine = m_reader.lineNumber();
-        if (const std::optional<QueuedLine>& refused = queued.refusedLine();
-            refused.has_value() && !outcome.error.isEmpty() && !outcome.commitFailed) {
-            failedLine = refused->lineNumber;
-            m_result.lines = refused->lines;
-            m_result.leftOut = refused->leftOut;
-            m_result.skipped = refused->skipped;
-            m_result.skippedLines = m_result.skippedLines.mid(0, refused->skippedLines);
-        }
         if (!m_reader.error().isEmpty()) {
             m_result.error = m_reader.error();
         } else if (outcome.commitFailed) {
@@ -268,27 +143,14 @@ public:
                                  .arg(m_reader.path(), databaseRefusalMessage(outcome.error, logged));
         } else if (!outcome.error.isEmpty()) {
             const bool logged = logDatabaseRefusal(
-                m_reader.path() + QStringLiteral(" %1 行目").arg(failedLine), outcome.error);
+                m_reader.path() + QStringLiteral(" %1 行目").arg(m_reader.lineNumber()), outcome.error);
             m_result.error = QStringLiteral("%1 行目を登録できません: %2\n理由: %3")
-                                 .arg(failedLine)
+                                 .arg(m_reader.lineNumber())
                                  .arg(m_reader.path(), databaseRefusalMessage(outcome.error, logged));
         } else if (m_result.cancelled) {
             m_result.error = cancelledMessage();
         }
         return finish();
-    }
-
-    // Limits the rows the bulk writers hand over at once (0: as many as
-    // the engine takes).
-    FileLoad& withRowsPerBlock(int rows) {
-        m_rowsPerBlock = rows;
-        return *this;
-    }
-
-    // The state of the line the rule is at, for a row it queues.
-    QueuedLine queuedLine() const {
-        return {m_reader.lineNumber(), m_result.lines, m_result.leftOut, m_result.skipped,
-                m_result.skippedLines.size()};
     }
 
     // Reads every line; the rule stores each row on its own and reports a
@@ -351,44 +213,25 @@ private:
             noteSkipped(tooLongLineProblem(m_reader.maxLineBytes()));
         } else {
             FieldCheck check(m_kind.widths);
-            MasterLine line{m_fields, m_stamp, check, nullptr, queuedLine()};
-            const RowOutcome outcome = rule(line);
-            if (outcome == RowOutcome::Skipped)
+            MasterLine line{m_fields, m_stamp, check};
+            switch (rule(line)) {
+            case RowOutcome::Added:
+                ++m_storedAdded;
+                break;
+            case RowOutcome::Replaced:
+                ++m_storedReplaced;
+                break;
+            case RowOutcome::LeftOut:
+                ++m_result.leftOut;
+                break;
+            case RowOutcome::Skipped:
                 noteSkipped(check.problem());
-            else
-                count(outcome, 1);
+                break;
+            }
         }
         if (m_progress)
             m_progress(m_result.lines);
         return true;
-    }
-
-    // Counts rows that a bulk writer wrote: the rows left out apart from
-    // the lines counted as they were read, which go back to the line of a
-    // refused row.
-    void countWritten(RowOutcome outcome, qint64 rows) {
-        if (outcome == RowOutcome::LeftOut)
-            m_writtenLeftOut += rows;
-        else
-            count(outcome, rows);
-    }
-
-    // Counts rows stored (once committed), or left out.
-    void count(RowOutcome outcome, qint64 rows) {
-        switch (outcome) {
-        case RowOutcome::Added:
-            m_storedAdded += rows;
-            break;
-        case RowOutcome::Replaced:
-            m_storedReplaced += rows;
-            break;
-        case RowOutcome::LeftOut:
-            m_result.leftOut += rows;
-            break;
-        case RowOutcome::Skipped:
-        case RowOutcome::Queued:
-            break;
-        }
     }
 
     void noteSkipped(const QString& problem) {
@@ -408,8 +251,6 @@ private:
 
     // The count, and the line of a completed load in master.log.
     MasterLoadResult finish() {
-        m_result.leftOut += m_writtenLeftOut;
-        m_writtenLeftOut = 0;
         m_result.count = m_kind.countsInserted ? m_result.written : m_result.lines;
         if (!m_result.ok() || m_kind.title.isEmpty())
             return m_result;
@@ -431,8 +272,6 @@ private:
     MasterLoadResult m_result;
     qint64 m_storedAdded = 0;
     qint64 m_storedReplaced = 0;
-    qint64 m_writtenLeftOut = 0; // rows a bulk writer left out
-    int m_rowsPerBlock = 0;
 };
 
 // Deletes the rows of a key and inserts the row that replaces them, as one
@@ -457,34 +296,13 @@ QString replacingStatement(const QString& insertSql, const QString& keyColumns,
            QStringLiteral(") RETURNING OLD.") + returnedColumn;
 }
 
-// The values of a row statement's parameters, taken from params given in
-// the same order (params may hold more after them).
-QVariantList valuesOf(const BulkRowStatement& row, const SqlParams& params) {
-    QVariantList values;
-    values.reserve(row.parameters.size());
-    for (qsizetype i = 0; i < row.parameters.size(); ++i) {
-        Q_ASSERT(params.at(i).first == row.parameters.at(i).name);
-        values.append(params.at(i).second);
-    }
-    return values;
-}
-
-// A replacingStatement as a bulk row statement of the master's table.
-BulkRowStatement replacingRow(const QString& insertSql, const QString& table, const QString& keyColumns,
-                              const QString& returnedColumn) {
-    BulkRowStatement row = BulkRowStatement::ofInsert(
-        insertSql, masterTables(), replacingStatement(insertSql, keyColumns, returnedColumn));
-    row.outcome = BulkRowStatement::Outcome::ReturnedOld;
-    row.returnedType = QStringLiteral("TYPE OF COLUMN %1.%2").arg(table, returnedColumn);
-    return row;
-}
-
-// Queues a row of a replacingRow statement: replaced or added once
-// written.
-RowOutcome queueReplacement(MasterLine& line, const BulkRowStatement& replacing, const SqlParams& row) {
-    QueuedRows& queued = *line.queued;
-    return queued.add(queued.writer(replacing, RowOutcome::Replaced, RowOutcome::Added),
-                      valuesOf(replacing, row), line.queuedLine);
+// Stores a row with a replacingStatement.
+RowOutcome replaceRow(BatchWriter::Statements& statements, const QString& replacingSql,
+                      const SqlParams& row) {
+    QSqlQuery& old = statements.select(replacingSql, row);
+    const bool replaced = old.next() && !old.isNull(0);
+    old.finish();
+    return replaced ? RowOutcome::Replaced : RowOutcome::Added;
 }
 
 QString withoutTrailingBlanks(QString text) {
@@ -521,23 +339,6 @@ private:
     QSet<QString> m_codes;
     bool m_read = false;
 };
-
-// Stores a row that replaces every row of its code: one replacing
-// statement, handed over with many others, unless its code is one of
-// codes, whose rows are deleted and the row inserted as one unit (after
-// the rows handed over before it are written).
-RowOutcome replaceRowsOfCode(MasterLine& line, BatchWriter::Statements& statements,
-                             CodesReplacedInTwoSteps& codes, const QString& code,
-                             const BulkRowStatement& replacing, const QString& deleteSql,
-                             const QString& insertSql, const SqlParams& row) {
-    if (!codes.contains(statements, code))
-        return queueReplacement(line, replacing, row);
-    line.queued->flush();
-    const RowOutcome stored =
-        replaceRows(statements, deleteSql, {{QStringLiteral("sData1"), code}}, insertSql, row);
-    codes.replaced(code);
-    return stored;
-}
 
 // True when the query finds a row.
 bool anyRow(BatchWriter::Statements& statements, const QString& sql, const SqlParams& params) {
@@ -713,12 +514,16 @@ RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, c
         return RowOutcome::Skipped;
     // A disease replaces every row of its code. Usually that is the disease
     // row of the code alone, replaced in one statement.
-    static const BulkRowStatement replaceDisease =
-        replacingRow(mststatements::insertByomei(), QStringLiteral("\"tbl_byomei\""),
-                     QStringLiteral("\"BYOMEICD\", \"KBN\""), QStringLiteral("\"BYOMEICD\""));
-    return replaceRowsOfCode(line, statements, otherKinds, record.BYOMEICD, replaceDisease,
-                             mststatements::deleteByomei(), mststatements::insertByomei(),
-                             mststatements::byomeiParams(record));
+    static const QString replaceDisease =
+        replacingStatement(mststatements::insertByomei(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
+                           QStringLiteral("\"BYOMEICD\""));
+    if (!otherKinds.contains(statements, record.BYOMEICD))
+        return replaceRow(statements, replaceDisease, mststatements::byomeiParams(record));
+    const RowOutcome stored =
+        replaceRows(statements, mststatements::deleteByomei(), {{QStringLiteral("sData1"), record.BYOMEICD}},
+                    mststatements::insertByomei(), mststatements::byomeiParams(record));
+    otherKinds.replaced(record.BYOMEICD);
+    return stored;
 }
 
 // The disease codes that have rows of another kind (modifiers).
@@ -729,10 +534,10 @@ CodesReplacedInTwoSteps diseaseCodesWithOtherKinds() {
 
 // ---- Modifiers ----
 
-RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& /*statements*/) {
-    static const BulkRowStatement replaceModifier =
-        replacingRow(mststatements::insertByomei(), QStringLiteral("\"tbl_byomei\""),
-                     QStringLiteral("\"BYOMEICD\", \"KBN\""), QStringLiteral("\"BYOMEICD\""));
+RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& statements) {
+    static const QString replaceModifier =
+        replacingStatement(mststatements::insertByomei(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
+                           QStringLiteral("\"BYOMEICD\""));
     TByomei record;
     record.BYOMEICD = line.field(2);
     record.BYOMEI = line.field(6);
@@ -747,7 +552,7 @@ RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& /*statements
         return RowOutcome::Skipped;
     // The row of the same code and kind is replaced, so the load works over
     // the default master and again over its own earlier load.
-    return queueReplacement(line, replaceModifier, mststatements::byomeiParams(record));
+    return replaceRow(statements, replaceModifier, mststatements::byomeiParams(record));
 }
 
 // ---- Procedures (ORCA master and national basic master) ----
@@ -777,39 +582,28 @@ bool fitsSryMst(FieldCheck& check, const TSryMst& record) {
 // the conditional insert.
 class ProcedureCodesOfALoad {
 public:
-    // Stores the row (params: the values of conditional's parameters, in
-    // order): as it is when its code is new to the table and to the load,
-    // else through the conditional insert. Added when the row was stored,
-    // LeftOut when it was left out; both handed over with many others
-    // (Queued) and counted once written.
-    RowOutcome store(MasterLine& line, BatchWriter::Statements& statements, const QString& code,
-                     const BulkRowStatement& conditional, const SqlParams& params) {
-        static const BulkRowStatement plainInsert =
-            BulkRowStatement::ofInsert(mststatements::insertSryMst(), masterTables());
+    // Stores the row: as it is when its code is new to the table and to
+    // the load, else through conditionalInsert (with params). 1 when the
+    // row was stored, 0 when it was left out; raises DbError as
+    // Statements::change does.
+    int store(BatchWriter::Statements& statements, const QString& code, const QString& conditionalInsert,
+              const SqlParams& params) {
         if (!m_tableLookedAt) {
             m_tableWasEmpty = !anyRow(statements, QStringLiteral("SELECT FIRST 1 1 FROM \"tbl_srymst\""), {});
             m_tableLookedAt = true;
         }
-        QueuedRows& queued = *line.queued;
-        if (m_tableWasEmpty && !m_storedCodes.contains(code)) {
+        if (!m_tableWasEmpty)
+            return statements.change(conditionalInsert, params);
+        if (!m_storedCodes.contains(code)) {
             m_storedCodes.insert(code);
-            // A key present all the same: the conditional insert decides.
-            const auto duplicate = [&statements, &conditional,
-                                    params](const QVariantList& values,
-                                            const DbError& error) -> std::optional<RowOutcome> {
+            try {
+                return statements.change(mststatements::insertSryMst(), params);
+            } catch (const DbError& error) {
                 if (!isDuplicateKey(error.reason()))
-                    return std::nullopt;
-                SqlParams rowParams = params;
-                for (qsizetype i = 0; i < values.size(); ++i)
-                    rowParams[i].second = values.at(i);
-                return statements.change(conditional.sql, rowParams) > 0 ? RowOutcome::Added
-                                                                         : RowOutcome::LeftOut;
-            };
-            return queued.add(queued.writer(plainInsert, RowOutcome::Added, RowOutcome::LeftOut, duplicate),
-                              valuesOf(plainInsert, params), line.queuedLine);
+                    throw;
+            }
         }
-        return queued.add(queued.writer(conditional, RowOutcome::Added, RowOutcome::LeftOut),
-                          valuesOf(conditional, params), line.queuedLine);
+        return statements.change(conditionalInsert, params);
     }
 
 private:
@@ -845,12 +639,13 @@ RowOutcome storeOrcaProcedure(MasterLine& line, BatchWriter::Statements& stateme
     if (!fitsSryMst(line.check, record))
         return RowOutcome::Skipped;
     // Stored unless its code and period are present.
-    static const BulkRowStatement insertNew = BulkRowStatement::ofInsert(
-        mststatements::insertSryMst(), masterTables(),
-        conditionalInsert(mststatements::insertSryMst(), QStringLiteral("\"tbl_srymst\""),
-                          QStringLiteral("NOT EXISTS (SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND "
-                                         "\"STRDATE\"=:Act2 AND \"ENDDATE\"=:Act3)")));
-    return codes.store(line, statements, record.SRYCD, insertNew, mststatements::sryMstParams(record));
+    static const QString insertNew = conditionalInsert(
+        mststatements::insertSryMst(), QStringLiteral("\"tbl_srymst\""),
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"=:Act2 "
+                       "AND \"ENDDATE\"=:Act3)"));
+    return codes.store(statements, record.SRYCD, insertNew, mststatements::sryMstParams(record)) > 0
+               ? RowOutcome::Added
+               : RowOutcome::LeftOut;
 }
 
 // The validity period of every row of the national basic master.
@@ -904,21 +699,12 @@ RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statem
     // priced other than "0" (the first valid row counts; a NULL price is a
     // price), and its key (the open period) is not present: a code priced
     // "0" is loaded once, not again on every load.
-    static const BulkRowStatement insertNew = [] {
-        BulkRowStatement row = BulkRowStatement::ofInsert(
-            mststatements::insertSryMst(), masterTables(),
-            conditionalInsert(
-                mststatements::insertSryMst(), QStringLiteral("\"tbl_srymst\""),
-                QStringLiteral(
-                    "NOT EXISTS (SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND "
-                    "\"STRDATE\"=:Act2 AND \"ENDDATE\"=:Act3) AND COALESCE((SELECT FIRST 1 "
-                    "IIF(\"TNS\" IS NULL, 'NULL', \"TNS\") FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 "
-                    "AND \"STRDATE\"<=:LoadDate AND \"ENDDATE\">=:LoadDate), '0') = '0'")));
-        row.parameters.append({QStringLiteral("LoadDate"),
-                               QStringLiteral("TYPE OF COLUMN \"tbl_srymst\".\"STRDATE\""),
-                               ColumnWidths::master("tbl_srymst").width("STRDATE") * 4 + 2});
-        return row;
-    }();
+    static const QString insertNew = conditionalInsert(
+        mststatements::insertSryMst(), QStringLiteral("\"tbl_srymst\""),
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"=:Act2 "
+                       "AND \"ENDDATE\"=:Act3) AND COALESCE((SELECT FIRST 1 IIF(\"TNS\" IS NULL, 'NULL', "
+                       "\"TNS\") FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"<=:LoadDate AND "
+                       "\"ENDDATE\">=:LoadDate), '0') = '0'"));
     TSryMst record;
     const RowOutcome read = readBasicProcedure(line, record);
     if (read != RowOutcome::Added)
@@ -928,16 +714,16 @@ RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statem
         return RowOutcome::Skipped;
     SqlParams params = mststatements::sryMstParams(record);
     params.append({QStringLiteral("LoadDate"), line.stamp.date});
-    return codes.store(line, statements, record.SRYCD, insertNew, params);
+    return codes.store(statements, record.SRYCD, insertNew, params) > 0 ? RowOutcome::Added
+                                                                        : RowOutcome::LeftOut;
 }
 
 // ---- Excluding codes ----
 
 RowOutcome storeOmitCode(MasterLine& line, BatchWriter::Statements& statements, int kind,
                          CodesReplacedInTwoSteps& storedTwice) {
-    static const BulkRowStatement replaceOmit =
-        replacingRow(mststatements::insertOmit(), QStringLiteral("\"tbl_omit\""), QStringLiteral("\"SRYCD\""),
-                     QStringLiteral("\"SRYCD\""));
+    static const QString replaceOmit = replacingStatement(
+        mststatements::insertOmit(), QStringLiteral("\"SRYCD\""), QStringLiteral("\"SRYCD\""));
     TOmit record;
     record.SRYCD = line.field(0);
     record.SSKBN = kind;
@@ -945,9 +731,13 @@ RowOutcome storeOmitCode(MasterLine& line, BatchWriter::Statements& statements, 
     if (!line.check.key(QStringLiteral("除外コード"), "SRYCD", record.SRYCD).ok())
         return RowOutcome::Skipped;
     // Each code's rows are replaced by the one row of the load.
-    return replaceRowsOfCode(line, statements, storedTwice, record.SRYCD, replaceOmit,
-                             mststatements::deleteOmit(), mststatements::insertOmit(),
-                             mststatements::omitParams(record));
+    if (!storedTwice.contains(statements, record.SRYCD))
+        return replaceRow(statements, replaceOmit, mststatements::omitParams(record));
+    const RowOutcome stored =
+        replaceRows(statements, mststatements::deleteOmit(), {{QStringLiteral("sData1"), record.SRYCD}},
+                    mststatements::insertOmit(), mststatements::omitParams(record));
+    storedTwice.replaced(record.SRYCD);
+    return stored;
 }
 
 // The excluding codes stored more than once (the table has no key).
@@ -1129,7 +919,6 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
                        .title = titleCsvSet2(),
                        .content = MasterFileKind::Diseases},
                       m_progress)
-                 .withRowsPerBlock(m_rowsPerBlock)
                  .inBatches(connection, m_rowsPerTransaction,
                             [&kinds, otherKinds = diseaseCodesWithOtherKinds()](
                                 MasterLine& line, BatchWriter::Statements& statements) mutable {
@@ -1145,7 +934,6 @@ MasterLoadResult MasterLoader::CsvSet(const QString& file) {
                      .title = titleCsvSet(),
                      .content = MasterFileKind::Modifiers},
                     m_progress)
-        .withRowsPerBlock(m_rowsPerBlock)
         .inBatches(m_master.connection(), m_rowsPerTransaction, storeModifier);
 }
 
@@ -1157,7 +945,6 @@ MasterLoadResult MasterLoader::OrcaMstSet(const QString& file) {
                      .countsInserted = true,
                      .content = MasterFileKind::OrcaProcedures},
                     m_progress)
-        .withRowsPerBlock(m_rowsPerBlock)
         .inBatches(
             m_master.connection(), m_rowsPerTransaction,
             [codes = ProcedureCodesOfALoad()](MasterLine& line, BatchWriter::Statements& statements) mutable {
@@ -1172,7 +959,6 @@ MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
                      .countsInserted = true,
                      .content = MasterFileKind::BasicMaster},
                     m_progress)
-        .withRowsPerBlock(m_rowsPerBlock)
         .inBatches(
             m_master.connection(), m_rowsPerTransaction,
             [codes = ProcedureCodesOfALoad()](MasterLine& line, BatchWriter::Statements& statements) mutable {
@@ -1189,7 +975,6 @@ MasterLoadResult MasterLoader::CsvSet4(const QString& file) {
                      .title = QString(),
                      .content = MasterFileKind::OmitCodes},
                     m_progress)
-        .withRowsPerBlock(m_rowsPerBlock)
         .inBatches(m_master.connection(), m_rowsPerTransaction,
                    [kind, storedTwice = omitCodesStoredTwice()](MasterLine& line,
                                                                 BatchWriter::Statements& statements) mutable {
@@ -1218,7 +1003,6 @@ MasterLoadResult MasterLoader::CsvSet5(const QString& file) {
                      .title = titleCsvSet5(),
                      .content = MasterFileKind::Phrases2024},
                     m_progress)
-        .withRowsPerBlock(m_rowsPerBlock)
         .inBatches(m_master.connection(), m_rowsPerTransaction, storePhrase2024);
 }
 

@@ -92,9 +92,6 @@ public:
 
     void setProgress(MasterProgress progress) { m_progress = std::move(progress); }
     void setRowsPerTransaction(int rows) { m_rowsPerTransaction = rows; }
-    // The rows of a load are handed to the database many at a time
-    // (BulkWriter); this limits how many (0: as many as it takes).
-    void setRowsPerBlock(int rows) { m_rowsPerBlock = rows; }
 
     // Diseases (tbl_byomei, kind "1"): code, name, special-disease source
     // class, date. The three list files give in position 0 the codes of
@@ -150,7 +147,6 @@ private:
     TFBDataAccess* m_clinic;
     MasterProgress m_progress;
     int m_rowsPerTransaction = 2000;
-    int m_rowsPerBlock = 0;
 };
 
 // The nine-character code of a comment record: part1, part2, as many "0" as

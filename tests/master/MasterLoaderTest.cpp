@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
-#include <utility>
 
 namespace tesmarin {
 namespace {
@@ -362,19 +361,13 @@ TEST_F(MasterLoad, ReplacingLoadsTakeEveryRowOfTheCodeAndCountTheReplacedOnes) {
 
 TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
     // The engine refuses line 4 (code 8048). Once with every row in one
-    // transaction, once with transactions of two rows and of one row. The
-    // lines after it are not counted though read.
+    // transaction, once with transactions of two rows and of one row.
     ASSERT_TRUE(db.masterConnection().change(QStringLiteral(
         "ALTER TABLE \"tbl_byomei\" ADD CONSTRAINT \"TEST_NO_8048\" CHECK (\"BYOMEICD\" <> '8048')")));
-    // The rows go many at a time, or in blocks of two (the refused row in
-    // the second block).
-    for (const auto& [rowsPerTransaction, rowsPerBlock] :
-         {std::pair{2000, 0}, std::pair{2, 0}, std::pair{1, 0}, std::pair{2000, 2}}) {
+    for (const int rowsPerTransaction : {2000, 2, 1}) {
         SCOPED_TRACE(rowsPerTransaction);
-        SCOPED_TRACE(rowsPerBlock);
         ASSERT_TRUE(db.master().IFDelByomei(QString()));
         loader.setRowsPerTransaction(rowsPerTransaction);
-        loader.setRowsPerBlock(rowsPerBlock);
         const QString file = masterFixture(QStringLiteral("modifiers.csv"));
         const MasterLoadResult result = loader.CsvSet(file);
         EXPECT_FALSE(result.ok());
@@ -388,7 +381,6 @@ TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
             test::readCp932File(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")))
                 .contains(QStringLiteral("TEST_NO_8048")));
         EXPECT_EQ(result.written, 3);
-        EXPECT_EQ(result.lines, 4);
         EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 3);
         EXPECT_FALSE(disease(QStringLiteral("2056"), QStringLiteral("2")).isEmpty());
         EXPECT_TRUE(disease(QStringLiteral("8048"), QStringLiteral("2")).isEmpty());
@@ -852,54 +844,6 @@ TEST_F(MasterLoad, LongFilesAreWrittenInSeveralTransactions) {
     EXPECT_EQ(progress.first(), 1);
     EXPECT_EQ(progress.last(), 5003);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-}
-
-// The rows go to the database many at a time; however many a block takes,
-// every loader stores the same rows and counts the same lines, also across
-// the boundaries of its transactions.
-TEST_F(MasterLoad, RowsHandedOverManyAtATimeAreStoredWhateverTheBlockSize) {
-    const QString omit = db.folder().filePath(QStringLiteral("omit.csv"));
-    QFile::copy(masterFixture(QStringLiteral("omit.csv")), omit);
-    auto loadAll = [&](int rowsPerBlock) {
-        for (const char* table : {"tbl_byomei", "tbl_omit", "tbl_srymst"})
-            EXPECT_TRUE(
-                db.masterConnection().change(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table))));
-        loader.setRowsPerBlock(rowsPerBlock);
-        loader.setRowsPerTransaction(3);
-        QStringList outcome;
-        auto note = [&](const MasterLoadResult& r) {
-            outcome.append(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                               .arg(r.count)
-                               .arg(r.lines)
-                               .arg(r.written)
-                               .arg(r.replaced)
-                               .arg(r.leftOut)
-                               .arg(r.skipped)
-                               .arg(r.error));
-        };
-        note(loadDiseases(loader));
-        note(loader.CsvSet(masterFixture(QStringLiteral("modifiers.csv"))));
-        note(loadDiseases(loader));
-        note(loader.CsvSet4(omit));
-        note(loader.CsvSet4(omit));
-        note(loader.OrcaMstSet(masterFixture(QStringLiteral("orca.csv"))));
-        for (const char* basic : {"basic_s.csv", "basic_y.csv", "basic_t.csv", "basic_c.csv", "basic_s.csv"})
-            note(loader.SryMstSet(masterFixture(QString::fromLatin1(basic))));
-        for (const char* table : {"tbl_byomei", "tbl_omit", "tbl_srymst"}) {
-            for (const QStringList& row :
-                 queryRows(db.masterConnection(),
-                           QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1, 2, 3").arg(QLatin1String(table))))
-                outcome.append(row.join(u'|'));
-        }
-        EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
-        return outcome;
-    };
-    const QStringList oneByOne = loadAll(1);
-    ASSERT_GT(oneByOne.size(), 20);
-    for (const int rowsPerBlock : {2, 0}) {
-        SCOPED_TRACE(rowsPerBlock);
-        EXPECT_EQ(loadAll(rowsPerBlock), oneByOne);
-    }
 }
 
 TEST_F(MasterLoad, ClosedMasterDatabaseIsReportedNotLoaded) {
