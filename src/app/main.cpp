@@ -16,7 +16,7 @@
 #include "maintenance/TfrmVersion.h"
 #include "master/TfrmMstSet.h"
 #include "patients/TfrmKnjEnt.h"
-#include "plan/shared/PlanOpening.h"
+#include "plan/screens/shared/PlanEditorOpening.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "receipts/TfrmReceIchiran.h"

@@ -3,7 +3,7 @@
 #include "core/Messenger.h"
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
-#include "plan/shared/PlanOpening.h"
+#include "plan/screens/shared/PlanEditorOpening.h"
 
 namespace tesmarin {
 

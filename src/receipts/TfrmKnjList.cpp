@@ -8,7 +8,7 @@
 #include "db/FBDataAccess.h"
 #include "db/RptAccess.h"
 #include "db/SharedAccess.h"
-#include "plan/shared/PlanOpening.h"
+#include "plan/screens/shared/PlanEditorOpening.h"
 #include "platform/ScreenScale.h"
 #include "print/PlanPdf.h"
 #include "print/PlanPrintText.h"

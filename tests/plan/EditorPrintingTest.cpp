@@ -39,10 +39,10 @@ protected:
                                         QStringLiteral(".pdf"));
     }
     void fillGoals(PlanEditor& editor) {
-        typeAndLeave(editor, "Edit6", QStringLiteral("170"));
-        typeAndLeave(editor, "Edit7", QStringLiteral("65"));
-        typeAndLeave(editor, "Edit8", QStringLiteral("62"));
-        type(editor, "Memo2", QStringLiteral("間食を減らして体重を落とす"));
+        typeAndLeave(editor, PlanField::Height, QStringLiteral("170"));
+        typeAndLeave(editor, PlanField::Weight, QStringLiteral("65"));
+        typeAndLeave(editor, PlanField::GoalWeight, QStringLiteral("62"));
+        type(editor, PlanField::AchievementGoal, QStringLiteral("間食を減らして体重を落とす"));
     }
     QString pdfFolder;
 };
@@ -51,7 +51,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     fillGoals(*editor);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     // The user hears where the file went.
     const QString path = pdfOf(QStringLiteral("20260401"));
@@ -78,16 +78,16 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
 TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) {
     set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
-    typeAndLeave(*editor, "Edit6", QStringLiteral("１７０"));
-    typeAndLeave(*editor, "Edit7", QStringLiteral("６５"));
+    typeAndLeave(*editor, PlanField::Height, QStringLiteral("１７０"));
+    typeAndLeave(*editor, PlanField::Weight, QStringLiteral("６５"));
     EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：22.5"));
-    typeAndLeave(*editor, "Edit8", QStringLiteral("６２"));
-    EXPECT_EQ(edit(*editor, "Edit9")->text(), QStringLiteral("21.5"));
-    EXPECT_TRUE(box(*editor, "CheckBox5")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox6")->isChecked());
+    typeAndLeave(*editor, PlanField::GoalWeight, QStringLiteral("６２"));
+    EXPECT_EQ(edit(*editor, PlanField::GoalBmi)->text(), QStringLiteral("21.5"));
+    EXPECT_TRUE(box(*editor, PlanField::WeightBox)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::BmiBox)->isChecked());
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
 
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     const QString path = pdfOf(QStringLiteral("20260401"));
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
@@ -103,8 +103,8 @@ TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
     QString action;
     while (action.size() < 480)
         action += QStringLiteral("毎日三十分歩き、間食を減らして体重を記録する。");
-    type(*editor, "Memo3", action.left(480));
-    tickBox(*editor, "CheckBox68");
+    type(*editor, PlanField::ActionGoal, action.left(480));
+    tickBox(*editor, PlanField::PdfOutput);
     const QString path = pdfOf(QStringLiteral("20260401"));
 
     // "No": saved, nothing written, the editor stays open for shortening.
@@ -136,7 +136,7 @@ TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
     stored.HBA1C2 = QStringLiteral("7.0");
     storePlan(stored);
     const auto editor = openStored(QStringLiteral("20260301"), 1, PlanForm::Form2024);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     const QString first = pdfOf(QStringLiteral("20260301"));
     ASSERT_TRUE(QFileInfo::exists(first));
@@ -154,7 +154,7 @@ TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
 TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
     set(settings::data::VERSION, QStringLiteral("2"));
     const auto editor = openNew(PlanForm::Form2026, 3);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     const QString path = pdfOf(QStringLiteral("20260401"));
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -164,7 +164,7 @@ TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
 TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
     set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2024, 3);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     EXPECT_TRUE(plans(QStringLiteral("000123")).isEmpty());
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
@@ -195,7 +195,7 @@ TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
     set(settings::data::VERSION, QStringLiteral("3"));
     set(settings::param::PDF, folder.filePath(QStringLiteral("no/such/folder")));
     const auto editor = openNew(PlanForm::Form2026, 3);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("PDFを出力できませんでした")));
@@ -206,7 +206,7 @@ TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
 TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
     set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("目標を設定してください")});
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
@@ -223,7 +223,7 @@ TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
     PrintOutput output;
     output.printer = &printer;
     editor->setPrintOutput(output);
-    type(*editor, "Memo3", QStringLiteral("毎朝30分歩く"));
+    type(*editor, PlanField::ActionGoal, QStringLiteral("毎朝30分歩く"));
     click(button(*editor, "Button1"));
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
     ASSERT_TRUE(QFileInfo::exists(printed));

@@ -5,6 +5,7 @@
 
 #include "DbTestSupport.h"
 #include "db/FBDataAccess.h"
+#include "plan/model/PlanField.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -13,6 +14,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
+
+namespace tesmarin {
+// A field in a test's message: its name.
+inline std::ostream& operator<<(std::ostream& out, PlanField field) {
+    return out << planFieldName(field).toStdString();
+}
+} // namespace tesmarin
 
 namespace tesmarin::test {
 
@@ -75,6 +84,14 @@ template <typename T> void whenModal(std::function<void(T&)> action) {
 template <typename T> T* child(const QWidget& screen, const char* name) {
     T* found = screen.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << "no control " << name;
+    return found;
+}
+
+// The control of a plan field on a screen, failing the test when it is
+// missing.
+template <typename T> T* child(const QWidget& screen, PlanField field) {
+    T* found = screen.findChild<T*>(planFieldName(field));
+    EXPECT_NE(found, nullptr) << "no field " << planFieldName(field).toStdString();
     return found;
 }
 

@@ -10,17 +10,17 @@ namespace tesmarin {
 
 namespace {
 
-constexpr ControlColumn kGoalTexts[] = {
-    memoColumn("Memo1", &TTESMARIN::TASSEI),
-    memoColumn("Memo2", &TTESMARIN::KODO),
+constexpr FieldColumn kGoalTexts[] = {
+    memoColumn(PlanField::AchievementGoal, &TTESMARIN::TASSEI),
+    memoColumn(PlanField::ActionGoal, &TTESMARIN::KODO),
 };
 
 // Medication, problems, use of other facilities and the second doctor; the
 // yes/no pairs of health checks and consent are stored by yesNoFlag.
-constexpr ControlColumn kMedicationAndNotes[] = {
-    checkColumn("CheckBox39", &TTESMARIN::HUKUYAKU), checkColumn("CheckBox40", &TTESMARIN::HUKUYAKU2),
-    textColumn("Edit25", &TTESMARIN::TANTO_NM5),     textColumn("Edit26", &TTESMARIN::MONDAITEN),
-    textColumn("Edit27", &TTESMARIN::RIYOJYOKYO),    textColumn("Edit28", &TTESMARIN::DR_NM2),
+constexpr FieldColumn kMedicationAndNotes[] = {
+    checkColumn(PlanField::NoPrescription, &TTESMARIN::HUKUYAKU), checkColumn(PlanField::MedicineExplained, &TTESMARIN::HUKUYAKU2),
+    textColumn(PlanField::MedicationStaff, &TTESMARIN::TANTO_NM5),     textColumn(PlanField::Problems, &TTESMARIN::MONDAITEN),
+    textColumn(PlanField::OtherFacilities, &TTESMARIN::RIYOJYOKYO),    textColumn(PlanField::SecondDoctor, &TTESMARIN::DR_NM2),
 };
 
 } // namespace
@@ -53,12 +53,12 @@ void Plan2022_SaveSheet2(const PlanScreenValues& v, TTESMARIN& r) {
     Plan2022_ClearSheet2(r);
     for (PlanSection section : secondSheetSections2022())
         writeColumns(section, v, r);
-    r.SHOKUJI5 = (v.choice("ComboBox4") >= 0 || v.filled("Edit8") || v.filled("Edit9")) ? 1 : 0;
+    r.SHOKUJI5 = (v.choice(PlanField::SnackKindOrAmount) >= 0 || v.filled(PlanField::SnackItem) || v.filled(PlanField::SnackTimesAWeek)) ? 1 : 0;
     r.SHOKUJI7 = (r.SHOKUJI7_ASA == 1 || r.SHOKUJI7_HIRU == 1 || r.SHOKUJI7_YU == 1) ? 1 : 0;
-    r.UNDO2_ZOKA = v.filled("Edit19") ? 1 : 0;
-    r.TOKUTEI1 = yesNoFlag(v.checked("CheckBox41"), v.checked("CheckBox42"));
-    r.TOKUTEI2 = yesNoFlag(v.checked("CheckBox43"), v.checked("CheckBox44"));
-    r.DOUI = yesNoFlag(v.checked("CheckBox45"), v.checked("CheckBox46"));
+    r.UNDO2_ZOKA = v.filled(PlanField::DailyActivityText) ? 1 : 0;
+    r.TOKUTEI1 = yesNoFlag(v.checked(PlanField::HealthCheckYes), v.checked(PlanField::HealthCheckNo));
+    r.TOKUTEI2 = yesNoFlag(v.checked(PlanField::HealthGuidanceYes), v.checked(PlanField::HealthGuidanceNo));
+    r.DOUI = yesNoFlag(v.checked(PlanField::ConsentYes), v.checked(PlanField::ConsentNo));
 }
 
 int yesNoFlag(bool yes, bool no) {
@@ -68,11 +68,11 @@ int yesNoFlag(bool yes, bool no) {
 }
 
 bool plan2022IsEmpty(const PlanScreenValues& v) {
-    for (const char* name : {"Edit12", "Edit13", "Edit14", "Edit15", "Edit21", "Edit22"}) {
+    for (PlanField name : {PlanField::Systolic, PlanField::Diastolic, PlanField::GoalSystolic, PlanField::GoalDiastolic, PlanField::HbA1c, PlanField::GoalHbA1c}) {
         if (v.filled(name))
             return false;
     }
-    return !v.filled("Memo1");
+    return !v.filled(PlanField::AchievementGoal);
 }
 
 QStringList namesOfKind(const TDoctorList& rows, int kind) {

@@ -20,7 +20,7 @@ class TFBDataAccess;
 
 // Writes the columns of the first sheet: patient particulars, diseases,
 // creation date, the measured values and goals, the blood tests, the
-// interview, the two goal texts and the doctor (Edit28, already resolved by
+// interview, the two goal texts and the doctor (Doctor, already resolved by
 // the screen). COUNT, PDATE, BMI, AGE, JYOKYO, KNS_ETC, the section flags
 // and the lipid heading flags are left as they are.
 void Plan2022_SaveSheet1(const PlanScreenValues& values, const QString& patientNo, TTESMARIN& record);
@@ -58,7 +58,7 @@ QString nameFromFieldOrList(const QString& field, const QString& listText);
 // COUNT is not touched. A failure (nothing stored) carries the reason.
 Result savePlan2022(TFBDataAccess& access, TTESMARIN& record);
 
-// The goal texts of the first sheet (Memo1 achievement, Memo2 action).
+// The goal texts of the first sheet (AchievementGoal achievement, ActionGoal action).
 PlanSection goalTextColumns2022();
 // The sections of the second sheet, in the order it shows them: the
 // guidance sections with its staff names, then medication and notes.

@@ -3,8 +3,6 @@
 #include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
-#include "plan/form2022/TfrmPlan.h"
-#include "plan/form2024/PlanEditor.h"
 
 namespace tesmarin {
 
@@ -44,19 +42,6 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
                 "様式の版 %1 の計画書入力画面はありません（2022年版は 1、2024年版は 2、2026年版は 3）")
                 .arg(opening.revision);
     return opening;
-}
-
-void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent) {
-    if (opening.revision == 1) {
-        TfrmPlan editor(access, parent);
-        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
-    } else if (opening.revision == 2) {
-        TfrmPlan2024 editor(access, parent);
-        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
-    } else if (opening.revision == 3) {
-        TfrmPlan2026 editor(access, parent);
-        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
-    }
 }
 
 } // namespace tesmarin

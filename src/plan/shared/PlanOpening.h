@@ -6,8 +6,6 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace tesmarin {
 
 class TFBDataAccess;
@@ -27,8 +25,5 @@ struct PlanOpening {
 // patient has none. Refuses an unknown patient, an unknown plan and a form
 // revision other than 1, 2 or 3.
 PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate);
-
-// Opens the editor of the opening modally; returns when it closes.
-void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent = nullptr);
 
 } // namespace tesmarin
