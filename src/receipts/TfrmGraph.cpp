@@ -71,7 +71,7 @@ TfrmGraph::TfrmGraph(SharedAccess& access, QWidget* parent) : QDialog(parent), m
     m_showValues->setObjectName(QStringLiteral("cbValues"));
     controls->addWidget(m_showValues);
     m_dataAddOn = new QCheckBox(QStringLiteral("外来データ提出加算"));
-    m_dataAddOn->setObjectName(QStringLiteral("CheckBox1"));
+    m_dataAddOn->setObjectName(QStringLiteral("DataAddOn"));
     controls->addWidget(m_dataAddOn);
     controls->addStretch();
     auto* print = new QPushButton(QStringLiteral("グラフ印刷"));

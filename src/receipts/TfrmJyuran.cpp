@@ -33,7 +33,7 @@ TfrmJyuran::TfrmJyuran(SharedAccess& access, QWidget* parent) : QDialog(parent),
     m_label->setObjectName(QStringLiteral("lblPatient"));
     layout->addWidget(m_label);
     m_dataAddOn = new QCheckBox(QStringLiteral("外来データ提出加算"));
-    m_dataAddOn->setObjectName(QStringLiteral("CheckBox1"));
+    m_dataAddOn->setObjectName(QStringLiteral("DataAddOn"));
     connect(m_dataAddOn, &QCheckBox::toggled, this, [this] { DataSet(); });
     layout->addWidget(m_dataAddOn);
     m_grid = new QTableWidget(0, 21);

@@ -128,7 +128,7 @@ TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
     });
     controls->addWidget(filterBox);
     m_dataAddOn = new QCheckBox(QStringLiteral("外来データ提出加算"));
-    m_dataAddOn->setObjectName(QStringLiteral("CheckBox1"));
+    m_dataAddOn->setObjectName(QStringLiteral("DataAddOn"));
     connect(m_dataAddOn, &QCheckBox::toggled, this, [this] {
         if (bFirst)
             DataSet();

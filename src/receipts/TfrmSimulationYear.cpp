@@ -189,7 +189,7 @@ TfrmSimulationYear::TfrmSimulationYear(SharedAccess& access, QWidget* parent)
     m_filterGroup->button(0)->setChecked(true);
     conditions->addWidget(filterBox);
     m_dataAddOn = new QCheckBox(QStringLiteral("外来データ提出加算"));
-    m_dataAddOn->setObjectName(QStringLiteral("CheckBox1"));
+    m_dataAddOn->setObjectName(QStringLiteral("DataAddOn"));
     conditions->addWidget(m_dataAddOn);
     conditions->addStretch();
     layout->addLayout(conditions);

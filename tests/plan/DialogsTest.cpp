@@ -3,8 +3,8 @@
 #include "PlanTestSupport.h"
 #include "core/Clock.h"
 #include "plan/screens/dialogs/AgeDialog.h"
-#include "plan/screens/dialogs/DatePickerDialog.h"
 #include "plan/screens/dialogs/ContinuationCountDialog.h"
+#include "plan/screens/dialogs/DatePickerDialog.h"
 #include "plan/screens/dialogs/DoctorNamesDialog.h"
 #include "plan/screens/phrases/PhraseChangeDialog.h"
 

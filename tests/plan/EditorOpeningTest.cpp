@@ -147,7 +147,8 @@ TEST_F(EditorOpening, StoredPlanShowsItsValues) {
     EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("160"));
     EXPECT_EQ(edit(*editor, PlanField::Systolic)->text(), QStringLiteral("142"));
     EXPECT_EQ(edit(*editor, PlanField::GoalDiastolic)->text(), QStringLiteral("80"));
-    EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(), QStringLiteral("血圧を130/80未満にする"));
+    EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(),
+              QStringLiteral("血圧を130/80未満にする"));
     EXPECT_EQ(memo(*editor, PlanField::ActionGoal)->toPlainText(), QStringLiteral("減塩する\n毎日歩く"));
     EXPECT_EQ(memo(*editor, PlanField::GoalStatus)->toPlainText(), QStringLiteral("体重が2kg減った"));
     // The goal BMI comes from height and goal weight, the current BMI from
@@ -347,7 +348,8 @@ TEST_F(EditorOpening, The2024FormShowsItsThreeBoxesAndOrdersItsTexts) {
         EXPECT_EQ(editor->objectName(), c.name);
         EXPECT_EQ(editor->width(), c.width);
         EXPECT_EQ(editor->height(), 728);
-        for (PlanField name : {PlanField::DietNoGuidance, PlanField::ExerciseNoGuidance, PlanField::ExplanationConfirmed})
+        for (PlanField name :
+             {PlanField::DietNoGuidance, PlanField::ExerciseNoGuidance, PlanField::ExplanationConfirmed})
             EXPECT_EQ(!box(*editor, name)->isHidden(), c.boxesShown) << name;
         // The captions in the order they stand on page 1.
         QList<QLabel*> labels = editor->findChildren<QLabel*>();

@@ -161,13 +161,16 @@ TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
     EXPECT_TRUE(squeezed(pdfText(path)).contains(QStringLiteral("初回用")));
 }
 
-TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
+TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3AndSaysWhy) {
     set(settings::data::VERSION, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2024, 3);
     tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     EXPECT_TRUE(plans(QStringLiteral("000123")).isEmpty());
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral(
+                                    "2024年版の入力画面では2026年版の計画書を印刷できません。"
+                                    "計画書は保存されていません。2026年版の入力画面で開いてください。")});
     EXPECT_TRUE(editor->isVisible());
 }
 

@@ -26,7 +26,8 @@ QString rowText(const TTESMARIN& plan) {
     QString text;
     for (const TesmarinColumn& column : tesmarinFields) {
         QString value = column.text != nullptr ? plan.*column.text : QString::number(plan.*column.number);
-        value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        value.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"));
         text += QLatin1String(column.name) + QLatin1Char('=') + value + QLatin1Char('\n');
     }
     return text;
@@ -86,7 +87,8 @@ QList<QWidget*> reachableFields(QWidget& screen) {
             if (line->isReadOnly() || qobject_cast<QComboBox*>(line->parentWidget()) != nullptr)
                 continue;
             fields.append(widget);
-        } else if (qobject_cast<QCheckBox*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr) {
+        } else if (qobject_cast<QCheckBox*>(widget) != nullptr ||
+                   qobject_cast<QComboBox*>(widget) != nullptr) {
             fields.append(widget);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
             if (!memo->isReadOnly())

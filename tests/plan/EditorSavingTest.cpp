@@ -5,8 +5,8 @@
 #include "EditorTestSupport.h"
 #include "core/AppSettings.h"
 #include "plan/screens/dialogs/AgeDialog.h"
-#include "plan/screens/dialogs/DatePickerDialog.h"
 #include "plan/screens/dialogs/ContinuationCountDialog.h"
+#include "plan/screens/dialogs/DatePickerDialog.h"
 #include "plan/screens/dialogs/DoctorNamesDialog.h"
 #include "plan/screens/phrases/PhraseDialog2024.h"
 
@@ -81,8 +81,10 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     EXPECT_EQ(editor->count(), 4);
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年04月01日"));
     EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
-    for (PlanField name : {PlanField::Weight, PlanField::GoalBmi, PlanField::Systolic, PlanField::Diastolic, PlanField::Waist, PlanField::Glucose, PlanField::HbA1c, PlanField::TotalCholesterol,
-                             PlanField::Triglycerides, PlanField::HdlCholesterol, PlanField::LdlCholesterol, PlanField::OtherBloodTest})
+    for (PlanField name :
+         {PlanField::Weight, PlanField::GoalBmi, PlanField::Systolic, PlanField::Diastolic, PlanField::Waist,
+          PlanField::Glucose, PlanField::HbA1c, PlanField::TotalCholesterol, PlanField::Triglycerides,
+          PlanField::HdlCholesterol, PlanField::LdlCholesterol, PlanField::OtherBloodTest})
         EXPECT_EQ(edit(*editor, name)->text(), QString()) << name;
     EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("160"));
     EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("58"));
@@ -413,8 +415,10 @@ TEST_F(EditorSaving, ChoosingFromAListTicksItsBox) {
         PlanField list;
         PlanField box;
     };
-    for (const Case& c : {Case{PlanField::SnackKindOrAmount, PlanField::Snack}, Case{PlanField::EatingWayChoice, PlanField::EatingWay},
-                          Case{PlanField::ExerciseIntensity, PlanField::ExercisePrescription}, Case{PlanField::Nutrition, PlanField::NutritionBox}}) {
+    for (const Case& c : {Case{PlanField::SnackKindOrAmount, PlanField::Snack},
+                          Case{PlanField::EatingWayChoice, PlanField::EatingWay},
+                          Case{PlanField::ExerciseIntensity, PlanField::ExercisePrescription},
+                          Case{PlanField::Nutrition, PlanField::NutritionBox}}) {
         SCOPED_TRACE(planFieldName(c.list).toStdString());
         QComboBox* choices = list(*editor, c.list);
         showPageOf(*editor, choices);
@@ -576,7 +580,8 @@ TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
         PlanField memo;
     };
     for (const Case& c :
-         {Case{"Button9", 0, PlanField::GoalStatus}, Case{"Button5", 2, PlanField::ActionGoal}, Case{"Button10", 3, PlanField::ActionGoal}}) {
+         {Case{"Button9", 0, PlanField::GoalStatus}, Case{"Button5", 2, PlanField::ActionGoal},
+          Case{"Button10", 3, PlanField::ActionGoal}}) {
         SCOPED_TRACE(c.button);
         memo(*editor, c.memo)->setPlainText(QStringLiteral("元"));
         test::whenModal<PhraseDialog2024>([c](PhraseDialog2024& screen) {

@@ -62,10 +62,10 @@ QList<NumberCase> commonCases(bool sheet2022) {
          [](const TTESMARIN& p) { return p.BIRTHDAY.mid(6, 2); }, "BDD"},
         {PlanField::Height, QStringLiteral("１７０．５"), QStringLiteral("170.5"),
          [](const TTESMARIN& p) { return p.SINCHO; }, printed("SINCHO")},
-        {PlanField::Weight, QStringLiteral("６５"), QStringLiteral("65"), [](const TTESMARIN& p) { return p.TAIJYU1; },
-         printed("TAIJYU1")},
-        {PlanField::GoalWeight, QStringLiteral("６２"), QStringLiteral("62"), [](const TTESMARIN& p) { return p.TAIJYU2; },
-         "TAIJYU2"},
+        {PlanField::Weight, QStringLiteral("６５"), QStringLiteral("65"),
+         [](const TTESMARIN& p) { return p.TAIJYU1; }, printed("TAIJYU1")},
+        {PlanField::GoalWeight, QStringLiteral("６２"), QStringLiteral("62"),
+         [](const TTESMARIN& p) { return p.TAIJYU2; }, "TAIJYU2"},
         {PlanField::GoalBmi, QStringLiteral("２２．１"), QStringLiteral("22.1"),
          [](const TTESMARIN& p) { return p.BMI; }, "BMI"},
         {PlanField::Systolic, QStringLiteral("１３８"), QStringLiteral("138"),
@@ -80,8 +80,8 @@ QList<NumberCase> commonCases(bool sheet2022) {
          [](const TTESMARIN& p) { return p.SAIKETUDAY.mid(4, 2); }, "SMM"},
         {PlanField::BloodDrawDay, QStringLiteral("５"), QStringLiteral("05"),
          [](const TTESMARIN& p) { return p.SAIKETUDAY.mid(6, 2); }, "SDD"},
-        {PlanField::HoursAfterMeal, QStringLiteral("２"), QStringLiteral("2"), [](const TTESMARIN& p) { return p.KTIME; },
-         "KTIME"},
+        {PlanField::HoursAfterMeal, QStringLiteral("２"), QStringLiteral("2"),
+         [](const TTESMARIN& p) { return p.KTIME; }, "KTIME"},
         {PlanField::Glucose, QStringLiteral("１１０"), QStringLiteral("110"),
          [](const TTESMARIN& p) { return p.KETTO; }, "KETTO"},
         {PlanField::HbA1c, QStringLiteral("６．８"), QStringLiteral("6.8"),
@@ -92,10 +92,10 @@ QList<NumberCase> commonCases(bool sheet2022) {
          [](const TTESMARIN& p) { return p.SOKORE; }, "SOKORE"},
         {PlanField::Triglycerides, QStringLiteral("１５０"), QStringLiteral("150"),
          [](const TTESMARIN& p) { return p.CHUSEI; }, "CHUSEI"},
-        {PlanField::HdlCholesterol, QStringLiteral("４５"), QStringLiteral("45"), [](const TTESMARIN& p) { return p.HDL; },
-         "HDL"},
-        {PlanField::LdlCholesterol, QStringLiteral("１４０"), QStringLiteral("140"), [](const TTESMARIN& p) { return p.LDL; },
-         "LDL"},
+        {PlanField::HdlCholesterol, QStringLiteral("４５"), QStringLiteral("45"),
+         [](const TTESMARIN& p) { return p.HDL; }, "HDL"},
+        {PlanField::LdlCholesterol, QStringLiteral("１４０"), QStringLiteral("140"),
+         [](const TTESMARIN& p) { return p.LDL; }, "LDL"},
     };
 }
 
@@ -215,7 +215,8 @@ TEST_F(FullWidthNumbers, AFieldThatHoldsNoNumberIsNamedAndNothingIsSaved) {
         {PlanField::Height, QStringLiteral("１７０．．５"), QStringLiteral("身長「170..5」")},
         {PlanField::Systolic, QStringLiteral("-120"), QStringLiteral("血圧（収縮期）「-120」")},
         {PlanField::BirthMonth, QStringLiteral("４．"), QStringLiteral("生年月日（月）「4.」")},
-        {PlanField::ExercisePulse, QStringLiteral("１１０くらい"), QStringLiteral("運動の強度（拍/分）「110くらい」")},
+        {PlanField::ExercisePulse, QStringLiteral("１１０くらい"),
+         QStringLiteral("運動の強度（拍/分）「110くらい」")},
         {PlanField::ExerciseDays, QStringLiteral("3-4"), QStringLiteral("運動の頻度（日）「3-4」")},
     };
     for (const Case& c : cases) {
@@ -334,7 +335,7 @@ struct DateCase {
     QString month;
     QString day;
     std::optional<PlanField> wrongField; // none: the date is accepted
-    QString stored;         // SAIKETUDAY when accepted
+    QString stored;                      // SAIKETUDAY when accepted
 };
 
 const DateCase kDateCases[] = {

@@ -2,10 +2,10 @@
 
 #include "PlanTestSupport.h"
 #include "core/Clock.h"
-#include "plan/screens/phrases/PhraseWidgets.h"
+#include "plan/screens/phrases/PhraseChangeDialog.h"
 #include "plan/screens/phrases/PhraseDialog2022.h"
 #include "plan/screens/phrases/PhraseDialog2024.h"
-#include "plan/screens/phrases/PhraseChangeDialog.h"
+#include "plan/screens/phrases/PhraseWidgets.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -83,7 +83,7 @@ TEST_F(PhraseDialog2024Test, KindsShowTheirListsAndPlanAndActionGoalSwitch) {
               (QStringList{QStringLiteral("【行動目標】服薬"), QStringLiteral("【行動目標】食事"),
                            QStringLiteral("【行動目標】運動"), QStringLiteral("【行動目標】休養"),
                            QStringLiteral("【行動目標】嗜好"), QStringLiteral("【行動目標】その他")}));
-    EXPECT_TRUE(child<QRadioButton>(screen, "RadioButton2")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(screen, "KindChoice2")->isChecked());
     EXPECT_TRUE(child<QWidget>(screen, "RadioGroup1")->isVisible());
     EXPECT_EQ(child<QLabel>(screen, "Label2")->text(), QStringLiteral("計　画・行動目標"));
     EXPECT_EQ(child<QPlainTextEdit>(screen, "WorkingText")->toPlainText(), QStringLiteral("今の文"));
@@ -96,7 +96,7 @@ TEST_F(PhraseDialog2024Test, KindsShowTheirListsAndPlanAndActionGoalSwitch) {
     EXPECT_EQ(subjects->count(), 6);
     EXPECT_EQ(subjects->currentText(), QStringLiteral("08:服薬"));
 
-    click(child<QRadioButton>(screen, "RadioButton1"));
+    click(child<QRadioButton>(screen, "KindChoice1"));
     EXPECT_EQ(screen.kind(), 2);
     EXPECT_EQ(visibleListCaptions(screen),
               (QStringList{QStringLiteral("【計画】治療計画"), QStringLiteral("【計画】検査計画")}));
@@ -318,7 +318,7 @@ TEST_F(PhraseDialog2022Test, SwitchingTheKindStartsAgainFromTheEditorsText) {
     doubleClickRow(grid(screen, 1), 0);
     EXPECT_EQ(screen.workingText(), QStringLiteral("元の文共通の達成目標"));
 
-    click(child<QRadioButton>(screen, "RadioButton2"));
+    click(child<QRadioButton>(screen, "KindChoice2"));
     EXPECT_EQ(child<QLabel>(screen, "ListLabel2")->text(), QStringLiteral("【行動目標】糖尿病"));
     EXPECT_EQ(screen.workingText(), QStringLiteral("元の文"));
     doubleClickRow(grid(screen, 2), 0);

@@ -89,7 +89,8 @@ protected:
 
     // Opens the second sheet from "重点を置く領域", runs the action on it and
     // leaves it with "戻る".
-    static void onSecondSheet(Plan2022Editor& first, const std::function<void(Plan2022SecondSheet&)>& action) {
+    static void onSecondSheet(Plan2022Editor& first,
+                              const std::function<void(Plan2022SecondSheet&)>& action) {
         bool shown = false;
         test::whenModal<Plan2022SecondSheet>([&](Plan2022SecondSheet& second) {
             shown = true;
@@ -120,7 +121,8 @@ TEST_F(Plan2022, The2022FormOpensThisEditorForTheNewestPlan) {
         EXPECT_EQ(textOf(sheet, PlanField::ChartNumber), kPatient);
         EXPECT_EQ(textOf(sheet, PlanField::GoalSystolic), QStringLiteral("128"));
         EXPECT_EQ(textOf(sheet, PlanField::Doctor), QStringLiteral("佐藤　医師"));
-        EXPECT_FALSE(named<QComboBox>(sheet, PlanField::DoctorList)->isVisible()) << "a stored doctor hides the list";
+        EXPECT_FALSE(named<QComboBox>(sheet, PlanField::DoctorList)->isVisible())
+            << "a stored doctor hides the list";
         EXPECT_EQ(named<QLabel>(sheet, "Label31")->text(), QStringLiteral("初回"));
         sheet.reject();
     });
@@ -142,7 +144,9 @@ TEST_F(Plan2022, APlanWithOnlyAGoalWeightIsNotSavedAndTheEditorCloses) {
 }
 
 TEST_F(Plan2022, AnyOfTheSavingFieldsLetsThePlanBeSaved) {
-    PlanField fields[] = {PlanField::Systolic, PlanField::Diastolic, PlanField::GoalSystolic, PlanField::GoalDiastolic, PlanField::HbA1c, PlanField::GoalHbA1c, PlanField::AchievementGoal};
+    PlanField fields[] = {PlanField::Systolic,       PlanField::Diastolic, PlanField::GoalSystolic,
+                          PlanField::GoalDiastolic,  PlanField::HbA1c,     PlanField::GoalHbA1c,
+                          PlanField::AchievementGoal};
     for (PlanField field : fields) {
         SCOPED_TRACE(planFieldName(field).toStdString());
         exec(QStringLiteral("delete from \"TESMARIN\""));
@@ -193,7 +197,8 @@ TEST_F(Plan2022, PreviousDoEmptiesTheMeasuredValuesAndCountsOn) {
     const auto sheet = openStored(QStringLiteral("20250401"), 2);
     EXPECT_EQ(textOf(*sheet, PlanField::GoalBmi), QStringLiteral("23.4"));
     click(named<QPushButton>(*sheet, "Button6"));
-    for (PlanField cleared : {PlanField::Weight, PlanField::GoalBmi, PlanField::Systolic, PlanField::HbA1c, PlanField::LdlCholesterol})
+    for (PlanField cleared : {PlanField::Weight, PlanField::GoalBmi, PlanField::Systolic, PlanField::HbA1c,
+                              PlanField::LdlCholesterol})
         EXPECT_EQ(textOf(*sheet, cleared), QString()) << cleared;
     for (PlanField kept : {PlanField::Height, PlanField::GoalWeight, PlanField::GoalSystolic})
         EXPECT_FALSE(textOf(*sheet, kept).isEmpty()) << kept;
@@ -220,7 +225,7 @@ TEST_F(Plan2022, ReplacingAnotherPlanOfTheDateAsksAndALongGoalIsRefusedByName) {
     // names the text.
     auto* goal = named<QPlainTextEdit>(*sheet, PlanField::AchievementGoal);
     goal->setPlainText(QString(501, QChar(u'長')));
-    EXPECT_EQ(named<QLabel>(*sheet, "Memo1Room")->text(), QStringLiteral("1 文字超過"));
+    EXPECT_EQ(named<QLabel>(*sheet, "AchievementGoalRoom")->text(), QStringLiteral("1 文字超過"));
     click(named<QPushButton>(*sheet, "BitBtn1"));
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("「【①達成目標】」は500文字までです（いまは501文字）。\n"
@@ -246,11 +251,13 @@ TEST_F(Plan2022, ReplacingAnotherPlanOfTheDateAsksAndALongGoalIsRefusedByName) {
 // ---- what the first sheet computes and ticks ----
 
 TEST_F(Plan2022, BmiComesFromHeightAndCurrentWeightWhicheverIsLeftLast) {
-    const std::pair<PlanField, PlanField> orders[] = {{PlanField::Height, PlanField::Weight}, {PlanField::Weight, PlanField::Height}};
+    const std::pair<PlanField, PlanField> orders[] = {{PlanField::Height, PlanField::Weight},
+                                                      {PlanField::Weight, PlanField::Height}};
     for (const auto& [first, last] : orders) {
         SCOPED_TRACE(planFieldName(last).toStdString());
         const auto sheet = openNew();
-        typeAndLeave(*sheet, first, first == PlanField::Height ? QStringLiteral("160") : QStringLiteral("60"));
+        typeAndLeave(*sheet, first,
+                     first == PlanField::Height ? QStringLiteral("160") : QStringLiteral("60"));
         typeAndLeave(*sheet, last, last == PlanField::Height ? QStringLiteral("160") : QStringLiteral("60"));
         EXPECT_EQ(textOf(*sheet, PlanField::GoalBmi), QStringLiteral("23.4"));
         EXPECT_TRUE(ticked(*sheet, PlanField::BmiBox));
@@ -261,11 +268,20 @@ TEST_F(Plan2022, BmiComesFromHeightAndCurrentWeightWhicheverIsLeftLast) {
 
 TEST_F(Plan2022, LeavingAFilledFieldTicksItsBox) {
     const std::pair<PlanField, PlanField> cases[] = {
-        {PlanField::GoalWeight, PlanField::WeightBox},   {PlanField::GoalWaist, PlanField::WaistBox},  {PlanField::Waist, PlanField::WaistBox},
-        {PlanField::Diastolic, PlanField::BloodPressureBox},  {PlanField::GoalSystolic, PlanField::BloodPressureBox},  {PlanField::OtherTest, PlanField::OtherTestBox},
-        {PlanField::HoursAfterMeal, PlanField::GlucoseBox}, {PlanField::GoalHbA1c, PlanField::HbA1cBox}, {PlanField::HbA1c, PlanField::HbA1cBox},
-        {PlanField::TotalCholesterol, PlanField::TotalCholesterolBox}, {PlanField::Triglycerides, PlanField::TriglyceridesBox}, {PlanField::HdlCholesterol, PlanField::HdlCholesterolBox},
-        {PlanField::LdlCholesterol, PlanField::LdlCholesterolBox}, {PlanField::OtherBloodTest, PlanField::OtherBloodTestBox},
+        {PlanField::GoalWeight, PlanField::WeightBox},
+        {PlanField::GoalWaist, PlanField::WaistBox},
+        {PlanField::Waist, PlanField::WaistBox},
+        {PlanField::Diastolic, PlanField::BloodPressureBox},
+        {PlanField::GoalSystolic, PlanField::BloodPressureBox},
+        {PlanField::OtherTest, PlanField::OtherTestBox},
+        {PlanField::HoursAfterMeal, PlanField::GlucoseBox},
+        {PlanField::GoalHbA1c, PlanField::HbA1cBox},
+        {PlanField::HbA1c, PlanField::HbA1cBox},
+        {PlanField::TotalCholesterol, PlanField::TotalCholesterolBox},
+        {PlanField::Triglycerides, PlanField::TriglyceridesBox},
+        {PlanField::HdlCholesterol, PlanField::HdlCholesterolBox},
+        {PlanField::LdlCholesterol, PlanField::LdlCholesterolBox},
+        {PlanField::OtherBloodTest, PlanField::OtherBloodTestBox},
     };
     const auto sheet = openNew();
     for (const auto& [field, box] : cases) {

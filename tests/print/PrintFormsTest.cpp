@@ -248,14 +248,14 @@ TEST_F(PrintForms, TheStampGridIsKeptOnlyWhenAsked) {
     const TTESMARIN plan = test::particularsOnly();
     TfrmPrint2 kept;
     ASSERT_TRUE(kept.PrintSet(plan, 1, 1, 1, 1, 0, 1));
-    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("Memo95")));
+    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("StampCaption95")));
     EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("Shape12")));
     EXPECT_FALSE(kept.frxReport4().isVisible(QStringLiteral("Shape23")));
     EXPECT_TRUE(withoutBlanks(test::pdfText(kept.lastPdfPath())).contains(QStringLiteral("嗜好")));
 
     TfrmPrint2 hidden;
     ASSERT_TRUE(hidden.PrintSet_Keizoku(plan, 2, 0, 1, 1, 0, 1));
-    EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("Memo95")));
+    EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("StampCaption95")));
     EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("Shape12")));
     EXPECT_FALSE(withoutBlanks(test::pdfText(hidden.lastPdfPath())).contains(QStringLiteral("嗜好")));
 }
@@ -279,7 +279,7 @@ TEST_F(PrintForms, EachJobStartsFromTheUntouchedTemplate) {
     EXPECT_TRUE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
     ASSERT_TRUE(form.PrintSet(test::particularsOnly(), 1, 1, 1, 1, 0, 1));
     EXPECT_FALSE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
-    EXPECT_TRUE(form.frxReport4().isVisible(QStringLiteral("Memo95")));
+    EXPECT_TRUE(form.frxReport4().isVisible(QStringLiteral("StampCaption95")));
     EXPECT_DOUBLE_EQ(form.frxReport4().object(QStringLiteral("TASSEI")).fontSizePx, 15);
 }
 

@@ -230,7 +230,7 @@ TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
     EXPECT_EQ(view.grid().item(2, 12)->text(), s("-"));
     // Two receipts without public expense: -240円 each.
     EXPECT_EQ(view.summaryText(), s("損　一［11］    差額合計 (-480円／３か月)"));
-    child<QCheckBox>(view, "CheckBox1").setChecked(true);
+    child<QCheckBox>(view, "DataAddOn").setChecked(true);
     EXPECT_EQ(view.grid().item(0, 5)->text(), s("50"));
     EXPECT_EQ(view.summaryText(), s("損　一［11］    差額合計 (-180円／３か月)"));
 }
@@ -326,7 +326,7 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
     june.setConditions(1, true);
     ASSERT_EQ(june.list().rows().size(), 1);
     EXPECT_EQ(june.list().rows().first().cells.at(6), s("50")); // TEN2, shown with the add-on only
-    EXPECT_TRUE(child<QCheckBox>(june, "CheckBox1").isChecked());
+    EXPECT_TRUE(child<QCheckBox>(june, "DataAddOn").isChecked());
     EXPECT_TRUE(child<QRadioButton>(june, "rbFilter1").isChecked());
 
     // A missing month does not open a list.

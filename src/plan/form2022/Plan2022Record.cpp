@@ -18,9 +18,12 @@ constexpr FieldColumn kGoalTexts[] = {
 // Medication, problems, use of other facilities and the second doctor; the
 // yes/no pairs of health checks and consent are stored by yesNoFlag.
 constexpr FieldColumn kMedicationAndNotes[] = {
-    checkColumn(PlanField::NoPrescription, &TTESMARIN::HUKUYAKU), checkColumn(PlanField::MedicineExplained, &TTESMARIN::HUKUYAKU2),
-    textColumn(PlanField::MedicationStaff, &TTESMARIN::TANTO_NM5),     textColumn(PlanField::Problems, &TTESMARIN::MONDAITEN),
-    textColumn(PlanField::OtherFacilities, &TTESMARIN::RIYOJYOKYO),    textColumn(PlanField::SecondDoctor, &TTESMARIN::DR_NM2),
+    checkColumn(PlanField::NoPrescription, &TTESMARIN::HUKUYAKU),
+    checkColumn(PlanField::MedicineExplained, &TTESMARIN::HUKUYAKU2),
+    textColumn(PlanField::MedicationStaff, &TTESMARIN::TANTO_NM5),
+    textColumn(PlanField::Problems, &TTESMARIN::MONDAITEN),
+    textColumn(PlanField::OtherFacilities, &TTESMARIN::RIYOJYOKYO),
+    textColumn(PlanField::SecondDoctor, &TTESMARIN::DR_NM2),
 };
 
 } // namespace
@@ -53,7 +56,10 @@ void Plan2022_SaveSheet2(const PlanScreenValues& v, TTESMARIN& r) {
     Plan2022_ClearSheet2(r);
     for (PlanSection section : secondSheetSections2022())
         writeColumns(section, v, r);
-    r.SHOKUJI5 = (v.choice(PlanField::SnackKindOrAmount) >= 0 || v.filled(PlanField::SnackItem) || v.filled(PlanField::SnackTimesAWeek)) ? 1 : 0;
+    r.SHOKUJI5 = (v.choice(PlanField::SnackKindOrAmount) >= 0 || v.filled(PlanField::SnackItem) ||
+                  v.filled(PlanField::SnackTimesAWeek))
+                     ? 1
+                     : 0;
     r.SHOKUJI7 = (r.SHOKUJI7_ASA == 1 || r.SHOKUJI7_HIRU == 1 || r.SHOKUJI7_YU == 1) ? 1 : 0;
     r.UNDO2_ZOKA = v.filled(PlanField::DailyActivityText) ? 1 : 0;
     r.TOKUTEI1 = yesNoFlag(v.checked(PlanField::HealthCheckYes), v.checked(PlanField::HealthCheckNo));
@@ -68,7 +74,8 @@ int yesNoFlag(bool yes, bool no) {
 }
 
 bool plan2022IsEmpty(const PlanScreenValues& v) {
-    for (PlanField name : {PlanField::Systolic, PlanField::Diastolic, PlanField::GoalSystolic, PlanField::GoalDiastolic, PlanField::HbA1c, PlanField::GoalHbA1c}) {
+    for (PlanField name : {PlanField::Systolic, PlanField::Diastolic, PlanField::GoalSystolic,
+                           PlanField::GoalDiastolic, PlanField::HbA1c, PlanField::GoalHbA1c}) {
         if (v.filled(name))
             return false;
     }

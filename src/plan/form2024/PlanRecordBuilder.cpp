@@ -8,18 +8,27 @@ namespace tesmarin {
 namespace {
 
 constexpr FieldColumn kGoals[] = {
-    checkColumn(PlanField::WeightBox, &TTESMARIN::CB5), checkColumn(PlanField::BmiBox, &TTESMARIN::CB6),
-    checkColumn(PlanField::BloodPressureBox, &TTESMARIN::CB9), checkColumn(PlanField::GoalHbA1cBox, &TTESMARIN::CB16),
-    textColumn(PlanField::GoalBmi, &TTESMARIN::BMI),      memoColumn(PlanField::GoalStatus, &TTESMARIN::JYOKYO),
-    memoColumn(PlanField::AchievementGoal, &TTESMARIN::TASSEI),   memoColumn(PlanField::ActionGoal, &TTESMARIN::KODO),
+    checkColumn(PlanField::WeightBox, &TTESMARIN::CB5),
+    checkColumn(PlanField::BmiBox, &TTESMARIN::CB6),
+    checkColumn(PlanField::BloodPressureBox, &TTESMARIN::CB9),
+    checkColumn(PlanField::GoalHbA1cBox, &TTESMARIN::CB16),
+    textColumn(PlanField::GoalBmi, &TTESMARIN::BMI),
+    memoColumn(PlanField::GoalStatus, &TTESMARIN::JYOKYO),
+    memoColumn(PlanField::AchievementGoal, &TTESMARIN::TASSEI),
+    memoColumn(PlanField::ActionGoal, &TTESMARIN::KODO),
 };
 
 constexpr FieldColumn kTestFlags[] = {
-    checkColumn(PlanField::NutritionBox, &TTESMARIN::CB8),       checkColumn(PlanField::OtherTestBox, &TTESMARIN::CB11),
-    checkColumn(PlanField::GlucoseBox, &TTESMARIN::CB12),     checkColumn(PlanField::HbA1cBox, &TTESMARIN::CB62),
-    checkColumn(PlanField::TotalCholesterolBox, &TTESMARIN::SOKORE_2), checkColumn(PlanField::TriglyceridesBox, &TTESMARIN::CHUSEI_2),
-    checkColumn(PlanField::HdlCholesterolBox, &TTESMARIN::HDL_2),    checkColumn(PlanField::LdlCholesterolBox, &TTESMARIN::LDL_2),
-    checkColumn(PlanField::OtherBloodTestBox, &TTESMARIN::ETC2_2),   checkColumn(PlanField::ExplanationConfirmed, &TTESMARIN::CB70),
+    checkColumn(PlanField::NutritionBox, &TTESMARIN::CB8),
+    checkColumn(PlanField::OtherTestBox, &TTESMARIN::CB11),
+    checkColumn(PlanField::GlucoseBox, &TTESMARIN::CB12),
+    checkColumn(PlanField::HbA1cBox, &TTESMARIN::CB62),
+    checkColumn(PlanField::TotalCholesterolBox, &TTESMARIN::SOKORE_2),
+    checkColumn(PlanField::TriglyceridesBox, &TTESMARIN::CHUSEI_2),
+    checkColumn(PlanField::HdlCholesterolBox, &TTESMARIN::HDL_2),
+    checkColumn(PlanField::LdlCholesterolBox, &TTESMARIN::LDL_2),
+    checkColumn(PlanField::OtherBloodTestBox, &TTESMARIN::ETC2_2),
+    checkColumn(PlanField::ExplanationConfirmed, &TTESMARIN::CB70),
 };
 
 // The guidance sections this editor writes, and the heading boxes of the
@@ -63,7 +72,10 @@ void Plan2_SaveData(const PlanScreenValues& v, TTESMARIN& r) {
     for (PlanSection section : guidanceAndTestFlags())
         writeColumns(section, v, r);
     writeColumns(nutritionColumns(), v, r);
-    r.SHOKUJI5 = (v.choice(PlanField::SnackKindOrAmount) >= 0 || v.filled(PlanField::SnackItem) || v.filled(PlanField::SnackTimesAWeek)) ? 1 : 0;
+    r.SHOKUJI5 = (v.choice(PlanField::SnackKindOrAmount) >= 0 || v.filled(PlanField::SnackItem) ||
+                  v.filled(PlanField::SnackTimesAWeek))
+                     ? 1
+                     : 0;
     r.UNDO1_KND_NAIYO2 = typedListText(v, PlanField::ExerciseKind, QStringLiteral("ウォーキング"));
     r.UNDO1_TIME_NAIYO2 = typedListText(v, PlanField::ExerciseTime, QStringLiteral("３０分以上"));
     r.UNDO2_ZOKA = v.filled(PlanField::DailyActivityText) ? 1 : 0;

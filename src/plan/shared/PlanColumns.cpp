@@ -20,25 +20,37 @@ constexpr FieldColumn kDiseases[] = {
 };
 
 constexpr FieldColumn kMeasuredValues[] = {
-    textColumn(PlanField::Height, &TTESMARIN::SINCHO),    textColumn(PlanField::Weight, &TTESMARIN::TAIJYU1),
-    textColumn(PlanField::GoalWeight, &TTESMARIN::TAIJYU2),   textColumn(PlanField::Waist, &TTESMARIN::HUKUI1),
-    textColumn(PlanField::GoalWaist, &TTESMARIN::HUKUI2),   textColumn(PlanField::Systolic, &TTESMARIN::SYUSYUKU1),
-    textColumn(PlanField::Diastolic, &TTESMARIN::KAKUCHO1), textColumn(PlanField::GoalSystolic, &TTESMARIN::SYUSYUKU2),
+    textColumn(PlanField::Height, &TTESMARIN::SINCHO),
+    textColumn(PlanField::Weight, &TTESMARIN::TAIJYU1),
+    textColumn(PlanField::GoalWeight, &TTESMARIN::TAIJYU2),
+    textColumn(PlanField::Waist, &TTESMARIN::HUKUI1),
+    textColumn(PlanField::GoalWaist, &TTESMARIN::HUKUI2),
+    textColumn(PlanField::Systolic, &TTESMARIN::SYUSYUKU1),
+    textColumn(PlanField::Diastolic, &TTESMARIN::KAKUCHO1),
+    textColumn(PlanField::GoalSystolic, &TTESMARIN::SYUSYUKU2),
     textColumn(PlanField::GoalDiastolic, &TTESMARIN::KAKUCHO2),
 };
 
 constexpr FieldColumn kBloodTests[] = {
-    checkColumn(PlanField::Fasting, &TTESMARIN::KUHUKU),  checkColumn(PlanField::AnyTime, &TTESMARIN::ZUIJI),
-    checkColumn(PlanField::AfterMeal, &TTESMARIN::SYOKUGO), textColumn(PlanField::HoursAfterMeal, &TTESMARIN::KTIME),
-    textColumn(PlanField::Glucose, &TTESMARIN::KETTO),        textColumn(PlanField::HbA1c, &TTESMARIN::HBA1C1),
-    textColumn(PlanField::GoalHbA1c, &TTESMARIN::HBA1C2),       textColumn(PlanField::TotalCholesterol, &TTESMARIN::SOKORE),
-    textColumn(PlanField::Triglycerides, &TTESMARIN::CHUSEI),       textColumn(PlanField::HdlCholesterol, &TTESMARIN::HDL),
-    textColumn(PlanField::LdlCholesterol, &TTESMARIN::LDL),          textColumn(PlanField::OtherBloodTest, &TTESMARIN::ETC2),
+    checkColumn(PlanField::Fasting, &TTESMARIN::KUHUKU),
+    checkColumn(PlanField::AnyTime, &TTESMARIN::ZUIJI),
+    checkColumn(PlanField::AfterMeal, &TTESMARIN::SYOKUGO),
+    textColumn(PlanField::HoursAfterMeal, &TTESMARIN::KTIME),
+    textColumn(PlanField::Glucose, &TTESMARIN::KETTO),
+    textColumn(PlanField::HbA1c, &TTESMARIN::HBA1C1),
+    textColumn(PlanField::GoalHbA1c, &TTESMARIN::HBA1C2),
+    textColumn(PlanField::TotalCholesterol, &TTESMARIN::SOKORE),
+    textColumn(PlanField::Triglycerides, &TTESMARIN::CHUSEI),
+    textColumn(PlanField::HdlCholesterol, &TTESMARIN::HDL),
+    textColumn(PlanField::LdlCholesterol, &TTESMARIN::LDL),
+    textColumn(PlanField::OtherBloodTest, &TTESMARIN::ETC2),
 };
 
 constexpr FieldColumn kInterview[] = {
-    checkColumn(PlanField::InterviewDiet, &TTESMARIN::MONSIN1), checkColumn(PlanField::InterviewExercise, &TTESMARIN::MONSIN2),
-    checkColumn(PlanField::InterviewSmoking, &TTESMARIN::MONSIN3), checkColumn(PlanField::InterviewDental, &TTESMARIN::MONSIN4),
+    checkColumn(PlanField::InterviewDiet, &TTESMARIN::MONSIN1),
+    checkColumn(PlanField::InterviewExercise, &TTESMARIN::MONSIN2),
+    checkColumn(PlanField::InterviewSmoking, &TTESMARIN::MONSIN3),
+    checkColumn(PlanField::InterviewDental, &TTESMARIN::MONSIN4),
     checkColumn(PlanField::InterviewOtherLife, &TTESMARIN::MONSIN5),
 };
 
@@ -50,8 +62,10 @@ constexpr FieldColumn kNutrition[] = {
 // The patient as the panel shows it, the creation date, the doctor and the
 // other test.
 constexpr FieldColumn kHeader[] = {
-    textColumn(PlanField::CreationDateStored, &TTESMARIN::KDATE),    textColumn(PlanField::PatientName, &TTESMARIN::PATIENT_NM),
-    choiceColumn(PlanField::Sex, &TTESMARIN::SEX), textColumn(PlanField::Doctor, &TTESMARIN::DR_NM),
+    textColumn(PlanField::CreationDateStored, &TTESMARIN::KDATE),
+    textColumn(PlanField::PatientName, &TTESMARIN::PATIENT_NM),
+    choiceColumn(PlanField::Sex, &TTESMARIN::SEX),
+    textColumn(PlanField::Doctor, &TTESMARIN::DR_NM),
     textColumn(PlanField::OtherTest, &TTESMARIN::ETC),
 };
 
@@ -203,18 +217,22 @@ PlanSection nutritionColumns() {
 
 std::span<const PlanField> doSetClearedFields() {
     static constexpr PlanField fields[] = {
-        PlanField::Weight,  PlanField::GoalBmi,  PlanField::Systolic,
-        PlanField::Diastolic, PlanField::Waist, PlanField::Glucose,
-        PlanField::HbA1c, PlanField::TotalCholesterol, PlanField::Triglycerides,
-        PlanField::HdlCholesterol, PlanField::LdlCholesterol, PlanField::OtherBloodTest,
+        PlanField::Weight,         PlanField::GoalBmi,
+        PlanField::Systolic,       PlanField::Diastolic,
+        PlanField::Waist,          PlanField::Glucose,
+        PlanField::HbA1c,          PlanField::TotalCholesterol,
+        PlanField::Triglycerides,  PlanField::HdlCholesterol,
+        PlanField::LdlCholesterol, PlanField::OtherBloodTest,
     };
     return fields;
 }
 
 void writeCommonColumns(const PlanScreenValues& v, TTESMARIN& r) {
     writeColumns(kHeader, v, r);
-    r.BIRTHDAY = birthdayFromPanel(v.choice(PlanField::BirthEra), v.text(PlanField::BirthYear), v.text(PlanField::BirthMonth), v.text(PlanField::BirthDay));
-    r.SAIKETUDAY = IFGetHzk21(halfWidthNumberText(v.text(PlanField::BloodDrawMonth)), halfWidthNumberText(v.text(PlanField::BloodDrawDay)));
+    r.BIRTHDAY = birthdayFromPanel(v.choice(PlanField::BirthEra), v.text(PlanField::BirthYear),
+                                   v.text(PlanField::BirthMonth), v.text(PlanField::BirthDay));
+    r.SAIKETUDAY = IFGetHzk21(halfWidthNumberText(v.text(PlanField::BloodDrawMonth)),
+                              halfWidthNumberText(v.text(PlanField::BloodDrawDay)));
     for (PlanSection section :
          {diseaseColumns(), measuredValueColumns(), bloodTestColumns(), interviewColumns()})
         writeColumns(section, v, r);

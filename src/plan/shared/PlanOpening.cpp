@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
+#include "plan/model/PlanRevision.h"
 
 namespace tesmarin {
 
@@ -36,11 +37,8 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
         opening.count = 0;
         opening.mode = 1;
     }
-    if (opening.revision < 1 || opening.revision > 3)
-        opening.error =
-            QStringLiteral(
-                "様式の版 %1 の計画書入力画面はありません（2022年版は 1、2024年版は 2、2026年版は 3）")
-                .arg(opening.revision);
+    if (!revisionOfVersion(opening.revision))
+        opening.error = unknownRevisionMessage(opening.revision);
     return opening;
 }
 

@@ -26,7 +26,8 @@ QString cellText(const QTableWidget* grid, int row, int column) {
 }
 } // namespace
 
-DoctorNamesDialog::DoctorNamesDialog(TFBDataAccess& access, QWidget* parent) : QDialog(parent), m_access(access) {
+DoctorNamesDialog::DoctorNamesDialog(TFBDataAccess& access, QWidget* parent)
+    : QDialog(parent), m_access(access) {
     setObjectName(QStringLiteral("DoctorNamesDialog"));
     setWindowTitle(QStringLiteral("医師氏名"));
     makeToolWindow(this, ToolWindowStyle::CloseAndMinimise, 223, 197);

@@ -6,10 +6,11 @@
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
+#include "plan/form2022/Plan2022Record.h"
+#include "plan/model/PlanRevision.h"
 #include "plan/screens/PlanWidgets.h"
 #include "plan/screens/dialogs/DatePickerDialog.h"
 #include "plan/screens/form2022/Plan2022Layout.h"
-#include "plan/form2022/Plan2022Record.h"
 #include "plan/screens/form2022/Plan2022SecondSheet.h"
 #include "plan/screens/phrases/PhraseDialog2022.h"
 #include "plan/screens/shared/PlanLayout.h"
@@ -66,8 +67,8 @@ void Plan2022Editor::buildScreen() {
     m_label31 = makeLabel("Label31", QStringLiteral("新規"));
     outer->addLayout(planRow({makeCheck(PlanField::Diabetes, QStringLiteral("糖尿病")),
                               makeCheck(PlanField::Hypertension, QStringLiteral("高血圧症")),
-                              makeCheck(PlanField::Dyslipidaemia, QStringLiteral("脂質異常症")), nullptr, dateButton, date,
-                              m_label31, makeButton("Button6", QStringLiteral("前回DO"))}));
+                              makeCheck(PlanField::Dyslipidaemia, QStringLiteral("脂質異常症")), nullptr,
+                              dateButton, date, m_label31, makeButton("Button6", QStringLiteral("前回DO"))}));
 
     // Tests (left) and blood tests (right).
     auto* columns = new QHBoxLayout;
@@ -76,11 +77,13 @@ void Plan2022Editor::buildScreen() {
     QGridLayout* t = sectionGrid(tests);
     int r = 0;
     t->addWidget(makeCheck(PlanField::HeightBox, QStringLiteral("身長")), r, 0);
-    t->addLayout(planRow({makeEdit(PlanField::Height, kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
-                 r++, 1);
+    t->addLayout(
+        planRow({makeEdit(PlanField::Height, kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
+        r++, 1);
     t->addWidget(makeCheck(PlanField::WeightBox, QStringLiteral("体重：")), r, 0);
     t->addLayout(planRow({makeEdit(PlanField::Weight, kNumber, true, 5), text(this, QStringLiteral("kg →")),
-                          makeEdit(PlanField::GoalWeight, kNumber, true, 5), text(this, QStringLiteral("kg")), nullptr}),
+                          makeEdit(PlanField::GoalWeight, kNumber, true, 5), text(this, QStringLiteral("kg")),
+                          nullptr}),
                  r++, 1);
     QLineEdit* bmi = makeEdit(PlanField::GoalBmi, kNumber, true, 5);
     bmi->setReadOnly(true);
@@ -89,7 +92,8 @@ void Plan2022Editor::buildScreen() {
     t->addLayout(planRow({bmi, nullptr}), r++, 1);
     t->addWidget(makeCheck(PlanField::WaistBox, QStringLiteral("腹囲：")), r, 0);
     t->addLayout(planRow({makeEdit(PlanField::Waist, kNumber, true, 5), text(this, QStringLiteral("cm →")),
-                          makeEdit(PlanField::GoalWaist, kNumber, true, 5), text(this, QStringLiteral("cm")), nullptr}),
+                          makeEdit(PlanField::GoalWaist, kNumber, true, 5), text(this, QStringLiteral("cm")),
+                          nullptr}),
                  r++, 1);
     t->addWidget(makeCheck(PlanField::NutritionBox, QStringLiteral("栄養状態")), r, 0);
     t->addWidget(
@@ -97,11 +101,13 @@ void Plan2022Editor::buildScreen() {
                   {QStringLiteral("低栄養状態の恐れ"), QStringLiteral("良好"), QStringLiteral("肥満")}, false,
                   140),
         r++, 1);
-    t->addWidget(makeCheck(PlanField::BloodPressureBox, QStringLiteral("収縮期／拡張期血圧：")), r++, 0, 1, 2);
+    t->addWidget(makeCheck(PlanField::BloodPressureBox, QStringLiteral("収縮期／拡張期血圧：")), r++, 0, 1,
+                 2);
     t->addLayout(planRow({makeEdit(PlanField::Systolic, 36, true, 3), text(this, QStringLiteral("/")),
                           makeEdit(PlanField::Diastolic, 36, true, 3), text(this, QStringLiteral("→")),
                           makeEdit(PlanField::GoalSystolic, 36, true, 3), text(this, QStringLiteral("/")),
-                          makeEdit(PlanField::GoalDiastolic, 36, true, 3), text(this, QStringLiteral("mmHg")), nullptr}),
+                          makeEdit(PlanField::GoalDiastolic, 36, true, 3), text(this, QStringLiteral("mmHg")),
+                          nullptr}),
                  r++, 0, 1, 2);
     t->addWidget(makeCheck(PlanField::ExerciseEcg, QStringLiteral("運動負荷心電図")), r++, 0, 1, 2);
     t->addWidget(makeCheck(PlanField::OtherTestBox, QStringLiteral("その他")), r, 0);
@@ -120,25 +126,30 @@ void Plan2022Editor::buildScreen() {
     auto* blood = new QGroupBox(QStringLiteral("【血液検査】"), this);
     QGridLayout* b = sectionGrid(blood);
     r = 0;
-    b->addLayout(planRow({text(this, QStringLiteral("採血日")), makeEdit(PlanField::BloodDrawMonth, 26, true, 2),
-                          text(this, QStringLiteral("月")), makeEdit(PlanField::BloodDrawDay, 26, true, 2),
-                          text(this, QStringLiteral("日")), nullptr}),
-                 r++, 0, 1, 2);
+    b->addLayout(
+        planRow({text(this, QStringLiteral("採血日")), makeEdit(PlanField::BloodDrawMonth, 26, true, 2),
+                 text(this, QStringLiteral("月")), makeEdit(PlanField::BloodDrawDay, 26, true, 2),
+                 text(this, QStringLiteral("日")), nullptr}),
+        r++, 0, 1, 2);
     b->addLayout(planRow({makeCheck(PlanField::GlucoseBox, QStringLiteral("血糖")),
                           makeCheck(PlanField::Fasting, QStringLiteral("空腹時")),
                           makeCheck(PlanField::AnyTime, QStringLiteral("随時")),
                           makeCheck(PlanField::AfterMeal, QStringLiteral("食後")), nullptr}),
                  r++, 0, 1, 2);
-    b->addLayout(planRow({text(this, QStringLiteral("（")), makeEdit(PlanField::HoursAfterMeal, 30, true, 4),
-                          text(this, QStringLiteral("）時間")), makeEdit(PlanField::Glucose, kNumber, true, 6),
-                          text(this, QStringLiteral("mg/dl")), nullptr}),
-                 r++, 0, 1, 2);
+    b->addLayout(
+        planRow({text(this, QStringLiteral("（")), makeEdit(PlanField::HoursAfterMeal, 30, true, 4),
+                 text(this, QStringLiteral("）時間")), makeEdit(PlanField::Glucose, kNumber, true, 6),
+                 text(this, QStringLiteral("mg/dl")), nullptr}),
+        r++, 0, 1, 2);
     b->addWidget(makeCheck(PlanField::HbA1cBox, QStringLiteral("HbA1ｃ：")), r, 0);
     b->addLayout(planRow({makeEdit(PlanField::HbA1c, kNumber, true, 5), text(this, QStringLiteral("％ →")),
-                          makeEdit(PlanField::GoalHbA1c, kNumber, true, 5), text(this, QStringLiteral("％")), nullptr}),
+                          makeEdit(PlanField::GoalHbA1c, kNumber, true, 5), text(this, QStringLiteral("％")),
+                          nullptr}),
                  r++, 1);
-    PlanField boxes[] = {PlanField::TotalCholesterolBox, PlanField::TriglyceridesBox, PlanField::HdlCholesterolBox, PlanField::LdlCholesterolBox};
-    PlanField values[] = {PlanField::TotalCholesterol, PlanField::Triglycerides, PlanField::HdlCholesterol, PlanField::LdlCholesterol};
+    PlanField boxes[] = {PlanField::TotalCholesterolBox, PlanField::TriglyceridesBox,
+                         PlanField::HdlCholesterolBox, PlanField::LdlCholesterolBox};
+    PlanField values[] = {PlanField::TotalCholesterol, PlanField::Triglycerides, PlanField::HdlCholesterol,
+                          PlanField::LdlCholesterol};
     const QString captions[] = {QStringLiteral("総コレステロール"), QStringLiteral("中性脂肪"),
                                 QStringLiteral("HDLコレステロール"), QStringLiteral("LDLコレステロール")};
     for (int i = 0; i < 4; ++i) {
@@ -400,13 +411,17 @@ void Plan2022Editor::Print() {
     TTESMARIN saved;
     if (!saveAndReadBack(saved))
         return;
-    const int revision = settings::readInt(settings::data::VERSION);
-    if (revision == 1) {
+    const PrintDecision decision =
+        printDecision(PlanEditorKind::Editor2022, settings::readInt(settings::data::VERSION));
+    if (decision.sheets == PrintedSheets::Sheet2022) {
         printPlan2022Sheet(saved, minCnt, printOutput());
-    } else if (revision == 2 || revision == 3) {
+    } else if (decision.sheets == PrintedSheets::First2024Preview) {
         TfrmPrint2 form;
         form.setOutput(printOutput());
         form.PrintSet(saved, minCnt, 0, kPrintPreview, 0, 0, 1);
+    } else {
+        // The plan is saved; the sheet of an unknown revision is not printed.
+        messenger().show(warningTitle(), decision.refusal, MessageIcon::Warning);
     }
 }
 

@@ -3,9 +3,9 @@
 #include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/FBDataAccess.h"
+#include "plan/form2022/Plan2022Record.h"
 #include "plan/screens/PlanWidgets.h"
 #include "plan/screens/form2022/Plan2022Layout.h"
-#include "plan/form2022/Plan2022Record.h"
 #include "plan/screens/shared/PlanLayout.h"
 
 #include <QCheckBox>
@@ -27,13 +27,17 @@ struct NamePair {
     PlanField field;
     PlanField list;
 };
-constexpr NamePair kNamePairs[] = {{PlanField::DietStaff, PlanField::DietStaffList}, {PlanField::ExerciseStaff, PlanField::ExerciseStaffList},
-                                   {PlanField::SmokingStaff, PlanField::SmokingStaffList}, {PlanField::OtherLifestyleStaff, PlanField::OtherLifestyleStaffList},
-                                   {PlanField::MedicationStaff, PlanField::MedicationStaffList}, {PlanField::SecondDoctor, PlanField::SecondDoctorList}};
+constexpr NamePair kNamePairs[] = {{PlanField::DietStaff, PlanField::DietStaffList},
+                                   {PlanField::ExerciseStaff, PlanField::ExerciseStaffList},
+                                   {PlanField::SmokingStaff, PlanField::SmokingStaffList},
+                                   {PlanField::OtherLifestyleStaff, PlanField::OtherLifestyleStaffList},
+                                   {PlanField::MedicationStaff, PlanField::MedicationStaffList},
+                                   {PlanField::SecondDoctor, PlanField::SecondDoctorList}};
 
 } // namespace
 
-Plan2022SecondSheet::Plan2022SecondSheet(TFBDataAccess& access, QWidget* parent) : PlanScreen(access, parent) {
+Plan2022SecondSheet::Plan2022SecondSheet(TFBDataAccess& access, QWidget* parent)
+    : PlanScreen(access, parent) {
     setObjectName(QStringLiteral("Plan2022SecondSheet"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力（重点を置く領域）"));
     buildScreen();
@@ -74,27 +78,32 @@ void Plan2022SecondSheet::buildScreen() {
     d->addLayout(planRow(
         {makeCheck(PlanField::DietBox, QStringLiteral("食事")),
          makeCheck(PlanField::DietAmount, QStringLiteral("食事摂取量を適正にする")),
-         makeCheck(PlanField::DietFibre, QStringLiteral("野菜・きのこ・海藻などの食物繊維の摂取を増やす")), nullptr}));
-    d->addLayout(
-        planRow({makeCheck(PlanField::DietLessOil, QStringLiteral("油を使った料理（揚げ物や炒め物等）の摂取を減らす")),
-                 nullptr}));
-    d->addLayout(planRow(
-        {makeCheck(PlanField::Alcohol, QStringLiteral("節酒：")), makeCombo(PlanField::AlcoholKindOrAmount, kindOrAmount, false, 56),
-         makeEdit(PlanField::AlcoholItem, 0, false, 50), label(QStringLiteral("（週")), makeEdit(PlanField::AlcoholTimesAWeek, 30, true, 2),
-         label(QStringLiteral("回）")), makeCheck(PlanField::Snack, QStringLiteral("間食：")),
-         makeCombo(PlanField::SnackKindOrAmount, kindOrAmount, false, 56), makeEdit(PlanField::SnackItem, 0, false, 50),
-         label(QStringLiteral("（週")), makeEdit(PlanField::SnackTimesAWeek, 30, true, 2), label(QStringLiteral("回）"))}));
-    d->addLayout(planRow(
-        {makeCheck(PlanField::EatingWay, QStringLiteral("食べ方：")),
-         makeCombo(PlanField::EatingWayChoice, {QStringLiteral("ゆっくり食べる"), QStringLiteral("その他")}, false, 120),
-         makeEdit(PlanField::EatingWayText, 0, false, 50), makeCheck(PlanField::MealTimes, QStringLiteral("食事時間：")),
-         makeCheck(PlanField::Breakfast, QStringLiteral("朝食")), makeCheck(PlanField::Lunch, QStringLiteral("昼食")),
-         makeCheck(PlanField::Dinner, QStringLiteral("夕食")), nullptr}));
+         makeCheck(PlanField::DietFibre, QStringLiteral("野菜・きのこ・海藻などの食物繊維の摂取を増やす")),
+         nullptr}));
+    d->addLayout(planRow({makeCheck(PlanField::DietLessOil,
+                                    QStringLiteral("油を使った料理（揚げ物や炒め物等）の摂取を減らす")),
+                          nullptr}));
+    d->addLayout(planRow({makeCheck(PlanField::Alcohol, QStringLiteral("節酒：")),
+                          makeCombo(PlanField::AlcoholKindOrAmount, kindOrAmount, false, 56),
+                          makeEdit(PlanField::AlcoholItem, 0, false, 50), label(QStringLiteral("（週")),
+                          makeEdit(PlanField::AlcoholTimesAWeek, 30, true, 2), label(QStringLiteral("回）")),
+                          makeCheck(PlanField::Snack, QStringLiteral("間食：")),
+                          makeCombo(PlanField::SnackKindOrAmount, kindOrAmount, false, 56),
+                          makeEdit(PlanField::SnackItem, 0, false, 50), label(QStringLiteral("（週")),
+                          makeEdit(PlanField::SnackTimesAWeek, 30, true, 2), label(QStringLiteral("回）"))}));
+    d->addLayout(planRow({makeCheck(PlanField::EatingWay, QStringLiteral("食べ方：")),
+                          makeCombo(PlanField::EatingWayChoice,
+                                    {QStringLiteral("ゆっくり食べる"), QStringLiteral("その他")}, false, 120),
+                          makeEdit(PlanField::EatingWayText, 0, false, 50),
+                          makeCheck(PlanField::MealTimes, QStringLiteral("食事時間：")),
+                          makeCheck(PlanField::Breakfast, QStringLiteral("朝食")),
+                          makeCheck(PlanField::Lunch, QStringLiteral("昼食")),
+                          makeCheck(PlanField::Dinner, QStringLiteral("夕食")), nullptr}));
     d->addLayout(planRow({makeCheck(PlanField::LessSalt, QStringLiteral("食塩・調味料を控える")),
                           makeCheck(PlanField::EatingOut, QStringLiteral("外食の際の注意事項")),
                           makeEdit(PlanField::EatingOutText, 0, false, 100)}));
-    d->addLayout(
-        planRow({makeCheck(PlanField::OtherDiet, QStringLiteral("その他")), makeEdit(PlanField::OtherDietText, 0, false, 100)}));
+    d->addLayout(planRow({makeCheck(PlanField::OtherDiet, QStringLiteral("その他")),
+                          makeEdit(PlanField::OtherDietText, 0, false, 100)}));
     d->addLayout(staffRow(PlanField::DietStaff, PlanField::DietStaffList, QStringLiteral("担当者の氏名")));
     outer->addWidget(diet);
 
@@ -102,60 +111,70 @@ void Plan2022SecondSheet::buildScreen() {
     auto* exercise = new QGroupBox(this);
     QVBoxLayout* e = sectionRows(exercise, 1, 1);
     e->addLayout(planRow({makeCheck(PlanField::ExerciseBox, QStringLiteral("運動")),
-                          makeCheck(PlanField::ExercisePrescription, QStringLiteral("運動処方")), label(QStringLiteral("種類")),
+                          makeCheck(PlanField::ExercisePrescription, QStringLiteral("運動処方")),
+                          label(QStringLiteral("種類")),
                           makeCombo(PlanField::ExerciseKind, {QStringLiteral("ウォーキング")}, false, 110),
                           makeEdit(PlanField::ExerciseKindText, 0, false, 50), label(QStringLiteral("時間")),
                           makeCombo(PlanField::ExerciseTime, {QStringLiteral("３０分以上")}, false, 90),
                           makeEdit(PlanField::ExerciseTimeText, 0, false, 50)}));
     e->addLayout(planRow(
         {label(QStringLiteral("頻度")),
-         makeCombo(PlanField::ExerciseFrequency, {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false, 90),
+         makeCombo(PlanField::ExerciseFrequency, {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false,
+                   90),
          makeEdit(PlanField::ExerciseDays, 40, true, 10), label(QStringLiteral("日　強度")),
-         makeCombo(PlanField::ExerciseIntensity, {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍")},
-                   false, 200),
+         makeCombo(PlanField::ExerciseIntensity,
+                   {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍")}, false, 200),
          makeEdit(PlanField::ExercisePulse, 40, true, 10), label(QStringLiteral("拍/分")),
          makeEdit(PlanField::ExerciseIntensityText, 0, false, 50)}));
     e->addLayout(planRow({makeCheck(PlanField::DailyActivity, QStringLiteral("日常生活の活動量増加")),
                           makeEdit(PlanField::DailyActivityText, 0, false, 100)}));
     e->addLayout(planRow({makeCheck(PlanField::ExerciseCaution, QStringLiteral("運動時の注意事項など")),
                           makeEdit(PlanField::ExerciseCautionText, 0, false, 100)}));
-    e->addLayout(staffRow(PlanField::ExerciseStaff, PlanField::ExerciseStaffList, QStringLiteral("担当者の氏名")));
+    e->addLayout(
+        staffRow(PlanField::ExerciseStaff, PlanField::ExerciseStaffList, QStringLiteral("担当者の氏名")));
     outer->addWidget(exercise);
 
     // Smoking.
     auto* smoking = new QGroupBox(this);
     QVBoxLayout* s = sectionRows(smoking, 1, 1);
-    s->addLayout(planRow({makeCheck(PlanField::SmokingBox, QStringLiteral("たばこ")),
-                          makeCheck(PlanField::NonSmoker, QStringLiteral("非喫煙者である")),
-                          makeCheck(PlanField::QuitSmokingBenefit, QStringLiteral("禁煙・節煙の有効性")),
-                          makeCheck(PlanField::QuitSmokingMethod, QStringLiteral("禁煙の実施方法等")), nullptr}));
-    s->addLayout(staffRow(PlanField::SmokingStaff, PlanField::SmokingStaffList, QStringLiteral("担当者の氏名")));
+    s->addLayout(
+        planRow({makeCheck(PlanField::SmokingBox, QStringLiteral("たばこ")),
+                 makeCheck(PlanField::NonSmoker, QStringLiteral("非喫煙者である")),
+                 makeCheck(PlanField::QuitSmokingBenefit, QStringLiteral("禁煙・節煙の有効性")),
+                 makeCheck(PlanField::QuitSmokingMethod, QStringLiteral("禁煙の実施方法等")), nullptr}));
+    s->addLayout(
+        staffRow(PlanField::SmokingStaff, PlanField::SmokingStaffList, QStringLiteral("担当者の氏名")));
     outer->addWidget(smoking);
 
     // Other lifestyle.
     auto* other = new QGroupBox(this);
     QVBoxLayout* o = sectionRows(other, 1, 1);
-    o->addLayout(planRow(
-        {makeCheck(PlanField::OtherLifestyleBox, QStringLiteral("その他")), makeCheck(PlanField::Work, QStringLiteral("仕事")),
-         makeCheck(PlanField::Leisure, QStringLiteral("余暇")),
-         makeCheck(PlanField::Sleep, QStringLiteral("睡眠の確保")), makeCheck(PlanField::SleepQuality, QStringLiteral("質")),
-         makeCheck(PlanField::SleepQuantity, QStringLiteral("量")), makeCheck(PlanField::WeightLoss, QStringLiteral("減量")),
-         nullptr}));
-    o->addLayout(planRow(
-        {makeCheck(PlanField::HomeMeasurement, QStringLiteral("家庭での計測")),
-         makeCheck(PlanField::HomeSteps, QStringLiteral("歩数")), makeCheck(PlanField::HomeWeight, QStringLiteral("体重")),
-         makeCheck(PlanField::HomeBloodPressure, QStringLiteral("血圧")), makeCheck(PlanField::HomeWaist, QStringLiteral("腹囲")),
-         makeCheck(PlanField::OtherLifestyle, QStringLiteral("その他")), makeEdit(PlanField::OtherLifestyleText, 0, false, 100)}));
-    o->addLayout(staffRow(PlanField::OtherLifestyleStaff, PlanField::OtherLifestyleStaffList, QStringLiteral("担当者の氏名")));
+    o->addLayout(planRow({makeCheck(PlanField::OtherLifestyleBox, QStringLiteral("その他")),
+                          makeCheck(PlanField::Work, QStringLiteral("仕事")),
+                          makeCheck(PlanField::Leisure, QStringLiteral("余暇")),
+                          makeCheck(PlanField::Sleep, QStringLiteral("睡眠の確保")),
+                          makeCheck(PlanField::SleepQuality, QStringLiteral("質")),
+                          makeCheck(PlanField::SleepQuantity, QStringLiteral("量")),
+                          makeCheck(PlanField::WeightLoss, QStringLiteral("減量")), nullptr}));
+    o->addLayout(planRow({makeCheck(PlanField::HomeMeasurement, QStringLiteral("家庭での計測")),
+                          makeCheck(PlanField::HomeSteps, QStringLiteral("歩数")),
+                          makeCheck(PlanField::HomeWeight, QStringLiteral("体重")),
+                          makeCheck(PlanField::HomeBloodPressure, QStringLiteral("血圧")),
+                          makeCheck(PlanField::HomeWaist, QStringLiteral("腹囲")),
+                          makeCheck(PlanField::OtherLifestyle, QStringLiteral("その他")),
+                          makeEdit(PlanField::OtherLifestyleText, 0, false, 100)}));
+    o->addLayout(staffRow(PlanField::OtherLifestyleStaff, PlanField::OtherLifestyleStaffList,
+                          QStringLiteral("担当者の氏名")));
     outer->addWidget(other);
 
     // Medication.
     auto* medication = new QGroupBox(this);
     QVBoxLayout* m = sectionRows(medication, 1, 1);
+    m->addLayout(planRow({label(QStringLiteral("【服薬指導】")),
+                          makeCheck(PlanField::NoPrescription, QStringLiteral("処方なし")),
+                          makeCheck(PlanField::MedicineExplained, QStringLiteral("薬の説明")), nullptr}));
     m->addLayout(
-        planRow({label(QStringLiteral("【服薬指導】")), makeCheck(PlanField::NoPrescription, QStringLiteral("処方なし")),
-                 makeCheck(PlanField::MedicineExplained, QStringLiteral("薬の説明")), nullptr}));
-    m->addLayout(staffRow(PlanField::MedicationStaff, PlanField::MedicationStaffList, QStringLiteral("担当者の氏名")));
+        staffRow(PlanField::MedicationStaff, PlanField::MedicationStaffList, QStringLiteral("担当者の氏名")));
     outer->addWidget(medication);
 
     outer->addWidget(label(QStringLiteral("【療養を行うにあたっての問題点】")));
@@ -173,8 +192,9 @@ void Plan2022SecondSheet::buildScreen() {
                               makeCheck(PlanField::ConsentNo, QStringLiteral("無"))}));
     QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
     QPushButton* back = makeButton("BitBtn1", QStringLiteral("戻る"));
-    outer->addLayout(planRow({label(QStringLiteral("医師氏名")), makeEdit(PlanField::SecondDoctor, 120, false, 40),
-                              makeCombo(PlanField::SecondDoctorList, {}, true, 120), nullptr, printButton, back}));
+    outer->addLayout(
+        planRow({label(QStringLiteral("医師氏名")), makeEdit(PlanField::SecondDoctor, 120, false, 40),
+                 makeCombo(PlanField::SecondDoctorList, {}, true, 120), nullptr, printButton, back}));
     outer->addStretch(1);
 
     connect(printButton, &QPushButton::clicked, this, &Plan2022SecondSheet::Button1Click);

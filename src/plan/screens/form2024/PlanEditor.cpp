@@ -7,15 +7,16 @@
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
+#include "plan/form2024/PlanRecordBuilder.h"
+#include "plan/model/PlanRevision.h"
 #include "plan/screens/PlanWidgets.h"
 #include "plan/screens/dialogs/AgeDialog.h"
-#include "plan/screens/dialogs/DatePickerDialog.h"
 #include "plan/screens/dialogs/ContinuationCountDialog.h"
+#include "plan/screens/dialogs/DatePickerDialog.h"
 #include "plan/screens/dialogs/DoctorNamesDialog.h"
-#include "plan/form2024/PlanRecordBuilder.h"
 #include "plan/screens/phrases/PhraseDialog2024.h"
-#include "plan/shared/PlanGuidanceColumns.h"
 #include "plan/screens/shared/PlanPrinting.h"
+#include "plan/shared/PlanGuidanceColumns.h"
 #include "plan/shared/PlanRules.h"
 #include "plan/shared/PlanSaver.h"
 
@@ -108,7 +109,8 @@ void PlanEditor::goalWeightLeft() {
     const bool weightGiven = !edit(PlanField::GoalWeight)->text().trimmed().isEmpty();
     if (!edit(PlanField::Height)->text().trimmed().isEmpty() && weightGiven) {
         const BmiOutcome bmi =
-            computeBmi(edit(PlanField::Height)->text(), edit(PlanField::GoalWeight)->text(), commonNumberFieldCaption(PlanField::GoalWeight));
+            computeBmi(edit(PlanField::Height)->text(), edit(PlanField::GoalWeight)->text(),
+                       commonNumberFieldCaption(PlanField::GoalWeight));
         if (bmi.kind == BmiOutcome::NotANumber) {
             messenger().show(warningTitle(), bmi.message, MessageIcon::Warning);
             return;
@@ -173,11 +175,13 @@ void PlanEditor::InitSet() {
 
 void PlanEditor::Plan2_InitSet() {
     // The staff names of the 2022 form have no place on this form.
-    for (PlanField name : {PlanField::DietStaff, PlanField::ExerciseStaff, PlanField::SmokingStaff, PlanField::OtherLifestyleStaff}) {
+    for (PlanField name : {PlanField::DietStaff, PlanField::ExerciseStaff, PlanField::SmokingStaff,
+                           PlanField::OtherLifestyleStaff}) {
         edit(name)->clear();
         edit(name)->hide();
     }
-    for (PlanField name : {PlanField::DietStaffList, PlanField::ExerciseStaffList, PlanField::SmokingStaffList, PlanField::OtherLifestyleStaffList}) {
+    for (PlanField name : {PlanField::DietStaffList, PlanField::ExerciseStaffList,
+                           PlanField::SmokingStaffList, PlanField::OtherLifestyleStaffList}) {
         combo(name)->clear();
         combo(name)->hide();
     }
@@ -225,11 +229,12 @@ void PlanEditor::DspData() {
     edit(PlanField::BloodDrawMonth)->setText(r.SAIKETUDAY.mid(4, 2));
     edit(PlanField::BloodDrawDay)->setText(r.SAIKETUDAY.mid(6, 2));
     showColumns(bloodTestColumns(), r, StoredTicks::Exactly);
-    static const std::pair<PlanField, PlanField> lipids[] = {{PlanField::TotalCholesterol, PlanField::TotalCholesterolBox},
-                                                                 {PlanField::Triglycerides, PlanField::TriglyceridesBox},
-                                                                 {PlanField::HdlCholesterol, PlanField::HdlCholesterolBox},
-                                                                 {PlanField::LdlCholesterol, PlanField::LdlCholesterolBox},
-                                                                 {PlanField::OtherBloodTest, PlanField::OtherBloodTestBox}};
+    static const std::pair<PlanField, PlanField> lipids[] = {
+        {PlanField::TotalCholesterol, PlanField::TotalCholesterolBox},
+        {PlanField::Triglycerides, PlanField::TriglyceridesBox},
+        {PlanField::HdlCholesterol, PlanField::HdlCholesterolBox},
+        {PlanField::LdlCholesterol, PlanField::LdlCholesterolBox},
+        {PlanField::OtherBloodTest, PlanField::OtherBloodTestBox}};
     for (const auto& [value, box] : lipids)
         tickWhenFilled(value, box);
     showColumns(nutritionColumns(), r, StoredTicks::Exactly);
@@ -238,7 +243,8 @@ void PlanEditor::DspData() {
     // Values computed from the stored ones.
     const QString height = edit(PlanField::Height)->text();
     if (!height.trimmed().isEmpty() && !edit(PlanField::GoalWeight)->text().trimmed().isEmpty()) {
-        const BmiOutcome goal = computeBmi(height, edit(PlanField::GoalWeight)->text(), commonNumberFieldCaption(PlanField::GoalWeight));
+        const BmiOutcome goal = computeBmi(height, edit(PlanField::GoalWeight)->text(),
+                                           commonNumberFieldCaption(PlanField::GoalWeight));
         if (goal.kind == BmiOutcome::Computed) {
             edit(PlanField::GoalBmi)->setText(goal.text);
             tick(PlanField::BmiBox);
@@ -265,7 +271,8 @@ void PlanEditor::Plan2_DspData2() {
     showColumns(dietColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
 
     // Exercise: the boxes come back from what the section holds.
-    for (PlanField name : {PlanField::ExerciseBox, PlanField::ExercisePrescription, PlanField::DailyActivity, PlanField::ExerciseCaution})
+    for (PlanField name : {PlanField::ExerciseBox, PlanField::ExercisePrescription, PlanField::DailyActivity,
+                           PlanField::ExerciseCaution})
         check(name)->setChecked(false);
     showColumns(exerciseColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
     if (!r.UNDO1_KND_NAIYO2.trimmed().isEmpty())
@@ -290,7 +297,8 @@ void PlanEditor::Plan2_DspData2() {
     // Blood glucose and HbA1c follow their values.
     check(PlanField::GlucoseBox)->setChecked(false);
     if (check(PlanField::Fasting)->isChecked() || check(PlanField::AnyTime)->isChecked() ||
-        check(PlanField::AfterMeal)->isChecked() || !edit(PlanField::HoursAfterMeal)->text().trimmed().isEmpty() ||
+        check(PlanField::AfterMeal)->isChecked() ||
+        !edit(PlanField::HoursAfterMeal)->text().trimmed().isEmpty() ||
         !edit(PlanField::Glucose)->text().trimmed().isEmpty())
         tick(PlanField::GlucoseBox);
     check(PlanField::HbA1cBox)->setChecked(false);
@@ -357,7 +365,8 @@ void PlanEditor::Button8Click() {
 }
 
 void PlanEditor::Button13Click() {
-    const BmiOutcome weight = weightFromBmi(edit(PlanField::Height)->text(), edit(PlanField::GoalBmi)->text());
+    const BmiOutcome weight =
+        weightFromBmi(edit(PlanField::Height)->text(), edit(PlanField::GoalBmi)->text());
     if (weight.kind == BmiOutcome::NotANumber)
         messenger().show(warningTitle(), weight.message, MessageIcon::Warning);
     else if (weight.kind == BmiOutcome::Computed)
@@ -453,7 +462,8 @@ bool PlanEditor::textsFit() {
 }
 
 bool PlanEditor::replacingAgreed() {
-    return PlanEditingScreen::replacingAgreed(edit(PlanField::StoredChartNumber)->text().trimmed(), m_storedKDate);
+    return PlanEditingScreen::replacingAgreed(edit(PlanField::StoredChartNumber)->text().trimmed(),
+                                              m_storedKDate);
 }
 
 void PlanEditor::Plan2_SaveData() {
@@ -515,19 +525,23 @@ void PlanEditor::BitBtn1Click() {
 void PlanEditor::Button1Click() {
     if (!checksPass())
         return;
-    switch (settings::readInt(settings::data::VERSION)) {
-    case 1:
+    const PrintDecision decision =
+        printDecision(m_form == PlanForm::Form2026 ? PlanEditorKind::Editor2026 : PlanEditorKind::Editor2024,
+                      settings::readInt(settings::data::VERSION));
+    switch (decision.sheets) {
+    case PrintedSheets::Sheet2022:
         Print();
         break;
-    case 2:
+    case PrintedSheets::Sheets2024:
+    case PrintedSheets::First2024Preview:
         Print2();
         break;
-    case 3:
-        // The 2024 editor has no 2026 sheet: nothing is saved or printed.
-        if (m_form == PlanForm::Form2026)
-            Print3();
+    case PrintedSheets::Sheet2026:
+        Print3();
         break;
-    default:
+    case PrintedSheets::None:
+        // Nothing is saved or printed; the editor says why.
+        messenger().show(warningTitle(), decision.refusal, MessageIcon::Warning);
         break;
     }
 }

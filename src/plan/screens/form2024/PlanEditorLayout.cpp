@@ -289,7 +289,9 @@ QWidget* PlanEditor::buildGoalTexts() {
         QWidget::setTabOrder(order[i - 1], order[i]);
 
     // Interview boxes of the older forms: kept with the plan, not shown.
-    PlanField interview[] = {PlanField::InterviewDiet, PlanField::InterviewExercise, PlanField::InterviewSmoking, PlanField::InterviewDental, PlanField::InterviewOtherLife};
+    PlanField interview[] = {PlanField::InterviewDiet, PlanField::InterviewExercise,
+                             PlanField::InterviewSmoking, PlanField::InterviewDental,
+                             PlanField::InterviewOtherLife};
     const QString interviewCaptions[] = {QStringLiteral("食事の状況"), QStringLiteral("運動の状況"),
                                          QStringLiteral("たばこ"), QStringLiteral("歯科の受診状況"),
                                          QStringLiteral("その他の生活")};
@@ -345,8 +347,8 @@ QWidget* PlanEditor::buildDiet() {
     snack->setMinimumWidth(alcohol->sizeHint().width());
 
     QCheckBox* way = makeCheck(PlanField::EatingWay, QStringLiteral("食べ方："));
-    QComboBox* wayList =
-        makeCombo(PlanField::EatingWayChoice, {QStringLiteral("ゆっくり食べる"), QStringLiteral("その他")}, false, 120);
+    QComboBox* wayList = makeCombo(PlanField::EatingWayChoice,
+                                   {QStringLiteral("ゆっくり食べる"), QStringLiteral("その他")}, false, 120);
     QLineEdit* wayText = makeEdit(PlanField::EatingWayText, 0, false, 50);
     layout->addLayout(planRow({way, new QLabel(QStringLiteral("（"), this), wayList, wayText,
                                new QLabel(QStringLiteral("）"), this)}));
@@ -398,19 +400,21 @@ QWidget* PlanEditor::buildExercise() {
     layout->addLayout(planRow({exercise, noGuidance, nullptr}));
 
     QCheckBox* prescription = makeCheck(PlanField::ExercisePrescription, QStringLiteral("運動処方"));
-    QComboBox* kind = makeCombo(PlanField::ExerciseKind, {QStringLiteral("ウォーキング"), QString()}, true, 130);
+    QComboBox* kind =
+        makeCombo(PlanField::ExerciseKind, {QStringLiteral("ウォーキング"), QString()}, true, 130);
     QLineEdit* kindText = makeEdit(PlanField::ExerciseKindText, 0, false, 50);
     layout->addLayout(planRow({prescription, new QLabel(QStringLiteral("種類（"), this), kind, kindText,
                                new QLabel(QStringLiteral("）"), this)}));
-    QComboBox* time = makeCombo(PlanField::ExerciseTime, {QStringLiteral("３０分以上"), QString()}, true, 110);
+    QComboBox* time =
+        makeCombo(PlanField::ExerciseTime, {QStringLiteral("３０分以上"), QString()}, true, 110);
     // What is typed into these lists is kept in columns of their own.
     kind->lineEdit()->setMaxLength(
         clinicTextColumnWidth(QStringLiteral("TESMARIN"), QStringLiteral("UNDO1_KND_NAIYO2")));
     time->lineEdit()->setMaxLength(
         clinicTextColumnWidth(QStringLiteral("TESMARIN"), QStringLiteral("UNDO1_TIME_NAIYO2")));
     QLineEdit* timeText = makeEdit(PlanField::ExerciseTimeText, 110, false, 50);
-    QComboBox* frequency =
-        makeCombo(PlanField::ExerciseFrequency, {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false, 90);
+    QComboBox* frequency = makeCombo(PlanField::ExerciseFrequency,
+                                     {QStringLiteral("ほぼ毎日"), QStringLiteral("週")}, false, 90);
     QLineEdit* days = makeEdit(PlanField::ExerciseDays, 40, true, 10);
     auto* indent1 = new QWidget(this);
     indent1->setFixedWidth(20);
@@ -419,8 +423,8 @@ QWidget* PlanEditor::buildExercise() {
                  new QLabel(QStringLiteral("）"), this), new QLabel(QStringLiteral("頻度（"), this),
                  frequency, days, new QLabel(QStringLiteral("日）"), this), nullptr}));
     QComboBox* intensity = makeCombo(
-        PlanField::ExerciseIntensity, {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍"), QString()},
-        false, 200);
+        PlanField::ExerciseIntensity,
+        {QStringLiteral("息がはずむが会話が可能な強さ"), QStringLiteral("脈拍"), QString()}, false, 200);
     QLineEdit* pulse = makeEdit(PlanField::ExercisePulse, 40, true, 10);
     QLineEdit* intensityText = makeEdit(PlanField::ExerciseIntensityText, 0, false, 50);
     auto* indent2 = new QWidget(this);
@@ -525,8 +529,10 @@ QWidget* PlanEditor::buildBloodTests() {
     lipids->setContentsMargins(0, 0, 0, 0);
     lipids->setHorizontalSpacing(3);
     lipids->setVerticalSpacing(kRowSpacing);
-    PlanField boxes[] = {PlanField::TotalCholesterolBox, PlanField::TriglyceridesBox, PlanField::HdlCholesterolBox, PlanField::LdlCholesterolBox};
-    PlanField values[] = {PlanField::TotalCholesterol, PlanField::Triglycerides, PlanField::HdlCholesterol, PlanField::LdlCholesterol};
+    PlanField boxes[] = {PlanField::TotalCholesterolBox, PlanField::TriglyceridesBox,
+                         PlanField::HdlCholesterolBox, PlanField::LdlCholesterolBox};
+    PlanField values[] = {PlanField::TotalCholesterol, PlanField::Triglycerides, PlanField::HdlCholesterol,
+                          PlanField::LdlCholesterol};
     const QString captions[] = {QStringLiteral("総コレステロール"), QStringLiteral("中性脂肪"),
                                 QStringLiteral("HDLコレステロール"), QStringLiteral("LDLコレステロール")};
     for (int i = 0; i < 4; ++i) {
@@ -553,8 +559,8 @@ QWidget* PlanEditor::buildOtherTests() {
     auto* layout = sectionLayout(frame);
     QCheckBox* nutrition = makeCheck(PlanField::NutritionBox, QStringLiteral("栄養状態"));
     QComboBox* nutritionList = makeCombo(
-        PlanField::Nutrition, {QStringLiteral("低栄養状態の恐れ"), QStringLiteral("良好"), QStringLiteral("肥満")},
-        false, 140);
+        PlanField::Nutrition,
+        {QStringLiteral("低栄養状態の恐れ"), QStringLiteral("良好"), QStringLiteral("肥満")}, false, 140);
     QCheckBox* otherTest = makeCheck(PlanField::OtherTestBox, QStringLiteral("その他"));
     QLineEdit* otherTestText = makeEdit(PlanField::OtherTest, 0, false, 100);
     QCheckBox* exerciseEcg = makeCheck(PlanField::ExerciseEcg, QStringLiteral("運動負荷心電図"));

@@ -2,8 +2,8 @@
 
 #include "core/Messenger.h"
 #include "plan/screens/PlanWidgets.h"
-#include "plan/screens/phrases/PhraseWidgets.h"
 #include "plan/screens/phrases/PhraseChangeDialog.h"
+#include "plan/screens/phrases/PhraseWidgets.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -36,7 +36,7 @@ QWidget* PhraseListScreen::makeKindChoice(const QString& first, int firstKind, c
     layout->setContentsMargins(0, 0, 0, 0);
     for (const auto& [caption, kind] : {std::pair{first, firstKind}, std::pair{second, secondKind}}) {
         auto* choice = new QRadioButton(caption, box);
-        choice->setObjectName(QStringLiteral("RadioButton%1").arg(m_kindChoices.size() + 1));
+        choice->setObjectName(QStringLiteral("KindChoice%1").arg(m_kindChoices.size() + 1));
         radios->addButton(choice, static_cast<int>(m_kindChoices.size()));
         layout->addWidget(choice);
         m_kindChoices.append(choice);

@@ -77,7 +77,8 @@ void PlanEditingScreen::clearMeasuredValues() {
 }
 
 bool PlanEditingScreen::replacingAgreed(const QString& patientNo, const QString& storedKDate) {
-    return !replacesAnotherPlan(m_access, patientNo, edit(PlanField::CreationDateStored)->text().trimmed(), storedKDate) ||
+    return !replacesAnotherPlan(m_access, patientNo, edit(PlanField::CreationDateStored)->text().trimmed(),
+                                storedKDate) ||
            messenger().ask(confirmTitle(), replacePlanQuestion());
 }
 
@@ -118,7 +119,8 @@ void PlanEditingScreen::showPlanOfOpening() {
 }
 
 void PlanEditingScreen::tickOpeningDisease() {
-    static constexpr PlanField diseases[] = {PlanField::Diabetes, PlanField::Hypertension, PlanField::Dyslipidaemia};
+    static constexpr PlanField diseases[] = {PlanField::Diabetes, PlanField::Hypertension,
+                                             PlanField::Dyslipidaemia};
     if (minBKbn >= 1 && minBKbn <= 3)
         tick(diseases[minBKbn - 1]);
 }

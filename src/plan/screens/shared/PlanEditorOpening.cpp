@@ -1,20 +1,36 @@
 #include "plan/screens/shared/PlanEditorOpening.h"
 
+#include "core/Messenger.h"
+#include "plan/model/PlanRevision.h"
 #include "plan/screens/form2022/Plan2022Editor.h"
 #include "plan/screens/form2024/PlanEditor.h"
+#include "plan/shared/PlanRules.h"
 
 namespace tesmarin {
 
 void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent) {
-    if (opening.revision == 1) {
+    const std::optional<PlanRevision> revision = revisionOfVersion(opening.revision);
+    if (!revision) {
+        // No editor opens: say why rather than nothing.
+        messenger().show(warningTitle(), unknownRevisionMessage(opening.revision), MessageIcon::Warning);
+        return;
+    }
+    switch (describe(*revision).editor) {
+    case PlanEditorKind::Editor2022: {
         Plan2022Editor editor(access, parent);
         editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
-    } else if (opening.revision == 2) {
+        break;
+    }
+    case PlanEditorKind::Editor2024: {
         Plan2024Editor editor(access, parent);
         editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
-    } else if (opening.revision == 3) {
+        break;
+    }
+    case PlanEditorKind::Editor2026: {
         Plan2026Editor editor(access, parent);
         editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
+        break;
+    }
     }
 }
 

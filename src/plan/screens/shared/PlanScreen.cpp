@@ -158,7 +158,8 @@ PlanScreenValues PlanScreen::valuesOf(PlanField field) const {
 
 PatientControls PlanScreen::makePatientControls(int nameWidth, bool numericChartNumber) {
     PatientControls c{};
-    c.chartNumber = makeEdit(PlanField::ChartNumber, 80, numericChartNumber); // room for a ten-digit chart number
+    c.chartNumber =
+        makeEdit(PlanField::ChartNumber, 80, numericChartNumber); // room for a ten-digit chart number
     c.chartNumber->setReadOnly(true);
     c.chartNumber->setFocusPolicy(Qt::ClickFocus);
     c.name = makeEdit(PlanField::PatientName, nameWidth, false, 60);
@@ -337,7 +338,8 @@ bool PlanScreen::eventFilter(QObject* watched, QEvent* event) {
         // control: reacting to it would stack message boxes.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            if (const auto found = m_fieldOf.constFind(static_cast<QWidget*>(watched)); found != m_fieldOf.cend())
+            if (const auto found = m_fieldOf.constFind(static_cast<QWidget*>(watched));
+                found != m_fieldOf.cend())
                 onLeave(found.value());
     }
     return QDialog::eventFilter(watched, event);

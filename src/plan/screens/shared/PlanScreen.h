@@ -50,7 +50,6 @@ struct PatientControls {
     QLabel* age;            // Label6
 };
 
-
 class PlanScreen : public QDialog {
     Q_OBJECT
 public:

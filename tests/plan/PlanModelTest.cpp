@@ -1,8 +1,9 @@
-// The plan form's rules without a window: the automatic ticks of every
+// The plan form's rules without a window: the revisions, the automatic ticks of every
 // screen, the one main disease and the columns the 2022 second sheet
 // derives from its boxes. The values are what a screen would show.
 
 #include "plan/form2022/Plan2022Record.h"
+#include "plan/model/PlanRevision.h"
 #include "plan/model/PlanTicks.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,8 @@ TEST(PlanTicks, AFieldHoldingAValueTicksTheBoxesOfItsLine) {
 }
 
 TEST(PlanTicks, EveryRuleTicksAnotherFieldAndEveryScreenHasRules) {
-    for (TickingScreen screen : {TickingScreen::First2022, TickingScreen::Second2022, TickingScreen::Editor2024}) {
+    for (TickingScreen screen :
+         {TickingScreen::First2022, TickingScreen::Second2022, TickingScreen::Editor2024}) {
         EXPECT_FALSE(tickRules(screen).empty());
         for (const TickRule& rule : tickRules(screen))
             EXPECT_NE(rule.source, rule.box) << planFieldName(rule.source).toStdString();
@@ -146,6 +148,52 @@ TEST(Plan2022Record, TheSecondSheetDerivesItsColumnsFromItsBoxes) {
         EXPECT_EQ(record.TOKUTEI2, c.tokutei2);
         EXPECT_EQ(record.DOUI, c.doui);
     }
+}
+
+struct PrintCase {
+    PlanEditorKind editor;
+    int version;
+    PrintedSheets sheets;
+    bool refused;
+};
+
+TEST(PlanRevision, EveryEditorPrintsTheConfiguredRevisionOrSaysWhyNot) {
+    using enum PlanEditorKind;
+    using enum PrintedSheets;
+    const PrintCase cases[] = {
+        {Editor2022, 1, Sheet2022, false},
+        {Editor2022, 2, First2024Preview, false},
+        {Editor2022, 3, First2024Preview, false},
+        {Editor2022, 4, None, true},
+        {Editor2024, 1, Sheet2022, false},
+        {Editor2024, 2, Sheets2024, false},
+        {Editor2024, 3, None, true},
+        {Editor2024, 0, None, true},
+        {Editor2026, 1, Sheet2022, false},
+        {Editor2026, 2, Sheets2024, false},
+        {Editor2026, 3, Sheet2026, false},
+        {Editor2026, 9, None, true},
+    };
+    for (const PrintCase& c : cases) {
+        SCOPED_TRACE(c.version);
+        const PrintDecision decision = printDecision(c.editor, c.version);
+        EXPECT_EQ(decision.sheets, c.sheets);
+        EXPECT_EQ(decision.refusal.isEmpty(), !c.refused);
+    }
+}
+
+TEST(PlanRevision, EachRevisionHasItsNumberEditorAndSheets) {
+    ASSERT_EQ(planRevisions().size(), 3U);
+    for (const PlanRevisionDescription& d : planRevisions()) {
+        EXPECT_EQ(revisionOfVersion(d.version), d.revision);
+        EXPECT_EQ(&describe(d.revision), &d);
+    }
+    EXPECT_EQ(describe(PlanRevision::Form2024).continuationSheet, PlanSheet::Continuation2024);
+    EXPECT_EQ(describe(PlanRevision::Form2026).editor, PlanEditorKind::Editor2026);
+    EXPECT_EQ(revisionOfVersion(0), std::nullopt);
+    EXPECT_EQ(unknownRevisionMessage(4),
+              QStringLiteral(
+                  "様式の版 4 の計画書入力画面はありません（2022年版は 1、2024年版は 2、2026年版は 3）"));
 }
 
 } // namespace
