@@ -33,7 +33,7 @@
 #include "print/PlanSheets.h"
 #include "print/ReportDatabase.h"
 #include "print/SamplePlan.h"
-#include "print/TfrmPrint.h"
+#include "print/screens/PlanSheet2022Print.h"
 #include "report/Report.h"
 #include "report/ReportFonts.h"
 #include "report/ReportOutput.h"
@@ -353,7 +353,7 @@ std::pair<double, int> listIntoPreview(tesmarin::TRptAccess& report, const QStri
         QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
     });
     poll.start();
-    tesmarin::TfrmPrint print;
+    tesmarin::PlanSheet2022Print print;
     print.PrintSet2(reportFile, listTitles, {whole, positive});
     poll.stop();
     if (!keptPdfFolder().isEmpty())

@@ -33,7 +33,7 @@
 #include "patients/ImportPatientsCommand.h"
 #include "patients/PatientSelection.h"
 #include "patients/TfrmKnjEnt.h"
-#include "print/PreparedPagesPreview.h"
+#include "print/screens/PreparedPagesPreview.h"
 #include "receipts/ReceiptCommands.h"
 #include "receipts/ReceiptImport.h"
 #include "receipts/TfrmKnjList.h"

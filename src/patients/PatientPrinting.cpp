@@ -3,15 +3,15 @@
 #include "core/AppSettings.h"
 #include "core/Settings.h"
 #include "db/RptAccess.h"
-#include "print/PrintJob.h"
-#include "print/TfrmPrint2.h"
+#include "print/screens/PlanSheets2024Print.h"
+#include "print/screens/PrintJob.h"
 
 namespace tesmarin {
 
 bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
     const TTESMARIN plan = blankSheetPlan(row, kind);
     const int printMode = settings::readInt(settings::param::PRINT);
-    TfrmPrint2 print;
+    PlanSheets2024Print print;
     print.setOutput(output);
     const int pdfKbn = pdf ? 1 : 0;
     const bool done = kind == 1 ? print.PrintSet(plan, kind, 1, printMode, pdfKbn, 0, 1)
@@ -44,7 +44,7 @@ bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, con
     const bool written = report.refillReportTable(lines);
     if (!written)
         return false;
-    TfrmPrint2 print;
+    PlanSheets2024Print print;
     print.setOutput(output);
     const bool printed = print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
     if (printed && pdfPath != nullptr)

@@ -12,6 +12,7 @@
 #include "db/RowReader.h"
 #include "db/RptAccess.h"
 #include "patients/PatientRegistration.h"
+#include "plan/shared/PlanOpening.h"
 #include "print/ReportDatabase.h"
 
 #include <QHash>
@@ -235,13 +236,10 @@ PlanEditorCall planEditorCallForPatient(TFBDataAccess& clinic, const PatientRow&
     PlanEditorCall call;
     call.chartNo = row.chartNo;
     call.mainDisease = row.disease;
-    QString kdate;
-    int count = 0;
-    if (clinic.IFGetMaxTesmarin2(row.chartNo, kdate, count)) {
-        call.kdate = kdate;
-        call.mode = 2;
-    }
-    call.count = revision == 1 ? plansListed : count;
+    const NewestPlanOpening newest = openingOfNewestPlan(clinic, row.chartNo, revision, plansListed);
+    call.kdate = newest.kdate;
+    call.mode = newest.mode;
+    call.count = newest.count;
     return call;
 }
 

@@ -13,7 +13,7 @@
 #include "patients/TfrmKnjNew.h"
 #include "patients/TfrmMsg3.h"
 #include "print/PlanPrintText.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 #include "report/ReportOutput.h"
 #include "ui/FileDialog.h"
 #include "ui/ImportProgress.h"

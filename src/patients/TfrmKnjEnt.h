@@ -2,7 +2,7 @@
 
 #include "patients/PatientImport.h"
 #include "patients/PatientSelection.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 
 #include <QDialog>
 #include <functional>

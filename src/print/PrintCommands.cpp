@@ -10,8 +10,8 @@
 #include "print/PlanPdf.h"
 #include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
-#include "print/PrintJob.h"
 #include "print/SamplePlan.h"
+#include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "core/TextHelpers.h"
 #include "db/FBDataAccess.h"
 #include "db/SharedAccess.h"
-#include "print/PreparedPagesPreview.h"
+#include "print/screens/PreparedPagesPreview.h"
 #include "receipts/GraphBarLabels.h"
 #include "receipts/ReceiptSettings.h"
 

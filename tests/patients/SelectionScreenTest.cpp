@@ -15,7 +15,7 @@
 #include "patients/PatientGrid.h"
 #include "patients/TfrmKnjEnt.h"
 #include "patients/TfrmMsg3.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 

@@ -45,6 +45,30 @@ TEST_F(PlanOpeningTest, WithoutADateTheWorkingCopyOrTheNewestPlanOpens) {
     EXPECT_EQ(opening.count, 3);
 }
 
+TEST_F(PlanOpeningTest, TheNewestPlanOpensWithTheCountTheRevisionsEditorTakes) {
+    struct Case {
+        int revision;
+        std::optional<int> plansListed;
+        int count;
+    };
+    storePlan(test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2));
+    // The 2022 editor counts the plans the selection lists; the others and
+    // the command line (no listing) take the stored count.
+    for (const Case& c : {Case{1, 5, 5}, Case{1, std::nullopt, 2}, Case{2, 5, 2}, Case{3, 5, 2}}) {
+        SCOPED_TRACE(c.revision);
+        const NewestPlanOpening newest =
+            openingOfNewestPlan(clinic, QStringLiteral("000123"), c.revision, c.plansListed);
+        EXPECT_EQ(newest.mode, 2);
+        EXPECT_EQ(newest.kdate, QStringLiteral("20260301"));
+        EXPECT_EQ(newest.count, c.count);
+    }
+    addPatient(QStringLiteral("000124"), QStringLiteral("山田　一郎"), 1, QStringLiteral("19500101"), 1);
+    const NewestPlanOpening none = openingOfNewestPlan(clinic, QStringLiteral("000124"), 1, 0);
+    EXPECT_EQ(none.mode, 1);
+    EXPECT_EQ(none.kdate, QString());
+    EXPECT_EQ(none.count, 0);
+}
+
 TEST_F(PlanOpeningTest, ADateOpensThatPlan) {
     storePlan(test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2));
     storePlan(test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260101"), 1));

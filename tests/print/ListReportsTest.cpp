@@ -9,8 +9,8 @@
 #include "db/Installation.h"
 #include "db/SqlConnection.h"
 #include "print/ReportDatabase.h"
-#include "print/TfrmPrint.h"
-#include "print/TfrmPrint2.h"
+#include "print/screens/PlanSheet2022Print.h"
+#include "print/screens/PlanSheets2024Print.h"
 #include "report/ReportOutput.h"
 #include "support/TestSupport.h"
 #include "ui/FileDialog.h"
@@ -57,7 +57,7 @@ QList<QStringList> patientRows(int count) {
 
 TEST_F(ListReports, SixtyPatientsRunToTwoPages) {
     test::fillReportTable(m_reportFile, patientRows(60));
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet_KnjList(m_reportFile, 1, 1));
     const QString file = QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"));
     EXPECT_EQ(form.lastPdfPath(), file);
@@ -122,7 +122,7 @@ TEST_F(ListReports, TheReportTableIsRefilledAsOneUnit) {
 
 TEST_F(ListReports, WithoutAReportDatabaseNothingIsPrinted) {
     const QString missing = QDir(m_folder.path()).filePath(QStringLiteral("none/Data.Rep"));
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     EXPECT_FALSE(form.PrintSet_KnjList(missing, 1, 1));
     EXPECT_FALSE(form.OpenMDB(missing));
     EXPECT_FALSE(QFileInfo::exists(missing)) << "a missing report database is never created";
@@ -131,7 +131,7 @@ TEST_F(ListReports, WithoutAReportDatabaseNothingIsPrinted) {
 
 TEST_F(ListReports, ThePatientListPreviewShowsEveryPage) {
     test::fillReportTable(m_reportFile, patientRows(40));
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet_KnjList(m_reportFile, 2, 1)); },
@@ -179,7 +179,7 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
                                       {QStringLiteral("1234567"), QStringLiteral("4.5"),
                                        QStringLiteral("1234"), QStringLiteral("5678"),
                                        QStringLiteral("1200")}};
-    TfrmPrint form;
+    PlanSheet2022Print form;
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet2(m_reportFile, header, totals)); },
@@ -219,7 +219,7 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
 }
 
 TEST_F(ListReports, SimulationListWithoutTheReportDatabaseIsStillPreviewedUnfilled) {
-    TfrmPrint form;
+    PlanSheet2022Print form;
     EXPECT_TRUE(test::closeModalDialogWhile("QPrintPreviewDialog", [&] {
         EXPECT_TRUE(form.PrintSet2(QDir(m_folder.path()).filePath(QStringLiteral("gone.Rep")),
                                    {QStringLiteral("令和06年04月")}, {}));
@@ -266,7 +266,7 @@ TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = QDir(m_folder.path()).filePath(QStringLiteral("printed.pdf"));
     printer.setOutputFileName(printed);
-    TfrmPrint form;
+    PlanSheet2022Print form;
     form.setOutput(PrintOutput{&printer, nullptr, {}});
     bool exportOffered = false;
     EXPECT_TRUE(test::closeModalDialogWhile(

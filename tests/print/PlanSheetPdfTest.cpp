@@ -11,9 +11,9 @@
 #include "db/FBDataAccess.h"
 #include "print/PlanPdf.h"
 #include "print/PlanSheets.h"
-#include "print/TfrmPrint.h"
-#include "print/TfrmPrint2.h"
-#include "print/TfrmPrint3.h"
+#include "print/screens/PlanSheet2022Print.h"
+#include "print/screens/PlanSheet2026Print.h"
+#include "print/screens/PlanSheets2024Print.h"
 #include "report/ReportOutput.h"
 
 #include <QFileInfo>
@@ -45,18 +45,18 @@ protected:
         bool ok = false;
         QString path;
         if (sheet == PlanSheet::First2024 || sheet == PlanSheet::Continuation2024) {
-            TfrmPrint2 form;
+            PlanSheets2024Print form;
             ok = sheet == PlanSheet::First2024 ? form.PrintSet(plan, count, 0, 1, 1, 0, 1)
                                                : form.PrintSet_Keizoku(plan, count, 0, 1, 1, 0, 1);
             path = form.lastPdfPath();
         } else if (sheet == PlanSheet::Sheet2026) {
-            TfrmPrint3 form;
+            PlanSheet2026Print form;
             ok = form.PrintSet_Keizoku(plan, count, 0, 1, 1, 0, 1);
             path = form.lastPdfPath();
         } else {
             // The 2022 sheet is only previewed by its form; its filled page
             // is exported here the way the preview's export would.
-            TfrmPrint form;
+            PlanSheet2022Print form;
             const bool previewed =
                 test::closeModalDialogWhile("QPrintPreviewDialog", [&] { form.PrintSet(plan, count); });
             EXPECT_TRUE(previewed);
@@ -82,7 +82,7 @@ TEST_F(StoredPlanPrint, MeasurementTextRunsDirectlyIntoTheAchievementText) {
     plan.TASSEI = QStringLiteral("半年で体重を減らす");
     const TTESMARIN stored = storeAndReadBack(plan);
 
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet(stored, 1, 0, 1, 1, 0, 1));
     EXPECT_EQ(form.frxReport4().text(QStringLiteral("TASSEI")),
               QStringLiteral("現在:身長 170 cm  体重 65 kg  BMI 22.5  半年で体重を減らす"));

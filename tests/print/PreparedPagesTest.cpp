@@ -9,7 +9,7 @@
 #include "core/Clock.h"
 #include "core/WorkControl.h"
 #include "print/PlanSheets.h"
-#include "print/TfrmPrint.h"
+#include "print/screens/PlanSheet2022Print.h"
 #include "report/ReportOutput.h"
 #include "support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "db/FBDataAccess.h"
 #include "db/WorkerDatabases.h"
 #include "print/PlanPrintText.h"
-#include "print/PreparedPagesPreview.h"
+#include "print/screens/PreparedPagesPreview.h"
 #include "receipts/TfrmGraph.h"
 #include "receipts/TfrmJyuran.h"
 #include "receipts/TfrmKnjList.h"

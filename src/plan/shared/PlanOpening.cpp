@@ -7,6 +7,21 @@
 
 namespace tesmarin {
 
+NewestPlanOpening openingOfNewestPlan(TFBDataAccess& access, const QString& patientNo, int revision,
+                                      std::optional<int> plansListed) {
+    NewestPlanOpening opening;
+    int storedCount = 0;
+    if (access.IFGetMaxTesmarin2(patientNo, opening.kdate, storedCount))
+        opening.mode = 2;
+    else
+        opening.kdate.clear();
+    if (opening.mode == 1)
+        storedCount = 0;
+    opening.count =
+        revisionOfVersion(revision) == PlanRevision::Form2022 && plansListed ? *plansListed : storedCount;
+    return opening;
+}
+
 PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate) {
     PlanOpening opening;
     opening.patientNo = patientNo.trimmed();
@@ -30,12 +45,11 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
         opening.kdate = plan.KDATE;
         opening.count = plan.COUNT;
         opening.mode = 2;
-    } else if (access.IFGetMaxTesmarin2(opening.patientNo, opening.kdate, opening.count)) {
-        opening.mode = 2;
     } else {
-        opening.kdate.clear();
-        opening.count = 0;
-        opening.mode = 1;
+        const NewestPlanOpening newest = openingOfNewestPlan(access, opening.patientNo, opening.revision);
+        opening.kdate = newest.kdate;
+        opening.count = newest.count;
+        opening.mode = newest.mode;
     }
     if (!revisionOfVersion(opening.revision))
         opening.error = unknownRevisionMessage(opening.revision);

@@ -5,6 +5,7 @@
 // (tesmarin --open-plan NO [--kdate YYYYMMDD]).
 
 #include <QString>
+#include <optional>
 
 namespace tesmarin {
 
@@ -19,6 +20,20 @@ struct PlanOpening {
     int disease = 0; // the patient's main disease, ticked on a new plan
     int mode = 1;    // 1 new plan, 2 stored plan
 };
+
+// The plan an editor opens for a patient without a date: the working copy
+// or newest plan (mode 2), or a new plan (mode 1), with the count the editor
+// of the revision takes: the 2022 editor counts the plans listed for the
+// patient when a listing is given (the patient selection), the others take
+// the stored COUNT. The one rule of the command line and the patient
+// selection.
+struct NewestPlanOpening {
+    QString kdate;
+    int count = 0;
+    int mode = 1;
+};
+NewestPlanOpening openingOfNewestPlan(TFBDataAccess& access, const QString& patientNo, int revision,
+                                      std::optional<int> plansListed = std::nullopt);
 
 // The opening for a patient: with a creation date, that stored plan; without
 // one, the patient's working copy or newest plan, or a new plan when the

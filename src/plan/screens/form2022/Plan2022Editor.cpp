@@ -17,7 +17,7 @@
 #include "plan/screens/shared/PlanPrinting.h"
 #include "plan/shared/PlanRules.h"
 #include "plan/shared/PlanSaver.h"
-#include "print/TfrmPrint2.h"
+#include "print/screens/PlanSheets2024Print.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -416,7 +416,7 @@ void Plan2022Editor::Print() {
     if (decision.sheets == PrintedSheets::Sheet2022) {
         printPlan2022Sheet(saved, minCnt, printOutput());
     } else if (decision.sheets == PrintedSheets::First2024Preview) {
-        TfrmPrint2 form;
+        PlanSheets2024Print form;
         form.setOutput(printOutput());
         form.PrintSet(saved, minCnt, 0, kPrintPreview, 0, 0, 1);
     } else {

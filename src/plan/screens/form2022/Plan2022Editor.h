@@ -3,7 +3,7 @@
 #include "core/AppSettings.h"
 #include "plan/screens/PlanWidgets.h"
 #include "plan/screens/shared/PlanEditingScreen.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 
 class QLabel;
 

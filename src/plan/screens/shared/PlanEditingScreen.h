@@ -8,7 +8,7 @@
 #include "core/Result.h"
 #include "plan/screens/PlanWidgets.h"
 #include "plan/screens/shared/PlanScreen.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 
 class QLabel;
 

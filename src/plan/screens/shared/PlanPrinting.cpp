@@ -1,8 +1,8 @@
 #include "plan/screens/shared/PlanPrinting.h"
 
-#include "print/TfrmPrint.h"
-#include "print/TfrmPrint2.h"
-#include "print/TfrmPrint3.h"
+#include "print/screens/PlanSheet2022Print.h"
+#include "print/screens/PlanSheet2026Print.h"
+#include "print/screens/PlanSheets2024Print.h"
 
 namespace tesmarin {
 
@@ -20,7 +20,7 @@ template <typename Form> PlanPrintResult resultOf(const Form& form, bool ok) {
 
 PlanPrintResult printPlan2024Sheet(const TTESMARIN& plan, const PlanPrintOptions& options,
                                    const PrintOutput& output) {
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     form.setOutput(output);
     const bool ok = options.count == 1
                         ? form.PrintSet(plan, options.count, options.stamp, options.mode, options.pdf,
@@ -32,7 +32,7 @@ PlanPrintResult printPlan2024Sheet(const TTESMARIN& plan, const PlanPrintOptions
 
 PlanPrintResult printPlan2026Sheet(const TTESMARIN& plan, const PlanPrintOptions& options,
                                    const PrintOutput& output) {
-    TfrmPrint3 form;
+    PlanSheet2026Print form;
     form.setOutput(output);
     const bool ok = form.PrintSet_Keizoku(plan, options.count, options.stamp, options.mode, options.pdf,
                                           options.choosePrinter, options.textSize);
@@ -40,7 +40,7 @@ PlanPrintResult printPlan2026Sheet(const TTESMARIN& plan, const PlanPrintOptions
 }
 
 PlanPrintResult printPlan2022Sheet(const TTESMARIN& plan, int count, const PrintOutput& output) {
-    TfrmPrint form;
+    PlanSheet2022Print form;
     form.setOutput(output);
     PlanPrintResult result;
     result.ok = form.PrintSet(plan, count);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/ClinicRecords.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
 #include <QString>
@@ -14,12 +14,12 @@ class SqlConnection;
 // Printing of the 2024 plan sheets (first visit frxReport4, continuation
 // frxReport5) and of the patient list (frxReport6). A fresh object serves
 // one print job; every job starts from the untouched templates.
-class TfrmPrint2 {
+class PlanSheets2024Print {
 public:
-    TfrmPrint2();
-    ~TfrmPrint2();
-    TfrmPrint2(const TfrmPrint2&) = delete;
-    TfrmPrint2& operator=(const TfrmPrint2&) = delete;
+    PlanSheets2024Print();
+    ~PlanSheets2024Print();
+    PlanSheets2024Print(const PlanSheets2024Print&) = delete;
+    PlanSheets2024Print& operator=(const PlanSheets2024Print&) = delete;
 
     // Prints the first-visit sheet of the plan. pinCnt: continuation count;
     // pinITKbn 1: keep the stamp grid; pinPrtKbn 1: print directly (or

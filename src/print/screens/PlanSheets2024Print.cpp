@@ -1,4 +1,4 @@
-#include "print/TfrmPrint2.h"
+#include "print/screens/PlanSheets2024Print.h"
 
 #include "db/SqlConnection.h"
 #include "print/PlanPrintText.h"
@@ -7,25 +7,25 @@
 
 namespace tesmarin {
 
-TfrmPrint2::TfrmPrint2()
+PlanSheets2024Print::PlanSheets2024Print()
     : m_frxReport4(loadPlanSheet(PlanSheet::First2024)),
       m_frxReport5(loadPlanSheet(PlanSheet::Continuation2024)),
       m_frxReport6(loadPrintTemplate(QStringLiteral("patient_list.json"))) {}
 
-TfrmPrint2::~TfrmPrint2() = default;
+PlanSheets2024Print::~PlanSheets2024Print() = default;
 
-bool TfrmPrint2::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
-                          int pinPdfKbn, int pinSetPrt, int pinMoji) {
+bool PlanSheets2024Print::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
+                                   int pinPdfKbn, int pinSetPrt, int pinMoji) {
     return printSheet(false, pclTESMARIN, pinCnt, pinITKbn, pinPrtKbn, pinPdfKbn, pinSetPrt, pinMoji);
 }
 
-bool TfrmPrint2::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
-                                  int pinPdfKbn, int pinSetPrt, int pinMoji) {
+bool PlanSheets2024Print::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn,
+                                           int pinPrtKbn, int pinPdfKbn, int pinSetPrt, int pinMoji) {
     return printSheet(true, pclTESMARIN, pinCnt, pinITKbn, pinPrtKbn, pinPdfKbn, pinSetPrt, pinMoji);
 }
 
-bool TfrmPrint2::printSheet(bool continuation, const TTESMARIN& plan, int pinCnt, int pinITKbn, int pinPrtKbn,
-                            int pinPdfKbn, int pinSetPrt, int pinMoji) {
+bool PlanSheets2024Print::printSheet(bool continuation, const TTESMARIN& plan, int pinCnt, int pinITKbn,
+                                     int pinPrtKbn, int pinPdfKbn, int pinSetPrt, int pinMoji) {
     mclTESMARIN = plan;
     minCnt = pinCnt;
     minMoji = pinMoji;
@@ -47,8 +47,8 @@ bool TfrmPrint2::printSheet(bool continuation, const TTESMARIN& plan, int pinCnt
     return run(report, stem, QStringLiteral("生活習慣病　療養計画書"), pinPrtKbn, pinPdfKbn, pinSetPrt);
 }
 
-bool TfrmPrint2::run(const Report& report, const QString& stem, const QString& title, int pinPrtKbn,
-                     int pinPdfKbn, int pinSetPrt) {
+bool PlanSheets2024Print::run(const Report& report, const QString& stem, const QString& title, int pinPrtKbn,
+                              int pinPdfKbn, int pinSetPrt) {
     PrintJobRequest request;
     request.prtKbn = pinPrtKbn;
     request.pdf = pinPdfKbn == 1;
@@ -62,30 +62,30 @@ bool TfrmPrint2::run(const Report& report, const QString& stem, const QString& t
     return m_lastJob.ok;
 }
 
-void TfrmPrint2::DataSet(QString& pstFileName) {
+void PlanSheets2024Print::DataSet(QString& pstFileName) {
     fillPlan2024First(m_frxReport4, mclTESMARIN, planFillOptionsFromSettings(minCnt, minMoji));
     pstFileName = planFileStem(mclTESMARIN);
 }
 
-void TfrmPrint2::DataSet_Keizoku(QString& pstFileName) {
+void PlanSheets2024Print::DataSet_Keizoku(QString& pstFileName) {
     fillPlan2024Continuation(m_frxReport5, mclTESMARIN, planFillOptionsFromSettings(minCnt, minMoji));
     pstFileName = planFileStem(mclTESMARIN);
 }
 
-void TfrmPrint2::HideSet() {
+void PlanSheets2024Print::HideSet() {
     hideStampGrid(m_frxReport4);
 }
 
-void TfrmPrint2::HideSet_Keizoku() {
+void PlanSheets2024Print::HideSet_Keizoku() {
     hideStampGrid(m_frxReport5);
 }
 
-bool TfrmPrint2::OpenMDB(const QString& pstFile) {
+bool PlanSheets2024Print::OpenMDB(const QString& pstFile) {
     m_reportConnection = openReportDatabase(pstFile);
     return m_reportConnection != nullptr;
 }
 
-bool TfrmPrint2::PrintSet_KnjList(const QString& pstFile, int pinPrtKbn, int pinPdfKbn) {
+bool PlanSheets2024Print::PrintSet_KnjList(const QString& pstFile, int pinPrtKbn, int pinPdfKbn) {
     m_frxReport6 = loadPrintTemplate(QStringLiteral("patient_list.json"));
     m_lastJob = PrintJobResult{};
     m_lastPdfPath.clear();

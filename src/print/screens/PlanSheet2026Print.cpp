@@ -1,14 +1,14 @@
-#include "print/TfrmPrint3.h"
+#include "print/screens/PlanSheet2026Print.h"
 
 #include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
 
 namespace tesmarin {
 
-TfrmPrint3::TfrmPrint3() : m_frxReport5(loadPlanSheet(PlanSheet::Sheet2026)) {}
+PlanSheet2026Print::PlanSheet2026Print() : m_frxReport5(loadPlanSheet(PlanSheet::Sheet2026)) {}
 
-bool TfrmPrint3::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
-                                  int pinPdfKbn, int pinSetPrt, int pinMoji) {
+bool PlanSheet2026Print::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn,
+                                          int pinPrtKbn, int pinPdfKbn, int pinSetPrt, int pinMoji) {
     mclTESMARIN = pclTESMARIN;
     minCnt = pinCnt;
     minMoji = pinMoji;
@@ -33,12 +33,12 @@ bool TfrmPrint3::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int 
     return m_lastJob.ok;
 }
 
-void TfrmPrint3::DataSet_Keizoku(QString& pstFileName) {
+void PlanSheet2026Print::DataSet_Keizoku(QString& pstFileName) {
     fillPlan2026(m_frxReport5, mclTESMARIN, planFillOptionsFromSettings(minCnt, minMoji));
     pstFileName = planFileStem(mclTESMARIN);
 }
 
-void TfrmPrint3::HideSet_Keizoku() {
+void PlanSheet2026Print::HideSet_Keizoku() {
     hideStampGrid(m_frxReport5);
 }
 

@@ -1,4 +1,4 @@
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 
 #include "report/Report.h"
 #include "report/ReportOutput.h"

@@ -1,4 +1,4 @@
-#include "print/TfrmPrint.h"
+#include "print/screens/PlanSheet2022Print.h"
 
 #include "core/Errors.h"
 #include "core/TextHelpers.h"
@@ -9,13 +9,13 @@
 
 namespace tesmarin {
 
-TfrmPrint::TfrmPrint()
+PlanSheet2022Print::PlanSheet2022Print()
     : m_frxReport1(loadPlanSheet(PlanSheet::Sheet2022)),
       m_frxReport2(loadPrintTemplate(QStringLiteral("simulation_list.json"))) {}
 
-TfrmPrint::~TfrmPrint() = default;
+PlanSheet2022Print::~PlanSheet2022Print() = default;
 
-bool TfrmPrint::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt) {
+bool PlanSheet2022Print::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt) {
     mclTESMARIN = pclTESMARIN;
     minCnt = pinCnt;
     m_frxReport1 = loadPlanSheet(PlanSheet::Sheet2022);
@@ -28,17 +28,17 @@ bool TfrmPrint::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt) {
     return true;
 }
 
-void TfrmPrint::DataSet() {
+void PlanSheet2022Print::DataSet() {
     fillPlan2022(m_frxReport1, mclTESMARIN, minCnt);
 }
 
-bool TfrmPrint::OpenMDB(const QString& pstFile) {
+bool PlanSheet2022Print::OpenMDB(const QString& pstFile) {
     m_reportConnection = openReportDatabase(pstFile);
     return m_reportConnection != nullptr;
 }
 
-bool TfrmPrint::PrintSet2(const QString& pstFile, const QStringList& plsHeader,
-                          const QList<TRepHeader>& plsGokei) {
+bool PlanSheet2022Print::PrintSet2(const QString& pstFile, const QStringList& plsHeader,
+                                   const QList<TRepHeader>& plsGokei) {
     m_frxReport2 = loadPrintTemplate(QStringLiteral("simulation_list.json"));
     ReportDataset rows;
     if (OpenMDB(pstFile) && readReportTable(*m_reportConnection, rows, nullptr)) {

@@ -2,8 +2,8 @@
 
 #include "db/ClinicRecords.h"
 #include "db/MasterRecords.h"
-#include "print/PrintJob.h"
 #include "print/SimulationListSheet.h"
+#include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
 #include <QList>
@@ -18,12 +18,12 @@ class SqlConnection;
 // Printing of the 2022 plan sheet (frxReport1) and of the result list of
 // the fee replacement simulation (frxReport2). Both are shown in the
 // preview, from which the user prints or exports.
-class TfrmPrint {
+class PlanSheet2022Print {
 public:
-    TfrmPrint();
-    ~TfrmPrint();
-    TfrmPrint(const TfrmPrint&) = delete;
-    TfrmPrint& operator=(const TfrmPrint&) = delete;
+    PlanSheet2022Print();
+    ~PlanSheet2022Print();
+    PlanSheet2022Print(const PlanSheet2022Print&) = delete;
+    PlanSheet2022Print& operator=(const PlanSheet2022Print&) = delete;
 
     // Fills the 2022 sheet from the plan and shows it in the preview
     // (modal). Returns true.

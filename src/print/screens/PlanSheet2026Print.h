@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/ClinicRecords.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
 #include <QString>
@@ -10,11 +10,11 @@ namespace tesmarin {
 
 // Printing of the 2026 plan sheet (frxReport5), one layout for first and
 // continued plans. A fresh object serves one print job.
-class TfrmPrint3 {
+class PlanSheet2026Print {
 public:
-    TfrmPrint3();
+    PlanSheet2026Print();
 
-    // Arguments as TfrmPrint2::PrintSet; prints the 2026 sheet whatever the
+    // Arguments as PlanSheets2024Print::PrintSet; prints the 2026 sheet whatever the
     // count. False only when the PDF export failed.
     bool PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
                           int pinPdfKbn, int pinSetPrt, int pinMoji);
