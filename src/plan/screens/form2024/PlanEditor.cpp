@@ -142,7 +142,6 @@ void PlanEditor::showOpenedPlan() {
 
 void PlanEditor::FormShow() {
     InitSet();
-    Plan2_InitSet();
     // The chart number the plan is saved under is the caller's, also when
     // the patient row cannot be read.
     edit(PlanField::StoredChartNumber)->setText(mstPatient_No);
@@ -171,20 +170,6 @@ void PlanEditor::InitSet() {
     bErr = false;
     m_plan = TTESMARIN();
     m_storedKDate.clear();
-}
-
-void PlanEditor::Plan2_InitSet() {
-    // The staff names of the 2022 form have no place on this form.
-    for (PlanField name : {PlanField::DietStaff, PlanField::ExerciseStaff, PlanField::SmokingStaff,
-                           PlanField::OtherLifestyleStaff}) {
-        edit(name)->clear();
-        edit(name)->hide();
-    }
-    for (PlanField name : {PlanField::DietStaffList, PlanField::ExerciseStaffList,
-                           PlanField::SmokingStaffList, PlanField::OtherLifestyleStaffList}) {
-        combo(name)->clear();
-        combo(name)->hide();
-    }
 }
 
 void PlanEditor::fillPatientPanel() {

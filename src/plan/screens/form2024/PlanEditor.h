@@ -38,7 +38,6 @@ public:
     // Operations, in the order in which they run.
     void FormShow();
     void InitSet();
-    void Plan2_InitSet();
     void NewData() override;
     void DspData();
     void Plan2_DspData();

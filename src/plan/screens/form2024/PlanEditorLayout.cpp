@@ -307,11 +307,6 @@ QWidget* PlanEditor::buildDiet() {
     makeBold(diet);
     QCheckBox* noGuidance = makeCheck(PlanField::DietNoGuidance, QStringLiteral("今回は指導の必要なし"));
     noGuidance->setVisible(m_form == PlanForm::Form2024);
-    // Staff name of the 2022 form: never shown here.
-    QLineEdit* staff = makeEdit(PlanField::DietStaff, 0, false);
-    QComboBox* staffList = makeCombo(PlanField::DietStaffList, {}, true, 0);
-    staff->hide();
-    staffList->hide();
     layout->addLayout(planRow({diet, noGuidance, nullptr}));
 
     QCheckBox* amount = makeCheck(PlanField::DietAmount, QStringLiteral("食事摂取量を適正にする"));
@@ -393,10 +388,6 @@ QWidget* PlanEditor::buildExercise() {
     makeBold(exercise);
     QCheckBox* noGuidance = makeCheck(PlanField::ExerciseNoGuidance, QStringLiteral("今回は指導の必要なし"));
     noGuidance->setVisible(m_form == PlanForm::Form2024);
-    QLineEdit* staff = makeEdit(PlanField::ExerciseStaff, 0, false);
-    QComboBox* staffList = makeCombo(PlanField::ExerciseStaffList, {}, true, 0);
-    staff->hide();
-    staffList->hide();
     layout->addLayout(planRow({exercise, noGuidance, nullptr}));
 
     QCheckBox* prescription = makeCheck(PlanField::ExercisePrescription, QStringLiteral("運動処方"));
@@ -458,10 +449,6 @@ QWidget* PlanEditor::buildSmokingAndOther() {
     QCheckBox* nonSmoker = makeCheck(PlanField::NonSmoker, QStringLiteral("非喫煙者である"));
     QCheckBox* effect = makeCheck(PlanField::QuitSmokingBenefit, QStringLiteral("禁煙・節煙の有効性"));
     QCheckBox* method = makeCheck(PlanField::QuitSmokingMethod, QStringLiteral("禁煙の実施方法等"));
-    QLineEdit* staff = makeEdit(PlanField::SmokingStaff, 0, false);
-    QComboBox* staffList = makeCombo(PlanField::SmokingStaffList, {}, true, 0);
-    staff->hide();
-    staffList->hide();
     smoking->addLayout(planRow({tobacco, nonSmoker, effect, method, nullptr}));
     outer->addWidget(smokingFrame);
 
@@ -475,10 +462,6 @@ QWidget* PlanEditor::buildSmokingAndOther() {
     QCheckBox* quality = makeCheck(PlanField::SleepQuality, QStringLiteral("質"));
     QCheckBox* quantity = makeCheck(PlanField::SleepQuantity, QStringLiteral("量"));
     QCheckBox* weightLoss = makeCheck(PlanField::WeightLoss, QStringLiteral("減量"));
-    QLineEdit* staff2 = makeEdit(PlanField::OtherLifestyleStaff, 0, false);
-    QComboBox* staffList2 = makeCombo(PlanField::OtherLifestyleStaffList, {}, true, 0);
-    staff2->hide();
-    staffList2->hide();
     other->addLayout(planRow({otherBox, work, leisure, sleep, new QLabel(QStringLiteral("（"), this), quality,
                               quantity, new QLabel(QStringLiteral("）"), this), weightLoss, nullptr}));
     QCheckBox* home = makeCheck(PlanField::HomeMeasurement, QStringLiteral("家庭での計測"));
