@@ -195,7 +195,7 @@ protected:
 };
 
 TEST_F(EditorRows2022, The2022EditorStoresTheRowsItStoredBefore) {
-    set(settings::data::VERSION, QStringLiteral("1"));
+    set(settings::data::formRevision, QStringLiteral("1"));
     {
         Plan2022Editor sheet(clinic);
         sheet.OpenPlan(QStringLiteral("000123"), QString(), 0, 1, 1);

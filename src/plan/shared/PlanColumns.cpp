@@ -191,8 +191,8 @@ int wholeNumberOrZero(const QString& text) {
 }
 
 QString birthdayFromPanel(int eraIndex, const QString& year, const QString& month, const QString& day) {
-    return IFGetHzk5(QString::number(eraIndex + 1) + halfWidthNumberText(year) + halfWidthNumberText(month) +
-                     halfWidthNumberText(day));
+    return receiptDateToYmd(QString::number(eraIndex + 1) + halfWidthNumberText(year) +
+                            halfWidthNumberText(month) + halfWidthNumberText(day));
 }
 
 PlanSection diseaseColumns() {
@@ -231,8 +231,8 @@ void writeCommonColumns(const PlanScreenValues& v, TTESMARIN& r) {
     writeColumns(kHeader, v, r);
     r.BIRTHDAY = birthdayFromPanel(v.choice(PlanField::BirthEra), v.text(PlanField::BirthYear),
                                    v.text(PlanField::BirthMonth), v.text(PlanField::BirthDay));
-    r.SAIKETUDAY = IFGetHzk21(halfWidthNumberText(v.text(PlanField::BloodDrawMonth)),
-                              halfWidthNumberText(v.text(PlanField::BloodDrawDay)));
+    r.SAIKETUDAY = ymdOfThisYear(halfWidthNumberText(v.text(PlanField::BloodDrawMonth)),
+                                 halfWidthNumberText(v.text(PlanField::BloodDrawDay)));
     for (PlanSection section :
          {diseaseColumns(), measuredValueColumns(), bloodTestColumns(), interviewColumns()})
         writeColumns(section, v, r);

@@ -2,16 +2,16 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/model/PlanRevision.h"
 
 namespace tesmarin {
 
-NewestPlanOpening openingOfNewestPlan(TFBDataAccess& access, const QString& patientNo, int revision,
+NewestPlanOpening openingOfNewestPlan(ClinicStores& access, const QString& patientNo, int revision,
                                       std::optional<int> plansListed) {
     NewestPlanOpening opening;
     int storedCount = 0;
-    if (access.IFGetMaxTesmarin2(patientNo, opening.kdate, storedCount))
+    if (access.plans.latestDateAndCount(patientNo, opening.kdate, storedCount))
         opening.mode = 2;
     else
         opening.kdate.clear();
@@ -22,13 +22,13 @@ NewestPlanOpening openingOfNewestPlan(TFBDataAccess& access, const QString& pati
     return opening;
 }
 
-PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate) {
+PlanOpening decidePlanOpening(ClinicStores& access, const QString& patientNo, const QString& kdate) {
     PlanOpening opening;
     opening.patientNo = patientNo.trimmed();
-    opening.revision = settings::readInt(settings::data::VERSION);
-    TPatient patient;
+    opening.revision = settings::readInt(settings::data::formRevision);
+    PatientRecord patient;
     patient.PATIENT_NO = opening.patientNo;
-    if (opening.patientNo.isEmpty() || !access.IFGetPatient(patient)) {
+    if (opening.patientNo.isEmpty() || !access.patients.find(patient)) {
         opening.error = QStringLiteral("カルテ番号 %1 の患者が見つかりません").arg(opening.patientNo);
         return opening;
     }
@@ -37,7 +37,7 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
         TTESMARIN plan;
         plan.PATIENT_NO = opening.patientNo;
         plan.KDATE = kdate.trimmed();
-        if (!access.IFGetTesmarin(plan)) {
+        if (!access.plans.find(plan)) {
             opening.error = QStringLiteral("カルテ番号 %1 の記入日 %2 の計画書が見つかりません")
                                 .arg(opening.patientNo, plan.KDATE);
             return opening;

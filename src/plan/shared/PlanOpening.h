@@ -9,7 +9,7 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 struct PlanOpening {
     QString error;    // why no editor opens; empty when one does
@@ -32,13 +32,13 @@ struct NewestPlanOpening {
     int count = 0;
     int mode = 1;
 };
-NewestPlanOpening openingOfNewestPlan(TFBDataAccess& access, const QString& patientNo, int revision,
+NewestPlanOpening openingOfNewestPlan(ClinicStores& access, const QString& patientNo, int revision,
                                       std::optional<int> plansListed = std::nullopt);
 
 // The opening for a patient: with a creation date, that stored plan; without
 // one, the patient's working copy or newest plan, or a new plan when the
 // patient has none. Refuses an unknown patient, an unknown plan and a form
 // revision other than 1, 2 or 3.
-PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate);
+PlanOpening decidePlanOpening(ClinicStores& access, const QString& patientNo, const QString& kdate);
 
 } // namespace tesmarin

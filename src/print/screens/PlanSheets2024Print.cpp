@@ -80,7 +80,7 @@ void PlanSheets2024Print::HideSet_Keizoku() {
     hideStampGrid(m_frxReport5);
 }
 
-bool PlanSheets2024Print::OpenMDB(const QString& pstFile) {
+bool PlanSheets2024Print::openReport(const QString& pstFile) {
     m_reportConnection = openReportDatabase(pstFile);
     return m_reportConnection != nullptr;
 }
@@ -89,7 +89,7 @@ bool PlanSheets2024Print::PrintSet_KnjList(const QString& pstFile, int pinPrtKbn
     m_frxReport6 = loadPrintTemplate(QStringLiteral("patient_list.json"));
     m_lastJob = PrintJobResult{};
     m_lastPdfPath.clear();
-    if (!OpenMDB(pstFile)) {
+    if (!openReport(pstFile)) {
         m_lastJob.ok = false;
         m_lastJob.error = QStringLiteral("帳票データベースを開けません: %1").arg(pstFile);
         return false;

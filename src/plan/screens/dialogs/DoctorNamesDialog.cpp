@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Messenger.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/NumberedRows.h"
 #include "db/TableDefinitions.h"
 #include "plan/screens/PlanWidgets.h"
@@ -26,7 +26,7 @@ QString cellText(const QTableWidget* grid, int row, int column) {
 }
 } // namespace
 
-DoctorNamesDialog::DoctorNamesDialog(TFBDataAccess& access, QWidget* parent)
+DoctorNamesDialog::DoctorNamesDialog(ClinicStores& access, QWidget* parent)
     : QDialog(parent), m_access(access) {
     setObjectName(QStringLiteral("DoctorNamesDialog"));
     setWindowTitle(QStringLiteral("医師氏名"));
@@ -90,9 +90,9 @@ bool DoctorNamesDialog::DspSet() {
 
 void DoctorNamesDialog::DataSet() {
     mlsDList.clear();
-    m_access.IFMakeDList(mlsDList);
-    QList<const TDoctor*> shown;
-    for (const TDoctor& doctor : std::as_const(mlsDList)) {
+    m_access.doctors.listAll(mlsDList);
+    QList<const DoctorRecord*> shown;
+    for (const DoctorRecord& doctor : std::as_const(mlsDList)) {
         if (isOfferedDoctor(doctor))
             shown.append(&doctor);
     }
@@ -112,7 +112,7 @@ void DoctorNamesDialog::Button1Click() {
         return;
     }
     const QDateTime now = Clock::now();
-    TDoctor doctor;
+    DoctorRecord doctor;
     doctor.DR_NM = name;
     doctor.KBN = 1;
     doctor.RDATE = stampDate(now);
@@ -140,7 +140,7 @@ void DoctorNamesDialog::Button2Click() {
     if (!messenger().ask(confirmTitle(), name + QStringLiteral("を削除してもよろしいでしょうか？")))
         return;
     const int cd = code.toInt();
-    if (cd > 0 && m_access.IFDelDoctor(cd))
+    if (cd > 0 && m_access.doctors.remove(cd))
         messenger().show(confirmTitle(), QStringLiteral("削除完了しました。"), MessageIcon::Question);
     DataSet();
 }

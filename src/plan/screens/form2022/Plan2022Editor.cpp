@@ -5,7 +5,7 @@
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/form2022/Plan2022Record.h"
 #include "plan/model/PlanRevision.h"
 #include "plan/screens/PlanWidgets.h"
@@ -40,7 +40,7 @@ QLabel* text(QWidget* parent, const QString& caption) {
 
 } // namespace
 
-Plan2022Editor::Plan2022Editor(TFBDataAccess& access, QWidget* parent)
+Plan2022Editor::Plan2022Editor(ClinicStores& access, QWidget* parent)
     : PlanEditingScreen(access, parent, TypedListText::QtDefault) {
     setObjectName(QStringLiteral("Plan2022Editor"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力"));
@@ -242,8 +242,8 @@ void Plan2022Editor::InitSet() {
 }
 
 void Plan2022Editor::fillDoctorList() {
-    TDoctorList rows;
-    const bool read = m_access.IFMakeDList(rows);
+    DoctorRecords rows;
+    const bool read = m_access.doctors.listAll(rows);
     const QStringList names = namesOfKind(rows, 1);
     QComboBox* list = combo(PlanField::DoctorList);
     list->clear();
@@ -257,7 +257,7 @@ void Plan2022Editor::fillDoctorList() {
 
 void Plan2022Editor::NewData() {
     m_label31->setText(countLabel(1));
-    const QString remembered = settings::readText(settings::param::DR_NM);
+    const QString remembered = settings::readText(settings::param::lastDoctorName);
     if (!remembered.trimmed().isEmpty())
         combo(PlanField::DoctorList)->setEditText(remembered);
 }
@@ -344,8 +344,8 @@ void Plan2022Editor::SaveData() {
     }
     Plan2022_SaveSheet1(screenValues(), mstPatient_No, m_plan);
 
-    const std::pair<QString, settings::TextSetting> doctors[] = {{m_plan.DR_NM, settings::param::DR_NM},
-                                                                 {m_plan.DR_NM2, settings::param::DR_NM2}};
+    const std::pair<QString, settings::TextSetting> doctors[] = {
+        {m_plan.DR_NM, settings::param::lastDoctorName}, {m_plan.DR_NM2, settings::param::lastDoctorName2}};
     // The names are remembered for the next plan only once the plan is
     // saved (Toroku).
     m_namesToRemember.clear();
@@ -412,7 +412,7 @@ void Plan2022Editor::Print() {
     if (!saveAndReadBack(saved))
         return;
     const PrintDecision decision =
-        printDecision(PlanEditorKind::Editor2022, settings::readInt(settings::data::VERSION));
+        printDecision(PlanEditorKind::Editor2022, settings::readInt(settings::data::formRevision));
     if (decision.sheets == PrintedSheets::Sheet2022) {
         printPlan2022Sheet(saved, minCnt, printOutput());
     } else if (decision.sheets == PrintedSheets::First2024Preview) {

@@ -16,7 +16,7 @@ namespace tesmarin {
 class Plan2022Editor : public PlanEditingScreen {
     Q_OBJECT
 public:
-    explicit Plan2022Editor(TFBDataAccess& access, QWidget* parent = nullptr);
+    explicit Plan2022Editor(ClinicStores& access, QWidget* parent = nullptr);
 
     // DspSet/OpenPlan keep the count as given (also 0).
 

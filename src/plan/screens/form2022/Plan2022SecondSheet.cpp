@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/form2022/Plan2022Record.h"
 #include "plan/screens/PlanWidgets.h"
 #include "plan/screens/form2022/Plan2022Layout.h"
@@ -36,8 +36,7 @@ constexpr NamePair kNamePairs[] = {{PlanField::DietStaff, PlanField::DietStaffLi
 
 } // namespace
 
-Plan2022SecondSheet::Plan2022SecondSheet(TFBDataAccess& access, QWidget* parent)
-    : PlanScreen(access, parent) {
+Plan2022SecondSheet::Plan2022SecondSheet(ClinicStores& access, QWidget* parent) : PlanScreen(access, parent) {
     setObjectName(QStringLiteral("Plan2022SecondSheet"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力（重点を置く領域）"));
     buildScreen();
@@ -240,8 +239,8 @@ void Plan2022SecondSheet::InitSet() {
 }
 
 void Plan2022SecondSheet::fillStaffLists() {
-    TDoctorList rows;
-    const bool read = m_access.IFMakeDList(rows);
+    DoctorRecords rows;
+    const bool read = m_access.doctors.listAll(rows);
     const QStringList staff = namesOfKind(rows, 2);
     const QStringList doctors = namesOfKind(rows, 1);
     for (const NamePair& pair : kNamePairs) {
@@ -263,7 +262,7 @@ void Plan2022SecondSheet::NewData() {
         if (!remembered.trimmed().isEmpty())
             combo(kNamePairs[i].list)->setEditText(remembered);
     }
-    const QString doctor = settings::readText(settings::param::DR_NM2);
+    const QString doctor = settings::readText(settings::param::lastDoctorName2);
     if (!doctor.trimmed().isEmpty())
         combo(PlanField::SecondDoctorList)->setEditText(doctor);
 }

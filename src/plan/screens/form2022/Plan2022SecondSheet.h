@@ -13,7 +13,7 @@ namespace tesmarin {
 class Plan2022SecondSheet : public PlanScreen {
     Q_OBJECT
 public:
-    explicit Plan2022SecondSheet(TFBDataAccess& access, QWidget* parent = nullptr);
+    explicit Plan2022SecondSheet(ClinicStores& access, QWidget* parent = nullptr);
 
     // Shows the sheet modally for the record. pinNewKbn 1: the names
     // remembered in the settings are offered instead of the record's

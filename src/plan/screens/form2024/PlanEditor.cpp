@@ -6,7 +6,7 @@
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/form2024/PlanRecordBuilder.h"
 #include "plan/model/PlanRevision.h"
 #include "plan/screens/PlanWidgets.h"
@@ -36,7 +36,7 @@ namespace tesmarin {
 
 namespace {} // namespace
 
-PlanEditor::PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent)
+PlanEditor::PlanEditor(PlanForm form, ClinicStores& access, QWidget* parent)
     : PlanEditingScreen(access, parent, TypedListText::TextOnly), m_form(form) {
     // A plan of this editor counts from 1.
     minCnt = 1;
@@ -149,7 +149,7 @@ void PlanEditor::FormShow() {
         fillPatientPanel();
     showToday();
     showPlanOfOpening();
-    if (settings::readFlag(settings::param::PDF2))
+    if (settings::readFlag(settings::param::pdfTicked))
         check(PlanField::PdfOutput)->setChecked(true);
     m_pages->setCurrentIndex(0);
     qobject_cast<QPushButton*>(control(QStringLiteral("Button8")))->setText(QStringLiteral("→次へ"));
@@ -176,20 +176,20 @@ void PlanEditor::fillPatientPanel() {
     const QString patientNo = m_plan.PATIENT_NO.isEmpty() ? mstPatient_No : m_plan.PATIENT_NO;
     if (!showPatient(patientNo))
         return;
-    edit(PlanField::ChartNumber)->setText(GetPtnum(mclPatient.PATIENT_NO));
+    edit(PlanField::ChartNumber)->setText(shownChartNumber(mclPatient.PATIENT_NO));
     edit(PlanField::StoredChartNumber)->setText(mclPatient.PATIENT_NO);
 }
 
 void PlanEditor::showToday() {
     PlanEditingScreen::showToday();
-    if (settings::readInt(settings::data::EDATE) == 2)
+    if (settings::readInt(settings::data::creationDateOnSheet) == 2)
         edit(PlanField::CreationDate)->clear();
 }
 
 void PlanEditor::NewData() {
     showToday();
     m_label31->setText(QStringLiteral("初回"));
-    edit(PlanField::Doctor)->setText(settings::readText(settings::param::DR_NM));
+    edit(PlanField::Doctor)->setText(settings::readText(settings::param::lastDoctorName));
     DoctorSet();
 }
 
@@ -324,7 +324,7 @@ void PlanEditor::Button11Click() {
 void PlanEditor::Label6DblClick() {
     int start = wholeNumberOrZero(edit(PlanField::TypedAge)->text());
     if (start == 0)
-        start = IFCalcAge(mclPatient.BIRTHDAY);
+        start = ageToday(mclPatient.BIRTHDAY);
     AgeDialog dialog(this);
     const int age = dialog.DspSet(start);
     if (age == start)
@@ -390,8 +390,8 @@ void PlanEditor::Button12Click() {
 }
 
 void PlanEditor::DoctorSet() {
-    TDoctorList rows;
-    m_access.IFMakeDList(rows);
+    DoctorRecords rows;
+    m_access.doctors.listAll(rows);
     const DoctorChoice choice = decideDoctorChoice(rows, edit(PlanField::Doctor)->text());
     QComboBox* list = combo(PlanField::DoctorList);
     list->clear();
@@ -493,7 +493,7 @@ void PlanEditor::Toroku() {
     }
     m_storedKDate = m_plan.KDATE;
     if (!m_plan.DR_NM.isEmpty())
-        rememberSetting(saved, settings::param::DR_NM, m_plan.DR_NM);
+        rememberSetting(saved, settings::param::lastDoctorName, m_plan.DR_NM);
     showWarnings(saved, warningTitle());
 }
 
@@ -512,7 +512,7 @@ void PlanEditor::Button1Click() {
         return;
     const PrintDecision decision =
         printDecision(m_form == PlanForm::Form2026 ? PlanEditorKind::Editor2026 : PlanEditorKind::Editor2024,
-                      settings::readInt(settings::data::VERSION));
+                      settings::readInt(settings::data::formRevision));
     switch (decision.sheets) {
     case PrintedSheets::Sheet2022:
         Print();
@@ -535,7 +535,7 @@ PlanPrintOptions PlanEditor::printOptions() const {
     PlanPrintOptions options;
     options.count = minCnt;
     options.stamp = check(PlanField::StampGrid)->isChecked() ? 1 : 0;
-    options.mode = settings::readInt(settings::param::PRINT);
+    options.mode = settings::readInt(settings::param::printMode);
     options.pdf = check(PlanField::PdfOutput)->isChecked() ? 1 : 0;
     options.choosePrinter = check(PlanField::ChoosePrinter)->isChecked() ? 1 : 0;
     options.textSize = combo(PlanField::PrintTextSize)->currentIndex() + 1;

@@ -28,7 +28,7 @@ enum class PlanForm {
 class PlanEditor : public PlanEditingScreen {
     Q_OBJECT
 public:
-    PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent = nullptr);
+    PlanEditor(PlanForm form, ClinicStores& access, QWidget* parent = nullptr);
     ~PlanEditor() override;
 
     // DspSet/OpenPlan take a count of 0 as 1.
@@ -70,7 +70,7 @@ public:
 
     // State.
     bool saveRefused() const { return bErr; }
-    const TPatient& patient() const { return mclPatient; }
+    const PatientRecord& patient() const { return mclPatient; }
 
     // The PDF file of the last print job that wrote one.
     const QString& lastPdfPath() const { return m_lastPdfPath; }
@@ -137,7 +137,7 @@ private:
 class Plan2026Editor : public PlanEditor {
     Q_OBJECT
 public:
-    explicit Plan2026Editor(TFBDataAccess& access, QWidget* parent = nullptr)
+    explicit Plan2026Editor(ClinicStores& access, QWidget* parent = nullptr)
         : PlanEditor(PlanForm::Form2026, access, parent) {}
 };
 
@@ -145,7 +145,7 @@ public:
 class Plan2024Editor : public PlanEditor {
     Q_OBJECT
 public:
-    explicit Plan2024Editor(TFBDataAccess& access, QWidget* parent = nullptr)
+    explicit Plan2024Editor(ClinicStores& access, QWidget* parent = nullptr)
         : PlanEditor(PlanForm::Form2024, access, parent) {}
 };
 

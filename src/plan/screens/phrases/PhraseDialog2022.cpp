@@ -24,7 +24,7 @@ const PhraseScreenForm form{"PhraseDialog2022",
                             /*kindChangeRestartsText=*/true};
 } // namespace
 
-PhraseDialog2022::PhraseDialog2022(TFBDataAccess& access, QWidget* parent)
+PhraseDialog2022::PhraseDialog2022(ClinicStores& access, QWidget* parent)
     : PhraseListScreen(form, makePhraseStore2022(access), parent) {
     // Left: the four lists.
     auto* listColumn = new QVBoxLayout;

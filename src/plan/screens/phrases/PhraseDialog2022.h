@@ -10,7 +10,7 @@ namespace tesmarin {
 class PhraseDialog2022 : public PhraseListScreen {
     Q_OBJECT
 public:
-    explicit PhraseDialog2022(TFBDataAccess& access, QWidget* parent = nullptr);
+    explicit PhraseDialog2022(ClinicStores& access, QWidget* parent = nullptr);
 
     // Rebuilds the lists; the working text returns to the text given.
     void DataSet() override;

@@ -25,7 +25,7 @@ int shownLists(int kind) {
 }
 } // namespace
 
-PhraseDialog2024::PhraseDialog2024(TFBDataAccess& access, QWidget* parent)
+PhraseDialog2024::PhraseDialog2024(ClinicStores& access, QWidget* parent)
     : PhraseListScreen(form, makePhraseStore2024(access), parent) {
     // Heading: the kind in brackets, or the choice between plan and action goal.
     m_heading = new QLabel(this);

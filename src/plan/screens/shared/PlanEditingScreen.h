@@ -38,7 +38,7 @@ public:
     void setPrintOutput(const PrintOutput& output) { m_printOutput = output; }
 
 protected:
-    PlanEditingScreen(TFBDataAccess& access, QWidget* parent, TypedListText typedLists);
+    PlanEditingScreen(ClinicStores& access, QWidget* parent, TypedListText typedLists);
 
     // Fills the screen for the arguments OpenPlan stored.
     virtual void showOpenedPlan() = 0;

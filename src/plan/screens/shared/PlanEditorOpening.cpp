@@ -8,7 +8,7 @@
 
 namespace tesmarin {
 
-void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent) {
+void openPlanEditor(ClinicStores& access, const PlanOpening& opening, QWidget* parent) {
     const std::optional<PlanRevision> revision = revisionOfVersion(opening.revision);
     if (!revision) {
         // No editor opens: say why rather than nothing.

@@ -9,6 +9,6 @@ class QWidget;
 namespace tesmarin {
 
 // Opens the editor of the opening modally; returns when it closes.
-void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent = nullptr);
+void openPlanEditor(ClinicStores& access, const PlanOpening& opening, QWidget* parent = nullptr);
 
 } // namespace tesmarin

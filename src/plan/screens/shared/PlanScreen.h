@@ -24,7 +24,7 @@ class QPushButton;
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 // How a record's stored ticks reach the check boxes.
 enum class StoredTicks {
@@ -63,7 +63,7 @@ public:
     PlanScreenValues valuesOf(PlanField field) const;
 
 protected:
-    PlanScreen(TFBDataAccess& access, QWidget* parent, TypedListText typedLists = TypedListText::QtDefault);
+    PlanScreen(ClinicStores& access, QWidget* parent, TypedListText typedLists = TypedListText::QtDefault);
 
     // Control factories: each binds the control to its field, once.
     QLineEdit* makeEdit(PlanField field, int width, bool numeric, int maxLength = 0);
@@ -128,11 +128,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    TFBDataAccess& m_access;
+    ClinicStores& m_access;
     QHash<QString, QWidget*> m_controls;
     QHash<int, QWidget*> m_fields;
     QHash<QWidget*, PlanField> m_fieldOf;
-    TPatient mclPatient;
+    PatientRecord mclPatient;
 
 private:
     TypedListText m_typedLists;

@@ -1,20 +1,20 @@
-#include "patients/TfrmKnjEnt.h"
+#include "patients/screens/PatientSelectionWindow.h"
 
 #include "core/AppSettings.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/SharedAccess.h"
 #include "db/WorkerDatabases.h"
-#include "orca/TfrmOrcaEntry.h"
-#include "patients/PatientGrid.h"
+#include "orca/screens/OrcaImportWindow.h"
 #include "patients/PatientImportClosing.h"
-#include "patients/PatientPrinting.h"
-#include "patients/TfrmKnjNew.h"
-#include "patients/TfrmMsg3.h"
+#include "patients/screens/NewPatientDialog.h"
+#include "patients/screens/PatientChangeDialogs.h"
+#include "patients/screens/PatientGrid.h"
+#include "patients/screens/PatientPrinting.h"
 #include "print/PlanPrintText.h"
 #include "print/screens/PrintJob.h"
-#include "report/ReportOutput.h"
+#include "report/screens/ReportOutput.h"
 #include "ui/FileDialog.h"
 #include "ui/ImportProgress.h"
 #include "ui/LongWorkRunner.h"
@@ -71,12 +71,13 @@ void warn(const QString& text) {
 
 } // namespace
 
-TfrmKnjEnt::TfrmKnjEnt(SharedAccess& access, PatientScreenServices services, QWidget* parent)
+PatientSelectionWindow::PatientSelectionWindow(SharedAccess& access, PatientScreenServices services,
+                                               QWidget* parent)
     : QDialog(parent), m_access(access), m_services(std::move(services)) {
     setObjectName(QStringLiteral("TfrmKnjEnt"));
     setWindowTitle(QStringLiteral("患者選択"));
     buildControls();
-    if (settings::readFlag(settings::param::MAX))
+    if (settings::readFlag(settings::param::sizeableScreens))
         setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     else
         setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint);
@@ -84,15 +85,15 @@ TfrmKnjEnt::TfrmKnjEnt(SharedAccess& access, PatientScreenServices services, QWi
     IchiranSet(kSearchChartNumber);
 }
 
-TfrmKnjEnt::~TfrmKnjEnt() = default;
+PatientSelectionWindow::~PatientSelectionWindow() = default;
 
-bool TfrmKnjEnt::DspSet(QWidget* parent, SharedAccess& access, PatientScreenServices services) {
-    TfrmKnjEnt screen(access, std::move(services), parent);
+bool PatientSelectionWindow::DspSet(QWidget* parent, SharedAccess& access, PatientScreenServices services) {
+    PatientSelectionWindow screen(access, std::move(services), parent);
     screen.exec();
     return true;
 }
 
-void TfrmKnjEnt::buildControls() {
+void PatientSelectionWindow::buildControls() {
     m_searchKind = new QComboBox(this);
     m_searchKind->setObjectName(QStringLiteral("cmbSearchKind"));
     m_searchKind->addItems(
@@ -224,7 +225,7 @@ void TfrmKnjEnt::buildControls() {
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
 }
 
-bool TfrmKnjEnt::eventFilter(QObject* watched, QEvent* event) {
+bool PatientSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
     // Enter on a row opens it as a double click does.
     if ((watched == m_grid || watched == m_planGrid) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -247,31 +248,31 @@ bool TfrmKnjEnt::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmKnjEnt::done(int result) {
-    settings::writeText(settings::param::KNSK, QString::number(m_matchMode->currentIndex() + 1));
+void PatientSelectionWindow::done(int result) {
+    settings::writeText(settings::param::chartSearchMode, QString::number(m_matchMode->currentIndex() + 1));
     QDialog::done(result);
 }
 
-QString TfrmKnjEnt::countText() const {
+QString PatientSelectionWindow::countText() const {
     return m_countBox->text();
 }
 
-void TfrmKnjEnt::setCount(int count) {
+void PatientSelectionWindow::setCount(int count) {
     m_countBox->setText(QString::number(count));
 }
 
-void TfrmKnjEnt::InitSet() {
+void PatientSelectionWindow::InitSet() {
     m_fileNameBox->clear();
     m_countBox->clear();
     m_searchBox->clear();
     m_plannedOnly->setChecked(false);
     ClearGrid();
     ClearGrid2();
-    const int mode = settings::readInt(settings::param::KNSK);
+    const int mode = settings::readInt(settings::param::chartSearchMode);
     m_matchMode->setCurrentIndex(mode == 1 ? 0 : 1);
 }
 
-void TfrmKnjEnt::ClearGrid() {
+void PatientSelectionWindow::ClearGrid() {
     m_model->setRows({});
     m_selectedChartNo.clear();
     // The count tells how many rows the grid shows: a list that cannot be
@@ -279,13 +280,13 @@ void TfrmKnjEnt::ClearGrid() {
     m_countBox->clear();
 }
 
-void TfrmKnjEnt::ClearGrid2() {
+void PatientSelectionWindow::ClearGrid2() {
     m_plans = PlanListing();
     m_planGrid->clearContents();
     m_planGrid->setRowCount(1);
 }
 
-void TfrmKnjEnt::IchiranSet(int kind, const QString& /*text*/) {
+void PatientSelectionWindow::IchiranSet(int kind, const QString& /*text*/) {
     PatientListRequest request;
     request.kind = kind;
     request.text = m_searchBox->text();
@@ -294,7 +295,7 @@ void TfrmKnjEnt::IchiranSet(int kind, const QString& /*text*/) {
     showPatientList(request);
 }
 
-void TfrmKnjEnt::showPatientList(const PatientListRequest& request) {
+void PatientSelectionWindow::showPatientList(const PatientListRequest& request) {
     ClearGrid();
     ClearGrid2();
     m_listRequest = request;
@@ -307,7 +308,7 @@ void TfrmKnjEnt::showPatientList(const PatientListRequest& request) {
     m_firstClickAfterRebuild = true;
 }
 
-void TfrmKnjEnt::IchiranSet2(const QString& chartNo) {
+void PatientSelectionWindow::IchiranSet2(const QString& chartNo) {
     ClearGrid2();
     m_plans = buildPlanRows(*m_access.clinic(), chartNo);
     if (m_plans.rows.isEmpty())
@@ -322,7 +323,7 @@ void TfrmKnjEnt::IchiranSet2(const QString& chartNo) {
     }
 }
 
-void TfrmKnjEnt::SearchKindChanged(int index) {
+void PatientSelectionWindow::SearchKindChanged(int index) {
     // The input mode follows the field: plain characters for chart numbers,
     // the input method for names.
     m_searchBox->setInputMethodHints(
@@ -331,7 +332,7 @@ void TfrmKnjEnt::SearchKindChanged(int index) {
     m_grid->scrollToTop();
 }
 
-void TfrmKnjEnt::SearchClick() {
+void PatientSelectionWindow::SearchClick() {
     int kind = m_searchKind->currentIndex();
     if (kind > 0 && m_searchBox->text().trimmed().isEmpty()) {
         warn(QStringLiteral("何か文字を入れてください。"));
@@ -347,12 +348,12 @@ void TfrmKnjEnt::SearchClick() {
     m_grid->scrollToTop();
 }
 
-void TfrmKnjEnt::PlannedOnlyClick() {
+void PatientSelectionWindow::PlannedOnlyClick() {
     IchiranSet(kSearchChartNumber);
     m_grid->scrollToTop();
 }
 
-void TfrmKnjEnt::currentPatientChanged(int row) {
+void PatientSelectionWindow::currentPatientChanged(int row) {
     const PatientRow* patient = m_model->patientAt(row);
     if (!patient || patient->chartNo.isEmpty())
         return;
@@ -360,7 +361,7 @@ void TfrmKnjEnt::currentPatientChanged(int row) {
     IchiranSet2(m_selectedChartNo);
 }
 
-void TfrmKnjEnt::PatientClicked(int row, int column) {
+void PatientSelectionWindow::PatientClicked(int row, int column) {
     const bool firstClick = m_firstClickAfterRebuild;
     m_firstClickAfterRebuild = false;
     const PatientRow* patient = m_model->patientAt(row);
@@ -375,23 +376,23 @@ void TfrmKnjEnt::PatientClicked(int row, int column) {
         m_model->setMarked(row, !patient->marked);
 }
 
-int TfrmKnjEnt::selectedPatientRow() const {
+int PatientSelectionWindow::selectedPatientRow() const {
     const QModelIndex current = m_grid->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-int TfrmKnjEnt::selectedPlanRow() const {
+int PatientSelectionWindow::selectedPlanRow() const {
     return m_planGrid->currentRow();
 }
 
-void TfrmKnjEnt::openEditor(const PlanEditorCall& call, const QString& chartNoAfter) {
+void PatientSelectionWindow::openEditor(const PlanEditorCall& call, const QString& chartNoAfter) {
     if (!m_services.openPlanEditor)
         return;
     m_services.openPlanEditor(this, m_access, configuredRevision(), call);
     showPatientAfterEditing(chartNoAfter);
 }
 
-void TfrmKnjEnt::showPatientAfterEditing(const QString& chartNo) {
+void PatientSelectionWindow::showPatientAfterEditing(const QString& chartNo) {
     // The list the editor was opened from, as it is now (the search box was
     // emptied by the search); when the patient no longer belongs to it,
     // every patient.
@@ -407,7 +408,7 @@ void TfrmKnjEnt::showPatientAfterEditing(const QString& chartNo) {
     }
 }
 
-bool TfrmKnjEnt::selectPatient(const QString& chartNo) {
+bool PatientSelectionWindow::selectPatient(const QString& chartNo) {
     const int row = m_model->rowOfChartNo(chartNo);
     if (row < 0)
         return false;
@@ -422,7 +423,7 @@ bool TfrmKnjEnt::selectPatient(const QString& chartNo) {
     return true;
 }
 
-void TfrmKnjEnt::PatientDoubleClicked(int row) {
+void PatientSelectionWindow::PatientDoubleClicked(int row) {
     const PatientRow* patient = m_model->patientAt(row);
     if (!patient || patient->displayNo.isEmpty())
         return;
@@ -436,7 +437,7 @@ void TfrmKnjEnt::PatientDoubleClicked(int row) {
     openEditor(call, chosen.chartNo);
 }
 
-void TfrmKnjEnt::PlanDoubleClicked(int row) {
+void PatientSelectionWindow::PlanDoubleClicked(int row) {
     if (row < 0 || row >= m_plans.rows.size())
         return;
     const PlanRow plan = m_plans.rows.at(row);
@@ -451,11 +452,11 @@ void TfrmKnjEnt::PlanDoubleClicked(int row) {
     openEditor(call, plan.chartNo);
 }
 
-void TfrmKnjEnt::DeletePlanClick() {
+void PatientSelectionWindow::DeletePlanClick() {
     DeletePlan();
 }
 
-void TfrmKnjEnt::DeletePlan() {
+void PatientSelectionWindow::DeletePlan() {
     const int row = selectedPlanRow();
     if (row < 0 || row >= m_plans.rows.size())
         return;
@@ -473,21 +474,21 @@ void TfrmKnjEnt::DeletePlan() {
     IchiranSet2(m_selectedChartNo.isEmpty() ? plan.chartNo : m_selectedChartNo);
 }
 
-void TfrmKnjEnt::SelectAllClick() {
+void PatientSelectionWindow::SelectAllClick() {
     const bool selecting = m_selectAll->text() == QStringLiteral("全て選択");
     m_model->setAllMarked(selecting);
     m_selectAll->setText(selecting ? QStringLiteral("全て解除") : QStringLiteral("全て選択"));
 }
 
-bool TfrmKnjEnt::printerReady() const {
-    const int printMode = settings::readInt(settings::param::PRINT);
+bool PatientSelectionWindow::printerReady() const {
+    const int printMode = settings::readInt(settings::param::printMode);
     if (!printsWithoutPrinter(printMode, m_pdf->isChecked(), false, m_services.printOutput))
         return true;
     warn(noPrinterMessage());
     return false;
 }
 
-int TfrmKnjEnt::bulkPrintRowsOutsideView() const {
+int PatientSelectionWindow::bulkPrintRowsOutsideView() const {
     const QList<int> marked = bulkPrintMarkedRows(m_model->rows());
     const QList<int> printed = marked.mid(0, bulkPrintLimit);
     if (printed.isEmpty())
@@ -502,7 +503,7 @@ int TfrmKnjEnt::bulkPrintRowsOutsideView() const {
     return int(std::count_if(printed.begin(), printed.end(), [&](int row) { return !wholly(row); }));
 }
 
-void TfrmKnjEnt::BulkPrintClick() {
+void PatientSelectionWindow::BulkPrintClick() {
     if (!printerReady())
         return;
     const int marked = int(bulkPrintMarkedRows(m_model->rows()).size());
@@ -534,7 +535,7 @@ void TfrmKnjEnt::BulkPrintClick() {
         return done;
     };
     BulkPrintOutcome outcome;
-    const bool previewed = settings::readInt(settings::param::PRINT) == kPrintPreview;
+    const bool previewed = settings::readInt(settings::param::printMode) == kPrintPreview;
     if (previewed) {
         // Each sheet opens the preview, which the user closes before the
         // next one is drawn: the run is the user's own pace, and a preview
@@ -567,7 +568,7 @@ void TfrmKnjEnt::BulkPrintClick() {
              (pdf ? QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。")
                   : QStringLiteral("件の計画書を印刷できませんでした。印刷の印はそのまま残しています。")));
     // One word for the whole run: where the files went.
-    if (pdf && outcome.printed > 0 && settings::readInt(settings::param::PRINT) == kPrintDirect)
+    if (pdf && outcome.printed > 0 && settings::readInt(settings::param::printMode) == kPrintDirect)
         inform(QString::number(outcome.printed) +
                QStringLiteral("件のPDFファイルを次のフォルダに保存しました。\n") +
                QDir::toNativeSeparators(planPdfFolder()));
@@ -576,7 +577,7 @@ void TfrmKnjEnt::BulkPrintClick() {
              cutSheets.join(QLatin1Char('\n')));
 }
 
-BulkPrintOutcome TfrmKnjEnt::bulkPrintBesideTheWindow(
+BulkPrintOutcome PatientSelectionWindow::bulkPrintBesideTheWindow(
     const std::function<bool(const PatientRow&, const PrintOutput&)>& printSheet, bool pdf) {
     // The sheets go to PDF files or the printer on a worker thread, with the
     // progress panel and "キャンセル" between sheets. The worker walks a copy
@@ -641,7 +642,7 @@ BulkPrintOutcome TfrmKnjEnt::bulkPrintBesideTheWindow(
     return outcome;
 }
 
-void TfrmKnjEnt::PatientListPrintClick() {
+void PatientSelectionWindow::PatientListPrintClick() {
     if (!printerReady())
         return;
     QString pdfPath;
@@ -652,7 +653,7 @@ void TfrmKnjEnt::PatientListPrintClick() {
         inform(QStringLiteral("PDFファイルを保存しました。\n") + QDir::toNativeSeparators(pdfPath));
 }
 
-void TfrmKnjEnt::rebuildAfterDialog(const std::function<void()>& dialog) {
+void PatientSelectionWindow::rebuildAfterDialog(const std::function<void()>& dialog) {
     try {
         dialog();
     } catch (...) {
@@ -667,13 +668,13 @@ void TfrmKnjEnt::rebuildAfterDialog(const std::function<void()>& dialog) {
     IchiranSet(kSearchChartNumber);
 }
 
-void TfrmKnjEnt::NewClick() {
-    rebuildAfterDialog([this] { TfrmKnjNew::DspSet(this, *m_access.clinic()); });
+void PatientSelectionWindow::NewClick() {
+    rebuildAfterDialog([this] { NewPatientDialog::DspSet(this, *m_access.clinic()); });
     // The new patient may stand anywhere: the list starts at its first row.
     m_grid->scrollToTop();
 }
 
-void TfrmKnjEnt::PatientEditClick() {
+void PatientSelectionWindow::PatientEditClick() {
     const PatientRow* patient = m_model->patientAt(selectedPatientRow());
     if (!patient || patient->displayNo.isEmpty() || patient->name.isEmpty())
         return;
@@ -688,26 +689,26 @@ void TfrmKnjEnt::PatientEditClick() {
     rebuildAfterDialog([&] {
         QString newNo;
         int result = 0;
-        TfrmMsg3::DspSet(this, chartNo, name, newNo, result);
+        PatientChangeDialog::DspSet(this, chartNo, name, newNo, result);
         if (result == 1)
-            DeleteKnj(chartNo);
-        else if (result == 2 && UpdKnjID(chartNo, newNo))
+            deletePatient(chartNo);
+        else if (result == 2 && changeChartNumber(chartNo, newNo))
             shownNo = newNo;
     });
     if (!selectPatient(shownNo))
         m_grid->verticalScrollBar()->setValue(scrolledTo);
 }
 
-void TfrmKnjEnt::DeleteKnj(const QString& chartNo) {
-    const Result deleted = tesmarin::DeleteKnj(*m_access.clinic(), chartNo);
+void PatientSelectionWindow::deletePatient(const QString& chartNo) {
+    const Result deleted = tesmarin::deletePatient(*m_access.clinic(), chartNo);
     if (deleted)
         inform(QStringLiteral("削除完了しました。"));
     else
         warn(deleted.error());
 }
 
-bool TfrmKnjEnt::UpdKnjID(const QString& oldNo, const QString& newNo) {
-    const Result renumbered = tesmarin::UpdKnjID(*m_access.clinic(), oldNo, newNo);
+bool PatientSelectionWindow::changeChartNumber(const QString& oldNo, const QString& newNo) {
+    const Result renumbered = tesmarin::changeChartNumber(*m_access.clinic(), oldNo, newNo);
     if (!renumbered) {
         warn(renumbered.error());
         return false;
@@ -716,23 +717,24 @@ bool TfrmKnjEnt::UpdKnjID(const QString& oldNo, const QString& newNo) {
     return true;
 }
 
-void TfrmKnjEnt::ReceiptImportClick() {
+void PatientSelectionWindow::ReceiptImportClick() {
     m_fileNameBox->clear();
     // The box "ORCA接続" is hidden and unticked; when made visible and
     // ticked, the month's file is first written from the receipt system.
     if (m_orca->isChecked())
-        TfrmOrcaEntry::DspSet(this);
-    const QString file = FileDialog::getOpenFileName(
-        this, QStringLiteral("レセ電データ選択"), settings::readText(settings::param::RECEIPT).trimmed(),
-        QStringLiteral("レセ電データ (*.UKE *.uke);;すべてのファイル (*)"));
+        OrcaImportWindow::DspSet(this);
+    const QString file =
+        FileDialog::getOpenFileName(this, QStringLiteral("レセ電データ選択"),
+                                    settings::readText(settings::param::receiptFolder).trimmed(),
+                                    QStringLiteral("レセ電データ (*.UKE *.uke);;すべてのファイル (*)"));
     if (!file.isEmpty()) {
         m_fileNameBox->setText(file);
-        KnjDataSave(file);
+        importPatientFile(file);
     }
     IchiranSet(kSearchChartNumber);
 }
 
-PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
+PatientImportResult PatientSelectionWindow::importPatientFile(const QString& file) {
     // The import runs beside the window with connections of its own; the
     // count box is painted from its control on the runner's timer.
     LongWorkRunner runner(this, {QStringLiteral("患者データ取込"), QStringLiteral("件"), true,
@@ -744,7 +746,7 @@ PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
         WorkerDatabases databases;
         PatientImporter importer(databases.clinic(), databases.master());
         reportImportProgress(importer, control);
-        return importer.KnjDataSave(file);
+        return importer.importPatientFile(file);
     });
     setCount(result.receipts);
     // Every import ends with what it stored, skipped and could not store.

@@ -35,11 +35,12 @@ struct PatientScreenServices {
 };
 
 // "患者選択": the patient selection screen.
-class TfrmKnjEnt : public QDialog {
+class PatientSelectionWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmKnjEnt(SharedAccess& access, PatientScreenServices services = {}, QWidget* parent = nullptr);
-    ~TfrmKnjEnt() override;
+    PatientSelectionWindow(SharedAccess& access, PatientScreenServices services = {},
+                           QWidget* parent = nullptr);
+    ~PatientSelectionWindow() override;
 
     // Shows the screen modally; returns true.
     static bool DspSet(QWidget* parent, SharedAccess& access, PatientScreenServices services = {});
@@ -56,7 +57,7 @@ public:
     // window (progress panel, キャンセル), showing the count of receipts read
     // as it goes; tells the user what went wrong, or how far a cancelled
     // import got.
-    PatientImportResult KnjDataSave(const QString& file);
+    PatientImportResult importPatientFile(const QString& file);
 
     // The buttons and other controls.
     void SearchClick(); // "検索"
@@ -74,8 +75,8 @@ public:
     void ReceiptImportClick();    // "レセ電データ選択"
 
     void DeletePlan();
-    void DeleteKnj(const QString& chartNo);
-    bool UpdKnjID(const QString& oldNo, const QString& newNo);
+    void deletePatient(const QString& chartNo);
+    bool changeChartNumber(const QString& oldNo, const QString& newNo);
 
     PatientGridModel& patientModel() { return *m_model; }
     PatientGridView& patientGrid() { return *m_grid; }

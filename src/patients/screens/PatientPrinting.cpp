@@ -1,8 +1,8 @@
-#include "patients/PatientPrinting.h"
+#include "patients/screens/PatientPrinting.h"
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/RptAccess.h"
+#include "db/ReportTable.h"
 #include "print/screens/PlanSheets2024Print.h"
 #include "print/screens/PrintJob.h"
 
@@ -10,7 +10,7 @@ namespace tesmarin {
 
 bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
     const TTESMARIN plan = blankSheetPlan(row, kind);
-    const int printMode = settings::readInt(settings::param::PRINT);
+    const int printMode = settings::readInt(settings::param::printMode);
     PlanSheets2024Print print;
     print.setOutput(output);
     const int pdfKbn = pdf ? 1 : 0;
@@ -24,12 +24,12 @@ bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output
     return done && (job.printed || job.exported || job.previewed);
 }
 
-bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
+bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
                       QString* pdfPath) {
     if (pdfPath != nullptr)
         pdfPath->clear();
-    const QString file = settings::readText(settings::param::DATAREP);
-    const int printMode = settings::readInt(settings::param::PRINT);
+    const QString file = settings::readText(settings::param::reportDatabase);
+    const int printMode = settings::readInt(settings::param::printMode);
     // One unit for emptying the table and all lines: committing each line
     // would flush the file once per patient.
     QList<QStringList> lines;
