@@ -32,7 +32,7 @@ void makeToolWindow(QDialog* dialog, ToolWindowStyle style, int width, int heigh
 }
 
 void applyMaxSetting(QDialog* dialog) {
-    if (!settings::readFlag(settings::param::MAX))
+    if (!settings::readFlag(settings::param::sizeableScreens))
         return;
     const QSize start = dialog->size();
     dialog->setMinimumSize(0, 0);

@@ -339,7 +339,7 @@ PlanFillOptions planFillOptionsFromSettings(int count, int moji) {
     PlanFillOptions options;
     options.count = count;
     options.moji = moji;
-    options.omitActivityExample = settings::readFlag(settings::param::KBN3);
+    options.omitActivityExample = settings::readFlag(settings::param::hideStepsExample);
     return options;
 }
 

@@ -32,16 +32,16 @@ void TfrmPrint::DataSet() {
     fillPlan2022(m_frxReport1, mclTESMARIN, minCnt);
 }
 
-bool TfrmPrint::OpenMDB(const QString& pstFile) {
+bool TfrmPrint::openReport(const QString& pstFile) {
     m_reportConnection = openReportDatabase(pstFile);
     return m_reportConnection != nullptr;
 }
 
 bool TfrmPrint::PrintSet2(const QString& pstFile, const QStringList& plsHeader,
-                          const QList<TRepHeader>& plsGokei) {
+                          const QList<ReportTotalRow>& plsGokei) {
     m_frxReport2 = loadPrintTemplate(QStringLiteral("simulation_list.json"));
     ReportDataset rows;
-    if (OpenMDB(pstFile) && readReportTable(*m_reportConnection, rows, nullptr)) {
+    if (openReport(pstFile) && readReportTable(*m_reportConnection, rows, nullptr)) {
         fillSimulationList(m_frxReport2, plsHeader, plsGokei, rows);
     }
     PrintJobRequest request;

@@ -2,8 +2,8 @@
 
 #include "db/ClinicRecords.h"
 #include "db/MasterRecords.h"
-#include "print/PrintJob.h"
 #include "print/SimulationListSheet.h"
+#include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
 #include <QList>
@@ -33,10 +33,11 @@ public:
     // table in the preview. The header stays unfilled and the list empty
     // when the database cannot be read; the preview is shown in every case.
     // Returns true.
-    bool PrintSet2(const QString& pstFile, const QStringList& plsHeader, const QList<TRepHeader>& plsGokei);
+    bool PrintSet2(const QString& pstFile, const QStringList& plsHeader,
+                   const QList<ReportTotalRow>& plsGokei);
 
     void DataSet();
-    bool OpenMDB(const QString& pstFile);
+    bool openReport(const QString& pstFile);
 
     Report& frxReport1() { return m_frxReport1; }
     Report& frxReport2() { return m_frxReport2; }

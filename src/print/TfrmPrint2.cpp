@@ -80,7 +80,7 @@ void TfrmPrint2::HideSet_Keizoku() {
     hideStampGrid(m_frxReport5);
 }
 
-bool TfrmPrint2::OpenMDB(const QString& pstFile) {
+bool TfrmPrint2::openReport(const QString& pstFile) {
     m_reportConnection = openReportDatabase(pstFile);
     return m_reportConnection != nullptr;
 }
@@ -89,7 +89,7 @@ bool TfrmPrint2::PrintSet_KnjList(const QString& pstFile, int pinPrtKbn, int pin
     m_frxReport6 = loadPrintTemplate(QStringLiteral("patient_list.json"));
     m_lastJob = PrintJobResult{};
     m_lastPdfPath.clear();
-    if (!OpenMDB(pstFile)) {
+    if (!openReport(pstFile)) {
         m_lastJob.ok = false;
         m_lastJob.error = QStringLiteral("帳票データベースを開けません: %1").arg(pstFile);
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/ClinicRecords.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
 #include <QString>
@@ -43,7 +43,7 @@ public:
     void HideSet();
     void HideSet_Keizoku();
     // Opens this form's own connection to the report database (read only).
-    bool OpenMDB(const QString& pstFile);
+    bool openReport(const QString& pstFile);
 
     Report& frxReport4() { return m_frxReport4; }
     Report& frxReport5() { return m_frxReport5; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/ClinicRecords.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
 #include <QString>

@@ -77,7 +77,7 @@ TEST(FileModes, PatientDataIsReadableByItsOwnerOnly) {
         ScopedProgramFolder current(home);
         restrictNewFileModes(home);
         TfrmPrint2 form;
-        ASSERT_TRUE(form.PrintSet_KnjList(settings::readText(settings::param::DATAREP), 1, 1))
+        ASSERT_TRUE(form.PrintSet_KnjList(settings::readText(settings::param::reportDatabase), 1, 1))
             << form.lastJob().error.toStdString();
         ASSERT_TRUE(QFileInfo(form.lastPdfPath()).isFile());
     }

@@ -227,7 +227,7 @@ TEST_F(DoctorDialogTest, RegistersNamesAndRefusesABlank) {
     click(child<QPushButton>(dialog, "Button1"));
     EXPECT_EQ(messages.texts(),
               (QStringList{QStringLiteral("登録完了しました。"), QStringLiteral("登録完了しました。")}));
-    const TDoctorList rows = doctors();
+    const DoctorRecords rows = doctors();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].DR_CD, 1);
     EXPECT_EQ(rows[1].DR_CD, 2);
@@ -260,7 +260,7 @@ TEST_F(DoctorDialogTest, DeletesTheSelectedNameAfterTheQuestion) {
     click(child<QPushButton>(dialog, "Button2"));
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("鈴木 次郎を削除してもよろしいでしょうか？"),
                                              QStringLiteral("削除完了しました。")}));
-    const TDoctorList rows = doctors();
+    const DoctorRecords rows = doctors();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].DR_CD, 1);
     EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("佐藤 一郎")});

@@ -19,7 +19,7 @@ using test::EditorTest;
 class EditorOpening : public EditorTest {};
 
 TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
-    set(settings::param::DR_NM, QStringLiteral("佐藤 一郎"));
+    set(settings::param::lastDoctorName, QStringLiteral("佐藤 一郎"));
     const auto editor = openNew(PlanForm::Form2026, 2);
     EXPECT_EQ(editor->objectName(), QStringLiteral("TfrmPlan2026"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("生活習慣病療養計画書入力　"));
@@ -84,8 +84,8 @@ TEST_F(EditorOpening, DateSettingAndPdfSetting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edate.toStdString());
-        set(settings::data::EDATE, c.edate);
-        set(settings::param::PDF2, c.pdf2);
+        set(settings::data::creationDateOnSheet, c.edate);
+        set(settings::param::pdfTicked, c.pdf2);
         const auto editor = openNew();
         EXPECT_EQ(edit(*editor, "Edit29")->text(), c.shownDate);
         EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
@@ -310,7 +310,7 @@ TEST_F(EditorOpening, DoctorFieldShowsTheListOrTheTextBox) {
         EXPECT_EQ(doctors->currentText(), QStringLiteral("佐藤 一郎"));
     }
     // The last doctor's name shows in the list's text.
-    set(settings::param::DR_NM, QStringLiteral("鈴木 次郎"));
+    set(settings::param::lastDoctorName, QStringLiteral("鈴木 次郎"));
     {
         const auto editor = openNew();
         EXPECT_EQ(list(*editor, "ComboBox4")->currentText(), QStringLiteral("鈴木 次郎"));
@@ -406,7 +406,7 @@ TEST_F(EditorOpening, SizeableOnlyWithTheMaxSetting) {
         const auto editor = openNew();
         EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
     }
-    set(settings::param::MAX, QStringLiteral("1"));
+    set(settings::param::sizeableScreens, QStringLiteral("1"));
     const auto editor = openNew();
     EXPECT_NE(editor->minimumSize(), editor->maximumSize());
     EXPECT_TRUE(editor->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

@@ -32,7 +32,7 @@ protected:
         EditorTest::SetUp();
         pdfFolder = folder.filePath(QStringLiteral("pdf"));
         QDir().mkpath(pdfFolder);
-        set(settings::param::PDF, pdfFolder);
+        set(settings::param::pdfFolder, pdfFolder);
     }
     QString pdfOf(const QString& kdate) const {
         return QDir(pdfFolder).filePath(QStringLiteral("000123_山田　花子_") + kdate +
@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     fillGoals(*editor);
     tickBox(*editor, "CheckBox68");
@@ -63,7 +63,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->TAIJYU2, QStringLiteral("62"));
-    EXPECT_EQ(setting(settings::param::PDF2), QStringLiteral("1"));
+    EXPECT_EQ(setting(settings::param::pdfTicked), QStringLiteral("1"));
 
     EXPECT_EQ(editor->lastPdfPath(), path);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
@@ -76,7 +76,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
 }
 
 TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     typeAndLeave(*editor, "Edit6", QStringLiteral("１７０"));
     typeAndLeave(*editor, "Edit7", QStringLiteral("６５"));
@@ -97,7 +97,7 @@ TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) 
 }
 
 TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     fillGoals(*editor);
     QString action;
@@ -131,7 +131,7 @@ TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
 }
 
 TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
-    set(settings::data::VERSION, QStringLiteral("2"));
+    set(settings::data::formRevision, QStringLiteral("2"));
     TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
     stored.HBA1C2 = QStringLiteral("7.0");
     storePlan(stored);
@@ -152,7 +152,7 @@ TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
 }
 
 TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
-    set(settings::data::VERSION, QStringLiteral("2"));
+    set(settings::data::formRevision, QStringLiteral("2"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -162,7 +162,7 @@ TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
 }
 
 TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2024, 3);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -172,7 +172,7 @@ TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
 }
 
 TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
-    set(settings::data::VERSION, QStringLiteral("1"));
+    set(settings::data::formRevision, QStringLiteral("1"));
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto editor = openNew(form, 3);
@@ -192,8 +192,8 @@ TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
 }
 
 TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
-    set(settings::data::VERSION, QStringLiteral("3"));
-    set(settings::param::PDF, folder.filePath(QStringLiteral("no/such/folder")));
+    set(settings::data::formRevision, QStringLiteral("3"));
+    set(settings::param::pdfFolder, folder.filePath(QStringLiteral("no/such/folder")));
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -204,7 +204,7 @@ TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     tickBox(*editor, "CheckBox68");
     click(button(*editor, "Button1"));
@@ -214,7 +214,7 @@ TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
 }
 
 TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const QString printed = folder.filePath(QStringLiteral("printer.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -233,7 +233,7 @@ TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
 TEST_F(EditorPrinting, WithoutAPrinterPrintingSaysSoAndSuggestsThePdfBox) {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed on this machine";
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     // Printing directly (PARAM/PRINT 1) on the system's printer.
     click(button(*editor, "Button1"));

@@ -186,7 +186,7 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
 }
 
 TEST_F(EditorSaving, BlankPrintedDateUntilADateIsChosen) {
-    set(settings::data::EDATE, QStringLiteral("2"));
+    set(settings::data::creationDateOnSheet, QStringLiteral("2"));
     {
         const auto editor = openNew(PlanForm::Form2026, 3);
         saveAndClose(*editor);
@@ -213,7 +213,7 @@ TEST_F(EditorSaving, NamesAreRememberedOnlyAfterASaveThatAnUnwritableSettingsFil
         EXPECT_TRUE(messages.texts().value(0).startsWith(QStringLiteral("登録できませんでした")))
             << messages.texts().value(0).toStdString();
     }
-    EXPECT_EQ(setting(settings::param::DR_NM), QString());
+    EXPECT_EQ(setting(settings::param::lastDoctorName), QString());
     EXPECT_FALSE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
     exec(QStringLiteral("DROP TRIGGER TEST_REFUSE_PLAN"));
 
@@ -238,16 +238,16 @@ TEST_F(EditorSaving, NamesAreRememberedOnlyAfterASaveThatAnUnwritableSettingsFil
 }
 
 TEST_F(EditorSaving, PdfChoiceAndDoctorAreRememberedOnSave) {
-    set(settings::param::PDF2, QStringLiteral("1"));
+    set(settings::param::pdfTicked, QStringLiteral("1"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     EXPECT_TRUE(box(*editor, "CheckBox68")->isChecked());
     tickBox(*editor, "CheckBox68");
     type(*editor, "Edit28", QStringLiteral(" 田中 三郎 "));
     saveAndClose(*editor);
-    EXPECT_EQ(setting(settings::param::PDF2), QString());
-    EXPECT_EQ(setting(settings::param::DR_NM), QStringLiteral("田中 三郎"));
+    EXPECT_EQ(setting(settings::param::pdfTicked), QString());
+    EXPECT_EQ(setting(settings::param::lastDoctorName), QStringLiteral("田中 三郎"));
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("田中 三郎"));
-    const TDoctorList rows = doctors();
+    const DoctorRecords rows = doctors();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].DR_NM, QStringLiteral("田中 三郎"));
     EXPECT_EQ(rows[0].KBN, 1);
@@ -525,14 +525,14 @@ TEST_F(EditorSaving, AgeTypedByHandIsShownAndSaved) {
 
 TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
     for (int cd : {1, 2}) {
-        TTeikei2024 phrase;
+        Phrase2024Record phrase;
         phrase.TK_KBN = 2;
         phrase.TK_KBN2 = 1;
         phrase.TK_CD = cd;
         phrase.NAIYO = cd == 1 ? QStringLiteral("HbA1c7.0%未満。") : QStringLiteral("体重を2kg減らす。");
         phrase.RDATE = QStringLiteral("20240101");
         phrase.RTIME = QStringLiteral("090000");
-        ASSERT_TRUE(clinic.IFInsTeikei2024(phrase));
+        ASSERT_TRUE(clinic.phrases.insert2024(phrase));
     }
     const auto editor = openNew();
     type(*editor, "Memo2", QStringLiteral("  自分の目標："));
@@ -832,7 +832,7 @@ TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
         messages.clear();
         messages.queueAnswer(false);
         tickBox(*editor, "CheckBox68");
-        set(settings::data::VERSION, QStringLiteral("3"));
+        set(settings::data::formRevision, QStringLiteral("3"));
         click(button(*editor, "Button1"));
         EXPECT_EQ(messages.texts(), QStringList{question});
         EXPECT_TRUE(editor->lastPdfPath().isEmpty());

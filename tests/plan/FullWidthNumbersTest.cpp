@@ -186,7 +186,8 @@ TEST_F(FullWidthNumbers, EveryNumberFieldOfThe2024And2026EditorKeepsShowsAndPrin
                   [](const TTESMARIN& p) { return p.UNDO1_KYOD_HAKU; }, ""});
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         SCOPED_TRACE(form == PlanForm::Form2026 ? "2026" : "2024");
-        set(settings::data::VERSION, form == PlanForm::Form2026 ? QStringLiteral("3") : QStringLiteral("2"));
+        set(settings::data::formRevision,
+            form == PlanForm::Form2026 ? QStringLiteral("3") : QStringLiteral("2"));
         const Outcome full = runEditor(form, cases, true);
         const Outcome half = runEditor(form, cases, false);
         expectSameOutcome(cases, full, half);
@@ -257,7 +258,7 @@ class FullWidthNumbers2022 : public FullWidthNumbers {
 protected:
     void SetUp() override {
         FullWidthNumbers::SetUp();
-        set(settings::data::VERSION, QStringLiteral("1"));
+        set(settings::data::formRevision, QStringLiteral("1"));
     }
 
     Outcome run2022(const QList<NumberCase>& first, const QList<NumberCase>& second, bool fullWidth) {
@@ -388,7 +389,7 @@ TEST_F(FullWidthNumbers, AnImpossibleBloodDrawDateIsRefusedNamingTheField) {
 }
 
 TEST_F(FullWidthNumbers, TheBloodDrawDateOfThe2022SheetIsCheckedAlike) {
-    set(settings::data::VERSION, QStringLiteral("1"));
+    set(settings::data::formRevision, QStringLiteral("1"));
     for (const DateCase& c : kDateCases) {
         SCOPED_TRACE((c.month + u'/' + c.day).toStdString());
         messages.clear();

@@ -48,7 +48,7 @@ class Plan2022 : public ::testing::Test, protected test::PlanDatabase {
 protected:
     void SetUp() override {
         addPatient(kPatient, QStringLiteral("山田　花子"), 2, QStringLiteral("19600315"), 1);
-        set(settings::data::VERSION, QStringLiteral("1"));
+        set(settings::data::formRevision, QStringLiteral("1"));
     }
 
     std::unique_ptr<TfrmPlan> openNew(int disease = 1, int count = 0) {
@@ -384,16 +384,16 @@ TEST_F(Plan2022, StaffNamesAreRegisteredAsStaffAndOfferedOnTheNextNewPlan) {
         EXPECT_EQ(stored->DR_NM, QStringLiteral("佐藤　医師"));
     }
     int staffRows = 0;
-    for (const TDoctor& row : doctors()) {
+    for (const DoctorRecord& row : doctors()) {
         if (row.DR_NM == u"栄養　花子" || row.DR_NM == u"薬剤　一郎") {
             EXPECT_EQ(row.KBN, 2) << row.DR_NM.toStdString();
             ++staffRows;
         }
     }
     EXPECT_EQ(staffRows, 2);
-    EXPECT_EQ(setting(settings::param::TANTO_NM), QStringLiteral("栄養　花子"));
-    EXPECT_EQ(setting(settings::param::TANTO_NM5), QStringLiteral("薬剤　一郎"));
-    EXPECT_EQ(setting(settings::param::DR_NM2), QStringLiteral("佐藤　医師"));
+    EXPECT_EQ(setting(settings::param::lastStaffName), QStringLiteral("栄養　花子"));
+    EXPECT_EQ(setting(settings::param::lastStaffName5), QStringLiteral("薬剤　一郎"));
+    EXPECT_EQ(setting(settings::param::lastDoctorName2), QStringLiteral("佐藤　医師"));
 
     exec(QStringLiteral("delete from \"TESMARIN\""));
     const auto next = openNew();
@@ -527,7 +527,7 @@ TEST_F(Plan2022, PrintingRefusesAPlanWithoutDisease) {
 TEST_F(Plan2022, Revisions2And3ShowThe2024FirstSheetInThePreview) {
     for (const QString& version : {QStringLiteral("2"), QStringLiteral("3")}) {
         SCOPED_TRACE(version.toStdString());
-        set(settings::data::VERSION, version);
+        set(settings::data::formRevision, version);
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto sheet = openNew(3);
         typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));

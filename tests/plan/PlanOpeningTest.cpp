@@ -16,7 +16,7 @@ class PlanOpeningTest : public ::testing::Test, protected test::PlanDatabase {
 protected:
     void SetUp() override {
         addPatient(QStringLiteral("000123"), QStringLiteral("山田　花子"), 2, QStringLiteral("19600315"), 2);
-        set(settings::data::VERSION, QStringLiteral("3"));
+        set(settings::data::formRevision, QStringLiteral("3"));
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(PlanOpeningTest, RefusesWhatCannotBeOpened) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        set(settings::data::VERSION, c.version);
+        set(settings::data::formRevision, c.version);
         const PlanOpening opening = decidePlanOpening(clinic, c.patient, c.kdate);
         EXPECT_TRUE(opening.error.contains(c.errorPart)) << opening.error.toStdString();
     }
@@ -83,7 +83,7 @@ TEST_F(PlanOpeningTest, RefusesWhatCannotBeOpened) {
         {QStringLiteral("2"), 2}, {QStringLiteral("1"), 1}, {QString(), 1}};
     for (const auto& [version, revision] : opened) {
         SCOPED_TRACE(version.toStdString());
-        set(settings::data::VERSION, version);
+        set(settings::data::formRevision, version);
         const PlanOpening opening = decidePlanOpening(clinic, QStringLiteral("000123"), QString());
         EXPECT_EQ(opening.error, QString());
         EXPECT_EQ(opening.revision, revision);

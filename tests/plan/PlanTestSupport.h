@@ -4,7 +4,7 @@
 // plans written straight into it, and helpers to drive the plan screens.
 
 #include "DbTestSupport.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ public:
 
     // A patient row; birthday "yyyymmdd".
     void addPatient(const QString& no, const QString& name, int sex, const QString& birthday, int syubyo = 0);
-    std::optional<TPatient> patient(const QString& no);
+    std::optional<PatientRecord> patient(const QString& no);
     // The stored plan of (no, kdate), if any.
     std::optional<TTESMARIN> plan(const QString& no, const QString& kdate);
     // Every plan of the patient, oldest date first.
@@ -30,8 +30,8 @@ public:
     // Stores a plan as the editors would (one unit).
     void storePlan(const TTESMARIN& plan);
     void addDoctor(int code, const QString& name, int kind);
-    TDoctorList doctors();
-    TTeikei2024List phrases2024(int kind);
+    DoctorRecords doctors();
+    Phrase2024Records phrases2024(int kind);
 
     // Settings of the program folder.
     void set(const settings::SettingKey& key, const QString& value);
@@ -41,8 +41,8 @@ public:
     void exec(const QString& sql);
 
     InstalledFolder folder;
-    TDataModule1 dataModule;
-    TFBDataAccess clinic{dataModule};
+    Connections dataModule;
+    ClinicStores clinic{dataModule};
 };
 
 // A plan with the header fields every stored plan has.

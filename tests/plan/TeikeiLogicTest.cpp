@@ -12,8 +12,8 @@ namespace {
 
 using test::PlanDatabase;
 
-TTeikei2024 phrase(int kbn, int kbn2, int cd, const QString& text) {
-    TTeikei2024 p;
+Phrase2024Record phrase(int kbn, int kbn2, int cd, const QString& text) {
+    Phrase2024Record p;
     p.TK_KBN = kbn;
     p.TK_KBN2 = kbn2;
     p.TK_CD = cd;
@@ -74,7 +74,7 @@ TEST(TeikeiLists, KindsHeadingsSubjectsAndChoices) {
 }
 
 TEST(TeikeiLists, PhrasesGoToTheListOfTheirSubjectNumberedWithinIt) {
-    const TTeikei2024List phrases = {
+    const Phrase2024Records phrases = {
         phrase(4, 8, 1, QStringLiteral("薬を飲む")),     phrase(4, 8, 2, QStringLiteral("  ")),
         phrase(4, 8, 3, QStringLiteral("飲み忘れない")), phrase(4, 9, 1, QStringLiteral("野菜から")),
         phrase(4, 12, 1, QStringLiteral("禁煙")),        phrase(4, 13, 1, QStringLiteral("睡眠")),
@@ -112,16 +112,16 @@ TEST(TeikeiLists, The2022CategoriesOfAKind) {
     EXPECT_EQ(teikei2022Kind(QStringLiteral("abc")), 0);
 
     auto row = [](const char* code, int cd, const QString& text) {
-        TTeikei t;
+        Phrase2022Record t;
         t.TK_KBN = QString::fromLatin1(code);
         t.TK_CD = cd;
         t.NAIYO = text;
         return t;
     };
-    const TTeikeiList phrases = {row("kd", 1001, QStringLiteral("行動・糖")),
-                                 row("tk", 1001, QStringLiteral("達成・共")),
-                                 row("th", 1001, QStringLiteral("達成・高")), row("tl", 1002, QString()),
-                                 row("xx", 1, QStringLiteral("他"))};
+    const Phrase2022Records phrases = {row("kd", 1001, QStringLiteral("行動・糖")),
+                                       row("tk", 1001, QStringLiteral("達成・共")),
+                                       row("th", 1001, QStringLiteral("達成・高")),
+                                       row("tl", 1002, QString()), row("xx", 1, QStringLiteral("他"))};
     const QList<Teikei2022Rows> goals = sortTeikei2022(phrases, 0);
     EXPECT_EQ(goals[0].size(), 1);
     EXPECT_EQ(goals[1].size(), 0);
@@ -136,7 +136,7 @@ class TeikeiStoreTest : public ::testing::Test, protected PlanDatabase {};
 
 TEST_F(TeikeiStoreTest, NewPhrasesAreNumberedWithinTheirKindAndSubject) {
     const QDateTime now(QDate(2026, 4, 1), QTime(9, 8, 7));
-    const TTeikei2024 first = newTeikei2024(clinic, 3, 8, QStringLiteral(" 薬を飲む "), now);
+    const Phrase2024Record first = newTeikei2024(clinic, 3, 8, QStringLiteral(" 薬を飲む "), now);
     EXPECT_EQ(first.TK_KBN, 4);
     EXPECT_EQ(first.TK_KBN2, 8);
     EXPECT_EQ(first.TK_CD, 1);
@@ -145,24 +145,25 @@ TEST_F(TeikeiStoreTest, NewPhrasesAreNumberedWithinTheirKindAndSubject) {
     EXPECT_EQ(first.UKBN, 1);
     EXPECT_EQ(first.RDATE, QStringLiteral("20260401"));
     EXPECT_EQ(first.RTIME, QStringLiteral("090807"));
-    ASSERT_TRUE(clinic.IFInsTeikei2024(first));
+    ASSERT_TRUE(clinic.phrases.insert2024(first));
     EXPECT_EQ(newTeikei2024(clinic, 3, 8, QStringLiteral("次"), now).TK_CD, 2);
     EXPECT_EQ(newTeikei2024(clinic, 3, 9, QStringLiteral("別の主題"), now).TK_CD, 1);
 
-    const TTeikei first2022 = newTeikei2022(clinic, QStringLiteral("kd"), QStringLiteral("歩く"), now);
+    const Phrase2022Record first2022 =
+        newTeikei2022(clinic, QStringLiteral("kd"), QStringLiteral("歩く"), now);
     EXPECT_EQ(first2022.TK_CD, 1001);
     EXPECT_EQ(first2022.TK_KBN, QStringLiteral("kd"));
 }
 
 TEST_F(TeikeiStoreTest, AChangeKeepsTheKeyAndAFailedChangeKeepsTheOldPhrase) {
     const QDateTime now(QDate(2026, 4, 1), QTime(9, 8, 7));
-    ASSERT_TRUE(clinic.IFInsTeikei2024(phrase(4, 8, 3, QStringLiteral("古い文"))));
-    const TTeikei2024 changed = changedTeikei2024(phrase(4, 8, 3, QString()), QStringLiteral("(3)"),
-                                                  QStringLiteral(" 新しい文 "), now);
+    ASSERT_TRUE(clinic.phrases.insert2024(phrase(4, 8, 3, QStringLiteral("古い文"))));
+    const Phrase2024Record changed = changedTeikei2024(phrase(4, 8, 3, QString()), QStringLiteral("(3)"),
+                                                       QStringLiteral(" 新しい文 "), now);
     EXPECT_EQ(changed.UKBN, 3);
     EXPECT_EQ(changed.NUM, QStringLiteral("(3)"));
     ASSERT_TRUE(replaceTeikei2024(clinic, changed));
-    TTeikei2024List stored = phrases2024(4);
+    Phrase2024Records stored = phrases2024(4);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].TK_CD, 3);
     EXPECT_EQ(stored[0].NAIYO, QStringLiteral("新しい文"));
@@ -170,25 +171,25 @@ TEST_F(TeikeiStoreTest, AChangeKeepsTheKeyAndAFailedChangeKeepsTheOldPhrase) {
     EXPECT_EQ(stored[0].UKBN, 3);
 
     // A text longer than the column cannot be stored: the phrase stays.
-    TTeikei2024 tooLong = changed;
+    Phrase2024Record tooLong = changed;
     tooLong.NAIYO = QString(400, QChar(u'長'));
     EXPECT_FALSE(replaceTeikei2024(clinic, tooLong));
     stored = phrases2024(4);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].NAIYO, QStringLiteral("新しい文"));
 
-    TTeikei old2022;
+    Phrase2022Record old2022;
     old2022.TK_KBN = QStringLiteral("td");
     old2022.TK_CD = 1001;
     old2022.NAIYO = QStringLiteral("古い");
     old2022.RDATE = QStringLiteral("20240101");
     old2022.RTIME = QStringLiteral("090000");
-    ASSERT_TRUE(clinic.IFInsTeikei(old2022));
-    TTeikei broken = old2022;
+    ASSERT_TRUE(clinic.phrases.insert2022(old2022));
+    Phrase2022Record broken = old2022;
     broken.NAIYO = QString(2000, QChar(u'長'));
     EXPECT_FALSE(replaceTeikei2022(clinic, broken));
-    TTeikeiList all;
-    clinic.IFMakeTKList(all);
+    Phrase2022Records all;
+    clinic.phrases.list2022(all);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].NAIYO, QStringLiteral("古い"));
 }
@@ -199,7 +200,7 @@ TEST_F(TeikeiStoreTest, AChangeKeepsTheKeyAndAFailedChangeKeepsTheOldPhrase) {
 TEST_F(TeikeiStoreTest, EachFormsStoreListsChangesAndDeletesByTheKeyItShows) {
     struct Case {
         const char* form;
-        std::unique_ptr<TeikeiPhraseStore> (*make)(TFBDataAccess&);
+        std::unique_ptr<TeikeiPhraseStore> (*make)(ClinicStores&);
         int kind;
         int subjectIndex;
         int list;

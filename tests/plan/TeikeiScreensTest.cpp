@@ -47,7 +47,7 @@ QStringList column(const QTableWidget* grid, int col) {
 class Teikei2024ScreenTest : public ::testing::Test, protected test::PlanDatabase {
 protected:
     void addPhrase(int kbn, int kbn2, int cd, const QString& text) {
-        TTeikei2024 p;
+        Phrase2024Record p;
         p.TK_KBN = kbn;
         p.TK_KBN2 = kbn2;
         p.TK_CD = cd;
@@ -55,7 +55,7 @@ protected:
         p.NUM = QStringLiteral("①");
         p.RDATE = QStringLiteral("20240101");
         p.RTIME = QStringLiteral("090000");
-        ASSERT_TRUE(clinic.IFInsTeikei2024(p));
+        ASSERT_TRUE(clinic.phrases.insert2024(p));
     }
     QTableWidget* grid(const TfrmTeikei2024& screen, int list) {
         return screen.findChild<QTableWidget*>(QStringLiteral("StringGrid%1").arg(list));
@@ -209,7 +209,7 @@ TEST_F(Teikei2024ScreenTest, AddingNeedsTextAndNumbersTheFirstPhraseOfASubject) 
     typeInto(entry, QStringLiteral(" 薬を忘れずに飲む "));
     click(child<QPushButton>(screen, "Button1"));
     EXPECT_FALSE(frame->redFrame());
-    const TTeikei2024List stored = phrases2024(4);
+    const Phrase2024Records stored = phrases2024(4);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].TK_KBN, 4);
     EXPECT_EQ(stored[0].TK_KBN2, 8);
@@ -254,7 +254,7 @@ TEST_F(Teikei2024ScreenTest, ChangingKeepsTheKeyAndTheRowLabel) {
     });
     click(child<QPushButton>(screen, "Button2"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("更新しました")});
-    const TTeikei2024List stored = phrases2024(4);
+    const Phrase2024Records stored = phrases2024(4);
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored[2].TK_KBN2, 9);
     EXPECT_EQ(stored[2].TK_CD, 5);
@@ -294,13 +294,13 @@ TEST_F(Teikei2024ScreenTest, DeletingAsksFirstAndNeedsASelection) {
 class Teikei2022ScreenTest : public ::testing::Test, protected test::PlanDatabase {
 protected:
     void addPhrase(const char* code, int cd, const QString& text) {
-        TTeikei t;
+        Phrase2022Record t;
         t.TK_KBN = QString::fromLatin1(code);
         t.TK_CD = cd;
         t.NAIYO = text;
         t.RDATE = QStringLiteral("20220101");
         t.RTIME = QStringLiteral("090000");
-        ASSERT_TRUE(clinic.IFInsTeikei(t));
+        ASSERT_TRUE(clinic.phrases.insert2022(t));
     }
     QTableWidget* grid(const TfrmTeikei& screen, int list) {
         return screen.findChild<QTableWidget*>(QStringLiteral("StringGrid%1").arg(list));
@@ -335,8 +335,8 @@ TEST_F(Teikei2022ScreenTest, AddingGoesToTheCategoryOfKindAndGroup) {
     child<QComboBox>(screen, "ComboBox1")->setCurrentIndex(2);
     typeInto(child<QLineEdit>(screen, "Edit1"), QStringLiteral("減塩を続ける"));
     click(child<QPushButton>(screen, "Button1"));
-    TTeikeiList all;
-    clinic.IFMakeTKList(all);
+    Phrase2022Records all;
+    clinic.phrases.list2022(all);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].TK_KBN, QStringLiteral("kh"));
     EXPECT_EQ(all[0].TK_CD, 1001);
@@ -367,8 +367,8 @@ TEST_F(Teikei2022ScreenTest, APhraseUsedByADoubleClickIsDeletedOnlyWhenPickedAga
     // The question names no phrase, and nothing is deleted.
     messages.queueAnswer(true);
     click(child<QPushButton>(screen, "Button3"));
-    TTeikeiList all;
-    clinic.IFMakeTKList(all);
+    Phrase2022Records all;
+    clinic.phrases.list2022(all);
     EXPECT_EQ(all.size(), 1);
 
     messages.clear();
@@ -378,7 +378,7 @@ TEST_F(Teikei2022ScreenTest, APhraseUsedByADoubleClickIsDeletedOnlyWhenPickedAga
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("共通の達成目標を削除していいですか？"),
                                              QStringLiteral("削除しました")}));
     all.clear();
-    clinic.IFMakeTKList(all);
+    clinic.phrases.list2022(all);
     EXPECT_TRUE(all.isEmpty());
 }
 

@@ -11,7 +11,7 @@
 #include "print/ReportDatabase.h"
 #include "print/TfrmPrint.h"
 #include "print/TfrmPrint2.h"
-#include "report/ReportOutput.h"
+#include "report/screens/ReportOutput.h"
 #include "support/TestSupport.h"
 #include "ui/FileDialog.h"
 
@@ -34,7 +34,7 @@ protected:
     ListReports() : m_scope(m_folder.path()) {
         const InstallationReport report = installProgramFolder();
         EXPECT_TRUE(report.ok()) << report.error.toStdString();
-        m_reportFile = test::storedSetting(settings::param::DATAREP);
+        m_reportFile = test::storedSetting(settings::param::reportDatabase);
     }
 
     test::TempFolder m_folder;
@@ -124,7 +124,7 @@ TEST_F(ListReports, WithoutAReportDatabaseNothingIsPrinted) {
     const QString missing = QDir(m_folder.path()).filePath(QStringLiteral("none/Data.Rep"));
     TfrmPrint2 form;
     EXPECT_FALSE(form.PrintSet_KnjList(missing, 1, 1));
-    EXPECT_FALSE(form.OpenMDB(missing));
+    EXPECT_FALSE(form.openReport(missing));
     EXPECT_FALSE(QFileInfo::exists(missing)) << "a missing report database is never created";
     EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
 }
@@ -141,14 +141,14 @@ TEST_F(ListReports, ThePatientListPreviewShowsEveryPage) {
 }
 
 TEST(SimulationTotals, AreWrittenInTheListsForm) {
-    TRepHeader first{QStringLiteral("1234567"), QStringLiteral("12.5"), QStringLiteral("1234"),
-                     QStringLiteral("5678"), QStringLiteral("1200")};
+    ReportTotalRow first{QStringLiteral("1234567"), QStringLiteral("12.5"), QStringLiteral("1234"),
+                         QStringLiteral("5678"), QStringLiteral("1200")};
     EXPECT_EQ(simulationTotalText(first, false),
               QStringLiteral("1234567円    （   +12.5％ ＝  1234／5678）  (1200件)"));
     EXPECT_EQ(simulationTotalText(first, true),
               QStringLiteral("1,234,567円    （   +12.5％ ＝  1,234／5,678）  (1,200件)"));
-    TRepHeader negative{QStringLiteral("-1234"), QStringLiteral("0"), QStringLiteral(""),
-                        QStringLiteral("999"), QStringLiteral("abc")};
+    ReportTotalRow negative{QStringLiteral("-1234"), QStringLiteral("0"), QStringLiteral(""),
+                            QStringLiteral("999"), QStringLiteral("abc")};
     EXPECT_EQ(simulationTotalText(negative, true),
               QStringLiteral("-1,234円    （   +0％ ＝  ／999）  (abc件)"));
 }
@@ -174,11 +174,11 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
                                 QStringLiteral("290件"),
                                 QStringLiteral("250件"),
                                 QStringLiteral("※ 2割負担の患者を含む")};
-    const QList<TRepHeader> totals = {{QStringLiteral("123456"), QStringLiteral("3.5"), QStringLiteral("100"),
-                                       QStringLiteral("200"), QStringLiteral("250")},
-                                      {QStringLiteral("1234567"), QStringLiteral("4.5"),
-                                       QStringLiteral("1234"), QStringLiteral("5678"),
-                                       QStringLiteral("1200")}};
+    const QList<ReportTotalRow> totals = {
+        {QStringLiteral("123456"), QStringLiteral("3.5"), QStringLiteral("100"), QStringLiteral("200"),
+         QStringLiteral("250")},
+        {QStringLiteral("1234567"), QStringLiteral("4.5"), QStringLiteral("1234"), QStringLiteral("5678"),
+         QStringLiteral("1200")}};
     TfrmPrint form;
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
@@ -253,10 +253,10 @@ TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
                                 QString(),
                                 QString(),
                                 QString()};
-    const QList<TRepHeader> totals = {{}, {}};
+    const QList<ReportTotalRow> totals = {{}, {}};
     const QString pdfFolder = QDir(m_folder.path()).filePath(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    settings::writeText(settings::param::PDF, pdfFolder);
+    settings::writeText(settings::param::pdfFolder, pdfFolder);
     test::RecordingMessenger messages;
     FileDialog::clear();
     const QString chosen = QDir(m_folder.path()).filePath(QStringLiteral("chosen"));

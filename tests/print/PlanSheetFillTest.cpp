@@ -389,7 +389,7 @@ TEST(PlanSheetFill, ActivityExampleFollowsTheSetting) {
         {nullptr, "例：１日１万歩・散歩"}, {"0", "例：１日１万歩・散歩"}, {"1", "散歩"}, {" 1 ", "散歩"}};
     for (const auto& c : cases) {
         if (c.kbn3 != nullptr)
-            settings::writeText(settings::param::KBN3, QLatin1String(c.kbn3));
+            settings::writeText(settings::param::hideStepsExample, QLatin1String(c.kbn3));
         Report sheet = loadPlanSheet(PlanSheet::First2024);
         fillPlan2024First(sheet, plan, planFillOptionsFromSettings(1, 1));
         EXPECT_EQ(sheet.text(QStringLiteral("UNDO2_ZOKA_NAIYO")), QString::fromUtf8(c.text))
@@ -558,7 +558,7 @@ TEST(PlanSheet2022Fill, EachColumnChangesExactlyTheObjectsOfItsRule) {
 TEST(PlanSheet2022Fill, BlankPlanTicksTheNoBoxesAndDatesFromTheCreationDate) {
     test::TempFolder folder;
     test::ScopedProgramFolder scope(folder.path());
-    settings::writeText(settings::data::EDATE, QStringLiteral("2"));
+    settings::writeText(settings::data::creationDateOnSheet, QStringLiteral("2"));
     TTESMARIN plan = test::particularsOnly();
     plan.PDATE.clear(); // the 2022 sheet prints KDATE whatever PDATE holds
     plan.TOKUTEI2 = 1;

@@ -7,14 +7,14 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "print/PlanPdf.h"
 #include "print/PlanSheets.h"
 #include "print/TfrmPrint.h"
 #include "print/TfrmPrint2.h"
 #include "print/TfrmPrint3.h"
-#include "report/ReportOutput.h"
+#include "report/screens/ReportOutput.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -29,13 +29,13 @@ using test::withoutBlanks;
 class StoredPlanPrint : public ::testing::Test {
 protected:
     TTESMARIN storeAndReadBack(TTESMARIN plan) {
-        TFBDataAccess access(m_dataModule);
-        EXPECT_TRUE(access.IFDelTesmarin(plan));
-        EXPECT_TRUE(access.IFInsTesmarin(plan));
+        ClinicStores access(m_dataModule);
+        EXPECT_TRUE(access.plans.remove(plan));
+        EXPECT_TRUE(access.plans.insert(plan));
         TTESMARIN read;
         read.PATIENT_NO = plan.PATIENT_NO;
         read.KDATE = plan.KDATE;
-        EXPECT_TRUE(access.IFGetTesmarin(read));
+        EXPECT_TRUE(access.plans.find(read));
         return read;
     }
 
@@ -71,7 +71,7 @@ protected:
     }
 
     test::InstalledFolder m_folder;
-    TDataModule1 m_dataModule;
+    Connections m_dataModule;
     FixedClock m_clock{QDateTime(QDate(2024, 4, 1), QTime(10, 0))};
 };
 
@@ -150,15 +150,15 @@ TEST_F(StoredPlanPrint, ActivityExampleIsPrintedUnlessTheSettingLeavesItOut) {
     plan.UNDO2_ZOKA_NAIYO = QStringLiteral("買い物は歩いて");
     const TTESMARIN stored = storeAndReadBack(plan);
     for (PlanSheet sheet : {PlanSheet::First2024, PlanSheet::Continuation2024, PlanSheet::Sheet2026}) {
-        settings::writeText(settings::param::KBN3, QStringLiteral("0"));
+        settings::writeText(settings::param::hideStepsExample, QStringLiteral("0"));
         EXPECT_TRUE(printedText(stored, sheet, 2).contains(QStringLiteral("例：１日１万歩・買い物は歩いて")));
-        settings::writeText(settings::param::KBN3, QStringLiteral("1"));
+        settings::writeText(settings::param::hideStepsExample, QStringLiteral("1"));
         const QString text = printedText(stored, sheet, 2);
         EXPECT_FALSE(text.contains(QStringLiteral("例：１日１万歩・")));
         EXPECT_TRUE(text.contains(QStringLiteral("日常生活の活動量増加（買い物は歩いて")));
     }
     // The 2022 sheet always prints the example (it is part of its caption).
-    settings::writeText(settings::param::KBN3, QStringLiteral("1"));
+    settings::writeText(settings::param::hideStepsExample, QStringLiteral("1"));
     EXPECT_TRUE(printedText(stored, PlanSheet::Sheet2022, 1).contains(QStringLiteral("例：１日１万歩・")));
 }
 

@@ -10,7 +10,7 @@
 #include "core/WorkControl.h"
 #include "print/PlanSheets.h"
 #include "print/TfrmPrint.h"
-#include "report/ReportOutput.h"
+#include "report/screens/ReportOutput.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -31,8 +31,8 @@ class PrintForms : public ::testing::Test {
 protected:
     PrintForms() : m_scope(m_folder.path()) {
         // The displayed chart number is characters 8-10 of the stored one.
-        settings::writeText(settings::param::STARTPOS, QStringLiteral("8"));
-        settings::writeText(settings::param::ENDPOS, QStringLiteral("10"));
+        settings::writeText(settings::param::chartShownFrom, QStringLiteral("8"));
+        settings::writeText(settings::param::chartShownTo, QStringLiteral("10"));
     }
     QString path(const QString& name) const { return QDir(m_folder.path()).filePath(name); }
 
@@ -54,7 +54,7 @@ TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgram
     TfrmPrint3 form2026;
     const QString pdfFolder = path(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    settings::writeText(settings::param::PDF, pdfFolder);
+    settings::writeText(settings::param::pdfFolder, pdfFolder);
     ASSERT_TRUE(form2026.PrintSet_Keizoku(plan, 2, 0, 1, 1, 0, 1));
     EXPECT_EQ(form2026.lastPdfPath(),
               QDir(pdfFolder).filePath(QStringLiteral("123_見本　花子_20240401.pdf")));
@@ -64,7 +64,7 @@ TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgram
 TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
     const QString pdfFolder = path(QStringLiteral("out/PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    settings::writeText(settings::param::PDF, pdfFolder);
+    settings::writeText(settings::param::pdfFolder, pdfFolder);
     const struct {
         const char* name;
         const char* file;
@@ -91,7 +91,7 @@ TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
 }
 
 TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
-    settings::writeText(settings::param::PDF, path(QStringLiteral("no such folder")));
+    settings::writeText(settings::param::pdfFolder, path(QStringLiteral("no such folder")));
     const TTESMARIN plan = test::particularsOnly();
     TfrmPrint2 form;
     EXPECT_FALSE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));
@@ -179,7 +179,7 @@ TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
     const TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
     const QString pdfFolder = path(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    settings::writeText(settings::param::PDF, pdfFolder);
+    settings::writeText(settings::param::pdfFolder, pdfFolder);
     const QString proposed = QDir(pdfFolder).filePath(QStringLiteral("123_見本　花子_20240401.pdf"));
 
     // The 2024 sheet: the editors' own export first, to compare with.

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Messenger.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/NumberedRows.h"
 #include "db/TableDefinitions.h"
 #include "plan/PlanWidgets.h"
@@ -26,7 +26,7 @@ QString cellText(const QTableWidget* grid, int row, int column) {
 }
 } // namespace
 
-TfrmDct::TfrmDct(TFBDataAccess& access, QWidget* parent) : QDialog(parent), m_access(access) {
+TfrmDct::TfrmDct(ClinicStores& access, QWidget* parent) : QDialog(parent), m_access(access) {
     setObjectName(QStringLiteral("TfrmDct"));
     setWindowTitle(QStringLiteral("医師氏名"));
     makeToolWindow(this, ToolWindowStyle::CloseAndMinimise, 223, 197);
@@ -89,9 +89,9 @@ bool TfrmDct::DspSet() {
 
 void TfrmDct::DataSet() {
     mlsDList.clear();
-    m_access.IFMakeDList(mlsDList);
-    QList<const TDoctor*> shown;
-    for (const TDoctor& doctor : std::as_const(mlsDList)) {
+    m_access.doctors.listAll(mlsDList);
+    QList<const DoctorRecord*> shown;
+    for (const DoctorRecord& doctor : std::as_const(mlsDList)) {
         if (isOfferedDoctor(doctor))
             shown.append(&doctor);
     }
@@ -111,7 +111,7 @@ void TfrmDct::Button1Click() {
         return;
     }
     const QDateTime now = Clock::now();
-    TDoctor doctor;
+    DoctorRecord doctor;
     doctor.DR_NM = name;
     doctor.KBN = 1;
     doctor.RDATE = stampDate(now);
@@ -139,7 +139,7 @@ void TfrmDct::Button2Click() {
     if (!messenger().ask(confirmTitle(), name + QStringLiteral("を削除してもよろしいでしょうか？")))
         return;
     const int cd = code.toInt();
-    if (cd > 0 && m_access.IFDelDoctor(cd))
+    if (cd > 0 && m_access.doctors.remove(cd))
         messenger().show(confirmTitle(), QStringLiteral("削除完了しました。"), MessageIcon::Question);
     DataSet();
 }

@@ -9,14 +9,14 @@ class QTableWidget;
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 // "医師氏名": the doctor names offered by the plan editors; register and
 // delete names.
 class TfrmDct : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDct(TFBDataAccess& access, QWidget* parent = nullptr);
+    explicit TfrmDct(ClinicStores& access, QWidget* parent = nullptr);
 
     // Shows the list modally; the caller rereads the doctor table afterwards.
     bool DspSet();
@@ -30,10 +30,10 @@ public:
     void Button2Click(); // 削除
     void Button3Click(); // 閉じる
 
-    TDoctorList mlsDList;
+    DoctorRecords mlsDList;
 
 private:
-    TFBDataAccess& m_access;
+    ClinicStores& m_access;
     QLineEdit* m_entry = nullptr;
     QTableWidget* m_grid = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/NumberedRows.h"
 #include "plan/shared/PlanGuidanceColumns.h"
 
@@ -75,9 +75,9 @@ bool plan2022IsEmpty(const PlanScreenValues& v) {
     return !v.filled("Memo1");
 }
 
-QStringList namesOfKind(const TDoctorList& rows, int kind) {
+QStringList namesOfKind(const DoctorRecords& rows, int kind) {
     QStringList names;
-    for (const TDoctor& row : rows) {
+    for (const DoctorRecord& row : rows) {
         const QString name = row.DR_NM.trimmed();
         if (row.KBN == kind && !name.isEmpty())
             names.append(name);
@@ -90,7 +90,7 @@ QString nameFromFieldOrList(const QString& field, const QString& listText) {
     return name.isEmpty() ? listText.trimmed() : name;
 }
 
-Result savePlan2022(TFBDataAccess& access, TTESMARIN& record) {
+Result savePlan2022(ClinicStores& access, TTESMARIN& record) {
     const QDateTime now = Clock::now();
     record.RDATE = stampDate(now);
     record.RTIME = stampTime(now);
@@ -102,9 +102,9 @@ Result savePlan2022(TFBDataAccess& access, TTESMARIN& record) {
 }
 
 const QList<settings::TextSetting>& staffNameKeys() {
-    static const QList<settings::TextSetting> keys = {settings::param::TANTO_NM, settings::param::TANTO_NM2,
-                                                      settings::param::TANTO_NM3, settings::param::TANTO_NM4,
-                                                      settings::param::TANTO_NM5};
+    static const QList<settings::TextSetting> keys = {
+        settings::param::lastStaffName, settings::param::lastStaffName2, settings::param::lastStaffName3,
+        settings::param::lastStaffName4, settings::param::lastStaffName5};
     return keys;
 }
 

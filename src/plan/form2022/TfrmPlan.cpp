@@ -5,7 +5,7 @@
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/PlanWidgets.h"
 #include "plan/dialogs/TfrmCalender.h"
 #include "plan/form2022/Plan2022Layout.h"
@@ -48,7 +48,7 @@ QLabel* text(QWidget* parent, const QString& caption) {
 
 } // namespace
 
-TfrmPlan::TfrmPlan(TFBDataAccess& access, QWidget* parent)
+TfrmPlan::TfrmPlan(ClinicStores& access, QWidget* parent)
     : PlanEditingScreen(access, parent, TypedListText::QtDefault) {
     setObjectName(QStringLiteral("TfrmPlan"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力"));
@@ -259,8 +259,8 @@ void TfrmPlan::InitSet() {
 }
 
 void TfrmPlan::fillDoctorList() {
-    TDoctorList rows;
-    const bool read = m_access.IFMakeDList(rows);
+    DoctorRecords rows;
+    const bool read = m_access.doctors.listAll(rows);
     const QStringList names = namesOfKind(rows, 1);
     QComboBox* list = combo("ComboBox4");
     list->clear();
@@ -274,7 +274,7 @@ void TfrmPlan::fillDoctorList() {
 
 void TfrmPlan::NewData() {
     m_label31->setText(countLabel(1));
-    const QString remembered = settings::readText(settings::param::DR_NM);
+    const QString remembered = settings::readText(settings::param::lastDoctorName);
     if (!remembered.trimmed().isEmpty())
         combo("ComboBox4")->setEditText(remembered);
 }
@@ -363,8 +363,8 @@ void TfrmPlan::SaveData() {
     }
     Plan2022_SaveSheet1(screenValues(), mstPatient_No, m_plan);
 
-    const std::pair<QString, settings::TextSetting> doctors[] = {{m_plan.DR_NM, settings::param::DR_NM},
-                                                                 {m_plan.DR_NM2, settings::param::DR_NM2}};
+    const std::pair<QString, settings::TextSetting> doctors[] = {
+        {m_plan.DR_NM, settings::param::lastDoctorName}, {m_plan.DR_NM2, settings::param::lastDoctorName2}};
     // The names are remembered for the next plan only once the plan is
     // saved (Toroku).
     m_namesToRemember.clear();
@@ -430,7 +430,7 @@ void TfrmPlan::Print() {
     TTESMARIN saved;
     if (!saveAndReadBack(saved))
         return;
-    const int revision = settings::readInt(settings::data::VERSION);
+    const int revision = settings::readInt(settings::data::formRevision);
     if (revision == 1) {
         printPlan2022Sheet(saved, minCnt, printOutput());
     } else if (revision == 2 || revision == 3) {

@@ -3,7 +3,7 @@
 #include "core/AppSettings.h"
 #include "plan/PlanWidgets.h"
 #include "plan/shared/PlanEditingScreen.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 
 class QLabel;
 
@@ -16,7 +16,7 @@ namespace tesmarin {
 class TfrmPlan : public PlanEditingScreen {
     Q_OBJECT
 public:
-    explicit TfrmPlan(TFBDataAccess& access, QWidget* parent = nullptr);
+    explicit TfrmPlan(ClinicStores& access, QWidget* parent = nullptr);
 
     // DspSet/OpenPlan keep the count as given (also 0).
 

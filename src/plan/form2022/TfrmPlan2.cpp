@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/PlanWidgets.h"
 #include "plan/form2022/Plan2022Layout.h"
 #include "plan/form2022/Plan2022Record.h"
@@ -77,7 +77,7 @@ constexpr FieldTick kFieldTicks[] = {
 
 } // namespace
 
-TfrmPlan2::TfrmPlan2(TFBDataAccess& access, QWidget* parent) : PlanScreen(access, parent) {
+TfrmPlan2::TfrmPlan2(ClinicStores& access, QWidget* parent) : PlanScreen(access, parent) {
     setObjectName(QStringLiteral("TfrmPlan2"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力（重点を置く領域）"));
     buildScreen();
@@ -275,8 +275,8 @@ void TfrmPlan2::InitSet() {
 }
 
 void TfrmPlan2::fillStaffLists() {
-    TDoctorList rows;
-    const bool read = m_access.IFMakeDList(rows);
+    DoctorRecords rows;
+    const bool read = m_access.doctors.listAll(rows);
     const QStringList staff = namesOfKind(rows, 2);
     const QStringList doctors = namesOfKind(rows, 1);
     for (const NamePair& pair : kNamePairs) {
@@ -298,7 +298,7 @@ void TfrmPlan2::NewData() {
         if (!remembered.trimmed().isEmpty())
             combo(kNamePairs[i].list)->setEditText(remembered);
     }
-    const QString doctor = settings::readText(settings::param::DR_NM2);
+    const QString doctor = settings::readText(settings::param::lastDoctorName2);
     if (!doctor.trimmed().isEmpty())
         combo("ComboBox15")->setEditText(doctor);
 }

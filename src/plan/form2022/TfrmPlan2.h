@@ -13,7 +13,7 @@ namespace tesmarin {
 class TfrmPlan2 : public PlanScreen {
     Q_OBJECT
 public:
-    explicit TfrmPlan2(TFBDataAccess& access, QWidget* parent = nullptr);
+    explicit TfrmPlan2(ClinicStores& access, QWidget* parent = nullptr);
 
     // Shows the sheet modally for the record. pinNewKbn 1: the names
     // remembered in the settings are offered instead of the record's

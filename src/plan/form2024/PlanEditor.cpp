@@ -6,7 +6,7 @@
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/PlanWidgets.h"
 #include "plan/dialogs/TfrmAge.h"
 #include "plan/dialogs/TfrmCalender.h"
@@ -35,7 +35,7 @@ namespace tesmarin {
 
 namespace {} // namespace
 
-PlanEditor::PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent)
+PlanEditor::PlanEditor(PlanForm form, ClinicStores& access, QWidget* parent)
     : PlanEditingScreen(access, parent, TypedListText::TextOnly), m_form(form) {
     // A plan of this editor counts from 1.
     minCnt = 1;
@@ -201,7 +201,7 @@ void PlanEditor::FormShow() {
         fillPatientPanel();
     showToday();
     showPlanOfOpening();
-    if (settings::readFlag(settings::param::PDF2))
+    if (settings::readFlag(settings::param::pdfTicked))
         check("CheckBox68")->setChecked(true);
     m_pages->setCurrentIndex(0);
     qobject_cast<QPushButton*>(control(QStringLiteral("Button8")))->setText(QStringLiteral("→次へ"));
@@ -240,20 +240,20 @@ void PlanEditor::fillPatientPanel() {
     const QString patientNo = m_plan.PATIENT_NO.isEmpty() ? mstPatient_No : m_plan.PATIENT_NO;
     if (!showPatient(patientNo))
         return;
-    edit("Edit1")->setText(GetPtnum(mclPatient.PATIENT_NO));
+    edit("Edit1")->setText(shownChartNumber(mclPatient.PATIENT_NO));
     edit("Edit50")->setText(mclPatient.PATIENT_NO);
 }
 
 void PlanEditor::showToday() {
     PlanEditingScreen::showToday();
-    if (settings::readInt(settings::data::EDATE) == 2)
+    if (settings::readInt(settings::data::creationDateOnSheet) == 2)
         edit("Edit29")->clear();
 }
 
 void PlanEditor::NewData() {
     showToday();
     m_label31->setText(QStringLiteral("初回"));
-    edit("Edit28")->setText(settings::readText(settings::param::DR_NM));
+    edit("Edit28")->setText(settings::readText(settings::param::lastDoctorName));
     DoctorSet();
 }
 
@@ -384,7 +384,7 @@ void PlanEditor::Button11Click() {
 void PlanEditor::Label6DblClick() {
     int start = wholeNumberOrZero(edit("Edit51")->text());
     if (start == 0)
-        start = IFCalcAge(mclPatient.BIRTHDAY);
+        start = ageToday(mclPatient.BIRTHDAY);
     TfrmAge dialog(this);
     const int age = dialog.DspSet(start);
     if (age == start)
@@ -449,8 +449,8 @@ void PlanEditor::Button12Click() {
 }
 
 void PlanEditor::DoctorSet() {
-    TDoctorList rows;
-    m_access.IFMakeDList(rows);
+    DoctorRecords rows;
+    m_access.doctors.listAll(rows);
     const DoctorChoice choice = decideDoctorChoice(rows, edit("Edit28")->text());
     QComboBox* list = combo("ComboBox4");
     list->clear();
@@ -551,7 +551,7 @@ void PlanEditor::Toroku() {
     }
     m_storedKDate = m_plan.KDATE;
     if (!m_plan.DR_NM.isEmpty())
-        rememberSetting(saved, settings::param::DR_NM, m_plan.DR_NM);
+        rememberSetting(saved, settings::param::lastDoctorName, m_plan.DR_NM);
     showWarnings(saved, warningTitle());
 }
 
@@ -568,7 +568,7 @@ void PlanEditor::BitBtn1Click() {
 void PlanEditor::Button1Click() {
     if (!checksPass())
         return;
-    switch (settings::readInt(settings::data::VERSION)) {
+    switch (settings::readInt(settings::data::formRevision)) {
     case 1:
         Print();
         break;
@@ -589,7 +589,7 @@ PlanPrintOptions PlanEditor::printOptions() const {
     PlanPrintOptions options;
     options.count = minCnt;
     options.stamp = check("CheckBox67")->isChecked() ? 1 : 0;
-    options.mode = settings::readInt(settings::param::PRINT);
+    options.mode = settings::readInt(settings::param::printMode);
     options.pdf = check("CheckBox68")->isChecked() ? 1 : 0;
     options.choosePrinter = check("CheckBox69")->isChecked() ? 1 : 0;
     options.textSize = combo("ComboBox16")->currentIndex() + 1;

@@ -28,7 +28,7 @@ enum class PlanForm {
 class PlanEditor : public PlanEditingScreen {
     Q_OBJECT
 public:
-    PlanEditor(PlanForm form, TFBDataAccess& access, QWidget* parent = nullptr);
+    PlanEditor(PlanForm form, ClinicStores& access, QWidget* parent = nullptr);
     ~PlanEditor() override;
 
     // DspSet/OpenPlan take a count of 0 as 1.
@@ -71,7 +71,7 @@ public:
 
     // State.
     bool saveRefused() const { return bErr; }
-    const TPatient& patient() const { return mclPatient; }
+    const PatientRecord& patient() const { return mclPatient; }
 
     // The PDF file of the last print job that wrote one.
     const QString& lastPdfPath() const { return m_lastPdfPath; }
@@ -138,7 +138,7 @@ private:
 class TfrmPlan2026 : public PlanEditor {
     Q_OBJECT
 public:
-    explicit TfrmPlan2026(TFBDataAccess& access, QWidget* parent = nullptr)
+    explicit TfrmPlan2026(ClinicStores& access, QWidget* parent = nullptr)
         : PlanEditor(PlanForm::Form2026, access, parent) {}
 };
 
@@ -146,7 +146,7 @@ public:
 class TfrmPlan2024 : public PlanEditor {
     Q_OBJECT
 public:
-    explicit TfrmPlan2024(TFBDataAccess& access, QWidget* parent = nullptr)
+    explicit TfrmPlan2024(ClinicStores& access, QWidget* parent = nullptr)
         : PlanEditor(PlanForm::Form2024, access, parent) {}
 };
 

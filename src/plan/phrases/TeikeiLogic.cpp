@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/NumberedRows.h"
 
 namespace tesmarin {
@@ -107,9 +107,9 @@ int teikei2024ListOf(int subject) {
     }
 }
 
-QList<TeikeiRows> sortTeikei2024(const TTeikei2024List& phrases) {
+QList<TeikeiRows> sortTeikei2024(const Phrase2024Records& phrases) {
     QList<TeikeiRows> lists(kTeikei2024ListCount);
-    for (const TTeikei2024& phrase : phrases) {
+    for (const Phrase2024Record& phrase : phrases) {
         const int list = teikei2024ListOf(phrase.TK_KBN2);
         if (list == 0 || phrase.NAIYO.trimmed().isEmpty())
             continue;
@@ -121,8 +121,8 @@ QList<TeikeiRows> sortTeikei2024(const TTeikei2024List& phrases) {
 
 namespace {
 // A new phrase of the user without its number.
-TTeikei2024 teikei2024Row(int kind, int subject, const QString& text, const QDateTime& now) {
-    TTeikei2024 phrase;
+Phrase2024Record teikei2024Row(int kind, int subject, const QString& text, const QDateTime& now) {
+    Phrase2024Record phrase;
     phrase.TK_KBN = kind + 1;
     phrase.TK_KBN2 = subject;
     phrase.NAIYO = text.trimmed();
@@ -133,17 +133,17 @@ TTeikei2024 teikei2024Row(int kind, int subject, const QString& text, const QDat
 }
 } // namespace
 
-TTeikei2024 newTeikei2024(TFBDataAccess& access, int kind, int subject, const QString& text,
-                          const QDateTime& now) {
-    TTeikei2024 phrase = teikei2024Row(kind, subject, text, now);
-    phrase.TK_CD = access.IFGetMaxTeikei2024(phrase.TK_KBN, phrase.TK_KBN2) + 1;
-    GetNum(phrase.TK_CD, phrase.NUM);
+Phrase2024Record newTeikei2024(ClinicStores& access, int kind, int subject, const QString& text,
+                               const QDateTime& now) {
+    Phrase2024Record phrase = teikei2024Row(kind, subject, text, now);
+    phrase.TK_CD = access.phrases.highestCode2024(phrase.TK_KBN, phrase.TK_KBN2) + 1;
+    circledNumber(phrase.TK_CD, phrase.NUM);
     return phrase;
 }
 
-TTeikei2024 changedTeikei2024(const TTeikei2024& key, const QString& label, const QString& text,
-                              const QDateTime& now) {
-    TTeikei2024 phrase;
+Phrase2024Record changedTeikei2024(const Phrase2024Record& key, const QString& label, const QString& text,
+                                   const QDateTime& now) {
+    Phrase2024Record phrase;
     phrase.TK_KBN = key.TK_KBN;
     phrase.TK_KBN2 = key.TK_KBN2;
     phrase.TK_CD = key.TK_CD;
@@ -155,11 +155,11 @@ TTeikei2024 changedTeikei2024(const TTeikei2024& key, const QString& label, cons
     return phrase;
 }
 
-bool replaceTeikei2024(TFBDataAccess& access, const TTeikei2024& changed) {
+bool replaceTeikei2024(ClinicStores& access, const Phrase2024Record& changed) {
     // One unit: a failed insert leaves the old phrase in place.
     return access.connection().inTransaction([&] {
-        return access.IFDelTeikei2024(changed.TK_KBN, changed.TK_KBN2, changed.TK_CD) &&
-               access.IFInsTeikei2024(changed);
+        return access.phrases.remove2024(changed.TK_KBN, changed.TK_KBN2, changed.TK_CD) &&
+               access.phrases.insert2024(changed);
     });
 }
 
@@ -185,9 +185,9 @@ QString teikei2022Code(int kind, int group) {
     return QString(QLatin1Char(kindLetters[kind])) + QLatin1Char(groupLetters[group]);
 }
 
-QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind) {
+QList<Teikei2022Rows> sortTeikei2022(const Phrase2022Records& phrases, int kind) {
     QList<Teikei2022Rows> lists(4);
-    for (const TTeikei& phrase : phrases) {
+    for (const Phrase2022Record& phrase : phrases) {
         if (phrase.NAIYO.trimmed().isEmpty())
             continue;
         for (int group = 0; group < 4; ++group) {
@@ -200,8 +200,8 @@ QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind) {
     return lists;
 }
 
-TTeikei teikei2022Row(const QString& code, int number, const QString& text, const QDateTime& now) {
-    TTeikei phrase;
+Phrase2022Record teikei2022Row(const QString& code, int number, const QString& text, const QDateTime& now) {
+    Phrase2022Record phrase;
     phrase.TK_KBN = code;
     phrase.TK_CD = number;
     phrase.NAIYO = text.trimmed();
@@ -210,29 +210,31 @@ TTeikei teikei2022Row(const QString& code, int number, const QString& text, cons
     return phrase;
 }
 
-TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now) {
-    return teikei2022Row(code, access.IFGetMaxTeikei(code) + 1, text, now);
+Phrase2022Record newTeikei2022(ClinicStores& access, const QString& code, const QString& text,
+                               const QDateTime& now) {
+    return teikei2022Row(code, access.phrases.highestCode2022(code) + 1, text, now);
 }
 
-bool replaceTeikei2022(TFBDataAccess& access, const TTeikei& changed) {
+bool replaceTeikei2022(ClinicStores& access, const Phrase2022Record& changed) {
     // One unit: a failed insert leaves the old phrase in place.
-    return access.connection().inTransaction(
-        [&] { return access.IFDelTeikei(changed.TK_KBN, changed.TK_CD) && access.IFInsTeikei(changed); });
+    return access.connection().inTransaction([&] {
+        return access.phrases.remove2022(changed.TK_KBN, changed.TK_CD) && access.phrases.insert2022(changed);
+    });
 }
 
 namespace {
 
 class Teikei2022Store : public TeikeiPhraseStore {
 public:
-    explicit Teikei2022Store(TFBDataAccess& access) : m_access(access) {}
+    explicit Teikei2022Store(ClinicStores& access) : m_access(access) {}
 
     QList<PhraseListRows> lists(int kind) const override {
-        TTeikeiList phrases;
-        m_access.IFMakeTKList(phrases);
+        Phrase2022Records phrases;
+        m_access.phrases.list2022(phrases);
         QList<PhraseListRows> lists;
         for (const Teikei2022Rows& sorted : sortTeikei2022(phrases, kind)) {
             PhraseListRows& rows = lists.emplace_back();
-            for (const TTeikei& phrase : sorted)
+            for (const Phrase2022Record& phrase : sorted)
                 rows.append({QString(), phrase.NAIYO, {phrase.TK_KBN, QString::number(phrase.TK_CD)}});
         }
         return lists;
@@ -241,7 +243,7 @@ public:
     bool add(int kind, int subjectIndex, const QString& text) override {
         const QString code = teikei2022Code(kind, subjectIndex);
         // The number is taken inside the unit that adds the phrase.
-        TTeikei phrase = teikei2022Row(code, 0, text, Clock::now());
+        Phrase2022Record phrase = teikei2022Row(code, 0, text, Clock::now());
         const BoundedWriteEnd added = addNumberedTeikei(m_access, phrase);
         if (!added.committed())
             numberedRowFailure(QStringLiteral("定型文登録 ") + code, added);
@@ -257,7 +259,7 @@ public:
     }
 
     bool remove(const QStringList& key) override {
-        return m_access.IFDelTeikei(categoryOf(key), numberOf(key));
+        return m_access.phrases.remove2022(categoryOf(key), numberOf(key));
     }
 
 private:
@@ -265,21 +267,21 @@ private:
     static QString categoryOf(const QStringList& key) { return key.value(0); }
     static int numberOf(const QStringList& key) { return key.value(1).toInt(); }
 
-    TFBDataAccess& m_access;
+    ClinicStores& m_access;
 };
 
 class Teikei2024Store : public TeikeiPhraseStore {
 public:
-    explicit Teikei2024Store(TFBDataAccess& access) : m_access(access) {}
+    explicit Teikei2024Store(ClinicStores& access) : m_access(access) {}
 
     QList<PhraseListRows> lists(int kind) const override {
-        TTeikei2024List phrases;
-        m_access.IFMakeTKList2024(kind + 1, phrases);
+        Phrase2024Records phrases;
+        m_access.phrases.list2024(kind + 1, phrases);
         QList<PhraseListRows> lists;
         for (const TeikeiRows& sorted : sortTeikei2024(phrases)) {
             PhraseListRows& rows = lists.emplace_back();
             for (const TeikeiRow& row : sorted) {
-                const TTeikei2024& phrase = row.phrase;
+                const Phrase2024Record& phrase = row.phrase;
                 rows.append({row.label,
                              phrase.NAIYO,
                              {QString::number(phrase.TK_KBN), QString::number(phrase.TK_KBN2),
@@ -293,9 +295,10 @@ public:
         const int subject = teikei2024SubjectOf(teikei2024SubjectChoices(kind).value(subjectIndex));
         // The number, and the label that follows from it, are taken inside
         // the unit that adds the phrase.
-        TTeikei2024 phrase = teikei2024Row(kind, subject, text, Clock::now());
-        const BoundedWriteEnd added = addNumberedTeikei2024(
-            m_access, phrase, [](TTeikei2024& numbered) { GetNum(numbered.TK_CD, numbered.NUM); });
+        Phrase2024Record phrase = teikei2024Row(kind, subject, text, Clock::now());
+        const BoundedWriteEnd added = addNumberedTeikei2024(m_access, phrase, [](Phrase2024Record& numbered) {
+            circledNumber(numbered.TK_CD, numbered.NUM);
+        });
         if (!added.committed())
             numberedRowFailure(QStringLiteral("定型文登録 %1-%2").arg(phrase.TK_KBN).arg(phrase.TK_KBN2),
                                added);
@@ -303,7 +306,7 @@ public:
     }
 
     bool hasKey(const QStringList& key) const override {
-        const TTeikei2024 phrase = keyOf(key);
+        const Phrase2024Record phrase = keyOf(key);
         return phrase.TK_KBN > 0 && phrase.TK_KBN2 > 0 && phrase.TK_CD > 0;
     }
 
@@ -312,30 +315,30 @@ public:
     }
 
     bool remove(const QStringList& key) override {
-        const TTeikei2024 phrase = keyOf(key);
-        return m_access.IFDelTeikei2024(phrase.TK_KBN, phrase.TK_KBN2, phrase.TK_CD);
+        const Phrase2024Record phrase = keyOf(key);
+        return m_access.phrases.remove2024(phrase.TK_KBN, phrase.TK_KBN2, phrase.TK_CD);
     }
 
 private:
     // The key: TK_KBN, TK_KBN2, TK_CD.
-    static TTeikei2024 keyOf(const QStringList& key) {
-        TTeikei2024 phrase;
+    static Phrase2024Record keyOf(const QStringList& key) {
+        Phrase2024Record phrase;
         phrase.TK_KBN = key.value(0).toInt();
         phrase.TK_KBN2 = key.value(1).toInt();
         phrase.TK_CD = key.value(2).toInt();
         return phrase;
     }
 
-    TFBDataAccess& m_access;
+    ClinicStores& m_access;
 };
 
 } // namespace
 
-std::unique_ptr<TeikeiPhraseStore> makeTeikei2022Store(TFBDataAccess& access) {
+std::unique_ptr<TeikeiPhraseStore> makeTeikei2022Store(ClinicStores& access) {
     return std::make_unique<Teikei2022Store>(access);
 }
 
-std::unique_ptr<TeikeiPhraseStore> makeTeikei2024Store(TFBDataAccess& access) {
+std::unique_ptr<TeikeiPhraseStore> makeTeikei2024Store(ClinicStores& access) {
     return std::make_unique<Teikei2024Store>(access);
 }
 

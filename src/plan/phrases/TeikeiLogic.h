@@ -14,7 +14,7 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 // ---- 2024/2026 phrases (TEIKEI2024) ----
 
@@ -42,30 +42,30 @@ int teikei2024ListOf(int subject);
 // One row of a phrase list.
 struct TeikeiRow {
     QString label; // "(1)", "(2)", … within the list (2024 screen only)
-    TTeikei2024 phrase;
+    Phrase2024Record phrase;
 };
 using TeikeiRows = QList<TeikeiRow>;
 
 // Sorts the phrases (in the store's order) into the six lists; phrases
 // whose text, trimmed, is empty are left out.
-QList<TeikeiRows> sortTeikei2024(const TTeikei2024List& phrases);
+QList<TeikeiRows> sortTeikei2024(const Phrase2024Records& phrases);
 
 // The row that "追加" stores: the next number of (kind + 1, subject),
 // NUM = its circled number, UKBN 1, stamped now. The store itself takes the
 // number again inside the unit that adds the phrase (addNumberedTeikei2024),
 // so a phrase another workstation adds meanwhile keeps its own.
-TTeikei2024 newTeikei2024(TFBDataAccess& access, int kind, int subject, const QString& text,
-                          const QDateTime& now);
+Phrase2024Record newTeikei2024(ClinicStores& access, int kind, int subject, const QString& text,
+                               const QDateTime& now);
 
 // The row that replaces a changed phrase: same key, the new text, the row
 // label it had in its list, UKBN 3, stamped now.
-TTeikei2024 changedTeikei2024(const TTeikei2024& key, const QString& label, const QString& text,
-                              const QDateTime& now);
+Phrase2024Record changedTeikei2024(const Phrase2024Record& key, const QString& label, const QString& text,
+                                   const QDateTime& now);
 
 // Replaces a phrase by its changed row: delete, then insert. When the insert
 // fails the phrase as it was is put back, so a failed change never loses it.
 // True when the changed row was stored.
-bool replaceTeikei2024(TFBDataAccess& access, const TTeikei2024& changed);
+bool replaceTeikei2024(ClinicStores& access, const Phrase2024Record& changed);
 
 // ---- 2022 phrases (TEIKEI) ----
 
@@ -80,23 +80,24 @@ const QStringList& teikei2022Groups();
 QString teikei2022Code(int kind, int group);
 
 // A 2022 phrase row of a list.
-using Teikei2022Rows = QList<TTeikei>;
+using Teikei2022Rows = QList<Phrase2022Record>;
 // Sorts every phrase of the table into the four lists of the kind by its
 // category code; other codes and phrases with an empty text are left out.
-QList<Teikei2022Rows> sortTeikei2022(const TTeikeiList& phrases, int kind);
+QList<Teikei2022Rows> sortTeikei2022(const Phrase2022Records& phrases, int kind);
 
 // The row that "追加" stores for the 2022 form: the next number of the
 // category (1001 for an empty one), stamped now; numbered again by the
 // store inside the unit that adds it (addNumberedTeikei).
-TTeikei newTeikei2022(TFBDataAccess& access, const QString& code, const QString& text, const QDateTime& now);
+Phrase2022Record newTeikei2022(ClinicStores& access, const QString& code, const QString& text,
+                               const QDateTime& now);
 
 // The 2022 phrase row of a category and number (a new phrase's, or the one
 // that replaces a changed phrase): the text trimmed, stamped now.
-TTeikei teikei2022Row(const QString& code, int number, const QString& text, const QDateTime& now);
+Phrase2022Record teikei2022Row(const QString& code, int number, const QString& text, const QDateTime& now);
 
 // Replaces a 2022 phrase by a changed row, putting the old one back when the
 // insert fails. True when the changed row was stored.
-bool replaceTeikei2022(TFBDataAccess& access, const TTeikei& changed);
+bool replaceTeikei2022(ClinicStores& access, const Phrase2022Record& changed);
 
 // ---- The phrase store a screen works on ----
 
@@ -129,9 +130,9 @@ public:
 
 // TEIKEI: kind 0 達成目標 or 1 行動目標, the subject one of teikei2022Groups(),
 // key {TK_KBN, TK_CD}.
-std::unique_ptr<TeikeiPhraseStore> makeTeikei2022Store(TFBDataAccess& access);
+std::unique_ptr<TeikeiPhraseStore> makeTeikei2022Store(ClinicStores& access);
 // TEIKEI2024: kinds 0-3, the subject one of teikei2024SubjectChoices(kind),
 // key {TK_KBN, TK_KBN2, TK_CD}.
-std::unique_ptr<TeikeiPhraseStore> makeTeikei2024Store(TFBDataAccess& access);
+std::unique_ptr<TeikeiPhraseStore> makeTeikei2024Store(ClinicStores& access);
 
 } // namespace tesmarin

@@ -24,7 +24,7 @@ const PhraseScreenForm form{"TfrmTeikei",
                             /*kindChangeRestartsText=*/true};
 } // namespace
 
-TfrmTeikei::TfrmTeikei(TFBDataAccess& access, QWidget* parent)
+TfrmTeikei::TfrmTeikei(ClinicStores& access, QWidget* parent)
     : PhraseListScreen(form, makeTeikei2022Store(access), parent) {
     // Left: the four lists.
     auto* listColumn = new QVBoxLayout;

@@ -10,7 +10,7 @@ namespace tesmarin {
 class TfrmTeikei : public PhraseListScreen {
     Q_OBJECT
 public:
-    explicit TfrmTeikei(TFBDataAccess& access, QWidget* parent = nullptr);
+    explicit TfrmTeikei(ClinicStores& access, QWidget* parent = nullptr);
 
     // Rebuilds the lists; the working text returns to the text given.
     void DataSet() override;

@@ -25,7 +25,7 @@ int shownLists(int kind) {
 }
 } // namespace
 
-TfrmTeikei2024::TfrmTeikei2024(TFBDataAccess& access, QWidget* parent)
+TfrmTeikei2024::TfrmTeikei2024(ClinicStores& access, QWidget* parent)
     : PhraseListScreen(form, makeTeikei2024Store(access), parent) {
     // Heading: the kind in brackets, or the choice between plan and action goal.
     m_heading = new QLabel(this);

@@ -14,7 +14,7 @@ namespace tesmarin {
 class TfrmTeikei2024 : public PhraseListScreen {
     Q_OBJECT
 public:
-    explicit TfrmTeikei2024(TFBDataAccess& access, QWidget* parent = nullptr);
+    explicit TfrmTeikei2024(ClinicStores& access, QWidget* parent = nullptr);
 
     // Rebuilds the lists of the current kind.
     void DataSet() override;

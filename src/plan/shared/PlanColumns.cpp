@@ -177,8 +177,8 @@ int wholeNumberOrZero(const QString& text) {
 }
 
 QString birthdayFromPanel(int eraIndex, const QString& year, const QString& month, const QString& day) {
-    return IFGetHzk5(QString::number(eraIndex + 1) + halfWidthNumberText(year) + halfWidthNumberText(month) +
-                     halfWidthNumberText(day));
+    return receiptDateToYmd(QString::number(eraIndex + 1) + halfWidthNumberText(year) +
+                            halfWidthNumberText(month) + halfWidthNumberText(day));
 }
 
 PlanSection diseaseColumns() {
@@ -214,7 +214,8 @@ const QStringList& doSetClearedFields() {
 void writeCommonColumns(const PlanScreenValues& v, TTESMARIN& r) {
     writeColumns(kHeader, v, r);
     r.BIRTHDAY = birthdayFromPanel(v.choice("ComboBox2"), v.text("Edit3"), v.text("Edit4"), v.text("Edit5"));
-    r.SAIKETUDAY = IFGetHzk21(halfWidthNumberText(v.text("Edit17")), halfWidthNumberText(v.text("Edit18")));
+    r.SAIKETUDAY =
+        ymdOfThisYear(halfWidthNumberText(v.text("Edit17")), halfWidthNumberText(v.text("Edit18")));
     for (PlanSection section :
          {diseaseColumns(), measuredValueColumns(), bloodTestColumns(), interviewColumns()})
         writeColumns(section, v, r);

@@ -4,7 +4,7 @@
 #include "core/DateHelpers.h"
 #include "core/Errors.h"
 #include "core/Messenger.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/dialogs/TfrmCalender.h"
 #include "plan/shared/PlanRules.h"
 #include "plan/shared/PlanSaver.h"
@@ -14,7 +14,7 @@
 
 namespace tesmarin {
 
-PlanEditingScreen::PlanEditingScreen(TFBDataAccess& access, QWidget* parent, TypedListText typedLists)
+PlanEditingScreen::PlanEditingScreen(ClinicStores& access, QWidget* parent, TypedListText typedLists)
     : PlanScreen(access, parent, typedLists) {}
 
 bool PlanEditingScreen::DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
@@ -46,7 +46,7 @@ void PlanEditingScreen::showToday() {
 }
 
 void PlanEditingScreen::showCreationDate(const QDate& date) {
-    edit("Edit29")->setText(IFGetHzk11(date));
+    edit("Edit29")->setText(formatEraLong(date));
     edit("Edit30")->setText(formatYmd(date));
 }
 
@@ -54,7 +54,7 @@ void PlanEditingScreen::showStoredCreationDate(const QString& kdate, bool shown)
     QString shownDate;
     if (shown) {
         try {
-            shownDate = IFGetHzk22(kdate);
+            shownDate = formatEraLongOfYmd(kdate);
         } catch (const ConversionError&) {
             shownDate.clear();
         }
@@ -92,7 +92,7 @@ bool PlanEditingScreen::readBackSaved(const QString& patientNo, TTESMARIN& saved
     saved = TTESMARIN();
     saved.PATIENT_NO = patientNo;
     saved.KDATE = edit("Edit30")->text().trimmed();
-    return m_access.IFGetTesmarin(saved);
+    return m_access.plans.find(saved);
 }
 
 PrintOutput PlanEditingScreen::printOutputOver(PrintOutput output) {
@@ -127,7 +127,7 @@ bool PlanEditingScreen::readOpenedPlan() {
     m_plan = TTESMARIN();
     m_plan.PATIENT_NO = mstPatient_No;
     m_plan.KDATE = mstKDate;
-    if (!m_access.IFGetTesmarin(m_plan)) {
+    if (!m_access.plans.find(m_plan)) {
         m_plan = TTESMARIN();
         return false;
     }

@@ -8,7 +8,7 @@
 #include "core/Result.h"
 #include "plan/PlanWidgets.h"
 #include "plan/shared/PlanScreen.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 
 class QLabel;
 
@@ -38,7 +38,7 @@ public:
     void setPrintOutput(const PrintOutput& output) { m_printOutput = output; }
 
 protected:
-    PlanEditingScreen(TFBDataAccess& access, QWidget* parent, TypedListText typedLists);
+    PlanEditingScreen(ClinicStores& access, QWidget* parent, TypedListText typedLists);
 
     // Fills the screen for the arguments OpenPlan stored.
     virtual void showOpenedPlan() = 0;

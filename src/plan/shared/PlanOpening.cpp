@@ -2,19 +2,19 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/form2022/TfrmPlan.h"
 #include "plan/form2024/PlanEditor.h"
 
 namespace tesmarin {
 
-PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate) {
+PlanOpening decidePlanOpening(ClinicStores& access, const QString& patientNo, const QString& kdate) {
     PlanOpening opening;
     opening.patientNo = patientNo.trimmed();
-    opening.revision = settings::readInt(settings::data::VERSION);
-    TPatient patient;
+    opening.revision = settings::readInt(settings::data::formRevision);
+    PatientRecord patient;
     patient.PATIENT_NO = opening.patientNo;
-    if (opening.patientNo.isEmpty() || !access.IFGetPatient(patient)) {
+    if (opening.patientNo.isEmpty() || !access.patients.find(patient)) {
         opening.error = QStringLiteral("カルテ番号 %1 の患者が見つかりません").arg(opening.patientNo);
         return opening;
     }
@@ -23,7 +23,7 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
         TTESMARIN plan;
         plan.PATIENT_NO = opening.patientNo;
         plan.KDATE = kdate.trimmed();
-        if (!access.IFGetTesmarin(plan)) {
+        if (!access.plans.find(plan)) {
             opening.error = QStringLiteral("カルテ番号 %1 の記入日 %2 の計画書が見つかりません")
                                 .arg(opening.patientNo, plan.KDATE);
             return opening;
@@ -31,7 +31,7 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
         opening.kdate = plan.KDATE;
         opening.count = plan.COUNT;
         opening.mode = 2;
-    } else if (access.IFGetMaxTesmarin2(opening.patientNo, opening.kdate, opening.count)) {
+    } else if (access.plans.latestDateAndCount(opening.patientNo, opening.kdate, opening.count)) {
         opening.mode = 2;
     } else {
         opening.kdate.clear();
@@ -46,7 +46,7 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
     return opening;
 }
 
-void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent) {
+void openPlanEditor(ClinicStores& access, const PlanOpening& opening, QWidget* parent) {
     if (opening.revision == 1) {
         TfrmPlan editor(access, parent);
         editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);

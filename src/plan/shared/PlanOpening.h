@@ -10,7 +10,7 @@ class QWidget;
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 struct PlanOpening {
     QString error;    // why no editor opens; empty when one does
@@ -26,9 +26,9 @@ struct PlanOpening {
 // one, the patient's working copy or newest plan, or a new plan when the
 // patient has none. Refuses an unknown patient, an unknown plan and a form
 // revision other than 1, 2 or 3.
-PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate);
+PlanOpening decidePlanOpening(ClinicStores& access, const QString& patientNo, const QString& kdate);
 
 // Opens the editor of the opening modally; returns when it closes.
-void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent = nullptr);
+void openPlanEditor(ClinicStores& access, const PlanOpening& opening, QWidget* parent = nullptr);
 
 } // namespace tesmarin

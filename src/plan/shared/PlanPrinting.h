@@ -4,7 +4,7 @@
 // revision, each taking the plan as read back after saving.
 
 #include "db/ClinicRecords.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 
 #include <QString>
 #include <QStringList>

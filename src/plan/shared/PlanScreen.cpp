@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "plan/PlanWidgets.h"
 #include "plan/shared/PlanRules.h"
 
@@ -18,7 +18,7 @@
 
 namespace tesmarin {
 
-PlanScreen::PlanScreen(TFBDataAccess& access, QWidget* parent, TypedListText typedLists)
+PlanScreen::PlanScreen(ClinicStores& access, QWidget* parent, TypedListText typedLists)
     : QDialog(parent), m_access(access), m_typedLists(typedLists) {
     QFont screenFont = font();
     screenFont.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
@@ -152,14 +152,14 @@ PatientControls PlanScreen::makePatientControls(int nameWidth, bool numericChart
 }
 
 bool PlanScreen::showPatient(const QString& patientNo) {
-    TPatient patient;
+    PatientRecord patient;
     patient.PATIENT_NO = patientNo;
-    if (patientNo.trimmed().isEmpty() || !m_access.IFGetPatient(patient))
+    if (patientNo.trimmed().isEmpty() || !m_access.patients.find(patient))
         return false;
     mclPatient = patient;
     edit("Edit2")->setText(patient.PATIENT_NM);
     combo("ComboBox1")->setCurrentIndex(patient.SEX == 1 ? 0 : patient.SEX == 2 ? 1 : -1);
-    const QString era = IFGetHzk3(patient.BIRTHDAY);
+    const QString era = formatEraShortOrMonth(patient.BIRTHDAY);
     int eraIndex = -1;
     if (!era.isEmpty()) {
         if (const Era* found = eraByLetter(era.at(0)))
@@ -169,7 +169,7 @@ bool PlanScreen::showPatient(const QString& patientNo) {
     edit("Edit3")->setText(era.mid(1, 2));
     edit("Edit4")->setText(patient.BIRTHDAY.mid(4, 2));
     edit("Edit5")->setText(patient.BIRTHDAY.mid(6, 2));
-    label("Label6")->setText(ageLabel(IFCalcAge(patient.BIRTHDAY)));
+    label("Label6")->setText(ageLabel(ageToday(patient.BIRTHDAY)));
     return true;
 }
 
@@ -189,7 +189,7 @@ void PlanScreen::clearControls() {
         }
     }
     label("Label6")->setText(ageLabel(-1));
-    mclPatient = TPatient();
+    mclPatient = PatientRecord();
 }
 
 void PlanScreen::tick(const char* name) {

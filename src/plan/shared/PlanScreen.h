@@ -23,7 +23,7 @@ class QPushButton;
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 // How a record's stored ticks reach the check boxes.
 enum class StoredTicks {
@@ -65,7 +65,7 @@ public:
     PlanScreenValues screenValues() const;
 
 protected:
-    PlanScreen(TFBDataAccess& access, QWidget* parent, TypedListText typedLists = TypedListText::QtDefault);
+    PlanScreen(ClinicStores& access, QWidget* parent, TypedListText typedLists = TypedListText::QtDefault);
 
     // Control factories: each registers the control under its name.
     QLineEdit* makeEdit(const char* name, int width, bool numeric, int maxLength = 0);
@@ -124,9 +124,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    TFBDataAccess& m_access;
+    ClinicStores& m_access;
     QHash<QString, QWidget*> m_controls;
-    TPatient mclPatient;
+    PatientRecord mclPatient;
 
 private:
     TypedListText m_typedLists;

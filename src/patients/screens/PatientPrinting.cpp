@@ -1,0 +1,55 @@
+#include "patients/screens/PatientPrinting.h"
+
+#include "core/AppSettings.h"
+#include "core/Settings.h"
+#include "db/ReportTable.h"
+#include "print/TfrmPrint2.h"
+#include "print/screens/PrintJob.h"
+
+namespace tesmarin {
+
+bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
+    const TTESMARIN plan = blankSheetPlan(row, kind);
+    const int printMode = settings::readInt(settings::param::printMode);
+    TfrmPrint2 print;
+    print.setOutput(output);
+    const int pdfKbn = pdf ? 1 : 0;
+    const bool done = kind == 1 ? print.PrintSet(plan, kind, 1, printMode, pdfKbn, 0, 1)
+                                : print.PrintSet_Keizoku(plan, kind, 1, printMode, pdfKbn, 0, 1);
+    if (cutText != nullptr)
+        *cutText = print.lastJob().cutText;
+    // A job that ended without output (a print mode that neither prints nor
+    // previews) is no printed sheet: the row keeps its mark.
+    const PrintJobResult& job = print.lastJob();
+    return done && (job.printed || job.exported || job.previewed);
+}
+
+bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
+                      QString* pdfPath) {
+    if (pdfPath != nullptr)
+        pdfPath->clear();
+    const QString file = settings::readText(settings::param::reportDatabase);
+    const int printMode = settings::readInt(settings::param::printMode);
+    // One unit for emptying the table and all lines: committing each line
+    // would flush the file once per patient.
+    QList<QStringList> lines;
+    for (const PatientRow& row : rows) {
+        if (!row.marked)
+            continue;
+        QStringList line;
+        for (int column = kColDisplayNo; column <= kColDiseaseText; ++column)
+            line.append(row.cell(column));
+        lines.append(line);
+    }
+    const bool written = report.refillReportTable(lines);
+    if (!written)
+        return false;
+    TfrmPrint2 print;
+    print.setOutput(output);
+    const bool printed = print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
+    if (printed && pdfPath != nullptr)
+        *pdfPath = print.lastPdfPath();
+    return printed;
+}
+
+} // namespace tesmarin
