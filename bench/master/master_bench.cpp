@@ -1,6 +1,6 @@
 // Master loading figures: generated master files of 30,000 disease rows
-// (病名セット, CsvSet2) and 100,000 procedure rows (national basic master of
-// kind S, SryMstSet) loaded into a new embedded master database, each
+// (病名セット, loadDiseases) and 100,000 procedure rows (national basic master of
+// kind S, loadBasicMaster) loaded into a new embedded master database, each
 // compared with inserting the same rows with one prepared statement in a
 // single transaction into another new master database.
 //
@@ -19,9 +19,9 @@
 
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "master/MasterLoader.h"
 
 #include <QCoreApplication>
@@ -75,9 +75,9 @@ void writeCp932(const QString& path, const QStringList& lines) {
 struct Generated {
     QStringList diseaseLines;
     QStringList diabetes, hypertension, dyslipidaemia;
-    QList<TByomei> diseases;
+    QList<DiseaseRecord> diseases;
     QStringList procedureLines;
-    QList<TSryMst> procedures;
+    QList<ProcedureRecord> procedures;
 };
 
 Generated generate(int diseaseRows, int procedureRows) {
@@ -89,7 +89,7 @@ Generated generate(int diseaseRows, int procedureRows) {
     const QString mapped[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                               QStringLiteral("")};
     for (int i = 0; i < diseaseRows; ++i) {
-        TByomei d;
+        DiseaseRecord d;
         d.BYOMEICD = QString::number(1000000 + i);
         d.BYOMEI = QStringLiteral("生活習慣病関連疾患名称%1").arg(i);
         d.KBN = QStringLiteral("1");
@@ -110,7 +110,7 @@ Generated generate(int diseaseRows, int procedureRows) {
         g.diseases.append(d);
     }
     for (int i = 0; i < procedureRows; ++i) {
-        TSryMst p;
+        ProcedureRecord p;
         p.SRYCD = QString::number(110000000 + i);
         p.STRDATE = QStringLiteral("00000000");
         p.ENDDATE = QStringLiteral("99999999");
@@ -149,8 +149,8 @@ template <typename Record>
 double referenceSeconds(const QString& statement, const QList<Record>& rows,
                         const std::function<SqlParams(const Record&)>& params) {
     BenchFolder folder;
-    TDataModule1 dataModule;
-    dataModule.LoginDB2();
+    Connections dataModule;
+    dataModule.openMaster();
     SqlConnection& connection = dataModule.master();
     QElapsedTimer timer;
     timer.start();
@@ -176,8 +176,8 @@ double loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
                      qint64 rows) {
     BenchFolder folder;
     writeFiles(folder);
-    TDataModule1 dataModule;
-    TMSTDataAccess master(dataModule);
+    Connections dataModule;
+    MasterStore master(dataModule);
     MasterLoader loader(master);
     QElapsedTimer timer;
     timer.start();
@@ -236,16 +236,16 @@ int run(int diseaseRows, int procedureRows, int runs) {
                 return loaderSeconds(
                     writeDiseaseFiles,
                     [&](MasterLoader& l, const BenchFolder& folder) {
-                        return l.CsvSet2(folder.filePath(QStringLiteral("byomei.csv")),
-                                         folder.filePath(QStringLiteral("diabetes.csv")),
-                                         folder.filePath(QStringLiteral("hypertension.csv")),
-                                         folder.filePath(QStringLiteral("dyslipidaemia.csv")));
+                        return l.loadDiseases(folder.filePath(QStringLiteral("byomei.csv")),
+                                              folder.filePath(QStringLiteral("diabetes.csv")),
+                                              folder.filePath(QStringLiteral("hypertension.csv")),
+                                              folder.filePath(QStringLiteral("dyslipidaemia.csv")));
                     },
                     diseaseRows);
             },
             [&] {
-                return referenceSeconds<TByomei>(mststatements::insertByomei(), g.diseases,
-                                                 &mststatements::byomeiParams);
+                return referenceSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
+                                                       &mststatements::byomeiParams);
             });
         ok = report("diseases (CsvSet2, replacement per row)", diseaseRows, loader, reference) && ok;
     }
@@ -257,13 +257,13 @@ int run(int diseaseRows, int procedureRows, int runs) {
                         writeCp932(folder.filePath(QStringLiteral("basic_s.csv")), g.procedureLines);
                     },
                     [&](MasterLoader& l, const BenchFolder& folder) {
-                        return l.SryMstSet(folder.filePath(QStringLiteral("basic_s.csv")));
+                        return l.loadBasicMaster(folder.filePath(QStringLiteral("basic_s.csv")));
                     },
                     procedureRows);
             },
             [&] {
-                return referenceSeconds<TSryMst>(mststatements::insertSryMst(), g.procedures,
-                                                 &mststatements::sryMstParams);
+                return referenceSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
+                                                         &mststatements::sryMstParams);
             });
         ok = report("procedures (SryMstSet kind S, conditional insert per row)", procedureRows, loader,
                     reference) &&
@@ -295,8 +295,8 @@ int keepRows(const QString& output, int diseaseRows, int procedureRows) {
     writeCp932(folder.filePath(QStringLiteral("modifiers.csv")), modifiers);
     writeCp932(folder.filePath(QStringLiteral("omit.csv")), omitted);
 
-    TDataModule1 dataModule;
-    TMSTDataAccess master(dataModule);
+    Connections dataModule;
+    MasterStore master(dataModule);
     MasterLoader loader(master);
     QFile file(output);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -308,18 +308,18 @@ int keepRows(const QString& output, int diseaseRows, int procedureRows) {
             << r.error << "\n";
     };
     auto diseases = [&] {
-        return loader.CsvSet2(folder.filePath(QStringLiteral("byomei.csv")),
-                              folder.filePath(QStringLiteral("diabetes.csv")),
-                              folder.filePath(QStringLiteral("hypertension.csv")),
-                              folder.filePath(QStringLiteral("dyslipidaemia.csv")));
+        return loader.loadDiseases(folder.filePath(QStringLiteral("byomei.csv")),
+                                   folder.filePath(QStringLiteral("diabetes.csv")),
+                                   folder.filePath(QStringLiteral("hypertension.csv")),
+                                   folder.filePath(QStringLiteral("dyslipidaemia.csv")));
     };
     counts("diseases", diseases());
-    counts("modifiers", loader.CsvSet(folder.filePath(QStringLiteral("modifiers.csv"))));
+    counts("modifiers", loader.loadModifiers(folder.filePath(QStringLiteral("modifiers.csv"))));
     counts("diseases again", diseases());
-    counts("excluding codes", loader.CsvSet4(folder.filePath(QStringLiteral("omit.csv"))));
-    counts("excluding codes again", loader.CsvSet4(folder.filePath(QStringLiteral("omit.csv"))));
-    counts("procedures", loader.SryMstSet(folder.filePath(QStringLiteral("basic_s.csv"))));
-    counts("procedures again", loader.SryMstSet(folder.filePath(QStringLiteral("basic_s.csv"))));
+    counts("excluding codes", loader.loadOmitCodes(folder.filePath(QStringLiteral("omit.csv"))));
+    counts("excluding codes again", loader.loadOmitCodes(folder.filePath(QStringLiteral("omit.csv"))));
+    counts("procedures", loader.loadBasicMaster(folder.filePath(QStringLiteral("basic_s.csv"))));
+    counts("procedures again", loader.loadBasicMaster(folder.filePath(QStringLiteral("basic_s.csv"))));
     const char* tables[][2] = {{"tbl_byomei", "\"BYOMEICD\", \"KBN\""},
                                {"tbl_omit", "\"SRYCD\", \"SSKBN\""},
                                {"tbl_srymst", "\"SRYCD\", \"STRDATE\", \"ENDDATE\""}};

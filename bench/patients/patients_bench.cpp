@@ -4,22 +4,22 @@
 //   model, the shown grid painted) against a bare "select * from PATIENT"
 //   read row by row;
 // - importing a receipt file of 10,000 receipts (RE with a main-disease SY
-//   and a procedure line each): KnjDataSave against the bare inserts of the
+//   and a procedure line each): importPatientFile against the bare inserts of the
 //   same 10,000 patients with one prepared statement in one transaction.
 
 #include "BenchFiles.h"
 #include "BenchProgramFolder.h"
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
-#include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 #include "db/SharedAccess.h"
-#include "patients/PatientGrid.h"
 #include "patients/PatientImport.h"
-#include "patients/TfrmKnjEnt.h"
+#include "patients/screens/PatientGrid.h"
+#include "patients/screens/PatientSelectionWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,11 +39,11 @@ constexpr int importedReceipts = 10000;
 class BenchFolder : public BenchProgramFolder {
 public:
     BenchFolder() {
-        TByomei disease;
+        DiseaseRecord disease;
         disease.BYOMEICD = QStringLiteral("2500015");
         disease.KBN = QStringLiteral("1");
         disease.SSKBN = 1;
-        access->master()->IFInsByomei(disease);
+        access->master()->insertDisease(disease);
     }
 };
 
@@ -83,10 +83,10 @@ void insertBare(SqlConnection& connection, int count, int offset) {
 
 void BM_ListFiftyThousandPatients(benchmark::State& state) {
     BenchFolder& bench = folder();
-    TFBDataAccess& clinic = *bench.access->clinic();
-    clinic.IFDelPatient2();
+    ClinicStores& clinic = *bench.access->clinic();
+    clinic.patients.removeAll();
     insertBare(clinic.connection(), listedPatients, 1);
-    TfrmKnjEnt screen(*bench.access);
+    PatientSelectionWindow screen(*bench.access);
     screen.show();
     QCoreApplication::processEvents();
 
@@ -109,7 +109,7 @@ void BM_ListFiftyThousandPatients(benchmark::State& state) {
         const double bare = timer.nsecsElapsed() / 1e9;
 
         timer.restart();
-        screen.IchiranSet(0);
+        screen.fillList(0);
         screen.patientGrid().viewport()->repaint();
         const double list = timer.nsecsElapsed() / 1e9;
         if (screen.patientModel().rowCount() != listedPatients)
@@ -150,22 +150,22 @@ QString writeReceiptFile(const QString& path) {
 
 void BM_ImportTenThousandReceipts(benchmark::State& state) {
     BenchFolder& bench = folder();
-    TFBDataAccess& clinic = *bench.access->clinic();
+    ClinicStores& clinic = *bench.access->clinic();
     const QString file = writeReceiptFile(bench.filePath(QStringLiteral("bench.UKE")));
 
     double bareSeconds = 0;
     double importSeconds = 0;
     for (auto _ : state) {
-        clinic.IFDelPatient2();
+        clinic.patients.removeAll();
         QElapsedTimer timer;
         timer.start();
         insertBare(clinic.connection(), importedReceipts, 0);
         const double bare = timer.nsecsElapsed() / 1e9;
 
-        clinic.IFDelPatient2();
+        clinic.patients.removeAll();
         timer.restart();
         PatientImporter importer(clinic, *bench.access->master());
-        const PatientImportResult result = importer.KnjDataSave(file);
+        const PatientImportResult result = importer.importPatientFile(file);
         const double import = timer.nsecsElapsed() / 1e9;
         if (!result.complete() || result.stored != importedReceipts)
             state.SkipWithError("the import did not store every patient");

@@ -1,7 +1,7 @@
 // Receipt import figures, as a time, as receipts per second and as a ratio
 // to the bare database work of the same rows measured in the same
 // iteration: importing a generated receipt file of 10,000 receipts
-// (ReceDataSave: reading, record rules, master lookups, one "update or
+// (importReceiptFile: reading, record rules, master lookups, one "update or
 // insert" per row (an insert for the targets of a month without rows) in
 // bounded-wait transactions of 2,000 receipts, header and stored copy)
 // against inserting the same 10,000 PATIENT and 10,000 KNJINF rows with one
@@ -20,12 +20,12 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFileReader.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
-#include "db/FBDataAccessRows.h"
+#include "db/ClinicStoreRows.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
-#include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "receipts/ReceiptImport.h"
 #include "receipts/ReceiptSummaryBuilder.h"
@@ -64,16 +64,16 @@ QString writeReceiptFile(const QString& path) {
 
 // The rows the import stores, worked out once without the database.
 struct ImportRows {
-    QList<TPatient> patients;
-    QList<TKnjInf> targets;
+    QList<PatientRecord> patients;
+    QList<TargetReceiptRecord> targets;
 };
 
-ImportRows rowsOf(const QString& path, TMSTDataAccess& master) {
+ImportRows rowsOf(const QString& path, MasterStore& master) {
     ImportRows rows;
-    ReceiptSummaryBuilder builder([&master](const QString& code) { return master.IFGetByomeiSsKbn(code); },
+    ReceiptSummaryBuilder builder([&master](const QString& code) { return master.diseaseKind(code); },
                                   ReceiptCodeLists());
-    builder.setPatientSink([&](const TPatient& patient) { rows.patients.append(patient); });
-    builder.setTargetSink([&](const TKnjInf& row) { rows.targets.append(row); });
+    builder.setPatientSink([&](const PatientRecord& patient) { rows.patients.append(patient); });
+    builder.setTargetSink([&](const TargetReceiptRecord& row) { rows.targets.append(row); });
     TextFileReader reader(path);
     if (!reader.open())
         qFatal("cannot read the receipt file");
@@ -96,7 +96,7 @@ void insertBare(SqlConnection& connection, const ImportRows& rows) {
         QSqlQuery target(connection.database());
         target.prepare(clinicrows::knjInfInsertStatement());
         for (qsizetype i = 0; i < rows.patients.size(); ++i) {
-            const TPatient& p = rows.patients.at(i);
+            const PatientRecord& p = rows.patients.at(i);
             patient.bindValue(QStringLiteral(":Act1"), p.PATIENT_NO);
             patient.bindValue(QStringLiteral(":Act2"), p.PATIENT_NM);
             patient.bindValue(QStringLiteral(":Act3"), p.PATIENT_KN);
@@ -117,10 +117,10 @@ void insertBare(SqlConnection& connection, const ImportRows& rows) {
     });
 }
 
-void clearRows(TFBDataAccess& clinic) {
-    clinic.IFDelPatient2();
-    clinic.IFDelKnjInf2();
-    clinic.IFDelReceHeader2();
+void clearRows(ClinicStores& clinic) {
+    clinic.patients.removeAll();
+    clinic.receipts.removeAllReceipts();
+    clinic.receipts.removeAllMonths();
 }
 
 // A small file with what the generated one lacks: a receipt without a
@@ -155,7 +155,7 @@ QString writeVariedFile(const QString& path) {
 // stored row.
 void keepRows(const QString& output) {
     BenchFolder& bench = folder();
-    TFBDataAccess& clinic = *bench.access->clinic();
+    ClinicStores& clinic = *bench.access->clinic();
     FixedClock clock(QDateTime(QDate(2024, 7, 10), QTime(9, 30, 15)));
     clearRows(clinic);
     QFile file(output);
@@ -167,7 +167,7 @@ void keepRows(const QString& output) {
     for (const QString& path : {generated, varied, generated}) {
         ReceiptImporter importer(clinic, *bench.access->master());
         importer.setBatchSize(700);
-        const ReceiptImportResult r = importer.ReceDataSave(path);
+        const ReceiptImportResult r = importer.importReceiptFile(path);
         out << QFileInfo(path).fileName() << " receipts " << r.receipts << " targets " << r.targets
             << " patients " << r.patients << " refused " << r.refused << " skipped " << r.skippedCount
             << " complete " << r.complete() << " header " << r.headerWritten << " committed "
@@ -201,7 +201,7 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
         return;
     }
     BenchFolder& bench = folder();
-    TFBDataAccess& clinic = *bench.access->clinic();
+    ClinicStores& clinic = *bench.access->clinic();
     const QString file = writeReceiptFile(bench.filePath(QStringLiteral("bench.UKE")));
     const ImportRows rows = rowsOf(file, *bench.access->master());
     if (rows.patients.size() != importedReceipts || rows.targets.size() != importedReceipts)
@@ -219,7 +219,7 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
         clearRows(clinic);
         timer.restart();
         ReceiptImporter importer(clinic, *bench.access->master());
-        const ReceiptImportResult result = importer.ReceDataSave(file);
+        const ReceiptImportResult result = importer.importReceiptFile(file);
         const double import = timer.nsecsElapsed() / 1e9;
         if (!result.complete() || result.targets != importedReceipts || result.patients != importedReceipts ||
             !result.headerWritten)

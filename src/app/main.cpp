@@ -88,7 +88,7 @@ int openSimulationFromCommandLine(Connections& dataModule) {
     try {
         access.setUp();
         ReceiptMonthsWindow screen(access);
-        screen.DspSet();
+        screen.run();
     } catch (const std::exception& error) {
         reportUnhandledError(error);
         return 1;
@@ -120,7 +120,7 @@ void openPatientSelection(QWidget* parent, SharedAccess& access) {
         opening.mode = call.mode;
         openPlanEditor(*shared.clinic(), opening, editorParent);
     };
-    PatientSelectionWindow::DspSet(parent, access, services);
+    PatientSelectionWindow::run(parent, access, services);
 }
 
 } // namespace
@@ -249,12 +249,12 @@ int main(int argc, char* argv[]) {
         // when it needs this workstation's database.
         MainMenuWindow* menu = nullptr;
         screens.detailedSettings = [&dataModule, &menu](QWidget* parent) {
-            DetailedSettingsWindow::DspSet(parent, dataModule, [&menu]() -> ClinicStores* {
+            DetailedSettingsWindow::run(parent, dataModule, [&menu]() -> ClinicStores* {
                 return menu && menu->DBSet() ? menu->sharedAccess().clinic() : nullptr;
             });
         };
-        screens.masterBuild = MasterLoadWindow::DspSet;
-        screens.version = VersionWindow::DspSet;
+        screens.masterBuild = MasterLoadWindow::run;
+        screens.version = VersionWindow::run;
         MainMenuWindow mainForm(dataModule, screens);
         menu = &mainForm;
         mainForm.show();

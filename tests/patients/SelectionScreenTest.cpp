@@ -11,7 +11,6 @@
 #include "db/FirebirdDatabase.h"
 #include "db/ReportTable.h"
 #include "db/SqlConnection.h"
-#include "orca/screens/OrcaImportWindow.h"
 #include "patients/screens/PatientChangeDialogs.h"
 #include "patients/screens/PatientGrid.h"
 #include "patients/screens/PatientSelectionWindow.h"
@@ -165,7 +164,7 @@ TEST_F(SelectionScreen, CountFollowsTheGridWhenTheListCannotBeRead) {
 
     bool failed = false;
     try {
-        screen->IchiranSet(kSearchChartNumber);
+        screen->fillList(kSearchChartNumber);
     } catch (const std::exception&) {
         failed = true;
     }
@@ -174,7 +173,7 @@ TEST_F(SelectionScreen, CountFollowsTheGridWhenTheListCannotBeRead) {
     EXPECT_EQ(screen->patientModel().patientAt(0), nullptr);
 
     // The next search reads the list again and counts it.
-    screen->IchiranSet(kSearchChartNumber);
+    screen->fillList(kSearchChartNumber);
     EXPECT_EQ(screen->countText(), QStringLiteral("2"));
 }
 
@@ -1241,26 +1240,6 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     FileDialog::clear();
 }
 
-TEST_F(SelectionScreen, TickedOrcaBoxOpensTheOrcaImportBeforeTheFileDialog) {
-    auto screen = open();
-    auto& orca = child<QCheckBox>(*screen, "chkOrca");
-    EXPECT_FALSE(orca.isVisibleTo(screen.get()));
-    EXPECT_FALSE(orca.isChecked());
-    orca.setChecked(true);
-    FileDialog::clear();
-    FileDialog::setNextAnswer(QString());
-    bool opened = false;
-    whenModal<OrcaImportWindow>([&opened](OrcaImportWindow& dialog) {
-        opened = true;
-        child<QPushButton>(dialog, "btnOther").click();
-    });
-    screen->ReceiptImportClick();
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(test::storedSetting(settings::orca::importStatus), QStringLiteral("2"));
-    EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("レセ電データ選択")});
-    FileDialog::clear();
-}
-
 TEST_F(SelectionScreen, AfterTheEditorClosesTheSearchedListShowsThePatientAndThePlans) {
     // More patients than the grid shows at once; the patient sought is far
     // down the list of every patient.
@@ -1334,7 +1313,7 @@ TEST_F(SelectionScreen, EnterInTheNewChartNumberPressesOkAndEscapeCancels) {
             commitText(field, QStringLiteral("２００"));
             QTest::keyClick(&field, enter ? Qt::Key_Return : Qt::Key_Escape);
         });
-        const bool changed = ChartNumberChangeDialog::DspSet(nullptr, QStringLiteral("100"), newNo);
+        const bool changed = ChartNumberChangeDialog::run(nullptr, QStringLiteral("100"), newNo);
         EXPECT_TRUE(shown);
         EXPECT_EQ(changed, enter);
         EXPECT_EQ(newNo, enter ? QStringLiteral("200") : QString());
@@ -1347,8 +1326,8 @@ TEST_F(SelectionScreen, EnterInTheNewChartNumberPressesOkAndEscapeCancels) {
     });
     QString renumbered;
     int result = -1;
-    EXPECT_FALSE(PatientChangeDialog::DspSet(nullptr, QStringLiteral("100"), QStringLiteral("変更　太郎"),
-                                             renumbered, result));
+    EXPECT_FALSE(PatientChangeDialog::run(nullptr, QStringLiteral("100"), QStringLiteral("変更　太郎"),
+                                          renumbered, result));
     EXPECT_EQ(result, 0);
 }
 

@@ -147,7 +147,7 @@ TEST_F(ReceiptScreens, ImportListSortFilterAndCsv) {
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(s("\n")).toStdString();
 
     SimulationListWindow list(access, 3);
-    list.InitSet(s("202406"));
+    list.prepare(s("202406"));
     EXPECT_EQ(list.windowTitle(), s("生活習慣病管理料置換えシミュレーション2024"));
     QTableWidget& grid = list.grid();
     EXPECT_EQ(column(grid, 2), (QStringList{s("9"), s("11"), s("30")}));
@@ -189,7 +189,7 @@ TEST_F(ReceiptScreens, ImportListSortFilterAndCsv) {
 TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
     importMonth();
     SimulationListWindow list(access, 1);
-    list.InitSet(s("202406"));
+    list.prepare(s("202406"));
     // The row of chart number 9 (first in chart order), pregnant.
     bool shown = false;
     whenModal<ReceiptDetailWindow>([&](ReceiptDetailWindow& detail) {
@@ -224,7 +224,7 @@ TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
     earlier.KOHI = s("54");
     addKnj(earlier);
     PatientReceiptsWindow view(access);
-    view.InitSet(s("11"), 96);
+    view.prepare(s("11"), 96);
     EXPECT_EQ(view.grid().rowCount(), 3);
     EXPECT_EQ(view.grid().item(0, 2)->text(), s("令和06年06月"));
     EXPECT_EQ(view.grid().item(2, 12)->text(), s("-"));
@@ -239,7 +239,7 @@ TEST_F(ReceiptScreens, GraphShowsBandsAndPrintsTheChartAsAPicture) {
     importMonth();
     SimulationGraphWindow graph(access);
     graph.resize(1000, 730);
-    graph.InitSet(s("202406"));
+    graph.prepare(s("202406"));
     EXPECT_EQ(graph.boxText("edtGKNS"), s("3件"));
     QStringList bars;
     for (const GraphBar& bar : graph.data().bars)
@@ -286,7 +286,7 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
     EXPECT_FALSE(child<QPushButton>(months, "btnYear").isHidden());
 
     SimulationYearWindow screen(access);
-    screen.InitSet();
+    screen.prepare();
     QTableWidget& grid = screen.grid();
     ASSERT_EQ(grid.rowCount(), 4); // April, May, June, totals
     EXPECT_EQ(column(grid, 0),
@@ -321,7 +321,7 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
     // The month's list opens with the summary's filter and add-on choice.
     SimulationListWindow june(access, 1);
     june.setConditions(2, true);
-    june.InitSet(s("202406"));
+    june.prepare(s("202406"));
     EXPECT_TRUE(june.list().rows().isEmpty()); // no hypertension receipt
     june.setConditions(1, true);
     ASSERT_EQ(june.list().rows().size(), 1);
@@ -543,7 +543,7 @@ TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommitt
 TEST_F(ReceiptScreens, ListPrintPreviewWritesThePdfAndCloses) {
     importMonth();
     SimulationListWindow list(access, 3);
-    list.InitSet(s("202406"));
+    list.prepare(s("202406"));
     list.show();
     child<QPushButton>(list, "btnSelectAll").click();
     const QString pdfFile = folder.filePath(s("一覧の控え.pdf"));
@@ -570,7 +570,7 @@ TEST_F(ReceiptScreens, ListHeaderCaptionsAreWhole) {
     importMonth();
     for (int revision : {1, 2, 3}) {
         SimulationListWindow list(access, revision);
-        list.InitSet(s("202406"));
+        list.prepare(s("202406"));
         QTableWidget& grid = list.grid();
         const QFontMetrics metrics = grid.horizontalHeader()->fontMetrics();
         bool sawGroupCaption = false;
@@ -623,7 +623,7 @@ TEST_F(ReceiptScreens, GraphLabelsAndValuesAreWholeAtManyBands) {
     SimulationGraphWindow graph(access);
     graph.resize(1000, 730);
     graph.show();
-    graph.InitSet(s("202406"));
+    graph.prepare(s("202406"));
     ASSERT_EQ(graph.data().bars.size(), 22);
     child<QCheckBox>(graph, "cbValues").setChecked(true);
     QCoreApplication::processEvents();
@@ -734,7 +734,7 @@ TEST_F(ReceiptScreens, YearPrintKeepsEveryFigureWholeInsideItsCell) {
         addKnj(targetReceipt(month, s("11"), m == 3 ? 0 : 8333333, m == 3 ? 9000000 : 0, 80000000));
     }
     SimulationYearWindow screen(access);
-    screen.InitSet();
+    screen.prepare();
     ASSERT_TRUE(screen.setRange(s("202401"), s("202412")));
     child<QCheckBox>(screen, "cbValues").setChecked(true);
     const QStringList totals = screen.summary().totalsCells();
@@ -803,7 +803,7 @@ TEST_F(ReceiptScreens, YearChartValuesAreSeparatedAndOutsideTheirBars) {
     SimulationYearWindow screen(access);
     screen.resize(1340, 720);
     screen.show();
-    screen.InitSet();
+    screen.prepare();
     child<QCheckBox>(screen, "cbValues").setChecked(true);
     QCoreApplication::processEvents();
     QChart& chart = *screen.chartView().chart();
@@ -859,11 +859,11 @@ TEST_F(ReceiptScreens, YearAndGraphPreviewsOfferPdfInThePdfFolderAndClose) {
         QStringList texts;
     };
     SimulationYearWindow year(access);
-    year.InitSet();
+    year.prepare();
     SimulationGraphWindow graph(access);
     graph.resize(1000, 730);
     graph.show();
-    graph.InitSet(s("202406"));
+    graph.prepare(s("202406"));
     const Case cases[] = {
         {"year",
          [&] { child<QPushButton>(year, "btnPrint").click(); },
@@ -907,7 +907,7 @@ TEST_F(ReceiptScreens, ListFitsA1366By768ScreenWithItsButtonsInAFixedBar) {
     for (int revision : {1, 3}) {
         SCOPED_TRACE(revision);
         SimulationListWindow list(access, revision);
-        list.InitSet(s("202406"));
+        list.prepare(s("202406"));
         list.move(0, 0);
         fitWindowWithin(&list, screenArea);
         EXPECT_EQ(list.findChild<QWidget*>(s("fitScrollArea")), nullptr);

@@ -6,7 +6,6 @@
 #include "db/ClinicStores.h"
 #include "db/SharedAccess.h"
 #include "db/WorkerDatabases.h"
-#include "orca/screens/OrcaImportWindow.h"
 #include "patients/PatientImportClosing.h"
 #include "patients/screens/NewPatientDialog.h"
 #include "patients/screens/PatientChangeDialogs.h"
@@ -18,6 +17,7 @@
 #include "ui/FileDialog.h"
 #include "ui/ImportProgress.h"
 #include "ui/LongWorkRunner.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,8 +41,6 @@ namespace tesmarin {
 namespace {
 
 const QString questionTitle = QStringLiteral("確認");
-const QString warningTitle = QStringLiteral("警告");
-const QString informationTitle = QStringLiteral("情報");
 
 // Plan grid columns: 0, 2, 3 and 4 hidden.
 enum PlanColumn : int {
@@ -54,40 +52,25 @@ enum PlanColumn : int {
 };
 constexpr int rowHeight = 20;
 
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
-}
-
-void inform(const QString& text) {
-    messenger().show(informationTitle, text, MessageIcon::Information);
-}
-
-void warn(const QString& text) {
-    messenger().show(warningTitle, text, MessageIcon::Warning);
-}
-
 } // namespace
 
 PatientSelectionWindow::PatientSelectionWindow(SharedAccess& access, PatientScreenServices services,
                                                QWidget* parent)
     : QDialog(parent), m_access(access), m_services(std::move(services)) {
-    setObjectName(QStringLiteral("TfrmKnjEnt"));
+    setObjectName(QStringLiteral("PatientSelectionWindow"));
     setWindowTitle(QStringLiteral("患者選択"));
     buildControls();
     if (settings::readFlag(settings::param::sizeableScreens))
         setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     else
         setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint);
-    InitSet();
-    IchiranSet(kSearchChartNumber);
+    prepare();
+    fillList(kSearchChartNumber);
 }
 
 PatientSelectionWindow::~PatientSelectionWindow() = default;
 
-bool PatientSelectionWindow::DspSet(QWidget* parent, SharedAccess& access, PatientScreenServices services) {
+bool PatientSelectionWindow::run(QWidget* parent, SharedAccess& access, PatientScreenServices services) {
     PatientSelectionWindow screen(access, std::move(services), parent);
     screen.exec();
     return true;
@@ -103,7 +86,7 @@ void PatientSelectionWindow::buildControls() {
     m_searchBox = new QLineEdit(this);
     m_searchBox->setObjectName(QStringLiteral("edtSearch"));
     m_searchBox->installEventFilter(this);
-    m_search = button(QStringLiteral("検索"), "btnSearch", this);
+    m_search = namedButton(QStringLiteral("検索"), "btnSearch", this);
     m_plannedOnly = new QCheckBox(QStringLiteral("計画書登録済のみ"), this);
     m_plannedOnly->setObjectName(QStringLiteral("chkPlannedOnly"));
     m_countBox = new QLineEdit(this);
@@ -123,12 +106,6 @@ void PatientSelectionWindow::buildControls() {
     m_fileNameBox = new QLineEdit(this);
     m_fileNameBox->setObjectName(QStringLiteral("edtFileName"));
     m_fileNameBox->hide();
-    m_orca = new QCheckBox(QStringLiteral("ORCA接続"), this);
-    m_orca->setObjectName(QStringLiteral("chkOrca"));
-    m_orca->hide();
-    m_printerChoice = new QCheckBox(QStringLiteral("プリンタ変更"), this);
-    m_printerChoice->setObjectName(QStringLiteral("chkPrinter"));
-    m_printerChoice->hide();
 
     m_model = new PatientGridModel(this);
     m_grid = new PatientGridView(this);
@@ -155,16 +132,16 @@ void PatientSelectionWindow::buildControls() {
     m_planGrid->setColumnWidth(kPlanDate, 160);
     m_planGrid->setMinimumWidth(160 + 24);
 
-    auto* deletePlan = button(QStringLiteral("計画削除"), "btnDeletePlan", this);
-    m_selectAll = button(QStringLiteral("全て選択"), "btnSelectAll", this);
-    auto* bulkPrint = button(QStringLiteral("一括印刷"), "btnBulkPrint", this);
-    auto* listPrint = button(QStringLiteral("患者一覧印刷"), "btnPatientListPrint", this);
+    auto* deletePlan = namedButton(QStringLiteral("計画削除"), "btnDeletePlan", this);
+    m_selectAll = namedButton(QStringLiteral("全て選択"), "btnSelectAll", this);
+    auto* bulkPrint = namedButton(QStringLiteral("一括印刷"), "btnBulkPrint", this);
+    auto* listPrint = namedButton(QStringLiteral("患者一覧印刷"), "btnPatientListPrint", this);
     m_pdf = new QCheckBox(QStringLiteral("PDF出力"), this);
     m_pdf->setObjectName(QStringLiteral("chkPdf"));
-    auto* newPatient = button(QStringLiteral("新規"), "btnNew", this);
-    auto* editPatient = button(QStringLiteral("患者削除・変更"), "btnPatientEdit", this);
-    auto* receipt = button(QStringLiteral("レセ電データ選択"), "btnReceiptImport", this);
-    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+    auto* newPatient = namedButton(QStringLiteral("新規"), "btnNew", this);
+    auto* editPatient = namedButton(QStringLiteral("患者削除・変更"), "btnPatientEdit", this);
+    auto* receipt = namedButton(QStringLiteral("レセ電データ選択"), "btnReceiptImport", this);
+    auto* close = namedButton(QStringLiteral("閉じる"), "btnClose", this);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(m_searchKind);
@@ -261,18 +238,18 @@ void PatientSelectionWindow::setCount(int count) {
     m_countBox->setText(QString::number(count));
 }
 
-void PatientSelectionWindow::InitSet() {
+void PatientSelectionWindow::prepare() {
     m_fileNameBox->clear();
     m_countBox->clear();
     m_searchBox->clear();
     m_plannedOnly->setChecked(false);
-    ClearGrid();
-    ClearGrid2();
+    clearList();
+    clearPlanList();
     const int mode = settings::readInt(settings::param::chartSearchMode);
     m_matchMode->setCurrentIndex(mode == 1 ? 0 : 1);
 }
 
-void PatientSelectionWindow::ClearGrid() {
+void PatientSelectionWindow::clearList() {
     m_model->setRows({});
     m_selectedChartNo.clear();
     // The count tells how many rows the grid shows: a list that cannot be
@@ -280,13 +257,13 @@ void PatientSelectionWindow::ClearGrid() {
     m_countBox->clear();
 }
 
-void PatientSelectionWindow::ClearGrid2() {
+void PatientSelectionWindow::clearPlanList() {
     m_plans = PlanListing();
     m_planGrid->clearContents();
     m_planGrid->setRowCount(1);
 }
 
-void PatientSelectionWindow::IchiranSet(int kind, const QString& /*text*/) {
+void PatientSelectionWindow::fillList(int kind, const QString& /*text*/) {
     PatientListRequest request;
     request.kind = kind;
     request.text = m_searchBox->text();
@@ -296,8 +273,8 @@ void PatientSelectionWindow::IchiranSet(int kind, const QString& /*text*/) {
 }
 
 void PatientSelectionWindow::showPatientList(const PatientListRequest& request) {
-    ClearGrid();
-    ClearGrid2();
+    clearList();
+    clearPlanList();
     m_listRequest = request;
     PatientRows rows = buildPatientRows(*m_access.clinic(), request);
     const int count = int(rows.size());
@@ -308,8 +285,8 @@ void PatientSelectionWindow::showPatientList(const PatientListRequest& request) 
     m_firstClickAfterRebuild = true;
 }
 
-void PatientSelectionWindow::IchiranSet2(const QString& chartNo) {
-    ClearGrid2();
+void PatientSelectionWindow::fillPlanList(const QString& chartNo) {
+    clearPlanList();
     m_plans = buildPlanRows(*m_access.clinic(), chartNo);
     if (m_plans.rows.isEmpty())
         return;
@@ -328,28 +305,28 @@ void PatientSelectionWindow::SearchKindChanged(int index) {
     // the input method for names.
     m_searchBox->setInputMethodHints(
         index == kSearchChartNumber ? Qt::ImhPreferLatin | Qt::ImhNoPredictiveText : Qt::ImhNone);
-    IchiranSet(index < 0 ? kSearchChartNumber : index);
+    fillList(index < 0 ? kSearchChartNumber : index);
     m_grid->scrollToTop();
 }
 
 void PatientSelectionWindow::SearchClick() {
     int kind = m_searchKind->currentIndex();
     if (kind > 0 && m_searchBox->text().trimmed().isEmpty()) {
-        warn(QStringLiteral("何か文字を入れてください。"));
+        warnUser(QStringLiteral("何か文字を入れてください。"));
         return;
     }
     if (kind < 0) {
         kind = kSearchChartNumber;
         m_searchKind->setCurrentIndex(kind);
     }
-    IchiranSet(kind);
+    fillList(kind);
     m_searchBox->clear();
     // A new list starts at its first row.
     m_grid->scrollToTop();
 }
 
 void PatientSelectionWindow::PlannedOnlyClick() {
-    IchiranSet(kSearchChartNumber);
+    fillList(kSearchChartNumber);
     m_grid->scrollToTop();
 }
 
@@ -358,7 +335,7 @@ void PatientSelectionWindow::currentPatientChanged(int row) {
     if (!patient || patient->chartNo.isEmpty())
         return;
     m_selectedChartNo = patient->chartNo;
-    IchiranSet2(m_selectedChartNo);
+    fillPlanList(m_selectedChartNo);
 }
 
 void PatientSelectionWindow::PatientClicked(int row, int column) {
@@ -369,7 +346,7 @@ void PatientSelectionWindow::PatientClicked(int row, int column) {
         return;
     if (!patient->chartNo.isEmpty() && patient->chartNo != m_selectedChartNo) {
         m_selectedChartNo = patient->chartNo;
-        IchiranSet2(m_selectedChartNo);
+        fillPlanList(m_selectedChartNo);
     }
     // The first click after a rebuild only selects.
     if (column == kColMark && !firstClick)
@@ -404,7 +381,7 @@ void PatientSelectionWindow::showPatientAfterEditing(const QString& chartNo) {
     }
     if (!selectPatient(chartNo)) {
         m_selectedChartNo = chartNo;
-        IchiranSet2(chartNo);
+        fillPlanList(chartNo);
     }
 }
 
@@ -419,7 +396,7 @@ bool PatientSelectionWindow::selectPatient(const QString& chartNo) {
     m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                          QItemSelectionModel::Rows);
     m_grid->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    IchiranSet2(chartNo);
+    fillPlanList(chartNo);
     return true;
 }
 
@@ -430,7 +407,7 @@ void PatientSelectionWindow::PatientDoubleClicked(int row) {
     const PatientRow chosen = *patient;
     if (chosen.chartNo != m_selectedChartNo || m_plans.rows.isEmpty()) {
         m_selectedChartNo = chosen.chartNo;
-        IchiranSet2(chosen.chartNo);
+        fillPlanList(chosen.chartNo);
     }
     const PlanEditorCall call =
         planEditorCallForPatient(*m_access.clinic(), chosen, configuredRevision(), int(m_plans.rows.size()));
@@ -470,8 +447,8 @@ void PatientSelectionWindow::DeletePlan() {
     if (deleted)
         inform(QStringLiteral("削除完了しました。"));
     else
-        warn(deleted.error());
-    IchiranSet2(m_selectedChartNo.isEmpty() ? plan.chartNo : m_selectedChartNo);
+        warnUser(deleted.error());
+    fillPlanList(m_selectedChartNo.isEmpty() ? plan.chartNo : m_selectedChartNo);
 }
 
 void PatientSelectionWindow::SelectAllClick() {
@@ -484,7 +461,7 @@ bool PatientSelectionWindow::printerReady() const {
     const int printMode = settings::readInt(settings::param::printMode);
     if (!printsWithoutPrinter(printMode, m_pdf->isChecked(), false, m_services.printOutput))
         return true;
-    warn(noPrinterMessage());
+    warnUser(noPrinterMessage());
     return false;
 }
 
@@ -560,21 +537,22 @@ void PatientSelectionWindow::BulkPrintClick() {
             [&](const PatientRow& row, const PrintOutput& output) { return printSheet(row, output); }, pdf);
     }
     if (outcome.stoppedAtLimit)
-        warn(bulkPrintLimitMessage());
+        warnUser(bulkPrintLimitMessage());
     if (outcome.cancelled)
         inform(bulkPrintCancelledMessage(outcome.printed, pdf, previewed));
     if (outcome.failed > 0)
-        warn(QString::number(outcome.failed) +
-             (pdf ? QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。")
-                  : QStringLiteral("件の計画書を印刷できませんでした。印刷の印はそのまま残しています。")));
+        warnUser(
+            QString::number(outcome.failed) +
+            (pdf ? QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。")
+                 : QStringLiteral("件の計画書を印刷できませんでした。印刷の印はそのまま残しています。")));
     // One word for the whole run: where the files went.
     if (pdf && outcome.printed > 0 && settings::readInt(settings::param::printMode) == kPrintDirect)
         inform(QString::number(outcome.printed) +
                QStringLiteral("件のPDFファイルを次のフォルダに保存しました。\n") +
                QDir::toNativeSeparators(planPdfFolder()));
     if (!cutSheets.isEmpty())
-        warn(QStringLiteral("次の計画書は欄に収まらない文字があり、一部が「…」で切れています：\n") +
-             cutSheets.join(QLatin1Char('\n')));
+        warnUser(QStringLiteral("次の計画書は欄に収まらない文字があり、一部が「…」で切れています：\n") +
+                 cutSheets.join(QLatin1Char('\n')));
 }
 
 BulkPrintOutcome PatientSelectionWindow::bulkPrintBesideTheWindow(
@@ -648,7 +626,7 @@ void PatientSelectionWindow::PatientListPrintClick() {
     QString pdfPath;
     if (!printPatientList(*m_access.report(), m_model->rows(), m_pdf->isChecked(), m_services.printOutput,
                           &pdfPath))
-        warn(QStringLiteral("患者一覧を印刷できませんでした。"));
+        warnUser(QStringLiteral("患者一覧を印刷できませんでした。"));
     else if (!pdfPath.isEmpty())
         inform(QStringLiteral("PDFファイルを保存しました。\n") + QDir::toNativeSeparators(pdfPath));
 }
@@ -660,16 +638,16 @@ void PatientSelectionWindow::rebuildAfterDialog(const std::function<void()>& dia
         // The error goes on to the error box; the list is rebuilt all the
         // same, as after every other ending of the dialog.
         try {
-            IchiranSet(kSearchChartNumber);
+            fillList(kSearchChartNumber);
         } catch (...) {
         }
         throw;
     }
-    IchiranSet(kSearchChartNumber);
+    fillList(kSearchChartNumber);
 }
 
 void PatientSelectionWindow::NewClick() {
-    rebuildAfterDialog([this] { NewPatientDialog::DspSet(this, *m_access.clinic()); });
+    rebuildAfterDialog([this] { NewPatientDialog::run(this, *m_access.clinic()); });
     // The new patient may stand anywhere: the list starts at its first row.
     m_grid->scrollToTop();
 }
@@ -689,7 +667,7 @@ void PatientSelectionWindow::PatientEditClick() {
     rebuildAfterDialog([&] {
         QString newNo;
         int result = 0;
-        PatientChangeDialog::DspSet(this, chartNo, name, newNo, result);
+        PatientChangeDialog::run(this, chartNo, name, newNo, result);
         if (result == 1)
             deletePatient(chartNo);
         else if (result == 2 && changeChartNumber(chartNo, newNo))
@@ -704,13 +682,13 @@ void PatientSelectionWindow::deletePatient(const QString& chartNo) {
     if (deleted)
         inform(QStringLiteral("削除完了しました。"));
     else
-        warn(deleted.error());
+        warnUser(deleted.error());
 }
 
 bool PatientSelectionWindow::changeChartNumber(const QString& oldNo, const QString& newNo) {
     const Result renumbered = tesmarin::changeChartNumber(*m_access.clinic(), oldNo, newNo);
     if (!renumbered) {
-        warn(renumbered.error());
+        warnUser(renumbered.error());
         return false;
     }
     inform(QStringLiteral("カルテ番号の変更完了しました。"));
@@ -719,10 +697,6 @@ bool PatientSelectionWindow::changeChartNumber(const QString& oldNo, const QStri
 
 void PatientSelectionWindow::ReceiptImportClick() {
     m_fileNameBox->clear();
-    // The box "ORCA接続" is hidden and unticked; when made visible and
-    // ticked, the month's file is first written from the receipt system.
-    if (m_orca->isChecked())
-        OrcaImportWindow::DspSet(this);
     const QString file =
         FileDialog::getOpenFileName(this, QStringLiteral("レセ電データ選択"),
                                     settings::readText(settings::param::receiptFolder).trimmed(),
@@ -731,7 +705,7 @@ void PatientSelectionWindow::ReceiptImportClick() {
         m_fileNameBox->setText(file);
         importPatientFile(file);
     }
-    IchiranSet(kSearchChartNumber);
+    fillList(kSearchChartNumber);
 }
 
 PatientImportResult PatientSelectionWindow::importPatientFile(const QString& file) {
@@ -754,7 +728,7 @@ PatientImportResult PatientSelectionWindow::importPatientFile(const QString& fil
     if (closing.icon == MessageIcon::Information)
         inform(closing.text);
     else
-        warn(closing.text);
+        warnUser(closing.text);
     return result;
 }
 

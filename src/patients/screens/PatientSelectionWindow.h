@@ -43,16 +43,16 @@ public:
     ~PatientSelectionWindow() override;
 
     // Shows the screen modally; returns true.
-    static bool DspSet(QWidget* parent, SharedAccess& access, PatientScreenServices services = {});
+    static bool run(QWidget* parent, SharedAccess& access, PatientScreenServices services = {});
 
-    void InitSet();
+    void prepare();
     // Rebuilds the patient grid with a search kind; the search text is read
     // from the search box (the text argument is not used).
-    void IchiranSet(int kind, const QString& text = QString());
+    void fillList(int kind, const QString& text = QString());
     // Rebuilds the plan grid for one patient.
-    void IchiranSet2(const QString& chartNo);
-    void ClearGrid();
-    void ClearGrid2();
+    void fillPlanList(const QString& chartNo);
+    void clearList();
+    void clearPlanList();
     // Fills the patient table from a receipt file as long work beside the
     // window (progress panel, キャンセル), showing the count of receipts read
     // as it goes; tells the user what went wrong, or how far a cancelled
@@ -134,8 +134,6 @@ private:
     QLineEdit* m_fileNameBox = nullptr;
     QCheckBox* m_plannedOnly = nullptr;
     QCheckBox* m_pdf = nullptr;
-    QCheckBox* m_printerChoice = nullptr;
-    QCheckBox* m_orca = nullptr;
     QPushButton* m_search = nullptr;
     QPushButton* m_selectAll = nullptr;
     PlanListing m_plans;

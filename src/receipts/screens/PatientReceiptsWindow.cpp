@@ -28,14 +28,14 @@ constexpr int planColumn = 20;
 PatientReceiptsWindow::PatientReceiptsWindow(SharedAccess& access, QWidget* parent)
     : QDialog(parent), m_access(access) {
     setWindowTitle(QStringLiteral("生活習慣病管理料置換えシミュレーション"));
-    setObjectName(QStringLiteral("TfrmJyuran"));
+    setObjectName(QStringLiteral("PatientReceiptsWindow"));
     auto* layout = new QVBoxLayout(this);
     m_label = new QLabel;
     m_label->setObjectName(QStringLiteral("lblPatient"));
     layout->addWidget(m_label);
     m_dataAddOn = new QCheckBox(QStringLiteral("外来データ提出加算"));
     m_dataAddOn->setObjectName(QStringLiteral("DataAddOn"));
-    connect(m_dataAddOn, &QCheckBox::toggled, this, [this] { DataSet(); });
+    connect(m_dataAddOn, &QCheckBox::toggled, this, [this] { loadData(); });
     layout->addWidget(m_dataAddOn);
     m_grid = new QTableWidget(0, 21);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
@@ -74,12 +74,12 @@ PatientReceiptsWindow::PatientReceiptsWindow(SharedAccess& access, QWidget* pare
     resize(1200, 420);
 }
 
-void PatientReceiptsWindow::DspSet(const QString& patientNo, int dpi) {
-    InitSet(patientNo, dpi);
+void PatientReceiptsWindow::run(const QString& patientNo, int dpi) {
+    prepare(patientNo, dpi);
     exec();
 }
 
-void PatientReceiptsWindow::InitSet(const QString& patientNo, int dpi) {
+void PatientReceiptsWindow::prepare(const QString& patientNo, int dpi) {
     m_patientNo = patientNo;
     m_dpi = dpi;
     m_grid->setColumnWidth(1, scaledColumnWidth(25, dpi));
@@ -90,10 +90,10 @@ void PatientReceiptsWindow::InitSet(const QString& patientNo, int dpi) {
     m_grid->setColumnWidth(planColumn, scaledColumnWidth(40, dpi));
     m_receipts.clear();
     m_access.clinic()->receipts.listReceiptsOfPatient(patientNo, m_receipts);
-    DataSet();
+    loadData();
 }
 
-void PatientReceiptsWindow::DataSet() {
+void PatientReceiptsWindow::loadData() {
     PatientRecord patient;
     patient.PATIENT_NO = m_patientNo;
     m_access.clinic()->patients.find(patient);
@@ -162,7 +162,7 @@ void PatientReceiptsWindow::cellClicked(int row, int column) {
         return;
     }
     ReceiptDetailWindow detail(*m_access.master(), this);
-    detail.DspSet(lines.lines, receipt.BKBN, m_dpi, false);
+    detail.run(lines.lines, receipt.BKBN, m_dpi, false);
 }
 
 } // namespace tesmarin

@@ -46,7 +46,7 @@ QLineEdit* summaryBox(QFormLayout* form, const char* caption, const char* name) 
 SimulationGraphWindow::SimulationGraphWindow(SharedAccess& access, QWidget* parent)
     : QDialog(parent), m_list(*access.clinic()) {
     setWindowTitle(QStringLiteral("グラフ表示"));
-    setObjectName(QStringLiteral("TfrmGraph"));
+    setObjectName(QStringLiteral("SimulationGraphWindow"));
     auto* layout = new QVBoxLayout(this);
     m_header = new QLabel;
     m_header->setObjectName(QStringLiteral("lblNgt"));
@@ -83,9 +83,9 @@ SimulationGraphWindow::SimulationGraphWindow(SharedAccess& access, QWidget* pare
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     controls->addWidget(closeButton);
     layout->addLayout(controls);
-    connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) { DataSet(index); });
-    connect(m_showValues, &QCheckBox::toggled, this, [this] { DataSet(m_filter->currentIndex()); });
-    connect(m_dataAddOn, &QCheckBox::toggled, this, [this] { DataSet(m_filter->currentIndex()); });
+    connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) { loadData(index); });
+    connect(m_showValues, &QCheckBox::toggled, this, [this] { loadData(m_filter->currentIndex()); });
+    connect(m_dataAddOn, &QCheckBox::toggled, this, [this] { loadData(m_filter->currentIndex()); });
 
     m_chartView = new QChartView;
     m_chartView->setObjectName(QStringLiteral("Chart1"));
@@ -113,18 +113,18 @@ QString SimulationGraphWindow::boxText(const char* name) const {
     return box != nullptr ? box->text() : QString();
 }
 
-void SimulationGraphWindow::DspSet(const QString& month) {
-    InitSet(month);
+void SimulationGraphWindow::run(const QString& month) {
+    prepare(month);
     exec();
 }
 
-void SimulationGraphWindow::InitSet(const QString& month) {
+void SimulationGraphWindow::prepare(const QString& month) {
     m_list.load(month);
     m_header->setText(QStringLiteral("対象年月：") + formatEraShortOrMonth(month));
-    DataSet(m_filter->currentIndex());
+    loadData(m_filter->currentIndex());
 }
 
-void SimulationGraphWindow::DataSet(int filter) {
+void SimulationGraphWindow::loadData(int filter) {
     m_list.loadData(SimulationSort::ChartAscending, filter, m_dataAddOn->isChecked());
     m_data = graphDataOf(m_list);
     auto set = [this](const char* name, const QString& text) {

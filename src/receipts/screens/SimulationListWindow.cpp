@@ -68,7 +68,7 @@ SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, Q
     : QDialog(parent), m_access(access), m_revision(revision), m_dpi(currentScreenDpi()),
       m_list(*access.clinic()) {
     setWindowTitle(simulationListCaption(revision));
-    setObjectName(QStringLiteral("TfrmKnjList"));
+    setObjectName(QStringLiteral("SimulationListWindow"));
     auto* layout = new QVBoxLayout(this);
 
     m_monthLabel = new QLabel;
@@ -125,14 +125,14 @@ SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, Q
     connect(m_filterGroup, &QButtonGroup::idClicked, this, [this](int id) {
         m_filter = id;
         if (bFirst)
-            DataSet();
+            loadData();
     });
     controls->addWidget(filterBox);
     m_dataAddOn = new QCheckBox(QStringLiteral("外来データ提出加算"));
     m_dataAddOn->setObjectName(QStringLiteral("DataAddOn"));
     connect(m_dataAddOn, &QCheckBox::toggled, this, [this] {
         if (bFirst)
-            DataSet();
+            loadData();
     });
     controls->addWidget(m_dataAddOn);
     controls->addStretch();
@@ -160,7 +160,7 @@ SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, Q
     buttonRow->addStretch();
     button("グラフ表示", "btnGraph", [this] {
         SimulationGraphWindow graph(m_access, this);
-        graph.DspSet(m_list.month());
+        graph.run(m_list.month());
     });
     button("CSV出力", "btnCsv", [this] { SaveCsv(); });
     button("印刷", "btnPrint", [this] { PrintList(); });
@@ -218,8 +218,8 @@ SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, Q
     resize(1340, 690);
 }
 
-void SimulationListWindow::DspSet(const QString& month) {
-    InitSet(month);
+void SimulationListWindow::run(const QString& month) {
+    prepare(month);
     // A month whose import stopped has no list: its figures are not whole.
     if (m_list.incomplete()) {
         messenger().show(QStringLiteral("警告"), m_list.notImportedText(), MessageIcon::Warning);
@@ -228,13 +228,13 @@ void SimulationListWindow::DspSet(const QString& month) {
     exec();
 }
 
-void SimulationListWindow::InitSet(const QString& month) {
+void SimulationListWindow::prepare(const QString& month) {
     m_list.load(month);
     bFirst = true;
-    DataSet();
+    loadData();
 }
 
-void SimulationListWindow::DataSet() {
+void SimulationListWindow::loadData() {
     m_monthLabel->setText(formatEraShortOrMonth(m_list.month()));
     m_list.loadData(m_sort, m_filter, m_dataAddOn->isChecked());
     m_totalReceipts->setText(m_list.totalReceiptsText());
@@ -299,7 +299,7 @@ void SimulationListWindow::headerClicked(int column) {
     } else {
         return;
     }
-    DataSet();
+    loadData();
 }
 
 void SimulationListWindow::cellClicked(int row, int column) {
@@ -348,14 +348,14 @@ void SimulationListWindow::OpenDetail(int row) {
         return;
     }
     ReceiptDetailWindow detail(*m_access.master(), this);
-    detail.DspSet(lines.lines, receipt.BKBN, m_dpi, m_grid->item(row, 1)->text() == QLatin1String("*"));
+    detail.run(lines.lines, receipt.BKBN, m_dpi, m_grid->item(row, 1)->text() == QLatin1String("*"));
 }
 
 void SimulationListWindow::OpenLongitudinal(int row) {
     if (row < 0 || row >= m_list.rows().size() || m_list.rows().at(row).receipt.PATIENT_NO.isEmpty())
         return;
     PatientReceiptsWindow view(m_access, this);
-    view.DspSet(m_list.rows().at(row).receipt.PATIENT_NO, m_dpi);
+    view.run(m_list.rows().at(row).receipt.PATIENT_NO, m_dpi);
 }
 
 void SimulationListWindow::OpenPlan(int row) {
@@ -384,11 +384,11 @@ void SimulationListWindow::setConditions(int filter, bool dataAddOn) {
     m_filter = filter >= 0 && filter <= 3 ? filter : 0;
     m_filterGroup->button(m_filter)->setChecked(true);
     const bool first = bFirst;
-    bFirst = false; // the list is built once, by InitSet or here
+    bFirst = false; // the list is built once, by prepare or here
     m_dataAddOn->setChecked(dataAddOn);
     bFirst = first;
     if (bFirst)
-        DataSet();
+        loadData();
 }
 
 void SimulationListWindow::PrintList() {

@@ -157,7 +157,7 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
 SimulationYearWindow::SimulationYearWindow(SharedAccess& access, QWidget* parent)
     : QDialog(parent), m_access(access), m_year(*access.clinic()) {
     setWindowTitle(QStringLiteral("年間集計"));
-    setObjectName(QStringLiteral("TfrmSimulationYear"));
+    setObjectName(QStringLiteral("SimulationYearWindow"));
     auto* layout = new QVBoxLayout(this);
 
     auto* conditions = new QHBoxLayout;
@@ -256,7 +256,7 @@ SimulationYearWindow::SimulationYearWindow(SharedAccess& access, QWidget* parent
 
     auto rebuild = [this] {
         if (m_ready)
-            DataSet();
+            loadData();
     };
     connect(m_first, &QComboBox::currentIndexChanged, this, rebuild);
     connect(m_last, &QComboBox::currentIndexChanged, this, rebuild);
@@ -267,12 +267,12 @@ SimulationYearWindow::SimulationYearWindow(SharedAccess& access, QWidget* parent
     resize(1340, 720);
 }
 
-void SimulationYearWindow::DspSet() {
-    InitSet();
+void SimulationYearWindow::run() {
+    prepare();
     exec();
 }
 
-void SimulationYearWindow::InitSet() {
+void SimulationYearWindow::prepare() {
     m_ready = false;
     const QStringList imported = m_year.importedMonths();
     m_first->clear();
@@ -287,7 +287,7 @@ void SimulationYearWindow::InitSet() {
         m_last->setCurrentIndex(m_last->findData(last));
     }
     m_ready = true;
-    DataSet();
+    loadData();
 }
 
 bool SimulationYearWindow::setRange(const QString& first, const QString& last) {
@@ -299,14 +299,14 @@ bool SimulationYearWindow::setRange(const QString& first, const QString& last) {
     m_first->setCurrentIndex(from);
     m_last->setCurrentIndex(to);
     m_ready = true;
-    DataSet();
+    loadData();
     return true;
 }
 
 void SimulationYearWindow::setFilter(int filter) {
     if (QAbstractButton* button = m_filterGroup->button(filter)) {
         button->setChecked(true);
-        DataSet();
+        loadData();
     }
 }
 
@@ -326,7 +326,7 @@ QString SimulationYearWindow::patientsText() const {
     return m_patients->text();
 }
 
-void SimulationYearWindow::DataSet() {
+void SimulationYearWindow::loadData() {
     QString first = m_first->currentData().toString();
     QString last = m_last->currentData().toString();
     if (first > last)
@@ -405,7 +405,7 @@ void SimulationYearWindow::OpenMonth(int row) {
     }
     SimulationListWindow list(m_access, revision(), this);
     list.setConditions(m_year.filter(), m_year.dataAddOn());
-    list.DspSet(month.month);
+    list.run(month.month);
 }
 
 void SimulationYearWindow::SaveCsv() {
