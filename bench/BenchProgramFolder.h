@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
 #include "db/SharedAccess.h"
 
@@ -27,7 +27,7 @@ public:
     }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
-    TDataModule1 dataModule;
+    Connections dataModule;
     std::unique_ptr<SharedAccess> access;
 
 private:

@@ -5,10 +5,10 @@
 // - cold start: a new menu on an installed folder, shown with the offscreen
 //   platform, until its FormShow has run.
 
-#include "app/MainForm.h"
+#include "app/screens/MainMenuWindow.h"
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
 #include "db/SharedAccess.h"
 
@@ -39,7 +39,7 @@ public:
             qFatal("installation failed: %s", qPrintable(report.error));
         // Bring the folder up to date once, so the figures are those of an
         // everyday start.
-        TDataModule1 dataModule;
+        Connections dataModule;
         SharedAccess access(dataModule);
         access.setUp();
     }
@@ -57,7 +57,7 @@ void BM_DBSetFirstOfSession(benchmark::State& state) {
     folder();
     for (auto _ : state) {
         state.PauseTiming();
-        auto dataModule = std::make_unique<TDataModule1>();
+        auto dataModule = std::make_unique<Connections>();
         auto access = std::make_unique<SharedAccess>(*dataModule);
         state.ResumeTiming();
 
@@ -76,7 +76,7 @@ BENCHMARK(BM_DBSetFirstOfSession)->Unit(benchmark::kMillisecond);
 
 void BM_DBSetAgain(benchmark::State& state) {
     folder();
-    TDataModule1 dataModule;
+    Connections dataModule;
     SharedAccess access(dataModule);
     access.setUp();
     for (auto _ : state) {
@@ -94,8 +94,8 @@ void BM_ColdStartToShownMenu(benchmark::State& state) {
     services.startUpdater = [](const QString&) { return true; };
     const QString emptyCaption = QStringLiteral("システムVer. ");
     for (auto _ : state) {
-        auto dataModule = std::make_unique<TDataModule1>();
-        auto form = std::make_unique<TfrmMain>(*dataModule, MainMenuScreens{}, services);
+        auto dataModule = std::make_unique<Connections>();
+        auto form = std::make_unique<MainMenuWindow>(*dataModule, MainMenuScreens{}, services);
         auto* versionButton = form->findChild<QAbstractButton*>(QStringLiteral("Button9"));
         form->show();
         // FormShow fills the version caption from the program's mark.

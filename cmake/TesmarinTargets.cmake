@@ -1,13 +1,88 @@
 # Helpers shared by the CMake files of the project.
 
+# Sources are taken by folder: a src/ folder's own files (and its subfolders
+# other than screens/) are its logic library, the files under its screens/
+# folder its screens library. A new file is a screen exactly when it is put
+# into screens/.
+
+# tesmarin_folder_sources(LOGIC_VAR SCREENS_VAR)
+# The .cpp and .h files of the current source folder: screens/ (all levels)
+# into SCREENS_VAR, the rest into LOGIC_VAR.
+function(tesmarin_folder_sources logic_var screens_var)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(logic)
+  set(screens)
+  foreach(file IN LISTS all)
+    file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${file})
+    if(relative MATCHES "^screens/")
+      list(APPEND screens ${file})
+    else()
+      list(APPEND logic ${file})
+    endif()
+  endforeach()
+  set(${logic_var} ${logic} PARENT_SCOPE)
+  set(${screens_var} ${screens} PARENT_SCOPE)
+endfunction()
+
+# The bare header names of Qt's screen modules (<QWidget>, <QPrinter>,
+# <QChart>...) that no module a logic library may use also has, written once
+# per configuration for the include check.
+function(_tesmarin_forbidden_headers out_var)
+  set(file ${CMAKE_BINARY_DIR}/tesmarin-screen-headers.txt)
+  get_target_property(widgets_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  set(forbidden)
+  set(allowed)
+  foreach(dir IN LISTS widgets_dirs)
+    if(dir MATCHES "/QtWidgets$")
+      get_filename_component(qt_root ${dir} DIRECTORY)
+      foreach(module QtWidgets QtPrintSupport QtCharts QtOpenGLWidgets)
+        file(GLOB names RELATIVE ${qt_root}/${module} ${qt_root}/${module}/Q*)
+        list(APPEND forbidden ${names})
+      endforeach()
+      foreach(module QtCore QtGui QtSql QtNetwork QtConcurrent QtTest)
+        file(GLOB names RELATIVE ${qt_root}/${module} ${qt_root}/${module}/Q*)
+        list(APPEND allowed ${names})
+      endforeach()
+    endif()
+  endforeach()
+  list(FILTER forbidden EXCLUDE REGEX "\\.h$")
+  list(REMOVE_DUPLICATES forbidden)
+  if(allowed)
+    list(REMOVE_ITEM forbidden ${allowed})
+  endif()
+  list(JOIN forbidden "\n" text)
+  file(WRITE ${file} "${text}\n")
+  set(${out_var} ${file} PARENT_SCOPE)
+endfunction()
+
 # tesmarin_add_library(NAME SOURCES... [DEPS targets...])
 # The logic library of a src/ folder (the folder's parent is its public
 # include root). A logic library must not reach Qt Widgets, Charts or
 # PrintSupport, directly or through its dependencies:
-# tesmarin_check_logic_libraries fails the configuration when one does.
+# tesmarin_check_logic_libraries fails the configuration when one does, and
+# the build fails when one of its sources includes a header of those modules
+# (<QtWidgets/QDialog>, <QPrinter>...).
 function(tesmarin_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  get_property(list GLOBAL PROPERTY _TESMARIN_SCREEN_HEADERS)
+  if(NOT list)
+    _tesmarin_forbidden_headers(list)
+    set_property(GLOBAL PROPERTY _TESMARIN_SCREEN_HEADERS ${list})
+  endif()
+  set(checked)
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "\\.(cpp|h)$")
+      get_filename_component(absolute ${source} ABSOLUTE)
+      list(APPEND checked ${absolute})
+    endif()
+  endforeach()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_logic_includes.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list} -DSTAMP=${stamp} "-DSOURCES=${checked}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/CheckLogicIncludes.cmake
+    DEPENDS ${checked} ${PROJECT_SOURCE_DIR}/cmake/CheckLogicIncludes.cmake
+    COMMENT "Checking that ${name} includes no screen headers" VERBATIM)
+  add_library(${name} STATIC ${ARG_SOURCES} ${stamp})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_link_libraries(${name} PUBLIC tesmarin_flags ${ARG_DEPS})
   tesmarin_mark_logic_library(${name})
@@ -27,27 +102,6 @@ endfunction()
 # free of the screen libraries.
 function(tesmarin_mark_logic_library name)
   set_property(GLOBAL APPEND PROPERTY TESMARIN_LOGIC_TARGETS ${name})
-endfunction()
-
-# tesmarin_split_screen_sources(SOURCES_VAR SCREENS_VAR [NAMES base names...])
-# Takes the screens out of a folder's source list: every file whose name
-# starts with "Tfrm" and the files named (without their extension). What
-# stays in SOURCES_VAR is the logic, so a new file is logic unless it is a
-# Tfrm screen or named here.
-function(tesmarin_split_screen_sources sources_var screens_var)
-  cmake_parse_arguments(ARG "" "" "NAMES" ${ARGN})
-  set(logic)
-  set(screens)
-  foreach(file IN LISTS ${sources_var})
-    get_filename_component(base "${file}" NAME_WE)
-    if(base MATCHES "^Tfrm" OR base IN_LIST ARG_NAMES)
-      list(APPEND screens "${file}")
-    else()
-      list(APPEND logic "${file}")
-    endif()
-  endforeach()
-  set(${sources_var} ${logic} PARENT_SCOPE)
-  set(${screens_var} ${screens} PARENT_SCOPE)
 endfunction()
 
 # Follows every link dependency of a target (its own, private ones included,
@@ -111,7 +165,7 @@ function(tesmarin_check_logic_libraries)
   endif()
 endfunction()
 
-# Embeds the version mark read back by GetEXEDLLVersionInfo into an executable.
+# Embeds the version mark read back by readVersionMark into an executable.
 function(tesmarin_add_version_mark target description)
   set(TESMARIN_MARK_DESCRIPTION "${description}")
   set(TESMARIN_MARK_FILENAME "${target}")

@@ -2,7 +2,7 @@
 //
 // A receipt file of MEGABYTES (200 by default) that starts like a receipt
 // record and never ends its line is written to a temporary program folder,
-// imported as a receipt file (KnjDataSave) and loaded with every master
+// imported as a receipt file (importPatientFile) and loaded with every master
 // loader. The readers hold at most one line of 64 KB, so the peak memory of
 // the process (ru_maxrss) must stay under a fixed bound whatever the size of
 // the file; the figures are printed after each import. A second receipt
@@ -10,7 +10,7 @@
 // its name, to show that nothing piles up from line to line.
 
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
 #include "db/SharedAccess.h"
 #include "master/MasterLoader.h"
@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
     const InstallationReport installed = installProgramFolder();
     if (!installed.ok())
         qFatal("installation failed: %s", qPrintable(installed.error));
-    TDataModule1 dataModule;
+    Connections dataModule;
     SharedAccess access(dataModule);
     access.setUp();
 
@@ -118,7 +118,7 @@ int main(int argc, char* argv[]) {
 
     measure("KnjDataSave (receipt file)", [&] {
         PatientImporter importer(*access.clinic(), *access.master());
-        const PatientImportResult result = importer.KnjDataSave(file);
+        const PatientImportResult result = importer.importPatientFile(file);
         allRead = allRead && result.complete() && result.longLines == 1 && result.stored == 0;
         return QStringLiteral("lines %1, long lines %2, stored %3: %4")
             .arg(result.lines)
@@ -133,7 +133,7 @@ int main(int argc, char* argv[]) {
         << " receipt records of 60 KB" << Qt::endl;
     measure("KnjDataSave (long records)", [&] {
         PatientImporter importer(*access.clinic(), *access.master());
-        const PatientImportResult result = importer.KnjDataSave(longRecords);
+        const PatientImportResult result = importer.importPatientFile(longRecords);
         allRead = allRead && result.complete() && result.receipts == records && result.skipped == records;
         return QStringLiteral("receipts %1, skipped %2, stored %3; first: %4")
             .arg(result.receipts)
@@ -145,13 +145,13 @@ int main(int argc, char* argv[]) {
 
     MasterLoader loader(*access.master(), access.clinic());
     const std::pair<const char*, std::function<MasterLoadResult()>> loads[] = {
-        {"CsvSet2 (diseases)", [&] { return loader.CsvSet2(file, codeList, codeList, codeList); }},
-        {"CsvSet (modifiers)", [&] { return loader.CsvSet(file); }},
-        {"OrcaMstSet", [&] { return loader.OrcaMstSet(file); }},
-        {"SryMstSet", [&] { return loader.SryMstSet(file); }},
-        {"CsvSet4 (excluding codes)", [&] { return loader.CsvSet4(file); }},
-        {"CsvSet3 (2022 phrases)", [&] { return loader.CsvSet3(file); }},
-        {"CsvSet5 (2024 phrases)", [&] { return loader.CsvSet5(file); }},
+        {"CsvSet2 (diseases)", [&] { return loader.loadDiseases(file, codeList, codeList, codeList); }},
+        {"CsvSet (modifiers)", [&] { return loader.loadModifiers(file); }},
+        {"OrcaMstSet", [&] { return loader.loadOrcaProcedures(file); }},
+        {"SryMstSet", [&] { return loader.loadBasicMaster(file); }},
+        {"CsvSet4 (excluding codes)", [&] { return loader.loadOmitCodes(file); }},
+        {"CsvSet3 (2022 phrases)", [&] { return loader.loadPhrases2022(file); }},
+        {"CsvSet5 (2024 phrases)", [&] { return loader.loadPhrases2024(file); }},
     };
     for (const auto& [what, load] : loads) {
         measure(what, [&] {

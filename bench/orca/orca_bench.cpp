@@ -19,7 +19,7 @@
 #include "OrcaBenchMonth.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "db/OrcaDataModule.h"
+#include "db/OrcaConnection.h"
 #include "orca/OrcaReceiptExport.h"
 
 #include <QCoreApplication>
@@ -166,12 +166,12 @@ int benchMain(const QStringList& arguments) {
         fetchedRows = bareFetch(server);
         bestFetch = std::min(bestFetch, timer.nsecsElapsed() / 1e9);
 
-        TDMDB dataModule;
+        OrcaConnection dataModule;
         OrcaReceiptExport exporter(dataModule, settings,
                                    QDir(folder.path()).filePath(QStringLiteral("Log/ORCA.log")),
                                    folder.path());
         timer.restart();
-        result = exporter.OrcaSet(month, QStringLiteral("1"));
+        result = exporter.exportMonthWithMessages(month, QStringLiteral("1"));
         exporter.closeAccess();
         const double seconds = timer.nsecsElapsed() / 1e9;
         if (!result.fileWritten)

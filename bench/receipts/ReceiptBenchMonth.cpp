@@ -1,7 +1,7 @@
 #include "ReceiptBenchMonth.h"
 
 #include "BenchFiles.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 
 #include <QtGlobal>
@@ -12,11 +12,11 @@ namespace tesmarin {
 void addBenchDiseases(SharedAccess& access) {
     for (const auto& [code, kind] : {std::pair{benchDiseaseCodes[0], 1}, std::pair{benchDiseaseCodes[1], 2},
                                      std::pair{benchDiseaseCodes[2], 3}}) {
-        TByomei disease;
+        DiseaseRecord disease;
         disease.BYOMEICD = QLatin1String(code);
         disease.KBN = QStringLiteral("1");
         disease.SSKBN = kind;
-        access.master()->IFInsByomei(disease);
+        access.master()->insertDisease(disease);
     }
 }
 

@@ -8,9 +8,9 @@
 
 #include "BenchProgramFolder.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
-#include "db/FBDataAccessRows.h"
+#include "db/ClinicStoreRows.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
 #include "db/SharedAccess.h"
 #include "db/SqlConnection.h"
@@ -45,12 +45,12 @@ private:
     // 10,000 of them; differences spread from about -2,000 to +1,000 points.
     void fill() {
         SqlConnection& connection = access->clinic()->connection();
-        QList<TReceHeader> headers;
+        QList<ReceiptMonthRecord> headers;
         const bool stored = connection.inTransaction([&] {
             QSqlQuery insert(connection.database());
             insert.prepare(clinicrows::knjInfInsertStatement());
             for (int m = 0; m < monthCount; ++m) {
-                TReceHeader header;
+                ReceiptMonthRecord header;
                 header.SRYNGT = monthAt(m);
                 header.SNSKBN = QStringLiteral("1");
                 header.GKNS = receiptsPerMonth * 2;
@@ -58,7 +58,7 @@ private:
                 header.T1KNS = receiptsPerMonth;
                 for (int i = 0; i < receiptsPerMonth; ++i) {
                     const int patient = (i + m * 500) % 15000;
-                    TKnjInf r;
+                    TargetReceiptRecord r;
                     r.SRYNGT = header.SRYNGT;
                     r.SNSKBN = QStringLiteral("1");
                     r.RECESBT = QStringLiteral("1112");
@@ -88,8 +88,8 @@ private:
         });
         if (!stored)
             qFatal("the receipts could not be stored");
-        for (const TReceHeader& header : headers) {
-            if (!access->clinic()->IFInsReceHeader(header))
+        for (const ReceiptMonthRecord& header : headers) {
+            if (!access->clinic()->receipts.insertMonth(header))
                 qFatal("a header could not be stored");
         }
     }
@@ -119,7 +119,7 @@ qint64 readBare(SqlConnection& connection) {
 
 void BM_SimulationYearTwelveMonths(benchmark::State& state) {
     static YearBenchFolder bench;
-    TFBDataAccess& clinic = *bench.access->clinic();
+    ClinicStores& clinic = *bench.access->clinic();
     double bareSeconds = 0;
     double summarySeconds = 0;
     for (auto _ : state) {
@@ -140,7 +140,7 @@ void BM_SimulationYearTwelveMonths(benchmark::State& state) {
 
         timer.restart();
         SimulationYear year(clinic);
-        year.DataSet(monthAt(0), monthAt(monthCount - 1), 0, false);
+        year.loadData(monthAt(0), monthAt(monthCount - 1), 0, false);
         const double summary = timer.nsecsElapsed() / 1e9;
         if (rows != qint64(monthCount) * receiptsPerMonth || year.totals().targetCount != rows ||
             year.importedCount() != monthCount)

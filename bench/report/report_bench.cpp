@@ -26,18 +26,18 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/ClinicRecords.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
-#include "db/RptAccess.h"
+#include "db/ReportTable.h"
 #include "db/SqlConnection.h"
 #include "print/PlanSheets.h"
 #include "print/ReportDatabase.h"
 #include "print/SamplePlan.h"
-#include "print/TfrmPrint.h"
+#include "print/screens/PlanSheet2022Print.h"
 #include "report/Report.h"
 #include "report/ReportFonts.h"
-#include "report/ReportOutput.h"
 #include "report/ReportPainter.h"
+#include "report/screens/ReportOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -329,17 +329,18 @@ const QStringList listTitles = {QStringLiteral("令和06年05月"),
 
 // What the list screen's "印刷" does with the marked rows, timed up to the
 // preview showing its first page. Returns the seconds and the pages.
-std::pair<double, int> listIntoPreview(tesmarin::TRptAccess& report, const QString& reportFile,
+std::pair<double, int> listIntoPreview(tesmarin::ReportTable& report, const QString& reportFile,
                                        const QList<QStringList>& rows) {
     QElapsedTimer timer;
     timer.start();
     if (!tesmarin::refillReportTable(report.connection(), rows))
         qFatal("the report table could not be refilled: %s", qPrintable(report.connection().lastError()));
-    tesmarin::TRepHeader whole{QStringLiteral("1,234,567"), QStringLiteral("4.5"),
-                               QStringLiteral("1,234,567"), QStringLiteral("5,678,000"),
-                               QStringLiteral("1,305")};
-    tesmarin::TRepHeader positive{QStringLiteral("1334567"), QStringLiteral("4.9"), QStringLiteral("1334567"),
-                                  QStringLiteral("5678000"), QStringLiteral("1200")};
+    tesmarin::ReportTotalRow whole{QStringLiteral("1,234,567"), QStringLiteral("4.5"),
+                                   QStringLiteral("1,234,567"), QStringLiteral("5,678,000"),
+                                   QStringLiteral("1,305")};
+    tesmarin::ReportTotalRow positive{QStringLiteral("1334567"), QStringLiteral("4.9"),
+                                      QStringLiteral("1334567"), QStringLiteral("5678000"),
+                                      QStringLiteral("1200")};
     double seconds = -1;
     int pages = 0;
     QTimer poll;
@@ -353,7 +354,7 @@ std::pair<double, int> listIntoPreview(tesmarin::TRptAccess& report, const QStri
         QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
     });
     poll.start();
-    tesmarin::TfrmPrint print;
+    tesmarin::PlanSheet2022Print print;
     print.PrintSet2(reportFile, listTitles, {whole, positive});
     poll.stop();
     if (!keptPdfFolder().isEmpty())
@@ -434,9 +435,10 @@ void measureList(int runs) {
     const tesmarin::InstallationReport installed = tesmarin::installProgramFolder();
     if (!installed.ok())
         qFatal("installation failed: %s", qPrintable(installed.error));
-    const QString reportFile = tesmarin::settings::readText(tesmarin::settings::param::DATAREP).trimmed();
-    tesmarin::TDataModule1 dataModule;
-    tesmarin::TRptAccess report(dataModule, reportFile);
+    const QString reportFile =
+        tesmarin::settings::readText(tesmarin::settings::param::reportDatabase).trimmed();
+    tesmarin::Connections dataModule;
+    tesmarin::ReportTable report(dataModule, reportFile);
     const QList<QStringList> rows = simulationRows();
     const tesmarin::Report list = tesmarin::loadPrintTemplate(QStringLiteral("simulation_list.json"));
 

@@ -21,23 +21,23 @@
 #include "core/AppSettings.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 #include "db/SqlConnection.h"
 #include "master/MasterLoader.h"
-#include "master/TfrmMstSet.h"
+#include "master/screens/MasterLoadWindow.h"
 #include "orca/OrcaExportCommand.h"
-#include "orca/TfrmOrcaEntry.h"
+#include "orca/screens/OrcaImportWindow.h"
 #include "patients/ImportPatientsCommand.h"
 #include "patients/PatientSelection.h"
-#include "patients/TfrmKnjEnt.h"
-#include "print/PreparedPagesPreview.h"
+#include "patients/screens/PatientSelectionWindow.h"
+#include "print/screens/PreparedPagesPreview.h"
 #include "receipts/ReceiptCommands.h"
 #include "receipts/ReceiptImport.h"
-#include "receipts/TfrmKnjList.h"
-#include "receipts/TfrmReceIchiran.h"
+#include "receipts/screens/ReceiptMonthsWindow.h"
+#include "receipts/screens/SimulationListWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,7 +76,7 @@ QString writeReceiptFile(const QString& path, int receipts) {
     return writeBenchReceiptFile(path, receipts);
 }
 
-// A modifier master file of `rows` rows (CsvSet).
+// A modifier master file of `rows` rows (loadModifiers).
 QString writeModifierFile(const QString& path, int rows) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -90,10 +90,10 @@ QString writeModifierFile(const QString& path, int rows) {
 }
 
 void clearReceiptRows() {
-    TFBDataAccess& clinic = *folder().access->clinic();
-    clinic.IFDelPatient2();
-    clinic.IFDelKnjInf2();
-    clinic.IFDelReceHeader2();
+    ClinicStores& clinic = *folder().access->clinic();
+    clinic.patients.removeAll();
+    clinic.receipts.removeAllReceipts();
+    clinic.receipts.removeAllMonths();
 }
 
 // The longest gap between the ticks of a 10 ms timer on the window's thread
@@ -143,9 +143,9 @@ struct Work {
 };
 
 void receiptImportOnScreen(const QString& file) {
-    TfrmReceIchiran screen(*folder().access);
+    ReceiptMonthsWindow screen(*folder().access);
     screen.show();
-    const ReceiptImportResult result = screen.ReceDataSave(file);
+    const ReceiptImportResult result = screen.importReceiptFile(file);
     if (!result.complete())
         qFatal("the screen's import did not complete: %s", qPrintable(receiptImportMessage(result)));
 }
@@ -168,16 +168,16 @@ void receiptImportByCommand(const QString& file) {
 
 // The simulation list of the month with every row marked, built before the
 // measurement (building the list is not the print's work).
-std::unique_ptr<TfrmKnjList>& listScreen() {
-    static std::unique_ptr<TfrmKnjList> screen;
+std::unique_ptr<SimulationListWindow>& listScreen() {
+    static std::unique_ptr<SimulationListWindow> screen;
     return screen;
 }
 
 QString prepareListPrint() {
     clearReceiptRows();
     receiptImportByCommand(writeReceiptFile(folder().filePath(QStringLiteral("list.UKE")), 1305));
-    listScreen() = std::make_unique<TfrmKnjList>(*folder().access, 1);
-    listScreen()->InitSet(QStringLiteral("202406"));
+    listScreen() = std::make_unique<SimulationListWindow>(*folder().access, 1);
+    listScreen()->prepare(QStringLiteral("202406"));
     listScreen()->show();
     listScreen()->findChild<QPushButton*>(QStringLiteral("btnSelectAll"))->click();
     QApplication::processEvents();
@@ -216,8 +216,8 @@ public:
     bool ask(const QString&, const QString&) override { return true; }
 };
 
-std::unique_ptr<TfrmKnjEnt>& patientScreen() {
-    static std::unique_ptr<TfrmKnjEnt> screen;
+std::unique_ptr<PatientSelectionWindow>& patientScreen() {
+    static std::unique_ptr<PatientSelectionWindow> screen;
     return screen;
 }
 
@@ -228,9 +228,9 @@ QString prepareBulkPrint() {
                [&](QTextStream& out, QTextStream& err) { return importPatientsCommand({file}, out, err); });
     const QString pdfFolder = folder().filePath(QStringLiteral("bulk-pdf"));
     QDir().mkpath(pdfFolder);
-    settings::writeText(settings::param::PDF, pdfFolder);
-    settings::writeText(settings::param::PRINT, QStringLiteral("1"));
-    patientScreen() = std::make_unique<TfrmKnjEnt>(*folder().access);
+    settings::writeText(settings::param::pdfFolder, pdfFolder);
+    settings::writeText(settings::param::printMode, QStringLiteral("1"));
+    patientScreen() = std::make_unique<PatientSelectionWindow>(*folder().access);
     patientScreen()->show();
     patientScreen()->findChild<QCheckBox*>(QStringLiteral("chkPdf"))->setChecked(true);
     QApplication::processEvents();
@@ -257,27 +257,27 @@ bench::Server& orcaServer() {
 
 QString prepareOrcaMonth() {
     bench::generateMonth(orcaServer(), 4000);
-    settings::writeText(settings::orca::Server, orcaServer().address());
-    settings::writeText(settings::orca::User, QStringLiteral("postgres"));
-    settings::writeText(settings::orca::Pass, orcaServer().password);
-    settings::writeText(settings::orca::TNKDATE, QStringLiteral("1"));
-    settings::writeText(settings::param::MARUME, QStringLiteral("1"));
-    settings::writeText(settings::param::NGT, QString());
-    settings::writeText(settings::param::NGT2, QString());
+    settings::writeText(settings::orca::server, orcaServer().address());
+    settings::writeText(settings::orca::user, QStringLiteral("postgres"));
+    settings::writeText(settings::orca::password, orcaServer().password);
+    settings::writeText(settings::orca::fetchOutcomes, QStringLiteral("1"));
+    settings::writeText(settings::param::orcaRounding, QStringLiteral("1"));
+    settings::writeText(settings::param::orcaMonthPanel, QString());
+    settings::writeText(settings::param::orcaMonthPanel2, QString());
     return QStringLiteral("202406");
 }
 
 // The screen with the month chosen (the clock's month is not June 2024:
 // the era-year boxes take the month) and "社保" pressed.
 void orcaExportOnScreen(const QString& month) {
-    settings::writeText(settings::param::NGT, QStringLiteral("1"));
-    TfrmOrcaEntry screen;
+    settings::writeText(settings::param::orcaMonthPanel, QStringLiteral("1"));
+    OrcaImportWindow screen;
     screen.show();
     screen.findChild<QLineEdit*>(QStringLiteral("edtEraYear"))->setText(QStringLiteral("06"));
     screen.findChild<QLineEdit*>(QStringLiteral("edtMonth"))->setText(month.mid(4, 2));
     screen.findChild<QPushButton*>(QStringLiteral("btnShaho"))->click();
-    settings::writeText(settings::param::NGT, QString());
-    if (settings::readText(settings::orca::STATUS) != QLatin1String("1"))
+    settings::writeText(settings::param::orcaMonthPanel, QString());
+    if (settings::readText(settings::orca::importStatus) != QLatin1String("1"))
         qFatal("the screen's ORCA export did not complete");
 }
 
@@ -296,7 +296,7 @@ std::vector<Work> works() {
         {"master load 45000",
          [] { return writeModifierFile(folder().filePath(QStringLiteral("modifiers.csv")), 45000); },
          [](const QString& file) {
-             TfrmMstSet screen(*folder().access->master(), folder().access->clinic());
+             MasterLoadWindow screen(*folder().access->master(), folder().access->clinic());
              screen.show();
              screen.findChild<QLineEdit*>(QStringLiteral("edtFile"))->setText(file);
              screen.findChild<QPushButton*>(QStringLiteral("btnModifierSet"))->click();
@@ -319,8 +319,8 @@ std::vector<Work> works() {
          [](const QString& file) {
              // Another connection holds the first receipt's patient row for
              // 20 seconds, then lets it go.
-             TDataModule1 other;
-             other.LoginDB();
+             Connections other;
+             other.openClinic();
              QSqlQuery held = other.clinic().select(
                  QStringLiteral("select count(*) from \"PATIENT\" where \"PATIENT_NO\" = '00000000'"));
              if (!held.next() || held.value(0).toInt() != 1)
@@ -331,11 +331,11 @@ std::vector<Work> works() {
              other.clinic().changeUncommitted(QStringLiteral(
                  "update \"PATIENT\" set \"RTIME\" = '000000' where \"PATIENT_NO\" = '00000000'"));
              QTimer::singleShot(20000, [&holding] { holding.reset(); });
-             TfrmReceIchiran screen(*folder().access);
+             ReceiptMonthsWindow screen(*folder().access);
              screen.show();
              QElapsedTimer waited;
              waited.start();
-             const ReceiptImportResult result = screen.ReceDataSave(file);
+             const ReceiptImportResult result = screen.importReceiptFile(file);
              if (!result.complete())
                  qFatal("the held import did not complete: %s", qPrintable(receiptImportMessage(result)));
              std::printf("held import took %.1f s\n", waited.nsecsElapsed() / 1e9);

@@ -5,10 +5,10 @@
 #include "core/Errors.h"
 #include "core/GroupMembership.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "maintenance/BackupCommand.h"
 #include "maintenance/MergeCommand.h"
@@ -140,11 +140,11 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
     const QString input = rest.first();
 
     try {
-        TDataModule1 dataModule;
-        TMSTDataAccess master(dataModule);
-        std::unique_ptr<TFBDataAccess> clinic;
+        Connections dataModule;
+        MasterStore master(dataModule);
+        std::unique_ptr<ClinicStores> clinic;
         if (kind == QLatin1String("phrases2022"))
-            clinic = std::make_unique<TFBDataAccess>(dataModule);
+            clinic = std::make_unique<ClinicStores>(dataModule);
         MasterLoader loader(master, clinic.get());
         loader.setProgress([&err](qint64 lines) {
             if (lines % progressInterval == 0)
@@ -155,29 +155,29 @@ int loadMasterCommand(const QStringList& arguments, QTextStream& out, QTextStrea
         QString title;
         if (kind == QLatin1String("diseases")) {
             title = QStringLiteral("病名セット");
-            result = loader.CsvSet2(input, listFiles.at(0), listFiles.at(1), listFiles.at(2),
-                                    force ? DiseaseKindLosses::Accept : DiseaseKindLosses::Refuse);
+            result = loader.loadDiseases(input, listFiles.at(0), listFiles.at(1), listFiles.at(2),
+                                         force ? DiseaseKindLosses::Accept : DiseaseKindLosses::Refuse);
         } else if (kind == QLatin1String("modifiers")) {
             title = QStringLiteral("修飾語セット");
-            result = loader.CsvSet(input);
+            result = loader.loadModifiers(input);
         } else if (kind == QLatin1String("orca")) {
             title = QStringLiteral("ＯＲＣＡマスタセット");
-            result = loader.OrcaMstSet(input);
+            result = loader.loadOrcaProcedures(input);
         } else if (kind == QLatin1String("basic")) {
             title = QStringLiteral("コメントマスタセット");
-            result = loader.SryMstSet(input);
+            result = loader.loadBasicMaster(input);
         } else if (kind == QLatin1String("omit")) {
             title = QStringLiteral("除外情報");
-            result = loader.CsvSet4(input);
+            result = loader.loadOmitCodes(input);
         } else if (kind == QLatin1String("phrases2022")) {
             title = QStringLiteral("定型文作成");
-            result = loader.CsvSet3(input);
+            result = loader.loadPhrases2022(input);
         } else if (kind == QLatin1String("phrases2024")) {
             title = QStringLiteral("定型文2024作成");
-            result = loader.CsvSet5(input);
+            result = loader.loadPhrases2024(input);
         } else {
             title = QStringLiteral("Version Set");
-            result = loader.VersionSet(input);
+            result = loader.setMasterVersion(input);
         }
 
         for (const QString& line : result.skippedLines)
@@ -228,7 +228,7 @@ int upgradeCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
     if (!args.ok())
         return args.refuse(err, QStringLiteral("tesmarin-admin upgrade [--home フォルダ]"));
     try {
-        TDataModule1 dataModule;
+        Connections dataModule;
         SharedAccess access(dataModule);
         const SchemaUpgradeReport report = access.setUp();
         for (const QString& step : report.changed)

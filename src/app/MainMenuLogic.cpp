@@ -81,8 +81,8 @@ int updaterVersionNumber(const QString& fileVersion) {
 bool refreshUpdaterFromDownload() {
     int installedSize = 0;
     int downloadedSize = 0;
-    const QString installed = GetEXEDLLVersionInfo(updaterPath(), installedSize);
-    const QString downloaded = GetEXEDLLVersionInfo(downloadedUpdaterPath(), downloadedSize);
+    const QString installed = readVersionMark(updaterPath(), installedSize);
+    const QString downloaded = readVersionMark(downloadedUpdaterPath(), downloadedSize);
     if (!QFileInfo::exists(downloadedUpdaterPath()) || downloadedSize <= 1200)
         return false;
     if (updaterVersionNumber(downloaded) <= updaterVersionNumber(installed))
@@ -100,7 +100,7 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
     if (ProgramFolder::isPackagedInstallation())
         return MasterUpdateOutcome::StayOpen;
     // 1. The mode; a non-number is an error the user sees.
-    const QString modeText = settings::readText(settings::param::MASTER).trimmed();
+    const QString modeText = settings::readText(settings::param::masterUpdateMode).trimmed();
     bool numeric = false;
     const int mode = modeText.toInt(&numeric);
     if (!numeric)
@@ -109,7 +109,7 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
 
     // 2-3. The updater and its support libraries.
     int blockSize = 0;
-    const QString updaterVersion = GetEXEDLLVersionInfo(updaterPath(), blockSize);
+    const QString updaterVersion = readVersionMark(updaterPath(), blockSize);
     if (!updaterVersion.isEmpty()) {
         copyUpdaterLibraries();
     } else if (mode == 1) {
@@ -120,9 +120,9 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
     }
 
     // 4. A split update in progress suppresses the master update.
-    if (settings::readFlag(settings::param::Bunkatu)) {
+    if (settings::readFlag(settings::param::updaterSplit)) {
         bool countOk = false;
-        const int count = settings::readText(settings::param::BnktCount).trimmed().toInt(&countOk);
+        const int count = settings::readText(settings::param::updaterSplitCount).trimmed().toInt(&countOk);
         if (countOk && count > 0)
             return MasterUpdateOutcome::StayOpen;
     }
@@ -130,8 +130,8 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
     if (mode == 0) {
         // 5. Manual mode: remind once every 30 days after the last update or
         // the last reminder, whichever is later.
-        const QDate lastUpdate = IFGetHzk6(settings::readText(settings::param::UDATE));
-        const QDate lastReminder = IFGetHzk6(settings::readText(settings::param::UDSP));
+        const QDate lastUpdate = parseStoredYmd(settings::readText(settings::param::lastMasterUpdate));
+        const QDate lastReminder = parseStoredYmd(settings::readText(settings::param::reminderShown));
         const QDate noDate(1899, 12, 30);
         const QDate later = std::max(lastUpdate.isNull() ? noDate : lastUpdate,
                                      lastReminder.isNull() ? noDate : lastReminder);
@@ -139,7 +139,7 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
         if (today > later.addDays(30)) {
             if (services.showReminder)
                 services.showReminder();
-            settings::writeText(settings::param::UDSP, formatYmd(today));
+            settings::writeText(settings::param::reminderShown, formatYmd(today));
         }
         return MasterUpdateOutcome::StayOpen;
     }
@@ -165,37 +165,37 @@ MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPa
 
 QString systemVersionCaption() {
     int blockSize = 0;
-    const QString version = GetEXEDLLVersionInfo(executableFile(QStringLiteral("tesmarin")), blockSize);
-    return QStringLiteral("システムVer. ") + GetVer3(version);
+    const QString version = readVersionMark(executableFile(QStringLiteral("tesmarin")), blockSize);
+    return QStringLiteral("システムVer. ") + shortVersionText(version);
 }
 
-UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& logs) {
-    UpdateSetResult result;
+UpdaterRunResult runUpdaterExchange(const UpdaterServices& services, const LogPaths& logs) {
+    UpdaterRunResult result;
     // 1. Logging starts here; the Log folder is made by the installation.
     try {
-        WrtLog(logs.system, QStringLiteral("Log設定開始"));
+        appendLogLine(logs.system, QStringLiteral("Log設定開始"));
     } catch (const FileError&) {
         ProgramFolder::makeLogFolder();
-        WrtLog(logs.system, QStringLiteral("Log設定開始"));
+        appendLogLine(logs.system, QStringLiteral("Log設定開始"));
     }
 
     // 2. The program's own version: shown by the menu before this runs
     // (systemVersionCaption), so that the reminder opens over it.
 
     // 3. Updater state.
-    if (!settings::readText(settings::call::STATUS).isEmpty())
+    if (!settings::readText(settings::call::updaterStatus).isEmpty())
         refreshUpdaterFromDownload();
     else
         result.masterUpdate = runMasterUpdate(services, logs);
 
     // 4-5. Tell the updater we started; show "no new update" once.
-    settings::writeText(settings::call::STATUS2, QStringLiteral("3"));
-    if (settings::readText(settings::param::NOUPD) == QLatin1String("1")) {
+    settings::writeText(settings::call::updaterStatus2, QStringLiteral("3"));
+    if (settings::readText(settings::param::updaterNoUpdate) == QLatin1String("1")) {
         result.showNoUpdateLabel = true;
-        settings::writeText(settings::param::NOUPD, QString());
+        settings::writeText(settings::param::updaterNoUpdate, QString());
     }
-    if (settings::readText(settings::param::NOUPD) == QLatin1String("9"))
-        settings::writeText(settings::param::NOUPD, QString());
+    if (settings::readText(settings::param::updaterNoUpdate) == QLatin1String("9"))
+        settings::writeText(settings::param::updaterNoUpdate, QString());
     return result;
 }
 

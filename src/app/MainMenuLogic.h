@@ -23,7 +23,7 @@ QString firebirdProblemMessage(FirebirdProblem problem);
 
 // Paths of the log files in the Log folder of the program folder.
 struct LogPaths {
-    QString orca;   // mstLogPath
+    QString orca;   // m_logPath
     QString system; // mstLogPath2
     QString past;   // mstLogPath3
     QString update; // mstLogPath4
@@ -55,7 +55,7 @@ QString downloadedUpdaterPath();
 MasterUpdateOutcome runMasterUpdate(const UpdaterServices& services, const LogPaths& logs);
 
 // Result of the start-up exchange with the updater.
-struct UpdateSetResult {
+struct UpdaterRunResult {
     bool showNoUpdateLabel = false;
     MasterUpdateOutcome masterUpdate = MasterUpdateOutcome::StayOpen;
 };
@@ -65,7 +65,7 @@ QString systemVersionCaption();
 
 // Start-up: log "Log設定開始", updater copy or master
 // update, CALL/STATUS2 and PARAM/NOUPD.
-UpdateSetResult runUpdateSet(const UpdaterServices& services, const LogPaths& logs);
+UpdaterRunResult runUpdaterExchange(const UpdaterServices& services, const LogPaths& logs);
 
 // Copies the downloaded updater over the installed one when it is newer and
 // looks complete. True when it copied.

@@ -1,25 +1,25 @@
 // Program entry of the desktop program.
 
 #include "ProgramSynopsis.h"
-#include "app/MainForm.h"
 #include "app/MainMenuLogic.h"
+#include "app/screens/MainMenuWindow.h"
 #include "core/GroupMembership.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/EmbeddedEngine.h"
-#include "db/OrcaDataModule.h"
+#include "db/OrcaConnection.h"
 #include "db/SharedAccess.h"
 #include "db/SqlConnection.h"
 #include "maintenance/BackUp.h"
-#include "maintenance/TfrmFirst.h"
-#include "maintenance/TfrmVersion.h"
-#include "master/TfrmMstSet.h"
-#include "patients/TfrmKnjEnt.h"
-#include "plan/shared/PlanOpening.h"
+#include "maintenance/screens/DetailedSettingsWindow.h"
+#include "maintenance/screens/VersionWindow.h"
+#include "master/screens/MasterLoadWindow.h"
+#include "patients/screens/PatientSelectionWindow.h"
+#include "plan/screens/shared/PlanEditorOpening.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
-#include "receipts/TfrmReceIchiran.h"
+#include "receipts/screens/ReceiptMonthsWindow.h"
 #include "ui/ErrorReporting.h"
 #include "ui/MessageBoxMessenger.h"
 #include "ui/QtTranslations.h"
@@ -58,7 +58,7 @@ void printOpenPlanUsage() {
     std::fputs("usage: tesmarin --open-plan NO [--kdate YYYYMMDD]\n", stderr);
 }
 
-int openPlanFromCommandLine(TDataModule1& dataModule, const QString& patientNo, const QString& kdate) {
+int openPlanFromCommandLine(Connections& dataModule, const QString& patientNo, const QString& kdate) {
     if (!isPatientNoArgument(patientNo)) {
         printOpenPlanUsage();
         return 2;
@@ -83,12 +83,12 @@ int openPlanFromCommandLine(TDataModule1& dataModule, const QString& patientNo, 
 // tesmarin --simulation: the receipt list of the fee-replacement
 // simulation, whose menu button stays hidden. Exit code 0 after it closed,
 // 1 when the databases cannot be used.
-int openSimulationFromCommandLine(TDataModule1& dataModule) {
+int openSimulationFromCommandLine(Connections& dataModule) {
     SharedAccess access(dataModule);
     try {
         access.setUp();
-        TfrmReceIchiran screen(access);
-        screen.DspSet();
+        ReceiptMonthsWindow screen(access);
+        screen.run();
     } catch (const std::exception& error) {
         reportUnhandledError(error);
         return 1;
@@ -120,7 +120,7 @@ void openPatientSelection(QWidget* parent, SharedAccess& access) {
         opening.mode = call.mode;
         openPlanEditor(*shared.clinic(), opening, editorParent);
     };
-    TfrmKnjEnt::DspSet(parent, access, services);
+    PatientSelectionWindow::run(parent, access, services);
 }
 
 } // namespace
@@ -215,7 +215,7 @@ int main(int argc, char* argv[]) {
     // in Log/Backup.log, unless a back-up is running.
     repairBackupModeAtStart();
 
-    TDataModule1 dataModule;
+    Connections dataModule;
     // Runs before the data module's connections are closed.
     const auto engineShutdown = qScopeGuard([] { shutDownEmbeddedEngine(); });
     // After the connections exist, so these handlers replace the ones the
@@ -240,22 +240,22 @@ int main(int argc, char* argv[]) {
         return result;
     }
 
-    TDMDB orcaDataModule;
+    OrcaConnection orcaDataModule;
     int result = 0;
     {
         MainMenuScreens screens;
         screens.patientSelection = openPatientSelection;
         // "詳細設定": the merge it leads to runs the menu's database set-up
         // when it needs this workstation's database.
-        TfrmMain* menu = nullptr;
+        MainMenuWindow* menu = nullptr;
         screens.detailedSettings = [&dataModule, &menu](QWidget* parent) {
-            TfrmFirst::DspSet(parent, dataModule, [&menu]() -> TFBDataAccess* {
+            DetailedSettingsWindow::run(parent, dataModule, [&menu]() -> ClinicStores* {
                 return menu && menu->DBSet() ? menu->sharedAccess().clinic() : nullptr;
             });
         };
-        screens.masterBuild = TfrmMstSet::DspSet;
-        screens.version = TfrmVersion::DspSet;
-        TfrmMain mainForm(dataModule, screens);
+        screens.masterBuild = MasterLoadWindow::run;
+        screens.version = VersionWindow::run;
+        MainMenuWindow mainForm(dataModule, screens);
         menu = &mainForm;
         mainForm.show();
         result = app.exec();

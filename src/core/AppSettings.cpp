@@ -14,15 +14,15 @@ QString nameOf(const SettingKey& key) {
 } // namespace
 
 QString readText(const SettingKey& key) {
-    return IFReadIniStr(sectionOf(key), nameOf(key), QString::fromLatin1(key.defaultText));
+    return readSetting(sectionOf(key), nameOf(key), QString::fromLatin1(key.defaultText));
 }
 
 QString readStored(const SettingKey& key) {
-    return IFReadIniStr(sectionOf(key), nameOf(key));
+    return readSetting(sectionOf(key), nameOf(key));
 }
 
 void writeText(const SettingKey& key, const QString& value) {
-    IFWriteIniStr(sectionOf(key), nameOf(key), value);
+    writeSetting(sectionOf(key), nameOf(key), value);
 }
 
 int readInt(const IntSetting& key) {

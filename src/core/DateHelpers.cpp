@@ -52,12 +52,12 @@ QString fourDigits(int value) {
     return QString::number(value).rightJustified(4, u'0');
 }
 
-// IFGetHzkC / IFGetTime2: a two-character field in full width, a leading 0
+// formatReceiptDate / formatReceiptTime: a two-character field in full width, a leading 0
 // written as a full-width space.
 QString fullWidthField(const QString& field) {
     if (field.startsWith(u'0'))
-        return QStringLiteral("\u3000") + StrConv(field.mid(1, 1), kStrConvWide);
-    return StrConv(field, kStrConvWide);
+        return QStringLiteral("\u3000") + convertWidthAndKana(field.mid(1, 1), kStrConvWide);
+    return convertWidthAndKana(field, kStrConvWide);
 }
 
 } // namespace
@@ -164,15 +164,7 @@ QString formatYmd(const QDate& date) {
     return fourDigits(date.year()) + twoDigits(date.month()) + twoDigits(date.day());
 }
 
-QString IFGetHzk2(const QString& heiseiYymmdd) {
-    const QString t = heiseiYymmdd.trimmed();
-    if (t.size() != 6 || t == u"000000")
-        return {};
-    const qint64 year = StrToInt(t.left(2)) + 1988;
-    return QString::number(year) + t.mid(2);
-}
-
-QString IFGetHzk3(const QString& dateText) {
+QString formatEraShortOrMonth(const QString& dateText) {
     const QString t = dateText.trimmed();
     if (t.size() == 8 && t != u"00000000")
         return formatEraShort(parseYmd(t));
@@ -202,29 +194,25 @@ QString westernFromEraText(const QString& text, qsizetype length) {
 }
 } // namespace
 
-QString IFGetHzk4(const QString& gyymm) {
+QString receiptMonthToYm(const QString& gyymm) {
     return westernFromEraText(gyymm, 5);
 }
 
-QString IFGetHzk5(const QString& gyymmdd) {
+QString receiptDateToYmd(const QString& gyymmdd) {
     const QString result = westernFromEraText(gyymmdd, 7);
     if (result.size() != 8 || !parseYmd(result).isValid())
         return {};
     return result;
 }
 
-QDate IFGetHzk6(const QString& ymd) {
+QDate parseStoredYmd(const QString& ymd) {
     const QString t = ymd.trimmed();
     if (t.size() != 8 || t == u"99999999" || t == u"00000000")
         return {};
     return parseYmdStrict(t);
 }
 
-QString IFGetHzk11(const QDate& date) {
-    return formatEraLong(date);
-}
-
-QString IFGetHzk16(const QString& dateText) {
+QString formatEraLongOrMonth(const QString& dateText) {
     const QString t = dateText.trimmed();
     if (t.size() == 8 && t != u"00000000")
         return formatEraLong(parseYmdStrict(t));
@@ -237,15 +225,7 @@ QString IFGetHzk16(const QString& dateText) {
     return {};
 }
 
-QDate IFGetHzk17(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.size() != 10 || t == u"9999999999" || t == u"0000000000")
-        return {};
-    const QStringView v(t);
-    return dateOf(v.mid(0, 4), v.mid(5, 2), v.mid(8, 2));
-}
-
-QString IFGetHzk19(const QString& yyyymm) {
+QString monthEndYmd(const QString& yyyymm) {
     const QString t = yyyymm.trimmed();
     if (t.size() != 6 || t == u"999999" || t == u"000000")
         return {};
@@ -255,22 +235,18 @@ QString IFGetHzk19(const QString& yyyymm) {
     return formatYmd(first.addMonths(1).addDays(-1));
 }
 
-QString IFGetHzk20(const QDate& date) {
-    return formatYmd(date);
+QString ymdOfThisYear(const QString& month, const QString& day) {
+    return fourDigits(Clock::today().year()) + padToTwoDigits(month) + padToTwoDigits(day);
 }
 
-QString IFGetHzk21(const QString& month, const QString& day) {
-    return fourDigits(Clock::today().year()) + IFGetHitoketa(month) + IFGetHitoketa(day);
-}
-
-QString IFGetHzk22(const QString& ymd) {
+QString formatEraLongOfYmd(const QString& ymd) {
     const QString t = ymd.trimmed();
     if (t.size() != 8 || t == u"00000000")
         return {};
     return formatEraLong(parseYmdStrict(t));
 }
 
-QString IFGetHzk23(const QString& yyyymm) {
+QString followingMonth(const QString& yyyymm) {
     const QString t = yyyymm.trimmed();
     if (t.size() != 6 || t == u"999999" || t == u"000000")
         return {};
@@ -281,40 +257,13 @@ QString IFGetHzk23(const QString& yyyymm) {
     return fourDigits(next.year()) + twoDigits(next.month());
 }
 
-QString IFGetHzk24() {
-    return formatYmd(Clock::today());
-}
-
-QString IFGetHitoketa(const QString& text) {
+QString padToTwoDigits(const QString& text) {
     const QString t = text.trimmed();
     return t.size() == 1 ? u'0' + t : t;
 }
 
-QString IFGetReiwaHzk(int kind, const QDate& date, QString& era, QString& eraYearText, QString& month,
-                      QString& day) {
-    if (!date.isValid())
-        return {};
-    const QString ymd = formatYmd(date);
-    const Era* found = eraOf(date);
-    if (found) {
-        era = kind == 2 ? QString(found->letter) : kind == 3 ? QString::number(found->code) : found->name;
-        eraYearText = twoDigits(date.year() - found->yearOffset);
-    } else {
-        era.clear();
-        eraYearText.clear();
-    }
-    month = ymd.mid(4, 2);
-    day = ymd.mid(6, 2);
-    // The Reiwa era by rule, whatever the calendar table says.
-    if (date >= QDate(2019, 5, 1)) {
-        eraYearText = IFGetHitoketa(QString::number(date.year() - 2018));
-        era = kind == 2 ? QStringLiteral("R") : kind == 3 ? QStringLiteral("5") : QStringLiteral("令和");
-    }
-    return ymd;
-}
-
-QString IFGetHzkC(const QString& gyymmdd) {
-    const QString t = StrConv(gyymmdd.trimmed(), kStrConvNarrow).trimmed();
+QString formatReceiptDate(const QString& gyymmdd) {
+    const QString t = convertWidthAndKana(gyymmdd.trimmed(), kStrConvNarrow).trimmed();
     QString result;
     if (!t.isEmpty()) {
         if (const Era* era = eraByCode(t.at(0)))
@@ -326,7 +275,7 @@ QString IFGetHzkC(const QString& gyymmdd) {
     return result;
 }
 
-QString IFGetTime2(const QString& hhmm) {
+QString formatReceiptTime(const QString& hhmm) {
     const QString t = hhmm.trimmed();
     return fullWidthField(t.mid(0, 2)) + u'時' + fullWidthField(t.mid(2, 2)) + u'分';
 }
@@ -340,14 +289,14 @@ int ageOn(const QDate& birth, const QDate& on) {
 }
 } // namespace
 
-int IFCalcAge(const QString& birthday) {
+int ageToday(const QString& birthday) {
     const QDate birth = parseYmd(birthday);
     if (!birth.isValid())
         return -1;
     return ageOn(birth, Clock::today());
 }
 
-int IFCalcAge3(const QString& birthday, const QString& referenceDate) {
+int ageOnYmd(const QString& birthday, const QString& referenceDate) {
     static const QDate dateZero(1899, 12, 30);
     QDate birth = parseYmd(birthday);
     if (!birth.isValid())

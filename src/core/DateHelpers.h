@@ -58,84 +58,59 @@ QDate parseYmdStrict(const QString& text);
 // "yyyymmdd" of a date; empty for a null/invalid date.
 QString formatYmd(const QDate& date);
 
-// Heisei YYMMDD (6 characters) → yyyymmdd: year = YY + 1988, the other four
-// characters appended unchanged. Empty when the length is not 6 or the text is
-// "000000". Throws ConversionError when YY is not a number.
-QString IFGetHzk2(const QString& heiseiYymmdd);
-
 // yyyymmdd → "R06.04.15"; yyyymm → "令和06年04月"; empty otherwise (leniently:
 // invalid dates and months, "00000000", "000000" give empty).
-QString IFGetHzk3(const QString& dateText);
+QString formatEraShortOrMonth(const QString& dateText);
 
 // GYYMM → yyyymm: year = YY + the offset of era G, then MM. Empty when the
 // length is not 5 or the text is "00000". An unknown era code gives year 0
 // (90104 → "004"). A YY that is not a number gives empty.
-QString IFGetHzk4(const QString& gyymm);
+QString receiptMonthToYm(const QString& gyymm);
 
 // GYYMMDD → yyyymmdd: year = YY + the offset of era G, then MMDD; kept only when
 // it is 8 characters and a valid date, else empty. Empty for "0000000" or a
 // length other than 7.
-QString IFGetHzk5(const QString& gyymmdd);
+QString receiptDateToYmd(const QString& gyymmdd);
 
 // yyyymmdd → date: null QDate for a length other than 8, "99999999" and
 // "00000000"; otherwise strict (ConversionError when not a valid date).
-QDate IFGetHzk6(const QString& ymd);
-
-// date → "令和06年04月15日"; empty for a null date or one without era.
-QString IFGetHzk11(const QDate& date);
+QDate parseStoredYmd(const QString& ymd);
 
 // yyyymmdd → "令和06年04月15日" (strict); yyyymm → "令和06年04月" (strict);
 // "00000000", "000000" and other lengths → empty.
-QString IFGetHzk16(const QString& dateText);
-
-// "yyyy?mm?dd" (10 characters, any separators) → date; null QDate for other
-// lengths, "9999999999", "0000000000" and invalid dates (lenient).
-QDate IFGetHzk17(const QString& text);
+QString formatEraLongOrMonth(const QString& dateText);
 
 // yyyymm → the last day of that month as yyyymmdd (strict); empty for other
 // lengths, "999999" and "000000".
-QString IFGetHzk19(const QString& yyyymm);
-
-// date → yyyymmdd; empty for a null date.
-QString IFGetHzk20(const QDate& date);
+QString monthEndYmd(const QString& yyyymm);
 
 // The current year followed by month and day, each given a leading 0 when its
 // trimmed length is 1 ("4", "5" in 2024 → "20240405"). No validation.
-QString IFGetHzk21(const QString& month, const QString& day);
+QString ymdOfThisYear(const QString& month, const QString& day);
 
 // yyyymmdd → "令和06年04月15日" (strict); "00000000" and other lengths → empty.
-QString IFGetHzk22(const QString& ymd);
+QString formatEraLongOfYmd(const QString& ymd);
 
 // yyyymm → the following month as yyyymm (strict: ConversionError for an
 // invalid month); other lengths, "999999", "000000" → empty.
-QString IFGetHzk23(const QString& yyyymm);
-
-// Today as yyyymmdd.
-QString IFGetHzk24();
+QString followingMonth(const QString& yyyymm);
 
 // Trimmed; a single character gets a leading 0 ("6" → "06", "12" → "12").
-QString IFGetHitoketa(const QString& text);
-
-// Era parts of a date. kind 1: era = name ("令和"), 2: letter ("R"), 3: code
-// ("5"); other kinds behave as 1. Returns the date as yyyymmdd and fills era,
-// era year (2 digits), month and day. A null date returns empty and leaves the
-// out texts as they were. From 2019-05-01 on the Reiwa era applies by rule.
-QString IFGetReiwaHzk(int kind, const QDate& date, QString& era, QString& eraYear, QString& month,
-                      QString& day);
+QString padToTwoDigits(const QString& text);
 
 // GYYMMDD (receipt comments) → "令和　６年　４月１５日": era name of G, then year,
 // month and day in full width, a leading 0 shown as a full-width space.
-QString IFGetHzkC(const QString& gyymmdd);
+QString formatReceiptDate(const QString& gyymmdd);
 
-// HHMM → "　９時　５分" (same field rule as IFGetHzkC).
-QString IFGetTime2(const QString& hhmm);
+// HHMM → "　９時　５分" (same field rule as formatReceiptDate).
+QString formatReceiptTime(const QString& hhmm);
 
 // Age today of a yyyymmdd birthday; −1 when it is not a valid date. A 29
 // February birthday counts on 1 March in common years.
-int IFCalcAge(const QString& birthday);
+int ageToday(const QString& birthday);
 
 // Age on the reference date (yyyymmdd). Both parse leniently: an invalid date
 // counts as 1899-12-30 (day-count value 0). May be negative.
-int IFCalcAge3(const QString& birthday, const QString& referenceDate);
+int ageOnYmd(const QString& birthday, const QString& referenceDate);
 
 } // namespace tesmarin

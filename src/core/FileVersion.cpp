@@ -115,7 +115,7 @@ std::optional<Mark> findMark(const QString& path) {
 
 } // namespace
 
-QString GetEXEDLLVersionInfo(const QString& path, int& blockSize) {
+QString readVersionMark(const QString& path, int& blockSize) {
     const std::optional<Mark> mark = findMark(path);
     if (!mark) {
         blockSize = 0;
@@ -125,7 +125,7 @@ QString GetEXEDLLVersionInfo(const QString& path, int& blockSize) {
     return mark->fileVersion;
 }
 
-bool GetFDateTime(const QString& path, QDateTime& created, QDateTime& accessed, QDateTime& modified) {
+bool readFileTimes(const QString& path, QDateTime& created, QDateTime& accessed, QDateTime& modified) {
     QFile file(path);
     if (!file.exists()) {
         // Created empty, as opening with "open always" does. NewOnly never
@@ -143,7 +143,7 @@ bool GetFDateTime(const QString& path, QDateTime& created, QDateTime& accessed, 
     return true;
 }
 
-QString GetVer3(const QString& fileVersion) {
+QString shortVersionText(const QString& fileVersion) {
     const QString version = fileVersion.trimmed();
     const QString build = version.mid(6, 2);
     if (build.isEmpty())

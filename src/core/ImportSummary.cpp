@@ -41,7 +41,7 @@ QString importSummary(const QString& heading, const ImportCounts& counts) {
 }
 
 QString countWithUnit(qint64 count, const QString& unit) {
-    return SetComma(count) + unit;
+    return groupDigits(count) + unit;
 }
 
 ImportClosing importClosing(const QString& details, const QString& heading, const ImportCounts& counts,

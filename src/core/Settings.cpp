@@ -534,11 +534,11 @@ void writeIniString(const QString& file, const QString& section, const QString& 
     writeAtomically(file, serialize(document));
 }
 
-QString IFReadIniStr(const QString& section, const QString& key, const QString& defaultValue) {
+QString readSetting(const QString& section, const QString& key, const QString& defaultValue) {
     return readIniString(ProgramFolder::settingsFile(), section, key, defaultValue);
 }
 
-void IFWriteIniStr(const QString& section, const QString& key, const QString& value) {
+void writeSetting(const QString& section, const QString& key, const QString& value) {
     try {
         writeIniString(ProgramFolder::settingsFile(), section, key, value);
     } catch (const FileError& error) {
@@ -546,8 +546,8 @@ void IFWriteIniStr(const QString& section, const QString& key, const QString& va
         // as well as to the caller, where the disk still takes a line.
         try {
             ProgramFolder::makeLogFolder();
-            WrtLog(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")),
-                   QStringLiteral("設定の保存に失敗: [%1] %2: %3").arg(section, key, error.message()));
+            appendLogLine(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")),
+                          QStringLiteral("設定の保存に失敗: [%1] %2: %3").arg(section, key, error.message()));
         } catch (const FileError&) {
         }
         throw;
@@ -555,13 +555,13 @@ void IFWriteIniStr(const QString& section, const QString& key, const QString& va
 }
 
 int readIniInt(const QString& section, const QString& key, int defaultValue) {
-    const QString text = IFReadIniStr(section, key).trimmed();
+    const QString text = readSetting(section, key).trimmed();
     bool ok = false;
     const int number = text.toInt(&ok, 10);
     return ok ? number : defaultValue;
 }
 
-void WrtLog(const QString& filePath, const QString& text) {
+void appendLogLine(const QString& filePath, const QString& text) {
     // Japanese short date + long time: 2024/04/15 9:05:03 (QDateTime's format
     // strings use the C locale, so the digits never depend on the system).
     const QString stamp = Clock::now().toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
@@ -571,7 +571,7 @@ void WrtLog(const QString& filePath, const QString& text) {
     appendBytes(filePath, bytes, QIODevice::WriteOnly | QIODevice::Append);
 }
 
-void WrtSet(const QString& filePath, const QStringList& lines) {
+void writeLogLines(const QString& filePath, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += encodeCp932(line);

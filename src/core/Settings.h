@@ -12,7 +12,7 @@ namespace tesmarin {
 
 // The value of [section] key, or the default when the file, section or key is
 // missing. The value comes back as stored (callers trim and convert).
-QString IFReadIniStr(const QString& section, const QString& key, const QString& defaultValue = QString());
+QString readSetting(const QString& section, const QString& key, const QString& defaultValue = QString());
 
 // Stores the value (an empty value leaves the key present and empty). Creates
 // the file and the section as needed, never the folder. Throws FileError when
@@ -20,7 +20,7 @@ QString IFReadIniStr(const QString& section, const QString& key, const QString& 
 // folder) or when the section or key name is empty. The file is replaced
 // atomically and always written in CP932 with CR LF line ends; the rules for
 // names, blanks, duplicates and unmappable characters are in Settings.cpp.
-void IFWriteIniStr(const QString& section, const QString& key, const QString& value);
+void writeSetting(const QString& section, const QString& key, const QString& value);
 
 // The same on an explicit file (the restore program and tests use these).
 QString readIniString(const QString& file, const QString& section, const QString& key,
@@ -34,10 +34,10 @@ int readIniInt(const QString& section, const QString& key, int defaultValue);
 // Appends one log line "<short date> <long time> <text>" ended by CR LF, in
 // CP932 (2024/04/15 9:05:03 ...). Creates the file when missing, never the
 // folder: a missing folder or another file error throws FileError.
-void WrtLog(const QString& filePath, const QString& text);
+void appendLogLine(const QString& filePath, const QString& text);
 
 // Creates or replaces the file with the lines, each ended by CR LF, in CP932.
 // Throws FileError when the file cannot be written.
-void WrtSet(const QString& filePath, const QStringList& lines);
+void writeLogLines(const QString& filePath, const QStringList& lines);
 
 } // namespace tesmarin

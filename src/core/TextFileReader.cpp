@@ -322,7 +322,7 @@ TextFileReader::Status TextFileReader::nextFields(QStringList& fields) {
     // The pieces go into the texts of the caller's list, which a reader of
     // a whole file passes again for every line.
     if (status == Status::Line)
-        setCommaTxt(line, fields);
+        splitCommaLineInto(line, fields);
     else
         fields.clear();
     return status;

@@ -57,7 +57,7 @@ public:
 
     // The next line, decoded.
     Status next(QString& line);
-    // The next line split at commas (GetCommaTxt); a TooLong line gives no
+    // The next line split at commas (splitCommaLine); a TooLong line gives no
     // fields.
     Status nextFields(QStringList& fields);
 

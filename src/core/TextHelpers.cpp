@@ -158,7 +158,7 @@ QString mapCase(const QString& text, bool upper) {
 
 } // namespace
 
-QString StrConv(const QString& text, int flags) {
+QString convertWidthAndKana(const QString& text, int flags) {
     const bool upper = flags & kStrConvUpperCase;
     const bool lower = flags & kStrConvLowerCase;
     const bool wide = flags & kStrConvWide;
@@ -249,18 +249,18 @@ qint64 parseInteger(const QString& text, bool* ok) {
         return 0;
     // Accumulate as a negative number so that the minimum value fits.
     qint64 value = 0;
-    constexpr qint64 minValue = std::numeric_limits<qint64>::min();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
     for (; i < n; ++i) {
         const QChar c = text.at(i);
         if (c < u'0' || c > u'9')
             return 0;
         const int digit = c.unicode() - u'0';
-        if (value < (minValue + digit) / 10)
+        if (value < (smallest + digit) / 10)
             return 0;
         value = value * 10 - digit;
     }
     if (!negative) {
-        if (value == minValue)
+        if (value == smallest)
             return 0;
         value = -value;
     }
@@ -269,7 +269,7 @@ qint64 parseInteger(const QString& text, bool* ok) {
     return value;
 }
 
-qint64 StrToInt(const QString& text) {
+qint64 parseIntegerStrict(const QString& text) {
     bool ok = false;
     const qint64 value = parseInteger(text, &ok);
     if (!ok)
@@ -277,7 +277,7 @@ qint64 StrToInt(const QString& text) {
     return value;
 }
 
-QString SetComma(qint64 number) {
+QString groupDigits(qint64 number) {
     // The digits of the absolute value (as unsigned: the minimum has no
     // positive counterpart).
     const quint64 magnitude = number < 0 ? quint64(0) - quint64(number) : quint64(number);
@@ -295,11 +295,11 @@ QString SetComma(qint64 number) {
     return result;
 }
 
-QString SetComma(const QString& number) {
+QString groupDigits(const QString& number) {
     const QString t = number.trimmed();
     if (t.isEmpty())
         return {};
-    return SetComma(StrToInt(t));
+    return groupDigits(parseIntegerStrict(t));
 }
 
 namespace {
@@ -343,7 +343,7 @@ void setPiece(QString& into, const QChar* first, const QChar* last, bool quoted)
 
 } // namespace
 
-bool GetCommaTxt(const QString& line, QStringList& list) {
+bool splitCommaLine(const QString& line, QStringList& list) {
     // One pass over the line, one text per piece: receipt and master files
     // run to hundreds of thousands of lines of dozens of pieces, most of
     // them empty, and a split of a quote-free copy of each line costs more
@@ -358,7 +358,7 @@ bool GetCommaTxt(const QString& line, QStringList& list) {
     return true;
 }
 
-void setCommaTxt(const QString& line, QStringList& list) {
+void splitCommaLineInto(const QString& line, QStringList& list) {
     qsizetype count = 0;
     forEachCommaPiece(line, [&](const QChar* first, const QChar* last, bool quoted) {
         if (count == list.size())
@@ -368,7 +368,7 @@ void setCommaTxt(const QString& line, QStringList& list) {
     list.resize(count);
 }
 
-void GetNum(int number, QString& result) {
+void circledNumber(int number, QString& result) {
     if (number >= 1 && number <= 20)
         result = QChar(char16_t(0x2460 + number - 1));
     else if (number >= 21 && number <= 30)
@@ -384,9 +384,9 @@ QString cutChartNumber(const QString& chartNo, int startPos, int endPos) {
     return t;
 }
 
-QString GetPtnum(const QString& chartNo) {
-    const int startPos = settings::readInt(settings::param::STARTPOS);
-    const int endPos = settings::readInt(settings::param::ENDPOS);
+QString shownChartNumber(const QString& chartNo) {
+    const int startPos = settings::readInt(settings::param::chartShownFrom);
+    const int endPos = settings::readInt(settings::param::chartShownTo);
     return cutChartNumber(chartNo, startPos, endPos);
 }
 

@@ -8,7 +8,7 @@
 
 namespace tesmarin {
 
-// Flags of StrConv; they combine (4 | 16: full-width katakana).
+// Flags of convertWidthAndKana; they combine (4 | 16: full-width katakana).
 enum StrConvFlag : int {
     kStrConvUpperCase = 1,
     kStrConvLowerCase = 2,
@@ -28,7 +28,7 @@ enum StrConvFlag : int {
 // stay too; ゝゞ ↔ ヽヾ follow). Flags 0 return the
 // text unchanged. The output is cut to 1024 characters (UTF-16 units); a failed
 // mapping gives an empty text.
-QString StrConv(const QString& text, int flags);
+QString convertWidthAndKana(const QString& text, int flags);
 
 // The text in its composed form (NFC) when it holds a combining mark ("か"
 // and U+3099 become "が"): text from UTF-8 files and from the receipt system
@@ -39,25 +39,25 @@ QString composedText(const QString& text);
 // Digit grouping of an integer text: "1234567" → "1,234,567", "-1234" →
 // "-1,234". Surrounding blanks are ignored; an empty text gives empty; a text
 // that is not an integer throws ConversionError.
-QString SetComma(const QString& number);
-QString SetComma(qint64 number);
+QString groupDigits(const QString& number);
+QString groupDigits(qint64 number);
 
 // Appends the pieces of the line split at every "," to the list, every
 // double-quote character removed (a comma inside quotes still splits). A line
 // with n commas appends n + 1 items. Returns true.
-bool GetCommaTxt(const QString& line, QStringList& list);
-// Sets the list to the pieces GetCommaTxt appends to an empty list, writing
+bool splitCommaLine(const QString& line, QStringList& list);
+// Sets the list to the pieces splitCommaLine appends to an empty list, writing
 // them into the list's own texts: a reader that reuses one list for every
 // line of a file allocates again only for the texts it kept.
-void setCommaTxt(const QString& line, QStringList& list);
+void splitCommaLineInto(const QString& line, QStringList& list);
 
 // 1..20 → "①".."⑳"; 21..30 → "?"; any other number leaves result unchanged.
-void GetNum(int number, QString& result);
+void circledNumber(int number, QString& result);
 
 // The displayed part of a chart number, cut by the settings PARAM/STARTPOS and
 // PARAM/ENDPOS (user.ini); the whole trimmed number without those settings.
-QString GetPtnum(const QString& chartNo);
-// The same cut with explicit positions (what GetPtnum does after reading them):
+QString shownChartNumber(const QString& chartNo);
+// The same cut with explicit positions (what shownChartNumber does after reading them):
 // when start >= 0, end > 0 and start < end, the end - start + 1 characters from
 // the 1-based position start (0 counts as 1) of the trimmed number, trimmed;
 // otherwise the trimmed number.
@@ -81,10 +81,10 @@ bool parseTypedDecimal(const QString& text, double* value);
 // False for an empty text.
 bool isTypedNumber(const QString& text, bool decimals);
 
-// Integer parse in the manner of the platform's StrToInt: leading blanks, an
+// Integer parse in the manner of the platform's parseIntegerStrict: leading blanks, an
 // optional sign and ASCII digits, nothing else (a trailing blank fails).
 qint64 parseInteger(const QString& text, bool* ok);
 // The same, throwing ConversionError ("'x' is not a valid integer value").
-qint64 StrToInt(const QString& text);
+qint64 parseIntegerStrict(const QString& text);
 
 } // namespace tesmarin

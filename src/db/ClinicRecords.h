@@ -13,7 +13,7 @@ namespace tesmarin {
 // them.
 
 // A patient (table PATIENT).
-struct TPatient {
+struct PatientRecord {
     QString PATIENT_NO;
     QString PATIENT_NM;
     QString PATIENT_KN;
@@ -31,20 +31,20 @@ struct TPatient {
     // filled by every read and used for sorting only.
     int SortKbn = 0;
 };
-using TPatientList = QList<TPatient>;
+using PatientRecords = QList<PatientRecord>;
 
 // A doctor name of the doctor list (table DOCTOR).
-struct TDoctor {
+struct DoctorRecord {
     int DR_CD = 0;
     QString DR_NM;
     int KBN = 0;
     QString RDATE;
     QString RTIME;
 };
-using TDoctorList = QList<TDoctor>;
+using DoctorRecords = QList<DoctorRecord>;
 
 // The installation row (table USER, at most one row).
-struct TUser {
+struct InstallationRecord {
     int KBN = 0;
     int KBN2 = 0;
     QString RDATE;
@@ -402,7 +402,7 @@ constexpr bool tesmarinFieldsAreDistinct() {
 static_assert(detail::tesmarinFieldsAreDistinct(), "every TESMARIN column maps to its own field");
 
 // A month's receipt file of one payer kind (table RECEHEADER).
-struct TReceHeader {
+struct ReceiptMonthRecord {
     QString SRYNGT;
     QString SNSKBN;
     int GKNS = 0;
@@ -421,10 +421,10 @@ struct TReceHeader {
     QString RDATE;
     QString RTIME;
 };
-using TReceHeaderList = QList<TReceHeader>;
+using ReceiptMonthRecords = QList<ReceiptMonthRecord>;
 
 // A patient's target receipt of a month (table KNJINF).
-struct TKnjInf {
+struct TargetReceiptRecord {
     QString SRYNGT;
     QString SNSKBN;
     QString RECESBT;
@@ -452,6 +452,6 @@ struct TKnjInf {
     int SortKbn = 0;
     int Sagaku = 0;
 };
-using TKnjInfList = QList<TKnjInf>;
+using TargetReceiptRecords = QList<TargetReceiptRecord>;
 
 } // namespace tesmarin

@@ -29,7 +29,7 @@ int chartNumberSortKey(const QString& patientNo);
 
 // Copies the non-NULL columns of the query's current row into the patient
 // and computes SortKbn.
-void readPatient(const RowReader& row, TPatient& record);
+void readPatient(const RowReader& row, PatientRecord& record);
 
 // "SELECT * FROM "PATIENT"" with the order of a sort kind ("1" chart
 // number, "2" kana name) after the given condition lines.
@@ -37,14 +37,14 @@ QString patientSelect(const QString& condition, const QString& sortKind);
 
 // The insert of one PATIENT row (Act1... in column order) and its parameters.
 QString patientInsertStatement();
-SqlParams patientInsertParams(const TPatient& record);
+SqlParams patientInsertParams(const PatientRecord& record);
 
 // Runs a patient query and appends one fresh record per row.
 bool appendPatients(SqlConnection& connection, const QString& sql, const SqlParams& params,
-                    TPatientList& list);
+                    PatientRecords& list);
 
-// IFGetPatient on a connection: LKBN and SYUBYO are reset first.
-bool getPatient(SqlConnection& connection, TPatient& record);
+// patients.find on a connection: LKBN and SYUBYO are reset first.
+bool getPatient(SqlConnection& connection, PatientRecord& record);
 
 // Reads TESMARIN rows into plan records. The position of every column is
 // looked up once per query; a table that lacks one of the 148 columns (a
@@ -67,21 +67,21 @@ QString tesmarinInsertStatement();
 SqlParams tesmarinInsertParams(const TTESMARIN& record);
 
 // The seventeen columns of RECEHEADER (key: month and payer kind), the
-// insert of IFInsReceHeader built from them (Act1..Act17) and its
+// insert of receipts.insertMonth built from them (Act1..Act17) and its
 // parameters; the receipt import runs the table's "update or insert".
 const ColumnTable& receHeaderColumns();
 QString receHeaderInsertStatement();
-SqlParams receHeaderInsertParams(const TReceHeader& record);
+SqlParams receHeaderInsertParams(const ReceiptMonthRecord& record);
 
 // The twenty-two columns of KNJINF (key: month, payer kind, receipt kind,
-// chart number), the insert of IFInsKnjInf built from them (Act1..Act22)
+// chart number), the insert of receipts.insertReceipt built from them (Act1..Act22)
 // and its parameters; the receipt import runs the table's "update or
 // insert".
 const ColumnTable& knjInfColumns();
 QString knjInfInsertStatement();
-SqlParams knjInfInsertParams(const TKnjInf& record);
+SqlParams knjInfInsertParams(const TargetReceiptRecord& record);
 
-// IFGetTesmarin on a connection.
+// plans.find on a connection.
 bool getTesmarin(SqlConnection& connection, TTESMARIN& record);
 
 // Runs a plan query and appends one fresh record per row.

@@ -1,4 +1,4 @@
-#include "db/DataModule.h"
+#include "db/Connections.h"
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
@@ -19,47 +19,47 @@ QString firebirdConnectOptions(const QString& role) {
     return options;
 }
 
-TDataModule1::TDataModule1()
+Connections::Connections()
     : m_clinic(QStringLiteral("QIBASE"), QStringLiteral("診療データベース")),
       m_master(QStringLiteral("QIBASE"), QStringLiteral("マスターデータベース")),
       m_mergeSource(QStringLiteral("QIBASE"), QStringLiteral("取込元データベース")),
       m_report(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース")) {}
 
-TDataModule1::~TDataModule1() = default;
+Connections::~Connections() = default;
 
-void TDataModule1::loginFirebird(SqlConnection& connection, const QString& server, const QString& path) {
+void Connections::loginFirebird(SqlConnection& connection, const QString& server, const QString& path) {
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
     FirebirdLocation location{server, path, credentials.user, credentials.password, credentials.role};
     connection.open(location.connectionString(), credentials.user, credentials.password,
                     firebirdConnectOptions(credentials.role));
 }
 
-void TDataModule1::LoginDB() {
-    loginFirebird(m_clinic, settings::readText(settings::data::Server),
-                  settings::readText(settings::data::DataBaseName));
+void Connections::openClinic() {
+    loginFirebird(m_clinic, settings::readText(settings::data::clinicServer),
+                  settings::readText(settings::data::clinicDatabase));
 }
 
-void TDataModule1::LoginDB2() {
-    loginFirebird(m_master, settings::readText(settings::data::Server2),
-                  settings::readText(settings::data::DataBaseName2));
+void Connections::openMaster() {
+    loginFirebird(m_master, settings::readText(settings::data::masterServer),
+                  settings::readText(settings::data::masterDatabase));
 }
 
-void TDataModule1::reopenClinicIfBroken() {
+void Connections::reopenClinicIfBroken() {
     if (!m_clinic.answers())
-        LoginDB();
+        openClinic();
 }
 
-void TDataModule1::reopenMasterIfBroken() {
+void Connections::reopenMasterIfBroken() {
     if (!m_master.answers())
-        LoginDB2();
+        openMaster();
 }
 
-void TDataModule1::LoginDB3(const QString& filePath) {
-    const bool serverConfigured = !settings::readText(settings::data::Server).trimmed().isEmpty();
+void Connections::openMergeSource(const QString& filePath) {
+    const bool serverConfigured = !settings::readText(settings::data::clinicServer).trimmed().isEmpty();
     loginFirebird(m_mergeSource, serverConfigured ? QStringLiteral("localhost") : QString(), filePath);
 }
 
-void TDataModule1::OpenMDB(const QString& dataSourcePath) {
+void Connections::openReport(const QString& dataSourcePath) {
     m_report.close();
     if (!dataSourcePath.isEmpty())
         m_reportPath = dataSourcePath;
@@ -72,16 +72,16 @@ void TDataModule1::OpenMDB(const QString& dataSourcePath) {
     m_report.open(m_reportPath, QString(), QString(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
 }
 
-void TDataModule1::CloseDB() {
+void Connections::closeClinic() {
     m_clinic.close();
 }
-void TDataModule1::CloseDB2() {
+void Connections::closeMaster() {
     m_master.close();
 }
-void TDataModule1::CloseDB3() {
+void Connections::closeMergeSource() {
     m_mergeSource.close();
 }
-void TDataModule1::CloseMDB() {
+void Connections::closeReport() {
     m_report.close();
 }
 

@@ -12,24 +12,24 @@ namespace tesmarin {
 // through it. Opening errors are kept, not raised: the first statement on a
 // connection that did not open raises a DbError naming the database and the
 // reason.
-class TDataModule1 {
+class Connections {
 public:
-    TDataModule1();
-    ~TDataModule1();
-    TDataModule1(const TDataModule1&) = delete;
-    TDataModule1& operator=(const TDataModule1&) = delete;
+    Connections();
+    ~Connections();
+    Connections(const Connections&) = delete;
+    Connections& operator=(const Connections&) = delete;
 
     // Clinic database: Data/Server and Data/DataBaseName.
-    void LoginDB();
+    void openClinic();
     // Master database: Data/Server2 and Data/DataBaseName2.
-    void LoginDB2();
+    void openMaster();
     // Another workstation's copy of the clinic database, a file on this
     // workstation: opened through the local server when Data/Server is set,
     // with the embedded engine otherwise.
-    void LoginDB3(const QString& filePath);
+    void openMergeSource(const QString& filePath);
     // Report database file. An empty path keeps the previous one. The file
     // must exist: the installation creates it.
-    void OpenMDB(const QString& dataSourcePath);
+    void openReport(const QString& dataSourcePath);
 
     // Logs in again to the clinic (master) database when its connection is
     // closed or no longer answers: a server restart or a lost network broke
@@ -38,10 +38,10 @@ public:
     void reopenClinicIfBroken();
     void reopenMasterIfBroken();
 
-    void CloseDB();
-    void CloseDB2();
-    void CloseDB3();
-    void CloseMDB();
+    void closeClinic();
+    void closeMaster();
+    void closeMergeSource();
+    void closeReport();
 
     SqlConnection& clinic() { return m_clinic; }
     SqlConnection& master() { return m_master; }

@@ -45,9 +45,9 @@ QString FirebirdLocation::connectionString() const {
 
 FirebirdCredentials firebirdCredentialsFromSettings() {
     FirebirdCredentials credentials;
-    credentials.user = settings::readText(settings::data::DBUser);
-    credentials.password = settings::readText(settings::data::DBPassword);
-    credentials.role = settings::readText(settings::data::DBRole);
+    credentials.user = settings::readText(settings::data::firebirdUser);
+    credentials.password = settings::readText(settings::data::firebirdPassword);
+    credentials.role = settings::readText(settings::data::firebirdRole);
     return credentials;
 }
 

@@ -187,8 +187,8 @@ bool logDatabaseRefusal(const QString& context, const QString& engineText) {
     if (!QFileInfo(folder).isDir())
         return false;
     try {
-        WrtLog(QDir(folder).filePath(QStringLiteral("SYSTEM.log")),
-               context + QStringLiteral(": ") + engineText.simplified());
+        appendLogLine(QDir(folder).filePath(QStringLiteral("SYSTEM.log")),
+                      context + QStringLiteral(": ") + engineText.simplified());
         return true;
     } catch (const FileError&) {
         // The caller puts the engine's text in its message instead.

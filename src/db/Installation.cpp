@@ -5,7 +5,7 @@
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/DbError.h"
 #include "db/FirebirdDatabase.h"
 #include "db/SharedAccess.h"
@@ -137,20 +137,20 @@ InstallationReport installProgramFolder() {
             return report;
         }
 
-        const QString clinicPath = ensureSetting(report, settings::data::DataBaseName,
+        const QString clinicPath = ensureSetting(report, settings::data::clinicDatabase,
                                                  ProgramFolder::filePath(QStringLiteral("TESMARIN.FDB")));
-        const QString masterPath = ensureSetting(report, settings::data::DataBaseName2,
+        const QString masterPath = ensureSetting(report, settings::data::masterDatabase,
                                                  ProgramFolder::filePath(QStringLiteral("TMST.FDB")));
         const QString reportPath =
-            ensureSetting(report, settings::param::DATAREP, defaultReportDatabasePath());
+            ensureSetting(report, settings::param::reportDatabase, defaultReportDatabasePath());
         // New installations print the current form.
-        ensureSetting(report, settings::data::VERSION, QStringLiteral("3"));
+        ensureSetting(report, settings::data::formRevision, QStringLiteral("3"));
         // The master that comes with the installation counts as the last
         // master update, so the manual-update reminder starts counting now.
-        ensureSetting(report, settings::param::UDATE, stampDate());
+        ensureSetting(report, settings::param::lastMasterUpdate, stampDate());
 
-        const QString server = settings::readText(settings::data::Server).trimmed();
-        const QString server2 = settings::readText(settings::data::Server2).trimmed();
+        const QString server = settings::readText(settings::data::clinicServer).trimmed();
+        const QString server2 = settings::readText(settings::data::masterServer).trimmed();
 
         if (!ensureFirebirdDatabase(report, server, clinicPath, clinicTables(), {}))
             return report;

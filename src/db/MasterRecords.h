@@ -10,7 +10,7 @@ namespace tesmarin {
 // columns; lists hold the records by value.
 
 // Disease or modifier name (table tbl_byomei).
-struct TByomei {
+struct DiseaseRecord {
     QString BYOMEICD; // disease code (7 digits) or modifier code (4 digits)
     QString BYOMEI;   // name
     QString KBN;      // "1" disease, "2" modifier
@@ -24,7 +24,7 @@ struct TByomei {
 
 // Procedure, drug, material or comment code with its validity period
 // (table tbl_srymst). A row is valid on D when STRDATE <= D <= ENDDATE.
-struct TSryMst {
+struct ProcedureRecord {
     QString SRYCD;
     QString STRDATE; // "00000000" for an open start
     QString ENDDATE; // "99999999" for an open end
@@ -53,22 +53,22 @@ struct TSryMst {
     QString UDATE;
     QString UTIME;
 };
-using TSryMstList = QList<TSryMst>;
+using ProcedureRecords = QList<ProcedureRecord>;
 
 // Procedure code that excludes a receipt from the simulation (table
 // tbl_omit). SSKBN 1: the management fee is already billed; 2: the code only
 // excludes the receipt.
-struct TOmit {
+struct OmitCodeRecord {
     QString SRYCD;
     int SSKBN = 0;
     QString RDATE;
     QString UDATE;
     QString UTIME;
 };
-using TOmitList = QList<TOmit>;
+using OmitCodeRecords = QList<OmitCodeRecord>;
 
 // The master version row (table tbl_mstmng).
-struct TMstMng {
+struct MasterVersionRecord {
     QString VERSION;
     int KBN1 = 0;
     int KBN2 = 0;
@@ -79,7 +79,7 @@ struct TMstMng {
 };
 
 // One row of the report table REP: one printed cell per field.
-struct TRep {
+struct ReportRow {
     QString Line1;
     QString Line2;
     QString Line3;
@@ -104,7 +104,7 @@ struct TRep {
 
 // The total lines that the simulation lists hand to their report beside the
 // table rows.
-struct TRepHeader {
+struct ReportTotalRow {
     QString Gokei1;
     QString Gokei2;
     QString Gokei3;
@@ -112,7 +112,7 @@ struct TRepHeader {
     QString Gokei5;
 };
 
-inline QString TRep::line(int number) const {
+inline QString ReportRow::line(int number) const {
     const QString* const fields[] = {&Line1, &Line2,  &Line3,  &Line4,  &Line5,  &Line6,  &Line7, &Line8,
                                      &Line9, &Line10, &Line11, &Line12, &Line13, &Line14, &Line15};
     if (number < 1 || number > 15)
@@ -120,7 +120,7 @@ inline QString TRep::line(int number) const {
     return *fields[number - 1];
 }
 
-inline void TRep::setLine(int number, const QString& text) {
+inline void ReportRow::setLine(int number, const QString& text) {
     QString* const fields[] = {&Line1, &Line2,  &Line3,  &Line4,  &Line5,  &Line6,  &Line7, &Line8,
                                &Line9, &Line10, &Line11, &Line12, &Line13, &Line14, &Line15};
     if (number >= 1 && number <= 15)

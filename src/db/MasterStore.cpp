@@ -1,6 +1,6 @@
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/RowReader.h"
 #include "db/Teikei2024Rows.h"
 
@@ -19,7 +19,7 @@ QVariant text(const QString& value) {
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
 }
 
-void readByomei(const RowReader& row, TByomei& record) {
+void readByomei(const RowReader& row, DiseaseRecord& record) {
     row.read("BYOMEICD", record.BYOMEICD);
     row.read("BYOMEI", record.BYOMEI);
     row.read("KBN", record.KBN);
@@ -32,8 +32,8 @@ void readByomei(const RowReader& row, TByomei& record) {
 }
 
 // Every column of tbl_srymst; those missing from the query (KANANAME and
-// SPKBN for IFGetSryMst) leave their field as it was.
-void readSryMst(const RowReader& row, TSryMst& record) {
+// SPKBN for findProcedure) leave their field as it was.
+void readSryMst(const RowReader& row, ProcedureRecord& record) {
     row.read("SRYCD", record.SRYCD);
     row.read("STRDATE", record.STRDATE);
     row.read("ENDDATE", record.ENDDATE);
@@ -63,7 +63,7 @@ void readSryMst(const RowReader& row, TSryMst& record) {
     row.read("UTIME", record.UTIME);
 }
 
-void readOmit(const RowReader& row, TOmit& record) {
+void readOmit(const RowReader& row, OmitCodeRecord& record) {
     row.read("SRYCD", record.SRYCD);
     row.read("SSKBN", record.SSKBN);
     row.read("RDATE", record.RDATE);
@@ -71,7 +71,7 @@ void readOmit(const RowReader& row, TOmit& record) {
     row.read("UTIME", record.UTIME);
 }
 
-void readMstMng(const RowReader& row, TMstMng& record) {
+void readMstMng(const RowReader& row, MasterVersionRecord& record) {
     row.read("VERSION", record.VERSION);
     row.read("KBN1", record.KBN1);
     row.read("KBN2", record.KBN2);
@@ -99,7 +99,7 @@ QString insertByomei() {
         ":Act9)");
 }
 
-SqlParams byomeiParams(const TByomei& record) {
+SqlParams byomeiParams(const DiseaseRecord& record) {
     return {
         {param("Act1"), text(record.BYOMEICD)}, {param("Act2"), text(record.BYOMEI)},
         {param("Act3"), text(record.KBN)},      {param("Act4"), text(record.HDATE)},
@@ -123,7 +123,7 @@ QString insertSryMst() {
         ":Act18, :Act19, :Act20, :Act21, :Act22, :Act23, :Act24, :Act25, :Act26, :Act27)");
 }
 
-SqlParams sryMstParams(const TSryMst& record) {
+SqlParams sryMstParams(const ProcedureRecord& record) {
     return {
         {param("Act1"), text(record.SRYCD)},    {param("Act2"), text(record.STRDATE)},
         {param("Act3"), text(record.ENDDATE)},  {param("Act4"), text(record.NAME)},
@@ -156,7 +156,7 @@ QString insertOmit() {
                           "VALUES (:Act1, :Act2, :Act3, :Act4, :Act5)");
 }
 
-SqlParams omitParams(const TOmit& record) {
+SqlParams omitParams(const OmitCodeRecord& record) {
     return {
         {param("Act1"), text(record.SRYCD)}, {param("Act2"), record.SSKBN},
         {param("Act3"), text(record.RDATE)}, {param("Act4"), text(record.UDATE)},
@@ -173,7 +173,7 @@ QString insertMstMng() {
                           "\"UDATE\", \"UTIME\") VALUES (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7)");
 }
 
-SqlParams mstMngParams(const TMstMng& record) {
+SqlParams versionRowParams(const MasterVersionRecord& record) {
     return {
         {param("Act1"), text(record.VERSION)}, {param("Act2"), record.KBN1},
         {param("Act3"), record.KBN2},          {param("Act4"), record.KBN3},
@@ -188,45 +188,45 @@ QString deleteMstMng() {
 
 } // namespace mststatements
 
-TMSTDataAccess::TMSTDataAccess(TDataModule1& dataModule) : m_dataModule(dataModule) {
-    IFLoginDB();
+MasterStore::MasterStore(Connections& dataModule) : m_dataModule(dataModule) {
+    open();
 }
 
-void TMSTDataAccess::IFLoginDB() {
-    m_dataModule.LoginDB2();
+void MasterStore::open() {
+    m_dataModule.openMaster();
 }
 
-void TMSTDataAccess::IFCloseDB() {
-    m_dataModule.CloseDB2();
+void MasterStore::close() {
+    m_dataModule.closeMaster();
 }
 
-SqlConnection& TMSTDataAccess::connection() {
+SqlConnection& MasterStore::connection() {
     return m_dataModule.master();
 }
 
 // --- Diseases and modifiers ---
 
-bool TMSTDataAccess::IFGetByomei(const QString& pstCd, const QString& pstKbn, TByomei& pclByomei) {
+bool MasterStore::findDisease(const QString& code, const QString& category, DiseaseRecord& record) {
     QSqlQuery query = connection().select(
         QStringLiteral("SELECT * FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 AND \"KBN\"=:sData2"),
-        {{param("sData1"), text(pstCd)}, {param("sData2"), text(pstKbn)}});
+        {{param("sData1"), text(code)}, {param("sData2"), text(category)}});
     if (!query.next())
         return false;
-    readByomei(RowReader(query), pclByomei);
+    readByomei(RowReader(query), record);
     return true;
 }
 
-int TMSTDataAccess::IFGetByomeiSsKbn(const QString& pstCd) {
+int MasterStore::diseaseKind(const QString& code) {
     QSqlQuery query = connection().select(
         QStringLiteral("SELECT \"SSKBN\" FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 ORDER BY \"KBN\""),
-        {{param("sData1"), text(pstCd)}});
+        {{param("sData1"), text(code)}});
     if (!query.next() || query.isNull(0))
         return 0;
     return query.value(0).toInt();
 }
 
-QString TMSTDataAccess::IFGetByomeiName(const QString& pstCd) {
-    const QString code = pstCd.trimmed();
+QString MasterStore::diseaseName(const QString& diseaseCode) {
+    const QString code = diseaseCode.trimmed();
     const QString kind = code.size() == 4 ? QStringLiteral("2") : QStringLiteral("1");
     QSqlQuery query = connection().select(
         QStringLiteral(
@@ -238,47 +238,47 @@ QString TMSTDataAccess::IFGetByomeiName(const QString& pstCd) {
     return name;
 }
 
-bool TMSTDataAccess::IFInsByomei(const TByomei& pclByomei) {
+bool MasterStore::insertDisease(const DiseaseRecord& record) {
     Transaction unit(connection());
-    connection().changeUncommitted(mststatements::insertByomei(), mststatements::byomeiParams(pclByomei));
+    connection().changeUncommitted(mststatements::insertByomei(), mststatements::byomeiParams(record));
     unit.commit();
     return true;
 }
 
-bool TMSTDataAccess::IFDelByomei(const QString& pstCd) {
-    if (pstCd.isEmpty())
+bool MasterStore::removeDisease(const QString& code) {
+    if (code.isEmpty())
         return connection().change(QStringLiteral("DELETE FROM \"tbl_byomei\""));
-    return connection().change(mststatements::deleteByomei(), {{param("sData1"), text(pstCd)}});
+    return connection().change(mststatements::deleteByomei(), {{param("sData1"), text(code)}});
 }
 
 // --- Procedure codes ---
 
-bool TMSTDataAccess::IFGetSryMst(const QString& pstCd, const QString& pstDate, TSryMst& pclSryMst) {
+bool MasterStore::findProcedure(const QString& code, const QString& date, ProcedureRecord& record) {
     QSqlQuery query = connection().select(
         QStringLiteral("SELECT \"SRYCD\", \"STRDATE\", \"ENDDATE\", \"NAME\", \"TANINAME\", \"TNS\", "
                        "\"YAKAKJNCD\", \"SRYKBN\", \"GAIRAIKBN\", \"GZKBN\", \"YKBN\", \"STR1\", \"MJIS1\", "
                        "\"STR2\", \"MJIS2\", \"STR3\", \"MJIS3\", \"STR4\", \"MJIS4\", \"STR5\", \"MJIS5\", "
                        "\"PKBN\", \"RDATE\", \"UDATE\", \"UTIME\" FROM \"tbl_srymst\"") +
             validOnDate,
-        codeAndDate(pstCd, pstDate));
+        codeAndDate(code, date));
     if (!query.next())
         return false;
-    readSryMst(RowReader(query), pclSryMst);
+    readSryMst(RowReader(query), record);
     return true;
 }
 
-QString TMSTDataAccess::IFGetSryMstName(const QString& pstCd, const QString& pstDate) {
+QString MasterStore::procedureName(const QString& code, const QString& date) {
     QSqlQuery query = connection().select(QStringLiteral("SELECT \"NAME\" FROM \"tbl_srymst\"") + validOnDate,
-                                          codeAndDate(pstCd, pstDate));
+                                          codeAndDate(code, date));
     QString name;
     if (query.next())
         RowReader(query).read("NAME", name);
     return name;
 }
 
-QString TMSTDataAccess::IFGetSryMstYakka(const QString& pstCd, const QString& pstDate) {
+QString MasterStore::procedurePrice(const QString& code, const QString& date) {
     QSqlQuery query = connection().select(QStringLiteral("SELECT \"TNS\" FROM \"tbl_srymst\"") + validOnDate,
-                                          codeAndDate(pstCd, pstDate));
+                                          codeAndDate(code, date));
     if (!query.next())
         return QStringLiteral("0");
     QString price;
@@ -286,87 +286,87 @@ QString TMSTDataAccess::IFGetSryMstYakka(const QString& pstCd, const QString& ps
     return price;
 }
 
-bool TMSTDataAccess::IFMakeSryMstList2(const QString& pstDate, TSryMstList& plsList) {
+bool MasterStore::listProceduresOn(const QString& date, ProcedureRecords& list) {
     QSqlQuery query = connection().select(
         QStringLiteral("SELECT * FROM \"tbl_srymst\" WHERE \"SRYCD\">=:sData1 AND \"STRDATE\"<=:sData2 AND "
                        "\"ENDDATE\">=:sData3"),
         {{param("sData1"), QStringLiteral("840000000")},
-         {param("sData2"), text(pstDate)},
-         {param("sData3"), text(pstDate)}});
+         {param("sData2"), text(date)},
+         {param("sData3"), text(date)}});
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        TSryMst record;
+        ProcedureRecord record;
         readSryMst(row, record);
-        plsList.append(record);
+        list.append(record);
         any = true;
     }
     return any;
 }
 
-bool TMSTDataAccess::IFChkSryMst(const TSryMst& pclSryMst) {
+bool MasterStore::hasProcedure(const ProcedureRecord& record) {
     QSqlQuery query =
-        connection().select(mststatements::sryMstKeyExists(), {{param("sData1"), text(pclSryMst.SRYCD)},
-                                                               {param("sData2"), text(pclSryMst.STRDATE)},
-                                                               {param("sData3"), text(pclSryMst.ENDDATE)}});
+        connection().select(mststatements::sryMstKeyExists(), {{param("sData1"), text(record.SRYCD)},
+                                                               {param("sData2"), text(record.STRDATE)},
+                                                               {param("sData3"), text(record.ENDDATE)}});
     return query.next();
 }
 
-bool TMSTDataAccess::IFInsSryMst(const TSryMst& pclSryMst) {
+bool MasterStore::insertProcedure(const ProcedureRecord& record) {
     Transaction unit(connection());
-    connection().changeUncommitted(mststatements::insertSryMst(), mststatements::sryMstParams(pclSryMst));
+    connection().changeUncommitted(mststatements::insertSryMst(), mststatements::sryMstParams(record));
     unit.commit();
     return true;
 }
 
-bool TMSTDataAccess::IFUpdSryMst(const TSryMst& pclSryMst) {
+bool MasterStore::updateProcedure(const ProcedureRecord& record) {
     return connection().change(
         QStringLiteral("UPDATE \"tbl_srymst\" SET \"STR1\"=:Act1, \"MJIS1\"=:Act2, \"STR2\"=:Act3, "
                        "\"MJIS2\"=:Act4, \"STR3\"=:Act5, \"MJIS3\"=:Act6, \"STR4\"=:Act7, \"MJIS4\"=:Act8, "
                        "\"STR5\"=:Act9, \"MJIS5\"=:Act10, \"UDATE\"=:Act11, \"UTIME\"=:Act12 WHERE "
                        "\"SRYCD\"=:sData1 AND \"STRDATE\"=:sData2 AND \"ENDDATE\"=:sData3"),
         {
-            {param("Act1"), pclSryMst.STR1},
-            {param("Act2"), pclSryMst.MJIS1},
-            {param("Act3"), pclSryMst.STR2},
-            {param("Act4"), pclSryMst.MJIS2},
-            {param("Act5"), pclSryMst.STR3},
-            {param("Act6"), pclSryMst.MJIS3},
-            {param("Act7"), pclSryMst.STR4},
-            {param("Act8"), pclSryMst.MJIS4},
-            {param("Act9"), pclSryMst.STR5},
-            {param("Act10"), pclSryMst.MJIS5},
-            {param("Act11"), text(pclSryMst.UDATE)},
-            {param("Act12"), text(pclSryMst.UTIME)},
-            {param("sData1"), text(pclSryMst.SRYCD)},
-            {param("sData2"), text(pclSryMst.STRDATE)},
-            {param("sData3"), text(pclSryMst.ENDDATE)},
+            {param("Act1"), record.STR1},
+            {param("Act2"), record.MJIS1},
+            {param("Act3"), record.STR2},
+            {param("Act4"), record.MJIS2},
+            {param("Act5"), record.STR3},
+            {param("Act6"), record.MJIS3},
+            {param("Act7"), record.STR4},
+            {param("Act8"), record.MJIS4},
+            {param("Act9"), record.STR5},
+            {param("Act10"), record.MJIS5},
+            {param("Act11"), text(record.UDATE)},
+            {param("Act12"), text(record.UTIME)},
+            {param("sData1"), text(record.SRYCD)},
+            {param("sData2"), text(record.STRDATE)},
+            {param("sData3"), text(record.ENDDATE)},
         });
 }
 
-bool TMSTDataAccess::IFDelSryMst(const TSryMst& pclSryMst) {
-    if (pclSryMst.SRYCD.isEmpty())
+bool MasterStore::removeProcedure(const ProcedureRecord& record) {
+    if (record.SRYCD.isEmpty())
         return connection().change(QStringLiteral("DELETE FROM \"tbl_srymst\""));
     return connection().change(QStringLiteral("DELETE FROM \"tbl_srymst\" WHERE \"SRYCD\"=:sData1"),
-                               {{param("sData1"), text(pclSryMst.SRYCD)}});
+                               {{param("sData1"), text(record.SRYCD)}});
 }
 
 // --- Excluding codes ---
 
-bool TMSTDataAccess::IFMakeOmitList(TOmitList& plsList) {
+bool MasterStore::listOmitCodes(OmitCodeRecords& list) {
     QSqlQuery query = connection().select(QStringLiteral("SELECT * FROM \"tbl_omit\" ORDER BY \"SRYCD\""));
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        TOmit record;
+        OmitCodeRecord record;
         readOmit(row, record);
-        plsList.append(record);
+        list.append(record);
         any = true;
     }
     return any;
 }
 
-bool TMSTDataAccess::IFMakeOmitList2(QStringList& plsList) {
+bool MasterStore::listOmitCodeTexts(QStringList& list) {
     QSqlQuery query =
         connection().select(QStringLiteral("SELECT \"SRYCD\" FROM \"tbl_omit\" ORDER BY \"SRYCD\""));
     bool any = false;
@@ -376,66 +376,66 @@ bool TMSTDataAccess::IFMakeOmitList2(QStringList& plsList) {
             continue;
         const QString code = query.value(0).toString().trimmed();
         if (!code.isEmpty())
-            plsList.append(code);
+            list.append(code);
     }
     return any;
 }
 
-bool TMSTDataAccess::IFInsOmit(const TOmit& pclOmit) {
-    return connection().change(mststatements::insertOmit(), mststatements::omitParams(pclOmit));
+bool MasterStore::insertOmitCode(const OmitCodeRecord& record) {
+    return connection().change(mststatements::insertOmit(), mststatements::omitParams(record));
 }
 
-bool TMSTDataAccess::IFDelOmit(const TOmit& pclOmit) {
-    return connection().change(mststatements::deleteOmit(), {{param("sData1"), text(pclOmit.SRYCD)}});
+bool MasterStore::removeOmitCode(const OmitCodeRecord& record) {
+    return connection().change(mststatements::deleteOmit(), {{param("sData1"), text(record.SRYCD)}});
 }
 
 // --- Master version ---
 
-bool TMSTDataAccess::IFGetMstMng(TMstMng& pclMstMng) {
+bool MasterStore::findVersionRow(MasterVersionRecord& record) {
     QSqlQuery query = connection().select(QStringLiteral("SELECT * FROM \"tbl_mstmng\""));
     if (!query.next())
         return false;
-    readMstMng(RowReader(query), pclMstMng);
+    readMstMng(RowReader(query), record);
     return true;
 }
 
-bool TMSTDataAccess::IFInsMstMng(const TMstMng& pclMstMng) {
-    return connection().change(mststatements::insertMstMng(), mststatements::mstMngParams(pclMstMng));
+bool MasterStore::insertVersionRow(const MasterVersionRecord& record) {
+    return connection().change(mststatements::insertMstMng(), mststatements::versionRowParams(record));
 }
 
-bool TMSTDataAccess::IFDelMstMng() {
+bool MasterStore::removeVersionRows() {
     return connection().change(mststatements::deleteMstMng());
 }
 
 // --- Template phrases ---
 
-bool TMSTDataAccess::IFMakeTKList2024(TTeikei2024List& plsList) {
+bool MasterStore::listPhrases2024(Phrase2024Records& list) {
     QSqlQuery query = connection().select(
         QStringLiteral("SELECT * FROM \"TEIKEI2024\" ORDER BY \"TK_KBN\", \"TK_KBN2\", \"TK_CD\""));
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        plsList.append(readTeikei2024(row));
+        list.append(readTeikei2024(row));
         any = true;
     }
     return any;
 }
 
-bool TMSTDataAccess::IFInsTeikei2024(const TTeikei2024& record) {
+bool MasterStore::insertPhrase2024(const Phrase2024Record& record) {
     return connection().change(teikei2024InsertStatement(), teikei2024InsertParams(record));
 }
 
-int TMSTDataAccess::IFGetMaxTeikei2024(int pinKbn, int pinKbn2) {
+int MasterStore::highestPhraseCode2024(int kind, int subject) {
     QSqlQuery query =
         connection().select(QStringLiteral("SELECT max(\"TK_CD\") AS \"MAX\" FROM \"TEIKEI2024\" WHERE "
                                            "\"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2"),
-                            {{QStringLiteral("sData1"), pinKbn}, {QStringLiteral("sData2"), pinKbn2}});
+                            {{QStringLiteral("sData1"), kind}, {QStringLiteral("sData2"), subject}});
     if (!query.next() || query.isNull(0))
         return 0;
     return query.value(0).toInt();
 }
 
-QString TMSTDataAccess::IFGetMstVersion() {
+QString MasterStore::masterVersion() {
     QSqlQuery query = connection().select(QStringLiteral("SELECT \"VERSION\" FROM \"tbl_mstmng\""));
     if (!query.next() || query.isNull(0))
         return QString();

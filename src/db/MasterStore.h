@@ -9,7 +9,7 @@
 
 namespace tesmarin {
 
-class TDataModule1;
+class Connections;
 
 // Access to the master database (TMST.FDB): disease names, procedure codes,
 // excluding codes, the master version and the maker's template phrases.
@@ -17,85 +17,85 @@ class TDataModule1;
 // Reading operations raise DbError when the statement fails. Changes are
 // units of their own (committed at once, or part of the caller's open
 // Transaction); deletes, updates and most inserts give false when they fail.
-// IFInsByomei and IFInsSryMst raise DbError when the insert fails, e.g. on a
+// insertDisease and insertProcedure raise DbError when the insert fails, e.g. on a
 // duplicate key.
-class TMSTDataAccess {
+class MasterStore {
 public:
-    // Opens the master connection (IFLoginDB).
-    explicit TMSTDataAccess(TDataModule1& dataModule);
+    // Opens the master connection (open).
+    explicit MasterStore(Connections& dataModule);
 
-    void IFLoginDB();
-    void IFCloseDB();
+    void open();
+    void close();
 
     SqlConnection& connection();
 
     // Diseases and modifiers.
     // The row (code, kind) into the record; false, record untouched, when
     // there is none.
-    bool IFGetByomei(const QString& pstCd, const QString& pstKbn, TByomei& pclByomei);
+    bool findDisease(const QString& code, const QString& category, DiseaseRecord& record);
     // SSKBN of the code (a disease row before a modifier row); 0 when there is
     // no row or the value is null.
-    int IFGetByomeiSsKbn(const QString& pstCd);
+    int diseaseKind(const QString& code);
     // Name of a modifier when the trimmed code has four characters, else of a
     // disease; empty when there is none.
-    QString IFGetByomeiName(const QString& pstCd);
-    bool IFInsByomei(const TByomei& pclByomei);
+    QString diseaseName(const QString& code);
+    bool insertDisease(const DiseaseRecord& record);
     // Deletes both kinds of the code; every row when the code is empty.
-    bool IFDelByomei(const QString& pstCd);
+    bool removeDisease(const QString& code);
 
     // Procedure, drug, material and comment codes. Dates are "yyyymmdd".
     // The row of the code valid on the date, every field but KANANAME and
     // SPKBN.
-    bool IFGetSryMst(const QString& pstCd, const QString& pstDate, TSryMst& pclSryMst);
-    QString IFGetSryMstName(const QString& pstCd, const QString& pstDate);
+    bool findProcedure(const QString& code, const QString& date, ProcedureRecord& record);
+    QString procedureName(const QString& code, const QString& date);
     // TNS of the row valid on the date, "0" when there is none.
-    QString IFGetSryMstYakka(const QString& pstCd, const QString& pstDate);
+    QString procedurePrice(const QString& code, const QString& date);
     // Appends the comment codes (SRYCD >= "840000000") valid on the date.
-    bool IFMakeSryMstList2(const QString& pstDate, TSryMstList& plsList);
+    bool listProceduresOn(const QString& date, ProcedureRecords& list);
     // True when a row with the record's SRYCD, STRDATE and ENDDATE exists.
-    bool IFChkSryMst(const TSryMst& pclSryMst);
-    bool IFInsSryMst(const TSryMst& pclSryMst);
+    bool hasProcedure(const ProcedureRecord& record);
+    bool insertProcedure(const ProcedureRecord& record);
     // Updates STR1..MJIS5, UDATE and UTIME of the record's row.
-    bool IFUpdSryMst(const TSryMst& pclSryMst);
+    bool updateProcedure(const ProcedureRecord& record);
     // Deletes every row of the record's SRYCD; every row when it is empty.
-    bool IFDelSryMst(const TSryMst& pclSryMst);
+    bool removeProcedure(const ProcedureRecord& record);
 
     // Excluding codes.
-    bool IFMakeOmitList(TOmitList& plsList);
+    bool listOmitCodes(OmitCodeRecords& list);
     // Appends the trimmed non-empty codes, ordered by code.
-    bool IFMakeOmitList2(QStringList& plsList);
-    bool IFInsOmit(const TOmit& pclOmit);
-    bool IFDelOmit(const TOmit& pclOmit);
+    bool listOmitCodeTexts(QStringList& list);
+    bool insertOmitCode(const OmitCodeRecord& record);
+    bool removeOmitCode(const OmitCodeRecord& record);
 
     // Master version.
     // The version row into the record; false when there is none.
-    bool IFGetMstMng(TMstMng& pclMstMng);
-    bool IFInsMstMng(const TMstMng& pclMstMng);
+    bool findVersionRow(MasterVersionRecord& record);
+    bool insertVersionRow(const MasterVersionRecord& record);
     // Deletes every row.
-    bool IFDelMstMng();
+    bool removeVersionRows();
 
     // Template phrases: every row, ordered by kind, subject and number.
-    bool IFMakeTKList2024(TTeikei2024List& plsList);
-    bool IFInsTeikei2024(const TTeikei2024& record);
-    int IFGetMaxTeikei2024(int pinKbn, int pinKbn2);
+    bool listPhrases2024(Phrase2024Records& list);
+    bool insertPhrase2024(const Phrase2024Record& record);
+    int highestPhraseCode2024(int kind, int subject);
 
     // VERSION of the first row of tbl_mstmng, or empty.
-    QString IFGetMstVersion();
+    QString masterVersion();
 
 private:
-    TDataModule1& m_dataModule;
+    Connections& m_dataModule;
 };
 
-// Statements of the master tables, shared by TMSTDataAccess and the master
+// Statements of the master tables, shared by MasterStore and the master
 // loaders, which run the same statements prepared once per transaction.
 namespace mststatements {
 QString insertByomei();
-SqlParams byomeiParams(const TByomei& record);
+SqlParams byomeiParams(const DiseaseRecord& record);
 // Deletes both kinds of one code (:sData1).
 QString deleteByomei();
 
 QString insertSryMst();
-SqlParams sryMstParams(const TSryMst& record);
+SqlParams sryMstParams(const ProcedureRecord& record);
 // STRDATE, ENDDATE and TNS of the rows of a code (:sData1) valid on a date
 // (:sData2, :sData3 both the date).
 QString sryMstValidOn();
@@ -104,12 +104,12 @@ QString sryMstValidOn();
 QString sryMstKeyExists();
 
 QString insertOmit();
-SqlParams omitParams(const TOmit& record);
+SqlParams omitParams(const OmitCodeRecord& record);
 // Deletes the rows of one code (:sData1).
 QString deleteOmit();
 
 QString insertMstMng();
-SqlParams mstMngParams(const TMstMng& record);
+SqlParams versionRowParams(const MasterVersionRecord& record);
 QString deleteMstMng();
 } // namespace mststatements
 

@@ -1,44 +1,43 @@
-#include "db/FBDataAccess2.h"
+#include "db/MergeSourceReader.h"
 
-#include "db/DataModule.h"
-#include "db/FBDataAccessRows.h"
+#include "db/ClinicStoreRows.h"
+#include "db/Connections.h"
 
 namespace tesmarin {
 
-TFBDataAccess2::TFBDataAccess2(TDataModule1& dataModule, const QString& pstFileName)
+MergeSourceReader::MergeSourceReader(Connections& dataModule, const QString& fileName)
     : m_dataModule(dataModule) {
-    IFLoginDB(pstFileName);
+    open(fileName);
 }
 
-void TFBDataAccess2::IFLoginDB(const QString& pstFileName) {
-    m_dataModule.LoginDB3(pstFileName);
+void MergeSourceReader::open(const QString& fileName) {
+    m_dataModule.openMergeSource(fileName);
 }
 
-void TFBDataAccess2::IFCloseDB() {
-    m_dataModule.CloseDB3();
+void MergeSourceReader::close() {
+    m_dataModule.closeMergeSource();
 }
 
-SqlConnection& TFBDataAccess2::connection() {
+SqlConnection& MergeSourceReader::connection() {
     return m_dataModule.mergeSource();
 }
 
-bool TFBDataAccess2::IFGetPatient(TPatient& pclPatient) {
-    return clinicrows::getPatient(connection(), pclPatient);
+bool MergeSourceReader::findPatient(PatientRecord& record) {
+    return clinicrows::getPatient(connection(), record);
 }
 
-bool TFBDataAccess2::IFMakePList2(const QString& pstSort, const QString& /*pstMode*/,
-                                  const QString& /*pstText*/, TPatientList& plsList) {
-    return clinicrows::appendPatients(connection(), clinicrows::patientSelect(QString(), pstSort), {},
-                                      plsList);
+bool MergeSourceReader::listPatientsByChartNumber(const QString& sortKind, const QString& /*matchMode*/,
+                                                  const QString& /*text*/, PatientRecords& list) {
+    return clinicrows::appendPatients(connection(), clinicrows::patientSelect(QString(), sortKind), {}, list);
 }
 
-bool TFBDataAccess2::IFGetTesmarin(TTESMARIN& pclTesmarin) {
-    return clinicrows::getTesmarin(connection(), pclTesmarin);
+bool MergeSourceReader::findPlan(TTESMARIN& record) {
+    return clinicrows::getTesmarin(connection(), record);
 }
 
-bool TFBDataAccess2::IFMakeTesmarinList(TTESMARINList& plsList) {
+bool MergeSourceReader::listPlans(TTESMARINList& list) {
     return clinicrows::appendPlans(
-        connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, plsList);
+        connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, list);
 }
 
 } // namespace tesmarin

@@ -7,35 +7,35 @@
 namespace tesmarin {
 
 class SqlConnection;
-class TDataModule1;
+class Connections;
 
 // Read access to another workstation's copy of the clinic database (the
 // merge source), a database file on this workstation. Same statement
-// conventions as TFBDataAccess.
-class TFBDataAccess2 {
+// conventions as ClinicStores.
+class MergeSourceReader {
 public:
-    // Opens the merge-source connection to the file (IFLoginDB).
-    TFBDataAccess2(TDataModule1& dataModule, const QString& pstFileName);
+    // Opens the merge-source connection to the file (open).
+    MergeSourceReader(Connections& dataModule, const QString& fileName);
 
-    void IFLoginDB(const QString& pstFileName);
-    void IFCloseDB();
+    void open(const QString& fileName);
+    void close();
 
     SqlConnection& connection();
 
     // As the clinic operation of the same name.
-    bool IFGetPatient(TPatient& pclPatient);
+    bool findPatient(PatientRecord& record);
     // Every patient of the copy in the order of the sort kind ("1" chart
     // number, "2" kana name); the match mode and the text are not used.
-    bool IFMakePList2(const QString& pstSort, const QString& pstMode, const QString& pstText,
-                      TPatientList& plsList);
+    bool listPatientsByChartNumber(const QString& sortKind, const QString& matchMode, const QString& text,
+                                   PatientRecords& list);
 
     // As the clinic operation of the same name.
-    bool IFGetTesmarin(TTESMARIN& pclTesmarin);
+    bool findPlan(TTESMARIN& record);
     // Every plan of the copy, ordered by chart number and creation date.
-    bool IFMakeTesmarinList(TTESMARINList& plsList);
+    bool listPlans(TTESMARINList& list);
 
 private:
-    TDataModule1& m_dataModule;
+    Connections& m_dataModule;
 };
 
 } // namespace tesmarin

@@ -1,7 +1,7 @@
 #include "db/NumberedRows.h"
 
-#include "db/FBDataAccess.h"
-#include "db/FBDataAccessRows.h"
+#include "db/ClinicStoreRows.h"
+#include "db/ClinicStores.h"
 #include "db/InputCheck.h"
 #include "db/Teikei2024Rows.h"
 
@@ -38,7 +38,7 @@ const QString planKeyDelete =
 
 } // namespace
 
-BoundedWriteEnd saveNumberedPlan(TFBDataAccess& clinic, TTESMARIN& record, const QString& removedKDate,
+BoundedWriteEnd saveNumberedPlan(ClinicStores& clinic, TTESMARIN& record, const QString& removedKDate,
                                  std::optional<int> mainDisease) {
     return writeWithRetries(clinic.connection(), {}, [&](BoundedWaitTransaction& unit) {
         BoundedWriteEnd end;
@@ -72,7 +72,7 @@ BoundedWriteEnd saveNumberedPlan(TFBDataAccess& clinic, TTESMARIN& record, const
     });
 }
 
-BoundedWriteEnd addNumberedDoctor(TFBDataAccess& clinic, TDoctor& doctor, bool onlyWhenNew, bool* added) {
+BoundedWriteEnd addNumberedDoctor(ClinicStores& clinic, DoctorRecord& doctor, bool onlyWhenNew, bool* added) {
     if (added != nullptr)
         *added = false;
     return writeWithRetries(clinic.connection(), {}, [&](BoundedWaitTransaction& unit) {
@@ -111,7 +111,7 @@ BoundedWriteEnd addNumberedDoctor(TFBDataAccess& clinic, TDoctor& doctor, bool o
     });
 }
 
-BoundedWriteEnd addNumberedTeikei(TFBDataAccess& clinic, TTeikei& phrase) {
+BoundedWriteEnd addNumberedTeikei(ClinicStores& clinic, Phrase2022Record& phrase) {
     return writeWithRetries(clinic.connection(), {}, [&](BoundedWaitTransaction& unit) {
         BoundedWriteEnd end;
         qint64 number = 0;
@@ -135,8 +135,8 @@ BoundedWriteEnd addNumberedTeikei(TFBDataAccess& clinic, TTeikei& phrase) {
     });
 }
 
-BoundedWriteEnd addNumberedTeikei2024(TFBDataAccess& clinic, TTeikei2024& phrase,
-                                      const std::function<void(TTeikei2024&)>& numbered) {
+BoundedWriteEnd addNumberedTeikei2024(ClinicStores& clinic, Phrase2024Record& phrase,
+                                      const std::function<void(Phrase2024Record&)>& numbered) {
     return writeWithRetries(clinic.connection(), {}, [&](BoundedWaitTransaction& unit) {
         BoundedWriteEnd end;
         qint64 number = 0;

@@ -21,7 +21,7 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 // Stores a new plan as one unit: marks the patient as having a plan (its
 // row, taken first, makes two workstations saving plans of one patient wait
@@ -30,24 +30,24 @@ class TFBDataAccess;
 // deletes the patient's plan of removedKDate when it is not empty (the
 // working copy), and stores the main disease when one is given. record.CNT
 // holds the number stored.
-BoundedWriteEnd saveNumberedPlan(TFBDataAccess& clinic, TTESMARIN& record, const QString& removedKDate,
+BoundedWriteEnd saveNumberedPlan(ClinicStores& clinic, TTESMARIN& record, const QString& removedKDate,
                                  std::optional<int> mainDisease);
 
 // Adds a doctor under the highest DR_CD + 1. With onlyWhenNew a name that
 // is stored already (another workstation may have added it a moment ago)
 // is left as it is and `added` is false.
-BoundedWriteEnd addNumberedDoctor(TFBDataAccess& clinic, TDoctor& doctor, bool onlyWhenNew,
+BoundedWriteEnd addNumberedDoctor(ClinicStores& clinic, DoctorRecord& doctor, bool onlyWhenNew,
                                   bool* added = nullptr);
 
 // Adds a 2022 phrase under the highest TK_CD of its category + 1 (an empty
 // category starts at 1001).
-BoundedWriteEnd addNumberedTeikei(TFBDataAccess& clinic, TTeikei& phrase);
+BoundedWriteEnd addNumberedTeikei(ClinicStores& clinic, Phrase2022Record& phrase);
 
 // Adds a 2024/2026 phrase under the highest TK_CD of its (kind, subject)
 // pair + 1 (starting at 1); `numbered` fills what depends on the number
 // (its label) before the insert.
-BoundedWriteEnd addNumberedTeikei2024(TFBDataAccess& clinic, TTeikei2024& phrase,
-                                      const std::function<void(TTeikei2024&)>& numbered);
+BoundedWriteEnd addNumberedTeikei2024(ClinicStores& clinic, Phrase2024Record& phrase,
+                                      const std::function<void(Phrase2024Record&)>& numbered);
 
 // What the user is told when such a unit did not store its row: the
 // Japanese reason of a conflict that outlasted every attempt, the engine's

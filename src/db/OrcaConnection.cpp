@@ -1,4 +1,4 @@
-#include "db/OrcaDataModule.h"
+#include "db/OrcaConnection.h"
 
 #include "core/Errors.h"
 #include "core/Settings.h"
@@ -39,14 +39,15 @@ bool isPlainName(const QString& text) {
 }
 } // namespace
 
-TDMDB::TDMDB() : m_connection(QStringLiteral("QPSQL"), QStringLiteral("ORCAデータベース")) {}
+OrcaConnection::OrcaConnection()
+    : m_connection(QStringLiteral("QPSQL"), QStringLiteral("ORCAデータベース")) {}
 
-void TDMDB::setDatabaseName(const QString& name) {
+void OrcaConnection::setDatabaseName(const QString& name) {
     m_databaseName = name.trimmed().isEmpty() ? QStringLiteral("orca") : name.trimmed();
 }
 
-Result TDMDB::OpenDB(const QString& server, const QString& characterSet, const QString& logFilePath,
-                     const QString& password, const QString& user) {
+Result OrcaConnection::open(const QString& server, const QString& characterSet, const QString& logFilePath,
+                            const QString& password, const QString& user) {
     m_connection.close();
     const HostAndPort address = splitServer(server);
     QString options = QStringLiteral("connect_timeout=10");
@@ -57,7 +58,7 @@ Result TDMDB::OpenDB(const QString& server, const QString& characterSet, const Q
                           address.port))
         return {};
     const QSqlError error = m_connection.database().lastError();
-    LogError(error, logFilePath);
+    logError(error, logFilePath);
     return Result::failure(QStringLiteral("ORCAに接続できません") +
                            orcaConnectionCause(error, server.trimmed(), m_databaseName, encoding));
 }
@@ -137,7 +138,7 @@ QString orcaErrorKindLine(const QSqlError& error) {
     return QStringLiteral("ErrorKind：Other");
 }
 
-void TDMDB::LogError(const QSqlError& error, const QString& logFilePath, const QString& statement) {
+void OrcaConnection::logError(const QSqlError& error, const QString& logFilePath, const QString& statement) {
     QString message = error.databaseText().trimmed();
     if (message.isEmpty())
         message = error.driverText().trimmed();
@@ -151,14 +152,14 @@ void TDMDB::LogError(const QSqlError& error, const QString& logFilePath, const Q
     };
     for (const QString& line : lines) {
         try {
-            WrtLog(logFilePath, line);
+            appendLogLine(logFilePath, line);
         } catch (const FileError&) {
             break; // the caller still tells the user
         }
     }
 }
 
-void TDMDB::CloseDB() {
+void OrcaConnection::close() {
     m_connection.close();
 }
 

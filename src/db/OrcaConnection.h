@@ -17,26 +17,26 @@ namespace tesmarin {
 QString orcaConnectionCause(const QSqlError& error, const QString& server, const QString& database,
                             const QString& encoding);
 
-class TDMDB {
+class OrcaConnection {
 public:
-    TDMDB();
+    OrcaConnection();
 
-    // The database OpenDB opens on the server (ORCA/Database); an empty name
+    // The database open opens on the server (ORCA/Database); an empty name
     // keeps "orca".
     void setDatabaseName(const QString& name);
 
     // Opens the connection. server is "host", "host:port" or "host/port".
-    // On a database error writes the error to the log (LogError) and returns
+    // On a database error writes the error to the log (logError) and returns
     // a failure carrying "ORCAに接続できません" and its cause
     // (orcaConnectionCause) for the screen to show. The password is never
     // written anywhere.
-    Result OpenDB(const QString& server, const QString& characterSet, const QString& logFilePath,
-                  const QString& password, const QString& user);
+    Result open(const QString& server, const QString& characterSet, const QString& logFilePath,
+                const QString& password, const QString& user);
 
     // Writes the error to the log file (the screen tells the user).
-    void LogError(const QSqlError& error, const QString& logFilePath, const QString& statement = QString());
+    void logError(const QSqlError& error, const QString& logFilePath, const QString& statement = QString());
 
-    void CloseDB();
+    void close();
 
     SqlConnection& connection() { return m_connection; }
 

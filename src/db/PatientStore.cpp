@@ -1,8 +1,8 @@
 // Patients, the doctor list and the installation row of the clinic database.
 
 #include "core/Clock.h"
-#include "db/FBDataAccess.h"
-#include "db/FBDataAccessRows.h"
+#include "db/ClinicStoreRows.h"
+#include "db/ClinicStores.h"
 #include "db/RowReader.h"
 
 namespace tesmarin {
@@ -23,7 +23,7 @@ int chartNumberSortKey(const QString& patientNo) {
     return ok ? value : 0;
 }
 
-void readPatient(const RowReader& row, TPatient& record) {
+void readPatient(const RowReader& row, PatientRecord& record) {
     row.read("PATIENT_NO", record.PATIENT_NO);
     row.read("PATIENT_NM", record.PATIENT_NM);
     row.read("PATIENT_KN", record.PATIENT_KN);
@@ -47,7 +47,7 @@ QString patientInsertStatement() {
                           ":Act8, :Act9, :Act10, :Act11, :Act12, :Act13)");
 }
 
-SqlParams patientInsertParams(const TPatient& record) {
+SqlParams patientInsertParams(const PatientRecord& record) {
     return nonNullTexts({
         {QStringLiteral("Act1"), record.PATIENT_NO},
         {QStringLiteral("Act2"), record.PATIENT_NM},
@@ -77,12 +77,12 @@ QString patientSelect(const QString& condition, const QString& sortKind) {
 }
 
 bool appendPatients(SqlConnection& connection, const QString& sql, const SqlParams& params,
-                    TPatientList& list) {
+                    PatientRecords& list) {
     QSqlQuery query = connection.select(sql, nonNullTexts(params));
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        TPatient record;
+        PatientRecord record;
         readPatient(row, record);
         list.append(record);
         any = true;
@@ -90,7 +90,7 @@ bool appendPatients(SqlConnection& connection, const QString& sql, const SqlPara
     return any;
 }
 
-bool getPatient(SqlConnection& connection, TPatient& record) {
+bool getPatient(SqlConnection& connection, PatientRecord& record) {
     record.LKBN = 0;
     record.SYUBYO = 0;
     QSqlQuery query =
@@ -117,7 +117,7 @@ SqlParams stampedUpdate(const QString& key, const QVariant& value) {
 } // namespace clinicrows
 
 namespace {
-void readDoctor(const RowReader& row, TDoctor& record, bool withKbn) {
+void readDoctor(const RowReader& row, DoctorRecord& record, bool withKbn) {
     row.read("DR_CD", record.DR_CD);
     row.read("DR_NM", record.DR_NM);
     if (withKbn)
@@ -129,118 +129,120 @@ void readDoctor(const RowReader& row, TDoctor& record, bool withKbn) {
 
 // ---------------------------------------------------------------- patients
 
-bool TFBDataAccess::IFGetPatient(TPatient& pclPatient) {
-    return clinicrows::getPatient(connection(), pclPatient);
+bool PatientStore::find(PatientRecord& record) {
+    return clinicrows::getPatient(connection(), record);
 }
 
-bool TFBDataAccess::IFMakePList(const QString& pstSort, TPatientList& plsList) {
-    return clinicrows::appendPatients(connection(), clinicrows::patientSelect(QString(), pstSort), {},
-                                      plsList);
+bool PatientStore::listAll(const QString& sortKind, PatientRecords& list) {
+    return clinicrows::appendPatients(connection(), clinicrows::patientSelect(QString(), sortKind), {}, list);
 }
 
-bool TFBDataAccess::IFMakePList2(const QString& pstSort, const QString& pstMode, const QString& pstText,
-                                 TPatientList& plsList) {
-    QString pattern = pstText;
-    if (pstMode == QLatin1String("1"))
-        pattern = pstText + QLatin1Char('%');
-    else if (pstMode == QLatin1String("2"))
-        pattern = QLatin1Char('%') + pstText + QLatin1Char('%');
+bool PatientStore::listByChartNumber(const QString& sortKind, const QString& matchMode, const QString& text,
+                                     PatientRecords& list) {
+    QString pattern = text;
+    if (matchMode == QLatin1String("1"))
+        pattern = text + QLatin1Char('%');
+    else if (matchMode == QLatin1String("2"))
+        pattern = QLatin1Char('%') + text + QLatin1Char('%');
     return clinicrows::appendPatients(
-        connection(), clinicrows::patientSelect(QStringLiteral("where \"PATIENT_NO\" like :sData1"), pstSort),
-        {{QStringLiteral("sData1"), pattern}}, plsList);
+        connection(),
+        clinicrows::patientSelect(QStringLiteral("where \"PATIENT_NO\" like :sData1"), sortKind),
+        {{QStringLiteral("sData1"), pattern}}, list);
 }
 
-bool TFBDataAccess::IFMakePList3(const QString& pstSort, const QString& pstText, TPatientList& plsList) {
+bool PatientStore::listByName(const QString& sortKind, const QString& text, PatientRecords& list) {
     return clinicrows::appendPatients(
-        connection(), clinicrows::patientSelect(QStringLiteral("where \"PATIENT_NM\" like :sData1"), pstSort),
-        {{QStringLiteral("sData1"), QLatin1Char('%') + pstText + QLatin1Char('%')}}, plsList);
+        connection(),
+        clinicrows::patientSelect(QStringLiteral("where \"PATIENT_NM\" like :sData1"), sortKind),
+        {{QStringLiteral("sData1"), QLatin1Char('%') + text + QLatin1Char('%')}}, list);
 }
 
-bool TFBDataAccess::IFMakePList4(const QString& pstSort, const QString& pstText, TPatientList& plsList) {
+bool PatientStore::listByKanaName(const QString& sortKind, const QString& text, PatientRecords& list) {
     return clinicrows::appendPatients(
-        connection(), clinicrows::patientSelect(QStringLiteral("where \"PATIENT_KN\" like :sData1"), pstSort),
-        {{QStringLiteral("sData1"), QLatin1Char('%') + pstText + QLatin1Char('%')}}, plsList);
+        connection(),
+        clinicrows::patientSelect(QStringLiteral("where \"PATIENT_KN\" like :sData1"), sortKind),
+        {{QStringLiteral("sData1"), QLatin1Char('%') + text + QLatin1Char('%')}}, list);
 }
 
-bool TFBDataAccess::IFInsPatient(const TPatient& pclPatient) {
-    return change(clinicrows::patientInsertStatement(), clinicrows::patientInsertParams(pclPatient));
+bool PatientStore::insert(const PatientRecord& record) {
+    return change(clinicrows::patientInsertStatement(), clinicrows::patientInsertParams(record));
 }
 
-bool TFBDataAccess::IFUpdPatient(const QString& pstPatient_No) {
+bool PatientStore::markPlanRegistered(const QString& patientNo) {
     return change(QStringLiteral("update \"PATIENT\" set \"LKBN\"=:sData2, \"RDATE\"=:sData3, "
                                  "\"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
-                  clinicrows::stampedUpdate(pstPatient_No, 1));
+                  clinicrows::stampedUpdate(patientNo, 1));
 }
 
-bool TFBDataAccess::IFUpdPatient2(const QString& pstPatient_No, int pinSyubyo) {
+bool PatientStore::setMainDisease(const QString& patientNo, int mainDisease) {
     return change(QStringLiteral("update \"PATIENT\" set \"SYUBYO\"=:sData2, \"RDATE\"=:sData3, "
                                  "\"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
-                  clinicrows::stampedUpdate(pstPatient_No, pinSyubyo));
+                  clinicrows::stampedUpdate(patientNo, mainDisease));
 }
 
-bool TFBDataAccess::IFUpdPatient3(const QString& pstOldPatient_No, const QString& pstNewPatient_No) {
+bool PatientStore::changeChartNumber(const QString& oldPatientNo, const QString& newPatientNo) {
     return change(QStringLiteral("update \"PATIENT\" set \"PATIENT_NO\"=:sData2, "
                                  "\"RDATE\"=:sData3, \"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
-                  clinicrows::stampedUpdate(pstOldPatient_No, pstNewPatient_No));
+                  clinicrows::stampedUpdate(oldPatientNo, newPatientNo));
 }
 
-bool TFBDataAccess::IFDelPatient(const TPatient& pclPatient) {
+bool PatientStore::remove(const PatientRecord& record) {
     return change(QStringLiteral("delete from \"PATIENT\" where \"PATIENT_NO\"=:sData1"),
-                  {{QStringLiteral("sData1"), pclPatient.PATIENT_NO}});
+                  {{QStringLiteral("sData1"), record.PATIENT_NO}});
 }
 
-bool TFBDataAccess::IFDelPatient2() {
+bool PatientStore::removeAll() {
     return change(QStringLiteral("delete from \"PATIENT\""));
 }
 
 // ------------------------------------------------------------------ doctors
 
-bool TFBDataAccess::IFGetDoctor(TDoctor& pclDoctor) {
+bool DoctorStore::find(DoctorRecord& record) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"DOCTOR\" where \"DR_CD\"=:sData1"),
-                             {{QStringLiteral("sData1"), pclDoctor.DR_CD}});
+                             {{QStringLiteral("sData1"), record.DR_CD}});
     if (!query.next())
         return false;
-    readDoctor(RowReader(query), pclDoctor, false);
+    readDoctor(RowReader(query), record, false);
     return true;
 }
 
-bool TFBDataAccess::IFChkDoctor(const QString& pstName) {
+bool DoctorStore::exists(const QString& name) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"DOCTOR\" where \"DR_NM\"=:sData1"),
-                             {{QStringLiteral("sData1"), pstName.trimmed()}});
+                             {{QStringLiteral("sData1"), name.trimmed()}});
     return query.next();
 }
 
-bool TFBDataAccess::IFMakeDList(TDoctorList& plsList) {
+bool DoctorStore::listAll(DoctorRecords& list) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"DOCTOR\" order by \"DR_CD\""));
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        TDoctor record;
+        DoctorRecord record;
         readDoctor(row, record, true);
-        plsList.append(record);
+        list.append(record);
         any = true;
     }
     return any;
 }
 
-bool TFBDataAccess::IFInsDoctor(const TDoctor& pclDoctor) {
+bool DoctorStore::insert(const DoctorRecord& record) {
     return change(QStringLiteral("insert into \"DOCTOR\" (\"DR_CD\", \"DR_NM\", \"KBN\", \"RDATE\", "
                                  "\"RTIME\") values (:Act1, :Act2, :Act3, :Act4, :Act5)"),
                   {
-                      {QStringLiteral("Act1"), pclDoctor.DR_CD},
-                      {QStringLiteral("Act2"), pclDoctor.DR_NM},
-                      {QStringLiteral("Act3"), pclDoctor.KBN},
-                      {QStringLiteral("Act4"), pclDoctor.RDATE},
-                      {QStringLiteral("Act5"), pclDoctor.RTIME},
+                      {QStringLiteral("Act1"), record.DR_CD},
+                      {QStringLiteral("Act2"), record.DR_NM},
+                      {QStringLiteral("Act3"), record.KBN},
+                      {QStringLiteral("Act4"), record.RDATE},
+                      {QStringLiteral("Act5"), record.RTIME},
                   });
 }
 
-bool TFBDataAccess::IFDelDoctor(int pinCd) {
+bool DoctorStore::remove(int code) {
     return change(QStringLiteral("delete from \"DOCTOR\" where \"DR_CD\"=:sData1"),
-                  {{QStringLiteral("sData1"), pinCd}});
+                  {{QStringLiteral("sData1"), code}});
 }
 
-int TFBDataAccess::IFGetMaxDoctor() {
+int DoctorStore::highestCode() {
     QSqlQuery query = select(QStringLiteral("SELECT max(DR_CD) FROM \"DOCTOR\""));
     if (!query.next() || query.isNull(0))
         return 0;
@@ -249,38 +251,38 @@ int TFBDataAccess::IFGetMaxDoctor() {
 
 // --------------------------------------------------------- installation row
 
-bool TFBDataAccess::IFGetUser(TUser& pclUser) {
+bool InstallationStore::find(InstallationRecord& record) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"USER\""));
     if (!query.next())
         return false;
     const RowReader row(query);
     // The columns added by the upgrade count as 0 when NULL.
-    pclUser.MASTER = 0;
-    pclUser.KBN3 = 0;
-    row.read("KBN", pclUser.KBN);
-    row.read("KBN2", pclUser.KBN2);
-    row.read("RDATE", pclUser.RDATE);
-    row.read("RTIME", pclUser.RTIME);
-    row.read("MASTER", pclUser.MASTER);
-    row.read("KBN3", pclUser.KBN3);
+    record.MASTER = 0;
+    record.KBN3 = 0;
+    row.read("KBN", record.KBN);
+    row.read("KBN2", record.KBN2);
+    row.read("RDATE", record.RDATE);
+    row.read("RTIME", record.RTIME);
+    row.read("MASTER", record.MASTER);
+    row.read("KBN3", record.KBN3);
     return true;
 }
 
-bool TFBDataAccess::IFInsUser(const TUser& pclUser) {
+bool InstallationStore::insert(const InstallationRecord& record) {
     return change(QStringLiteral("insert into \"USER\" (\"KBN\", \"KBN2\", \"RDATE\", \"RTIME\", "
                                  "\"MASTER\", \"KBN3\") values (:Act1, :Act2, :Act3, :Act4, :Act5, "
                                  ":Act6)"),
                   {
-                      {QStringLiteral("Act1"), pclUser.KBN},
-                      {QStringLiteral("Act2"), pclUser.KBN2},
-                      {QStringLiteral("Act3"), pclUser.RDATE},
-                      {QStringLiteral("Act4"), pclUser.RTIME},
-                      {QStringLiteral("Act5"), pclUser.MASTER},
-                      {QStringLiteral("Act6"), pclUser.KBN3},
+                      {QStringLiteral("Act1"), record.KBN},
+                      {QStringLiteral("Act2"), record.KBN2},
+                      {QStringLiteral("Act3"), record.RDATE},
+                      {QStringLiteral("Act4"), record.RTIME},
+                      {QStringLiteral("Act5"), record.MASTER},
+                      {QStringLiteral("Act6"), record.KBN3},
                   });
 }
 
-bool TFBDataAccess::IFDelUser() {
+bool InstallationStore::removeAll() {
     return change(QStringLiteral("delete from \"USER\""));
 }
 

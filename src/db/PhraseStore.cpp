@@ -1,7 +1,7 @@
 // Template phrases of the clinic database: TEIKEI (2022 form) and
 // TEIKEI2024 (2024 and 2026 forms).
 
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/RowReader.h"
 #include "db/SqlConnection.h"
 #include "db/Teikei2024Rows.h"
@@ -9,7 +9,7 @@
 namespace tesmarin {
 
 namespace {
-void readTeikei(const RowReader& row, TTeikei& record) {
+void readTeikei(const RowReader& row, Phrase2022Record& record) {
     row.read("TK_KBN", record.TK_KBN);
     row.read("TK_CD", record.TK_CD);
     row.read("NAIYO", record.NAIYO);
@@ -28,116 +28,116 @@ int firstIntOr(QSqlQuery& query, int fallback) {
 
 // --------------------------------------------------------------- 2022 form
 
-bool TFBDataAccess::IFGetTeikei(TTeikei& pclTeikei) {
+bool PhraseStore::find2022(Phrase2022Record& record) {
     QSqlQuery query =
         select(QStringLiteral("SELECT * FROM \"TEIKEI\" where \"TK_KBN\"=:sData1 and \"TK_CD\"=:sData2"),
-               {{QStringLiteral("sData1"), pclTeikei.TK_KBN}, {QStringLiteral("sData2"), pclTeikei.TK_CD}});
+               {{QStringLiteral("sData1"), record.TK_KBN}, {QStringLiteral("sData2"), record.TK_CD}});
     if (!query.next())
         return false;
-    readTeikei(RowReader(query), pclTeikei);
+    readTeikei(RowReader(query), record);
     return true;
 }
 
-bool TFBDataAccess::IFMakeTKList(TTeikeiList& plsList) {
+bool PhraseStore::list2022(Phrase2022Records& list) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"TEIKEI\" order by \"TK_KBN\", \"TK_CD\""));
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        TTeikei record;
+        Phrase2022Record record;
         readTeikei(row, record);
-        plsList.append(record);
+        list.append(record);
         any = true;
     }
     return any;
 }
 
-bool TFBDataAccess::IFInsTeikei(const TTeikei& pclTeikei) {
+bool PhraseStore::insert2022(const Phrase2022Record& record) {
     return change(QStringLiteral("insert into \"TEIKEI\" (\"TK_KBN\", \"TK_CD\", \"NAIYO\", "
                                  "\"RDATE\", \"RTIME\") values (:Act1, :Act2, :Act3, :Act4, :Act5)"),
                   {
-                      {QStringLiteral("Act1"), pclTeikei.TK_KBN},
-                      {QStringLiteral("Act2"), pclTeikei.TK_CD},
-                      {QStringLiteral("Act3"), pclTeikei.NAIYO},
-                      {QStringLiteral("Act4"), pclTeikei.RDATE},
-                      {QStringLiteral("Act5"), pclTeikei.RTIME},
+                      {QStringLiteral("Act1"), record.TK_KBN},
+                      {QStringLiteral("Act2"), record.TK_CD},
+                      {QStringLiteral("Act3"), record.NAIYO},
+                      {QStringLiteral("Act4"), record.RDATE},
+                      {QStringLiteral("Act5"), record.RTIME},
                   });
 }
 
-bool TFBDataAccess::IFDelTeikei(const QString& pstKbn, int pinCd) {
+bool PhraseStore::remove2022(const QString& category, int code) {
     return change(QStringLiteral("delete from \"TEIKEI\" where \"TK_KBN\"=:sData1 and \"TK_CD\"=:sData2"),
-                  {{QStringLiteral("sData1"), pstKbn}, {QStringLiteral("sData2"), pinCd}});
+                  {{QStringLiteral("sData1"), category}, {QStringLiteral("sData2"), code}});
 }
 
-int TFBDataAccess::IFGetMaxTeikei(const QString& pstTK_Kbn) {
+int PhraseStore::highestCode2022(const QString& category) {
     QSqlQuery query = select(QStringLiteral("SELECT max(\"TK_CD\") FROM \"TEIKEI\" where \"TK_KBN\"=:sData1"),
-                             {{QStringLiteral("sData1"), pstTK_Kbn}});
+                             {{QStringLiteral("sData1"), category}});
     // The user's phrases of a category are numbered from 1001 on.
     return firstIntOr(query, 1000);
 }
 
 // ---------------------------------------------------------- 2024/2026 form
 
-int TFBDataAccess::IFGetTeikei2024Cnt() {
+int PhraseStore::count2024() {
     QSqlQuery query = select(QStringLiteral("SELECT count(\"TK_CD\") AS CNT FROM \"TEIKEI2024\""));
     return firstIntOr(query, 0);
 }
 
-bool TFBDataAccess::IFGetTeikei2024(TTeikei2024& pclTeikei) {
+bool PhraseStore::find2024(Phrase2024Record& record) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"TEIKEI2024\" where \"TK_KBN\"=:sData1 "
                                             "and \"TK_KBN2\"=:sData2 and \"TK_CD\"=:sData3"),
                              {
-                                 {QStringLiteral("sData1"), pclTeikei.TK_KBN},
-                                 {QStringLiteral("sData2"), pclTeikei.TK_KBN2},
-                                 {QStringLiteral("sData3"), pclTeikei.TK_CD},
+                                 {QStringLiteral("sData1"), record.TK_KBN},
+                                 {QStringLiteral("sData2"), record.TK_KBN2},
+                                 {QStringLiteral("sData3"), record.TK_CD},
                              });
     if (!query.next())
         return false;
     const RowReader row(query);
     // The origin and the label never keep a value of an earlier read.
-    pclTeikei.UKBN = 0;
-    pclTeikei.NUM.clear();
-    row.read("TK_KBN", pclTeikei.TK_KBN);
-    row.read("TK_KBN2", pclTeikei.TK_KBN2);
-    row.read("TK_CD", pclTeikei.TK_CD);
-    row.read("NAIYO", pclTeikei.NAIYO);
-    row.read("UKBN", pclTeikei.UKBN);
-    row.read("RDATE", pclTeikei.RDATE);
-    row.read("RTIME", pclTeikei.RTIME);
-    row.read("NUM", pclTeikei.NUM);
+    record.UKBN = 0;
+    record.NUM.clear();
+    row.read("TK_KBN", record.TK_KBN);
+    row.read("TK_KBN2", record.TK_KBN2);
+    row.read("TK_CD", record.TK_CD);
+    row.read("NAIYO", record.NAIYO);
+    row.read("UKBN", record.UKBN);
+    row.read("RDATE", record.RDATE);
+    row.read("RTIME", record.RTIME);
+    row.read("NUM", record.NUM);
     return true;
 }
 
-bool TFBDataAccess::IFMakeTKList2024(int pinKbn, TTeikei2024List& plsList) {
+bool PhraseStore::list2024(int kind, Phrase2024Records& list) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 "
                                             "ORDER BY \"TK_KBN\", \"TK_KBN2\", \"TK_CD\""),
-                             {{QStringLiteral("sData1"), pinKbn}});
+                             {{QStringLiteral("sData1"), kind}});
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        plsList.append(readTeikei2024(row));
+        list.append(readTeikei2024(row));
         any = true;
     }
     return any;
 }
 
-bool TFBDataAccess::IFInsTeikei2024(const TTeikei2024& record) {
+bool PhraseStore::insert2024(const Phrase2024Record& record) {
     return change(teikei2024InsertStatement(), teikei2024InsertParams(record));
 }
 
-bool TFBDataAccess::IFDelTeikei2024(int pinKbn, int pinKbn2, int pinCd) {
+bool PhraseStore::remove2024(int kind, int subject, int code) {
     return change(QStringLiteral("delete from \"TEIKEI2024\" where \"TK_KBN\"=:sData1 and "
                                  "\"TK_KBN2\"=:sData2 and \"TK_CD\"=:sData3"),
                   {
-                      {QStringLiteral("sData1"), pinKbn},
-                      {QStringLiteral("sData2"), pinKbn2},
-                      {QStringLiteral("sData3"), pinCd},
+                      {QStringLiteral("sData1"), kind},
+                      {QStringLiteral("sData2"), subject},
+                      {QStringLiteral("sData3"), code},
                   });
 }
 
-int TFBDataAccess::IFGetMaxTeikei2024(int pinKbn, int pinKbn2) {
+int PhraseStore::highestCode2024(int kind, int subject) {
     QSqlQuery query = select(QStringLiteral("SELECT max(\"TK_CD\") FROM \"TEIKEI2024\" where "
                                             "\"TK_KBN\"=:sData1 and \"TK_KBN2\"=:sData2"),
-                             {{QStringLiteral("sData1"), pinKbn}, {QStringLiteral("sData2"), pinKbn2}});
+                             {{QStringLiteral("sData1"), kind}, {QStringLiteral("sData2"), subject}});
     return firstIntOr(query, 0);
 }
 

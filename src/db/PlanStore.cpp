@@ -1,8 +1,8 @@
 // Treatment plans (table TESMARIN) of the clinic database.
 
+#include "db/ClinicStoreRows.h"
+#include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
-#include "db/FBDataAccessRows.h"
 #include "db/RowReader.h"
 
 #include <QSqlRecord>
@@ -132,28 +132,28 @@ SqlParams keyOf(const TTESMARIN& plan) {
 }
 } // namespace
 
-bool TFBDataAccess::IFGetTesmarin(TTESMARIN& pclTesmarin) {
-    return clinicrows::getTesmarin(connection(), pclTesmarin);
+bool PlanStore::find(TTESMARIN& record) {
+    return clinicrows::getTesmarin(connection(), record);
 }
 
-bool TFBDataAccess::IFChkTesmarin(const QString& pstPatient_No) {
+bool PlanStore::hasPlan(const QString& patientNo) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"TESMARIN\" where \"PATIENT_NO\"=:sData1"),
-                             {{QStringLiteral("sData1"), pstPatient_No}});
+                             {{QStringLiteral("sData1"), patientNo}});
     return query.next();
 }
 
-bool TFBDataAccess::IFMakeTesmarinList(const QString& pstPatient_No, int pinKbn, TTESMARINList& plsList) {
+bool PlanStore::listOfPatient(const QString& patientNo, int kind, TTESMARINList& list) {
     return clinicrows::appendPlans(connection(),
                                    QStringLiteral("SELECT * FROM \"TESMARIN\" where \"PATIENT_NO\"=:sData1") +
-                                       orderOfKind(pinKbn),
-                                   {{QStringLiteral("sData1"), pstPatient_No}}, plsList);
+                                       orderOfKind(kind),
+                                   {{QStringLiteral("sData1"), patientNo}}, list);
 }
 
-bool TFBDataAccess::IFMakeTesmarinList2(int pinKbn, QStringList& plsList) {
+bool PlanStore::listChartNumbers(int kind, QStringList& list) {
     QString sql = QStringLiteral("SELECT \"PATIENT_NO\" FROM \"TESMARIN\"");
-    if (pinKbn == 1)
+    if (kind == 1)
         sql += QStringLiteral("\nOrder by \"PATIENT_NO\"");
-    else if (pinKbn == 2)
+    else if (kind == 2)
         sql += QStringLiteral("\nOrder by \"PATIENT_NO\" desc");
     QSqlQuery query = select(sql);
     const RowReader row(query);
@@ -161,58 +161,57 @@ bool TFBDataAccess::IFMakeTesmarinList2(int pinKbn, QStringList& plsList) {
     while (query.next()) {
         QString patientNo;
         row.read("PATIENT_NO", patientNo);
-        plsList.append(patientNo);
+        list.append(patientNo);
         any = true;
     }
     return any;
 }
 
-bool TFBDataAccess::IFMakeTesmarinList3(TTESMARINList& plsList) {
+bool PlanStore::listAll(TTESMARINList& list) {
     return clinicrows::appendPlans(
-        connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, plsList);
+        connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, list);
 }
 
-bool TFBDataAccess::IFInsTesmarin(const TTESMARIN& pclTesmarin) {
-    return change(clinicrows::tesmarinInsertStatement(), clinicrows::tesmarinInsertParams(pclTesmarin));
+bool PlanStore::insert(const TTESMARIN& record) {
+    return change(clinicrows::tesmarinInsertStatement(), clinicrows::tesmarinInsertParams(record));
 }
 
-bool TFBDataAccess::IFUpdTesmarin(const QString& pstOldPatient_No, const QString& pstNewPatient_No) {
+bool PlanStore::changeChartNumber(const QString& oldPatientNo, const QString& newPatientNo) {
     return change(QStringLiteral("update \"TESMARIN\" set \"PATIENT_NO\"=:sData2, "
                                  "\"RDATE\"=:sData3, \"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
-                  clinicrows::stampedUpdate(pstOldPatient_No, pstNewPatient_No));
+                  clinicrows::stampedUpdate(oldPatientNo, newPatientNo));
 }
 
-bool TFBDataAccess::IFDelTesmarin(const TTESMARIN& pclTesmarin) {
-    return change(deleteStatement, keyOf(pclTesmarin));
+bool PlanStore::remove(const TTESMARIN& record) {
+    return change(deleteStatement, keyOf(record));
 }
 
-int TFBDataAccess::IFGetMaxTesmarin(const QString& pstPatient_No) {
+int PlanStore::highestSerial(const QString& patientNo) {
     QSqlQuery query = select(QStringLiteral("SELECT max(CNT) FROM \"TESMARIN\" where \"PATIENT_NO\"=:sData1"),
-                             {{QStringLiteral("sData1"), pstPatient_No}});
+                             {{QStringLiteral("sData1"), patientNo}});
     if (!query.next() || query.isNull(0))
         return 0;
     return query.value(0).toInt();
 }
 
-bool TFBDataAccess::IFGetMaxTesmarin2(const QString& pstPatient_No, QString& pstKDate, int& pinCount) {
-    pinCount = 0;
+bool PlanStore::latestDateAndCount(const QString& patientNo, QString& creationDate, int& count) {
+    count = 0;
     const QString sql = QStringLiteral(
         "SELECT * FROM \"TESMARIN\" where \"PATIENT_NO\"=:sData1\nOrder by PATIENT_NO,KDATE desc");
-    QSqlQuery query = select(sql, {{QStringLiteral("sData1"), pstPatient_No}});
+    QSqlQuery query = select(sql, {{QStringLiteral("sData1"), patientNo}});
     if (!query.next())
         return false;
     const RowReader row(query);
-    row.read("KDATE", pstKDate);
-    row.read("COUNT", pinCount);
+    row.read("KDATE", creationDate);
+    row.read("COUNT", count);
     return true;
 }
 
-bool TFBDataAccess::IFSaveTesmarin(const TTESMARIN& pclTesmarin) {
+bool PlanStore::replace(const TTESMARIN& record) {
     SqlConnection& db = connection();
     return db.inTransaction([&] {
-        db.changeUncommitted(deleteStatement, clinicrows::nonNullTexts(keyOf(pclTesmarin)));
-        db.changeUncommitted(clinicrows::tesmarinInsertStatement(),
-                             clinicrows::tesmarinInsertParams(pclTesmarin));
+        db.changeUncommitted(deleteStatement, clinicrows::nonNullTexts(keyOf(record)));
+        db.changeUncommitted(clinicrows::tesmarinInsertStatement(), clinicrows::tesmarinInsertParams(record));
         return true;
     });
 }

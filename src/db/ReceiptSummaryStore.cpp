@@ -1,8 +1,8 @@
 // Receipt summaries of the clinic database: RECEHEADER (one row per claim
 // month and payer kind) and KNJINF (one row per target receipt).
 
-#include "db/FBDataAccess.h"
-#include "db/FBDataAccessRows.h"
+#include "db/ClinicStoreRows.h"
+#include "db/ClinicStores.h"
 #include "db/RowReader.h"
 #include "db/SqlConnection.h"
 
@@ -16,11 +16,11 @@ const QString receHeaderKey = QStringLiteral("\"SRYNGT\"=:sData1 and \"SNSKBN\"=
 const QString knjInfKey = QStringLiteral(
     "\"SRYNGT\"=:sData1 and \"SNSKBN\"=:sData2 and \"RECESBT\"=:sData3 and \"PATIENT_NO\"=:sData4");
 
-SqlParams keyOf(const TReceHeader& record) {
+SqlParams keyOf(const ReceiptMonthRecord& record) {
     return {{QStringLiteral("sData1"), record.SRYNGT}, {QStringLiteral("sData2"), record.SNSKBN}};
 }
 
-SqlParams keyOf(const TKnjInf& record) {
+SqlParams keyOf(const TargetReceiptRecord& record) {
     return {
         {QStringLiteral("sData1"), record.SRYNGT},
         {QStringLiteral("sData2"), record.SNSKBN},
@@ -29,7 +29,7 @@ SqlParams keyOf(const TKnjInf& record) {
     };
 }
 
-void readReceHeader(const RowReader& row, TReceHeader& record) {
+void readReceHeader(const RowReader& row, ReceiptMonthRecord& record) {
     row.read("SRYNGT", record.SRYNGT);
     row.read("SNSKBN", record.SNSKBN);
     row.read("GKNS", record.GKNS);
@@ -49,7 +49,7 @@ void readReceHeader(const RowReader& row, TReceHeader& record) {
     row.read("RTIME", record.RTIME);
 }
 
-void readKnjInf(const RowReader& row, TKnjInf& record) {
+void readKnjInf(const RowReader& row, TargetReceiptRecord& record) {
     row.read("SRYNGT", record.SRYNGT);
     row.read("SNSKBN", record.SNSKBN);
     row.read("RECESBT", record.RECESBT);
@@ -77,14 +77,15 @@ void readKnjInf(const RowReader& row, TKnjInf& record) {
 
 // Appends one fresh record per row with SortKbn and Sagaku; Sagaku stays 0
 // unless both point totals are stored.
-bool appendKnjInf(SqlConnection& connection, const QString& sql, const SqlParams& params, TKnjInfList& list) {
+bool appendKnjInf(SqlConnection& connection, const QString& sql, const SqlParams& params,
+                  TargetReceiptRecords& list) {
     QSqlQuery query = connection.select(sql, clinicrows::nonNullTexts(params));
     const RowReader row(query);
     const int ten6 = query.record().indexOf(QStringLiteral("TEN6"));
     const int ten7 = query.record().indexOf(QStringLiteral("TEN7"));
     bool any = false;
     while (query.next()) {
-        TKnjInf record;
+        TargetReceiptRecord record;
         readKnjInf(row, record);
         if (ten6 >= 0 && ten7 >= 0 && !query.isNull(ten6) && !query.isNull(ten7))
             record.Sagaku = record.TEN7 - record.TEN6;
@@ -98,30 +99,30 @@ bool appendKnjInf(SqlConnection& connection, const QString& sql, const SqlParams
 
 // --------------------------------------------------------------- RECEHEADER
 
-bool TFBDataAccess::IFGetReceHeader(TReceHeader& pclReceHeader) {
+bool ReceiptSummaryStore::findMonth(ReceiptMonthRecord& record) {
     QSqlQuery query =
-        select(QStringLiteral("SELECT * FROM \"RECEHEADER\" where ") + receHeaderKey, keyOf(pclReceHeader));
+        select(QStringLiteral("SELECT * FROM \"RECEHEADER\" where ") + receHeaderKey, keyOf(record));
     if (!query.next())
         return false;
-    readReceHeader(RowReader(query), pclReceHeader);
+    readReceHeader(RowReader(query), record);
     return true;
 }
 
-bool TFBDataAccess::IFMakeRHList(const QString& pstSryNgt, TReceHeaderList& plsList) {
+bool ReceiptSummaryStore::listMonths(const QString& month, ReceiptMonthRecords& list) {
     QString sql = QStringLiteral("SELECT * FROM \"RECEHEADER\"");
     SqlParams params;
-    if (!pstSryNgt.trimmed().isEmpty()) {
+    if (!month.trimmed().isEmpty()) {
         sql += QStringLiteral("\nwhere \"SRYNGT\"=:sData1");
-        params.append({QStringLiteral("sData1"), pstSryNgt});
+        params.append({QStringLiteral("sData1"), month});
     }
     sql += QStringLiteral("\norder by \"SRYNGT\" desc, \"SNSKBN\"");
     QSqlQuery query = select(sql, params);
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        TReceHeader record;
+        ReceiptMonthRecord record;
         readReceHeader(row, record);
-        plsList.append(record);
+        list.append(record);
         any = true;
     }
     return any;
@@ -145,7 +146,7 @@ QString receHeaderInsertStatement() {
     return receHeaderColumns().insertStatement();
 }
 
-SqlParams receHeaderInsertParams(const TReceHeader& r) {
+SqlParams receHeaderInsertParams(const ReceiptMonthRecord& r) {
     return {
         {QStringLiteral("Act1"), r.SRYNGT},   {QStringLiteral("Act2"), r.SNSKBN},
         {QStringLiteral("Act3"), r.GKNS},     {QStringLiteral("Act4"), r.GTNS},
@@ -161,51 +162,51 @@ SqlParams receHeaderInsertParams(const TReceHeader& r) {
 
 } // namespace clinicrows
 
-bool TFBDataAccess::IFInsReceHeader(const TReceHeader& pclReceHeader) {
-    return change(clinicrows::receHeaderInsertStatement(), clinicrows::receHeaderInsertParams(pclReceHeader));
+bool ReceiptSummaryStore::insertMonth(const ReceiptMonthRecord& record) {
+    return change(clinicrows::receHeaderInsertStatement(), clinicrows::receHeaderInsertParams(record));
 }
 
-bool TFBDataAccess::IFDelReceHeader(const TReceHeader& pclReceHeader) {
-    return change(QStringLiteral("delete from \"RECEHEADER\" where ") + receHeaderKey, keyOf(pclReceHeader));
+bool ReceiptSummaryStore::removeMonth(const ReceiptMonthRecord& record) {
+    return change(QStringLiteral("delete from \"RECEHEADER\" where ") + receHeaderKey, keyOf(record));
 }
 
-bool TFBDataAccess::IFDelReceHeader2() {
+bool ReceiptSummaryStore::removeAllMonths() {
     return change(QStringLiteral("delete from \"RECEHEADER\""));
 }
 
 // ------------------------------------------------------------------- KNJINF
 
-bool TFBDataAccess::IFGetKnjInf(TKnjInf& pclKnjInf) {
-    QSqlQuery query = select(QStringLiteral("SELECT * FROM \"KNJINF\" where ") + knjInfKey, keyOf(pclKnjInf));
+bool ReceiptSummaryStore::findReceipt(TargetReceiptRecord& record) {
+    QSqlQuery query = select(QStringLiteral("SELECT * FROM \"KNJINF\" where ") + knjInfKey, keyOf(record));
     if (!query.next())
         return false;
-    readKnjInf(RowReader(query), pclKnjInf);
+    readKnjInf(RowReader(query), record);
     return true;
 }
 
-bool TFBDataAccess::IFMakeKJList(const QString& pstSryNgt, TKnjInfList& plsList) {
+bool ReceiptSummaryStore::listReceiptsOfMonth(const QString& month, TargetReceiptRecords& list) {
     return appendKnjInf(connection(),
                         QStringLiteral("SELECT * FROM \"KNJINF\" where \"SRYNGT\"=:sData1\n"
                                        "order by \"PATIENT_NO\", \"SNSKBN\""),
-                        {{QStringLiteral("sData1"), pstSryNgt}}, plsList);
+                        {{QStringLiteral("sData1"), month}}, list);
 }
 
-bool TFBDataAccess::IFMakeKJList2(const QString& pstPatient_No, TKnjInfList& plsList) {
+bool ReceiptSummaryStore::listReceiptsOfPatient(const QString& patientNo, TargetReceiptRecords& list) {
     return appendKnjInf(connection(),
                         QStringLiteral("SELECT * FROM \"KNJINF\" where \"PATIENT_NO\"=:sData1\n"
                                        "order by \"SRYNGT\" desc, \"SNSKBN\""),
-                        {{QStringLiteral("sData1"), pstPatient_No}}, plsList);
+                        {{QStringLiteral("sData1"), patientNo}}, list);
 }
 
-bool TFBDataAccess::IFMakeKJListOfMonths(const QString& pstFirst, const QString& pstLast,
-                                         TKnjInfList& plsList) {
+bool ReceiptSummaryStore::listReceiptsOfMonths(const QString& firstMonth, const QString& lastMonth,
+                                               TargetReceiptRecords& list) {
     // The columns not selected are left empty by the reader.
     return appendKnjInf(
         connection(),
         QStringLiteral("SELECT \"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", \"BKBN\", "
                        "\"KOHI\", \"FTN\", \"TEN1\", \"TEN2\", \"TEN3\", \"TEN4\", \"TEN5\", "
                        "\"TEN6\", \"TEN7\"\nFROM \"KNJINF\" where \"SRYNGT\" between :sData1 and :sData2"),
-        {{QStringLiteral("sData1"), pstFirst}, {QStringLiteral("sData2"), pstLast}}, plsList);
+        {{QStringLiteral("sData1"), firstMonth}, {QStringLiteral("sData2"), lastMonth}}, list);
 }
 
 namespace clinicrows {
@@ -230,7 +231,7 @@ QString knjInfInsertStatement() {
     return knjInfColumns().insertStatement();
 }
 
-SqlParams knjInfInsertParams(const TKnjInf& r) {
+SqlParams knjInfInsertParams(const TargetReceiptRecord& r) {
     return {
         {QStringLiteral("Act1"), r.SRYNGT},     {QStringLiteral("Act2"), r.SNSKBN},
         {QStringLiteral("Act3"), r.RECESBT},    {QStringLiteral("Act4"), r.PATIENT_NO},
@@ -248,15 +249,15 @@ SqlParams knjInfInsertParams(const TKnjInf& r) {
 
 } // namespace clinicrows
 
-bool TFBDataAccess::IFInsKnjInf(const TKnjInf& pclKnjInf) {
-    return change(clinicrows::knjInfInsertStatement(), clinicrows::knjInfInsertParams(pclKnjInf));
+bool ReceiptSummaryStore::insertReceipt(const TargetReceiptRecord& record) {
+    return change(clinicrows::knjInfInsertStatement(), clinicrows::knjInfInsertParams(record));
 }
 
-bool TFBDataAccess::IFDelKnjInf(const TKnjInf& pclKnjInf) {
-    return change(QStringLiteral("delete from \"KNJINF\" where ") + knjInfKey, keyOf(pclKnjInf));
+bool ReceiptSummaryStore::removeReceipt(const TargetReceiptRecord& record) {
+    return change(QStringLiteral("delete from \"KNJINF\" where ") + knjInfKey, keyOf(record));
 }
 
-bool TFBDataAccess::IFDelKnjInf2() {
+bool ReceiptSummaryStore::removeAllReceipts() {
     return change(QStringLiteral("delete from \"KNJINF\""));
 }
 

@@ -6,17 +6,17 @@
 namespace tesmarin {
 
 // Template phrase of the 2022 form (table TEIKEI).
-struct TTeikei {
+struct Phrase2022Record {
     QString TK_KBN;
     int TK_CD = 0;
     QString NAIYO;
     QString RDATE;
     QString RTIME;
 };
-using TTeikeiList = QList<TTeikei>;
+using Phrase2022Records = QList<Phrase2022Record>;
 
 // Template phrase of the 2024 and 2026 forms (table TEIKEI2024).
-struct TTeikei2024 {
+struct Phrase2024Record {
     int TK_KBN = 0;
     int TK_KBN2 = 0;
     int TK_CD = 0;
@@ -26,6 +26,6 @@ struct TTeikei2024 {
     QString RDATE;
     QString RTIME;
 };
-using TTeikei2024List = QList<TTeikei2024>;
+using Phrase2024Records = QList<Phrase2024Record>;
 
 } // namespace tesmarin

@@ -1,6 +1,6 @@
-#include "db/RptAccess.h"
+#include "db/ReportTable.h"
 
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/DbError.h"
 #include "db/SqlConnection.h"
 
@@ -56,38 +56,38 @@ bool refillReportTable(SqlConnection& connection, const QList<QStringList>& rows
     });
 }
 
-TRptAccess::TRptAccess(TDataModule1& dataModule, const QString& path) : m_dataModule(dataModule) {
-    IFOpenMDB(path);
+ReportTable::ReportTable(Connections& dataModule, const QString& path) : m_dataModule(dataModule) {
+    open(path);
 }
 
-TRptAccess::~TRptAccess() {
-    IFCloseMDB();
+ReportTable::~ReportTable() {
+    close();
 }
 
-void TRptAccess::IFOpenMDB(const QString& path) {
-    m_dataModule.OpenMDB(path);
+void ReportTable::open(const QString& path) {
+    m_dataModule.openReport(path);
 }
 
-void TRptAccess::IFCloseMDB() {
-    m_dataModule.CloseMDB();
+void ReportTable::close() {
+    m_dataModule.closeReport();
 }
 
-SqlConnection& TRptAccess::connection() {
+SqlConnection& ReportTable::connection() {
     return m_dataModule.report();
 }
 
-bool TRptAccess::DelRep() {
+bool ReportTable::clear() {
     return connection().change(deleteAllRows());
 }
 
-bool TRptAccess::InsRep(const TRep& pclRep) {
+bool ReportTable::appendRow(const ReportRow& record) {
     SqlParams params;
     for (int i = 1; i <= reportColumns; ++i)
-        params.append({QStringLiteral("Data%1").arg(i), storedText(pclRep.line(i))});
+        params.append({QStringLiteral("Data%1").arg(i), storedText(record.line(i))});
     return connection().change(insertRow(), params);
 }
 
-bool TRptAccess::refillReportTable(const QList<QStringList>& rows) {
+bool ReportTable::refillReportTable(const QList<QStringList>& rows) {
     return tesmarin::refillReportTable(connection(), rows);
 }
 

@@ -1,8 +1,9 @@
 #include "db/SchemaUpgrade.h"
 
-#include "db/FBDataAccess.h"
+#include "core/Errors.h"
+#include "db/ClinicStores.h"
 #include "db/InputCheck.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "db/SqlConnection.h"
 #include "db/TableDefinitions.h"
 
@@ -18,19 +19,28 @@ namespace {
 // workstation's change of the same table may still be under way.
 constexpr unsigned long retryPauseMilliseconds = 500;
 
+// The definition of a clinic table by name.
+TableDef clinicTable(const QString& name) {
+    for (const TableDef& table : clinicTables()) {
+        if (name == QLatin1String(table.name))
+            return table;
+    }
+    throw TesmarinError(QStringLiteral("no table definition: ") + name);
+}
+
 class UpgradeRun {
 public:
-    UpgradeRun(TFBDataAccess& clinic, SchemaUpgradeReport& report) : m_clinic(clinic), m_report(report) {}
+    UpgradeRun(ClinicStores& clinic, SchemaUpgradeReport& report) : m_clinic(clinic), m_report(report) {}
 
     QStringList columnsOf(const QString& table) {
         QStringList columns;
-        m_clinic.IFMakeFieldList(table, columns);
+        m_clinic.schema.listColumns(table, columns);
         return columns;
     }
 
     QStringList tables() {
         QStringList names;
-        m_clinic.IFMakeTabelList(names);
+        m_clinic.schema.listTables(names);
         return names;
     }
 
@@ -72,12 +82,12 @@ public:
     }
 
 private:
-    TFBDataAccess& m_clinic;
+    ClinicStores& m_clinic;
     SchemaUpgradeReport& m_report;
 };
 } // namespace
 
-SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& master,
+SchemaUpgradeReport upgradeClinicSchema(ClinicStores& clinic, MasterStore& master,
                                         const std::function<void()>& pauseAfterChange) {
     SchemaUpgradeReport report;
     UpgradeRun run(clinic, report);
@@ -86,10 +96,11 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
     const QString teikei2024 = QStringLiteral("TEIKEI2024");
     const QString tesmarin = QStringLiteral("TESMARIN");
 
-    // 1. The 2024 phrase table.
+    // 1. The 2024 phrase table, as older installations had it (the columns
+    // the upgrade adds follow below).
     run.ensure(
-        run.tables(), teikei2024, teikei2024, [&] { return clinic.IFCreateTeikei2024(); },
-        [&run] { return run.tables(); });
+        run.tables(), teikei2024, teikei2024,
+        [&] { return clinic.schema.createTable(clinicTable(teikei2024)); }, [&run] { return run.tables(); });
 
     // The table of the locks that workstations take in turn (WorkstationLock).
     run.ensure(
@@ -120,36 +131,18 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
         },
         [&run] { return run.tables(); });
 
-    // 2-4. Columns of USER, PATIENT and TEIKEI2024.
-    const QStringList userColumns = run.columnsOf(user);
-    run.ensureColumn(userColumns, user, QStringLiteral("MASTER"), [&] { return clinic.IFAlterUser(); });
-    run.ensureColumn(userColumns, user, QStringLiteral("KBN3"), [&] { return clinic.IFAlterUser2(); });
-    const QStringList patientColumns = run.columnsOf(patient);
-    run.ensureColumn(patientColumns, patient, QStringLiteral("LKBN"),
-                     [&] { return clinic.IFAlterPatient(); });
-    run.ensureColumn(patientColumns, patient, QStringLiteral("SYUBYO"),
-                     [&] { return clinic.IFAlterPatient2(); });
-    const QStringList teikeiColumns = run.columnsOf(teikei2024);
-    run.ensureColumn(teikeiColumns, teikei2024, QStringLiteral("NUM"),
-                     [&] { return clinic.IFAlterTeikei2024(); });
-
-    // 5. Columns of TESMARIN, read once, added in this order.
-    const QStringList planColumns = run.columnsOf(tesmarin);
-    auto plan = [&](const QString& column, const std::function<bool()>& step) {
-        run.ensureColumn(planColumns, tesmarin, column, step);
-    };
-    plan(QStringLiteral("BMI"), [&] { return clinic.IFAlterTesmarin(); });
-    plan(QStringLiteral("KNS_ETC"), [&] { return clinic.IFAlterTesmarin2(); });
-    plan(QStringLiteral("JYOKYO"), [&] { return clinic.IFAlterTesmarin3(); });
-    plan(QStringLiteral("SHOKUJI4_KBN_3"), [&] { return clinic.IFAlterTesmarin4(); });
-    plan(QStringLiteral("SHOKUJI5_KBN_3"), [&] { return clinic.IFAlterTesmarin5(); });
-    for (int number = 1; number <= 25; ++number)
-        plan(tesmarin6Column(number), [&clinic, number] { return clinic.IFAlterTesmarin6(number); });
-    plan(QStringLiteral("UNDO1_KND_NAIYO2"), [&] { return clinic.IFAlterTesmarin7(1); });
-    plan(QStringLiteral("UNDO1_TIME_NAIYO2"), [&] { return clinic.IFAlterTesmarin7(2); });
-    plan(QStringLiteral("AGE"), [&] { return clinic.IFAlterTesmarin8(); });
-    for (int number = 26; number <= 30; ++number)
-        plan(tesmarin6Column(number), [&clinic, number] { return clinic.IFAlterTesmarin6(number); });
+    // 2-5. The columns the table definitions mark addedByUpgrade, of USER,
+    // PATIENT, TEIKEI2024 and TESMARIN in this order, each table's in
+    // definition order (the columns of a table are read once).
+    for (const QString& name : {user, patient, teikei2024, tesmarin}) {
+        const TableDef table = clinicTable(name);
+        const QStringList present = run.columnsOf(name);
+        for (const ColumnDef& column : table.columns) {
+            if (column.addedByUpgrade)
+                run.ensureColumn(present, name, QLatin1String(column.name),
+                                 [&clinic, &name, &column] { return clinic.schema.addColumn(name, column); });
+        }
+    }
 
     // 6. Give the engine a moment after metadata changes, and only then.
     if (report.schemaChanged()) {
@@ -163,16 +156,16 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
     // 7. A clinic without phrases gets the master's, as one unit (all or
     // none, so a failed copy is tried again at the next run); the clinic's
     // own phrases are never overwritten.
-    if (clinic.IFGetTeikei2024Cnt() == 0) {
-        TTeikei2024List phrases;
-        master.IFMakeTKList2024(phrases);
+    if (clinic.phrases.count2024() == 0) {
+        Phrase2024Records phrases;
+        master.listPhrases2024(phrases);
         SqlConnection& connection = clinic.connection();
         bool copied = false;
         {
             const UnloggedFailures quiet(connection);
             copied = connection.inTransaction([&] {
-                for (const TTeikei2024& phrase : phrases) {
-                    if (!clinic.IFInsTeikei2024(phrase))
+                for (const Phrase2024Record& phrase : phrases) {
+                    if (!clinic.phrases.insert2024(phrase))
                         return false;
                 }
                 return true;
@@ -180,7 +173,7 @@ SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& m
         }
         if (copied) {
             report.phrasesCopied = static_cast<int>(phrases.size());
-        } else if (clinic.IFGetTeikei2024Cnt() > 0) {
+        } else if (clinic.phrases.count2024() > 0) {
             // Another workstation copied them while this one tried.
             report.phrasesCopiedElsewhere = true;
         } else {

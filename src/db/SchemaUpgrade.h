@@ -6,8 +6,8 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
-class TMSTDataAccess;
+class ClinicStores;
+class MasterStore;
 
 // What one run of the clinic schema upgrade did.
 struct SchemaUpgradeReport {
@@ -45,7 +45,7 @@ struct SchemaUpgradeReport {
 //
 // Raises DbError when the catalogue cannot be read (clinic database not
 // open).
-SchemaUpgradeReport upgradeClinicSchema(TFBDataAccess& clinic, TMSTDataAccess& master,
+SchemaUpgradeReport upgradeClinicSchema(ClinicStores& clinic, MasterStore& master,
                                         const std::function<void()>& pauseAfterChange = {});
 
 } // namespace tesmarin

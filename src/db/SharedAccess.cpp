@@ -3,10 +3,10 @@
 #include "core/AppSettings.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
-#include "db/RptAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
+#include "db/MasterStore.h"
+#include "db/ReportTable.h"
 
 #include <QDir>
 
@@ -16,17 +16,17 @@ QString defaultReportDatabasePath() {
     return QDir::toNativeSeparators(ProgramFolder::filePath(QStringLiteral("TRD/Data.Rep")));
 }
 
-SharedAccess::SharedAccess(TDataModule1& dataModule) : m_dataModule(dataModule) {}
+SharedAccess::SharedAccess(Connections& dataModule) : m_dataModule(dataModule) {}
 
 SharedAccess::~SharedAccess() {
     release();
 }
 
 SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterChange) {
-    QString reportPath = settings::readText(settings::param::DATAREP);
+    QString reportPath = settings::readText(settings::param::reportDatabase);
     if (reportPath.trimmed().isEmpty()) {
         reportPath = defaultReportDatabasePath();
-        settings::writeText(settings::param::DATAREP, reportPath);
+        settings::writeText(settings::param::reportDatabase, reportPath);
     }
 
     // Connections of the screens before: one that a server restart or a lost
@@ -35,15 +35,15 @@ SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterC
     if (m_clinic)
         m_dataModule.reopenClinicIfBroken();
     else
-        m_clinic = std::make_unique<TFBDataAccess>(m_dataModule);
+        m_clinic = std::make_unique<ClinicStores>(m_dataModule);
     if (m_master)
         m_dataModule.reopenMasterIfBroken();
     else
-        m_master = std::make_unique<TMSTDataAccess>(m_dataModule);
+        m_master = std::make_unique<MasterStore>(m_dataModule);
     if (!m_report)
-        m_report = std::make_unique<TRptAccess>(m_dataModule, reportPath.trimmed());
+        m_report = std::make_unique<ReportTable>(m_dataModule, reportPath.trimmed());
 
-    settings::writeText(settings::param::DBVERSION, m_master->IFGetMstVersion());
+    settings::writeText(settings::param::masterVersion, m_master->masterVersion());
 
     return upgradeClinicSchema(*m_clinic, *m_master, pauseAfterChange);
 }

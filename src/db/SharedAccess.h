@@ -8,17 +8,17 @@
 
 namespace tesmarin {
 
-class TDataModule1;
-class TFBDataAccess;
-class TMSTDataAccess;
-class TRptAccess;
+class Connections;
+class ClinicStores;
+class MasterStore;
+class ReportTable;
 
 // The three access objects that every database screen shares: clinic,
 // master and report database. Created on the first database set-up and kept
 // until release().
 class SharedAccess {
 public:
-    explicit SharedAccess(TDataModule1& dataModule);
+    explicit SharedAccess(Connections& dataModule);
     ~SharedAccess();
     SharedAccess(const SharedAccess&) = delete;
     SharedAccess& operator=(const SharedAccess&) = delete;
@@ -38,15 +38,15 @@ public:
     // Frees the master, clinic and report access objects, in that order.
     void release();
 
-    TFBDataAccess* clinic() const { return m_clinic.get(); }
-    TMSTDataAccess* master() const { return m_master.get(); }
-    TRptAccess* report() const { return m_report.get(); }
+    ClinicStores* clinic() const { return m_clinic.get(); }
+    MasterStore* master() const { return m_master.get(); }
+    ReportTable* report() const { return m_report.get(); }
 
 private:
-    TDataModule1& m_dataModule;
-    std::unique_ptr<TFBDataAccess> m_clinic;
-    std::unique_ptr<TMSTDataAccess> m_master;
-    std::unique_ptr<TRptAccess> m_report;
+    Connections& m_dataModule;
+    std::unique_ptr<ClinicStores> m_clinic;
+    std::unique_ptr<MasterStore> m_master;
+    std::unique_ptr<ReportTable> m_report;
 };
 
 // The report database path used when PARAM/DATAREP is empty: TRD/Data.Rep in

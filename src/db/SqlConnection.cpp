@@ -367,7 +367,7 @@ void SqlConnection::logFailure(const QString& sql, const QString& reason) {
     if (!sql.isEmpty())
         line += QStringLiteral(" SQL: ") + sql.simplified();
     try {
-        WrtLog(path, line);
+        appendLogLine(path, line);
         m_lastErrorLogged = true;
     } catch (const FileError&) {
         // Logging must never turn a reported failure into a crash; the

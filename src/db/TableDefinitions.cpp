@@ -290,7 +290,7 @@ const std::array<ColumnDef, 5> omit = {{
     {"UTIME", T, 6, false},
 }};
 
-const std::array<ColumnDef, 7> mstMng = {{
+const std::array<ColumnDef, 7> masterVersionColumns = {{
     {"VERSION", T, 50, false},
     {"KBN1", I, 0, false},
     {"KBN2", I, 0, false},
@@ -344,7 +344,7 @@ QList<TableDef> masterTables() {
         {"tbl_byomei", byomei, keys({"BYOMEICD", "KBN"})},
         {"tbl_srymst", sryMst, keys({"SRYCD", "STRDATE", "ENDDATE"})},
         {"tbl_omit", omit, {}},
-        {"tbl_mstmng", mstMng, {}},
+        {"tbl_mstmng", masterVersionColumns, {}},
         {"TEIKEI2024", teikei2024, keys({"TK_KBN", "TK_KBN2", "TK_CD"})},
     };
 }

@@ -6,9 +6,10 @@
 
 namespace tesmarin {
 
-// Table definitions of the clinic and master databases, used to create new
-// databases. The upgrade of existing databases has its own fixed statements
-// (TFBDataAccess::IFAlter...).
+// Table definitions of the clinic and master databases: init creates new
+// databases from them, and the upgrade (upgradeClinicSchema) adds to an older
+// clinic database the tables it lacks and every missing column marked
+// addedByUpgrade.
 
 enum class ColumnKind { Text, Integer };
 

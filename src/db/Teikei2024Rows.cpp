@@ -2,8 +2,8 @@
 
 namespace tesmarin {
 
-TTeikei2024 readTeikei2024(const RowReader& row) {
-    TTeikei2024 record;
+Phrase2024Record readTeikei2024(const RowReader& row) {
+    Phrase2024Record record;
     row.read("TK_KBN", record.TK_KBN);
     row.read("TK_KBN2", record.TK_KBN2);
     row.read("TK_CD", record.TK_CD);
@@ -22,7 +22,7 @@ QString teikei2024InsertStatement() {
         ":Act8)");
 }
 
-SqlParams teikei2024InsertParams(const TTeikei2024& record) {
+SqlParams teikei2024InsertParams(const Phrase2024Record& record) {
     return {
         {QStringLiteral("Act1"), record.TK_KBN}, {QStringLiteral("Act2"), record.TK_KBN2},
         {QStringLiteral("Act3"), record.TK_CD},  {QStringLiteral("Act4"), record.NAIYO},

@@ -8,8 +8,8 @@ namespace tesmarin {
 
 // Row mapping of TEIKEI2024, shared by the clinic and master access classes
 // (the table has the same definition in both databases).
-TTeikei2024 readTeikei2024(const RowReader& row);
+Phrase2024Record readTeikei2024(const RowReader& row);
 QString teikei2024InsertStatement();
-SqlParams teikei2024InsertParams(const TTeikei2024& record);
+SqlParams teikei2024InsertParams(const Phrase2024Record& record);
 
 } // namespace tesmarin

@@ -2,15 +2,15 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
-#include "db/RptAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
+#include "db/MasterStore.h"
+#include "db/ReportTable.h"
 #include "db/SharedAccess.h"
 
 namespace tesmarin {
 
-WorkerDatabases::WorkerDatabases() : m_dataModule(std::make_unique<TDataModule1>()) {}
+WorkerDatabases::WorkerDatabases() : m_dataModule(std::make_unique<Connections>()) {}
 
 WorkerDatabases::~WorkerDatabases() {
     // The access objects before the data module whose connections they use;
@@ -21,24 +21,24 @@ WorkerDatabases::~WorkerDatabases() {
     m_dataModule.reset();
 }
 
-TFBDataAccess& WorkerDatabases::clinic() {
+ClinicStores& WorkerDatabases::clinic() {
     if (!m_clinic)
-        m_clinic = std::make_unique<TFBDataAccess>(*m_dataModule);
+        m_clinic = std::make_unique<ClinicStores>(*m_dataModule);
     return *m_clinic;
 }
 
-TMSTDataAccess& WorkerDatabases::master() {
+MasterStore& WorkerDatabases::master() {
     if (!m_master)
-        m_master = std::make_unique<TMSTDataAccess>(*m_dataModule);
+        m_master = std::make_unique<MasterStore>(*m_dataModule);
     return *m_master;
 }
 
-TRptAccess& WorkerDatabases::report() {
+ReportTable& WorkerDatabases::report() {
     if (!m_report) {
-        QString path = settings::readText(settings::param::DATAREP).trimmed();
+        QString path = settings::readText(settings::param::reportDatabase).trimmed();
         if (path.isEmpty())
             path = defaultReportDatabasePath();
-        m_report = std::make_unique<TRptAccess>(*m_dataModule, path);
+        m_report = std::make_unique<ReportTable>(*m_dataModule, path);
     }
     return *m_report;
 }

@@ -4,10 +4,10 @@
 
 namespace tesmarin {
 
-class TDataModule1;
-class TFBDataAccess;
-class TMSTDataAccess;
-class TRptAccess;
+class Connections;
+class ClinicStores;
+class MasterStore;
+class ReportTable;
 
 // The database connections of work that runs on a thread of its own.
 //
@@ -31,17 +31,17 @@ public:
     WorkerDatabases(const WorkerDatabases&) = delete;
     WorkerDatabases& operator=(const WorkerDatabases&) = delete;
 
-    TFBDataAccess& clinic();
-    TMSTDataAccess& master();
+    ClinicStores& clinic();
+    MasterStore& master();
     // The report database of PARAM/DATAREP (TRD/Data.Rep by default).
-    TRptAccess& report();
-    TDataModule1& dataModule() { return *m_dataModule; }
+    ReportTable& report();
+    Connections& dataModule() { return *m_dataModule; }
 
 private:
-    std::unique_ptr<TDataModule1> m_dataModule;
-    std::unique_ptr<TFBDataAccess> m_clinic;
-    std::unique_ptr<TMSTDataAccess> m_master;
-    std::unique_ptr<TRptAccess> m_report;
+    std::unique_ptr<Connections> m_dataModule;
+    std::unique_ptr<ClinicStores> m_clinic;
+    std::unique_ptr<MasterStore> m_master;
+    std::unique_ptr<ReportTable> m_report;
 };
 
 } // namespace tesmarin

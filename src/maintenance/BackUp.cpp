@@ -28,7 +28,7 @@ const char* const backupFileEndings[] = {".FDB", ".FDB.part", ".FDB.sha256", ".i
 void writeLog(const QString& path, const QString& text) {
     ProgramFolder::makePrivateFolder(QFileInfo(path).absolutePath());
     try {
-        WrtLog(path, text);
+        appendLogLine(path, text);
     } catch (const FileError&) {
     }
 }
@@ -49,7 +49,7 @@ QString copyProgram(const QString& source, const QString& stem, const QString& f
     if (!QFileInfo::exists(source))
         return QString();
     int blockSize = 0;
-    const QString version = GetEXEDLLVersionInfo(source, blockSize);
+    const QString version = readVersionMark(source, blockSize);
     const QString target = QDir(folder).filePath(stem + version);
     if (const QString error = copyFileReplacing(source, target); !error.isEmpty())
         return error;
@@ -161,7 +161,7 @@ QString defaultBackupFolder() {
 }
 
 QString backupFolder() {
-    QString folder = settings::readText(settings::param::BACKUP).trimmed();
+    QString folder = settings::readText(settings::param::backupFolder).trimmed();
     if (folder.isEmpty())
         return defaultBackupFolder();
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
@@ -183,7 +183,7 @@ QString systemLogPath() {
 
 BackupReport runBackup(const QString& label, int kind, const BackupOptions& options) {
     BackupReport report;
-    const bool defaultFolder = settings::readText(settings::param::BACKUP).trimmed().isEmpty();
+    const bool defaultFolder = settings::readText(settings::param::backupFolder).trimmed().isEmpty();
     report.folder = backupFolder();
     if (defaultFolder)
         ProgramFolder::makePrivateFolder(report.folder);
@@ -326,12 +326,12 @@ QString backupOutcomeMessage(const BackupReport& report) {
     return text;
 }
 
-bool BackUpPro(const QString& label, int kind) {
+bool makeBackup(const QString& label, int kind) {
     return runBackup(label, kind).ok;
 }
 
 QString secondBackupFolder() {
-    QString folder = settings::readText(settings::param::BACKUP2).trimmed();
+    QString folder = settings::readText(settings::param::secondBackupFolder).trimmed();
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
     return folder;
@@ -350,7 +350,7 @@ QStringList repairBackupModeAtStart() {
     return lines;
 }
 
-int DelBackUp() {
+int pruneBackups() {
     const BackupKeepingRule rule = backupKeepingRule();
     const QDateTime now = Clock::now();
     qsizetype removed = pruneBackupFolder(backupFolder(), rule, now).size();
@@ -360,7 +360,7 @@ int DelBackUp() {
     return int(removed);
 }
 
-int SearchFile(const QString& folder, QStringList& list) {
+int listBackupFiles(const QString& folder, QStringList& list) {
     const QStringList names =
         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     int added = 0;
@@ -373,10 +373,10 @@ int SearchFile(const QString& folder, QStringList& list) {
     return added;
 }
 
-QList<TFileAtr> restoreCandidates(const QString& folder, bool showAll, bool descending) {
+QList<FileTimes> restoreCandidates(const QString& folder, bool showAll, bool descending) {
     QStringList names;
-    SearchFile(folder, names);
-    QList<TFileAtr> entries;
+    listBackupFiles(folder, names);
+    QList<FileTimes> entries;
     for (const QString& name : names) {
         // Only whole back-ups: an unfinished copy ("….FDB.part") or a file
         // cut short is never offered for a restore.
@@ -386,7 +386,7 @@ QList<TFileAtr> restoreCandidates(const QString& folder, bool showAll, bool desc
             continue;
         if (!looksLikeWholeDatabase(QDir(folder).filePath(name)))
             continue;
-        TFileAtr entry;
+        FileTimes entry;
         entry.Name = name;
         entry.PName = QDir(folder).filePath(name);
         entry.FName = name.trimmed();
@@ -397,7 +397,7 @@ QList<TFileAtr> restoreCandidates(const QString& folder, bool showAll, bool desc
         entry.CInt64 = entry.created.toString(QStringLiteral("yyyyMMddHHmmss")).toLongLong();
         entries.append(entry);
     }
-    std::stable_sort(entries.begin(), entries.end(), [descending](const TFileAtr& a, const TFileAtr& b) {
+    std::stable_sort(entries.begin(), entries.end(), [descending](const FileTimes& a, const FileTimes& b) {
         if (a.created != b.created)
             return descending ? a.created > b.created : a.created < b.created;
         return descending ? a.Name > b.Name : a.Name < b.Name;

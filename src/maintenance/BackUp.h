@@ -86,7 +86,7 @@ QString backupStoppedMessage();
 // not copied and the second place's trouble.
 QString backupOutcomeMessage(const BackupReport& report);
 
-// Makes one back-up (BackUpPro): the clinic database, the settings file, the
+// Makes one back-up (makeBackup): the clinic database, the settings file, the
 // program and the updater, each into the back-up folder, with a line in
 // Log/Backup.log for every copy made or failed. The database copy is
 // checked by the engine's full validation before it takes its name, and a
@@ -100,7 +100,7 @@ QString backupOutcomeMessage(const BackupReport& report);
 // made. The database copy may be stopped on request of the work running on
 // this thread (see cancelled).
 BackupReport runBackup(const QString& label, int kind, const BackupOptions& options = {});
-bool BackUpPro(const QString& label, int kind);
+bool makeBackup(const QString& label, int kind);
 
 // The second place: PARAM/BACKUP2 without a trailing separator; empty when
 // none is set.
@@ -114,14 +114,14 @@ QStringList repairBackupModeAtStart();
 // Removes the back-ups outside the keeping rule (BackupRotation.h) from
 // the back-up folder and the second place; every removal is written to
 // Log/SYSTEM.log. Returns the number of files removed.
-int DelBackUp();
+int pruneBackups();
 
 // Appends the names of the plain files of the folder to the list; returns
 // how many were added.
-int SearchFile(const QString& folder, QStringList& list);
+int listBackupFiles(const QString& folder, QStringList& list);
 
 // One back-up database in the restore list.
-struct TFileAtr {
+struct FileTimes {
     QString Name;  // file name
     QString PName; // full path
     QString FName; // file name, trimmed
@@ -135,7 +135,7 @@ struct TFileAtr {
 // of the back-up folder, ordered by creation time (then name), ascending or
 // descending. Unless showAll is set, files whose names begin with
 // replacedDatabasePrefix() are left out.
-QList<TFileAtr> restoreCandidates(const QString& folder, bool showAll, bool descending);
+QList<FileTimes> restoreCandidates(const QString& folder, bool showAll, bool descending);
 
 // The kind of a back-up by its file name: "ユーザーバックアップ",
 // "システムバックアップ", "復元前のデータベース" (with "（保存指定）" for

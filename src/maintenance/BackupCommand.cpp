@@ -52,7 +52,7 @@ int backupCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
         err << Qt::endl;
         return 1;
     }
-    const int deleted = DelBackUp();
+    const int deleted = pruneBackups();
     if (deleted > 0)
         out << "保存ルールにより古いバックアップのファイルを削除: " << deleted << " 件（" << backupLogHint()
             << "）" << Qt::endl;

@@ -39,18 +39,18 @@ bool newerThan(const BackupName& a, const BackupName& b) {
 
 BackupKeepingRule backupKeepingRule() {
     BackupKeepingRule rule;
-    rule.days = settingAtLeast(settings::param::BACKUPDAYS, 1);
-    rule.months = settingAtLeast(settings::param::BACKUPMONTHS, 0);
-    rule.safetyDays = settingAtLeast(settings::param::BACKUPSAFETYDAYS, 1);
+    rule.days = settingAtLeast(settings::param::backupKeepDays, 1);
+    rule.months = settingAtLeast(settings::param::backupKeepMonths, 0);
+    rule.safetyDays = settingAtLeast(settings::param::backupSafetyDays, 1);
     return rule;
 }
 
 void recordKeepingRuleInSettings() {
     const BackupKeepingRule rule = backupKeepingRule();
     const std::pair<const settings::IntSetting*, int> keys[] = {
-        {&settings::param::BACKUPDAYS, rule.days},
-        {&settings::param::BACKUPMONTHS, rule.months},
-        {&settings::param::BACKUPSAFETYDAYS, rule.safetyDays},
+        {&settings::param::backupKeepDays, rule.days},
+        {&settings::param::backupKeepMonths, rule.months},
+        {&settings::param::backupSafetyDays, rule.safetyDays},
     };
     try {
         for (const auto& [key, value] : keys) {
@@ -154,7 +154,7 @@ QStringList pruneBackupFolder(const QString& folder, const BackupKeepingRule& ru
     if (!QFileInfo(folder).isDir())
         return removed;
     QStringList names;
-    SearchFile(folder, names);
+    listBackupFiles(folder, names);
     const bool usualFolder = QDir(folder).absolutePath() == QDir(backupFolder()).absolutePath();
     for (const QString& name : backupFilesOutsideRule(names, rule, now)) {
         if (!QFile::remove(QDir(folder).filePath(name)))
@@ -163,7 +163,7 @@ QStringList pruneBackupFolder(const QString& folder, const BackupKeepingRule& ru
         const QString shown = usualFolder ? name : QDir(folder).filePath(name);
         try {
             ProgramFolder::makePrivateFolder(QFileInfo(systemLogPath()).absolutePath());
-            WrtLog(systemLogPath(), QStringLiteral("バックアップファイル削除:") + shown);
+            appendLogLine(systemLogPath(), QStringLiteral("バックアップファイル削除:") + shown);
         } catch (const FileError&) {
         }
     }

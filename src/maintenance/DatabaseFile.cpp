@@ -6,7 +6,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/WorkControl.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/DatabaseValidation.h"
 #include "db/DbError.h"
 #include "db/FirebirdDatabase.h"
@@ -324,8 +324,8 @@ bool looksLikeWholeDatabase(const QString& path) {
 
 ClinicDatabaseFile clinicDatabaseFile() {
     ClinicDatabaseFile result;
-    result.configuredName = settings::readText(settings::data::DataBaseName);
-    result.server = settings::readText(settings::data::Server);
+    result.configuredName = settings::readText(settings::data::clinicDatabase);
+    result.server = settings::readText(settings::data::clinicServer);
     const QString name = result.configuredName.trimmed();
     if (name.isEmpty() || !isThisComputer(result.server))
         return result;

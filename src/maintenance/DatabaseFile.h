@@ -196,7 +196,7 @@ int databaseBackupState(const QString& connectionString);
 // step where the file system allows it); the reason otherwise.
 QString renameWithoutReplacing(const QString& from, const QString& target);
 
-// Tests: runs after each megabyte of every database copy that BackUpPro
+// Tests: runs after each megabyte of every database copy that makeBackup
 // makes, so a test can write to the database while the copy is under way.
 // An empty function switches it off.
 void setDatabaseCopyObserver(const std::function<void()>& afterChunk);

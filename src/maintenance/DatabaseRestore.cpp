@@ -29,7 +29,7 @@ void writeRestoreLog(const QString& text) {
     const QString path = backupLogPath();
     ProgramFolder::makePrivateFolder(QFileInfo(path).absolutePath());
     try {
-        WrtLog(path, logLabel + text);
+        appendLogLine(path, logLabel + text);
     } catch (const FileError&) {
     }
 }

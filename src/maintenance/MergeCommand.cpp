@@ -2,7 +2,7 @@
 
 #include "core/CommandArguments.h"
 #include "core/Errors.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/SharedAccess.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/PlanMerge.h"
@@ -23,7 +23,7 @@ int mergeCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         return 1;
     }
     try {
-        TDataModule1 dataModule;
+        Connections dataModule;
         SharedAccess access(dataModule);
         access.setUp();
         PlanMerge merge(dataModule, *access.clinic());

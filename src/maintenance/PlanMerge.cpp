@@ -6,12 +6,12 @@
 #include "core/DiseaseKind.h"
 #include "core/TextHelpers.h"
 #include "core/WorkControl.h"
+#include "db/ClinicStoreRows.h"
+#include "db/ClinicStores.h"
 #include "db/DatabaseValidation.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
-#include "db/FBDataAccess2.h"
-#include "db/FBDataAccessRows.h"
 #include "db/InputCheck.h"
+#include "db/MergeSourceReader.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/DatabaseFile.h"
 
@@ -30,18 +30,18 @@ QString sexText(int sex) {
     return QString();
 }
 
-MergeRow rowOf(const TTESMARIN& plan, const TPatient& patient, bool marked) {
+MergeRow rowOf(const TTESMARIN& plan, const PatientRecord& patient, bool marked) {
     MergeRow row;
     row.marked = marked;
     row.patientNo = plan.PATIENT_NO.trimmed();
-    row.displayNo = GetPtnum(row.patientNo);
+    row.displayNo = shownChartNumber(row.patientNo);
     row.name = patient.PATIENT_NM;
     row.sex = patient.SEX;
     row.sexText = sexText(patient.SEX);
     row.syubyo = patient.SYUBYO;
     row.diseaseText = diseaseKindName(patient.SYUBYO);
     row.kdate = plan.KDATE;
-    row.dateText = IFGetHzk3(plan.KDATE);
+    row.dateText = formatEraShortOrMonth(plan.KDATE);
     row.birthday = patient.BIRTHDAY;
     row.kana = patient.PATIENT_KN;
     return row;
@@ -93,7 +93,7 @@ QString findTransferFile(const QString& folder) {
     if (folder.isEmpty())
         return QString();
     QStringList names;
-    SearchFile(folder, names);
+    listBackupFiles(folder, names);
     for (const QString& name : names) {
         if (name.compare(transferFileName(), Qt::CaseInsensitive) == 0)
             return QDir(folder).filePath(name);
@@ -101,12 +101,12 @@ QString findTransferFile(const QString& folder) {
     return QString();
 }
 
-PlanMerge::PlanMerge(TDataModule1& dataModule, TFBDataAccess& clinic)
+PlanMerge::PlanMerge(Connections& dataModule, ClinicStores& clinic)
     : m_dataModule(dataModule), m_clinic(clinic) {}
 
 PlanMerge::~PlanMerge() {
     if (m_source)
-        m_source->IFCloseDB();
+        m_source->close();
 }
 
 bool PlanMerge::hasSource() const {
@@ -123,7 +123,7 @@ namespace {
 // or through the server on this computer when the workstation uses one.
 FirebirdLocation transferFileLocation(const QString& file) {
     const FirebirdCredentials credentials = firebirdCredentialsFromSettings();
-    const bool serverConfigured = !settings::readText(settings::data::Server).trimmed().isEmpty();
+    const bool serverConfigured = !settings::readText(settings::data::clinicServer).trimmed().isEmpty();
     return FirebirdLocation{serverConfigured ? QStringLiteral("localhost") : QString(), file,
                             credentials.user, credentials.password, credentials.role};
 }
@@ -142,7 +142,7 @@ QString PlanMerge::openSourceConnection(const QString& file, bool validate) {
     if (m_source && file == m_sourceFile)
         return QString();
     if (m_source) {
-        m_source->IFCloseDB();
+        m_source->close();
         m_source.reset();
         m_sourceFile.clear();
     }
@@ -156,10 +156,10 @@ QString PlanMerge::openSourceConnection(const QString& file, bool validate) {
                            validation.findings.join(QStringLiteral(" / ")));
         return damagedTransferFileMessage();
     }
-    auto source = std::make_unique<TFBDataAccess2>(m_dataModule, file);
+    auto source = std::make_unique<MergeSourceReader>(m_dataModule, file);
     if (!source->connection().isOpen()) {
         const QString reason = source->connection().openError();
-        source->IFCloseDB();
+        source->close();
         return reason;
     }
     m_source = std::move(source);
@@ -172,16 +172,16 @@ QList<MergeRow> PlanMerge::IchiranSet_Sub() {
     if (!m_source)
         return rows;
     TTESMARINList plans;
-    m_source->IFMakeTesmarinList(plans);
+    m_source->listPlans(plans);
     for (const TTESMARIN& plan : plans) {
         TTESMARIN here;
         here.PATIENT_NO = plan.PATIENT_NO;
         here.KDATE = plan.KDATE;
-        if (m_clinic.IFGetTesmarin(here))
+        if (m_clinic.plans.find(here))
             continue;
-        TPatient patient;
+        PatientRecord patient;
         patient.PATIENT_NO = plan.PATIENT_NO;
-        m_source->IFGetPatient(patient);
+        m_source->findPatient(patient);
         rows.append(rowOf(plan, patient, true));
     }
     return rows;
@@ -190,11 +190,11 @@ QList<MergeRow> PlanMerge::IchiranSet_Sub() {
 QList<MergeRow> PlanMerge::IchiranSet_Main() {
     QList<MergeRow> rows;
     TTESMARINList plans;
-    m_clinic.IFMakeTesmarinList3(plans);
+    m_clinic.plans.listAll(plans);
     for (const TTESMARIN& plan : plans) {
-        TPatient patient;
+        PatientRecord patient;
         patient.PATIENT_NO = plan.PATIENT_NO;
-        m_clinic.IFGetPatient(patient);
+        m_clinic.patients.find(patient);
         rows.append(rowOf(plan, patient, false));
     }
     return rows;
@@ -234,13 +234,13 @@ MergeResult PlanMerge::SaveData(const QList<MergeRow>& rows) {
             const QString date = stampDate(now);
             const QString time = stampTime(now);
 
-            TPatient here;
+            PatientRecord here;
             here.PATIENT_NO = row.patientNo;
             if (!clinicrows::getPatient(db, here)) {
-                TPatient there;
+                PatientRecord there;
                 there.PATIENT_NO = row.patientNo;
-                if (m_source->IFGetPatient(there)) {
-                    TPatient added;
+                if (m_source->findPatient(there)) {
+                    PatientRecord added;
                     added.PATIENT_NO = row.patientNo.trimmed();
                     added.PATIENT_NM = row.name.trimmed();
                     added.PATIENT_KN = row.kana.trimmed();
@@ -264,7 +264,7 @@ MergeResult PlanMerge::SaveData(const QList<MergeRow>& rows) {
             TTESMARIN plan;
             plan.PATIENT_NO = row.patientNo;
             plan.KDATE = row.kdate;
-            if (!m_source->IFGetTesmarin(plan))
+            if (!m_source->findPlan(plan))
                 return true;
             plan.RDATE = date;
             plan.RTIME = time;

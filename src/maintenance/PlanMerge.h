@@ -3,7 +3,7 @@
 // Moving the plans written on a second workstation ("他端末(サブ)") into this
 // workstation's clinic database ("本端末(メイン)"): the transfer copy on the
 // sub workstation, the two lists on the main one and the adding of the marked
-// rows. Plain classes; the screen TfrmMerge and tesmarin-admin merge use them.
+// rows. Plain classes; the screen MergeWindow and tesmarin-admin merge use them.
 
 #include <QList>
 #include <QString>
@@ -13,9 +13,9 @@
 
 namespace tesmarin {
 
-class TDataModule1;
-class TFBDataAccess;
-class TFBDataAccess2;
+class Connections;
+class ClinicStores;
+class MergeSourceReader;
 
 // The transfer file's name in the chosen folder.
 QString transferFileName(); // "Sub_TESMARIN.FDB"
@@ -47,7 +47,7 @@ QString findTransferFile(const QString& folder);
 // One row of the sub or main list.
 struct MergeRow {
     bool marked = false;
-    QString displayNo; // GetPtnum of the chart number
+    QString displayNo; // shownChartNumber of the chart number
     QString name;      // PATIENT_NM
     QString sexText;   // "男", "女"
     QString diseaseText;
@@ -81,7 +81,7 @@ struct MergeResult {
 // copy. The copy is opened by openSource and closed with the object.
 class PlanMerge {
 public:
-    PlanMerge(TDataModule1& dataModule, TFBDataAccess& clinic);
+    PlanMerge(Connections& dataModule, ClinicStores& clinic);
     ~PlanMerge();
     PlanMerge(const PlanMerge&) = delete;
     PlanMerge& operator=(const PlanMerge&) = delete;
@@ -122,9 +122,9 @@ public:
 private:
     QString openSourceConnection(const QString& file, bool validate);
 
-    TDataModule1& m_dataModule;
-    TFBDataAccess& m_clinic;
-    std::unique_ptr<TFBDataAccess2> m_source;
+    Connections& m_dataModule;
+    ClinicStores& m_clinic;
+    std::unique_ptr<MergeSourceReader> m_source;
     QString m_sourceFile;
     std::function<void(int)> m_rowObserver;
 };

@@ -62,7 +62,7 @@ RestoreHandOverResult runRestoreHandOver(const RestoreHandOverServices& services
         return RestoreHandOverResult::Declined;
 
     // The database as it is now is kept as a system back-up whatever happens.
-    BackUpPro(QStringLiteral("[データ保守]データ復元前"), kSystemBackup);
+    makeBackup(QStringLiteral("[データ保守]データ復元前"), kSystemBackup);
 
     // The restore program waits until no process holds the database file.
     if (services.releaseDatabases)

@@ -24,7 +24,7 @@ bool startRestoreProgram(const QString& backupFile);
 
 // What "データ復元" needs from the outside; tests replace them.
 struct RestoreHandOverServices {
-    // The restore list (TfrmRestore::DspSet): true and the file when the user
+    // The restore list (RestoreListDialog::run): true and the file when the user
     // confirmed a database file.
     std::function<bool(QString& file)> chooseBackup;
     // Starts the restore program; default startRestoreProgram.

@@ -2,8 +2,8 @@
 
 #include "core/FileVersion.h"
 #include "core/ProgramFolder.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/MasterStore.h"
 #include "maintenance/RestoreHandOver.h"
 #include "master/MasterUpdate.h"
 
@@ -15,7 +15,7 @@ namespace tesmarin {
 
 QString displayedVersion(const QString& executable) {
     int blockSize = 0;
-    return GetVer3(GetEXEDLLVersionInfo(executable, blockSize));
+    return shortVersionText(readVersionMark(executable, blockSize));
 }
 
 QString installationFolder(const QString& executableFolder) {
@@ -31,7 +31,7 @@ QString packagedUpdateNote() {
                           "でインストールしてください。");
 }
 
-VersionScreenLines readVersionScreenLines(TMSTDataAccess* master, TFBDataAccess* clinic) {
+VersionScreenLines readVersionScreenLines(MasterStore* master, ClinicStores* clinic) {
     VersionScreenLines lines;
     lines.system =
         QStringLiteral("システムVer. ") +
@@ -39,7 +39,7 @@ VersionScreenLines readVersionScreenLines(TMSTDataAccess* master, TFBDataAccess*
     QString masterVersion;
     if (master) {
         try {
-            masterVersion = master->IFGetMstVersion();
+            masterVersion = master->masterVersion();
         } catch (const std::exception&) {
             // The version stays empty; the screen still opens.
         }
@@ -54,8 +54,8 @@ VersionScreenLines readVersionScreenLines(TMSTDataAccess* master, TFBDataAccess*
     bool installed = false;
     if (clinic) {
         try {
-            TUser installation;
-            installed = clinic->IFGetUser(installation);
+            InstallationRecord installation;
+            installed = clinic->installation.find(installation);
         } catch (const std::exception&) {
         }
     }

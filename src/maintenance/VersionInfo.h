@@ -4,8 +4,8 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
-class TMSTDataAccess;
+class ClinicStores;
+class MasterStore;
 
 // What the version screen shows, each line a caption followed by its value.
 struct VersionScreenLines {
@@ -23,7 +23,7 @@ struct VersionScreenLines {
     bool showMasterUpdate = false;
 };
 
-// The version of an executable for display (GetVer3 of its version mark);
+// The version of an executable for display (shortVersionText of its version mark);
 // empty when the file or its mark is missing.
 QString displayedVersion(const QString& executable);
 
@@ -39,6 +39,6 @@ QString installationFolder(const QString& executableFolder);
 // What the version screen of a packaged installation says about updates.
 QString packagedUpdateNote();
 
-VersionScreenLines readVersionScreenLines(TMSTDataAccess* master, TFBDataAccess* clinic);
+VersionScreenLines readVersionScreenLines(MasterStore* master, ClinicStores* clinic);
 
 } // namespace tesmarin

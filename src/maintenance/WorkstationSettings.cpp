@@ -44,45 +44,45 @@ const QString masterModes[] = {QStringLiteral("1"), QStringLiteral("0"), QString
 
 DetailedSettings DetailedSettings::load() {
     DetailedSettings settings;
-    settings.versionIndex = storedChoice(settings::data::VERSION, 3);
-    settings.databaseName = settings::readText(settings::data::DataBaseName);
-    settings.masterName = settings::readText(settings::data::DataBaseName2);
-    settings.receiptFolder = settings::readText(settings::param::RECEIPT);
-    settings.pdfFolder = settings::readText(settings::param::PDF);
-    const QString master = settings::readText(settings::param::MASTER).trimmed();
+    settings.versionIndex = storedChoice(settings::data::formRevision, 3);
+    settings.databaseName = settings::readText(settings::data::clinicDatabase);
+    settings.masterName = settings::readText(settings::data::masterDatabase);
+    settings.receiptFolder = settings::readText(settings::param::receiptFolder);
+    settings.pdfFolder = settings::readText(settings::param::pdfFolder);
+    const QString master = settings::readText(settings::param::masterUpdateMode).trimmed();
     settings.masterUpdate = -1;
     for (int i = 0; i < 3; ++i) {
         if (master == masterModes[i])
             settings.masterUpdate = i;
     }
-    settings.dateIndex = storedChoice(settings::data::EDATE, 2);
-    settings.printIndex = storedChoice(settings::param::PRINT, 2);
-    settings.server = settings::readText(settings::data::Server);
+    settings.dateIndex = storedChoice(settings::data::creationDateOnSheet, 2);
+    settings.printIndex = storedChoice(settings::param::printMode, 2);
+    settings.server = settings::readText(settings::data::clinicServer);
     return settings;
 }
 
 void DetailedSettings::save() const {
-    writeChoice(settings::data::VERSION, versionIndex);
-    settings::writeText(settings::data::DataBaseName, databaseName.trimmed());
-    settings::writeText(settings::data::DataBaseName2, masterName.trimmed());
-    settings::writeText(settings::param::RECEIPT, receiptFolder.trimmed());
-    settings::writeText(settings::param::PDF, pdfFolder.trimmed());
+    writeChoice(settings::data::formRevision, versionIndex);
+    settings::writeText(settings::data::clinicDatabase, databaseName.trimmed());
+    settings::writeText(settings::data::masterDatabase, masterName.trimmed());
+    settings::writeText(settings::param::receiptFolder, receiptFolder.trimmed());
+    settings::writeText(settings::param::pdfFolder, pdfFolder.trimmed());
     if (masterUpdate >= 0 && masterUpdate < 3)
-        settings::writeText(settings::param::MASTER, masterModes[masterUpdate]);
-    writeChoice(settings::data::EDATE, dateIndex);
-    writeChoice(settings::param::PRINT, printIndex);
+        settings::writeText(settings::param::masterUpdateMode, masterModes[masterUpdate]);
+    writeChoice(settings::data::creationDateOnSheet, dateIndex);
+    writeChoice(settings::param::printMode, printIndex);
 }
 
 StartupSettings StartupSettings::load() {
     StartupSettings settings;
-    settings.hideTenThousandSteps = isTicked(settings::param::KBN3);
-    settings.resizableScreens = isTicked(settings::param::MAX);
+    settings.hideTenThousandSteps = isTicked(settings::param::hideStepsExample);
+    settings.resizableScreens = isTicked(settings::param::sizeableScreens);
     return settings;
 }
 
 void StartupSettings::save() const {
-    settings::writeText(settings::param::KBN3, tickValue(hideTenThousandSteps));
-    settings::writeText(settings::param::MAX, tickValue(resizableScreens));
+    settings::writeText(settings::param::hideStepsExample, tickValue(hideTenThousandSteps));
+    settings::writeText(settings::param::sizeableScreens, tickValue(resizableScreens));
 }
 
 void splitServerForDisplay(const QString& server, QStringList& parts, QString& serverName) {
@@ -90,7 +90,7 @@ void splitServerForDisplay(const QString& server, QStringList& parts, QString& s
     QString p2;
     QString p3;
     QString p4;
-    GetIP(server, p1, p2, p3, p4);
+    splitIpAddress(server, p1, p2, p3, p4);
     static const QRegularExpression octet(QStringLiteral("^\\d{1,3}$"));
     parts = QStringList{p1, p2, p3, p4};
     bool plain = true;
@@ -106,7 +106,7 @@ void splitServerForDisplay(const QString& server, QStringList& parts, QString& s
 
 NetworkSettings NetworkSettings::load() {
     NetworkSettings settings;
-    const QString server = settings::readText(settings::data::Server);
+    const QString server = settings::readText(settings::data::clinicServer);
     if (server.trimmed().isEmpty()) {
         settings.host = DatabaseHost::Embedded;
     } else if (server.trimmed().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
@@ -115,8 +115,8 @@ NetworkSettings NetworkSettings::load() {
         settings.host = DatabaseHost::OtherComputer;
         splitServerForDisplay(server, settings.addressParts, settings.serverName);
     }
-    settings.dataPath = settings::readText(settings::data::DataBaseName);
-    settings.masterPath = settings::readText(settings::data::DataBaseName2);
+    settings.dataPath = settings::readText(settings::data::clinicDatabase);
+    settings.masterPath = settings::readText(settings::data::masterDatabase);
     return settings;
 }
 
@@ -171,11 +171,11 @@ QString networkProblemMessage(NetworkSettings::Problem problem) {
 }
 
 void NetworkSettings::save() const {
-    settings::writeText(settings::data::DataBaseName, dataPath.trimmed());
-    settings::writeText(settings::data::DataBaseName2, masterPath.trimmed());
+    settings::writeText(settings::data::clinicDatabase, dataPath.trimmed());
+    settings::writeText(settings::data::masterDatabase, masterPath.trimmed());
     const QString server = serverValue();
-    settings::writeText(settings::data::Server, server);
-    settings::writeText(settings::data::Server2, server);
+    settings::writeText(settings::data::clinicServer, server);
+    settings::writeText(settings::data::masterServer, server);
 
     QString where;
     switch (host) {
@@ -196,7 +196,7 @@ void NetworkSettings::save() const {
              {QStringLiteral("ネットワーク設定保存"), where, QStringLiteral("マスター格納場所:") + masterPath,
               QStringLiteral("データ格納場所:") + dataPath, QStringLiteral("ユーザーID:"),
               QStringLiteral("パスワード:")})
-            WrtLog(log, line);
+            appendLogLine(log, line);
     } catch (const FileError&) {
         // The settings are written; a log that cannot be written does not
         // undo them.
@@ -208,8 +208,8 @@ ChartNumberSettings ChartNumberSettings::load() {
     // are empty, so the first click in the sample fills the start box. An
     // end of 0 cuts nothing (the pair an earlier first use wrote), and a
     // start of 0 without an end is no position chosen either.
-    ChartNumberSettings loaded{settings::readStored(settings::param::STARTPOS).trimmed(),
-                               settings::readStored(settings::param::ENDPOS).trimmed()};
+    ChartNumberSettings loaded{settings::readStored(settings::param::chartShownFrom).trimmed(),
+                               settings::readStored(settings::param::chartShownTo).trimmed()};
     if (loaded.endPos == QLatin1String("0"))
         loaded.endPos.clear();
     if (loaded.endPos.isEmpty() && loaded.startPos == QLatin1String("0"))
@@ -218,8 +218,8 @@ ChartNumberSettings ChartNumberSettings::load() {
 }
 
 void ChartNumberSettings::save() const {
-    settings::writeText(settings::param::STARTPOS, startPos.trimmed());
-    settings::writeText(settings::param::ENDPOS, endPos.trimmed());
+    settings::writeText(settings::param::chartShownFrom, startPos.trimmed());
+    settings::writeText(settings::param::chartShownTo, endPos.trimmed());
 }
 
 void ChartNumberSettings::placeClick(int caretOffset) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The values behind the settings screens (TfrmFirst, TfrmFStart, TfrmNetSet,
-// TfrmKarteSet): each screen's keys are read in one load() and written in one
-// save(), so the screens never touch user.ini themselves.
+// The values behind the settings screens (DetailedSettingsWindow, StartupSettingsDialog,
+// NetworkSettingsDialog, ChartNumberSettingsDialog): each screen's keys are read in one load() and written in
+// one save(), so the screens never touch user.ini themselves.
 
 #include <QString>
 #include <QStringList>

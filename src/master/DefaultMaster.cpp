@@ -1,10 +1,10 @@
 #include "master/DefaultMaster.h"
 
 #include "core/Errors.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/Installation.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "master/MasterLoader.h"
 
 #include <QSqlQuery>
@@ -78,40 +78,41 @@ bool step(DefaultMasterReport& report, const QString& what, const MasterLoadResu
 DefaultMasterReport loadDefaultMaster() {
     DefaultMasterReport report;
     try {
-        TDataModule1 dataModule;
-        TMSTDataAccess master(dataModule);
-        TFBDataAccess clinic(dataModule);
+        Connections dataModule;
+        MasterStore master(dataModule);
+        ClinicStores clinic(dataModule);
         MasterLoader loader(master, &clinic);
 
         if (masterIsEmpty(master.connection())) {
             using namespace defaultmaster;
             if (!step(report, QStringLiteral("傷病名"),
-                      loader.CsvSet2(diseasesFile(), diabetesFile(), hypertensionFile(),
-                                     dyslipidaemiaFile())) ||
-                !step(report, QStringLiteral("修飾語"), loader.CsvSet(modifiersFile())) ||
-                !step(report, QStringLiteral("除外情報"), loader.CsvSet4(omitFile())) ||
-                !step(report, QStringLiteral("定型文2024"), loader.CsvSet5(phrases2024File())) ||
-                !step(report, QStringLiteral("マスターバージョン"), loader.VersionSet(version())))
+                      loader.loadDiseases(diseasesFile(), diabetesFile(), hypertensionFile(),
+                                          dyslipidaemiaFile())) ||
+                !step(report, QStringLiteral("修飾語"), loader.loadModifiers(modifiersFile())) ||
+                !step(report, QStringLiteral("除外情報"), loader.loadOmitCodes(omitFile())) ||
+                !step(report, QStringLiteral("定型文2024"), loader.loadPhrases2024(phrases2024File())) ||
+                !step(report, QStringLiteral("マスターバージョン"), loader.setMasterVersion(version())))
                 return report;
             report.loaded.last() = QStringLiteral("マスターバージョン: ") + version();
             report.masterLoaded = true;
         }
 
         if (countRows(clinic.connection(), "TEIKEI") == 0) {
-            if (!step(report, QStringLiteral("定型文"), loader.CsvSet3(defaultmaster::phrases2022File())))
+            if (!step(report, QStringLiteral("定型文"),
+                      loader.loadPhrases2022(defaultmaster::phrases2022File())))
                 return report;
             report.phrases2022Loaded = true;
         }
 
         // The clinic's 2024 phrases start as a copy of the master's; the
         // clinic's own phrases are never overwritten.
-        if (clinic.IFGetTeikei2024Cnt() == 0) {
-            TTeikei2024List phrases;
-            master.IFMakeTKList2024(phrases);
+        if (clinic.phrases.count2024() == 0) {
+            Phrase2024Records phrases;
+            master.listPhrases2024(phrases);
             // One unit: all phrases or none (the next run tries again).
             const bool done = clinic.connection().inTransaction([&] {
-                for (const TTeikei2024& phrase : phrases) {
-                    if (!clinic.IFInsTeikei2024(phrase))
+                for (const Phrase2024Record& phrase : phrases) {
+                    if (!clinic.phrases.insert2024(phrase))
                         return false;
                 }
                 return true;

@@ -7,7 +7,7 @@ namespace tesmarin {
 
 // Master input files are read with TextFileReader (core/TextFileReader.h):
 // CP932 text, one record per line, each line split at commas by
-// GetCommaTxt, a line longer than the reader's cap skipped with its number.
+// splitCommaLine, a line longer than the reader's cap skipped with its number.
 
 // The field at a position; a line too short for the position reads it as
 // empty.

@@ -8,10 +8,10 @@
 #include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
 #include "core/WorkControl.h"
+#include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
 #include "db/InputCheck.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "db/TableDefinitions.h"
 #include "db/Teikei2024Rows.h"
 #include "master/BatchWriter.h"
@@ -255,8 +255,8 @@ private:
         if (!m_result.ok() || m_kind.title.isEmpty())
             return m_result;
         try {
-            WrtLog(ProgramFolder::filePath(QStringLiteral("master.log")),
-                   masterLogLine(m_kind.title, m_reader.path(), m_result.count));
+            appendLogLine(ProgramFolder::filePath(QStringLiteral("master.log")),
+                          masterLogLine(m_kind.title, m_reader.path(), m_result.count));
         } catch (const FileError& error) {
             // The rows are stored; only the record of the load is missing.
             m_result.warnings.append(QStringLiteral("master.log に書けません: ") + error.message());
@@ -491,7 +491,7 @@ QString specialDiseaseClass(const QString& source) {
 
 RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, const DiseaseKinds& kinds,
                         CodesReplacedInTwoSteps& otherKinds) {
-    TByomei record;
+    DiseaseRecord record;
     record.BYOMEICD = line.field(0);
     record.BYOMEI = line.field(1);
     if (record.BYOMEI.startsWith(QLatin1String("ZZZ")))
@@ -538,7 +538,7 @@ RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& statements) 
     static const QString replaceModifier =
         replacingStatement(mststatements::insertByomei(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
                            QStringLiteral("\"BYOMEICD\""));
-    TByomei record;
+    DiseaseRecord record;
     record.BYOMEICD = line.field(2);
     record.BYOMEI = line.field(6);
     record.KBN = QStringLiteral("2");
@@ -559,7 +559,7 @@ RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& statements) 
 
 // False, with the reason in check, when the record cannot be a row of
 // tbl_srymst.
-bool fitsSryMst(FieldCheck& check, const TSryMst& record) {
+bool fitsSryMst(FieldCheck& check, const ProcedureRecord& record) {
     return check.key(QStringLiteral("コード"), "SRYCD", record.SRYCD)
         .key(QStringLiteral("開始日"), "STRDATE", record.STRDATE)
         .key(QStringLiteral("終了日"), "ENDDATE", record.ENDDATE)
@@ -615,7 +615,7 @@ private:
 RowOutcome storeOrcaProcedure(MasterLine& line, BatchWriter::Statements& statements,
                               ProcedureCodesOfALoad& codes) {
     static const QString firstDate = QStringLiteral("20120401");
-    TSryMst record;
+    ProcedureRecord record;
     record.SRYCD = line.field(0).trimmed();
     record.STRDATE = line.field(1).trimmed();
     // The code and its period are the key; a line holding a code alone is no
@@ -654,7 +654,7 @@ const QString openEnd = QStringLiteral("99999999");
 
 // Fills the record from a line of the national basic master by its kind
 // (position 1): S, Y, T or C. Records of other kinds are left out.
-RowOutcome readBasicProcedure(MasterLine& line, TSryMst& record) {
+RowOutcome readBasicProcedure(MasterLine& line, ProcedureRecord& record) {
     const QString kind = line.field(1).trimmed();
     record.SRYCD = line.field(2).trimmed();
     record.NAME = line.field(4);
@@ -679,9 +679,9 @@ RowOutcome readBasicProcedure(MasterLine& line, TSryMst& record) {
     } else if (kind == QLatin1String("C")) {
         if (isBlank(line.field(2)) && isBlank(line.field(3)) && isBlank(line.field(4)))
             return line.skip(QStringLiteral("コードがありません"));
-        record.SRYCD = GetSryCd(line.field(2), line.field(3), line.field(4));
+        record.SRYCD = procedureCode(line.field(2), line.field(3), line.field(4));
         record.NAME = line.field(6);
-        record.KANANAME = StrConv(line.field(8), kStrConvWide);
+        record.KANANAME = convertWidthAndKana(line.field(8), kStrConvWide);
         int* const embedded[] = {&record.STR1,  &record.MJIS1, &record.STR2,  &record.MJIS2, &record.STR3,
                                  &record.MJIS3, &record.STR4,  &record.MJIS4, &record.STR5,  &record.MJIS5};
         for (int i = 0; i < 10; ++i)
@@ -705,7 +705,7 @@ RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statem
                        "AND \"ENDDATE\"=:Act3) AND COALESCE((SELECT FIRST 1 IIF(\"TNS\" IS NULL, 'NULL', "
                        "\"TNS\") FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"<=:LoadDate AND "
                        "\"ENDDATE\">=:LoadDate), '0') = '0'"));
-    TSryMst record;
+    ProcedureRecord record;
     const RowOutcome read = readBasicProcedure(line, record);
     if (read != RowOutcome::Added)
         return read;
@@ -724,7 +724,7 @@ RowOutcome storeOmitCode(MasterLine& line, BatchWriter::Statements& statements, 
                          CodesReplacedInTwoSteps& storedTwice) {
     static const QString replaceOmit = replacingStatement(
         mststatements::insertOmit(), QStringLiteral("\"SRYCD\""), QStringLiteral("\"SRYCD\""));
-    TOmit record;
+    OmitCodeRecord record;
     record.SRYCD = line.field(0);
     record.SSKBN = kind;
     stampRow(record, line.stamp);
@@ -754,10 +754,10 @@ using Phrase2022Keys = QSet<QPair<QString, int>>;
 // A key repeated in the file is reported; a key present from before (an
 // earlier load; the clinic may have edited the phrase since) is left as it
 // is. Each row is stored on its own in the clinic database.
-RowOutcome storePhrase2022(MasterLine& line, TFBDataAccess& clinic, Phrase2022Keys& writtenKeys) {
+RowOutcome storePhrase2022(MasterLine& line, ClinicStores& clinic, Phrase2022Keys& writtenKeys) {
     if (line.field(2).isEmpty())
         return RowOutcome::LeftOut;
-    TTeikei record;
+    Phrase2022Record record;
     record.NAIYO = line.field(2);
     record.TK_KBN = line.field(0);
     record.RDATE = line.stamp.date;
@@ -771,10 +771,10 @@ RowOutcome storePhrase2022(MasterLine& line, TFBDataAccess& clinic, Phrase2022Ke
         return line.skip(QStringLiteral("区分 %1 の番号 %2 の定型文はすでに登録されています")
                              .arg(record.TK_KBN)
                              .arg(record.TK_CD));
-    TTeikei present = record;
-    if (clinic.IFGetTeikei(present))
+    Phrase2022Record present = record;
+    if (clinic.phrases.find2022(present))
         return RowOutcome::LeftOut;
-    if (!clinic.IFInsTeikei(record)) // the engine's text is in SYSTEM.log, where the disk took it
+    if (!clinic.phrases.insert2022(record)) // the engine's text is in SYSTEM.log, where the disk took it
         return line.skip(
             QStringLiteral("登録できません: ") +
             databaseRefusalMessage(clinic.connection().lastError(), clinic.connection().lastErrorLogged()));
@@ -788,7 +788,7 @@ RowOutcome storePhrase2024(MasterLine& line, BatchWriter::Statements& statements
     static const QString presentStatement =
         QStringLiteral("SELECT 1 FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2 AND "
                        "\"NAIYO\"=:sData3");
-    TTeikei2024 record;
+    Phrase2024Record record;
     record.NAIYO = line.field(3).trimmed();
     if (record.NAIYO.isEmpty())
         return RowOutcome::LeftOut;
@@ -819,7 +819,7 @@ RowOutcome storePhrase2024(MasterLine& line, BatchWriter::Statements& statements
 
 } // namespace
 
-QString GetSryCd(const QString& part1, const QString& part2, const QString& part3) {
+QString procedureCode(const QString& part1, const QString& part2, const QString& part3) {
     const QString a = part1.trimmed();
     const QString b = part2.trimmed();
     const QString c = part3.trimmed();
@@ -831,8 +831,7 @@ QString masterLogLine(const QString& title, const QString& file, qint64 count) {
     return title + file + QStringLiteral(" ") + QString::number(count) + QStringLiteral("件");
 }
 
-MasterLoader::MasterLoader(TMSTDataAccess& master, TFBDataAccess* clinic)
-    : m_master(master), m_clinic(clinic) {}
+MasterLoader::MasterLoader(MasterStore& master, ClinicStores* clinic) : m_master(master), m_clinic(clinic) {}
 
 QString DiseaseKindChange::text() const {
     return diseaseKindName(kind) + QStringLiteral(": %1 件 → %2 件（追加 %3 件、除外 %4 件）")
@@ -842,9 +841,9 @@ QString DiseaseKindChange::text() const {
                                        .arg(leaving);
 }
 
-MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabetesFile,
-                                       const QString& hypertensionFile, const QString& dyslipidaemiaFile,
-                                       DiseaseKindLosses losses) {
+MasterLoadResult MasterLoader::loadDiseases(const QString& file, const QString& diabetesFile,
+                                            const QString& hypertensionFile, const QString& dyslipidaemiaFile,
+                                            DiseaseKindLosses losses) {
     MasterLoadResult result;
     QSet<QString> diseaseCodes;
     if (!readDiseaseFileCodes(file, diseaseCodes, result.error))
@@ -916,7 +915,7 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
     const QList<DiseaseKindChange> changes = result.kindChanges;
     result = FileLoad(file,
                       {.widths = ColumnWidths::master("tbl_byomei"),
-                       .title = titleCsvSet2(),
+                       .title = titleDiseases(),
                        .content = MasterFileKind::Diseases},
                       m_progress)
                  .inBatches(connection, m_rowsPerTransaction,
@@ -928,19 +927,19 @@ MasterLoadResult MasterLoader::CsvSet2(const QString& file, const QString& diabe
     return result;
 }
 
-MasterLoadResult MasterLoader::CsvSet(const QString& file) {
+MasterLoadResult MasterLoader::loadModifiers(const QString& file) {
     return FileLoad(file,
                     {.widths = ColumnWidths::master("tbl_byomei"),
-                     .title = titleCsvSet(),
+                     .title = titleModifiers(),
                      .content = MasterFileKind::Modifiers},
                     m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction, storeModifier);
 }
 
-MasterLoadResult MasterLoader::OrcaMstSet(const QString& file) {
+MasterLoadResult MasterLoader::loadOrcaProcedures(const QString& file) {
     return FileLoad(file,
                     {.widths = ColumnWidths::master("tbl_srymst"),
-                     .title = titleOrcaMstSet(),
+                     .title = titleOrcaProcedures(),
                      .headerLine = true,
                      .countsInserted = true,
                      .content = MasterFileKind::OrcaProcedures},
@@ -952,10 +951,10 @@ MasterLoadResult MasterLoader::OrcaMstSet(const QString& file) {
             });
 }
 
-MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
+MasterLoadResult MasterLoader::loadBasicMaster(const QString& file) {
     return FileLoad(file,
                     {.widths = ColumnWidths::master("tbl_srymst"),
-                     .title = titleSryMstSet(),
+                     .title = titleBasicMaster(),
                      .countsInserted = true,
                      .content = MasterFileKind::BasicMaster},
                     m_progress)
@@ -966,7 +965,7 @@ MasterLoadResult MasterLoader::SryMstSet(const QString& file) {
             });
 }
 
-MasterLoadResult MasterLoader::CsvSet4(const QString& file) {
+MasterLoadResult MasterLoader::loadOmitCodes(const QString& file) {
     const int kind =
         file.contains(QStringLiteral("オンライン")) || file.contains(QStringLiteral("コロナ")) ? 2 : 1;
     // A load of excluding codes writes no line in master.log.
@@ -982,7 +981,7 @@ MasterLoadResult MasterLoader::CsvSet4(const QString& file) {
                    });
 }
 
-MasterLoadResult MasterLoader::CsvSet3(const QString& file) {
+MasterLoadResult MasterLoader::loadPhrases2022(const QString& file) {
     if (!m_clinic) {
         MasterLoadResult result;
         result.error = QStringLiteral("診療データベースが開かれていません");
@@ -991,29 +990,29 @@ MasterLoadResult MasterLoader::CsvSet3(const QString& file) {
     Phrase2022Keys writtenKeys;
     return FileLoad(file,
                     {.widths = ColumnWidths::clinic("TEIKEI"),
-                     .title = titleCsvSet3(),
+                     .title = titlePhrases2022(),
                      .content = MasterFileKind::Phrases2022},
                     m_progress)
         .rowByRow([&](MasterLine& line) { return storePhrase2022(line, *m_clinic, writtenKeys); });
 }
 
-MasterLoadResult MasterLoader::CsvSet5(const QString& file) {
+MasterLoadResult MasterLoader::loadPhrases2024(const QString& file) {
     return FileLoad(file,
                     {.widths = ColumnWidths::master("TEIKEI2024"),
-                     .title = titleCsvSet5(),
+                     .title = titlePhrases2024(),
                      .content = MasterFileKind::Phrases2024},
                     m_progress)
         .inBatches(m_master.connection(), m_rowsPerTransaction, storePhrase2024);
 }
 
-MasterLoadResult MasterLoader::VersionSet(const QString& version) {
+MasterLoadResult MasterLoader::setMasterVersion(const QString& version) {
     MasterLoadResult result;
     SqlConnection& connection = m_master.connection();
     if (!connection.isOpen()) {
         result.error = DbError(connection.label(), connection.openError()).message();
         return result;
     }
-    TMstMng record;
+    MasterVersionRecord record;
     record.VERSION = version.trimmed();
     stampRow(record, stampNow());
     const ColumnWidths widths = ColumnWidths::master("tbl_mstmng");
@@ -1026,7 +1025,7 @@ MasterLoadResult MasterLoader::VersionSet(const QString& version) {
     // The old row is replaced in one transaction, so a failed insert keeps it.
     const bool done = connection.inTransaction([&] {
         connection.changeUncommitted(mststatements::deleteMstMng());
-        connection.changeUncommitted(mststatements::insertMstMng(), mststatements::mstMngParams(record));
+        connection.changeUncommitted(mststatements::insertMstMng(), mststatements::versionRowParams(record));
         return true;
     });
     if (!done) {

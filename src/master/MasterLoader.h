@@ -7,8 +7,8 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
-class TMSTDataAccess;
+class ClinicStores;
+class MasterStore;
 
 // How a load of the disease master changes the codes of one disease kind:
 // codes of the file that take the kind and codes stored with the kind that
@@ -34,7 +34,7 @@ enum class DiseaseKindLosses { Refuse, Accept };
 // lines == written + leftOut + skipped.
 struct MasterLoadResult {
     // The count the loader reports and writes into master.log: the lines
-    // read, or for OrcaMstSet and SryMstSet the rows inserted.
+    // read, or for loadOrcaProcedures and loadBasicMaster the rows inserted.
     qint64 count = 0;
     qint64 lines = 0;    // lines read from the file (a header line too)
     qint64 written = 0;  // rows stored (committed), replacing ones included
@@ -73,7 +73,7 @@ struct MasterLoadResult {
 // Called after each line with the number of lines processed so far.
 using MasterProgress = std::function<void(qint64 linesProcessed)>;
 
-// The loaders that fill the master database from files (and CsvSet3, the
+// The loaders that fill the master database from files (and loadPhrases2022, the
 // 2022 phrases of the clinic database). Input files are CP932 text, one
 // record per line split at commas (TextFileReader, with its cap on the
 // length of a line); a line too short for a position reads it as empty.
@@ -81,14 +81,14 @@ using MasterProgress = std::function<void(qint64 linesProcessed)>;
 // sees them. Rows are written in transactions of rowsPerTransaction rows;
 // every loader stamps its rows with today's date and the current time of the
 // load and, when it completes, appends its line to master.log in the program
-// folder: title, file path, " ", count, "件" (CsvSet4 and VersionSet write
+// folder: title, file path, " ", count, "件" (loadOmitCodes and setMasterVersion write
 // none). Run as long work (WorkControl::ofThisThread()), a load stops on a
 // stop request where a transaction begins, keeping the rows committed
 // before it; such a load is not complete and writes no line.
 class MasterLoader {
 public:
-    // clinic is needed only by CsvSet3.
-    explicit MasterLoader(TMSTDataAccess& master, TFBDataAccess* clinic = nullptr);
+    // clinic is needed only by loadPhrases2022.
+    explicit MasterLoader(MasterStore& master, ClinicStores* clinic = nullptr);
 
     void setProgress(MasterProgress progress) { m_progress = std::move(progress); }
     void setRowsPerTransaction(int rows) { m_rowsPerTransaction = rows; }
@@ -105,46 +105,46 @@ public:
     // master). The changes of every kind are worked out against the stored
     // kinds, and a load that would take more than half of a kind's codes
     // away is refused unless losses is Accept.
-    MasterLoadResult CsvSet2(const QString& file, const QString& diabetesFile,
-                             const QString& hypertensionFile, const QString& dyslipidaemiaFile,
-                             DiseaseKindLosses losses = DiseaseKindLosses::Refuse);
+    MasterLoadResult loadDiseases(const QString& file, const QString& diabetesFile,
+                                  const QString& hypertensionFile, const QString& dyslipidaemiaFile,
+                                  DiseaseKindLosses losses = DiseaseKindLosses::Refuse);
     // Modifiers (tbl_byomei, kind "2") from the modifier master: code in
     // position 2, name in position 6. A row replaces the modifier of the same
     // code (kind "2"), whether it came from the default master, an earlier
     // load or an earlier line of the same file.
-    MasterLoadResult CsvSet(const QString& file);
+    MasterLoadResult loadModifiers(const QString& file);
     // Procedure master exported from ORCA (tbl_srymst), header line first.
     // Rows whose code and validity period are present are left out.
-    MasterLoadResult OrcaMstSet(const QString& file);
+    MasterLoadResult loadOrcaProcedures(const QString& file);
     // National basic master files of kind S, Y, T and C (tbl_srymst). A row
     // is inserted only when no row of its code is valid today or the valid
     // one is priced "0", and its key is not present yet.
-    MasterLoadResult SryMstSet(const QString& file);
+    MasterLoadResult loadBasicMaster(const QString& file);
     // Excluding codes (tbl_omit). SSKBN is 2 when the file path contains
     // "オンライン" or "コロナ", else 1. Each code's rows are replaced.
-    MasterLoadResult CsvSet4(const QString& file);
+    MasterLoadResult loadOmitCodes(const QString& file);
     // 2022 phrases of the clinic database (TEIKEI): category, number, phrase.
     // A category and number already present before the load are left as
     // they are; one repeated within the file is reported as skipped.
-    MasterLoadResult CsvSet3(const QString& file);
+    MasterLoadResult loadPhrases2022(const QString& file);
     // 2024 phrases of the master (TEIKEI2024): kind, subject, label, phrase;
     // numbered after the highest number of their (kind, subject). A phrase
     // already present under its kind and subject is not added again.
-    MasterLoadResult CsvSet5(const QString& file);
+    MasterLoadResult loadPhrases2024(const QString& file);
     // Replaces the version row.
-    MasterLoadResult VersionSet(const QString& version);
+    MasterLoadResult setMasterVersion(const QString& version);
 
     // Log titles.
-    static QString titleCsvSet2() { return QStringLiteral("傷病名セット "); }
-    static QString titleCsvSet() { return QStringLiteral("修飾語セット "); }
-    static QString titleOrcaMstSet() { return QStringLiteral("ORCAマスターセット "); }
-    static QString titleSryMstSet() { return QStringLiteral("診療マスターセット "); }
-    static QString titleCsvSet3() { return QStringLiteral("定型文セット "); }
-    static QString titleCsvSet5() { return QStringLiteral("定型文2024セット "); }
+    static QString titleDiseases() { return QStringLiteral("傷病名セット "); }
+    static QString titleModifiers() { return QStringLiteral("修飾語セット "); }
+    static QString titleOrcaProcedures() { return QStringLiteral("ORCAマスターセット "); }
+    static QString titleBasicMaster() { return QStringLiteral("診療マスターセット "); }
+    static QString titlePhrases2022() { return QStringLiteral("定型文セット "); }
+    static QString titlePhrases2024() { return QStringLiteral("定型文2024セット "); }
 
 private:
-    TMSTDataAccess& m_master;
-    TFBDataAccess* m_clinic;
+    MasterStore& m_master;
+    ClinicStores* m_clinic;
     MasterProgress m_progress;
     int m_rowsPerTransaction = 2000;
 };
@@ -152,7 +152,7 @@ private:
 // The nine-character code of a comment record: part1, part2, as many "0" as
 // make nine characters, part3 (parts trimmed). Longer parts are joined
 // without zeros.
-QString GetSryCd(const QString& part1, const QString& part2, const QString& part3);
+QString procedureCode(const QString& part1, const QString& part2, const QString& part3);
 
 // The line that a completed load appends to master.log.
 QString masterLogLine(const QString& title, const QString& file, qint64 count);

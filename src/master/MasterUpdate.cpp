@@ -6,7 +6,7 @@
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "platform/FirebirdCheck.h"
 #include "platform/NetworkConnectivity.h"
 #include "platform/NetworkInfo.h"
@@ -28,7 +28,7 @@ void warn(const QString& text) {
 void logUpdate(const QString& text) {
     ProgramFolder::makeLogFolder();
     try {
-        WrtLog(updateLogPath(), text);
+        appendLogLine(updateLogPath(), text);
     } catch (const FileError&) {
     }
 }
@@ -57,8 +57,8 @@ void copyUpdaterLibraries() {
 
 void logDamagedUpdater(const QString& updateLog, int blockSize) {
     try {
-        WrtLog(updateLog, QDir::toNativeSeparators(ProgramFolder::path() + QLatin1Char('/')) +
-                              QStringLiteral("UpdChk.exeサイズ:") + QString::number(blockSize));
+        appendLogLine(updateLog, QDir::toNativeSeparators(ProgramFolder::path() + QLatin1Char('/')) +
+                                     QStringLiteral("UpdChk.exeサイズ:") + QString::number(blockSize));
     } catch (const FileError&) {
     }
 }
@@ -66,12 +66,12 @@ void logDamagedUpdater(const QString& updateLog, int blockSize) {
 ButtonUpdateSettings readButtonUpdateSettings() {
     ButtonUpdateSettings settings;
     // A mode that is not a number counts as 0 (manual): the screen must open.
-    settings.mode = settings::readText(settings::param::MASTER).trimmed().toInt();
-    settings.server = settings::readText(settings::data::Server).trimmed();
+    settings.mode = settings::readText(settings::param::masterUpdateMode).trimmed().toInt();
+    settings.server = settings::readText(settings::data::clinicServer).trimmed();
     return settings;
 }
 
-ButtonUpdateOutcome runButtonMasterUpdate(TFBDataAccess* clinic, const ButtonUpdateServices& services) {
+ButtonUpdateOutcome runButtonMasterUpdate(ClinicStores* clinic, const ButtonUpdateServices& services) {
     // 1-2. Where the database server runs. An empty setting is the embedded
     // engine: no server process, and this computer is no client.
     const ButtonUpdateSettings where = readButtonUpdateSettings();
@@ -111,12 +111,12 @@ ButtonUpdateOutcome runButtonMasterUpdate(TFBDataAccess* clinic, const ButtonUpd
 
     // 4. The updater and its libraries.
     int blockSize = 0;
-    const QString version = GetEXEDLLVersionInfo(updaterPath(), blockSize);
+    const QString version = readVersionMark(updaterPath(), blockSize);
     if (!version.isEmpty()) {
         copyUpdaterLibraries();
     } else {
-        TUser installation;
-        if (clinic && clinic->IFGetUser(installation) && installation.MASTER == 1) {
+        InstallationRecord installation;
+        if (clinic && clinic->installation.find(installation) && installation.MASTER == 1) {
             warn(QStringLiteral("自動更新ができません\r再度セットアップを行ってください"));
             if (blockSize < smallestUpdaterVersionBlock) {
                 ProgramFolder::makeLogFolder();

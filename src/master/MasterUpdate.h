@@ -7,7 +7,7 @@ namespace tesmarin {
 
 class FirebirdProbe;
 class NetworkConnectivity;
-class TFBDataAccess;
+class ClinicStores;
 
 // The master update hands over to the outside updater (updchk beside the
 // running executable); this program only prepares for it and starts it. The
@@ -69,6 +69,6 @@ enum class ButtonUpdateOutcome {
 //    started; when it is missing or does not start, "自動更新ができません" and
 //    the end.
 // clinic gives the installation row; nullptr reads as no row.
-ButtonUpdateOutcome runButtonMasterUpdate(TFBDataAccess* clinic, const ButtonUpdateServices& services = {});
+ButtonUpdateOutcome runButtonMasterUpdate(ClinicStores* clinic, const ButtonUpdateServices& services = {});
 
 } // namespace tesmarin

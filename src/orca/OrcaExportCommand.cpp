@@ -4,7 +4,7 @@
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/ProgramFolder.h"
-#include "db/OrcaDataModule.h"
+#include "db/OrcaConnection.h"
 #include "orca/OrcaReceiptExport.h"
 
 #include <QDir>
@@ -65,11 +65,11 @@ int orcaExportCommand(const QStringList& arguments, QTextStream& out, QTextStrea
     bool errorFlag = true;
     try {
         ProgramFolder::makeLogFolder();
-        TDMDB dataModule;
+        OrcaConnection dataModule;
         OrcaReceiptExport run(dataModule, OrcaSettings::load(),
                               QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
                               ProgramFolder::path());
-        const OrcaRunResult result = run.OrcaSet(month, *payer);
+        const OrcaRunResult result = run.exportMonthWithMessages(month, *payer);
         errorFlag = run.errorFlag();
         run.closeAccess();
         OrcaReceiptExport::finishStatus(errorFlag);

@@ -1,8 +1,8 @@
-#include "orca/PGDataAccess.h"
+#include "orca/OrcaReader.h"
 
 #include "core/DateHelpers.h"
 #include "core/WorkControl.h"
-#include "db/OrcaDataModule.h"
+#include "db/OrcaConnection.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -143,28 +143,28 @@ QString cutFixedWidth(const QString& text, int position, int length) {
     return result;
 }
 
-TPGDataAccess::TPGDataAccess(TDMDB& dataModule, const QString& server, int& error, const QString& logPath,
-                             const QString& password, const QString& user, const QString& characterSet)
+OrcaReader::OrcaReader(OrcaConnection& dataModule, const QString& server, int& error, const QString& logPath,
+                       const QString& password, const QString& user, const QString& characterSet)
     : m_dataModule(dataModule) {
-    error = IFOpenDB(server, characterSet, logPath, password, user) ? 0 : 1;
+    error = open(server, characterSet, logPath, password, user) ? 0 : 1;
 }
 
-TPGDataAccess::~TPGDataAccess() {
-    IFCloseDB();
+OrcaReader::~OrcaReader() {
+    close();
 }
 
-bool TPGDataAccess::IFOpenDB(const QString& server, const QString& characterSet, const QString& logPath,
-                             const QString& password, const QString& user) {
-    const Result opened = m_dataModule.OpenDB(server, characterSet, logPath, password, user);
+bool OrcaReader::open(const QString& server, const QString& characterSet, const QString& logPath,
+                      const QString& password, const QString& user) {
+    const Result opened = m_dataModule.open(server, characterSet, logPath, password, user);
     m_openError = opened.error();
     return opened.ok();
 }
 
-void TPGDataAccess::IFCloseDB() {
-    m_dataModule.CloseDB();
+void OrcaReader::close() {
+    m_dataModule.close();
 }
 
-bool TPGDataAccess::IFGetSst(TMInfSstinfRecord& record) {
+bool OrcaReader::readClinic(OrcaClinicRecord& record) {
     QSqlQuery query =
         m_dataModule.connection().select(QStringLiteral("SELECT kanricd, kanritbl, kbncd FROM tbl_syskanri"
                                                         " WHERE kanricd BETWEEN :sData1 AND :sData2"
@@ -172,8 +172,8 @@ bool TPGDataAccess::IFGetSst(TMInfSstinfRecord& record) {
                                                         " AND hospnum = :sData5 ORDER BY kanricd"),
                                          {{QStringLiteral("sData1"), QStringLiteral("1001")},
                                           {QStringLiteral("sData2"), QStringLiteral("1010")},
-                                          {QStringLiteral("sData3"), record.mstDate},
-                                          {QStringLiteral("sData4"), record.mstDate},
+                                          {QStringLiteral("sData3"), record.date},
+                                          {QStringLiteral("sData4"), record.date},
                                           {QStringLiteral("sData5"), m_hospNum}});
     const Columns columns(query);
     while (query.next()) {
@@ -185,35 +185,35 @@ bool TPGDataAccess::IFGetSst(TMInfSstinfRecord& record) {
         readText(query, columns(QStringLiteral("kbncd")), division);
         auto cut = [&table](int position, int length) { return cutFixedWidth(table, position, length); };
         if (code == QLatin1String("1001")) {
-            record.mstKenBng = cut(1, 2);
-            record.mstTensu = cut(3, 1);
-            record.mstReceHspcd = cut(4, 7);
-            record.mstHspcdSbt = cut(11, 1);
-            record.mstHspid = cut(12, 15);
-            record.mstName = cut(36, 60);
-            record.mstOpen = cut(156, 120);
-            record.mstAdmin = cut(276, 80);
-            record.mstSyoho = cut(402, 1);
+            record.kenBng = cut(1, 2);
+            record.tensu = cut(3, 1);
+            record.receHspcd = cut(4, 7);
+            record.hspcdSbt = cut(11, 1);
+            record.hspid = cut(12, 15);
+            record.name = cut(36, 60);
+            record.open = cut(156, 120);
+            record.admin = cut(276, 80);
+            record.syoho = cut(402, 1);
         } else if (code == QLatin1String("1002")) {
-            record.mstJs1 = cut(8, 50);
-            record.mstTel = cut(208, 15);
+            record.js1 = cut(8, 50);
+            record.tel = cut(208, 15);
         } else if (code == QLatin1String("1005")) {
-            record.mtlSryka.append(TSryka{division, cut(1, 20)});
+            record.mtlSryka.append(OrcaDepartment{division, cut(1, 20)});
         } else if (code == QLatin1String("1009")) {
-            record.mstKbn1 = cut(1, 1);
-            record.mstKbn2 = cut(5, 1);
-            record.mstKbn3 = cut(6, 1);
-            record.mstKbn4 = cut(7, 1);
+            record.kbn1 = cut(1, 1);
+            record.kbn2 = cut(5, 1);
+            record.kbn3 = cut(6, 1);
+            record.kbn4 = cut(7, 1);
             if (table.startsWith(QLatin1Char('1')))
-                record.mstKeta = cut(3, 2);
+                record.keta = cut(3, 2);
             else if (table.startsWith(QLatin1Char('2')))
-                record.mstKeta = cut(8, 2);
+                record.keta = cut(8, 2);
         }
     }
     return true;
 }
 
-qint64 TPGDataAccess::IFGetPtid(const QString& chartNo, QString& kanaName) {
+qint64 OrcaReader::findPatientId(const QString& chartNo, QString& kanaName) {
     QSqlQuery query = m_dataModule.connection().select(
         QStringLiteral("SELECT * FROM tbl_ptnum INNER JOIN tbl_ptinf ON tbl_ptnum.ptid = tbl_ptinf.ptid"
                        " AND tbl_ptnum.hospnum = tbl_ptinf.hospnum"
@@ -236,7 +236,7 @@ namespace {
 const char* const combinationColumns = "SELECT ptid, hkncombinum, hknid, hknnum, honkzkkbn, hojokbn, "
                                        "contkbn, syu_tanseidoname FROM tbl_hkncombi";
 
-void readCombination(const QSqlQuery& query, THknCombi& record) {
+void readCombination(const QSqlQuery& query, OrcaInsuranceCombination& record) {
     readNumber(query, 0, record.ptid);
     readNumber(query, 1, record.hkncombinum);
     readNumber(query, 2, record.hknid);
@@ -249,7 +249,8 @@ void readCombination(const QSqlQuery& query, THknCombi& record) {
 
 } // namespace
 
-bool TPGDataAccess::IFGetHCmb(int combinationNo, THknCombi& record, qint64 patientId) {
+bool OrcaReader::findInsuranceCombination(int combinationNo, OrcaInsuranceCombination& record,
+                                          qint64 patientId) {
     QSqlQuery query = m_dataModule.connection().select(
         QLatin1String(combinationColumns) +
             QStringLiteral(" WHERE ptid = :sData1 AND hkncombinum = :sData2 AND hospnum = :sData3"),
@@ -262,7 +263,7 @@ bool TPGDataAccess::IFGetHCmb(int combinationNo, THknCombi& record, qint64 patie
     return true;
 }
 
-bool TPGDataAccess::IFMakeHCmbList(const QString& month, THknCombiList& list) {
+bool OrcaReader::listInsuranceCombinations(const QString& month, OrcaInsuranceCombinations& list) {
     QSqlQuery query = m_dataModule.connection().select(
         QLatin1String(combinationColumns) +
             QStringLiteral(
@@ -272,14 +273,14 @@ bool TPGDataAccess::IFMakeHCmbList(const QString& month, THknCombiList& list) {
          {QStringLiteral("sData2"), m_hospNum},
          {QStringLiteral("sData3"), month}});
     while (query.next()) {
-        THknCombi record;
+        OrcaInsuranceCombination record;
         readCombination(query, record);
         list.append(record);
     }
     return true;
 }
 
-bool TPGDataAccess::IFMakePtinfList(TPtinfList& list) {
+bool OrcaReader::listPatients(OrcaPatients& list) {
     QSqlQuery query = m_dataModule.connection().select(
         QStringLiteral("SELECT ptid, kananame, name, nickname, sex, birthday, deathkbn, home_post, home_adrs,"
                        " home_banti, comment_1, comment_2, maxzainum FROM tbl_ptinf WHERE hospnum = :sData1"),
@@ -291,7 +292,7 @@ bool TPGDataAccess::IFMakePtinfList(TPtinfList& list) {
     const int sexColumn = columns(QStringLiteral("sex"));
     const int birthdayColumn = columns(QStringLiteral("birthday"));
     while (query.next()) {
-        TPtinf patient;
+        OrcaPatient patient;
         readNumber(query, ptidColumn, patient.ptid);
         readText(query, kananameColumn, patient.kananame);
         readText(query, nameColumn, patient.name);
@@ -302,8 +303,8 @@ bool TPGDataAccess::IFMakePtinfList(TPtinfList& list) {
     return true;
 }
 
-bool TPGDataAccess::IFMakeReceList(const QString& month, int payerKind, TReceDenList& list, int rounding,
-                                   const QString& prescriptionKind) {
+bool OrcaReader::listReceiptLines(const QString& month, int payerKind, OrcaReceiptLines& list, int rounding,
+                                  const QString& prescriptionKind) {
     Q_UNUSED(prescriptionKind) // kept for the log line of the caller
     bool monthIsNumber = false;
     const int monthNumber = month.toInt(&monthIsNumber);
@@ -352,7 +353,7 @@ bool TPGDataAccess::IFMakeReceList(const QString& month, int payerKind, TReceDen
     const int recedataColumn = columns(QStringLiteral("recedata"));
     const int sjkbnColumn = columns(QStringLiteral("sjkbn"));
     while (query.next()) {
-        TReceDen record;
+        OrcaReceiptLine record;
         readText(query, ptnumColumn, record.ptnum);
         readText(query, kananameColumn, record.kananame);
         readText(query, nameColumn, record.name);
@@ -377,7 +378,7 @@ bool TPGDataAccess::IFMakeReceList(const QString& month, int payerKind, TReceDen
     return true;
 }
 
-bool TPGDataAccess::IFMakeYkziList(const QString& month, int rounding, TSryRecordList& list) {
+bool OrcaReader::listOutsideDrugs(const QString& month, int rounding, OrcaDrugRecords& list) {
     QString sql = QStringLiteral("SELECT ACT.zainum, ");
     for (int slot = 1; slot <= 5; ++slot)
         sql += QStringLiteral("ACT.srycd%1, ACT.srysuryo%1, ACT.srykaisu%1, ").arg(slot);
@@ -415,25 +416,25 @@ bool TPGDataAccess::IFMakeYkziList(const QString& month, int rounding, TSryRecor
         countColumns[std::size_t(slot - 1)] = columns(columnName("srykaisu", slot));
     }
     while (query.next()) {
-        TSryRecord common;
-        readNumber(query, ptidColumn, common.minPtid);
-        readText(query, nyugaikbnColumn, common.mstNyugaikbn);
-        readNumber(query, zainumColumn, common.minZainum);
-        readText(query, srysyukbnColumn, common.mstSrysyuKbn);
-        readText(query, srykbnColumn, common.mstSryKbn);
-        readNumber(query, zaikaisuColumn, common.minZaikaisu);
+        OrcaDrugRecord common;
+        readNumber(query, ptidColumn, common.ptid);
+        readText(query, nyugaikbnColumn, common.nyugaikbn);
+        readNumber(query, zainumColumn, common.zainum);
+        readText(query, srysyukbnColumn, common.srysyuKbn);
+        readText(query, srykbnColumn, common.sryKbn);
+        readNumber(query, zaikaisuColumn, common.zaikaisu);
         for (int day = 1; day <= 31; ++day)
-            readNumber(query, dayColumns[std::size_t(day - 1)], common.mstDay[std::size_t(day - 1)]);
-        readNumber(query, hkncombiColumn, common.minHkncombi);
+            readNumber(query, dayColumns[std::size_t(day - 1)], common.day[std::size_t(day - 1)]);
+        readNumber(query, hkncombiColumn, common.hkncombi);
         for (int slot = 1; slot <= 5; ++slot) {
             QString code;
             readText(query, codeColumns[std::size_t(slot - 1)], code);
             if (!code.startsWith(QLatin1Char('6')))
                 continue;
-            TSryRecord drug = common;
-            drug.mstCd = code;
-            readQuantity(query, quantityColumns[std::size_t(slot - 1)], drug.mstSuryo);
-            readNumber(query, countColumns[std::size_t(slot - 1)], drug.minKaisu);
+            OrcaDrugRecord drug = common;
+            drug.cd = code;
+            readQuantity(query, quantityColumns[std::size_t(slot - 1)], drug.suryo);
+            readNumber(query, countColumns[std::size_t(slot - 1)], drug.kaisu);
             list.append(drug);
         }
         letEventsThrough(++row);
@@ -441,8 +442,8 @@ bool TPGDataAccess::IFMakeYkziList(const QString& month, int rounding, TSryRecor
     return true;
 }
 
-bool TPGDataAccess::IFMakeByomeiList(const QString& month, TPtbyomeiList& list) {
-    const QString lastDay = IFGetHzk19(month);
+bool OrcaReader::listOutcomes(const QString& month, OrcaOutcomes& list) {
+    const QString lastDay = monthEndYmd(month);
     QSqlQuery query = m_dataModule.connection().select(
         QStringLiteral("SELECT * FROM tbl_ptbyomei WHERE tenkiymd >= :sData1 AND tenkiymd <= :sData2"
                        " AND hospnum = :sData3"),
@@ -463,7 +464,7 @@ bool TPGDataAccess::IFMakeByomeiList(const QString& month, TPtbyomeiList& list) 
     const int tenkiymdColumn = columns(QStringLiteral("tenkiymd"));
     const int byomeiColumn = columns(QStringLiteral("byomei"));
     while (query.next()) {
-        TPtbyomei row;
+        OrcaOutcome row;
         readNumber(query, ptidColumn, row.ptid);
         readText(query, srykaColumn, row.sryka);
         readText(query, sryymdColumn, row.sryymd);

@@ -7,38 +7,38 @@
 
 namespace tesmarin {
 
-class TDMDB;
+class OrcaConnection;
 
 // A department of the clinic.
-struct TSryka {
-    QString mstSryka; // department code
-    QString mstSrymi; // department name
+struct OrcaDepartment {
+    QString sryka; // department code
+    QString srymi; // department name
 };
 
 // The clinic information valid on one date.
-struct TMInfSstinfRecord {
-    QString mstDate; // input: yyyymmdd
-    QString mstKenBng;
-    QString mstTensu;
-    QString mstReceHspcd;
-    QString mstHspcdSbt;
-    QString mstHspid;
-    QString mstName;
-    QString mstOpen;
-    QString mstAdmin;
-    QString mstSyoho; // "0": the clinic dispenses itself
-    QString mstJs1;
-    QString mstTel;
-    QString mstKbn1;
-    QString mstKbn2;
-    QString mstKbn3;
-    QString mstKbn4;
-    QString mstKeta;
-    QList<TSryka> mtlSryka;
+struct OrcaClinicRecord {
+    QString date; // input: yyyymmdd
+    QString kenBng;
+    QString tensu;
+    QString receHspcd;
+    QString hspcdSbt;
+    QString hspid;
+    QString name;
+    QString open;
+    QString admin;
+    QString syoho; // "0": the clinic dispenses itself
+    QString js1;
+    QString tel;
+    QString kbn1;
+    QString kbn2;
+    QString kbn3;
+    QString kbn4;
+    QString keta;
+    QList<OrcaDepartment> mtlSryka;
 };
 
 // One stored receipt record: recedata is one receipt-file record.
-struct TReceDen {
+struct OrcaReceiptLine {
     QString ptnum;
     QString kananame;
     QString name;
@@ -59,22 +59,22 @@ struct TReceDen {
 };
 
 // One drug of a treatment act.
-struct TSryRecord {
-    qint64 minPtid = 0;
-    QString mstCd;
-    QString mstSuryo;
-    int minKaisu = 0;
-    QString mstNyugaikbn;
-    int minZainum = 0;
-    QString mstSrysyuKbn;
-    QString mstSryKbn;
-    int minZaikaisu = 0;
-    std::array<int, 31> mstDay{}; // mstDay_1 .. mstDay_31
-    int minHkncombi = 0;
+struct OrcaDrugRecord {
+    qint64 ptid = 0;
+    QString cd;
+    QString suryo;
+    int kaisu = 0;
+    QString nyugaikbn;
+    int zainum = 0;
+    QString srysyuKbn;
+    QString sryKbn;
+    int zaikaisu = 0;
+    std::array<int, 31> day{}; // day1 .. day31
+    int hkncombi = 0;
 };
 
 // An insurance combination of a patient.
-struct THknCombi {
+struct OrcaInsuranceCombination {
     qint64 ptid = 0;
     int hkncombinum = 0;
     qint64 hknid = 0;
@@ -86,7 +86,7 @@ struct THknCombi {
 };
 
 // A patient's disease with its outcome.
-struct TPtbyomei {
+struct OrcaOutcome {
     qint64 ptid = 0;
     QString sryka;
     QString sryymd;
@@ -101,7 +101,7 @@ struct TPtbyomei {
     QString byomei;
 };
 
-struct TPtinf {
+struct OrcaPatient {
     qint64 ptid = 0;
     QString kananame;
     QString name;
@@ -109,11 +109,11 @@ struct TPtinf {
     QString birthday;
 };
 
-using TReceDenList = QList<TReceDen>;
-using TSryRecordList = QList<TSryRecord>;
-using TPtbyomeiList = QList<TPtbyomei>;
-using THknCombiList = QList<THknCombi>;
-using TPtinfList = QList<TPtinf>;
+using OrcaReceiptLines = QList<OrcaReceiptLine>;
+using OrcaDrugRecords = QList<OrcaDrugRecord>;
+using OrcaOutcomes = QList<OrcaOutcome>;
+using OrcaInsuranceCombinations = QList<OrcaInsuranceCombination>;
+using OrcaPatients = QList<OrcaPatient>;
 
 // The part of a fixed-width text of the receipt system from a 1-based
 // position and a length, both counted in bytes of the system's double-byte
@@ -129,23 +129,23 @@ struct OrcaReadStopped {};
 // stop.
 void stopIfRequested();
 
-// Reads the receipt system's database through the connection of TDMDB; never
+// Reads the receipt system's database through the connection of OrcaConnection; never
 // writes to it. Query errors raise DbError.
-class TPGDataAccess {
+class OrcaReader {
 public:
     // Opens the connection (database "orca"). error is 0 when it opened, 1
-    // when it failed (the failure is logged by TDMDB::OpenDB; openError()
+    // when it failed (the failure is logged by OrcaConnection::open; openError()
     // holds the text to show).
-    TPGDataAccess(TDMDB& dataModule, const QString& server, int& error, const QString& logPath,
-                  const QString& password, const QString& user, const QString& characterSet);
-    ~TPGDataAccess();
-    TPGDataAccess(const TPGDataAccess&) = delete;
-    TPGDataAccess& operator=(const TPGDataAccess&) = delete;
+    OrcaReader(OrcaConnection& dataModule, const QString& server, int& error, const QString& logPath,
+               const QString& password, const QString& user, const QString& characterSet);
+    ~OrcaReader();
+    OrcaReader(const OrcaReader&) = delete;
+    OrcaReader& operator=(const OrcaReader&) = delete;
 
-    bool IFOpenDB(const QString& server, const QString& characterSet, const QString& logPath,
-                  const QString& password, const QString& user);
-    void IFCloseDB();
-    // What to tell the user after a failed IFOpenDB.
+    bool open(const QString& server, const QString& characterSet, const QString& logPath,
+              const QString& password, const QString& user);
+    void close();
+    // What to tell the user after a failed open.
     const QString& openError() const { return m_openError; }
     // The institution (hospnum) every query is limited to: a receipt-system
     // database may hold several institutions, whose patients share ids and
@@ -153,28 +153,28 @@ public:
     void setHospNum(int hospNum) { m_hospNum = hospNum; }
     int hospNum() const { return m_hospNum; }
 
-    // The clinic information valid on record.mstDate; true.
-    bool IFGetSst(TMInfSstinfRecord& record);
+    // The clinic information valid on record.date; true.
+    bool readClinic(OrcaClinicRecord& record);
     // The patient id of a chart number (0 when none) and the kana name.
-    qint64 IFGetPtid(const QString& chartNo, QString& kanaName);
-    bool IFGetHCmb(int combinationNo, THknCombi& record, qint64 patientId);
+    qint64 findPatientId(const QString& chartNo, QString& kanaName);
+    bool findInsuranceCombination(int combinationNo, OrcaInsuranceCombination& record, qint64 patientId);
     // Every insurance combination of the patients with treatment acts in
     // the month ("yyyymm"), in one query rather than one per combination.
-    bool IFMakeHCmbList(const QString& month, THknCombiList& list);
-    bool IFMakePtinfList(TPtinfList& list);
+    bool listInsuranceCombinations(const QString& month, OrcaInsuranceCombinations& list);
+    bool listPatients(OrcaPatients& list);
     // The stored receipt records of a month ("yyyymm") and payer kind; false
     // without reading when the month is not six characters or the kind is 0.
     // recedata is the record without the line end (CR, LF) the receipt
     // system stores with it.
-    bool IFMakeReceList(const QString& month, int payerKind, TReceDenList& list, int rounding,
-                        const QString& prescriptionKind);
+    bool listReceiptLines(const QString& month, int payerKind, OrcaReceiptLines& list, int rounding,
+                          const QString& prescriptionKind);
     // The drugs of acts without points at the clinic (outside prescriptions).
-    bool IFMakeYkziList(const QString& month, int rounding, TSryRecordList& list);
+    bool listOutsideDrugs(const QString& month, int rounding, OrcaDrugRecords& list);
     // The diseases whose outcome date lies in the month.
-    bool IFMakeByomeiList(const QString& month, TPtbyomeiList& list);
+    bool listOutcomes(const QString& month, OrcaOutcomes& list);
 
 private:
-    TDMDB& m_dataModule;
+    OrcaConnection& m_dataModule;
     QString m_openError;
     int m_hospNum = 1;
 };

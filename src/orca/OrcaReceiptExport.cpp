@@ -8,7 +8,7 @@
 #include "core/Settings.h"
 #include "core/SystemCodePage.h"
 #include "core/WorkControl.h"
-#include "db/OrcaDataModule.h"
+#include "db/OrcaConnection.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -44,7 +44,7 @@ QString westernDate(const QString& text) {
     if (trimmed.size() != 7)
         return trimmed;
     try {
-        return IFGetHzk5(trimmed);
+        return receiptDateToYmd(trimmed);
     } catch (const ConversionError&) {
         return QString();
     }
@@ -232,7 +232,7 @@ QString fromEraYear(const QString& eraYearText, const QString& monthText) {
     if (!yearOk || !monthOk || yearNumber < 1 || month < 1 || month > 12)
         return QString();
     const int year = yearNumber >= 30 ? 1988 + yearNumber : 2018 + yearNumber;
-    return QString::number(year) + IFGetHitoketa(QString::number(month));
+    return QString::number(year) + padToTwoDigits(QString::number(month));
 }
 
 } // namespace OrcaMonth
@@ -257,15 +257,15 @@ QString orcaPayerName(const QString& payerKind) {
     return QString();
 }
 
-OrcaReceiptExport::OrcaReceiptExport(TDMDB& dataModule, OrcaSettings settings, QString logPath,
+OrcaReceiptExport::OrcaReceiptExport(OrcaConnection& dataModule, OrcaSettings settings, QString logPath,
                                      QString outputFolder)
-    : m_dataModule(dataModule), m_settings(std::move(settings)), mstLogPath(std::move(logPath)),
+    : m_dataModule(dataModule), m_settings(std::move(settings)), m_logPath(std::move(logPath)),
       m_outputFolder(std::move(outputFolder)) {}
 
 OrcaReceiptExport::~OrcaReceiptExport() = default;
 
 void OrcaReceiptExport::closeAccess() {
-    mclOrca.reset();
+    m_orca.reset();
 }
 
 void OrcaReceiptExport::finishStatus(bool errorFlag) {
@@ -276,7 +276,7 @@ void OrcaReceiptExport::finishStatus(bool errorFlag) {
 }
 
 void OrcaReceiptExport::log(const QString& text) {
-    WrtLog(mstLogPath, text);
+    appendLogLine(m_logPath, text);
 }
 
 // Tells the work control of this thread, when there is one, what the run is
@@ -292,7 +292,7 @@ QString orcaExportStoppedMessage() {
     return QStringLiteral("ORCAデータ取込を中止しました。\nファイルは作成していません。");
 }
 
-OrcaRunResult OrcaReceiptExport::OrcaSet(const QString& month, const QString& payerKind) {
+OrcaRunResult OrcaReceiptExport::exportMonthWithMessages(const QString& month, const QString& payerKind) {
     OrcaRunResult result = exportMonth(month, payerKind);
     if (!result.openError.isEmpty())
         messenger().show(QStringLiteral("メッセージ"), result.openError, MessageIcon::None);
@@ -303,17 +303,17 @@ OrcaRunResult OrcaReceiptExport::exportMonth(const QString& month, const QString
     OrcaRunResult result;
     m_bErr = true;
     OrcaStatus::clear();
-    mstNgt = month;
-    mstSKKbn = payerKind;
+    m_month = month;
+    m_payerKind = payerKind;
     m_combinationKinds.clear();
     m_combinationsRead = false;
     m_patientsByChart.clear();
-    gclSstRec = TMInfSstinfRecord();
+    m_clinic = OrcaClinicRecord();
     if (!firstDayOf(month).isValid() || orcaFileLetter(payerKind).isEmpty())
         throw ConversionError(QStringLiteral("診療年月または提出先が正しくありません: ") + month +
                               QStringLiteral(" ") + payerKind);
 
-    OrcaStatus::setNgt(IFGetHzk3(month) + orcaPayerName(payerKind));
+    OrcaStatus::setNgt(formatEraShortOrMonth(month) + orcaPayerName(payerKind));
     m_filePath = QDir(m_outputFolder).filePath(month + orcaFileLetter(payerKind) + QStringLiteral(".csv"));
     result.file = m_filePath;
     OrcaStatus::setFile(m_filePath);
@@ -327,12 +327,12 @@ OrcaRunResult OrcaReceiptExport::exportMonth(const QString& month, const QString
     reportStep(QStringLiteral("ORCAに接続しています"));
     int error = 1;
     m_dataModule.setDatabaseName(m_settings.database);
-    mclOrca = std::make_unique<TPGDataAccess>(m_dataModule, m_settings.server, error, mstLogPath,
-                                              m_settings.password, m_settings.user, QStringLiteral("UTF8"));
-    mclOrca->setHospNum(m_settings.hospNum);
+    m_orca = std::make_unique<OrcaReader>(m_dataModule, m_settings.server, error, m_logPath,
+                                          m_settings.password, m_settings.user, QStringLiteral("UTF8"));
+    m_orca->setHospNum(m_settings.hospNum);
     if (error != 0) {
-        result.openError = mclOrca->openError();
-        mclOrca.reset();
+        result.openError = m_orca->openError();
+        m_orca.reset();
         OrcaStatus::setCount(0);
         OrcaStatus::setStatus(QStringLiteral("9"));
         return result;
@@ -341,15 +341,15 @@ OrcaRunResult OrcaReceiptExport::exportMonth(const QString& month, const QString
 
     try {
         stopIfRequested();
-        gclSstRec.mstDate = IFGetHzk19(month);
-        mclOrca->IFGetSst(gclSstRec);
+        m_clinic.date = monthEndYmd(month);
+        m_orca->readClinic(m_clinic);
 
         m_warnings.clear();
-        result.count = ConectOrca();
+        result.count = connectOrca();
     } catch (const OrcaReadStopped&) {
         // Nothing was written: the receipt file takes its name last.
-        log(mstNgt + mstSKKbn + QStringLiteral("の取込を中止しました"));
-        mclOrca.reset();
+        log(m_month + m_payerKind + QStringLiteral("の取込を中止しました"));
+        m_orca.reset();
         OrcaStatus::setCount(0);
         OrcaStatus::setStatus(QStringLiteral("8"));
         result.count = 0;
@@ -365,60 +365,60 @@ OrcaRunResult OrcaReceiptExport::exportMonth(const QString& month, const QString
     return result;
 }
 
-int OrcaReceiptExport::ConectOrca() {
+int OrcaReceiptExport::connectOrca() {
     log(QStringLiteral("ORCA IP:") + m_settings.server + QStringLiteral(" ユーザーID:") + m_settings.user +
         QStringLiteral(" パスワード：") + maskedPassword(m_settings.password) + QStringLiteral(" まるめ：") +
         QString::number(m_settings.rounding) + QStringLiteral(" 医療機関識別番号：") +
         QString::number(m_settings.hospNum));
-    log(mstNgt + mstSKKbn + QStringLiteral("情報を取得しています"));
+    log(m_month + m_payerKind + QStringLiteral("情報を取得しています"));
     reportStep(QStringLiteral("レセプト情報を取得しています"));
 
-    TReceDenList receipts;
-    mclOrca->IFMakeReceList(mstNgt, mstSKKbn.toInt(), receipts, m_settings.rounding, gclSstRec.mstSyoho);
+    OrcaReceiptLines receipts;
+    m_orca->listReceiptLines(m_month, m_payerKind.toInt(), receipts, m_settings.rounding, m_clinic.syoho);
     rememberPatientsOf(receipts);
     if (receipts.isEmpty()) {
-        log(QStringLiteral("診療年月：") + mstNgt + QStringLiteral(" 提出先：") + mstSKKbn +
-            QStringLiteral(" ") + gclSstRec.mstSyoho);
+        log(QStringLiteral("診療年月：") + m_month + QStringLiteral(" 提出先：") + m_payerKind +
+            QStringLiteral(" ") + m_clinic.syoho);
         return 0;
     }
     log(QStringLiteral("tbl_receden 対象件数:") + QString::number(receipts.size()) + QStringLiteral("件"));
     stopIfRequested();
 
     if (m_settings.fetchOutcomeDates) {
-        log(mstNgt + mstSKKbn + QStringLiteral("転帰情報を取得しています"));
+        log(m_month + m_payerKind + QStringLiteral("転帰情報を取得しています"));
         reportStep(QStringLiteral("転帰情報を取得しています"));
-        TPtbyomeiList outcomes;
-        mclOrca->IFMakeByomeiList(mstNgt, outcomes);
+        OrcaOutcomes outcomes;
+        m_orca->listOutcomes(m_month, outcomes);
         stopIfRequested();
-        log(mstNgt + mstSKKbn + QStringLiteral("転帰情報を書き込んでいます"));
+        log(m_month + m_payerKind + QStringLiteral("転帰情報を書き込んでいます"));
         std::stable_sort(outcomes.begin(), outcomes.end(),
-                         [](const TPtbyomei& a, const TPtbyomei& b) { return a.ptid < b.ptid; });
-        log(mstNgt + mstSKKbn + QStringLiteral("転帰情報を書き込んでいます"));
-        SetReceDenTnk(receipts, outcomes);
+                         [](const OrcaOutcome& a, const OrcaOutcome& b) { return a.ptid < b.ptid; });
+        log(m_month + m_payerKind + QStringLiteral("転帰情報を書き込んでいます"));
+        addOutcomeDates(receipts, outcomes);
     }
 
-    log(gclSstRec.mstSyoho == QLatin1String("0") ? QStringLiteral("院内処方内容取得")
-                                                 : QStringLiteral("院外処方内容取得"));
+    log(m_clinic.syoho == QLatin1String("0") ? QStringLiteral("院内処方内容取得")
+                                             : QStringLiteral("院外処方内容取得"));
     stopIfRequested();
     reportStep(QStringLiteral("処方内容を取得しています"));
-    TSryRecordList drugs;
+    OrcaDrugRecords drugs;
     if (m_settings.rounding != 0) {
-        mclOrca->IFMakeYkziList(mstNgt, m_settings.rounding, drugs);
+        m_orca->listOutsideDrugs(m_month, m_settings.rounding, drugs);
         log(QStringLiteral("tbl_sryact 対象件数：") + QString::number(drugs.size()) + QStringLiteral("件"));
     }
     log(QStringLiteral("カルテ番号sort"));
     std::stable_sort(drugs.begin(), drugs.end(),
-                     [](const TSryRecord& a, const TSryRecord& b) { return a.minPtid < b.minPtid; });
+                     [](const OrcaDrugRecord& a, const OrcaDrugRecord& b) { return a.ptid < b.ptid; });
     if (!drugs.isEmpty())
         rememberCombinations();
     stopIfRequested();
 
     reportStep(QStringLiteral("ファイルを作成しています"));
-    writeFile(SetReceDenGai(receipts, drugs));
+    writeFile(outsidePrescriptionLines(receipts, drugs));
     return int(receipts.size());
 }
 
-void OrcaReceiptExport::SetReceDenTnk(TReceDenList& receipts, const TPtbyomeiList& outcomes) {
+void OrcaReceiptExport::addOutcomeDates(OrcaReceiptLines& receipts, const OrcaOutcomes& outcomes) {
     // The outcomes of each patient, in the order given.
     QHash<qint64, QList<qsizetype>> outcomesOfPatient;
     for (qsizetype i = 0; i < outcomes.size(); ++i)
@@ -429,7 +429,7 @@ void OrcaReceiptExport::SetReceDenTnk(TReceDenList& receipts, const TPtbyomeiLis
     qint64 patientId = 0;
     QString kanaName;
     const QList<qsizetype>* patientOutcomes = &none;
-    for (TReceDen& receipt : receipts) {
+    for (OrcaReceiptLine& receipt : receipts) {
         const QString recordId = recordIdOf(receipt.recedata);
         if (recordId == QLatin1String("RE")) {
             patientId = patientOfChart(valueAt(receipt.recedata, 13).trimmed(), kanaName);
@@ -446,7 +446,7 @@ void OrcaReceiptExport::SetReceDenTnk(TReceDenList& receipts, const TPtbyomeiLis
         const QString name = fields.value(5).trimmed();
         bool changed = false;
         for (const qsizetype index : *patientOutcomes) {
-            const TPtbyomei& outcome = outcomes.at(index);
+            const OrcaOutcome& outcome = outcomes.at(index);
             comparisons.append(QStringList{QString::number(patientId), kanaName,
                                            QString::number(outcome.ptid), outcome.byomei, outcome.khnbyomeicd,
                                            outcome.sryymd, outcome.tenkiymd}
@@ -476,9 +476,10 @@ void OrcaReceiptExport::writeComparisons(const QStringList& lines) {
                     encodeReceiptFile(lines, nullptr));
 }
 
-QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const TSryRecordList& drugs) {
+QStringList OrcaReceiptExport::outsidePrescriptionLines(const OrcaReceiptLines& receipts,
+                                                        const OrcaDrugRecords& drugs) {
     QStringList lines;
-    lines.append(AddCsv(SetIR()));
+    lines.append(AddCsv(clinicRecord()));
 
     int receiptCount = 0;
     qint64 totalPoints = 0;
@@ -490,18 +491,18 @@ QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const
     // The drugs of each patient, in the order given.
     QHash<qint64, QList<qsizetype>> drugsOfPatient;
     for (qsizetype i = 0; i < drugs.size(); ++i)
-        drugsOfPatient[drugs.at(i).minPtid].append(i);
+        drugsOfPatient[drugs.at(i).ptid].append(i);
 
     auto writeDrugLines = [&]() {
         const auto found = drugsOfPatient.constFind(patientId);
         const QList<qsizetype> indexes = found == drugsOfPatient.constEnd() ? QList<qsizetype>() : *found;
         for (const qsizetype index : indexes) {
-            const TSryRecord& drug = drugs.at(index);
-            if (drug.mstNyugaikbn != inOutKind)
+            const OrcaDrugRecord& drug = drugs.at(index);
+            if (drug.nyugaikbn != inOutKind)
                 continue;
-            if (GetHkncmb(patientId, drug.minHkncombi) != mstSKKbn)
+            if (insuranceCombinationText(patientId, drug.hkncombi) != m_payerKind)
                 continue;
-            lines.append(AddCsv(SetTekiyo(drug)));
+            lines.append(AddCsv(drugRecord(drug)));
         }
         served = true;
     };
@@ -512,7 +513,7 @@ QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const
         control->setDone(0);
     }
     qsizetype recordsDone = 0;
-    for (const TReceDen& receipt : receipts) {
+    for (const OrcaReceiptLine& receipt : receipts) {
         if (control != nullptr && ++recordsDone % 256 == 0) {
             control->setDone(recordsDone);
             stopIfRequested();
@@ -558,51 +559,51 @@ QStringList OrcaReceiptExport::SetReceDenGai(const TReceDenList& receipts, const
     if (!served)
         writeDrugLines();
 
-    lines.append(AddCsv(SetGO(receiptCount, totalPoints)));
+    lines.append(AddCsv(closingRecord(receiptCount, totalPoints)));
     if (control != nullptr)
         control->setDone(receipts.size());
     return lines;
 }
 
-TReceCsv OrcaReceiptExport::SetIR() const {
-    TReceCsv line;
+ReceiptFileRecord OrcaReceiptExport::clinicRecord() const {
+    ReceiptFileRecord line;
     line.RecNo = QStringLiteral("IR");
-    line.Data = {mstSKKbn,  gclSstRec.mstKenBng,         gclSstRec.mstTensu, gclSstRec.mstReceHspcd,
-                 QString(), gclSstRec.mstName.trimmed(), IFGetHzk23(mstNgt), QStringLiteral("00")};
+    line.Data = {m_payerKind, m_clinic.kenBng,         m_clinic.tensu,          m_clinic.receHspcd,
+                 QString(),   m_clinic.name.trimmed(), followingMonth(m_month), QStringLiteral("00")};
     return line;
 }
 
-TReceCsv OrcaReceiptExport::SetGO(int receipts, qint64 totalPoints) const {
-    TReceCsv line;
+ReceiptFileRecord OrcaReceiptExport::closingRecord(int receipts, qint64 totalPoints) const {
+    ReceiptFileRecord line;
     line.RecNo = QStringLiteral("GO");
     line.Data = {QString::number(receipts), QString::number(totalPoints), QStringLiteral("99")};
     return line;
 }
 
-TReceCsv OrcaReceiptExport::SetTekiyo(const TSryRecord& drug) const {
-    TReceCsv line;
-    line.RecNo = drug.mstCd.startsWith(QLatin1Char('6')) ? QStringLiteral("IY") : QStringLiteral("SI");
+ReceiptFileRecord OrcaReceiptExport::drugRecord(const OrcaDrugRecord& drug) const {
+    ReceiptFileRecord line;
+    line.RecNo = drug.cd.startsWith(QLatin1Char('6')) ? QStringLiteral("IY") : QStringLiteral("SI");
     line.Data.resize(43);
-    line.Data[0] = drug.mstSryKbn;
+    line.Data[0] = drug.sryKbn;
     line.Data[1] = QStringLiteral("1");
-    line.Data[2] = drug.mstCd;
-    line.Data[3] = drug.mstSuryo;
-    line.Data[5] = QString::number(drug.minZaikaisu);
+    line.Data[2] = drug.cd;
+    line.Data[3] = drug.suryo;
+    line.Data[5] = QString::number(drug.zaikaisu);
     for (int day = 0; day < 31; ++day)
-        line.Data[12 + day] = QString::number(drug.mstDay[std::size_t(day)]);
+        line.Data[12 + day] = QString::number(drug.day[std::size_t(day)]);
     return line;
 }
 
-QString OrcaReceiptExport::GetHkncmb(qint64 patientId, int combinationNo) {
+QString OrcaReceiptExport::insuranceCombinationText(qint64 patientId, int combinationNo) {
     const QString key = QString::number(patientId) + QLatin1Char('/') + QString::number(combinationNo);
     const auto known = m_combinationKinds.constFind(key);
     if (known != m_combinationKinds.constEnd())
         return *known;
-    THknCombi combination;
+    OrcaInsuranceCombination combination;
     // Every combination of the month's patients is known once read: one
     // that is not there is not in the database either.
     if (!m_combinationsRead)
-        mclOrca->IFGetHCmb(combinationNo, combination, patientId);
+        m_orca->findInsuranceCombination(combinationNo, combination, patientId);
     const QString kind = combinationKindOf(combination.hknnum);
     m_combinationKinds.insert(key, kind);
     return kind;
@@ -617,18 +618,18 @@ QString OrcaReceiptExport::combinationKindOf(const QString& insuranceNo) {
 }
 
 void OrcaReceiptExport::rememberCombinations() {
-    THknCombiList combinations;
-    mclOrca->IFMakeHCmbList(mstNgt, combinations);
-    for (const THknCombi& combination : combinations)
+    OrcaInsuranceCombinations combinations;
+    m_orca->listInsuranceCombinations(m_month, combinations);
+    for (const OrcaInsuranceCombination& combination : combinations)
         m_combinationKinds.insert(QString::number(combination.ptid) + QLatin1Char('/') +
                                       QString::number(combination.hkncombinum),
                                   combinationKindOf(combination.hknnum));
     m_combinationsRead = true;
 }
 
-void OrcaReceiptExport::rememberPatientsOf(const TReceDenList& receipts) {
+void OrcaReceiptExport::rememberPatientsOf(const OrcaReceiptLines& receipts) {
     m_patientsByChart.clear();
-    for (const TReceDen& receipt : receipts)
+    for (const OrcaReceiptLine& receipt : receipts)
         if (!receipt.ptnum.isEmpty())
             m_patientsByChart.insert(receipt.ptnum, {receipt.ptid, receipt.kananame});
 }
@@ -641,12 +642,12 @@ qint64 OrcaReceiptExport::patientOfChart(const QString& chartNo, QString& kanaNa
         kanaName = known->second;
         return known->first;
     }
-    const qint64 patientId = mclOrca->IFGetPtid(chartNo, kanaName);
+    const qint64 patientId = m_orca->findPatientId(chartNo, kanaName);
     m_patientsByChart.insert(chartNo, {patientId, kanaName});
     return patientId;
 }
 
-QString OrcaReceiptExport::AddCsv(const TReceCsv& line) {
+QString OrcaReceiptExport::AddCsv(const ReceiptFileRecord& line) {
     const int count = valueCountOf(line.RecNo, int(line.Data.size()));
     QString text = line.RecNo + QLatin1Char(',');
     for (int i = 0; i < count; ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "orca/OrcaReader.h"
 #include "orca/OrcaSettings.h"
-#include "orca/PGDataAccess.h"
 
 #include <QDate>
 #include <QHash>
@@ -12,11 +12,11 @@
 
 namespace tesmarin {
 
-class TDMDB;
+class OrcaConnection;
 
 // One generated line of the receipt file: the record identifier and its
 // values.
-struct TReceCsv {
+struct ReceiptFileRecord {
     QString RecNo;
     QStringList Data; // Data1 .. Data43
 };
@@ -74,20 +74,21 @@ QString orcaExportStoppedMessage();
 QByteArray encodeReceiptFile(const QStringList& lines, QStringList* warnings);
 
 // Builds a month's receipt file from the receipt records the receipt system
-// keeps (the logic behind TfrmOrcaEntry; tesmarin-admin orca-export runs it
+// keeps (the logic behind OrcaImportWindow; tesmarin-admin orca-export runs it
 // without a window). The run reports its progress in the log and its
 // outcome in section ORCA of the settings file.
 class OrcaReceiptExport {
 public:
     // outputFolder: where the file is written (the program folder).
-    OrcaReceiptExport(TDMDB& dataModule, OrcaSettings settings, QString logPath, QString outputFolder);
+    OrcaReceiptExport(OrcaConnection& dataModule, OrcaSettings settings, QString logPath,
+                      QString outputFolder);
     ~OrcaReceiptExport();
 
     // One import of a month ("yyyymm") and payer kind ("1", "2", "6").
     // Throws FileError when the file cannot be written (nothing is left
     // behind; the error flag stays set) and DbError when a query fails.
     // A connection that cannot be made is shown through the messenger.
-    OrcaRunResult OrcaSet(const QString& month, const QString& payerKind);
+    OrcaRunResult exportMonthWithMessages(const QString& month, const QString& payerKind);
 
     // The same run without a message: a connection that cannot be made is
     // in the result's openError. It may run on a worker thread; the work
@@ -108,17 +109,17 @@ public:
     static void finishStatus(bool errorFlag);
 
     // The pieces of the run, for the run itself and the tests. They need an
-    // open access object (OrcaSet opens it).
-    int ConectOrca();
-    void SetReceDenTnk(TReceDenList& receipts, const TPtbyomeiList& outcomes);
-    QStringList SetReceDenGai(const TReceDenList& receipts, const TSryRecordList& drugs);
-    TReceCsv SetIR() const;
-    TReceCsv SetGO(int receipts, qint64 totalPoints) const;
-    TReceCsv SetTekiyo(const TSryRecord& drug) const;
+    // open access object (exportMonthWithMessages opens it).
+    int connectOrca();
+    void addOutcomeDates(OrcaReceiptLines& receipts, const OrcaOutcomes& outcomes);
+    QStringList outsidePrescriptionLines(const OrcaReceiptLines& receipts, const OrcaDrugRecords& drugs);
+    ReceiptFileRecord clinicRecord() const;
+    ReceiptFileRecord closingRecord(int receipts, qint64 totalPoints) const;
+    ReceiptFileRecord drugRecord(const OrcaDrugRecord& drug) const;
     // The payer kind of a patient's insurance combination: "039" and "040"
     // -> "6", "060" and "067" -> "2", anything else -> "1".
-    QString GetHkncmb(qint64 patientId, int combinationNo);
-    static QString AddCsv(const TReceCsv& line);
+    QString insuranceCombinationText(qint64 patientId, int combinationNo);
+    static QString AddCsv(const ReceiptFileRecord& line);
 
     // Told each step's status line as the run reaches it, on the run's
     // thread (tests stop the run at a step of their choice).
@@ -126,14 +127,14 @@ public:
         m_stepObserver = std::move(observer);
     }
 
-    const TMInfSstinfRecord& clinicInfo() const { return gclSstRec; }
+    const OrcaClinicRecord& clinicInfo() const { return m_clinic; }
     QString filePath() const { return m_filePath; }
 
 private:
     static QString combinationKindOf(const QString& insuranceNo);
     void rememberCombinations();
-    void rememberPatientsOf(const TReceDenList& receipts);
-    // IFGetPtid, answered from the patients of the receipt list where it can.
+    void rememberPatientsOf(const OrcaReceiptLines& receipts);
+    // findPatientId, answered from the patients of the receipt list where it can.
     qint64 patientOfChart(const QString& chartNo, QString& kanaName);
     void log(const QString& text);
     void reportStep(const QString& status);
@@ -141,16 +142,16 @@ private:
     QStringList m_warnings;
     void writeComparisons(const QStringList& lines);
 
-    TDMDB& m_dataModule;
+    OrcaConnection& m_dataModule;
     OrcaSettings m_settings;
-    QString mstLogPath;
+    QString m_logPath;
     QString m_outputFolder;
-    QString mstNgt;
-    QString mstSKKbn;
+    QString m_month;
+    QString m_payerKind;
     QString m_filePath;
     bool m_bErr = false;
-    TMInfSstinfRecord gclSstRec;
-    std::unique_ptr<TPGDataAccess> mclOrca;
+    OrcaClinicRecord m_clinic;
+    std::unique_ptr<OrcaReader> m_orca;
     // The payer kind of "ptid/combination"; after rememberCombinations every
     // combination of the month's patients.
     QHash<QString, QString> m_combinationKinds;

@@ -6,17 +6,17 @@ namespace tesmarin {
 
 OrcaSettings OrcaSettings::load() {
     OrcaSettings loaded;
-    loaded.server = settings::readText(settings::orca::Server).trimmed();
-    loaded.database = settings::readText(settings::orca::Database).trimmed();
-    loaded.user = settings::readText(settings::orca::User).trimmed();
-    loaded.password = settings::readText(settings::orca::Pass).trimmed();
-    loaded.fetchOutcomeDates = settings::readFlag(settings::orca::TNKDATE);
-    loaded.eraBoxes = settings::readFlag(settings::param::NGT);
-    loaded.eraLists = settings::readFlag(settings::param::NGT2);
+    loaded.server = settings::readText(settings::orca::server).trimmed();
+    loaded.database = settings::readText(settings::orca::database).trimmed();
+    loaded.user = settings::readText(settings::orca::user).trimmed();
+    loaded.password = settings::readText(settings::orca::password).trimmed();
+    loaded.fetchOutcomeDates = settings::readFlag(settings::orca::fetchOutcomes);
+    loaded.eraBoxes = settings::readFlag(settings::param::orcaMonthPanel);
+    loaded.eraLists = settings::readFlag(settings::param::orcaMonthPanel2);
     // Not a number: no rounding.
-    loaded.rounding = settings::readText(settings::param::MARUME).trimmed().toInt();
-    loaded.hospNum = settings::readInt(settings::orca::HospNum);
-    const QString hospNumText = settings::readText(settings::orca::HospNum).trimmed();
+    loaded.rounding = settings::readText(settings::param::orcaRounding).trimmed().toInt();
+    loaded.hospNum = settings::readInt(settings::orca::institution);
+    const QString hospNumText = settings::readText(settings::orca::institution).trimmed();
     bool whole = false;
     const int hospNum = hospNumText.toInt(&whole);
     if (!hospNumText.isEmpty() && (!whole || hospNum < 1))
@@ -32,27 +32,27 @@ OrcaSettings OrcaSettings::load() {
 namespace OrcaStatus {
 void clear() {
     for (const settings::TextSetting& key :
-         {settings::orca::FILE_PATH, settings::orca::COUNT, settings::orca::STATUS, settings::orca::NGT,
-          settings::orca::END})
+         {settings::orca::importFile, settings::orca::importCount, settings::orca::importStatus,
+          settings::orca::importMonth, settings::orca::importEnd})
         settings::writeText(key, QString());
 }
 void setFile(const QString& path) {
-    settings::writeText(settings::orca::FILE_PATH, path);
+    settings::writeText(settings::orca::importFile, path);
 }
 void setCount(int count) {
-    settings::writeText(settings::orca::COUNT, QString::number(count));
+    settings::writeText(settings::orca::importCount, QString::number(count));
 }
 void setStatus(const QString& status) {
-    settings::writeText(settings::orca::STATUS, status);
+    settings::writeText(settings::orca::importStatus, status);
 }
 void setNgt(const QString& text) {
-    settings::writeText(settings::orca::NGT, text);
+    settings::writeText(settings::orca::importMonth, text);
 }
 void setEnd(const QString& value) {
-    settings::writeText(settings::orca::END, value);
+    settings::writeText(settings::orca::importEnd, value);
 }
 QString status() {
-    return settings::readText(settings::orca::STATUS).trimmed();
+    return settings::readText(settings::orca::importStatus).trimmed();
 }
 } // namespace OrcaStatus
 

@@ -2,7 +2,7 @@
 
 #include "core/CommandArguments.h"
 #include "core/Errors.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/SharedAccess.h"
 #include "patients/PatientImport.h"
 
@@ -14,12 +14,12 @@ int importPatientsCommand(const QStringList& arguments, QTextStream& out, QTextS
     if (!args.ok())
         return args.refuse(err, QStringLiteral("tesmarin-admin import-patients ファイル [--home フォルダ]"));
     try {
-        TDataModule1 dataModule;
+        Connections dataModule;
         SharedAccess access(dataModule);
         access.setUp();
         PatientImporter importer(*access.clinic(), *access.master());
         importer.setWaitingForOtherImport(waitingForOtherImportNotice(err));
-        const PatientImportResult result = importer.KnjDataSave(arguments.first());
+        const PatientImportResult result = importer.importPatientFile(arguments.first());
         const QString message = patientImportMessage(result);
         if (result.opened)
             out << "患者基本データセット " << result.file << ": 読込 " << result.lines << " 行, レセプト "

@@ -9,9 +9,9 @@
 #include "core/TextHelpers.h"
 #include "core/WorkControl.h"
 #include "db/BoundedWaitTransaction.h"
+#include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "patients/ReceiptFileVerdict.h"
 #include "patients/ReceiptPatientRows.h"
 
@@ -27,7 +27,7 @@ namespace tesmarin {
 
 // A patient read from an RE record, with the line it came from.
 struct ReceiptPatientLine {
-    TPatient patient;
+    PatientRecord patient;
     qint64 line = 0;
 };
 
@@ -45,7 +45,7 @@ QString field(const QStringList& fields, int index) {
 // Reads the receipt file and hands out the patients to store, in file order.
 class ReceiptPatientReader {
 public:
-    ReceiptPatientReader(TextFileReader& reader, TMSTDataAccess& master,
+    ReceiptPatientReader(TextFileReader& reader, MasterStore& master,
                          const std::function<void(int)>& progress, PatientImportResult& result)
         : m_reader(reader), m_master(master), m_progress(progress), m_result(result),
           m_patientWidths(ColumnWidths::clinic("PATIENT")),
@@ -106,7 +106,7 @@ private:
         ReceiptPatientLine read;
         read.line = m_reader.lineNumber();
         read.patient = patientFromReceiptRecord(fields, Clock::now());
-        const TPatient& patient = read.patient;
+        const PatientRecord& patient = read.patient;
 
         if (m_pending.has_value()) {
             if (m_pending->patient.PATIENT_NO == patient.PATIENT_NO)
@@ -139,14 +139,14 @@ private:
         if (found == m_kinds.constEnd()) {
             if (m_kinds.size() >= rememberedDiseaseKinds)
                 m_kinds.clear();
-            found = m_kinds.insert(code, m_master.IFGetByomeiSsKbn(code));
+            found = m_kinds.insert(code, m_master.diseaseKind(code));
         }
         if (*found > 0)
             m_pending->patient.SYUBYO = *found;
     }
 
     TextFileReader& m_reader;
-    TMSTDataAccess& m_master;
+    MasterStore& m_master;
     const std::function<void(int)>& m_progress;
     PatientImportResult& m_result;
     const ColumnWidths m_patientWidths;
@@ -159,10 +159,10 @@ private:
 // Whether the database holds the patient with the values the file gives
 // (what the import keeps of a stored patient aside): another workstation
 // stored it.
-bool storedAlready(TFBDataAccess& clinic, const TPatient& patient) {
-    TPatient stored;
+bool storedAlready(ClinicStores& clinic, const PatientRecord& patient) {
+    PatientRecord stored;
     stored.PATIENT_NO = patient.PATIENT_NO;
-    return clinic.IFGetPatient(stored) && stored.PATIENT_NM == patient.PATIENT_NM &&
+    return clinic.patients.find(stored) && stored.PATIENT_NM == patient.PATIENT_NM &&
            (patient.PATIENT_KN.isEmpty() || stored.PATIENT_KN == patient.PATIENT_KN) &&
            stored.SEX == patient.SEX && stored.BIRTHDAY == patient.BIRTHDAY &&
            (patient.SYUBYO <= 0 || stored.SYUBYO == patient.SYUBYO);
@@ -211,7 +211,7 @@ BatchWrite writePatients(SqlConnection& connection, const BoundedWriteRetries& r
 
 } // namespace
 
-PatientImporter::PatientImporter(TFBDataAccess& clinic, TMSTDataAccess& master)
+PatientImporter::PatientImporter(ClinicStores& clinic, MasterStore& master)
     : m_clinic(clinic), m_master(master) {}
 
 void PatientImporter::setBatchSize(int patients) {
@@ -331,7 +331,7 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
     reportRefusals();
 }
 
-PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
+PatientImportResult PatientImporter::importPatientFile(const QString& file) {
     PatientImportResult result;
     result.file = file;
     TextFileReader in(file, TextFileReader::Encoding::Detect);
@@ -399,14 +399,15 @@ PatientImportResult PatientImporter::KnjDataSave(const QString& file) {
     const QString masterLog = ProgramFolder::filePath(QStringLiteral("master.log"));
     try {
         if (result.complete())
-            WrtLog(masterLog, QStringLiteral("患者基本データセット ") + file + QStringLiteral(" ") +
-                                  QString::number(result.receipts) + QStringLiteral("件"));
+            appendLogLine(masterLog, QStringLiteral("患者基本データセット ") + file + QStringLiteral(" ") +
+                                         QString::number(result.receipts) + QStringLiteral("件"));
         else
-            WrtLog(masterLog, QStringLiteral("患者基本データセット中断 ") + file + QStringLiteral(" 登録 ") +
-                                  QString::number(result.stored + result.replaced) + QStringLiteral("件: ") +
-                                  (result.databaseFailed ? result.databaseError
-                                   : result.cancelled    ? QStringLiteral("キャンセル")
-                                                         : result.readError));
+            appendLogLine(masterLog,
+                          QStringLiteral("患者基本データセット中断 ") + file + QStringLiteral(" 登録 ") +
+                              QString::number(result.stored + result.replaced) + QStringLiteral("件: ") +
+                              (result.databaseFailed ? result.databaseError
+                               : result.cancelled    ? QStringLiteral("キャンセル")
+                                                     : result.readError));
     } catch (const FileError&) {
         // The patients are stored; a log that cannot be written changes nothing.
     }

@@ -10,8 +10,8 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
-class TMSTDataAccess;
+class ClinicStores;
+class MasterStore;
 struct ReceiptPatientLine;
 
 // What one import of a receipt file did. After a complete import every
@@ -53,7 +53,7 @@ struct PatientImportResult {
     bool complete() const { return opened && !databaseFailed && !cancelled && readError.isEmpty(); }
 };
 
-// Fills the patient table from an electronic receipt file (KnjDataSave).
+// Fills the patient table from an electronic receipt file (importPatientFile).
 //
 // The file is read by TextFileReader: CP932 text (a file that is valid
 // UTF-8 with non-ASCII text is read as UTF-8); lines end with CR LF, LF or
@@ -98,7 +98,7 @@ struct PatientImportResult {
 // the result says how many (cancelled).
 class PatientImporter {
 public:
-    PatientImporter(TFBDataAccess& clinic, TMSTDataAccess& master);
+    PatientImporter(ClinicStores& clinic, MasterStore& master);
 
     // Called after each RE record with the number read so far.
     void setProgress(std::function<void(int receipts)> progress) { m_progress = std::move(progress); }
@@ -117,7 +117,7 @@ public:
         m_waitingForOtherImport = std::move(waiting);
     }
 
-    PatientImportResult KnjDataSave(const QString& file);
+    PatientImportResult importPatientFile(const QString& file);
 
 private:
     void storeBatch(const std::vector<ReceiptPatientLine>& batch, PatientImportResult& result);
@@ -125,8 +125,8 @@ private:
                        const QString& engineText);
     static void stopOnDatabaseFailure(PatientImportResult& result, const QString& engineText);
 
-    TFBDataAccess& m_clinic;
-    TMSTDataAccess& m_master;
+    ClinicStores& m_clinic;
+    MasterStore& m_master;
     std::function<void(int)> m_progress;
     std::function<bool(int)> m_waitingForOtherImport;
     int m_importWaitSeconds = receiptFileImportWaitSeconds;

@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/TableDefinitions.h"
 
 namespace tesmarin {
@@ -11,16 +11,16 @@ namespace tesmarin {
 QString GetDate(int eraIndex, const QString& yy, const QString& mm, const QString& dd) {
     if (eraIndex < 0 || eraIndex > 4)
         return QString();
-    const QString year = IFGetHitoketa(yy);
-    const QString month = IFGetHitoketa(mm);
-    const QString day = IFGetHitoketa(dd);
+    const QString year = padToTwoDigits(yy);
+    const QString month = padToTwoDigits(mm);
+    const QString day = padToTwoDigits(dd);
     if (year.size() != 2 || month.size() != 2 || day.size() != 2)
         return QString();
-    const QString date = IFGetHzk5(QString::number(eraIndex + 1) + year + month + day);
+    const QString date = receiptDateToYmd(QString::number(eraIndex + 1) + year + month + day);
     return date.size() == 8 ? date : QString();
 }
 
-RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput& input) {
+RegistrationResult registerPatient(ClinicStores& clinic, const NewPatientInput& input) {
     const QString chartNo = input.chartNo.trimmed();
     if (chartNo.isEmpty() || input.name.trimmed().isEmpty() || input.year.trimmed().isEmpty() ||
         input.month.trimmed().isEmpty() || input.day.trimmed().isEmpty() || input.eraIndex < 0)
@@ -31,16 +31,16 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     const QString birthday = GetDate(input.eraIndex, input.year, input.month, input.day);
     if (birthday.isEmpty())
         return RegistrationResult::BadDate;
-    TPatient patient;
+    PatientRecord patient;
     patient.PATIENT_NO = chartNo;
-    if (clinic.IFGetPatient(patient))
+    if (clinic.patients.find(patient))
         return RegistrationResult::Exists;
     for (const QString& otherWidth : chartNumberWidths(chartNo)) {
         patient.PATIENT_NO = otherWidth;
-        if (otherWidth != chartNo && clinic.IFGetPatient(patient))
+        if (otherWidth != chartNo && clinic.patients.find(patient))
             return RegistrationResult::ExistsInOtherWidth;
     }
-    patient = TPatient();
+    patient = PatientRecord();
     patient.PATIENT_NO = chartNo;
     patient.PATIENT_NM = input.name.trimmed();
     patient.PATIENT_KN = input.kana.trimmed();
@@ -50,13 +50,13 @@ RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput&
     patient.RDATE = stampDate(now);
     patient.RTIME = stampTime(now);
     const bool stored = clinic.connection().inTransaction(
-        [&] { return clinic.IFDelPatient(patient) && clinic.IFInsPatient(patient); });
+        [&] { return clinic.patients.remove(patient) && clinic.patients.insert(patient); });
     return stored ? RegistrationResult::Stored : RegistrationResult::Failed;
 }
 
 QStringList chartNumberWidths(const QString& chartNo) {
     const QString halfWidth = halfWidthAscii(chartNo);
-    const QString fullWidth = StrConv(halfWidth, kStrConvWide);
+    const QString fullWidth = convertWidthAndKana(halfWidth, kStrConvWide);
     // A width mapping that fails gives no text: never an empty number.
     if (fullWidth.isEmpty() || fullWidth == halfWidth)
         return {halfWidth};

@@ -5,14 +5,14 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 // GetDate: the birthday of the registration dialog as yyyymmdd; empty when
 // invalid. eraIndex 0..4 (明治 … 令和); year, month and day are trimmed and
 // a single character gets a leading "0"; each must then have 2 characters.
 QString GetDate(int eraIndex, const QString& yy, const QString& mm, const QString& dd);
 
-// What the registration dialog (TfrmKnjNew) collected.
+// What the registration dialog (NewPatientDialog) collected.
 struct NewPatientInput {
     QString chartNo;
     QString name;
@@ -38,7 +38,7 @@ enum class RegistrationResult {
 
 // "新規登録": checks the input and stores the patient (SEX = sex index + 1,
 // 0 when none; RDATE/RTIME now; SYUBYO 0; empty address fields).
-RegistrationResult registerPatient(TFBDataAccess& clinic, const NewPatientInput& input);
+RegistrationResult registerPatient(ClinicStores& clinic, const NewPatientInput& input);
 
 // The text shown for a result; empty for none.
 QString registrationMessage(RegistrationResult result);

@@ -7,11 +7,12 @@
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
+#include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
+#include "db/ReportTable.h"
 #include "db/RowReader.h"
-#include "db/RptAccess.h"
 #include "patients/PatientRegistration.h"
+#include "plan/shared/PlanOpening.h"
 #include "print/ReportDatabase.h"
 
 #include <QHash>
@@ -30,7 +31,7 @@ const QString workingCopyDate = QStringLiteral("99999999");
 // stopping the list.
 QString longEraText(const QString& ymd) {
     try {
-        return IFGetHzk16(ymd);
+        return formatEraLongOrMonth(ymd);
     } catch (const ConversionError&) {
         return ymd;
     }
@@ -71,14 +72,14 @@ QString PatientRow::cell(int column) const {
     }
 }
 
-void sortPatients(TPatientList& patients, int kind) {
-    const auto byNumber = [](const TPatient& a, const TPatient& b) {
+void sortPatients(PatientRecords& patients, int kind) {
+    const auto byNumber = [](const PatientRecord& a, const PatientRecord& b) {
         if (a.SortKbn != b.SortKbn)
             return a.SortKbn < b.SortKbn;
         return QString::compare(a.PATIENT_NO, b.PATIENT_NO, Qt::CaseInsensitive) < 0;
     };
-    const auto byText = [](QString TPatient::*field) {
-        return [field](const TPatient& a, const TPatient& b) {
+    const auto byText = [](QString PatientRecord::*field) {
+        return [field](const PatientRecord& a, const PatientRecord& b) {
             const int order = QString::compare(a.*field, b.*field, Qt::CaseInsensitive);
             if (order != 0)
                 return order < 0;
@@ -92,9 +93,9 @@ void sortPatients(TPatientList& patients, int kind) {
             std::stable_sort(patients.begin(), patients.end(), before);
     };
     if (kind == kSearchName)
-        sortBy(byText(&TPatient::PATIENT_NM));
+        sortBy(byText(&PatientRecord::PATIENT_NM));
     else if (kind == kSearchKana)
-        sortBy(byText(&TPatient::PATIENT_KN));
+        sortBy(byText(&PatientRecord::PATIENT_KN));
     else
         sortBy(byNumber);
 }
@@ -102,10 +103,10 @@ void sortPatients(TPatientList& patients, int kind) {
 namespace {
 
 // The patients of the list, with the columns it shows and sorts by (the
-// selection of IFMakePList ... IFMakePList4, in the same order): the list
+// selection of patients.listAll ... patients.listByKanaName, in the same order): the list
 // has no use for the address and telephone columns, and reading them would
 // cost as much as the rows it shows.
-TPatientList listedPatients(TFBDataAccess& clinic, const PatientListRequest& request) {
+PatientRecords listedPatients(ClinicStores& clinic, const PatientListRequest& request) {
     const QString text = request.text.trimmed();
     QString condition;
     QString pattern;
@@ -140,11 +141,11 @@ TPatientList listedPatients(TFBDataAccess& clinic, const PatientListRequest& req
             ? SqlParams{{QStringLiteral("sData1"), pattern}}
             : SqlParams{{QStringLiteral("sData1"), pattern}, {QStringLiteral("sData2"), otherWidthPattern}});
     const RowReader row(query);
-    TPatientList patients;
+    PatientRecords patients;
     while (query.next()) {
         // Read as every patient record is read (no trailing blanks; a NULL
         // leaves the field empty).
-        TPatient& patient = patients.emplace_back();
+        PatientRecord& patient = patients.emplace_back();
         row.read("PATIENT_NO", patient.PATIENT_NO);
         row.read("PATIENT_NM", patient.PATIENT_NM);
         row.read("PATIENT_KN", patient.PATIENT_KN);
@@ -160,8 +161,8 @@ TPatientList listedPatients(TFBDataAccess& clinic, const PatientListRequest& req
 
 } // namespace
 
-PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& request) {
-    TPatientList patients = listedPatients(clinic, request);
+PatientRows buildPatientRows(ClinicStores& clinic, const PatientListRequest& request) {
+    PatientRecords patients = listedPatients(clinic, request);
     sortPatients(patients, request.kind);
 
     // "計画書登録済のみ": the chart numbers that have a plan row, read once
@@ -170,18 +171,18 @@ PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& re
     QSet<QString> planned;
     if (request.plannedOnly) {
         QStringList numbers;
-        clinic.IFMakeTesmarinList2(0, numbers);
+        clinic.plans.listChartNumbers(0, numbers);
         for (const QString& number : numbers)
             planned.insert(withoutTrailingBlanks(number));
     }
 
-    const int startPos = settings::readInt(settings::param::STARTPOS);
-    const int endPos = settings::readInt(settings::param::ENDPOS);
+    const int startPos = settings::readInt(settings::param::chartShownFrom);
+    const int endPos = settings::readInt(settings::param::chartShownTo);
     // Many patients share a birthday: each date is written out once.
     QHash<QString, QString> birthdayTexts;
     PatientRows rows;
     rows.reserve(patients.size());
-    for (const TPatient& patient : std::as_const(patients)) {
+    for (const PatientRecord& patient : std::as_const(patients)) {
         if (request.plannedOnly && !planned.contains(withoutTrailingBlanks(patient.PATIENT_NO)))
             continue;
         PatientRow row;
@@ -190,7 +191,7 @@ PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& re
         row.name = patient.PATIENT_NM;
         auto birthday = birthdayTexts.constFind(patient.BIRTHDAY);
         if (birthday == birthdayTexts.cend())
-            birthday = birthdayTexts.insert(patient.BIRTHDAY, IFGetHzk3(patient.BIRTHDAY));
+            birthday = birthdayTexts.insert(patient.BIRTHDAY, formatEraShortOrMonth(patient.BIRTHDAY));
         row.birthdayText = birthday.value();
         row.sexText = patient.SEX == 1   ? QStringLiteral("男")
                       : patient.SEX == 2 ? QStringLiteral("女")
@@ -205,9 +206,9 @@ PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& re
     return rows;
 }
 
-PlanListing buildPlanRows(TFBDataAccess& clinic, const QString& chartNo) {
+PlanListing buildPlanRows(ClinicStores& clinic, const QString& chartNo) {
     TTESMARINList plans;
-    clinic.IFMakeTesmarinList(chartNo, 2, plans);
+    clinic.plans.listOfPatient(chartNo, 2, plans);
     PlanListing listing;
     const int total = int(plans.size());
     for (int i = 0; i < total; ++i) {
@@ -226,22 +227,19 @@ PlanListing buildPlanRows(TFBDataAccess& clinic, const QString& chartNo) {
 }
 
 int configuredRevision() {
-    const int revision = settings::readInt(settings::data::VERSION);
+    const int revision = settings::readInt(settings::data::formRevision);
     return revision >= 1 && revision <= 3 ? revision : 1;
 }
 
-PlanEditorCall planEditorCallForPatient(TFBDataAccess& clinic, const PatientRow& row, int revision,
+PlanEditorCall planEditorCallForPatient(ClinicStores& clinic, const PatientRow& row, int revision,
                                         int plansListed) {
     PlanEditorCall call;
     call.chartNo = row.chartNo;
     call.mainDisease = row.disease;
-    QString kdate;
-    int count = 0;
-    if (clinic.IFGetMaxTesmarin2(row.chartNo, kdate, count)) {
-        call.kdate = kdate;
-        call.mode = 2;
-    }
-    call.count = revision == 1 ? plansListed : count;
+    const NewestPlanOpening newest = openingOfNewestPlan(clinic, row.chartNo, revision, plansListed);
+    call.kdate = newest.kdate;
+    call.mode = newest.mode;
+    call.count = newest.count;
     return call;
 }
 
@@ -251,32 +249,32 @@ Result refused(const QString& what, const QString& reason) {
 }
 } // namespace
 
-Result DeletePlan(TFBDataAccess& clinic, const QString& chartNo, const QString& kdate) {
+Result DeletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate) {
     TTESMARIN plan;
     plan.PATIENT_NO = chartNo;
     plan.KDATE = kdate;
-    if (!clinic.IFDelTesmarin(plan))
+    if (!clinic.plans.remove(plan))
         return refused(QStringLiteral("削除できませんでした。"), clinic.connection().lastError());
     return {};
 }
 
-Result DeleteKnj(TFBDataAccess& clinic, const QString& chartNo) {
-    TPatient patient;
+Result deletePatient(ClinicStores& clinic, const QString& chartNo) {
+    PatientRecord patient;
     patient.PATIENT_NO = chartNo;
-    if (!clinic.IFDelPatient(patient))
+    if (!clinic.patients.remove(patient))
         return refused(QStringLiteral("削除できませんでした。"), clinic.connection().lastError());
     return {};
 }
 
-Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo) {
+Result changeChartNumber(ClinicStores& clinic, const QString& oldNo, const QString& newNo) {
     // The new number in the other width counts as existing too ("１２３"
     // stored, "123" typed), unless it is the patient's own number: moving a
     // number to half width is a change a clinic makes.
     try {
         for (const QString& number : QStringList{newNo} + chartNumberWidths(newNo)) {
-            TPatient existing;
+            PatientRecord existing;
             existing.PATIENT_NO = number;
-            if (!number.isEmpty() && (number == newNo || number != oldNo) && clinic.IFGetPatient(existing))
+            if (!number.isEmpty() && (number == newNo || number != oldNo) && clinic.patients.find(existing))
                 return Result::failure(
                     QStringLiteral("カルテ番号") + number +
                     QStringLiteral("既に存在します。再度ご確認の上、カルテ番号入力願います"));
@@ -291,7 +289,7 @@ Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newN
         {QStringLiteral("sData3"), stampDate(now)},
         {QStringLiteral("sData4"), stampTime(now)},
     };
-    // The statements of IFUpdPatient3 and IFUpdTesmarin, as one unit.
+    // The statements of patients.changeChartNumber and plans.changeChartNumber, as one unit.
     SqlConnection& connection = clinic.connection();
     const bool done = connection.inTransaction([&] {
         connection.changeUncommitted(
@@ -312,7 +310,7 @@ Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newN
 TTESMARIN blankSheetPlan(const PatientRow& row, int kind) {
     TTESMARIN plan;
     plan.PATIENT_NO = row.chartNo;
-    plan.KDATE = IFGetHzk11(Clock::today());
+    plan.KDATE = formatEraLong(Clock::today());
     plan.CNT = kind;
     plan.PATIENT_NM = row.name;
     plan.SEX = row.sexText == QStringLiteral("女") ? 2 : 1;

@@ -9,10 +9,10 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
-class TRptAccess;
+class ClinicStores;
+class ReportTable;
 
-// The logic behind the patient selection screen (TfrmKnjEnt): building the
+// The logic behind the patient selection screen (PatientSelectionWindow): building the
 // patient and plan lists, deleting and renumbering, the walk of the bulk print
 // (the printing itself is in PatientPrinting.h).
 // The screen keeps the operation names and calls these.
@@ -58,7 +58,7 @@ struct PatientRow {
 };
 using PatientRows = QList<PatientRow>;
 
-// What IchiranSet reads and how.
+// What fillList reads and how.
 struct PatientListRequest {
     int kind = kSearchChartNumber;
     QString text;                            // the search box; trimmed here
@@ -69,12 +69,12 @@ struct PatientListRequest {
 // Sorts as the grid lists: kind 0 by SortKbn, ties by chart number as text
 // without regard to case; kind 1 by name, kind 2 by kana name (both without
 // regard to case), ties by SortKbn.
-void sortPatients(TPatientList& patients, int kind);
+void sortPatients(PatientRecords& patients, int kind);
 
-// IchiranSet without the grid: reads, sorts, filters and converts the
+// fillList without the grid: reads, sorts, filters and converts the
 // patients. Display cuts (PARAM/STARTPOS, PARAM/ENDPOS) are read once.
 // A patient with a main disease starts marked.
-PatientRows buildPatientRows(TFBDataAccess& clinic, const PatientListRequest& request);
+PatientRows buildPatientRows(ClinicStores& clinic, const PatientListRequest& request);
 
 // One row of the plan grid.
 struct PlanRow {
@@ -91,8 +91,8 @@ struct PlanListing {
     QString latestDate;
 };
 
-// IchiranSet2 without the grid.
-PlanListing buildPlanRows(TFBDataAccess& clinic, const QString& chartNo);
+// fillPlanList without the grid.
+PlanListing buildPlanRows(ClinicStores& clinic, const QString& chartNo);
 
 // What opening the plan editor from a patient row passes.
 struct PlanEditorCall {
@@ -108,25 +108,25 @@ struct PlanEditorCall {
 int configuredRevision();
 
 // Double-click on a patient row: mode 1 and no date when the patient has no
-// plan; otherwise mode 2 with the KDATE of IFGetMaxTesmarin2 (the working
+// plan; otherwise mode 2 with the KDATE of plans.latestDateAndCount (the working
 // copy first). The count is the number of plans listed (2022 editor) or the
 // COUNT of that plan (2024 and 2026 editors).
-PlanEditorCall planEditorCallForPatient(TFBDataAccess& clinic, const PatientRow& row, int revision,
+PlanEditorCall planEditorCallForPatient(ClinicStores& clinic, const PatientRow& row, int revision,
                                         int plansListed);
 
 // DeletePlan: deletes the plan with the key. A failure carries the message
 // for the user with the database's reason.
-Result DeletePlan(TFBDataAccess& clinic, const QString& chartNo, const QString& kdate);
+Result DeletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate);
 
-// DeleteKnj: deletes the patient row only (the plans stay).
-Result DeleteKnj(TFBDataAccess& clinic, const QString& chartNo);
+// deletePatient: deletes the patient row only (the plans stay).
+Result deletePatient(ClinicStores& clinic, const QString& chartNo);
 
-// UpdKnjID: moves the patient and all of the patient's plans to the new
+// changeChartNumber: moves the patient and all of the patient's plans to the new
 // number in one unit (both rows stamped with now), so a failure leaves both
 // under the old number. Refused, with nothing changed, when a patient with
 // the new number exists or the database refuses; the failure carries the
 // message for the user.
-Result UpdKnjID(TFBDataAccess& clinic, const QString& oldNo, const QString& newNo);
+Result changeChartNumber(ClinicStores& clinic, const QString& oldNo, const QString& newNo);
 
 // The blank sheet of one patient for "一括印刷" (kind 1 first sheet, 2
 // continuation); Print2 (PatientPrinting.h) prints it.

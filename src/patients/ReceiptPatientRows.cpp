@@ -20,15 +20,15 @@ QVariant text(const QString& value) {
 
 } // namespace
 
-TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& now) {
+PatientRecord patientFromReceiptRecord(const QStringList& fields, const QDateTime& now) {
     return ReceiptRecordPatients(now).read(fields);
 }
 
 ReceiptRecordPatients::ReceiptRecordPatients(const QDateTime& now)
     : m_date(stampDate(now)), m_time(stampTime(now)) {}
 
-TPatient ReceiptRecordPatients::read(const QStringList& fields) {
-    TPatient patient;
+PatientRecord ReceiptRecordPatients::read(const QStringList& fields) {
+    PatientRecord patient;
     patient.PATIENT_NO = field(fields, 13);
     patient.PATIENT_NM = field(fields, 4);
     patient.PATIENT_KN = field(fields, 36);
@@ -45,7 +45,7 @@ TPatient ReceiptRecordPatients::read(const QStringList& fields) {
             // damaged one with endless distinct texts does not grow this.
             if (m_birthdays.size() >= 50000)
                 m_birthdays.clear();
-            converted = m_birthdays.insert(birthday, IFGetHzk5(birthday));
+            converted = m_birthdays.insert(birthday, receiptDateToYmd(birthday));
         }
         patient.BIRTHDAY = converted.value();
     }
@@ -54,7 +54,7 @@ TPatient ReceiptRecordPatients::read(const QStringList& fields) {
     return patient;
 }
 
-QVariantList receiptPatientValues(const TPatient& patient) {
+QVariantList receiptPatientValues(const PatientRecord& patient) {
     return {patient.PATIENT_NO,     text(patient.PATIENT_NM), text(patient.PATIENT_KN), patient.SEX,
             text(patient.BIRTHDAY), text(patient.RDATE),      text(patient.RTIME),      patient.SYUBYO};
 }

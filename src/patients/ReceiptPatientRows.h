@@ -16,7 +16,7 @@ namespace tesmarin {
 // the seven-digit era form, empty when that fails), no address, LKBN and
 // SYUBYO 0, registered at the given moment. Fields are trimmed; missing
 // fields read as empty.
-TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& now);
+PatientRecord patientFromReceiptRecord(const QStringList& fields, const QDateTime& now);
 
 // patientFromReceiptRecord for the RE records of one file, all registered at
 // the same moment: the moment is written out once, and a birthday in the
@@ -24,17 +24,17 @@ TPatient patientFromReceiptRecord(const QStringList& fields, const QDateTime& no
 class ReceiptRecordPatients {
 public:
     explicit ReceiptRecordPatients(const QDateTime& now);
-    TPatient read(const QStringList& fields);
+    PatientRecord read(const QStringList& fields);
 
 private:
     QString m_date;
     QString m_time;
-    QHash<QString, QString> m_birthdays; // era form -> western, as IFGetHzk5 gives it
+    QHash<QString, QString> m_birthdays; // era form -> western, as receiptDateToYmd gives it
 };
 
 // The values receiptPatientStoreStatement takes, in its order: chart
 // number, name, kana name, sex, birthday, RDATE, RTIME and main disease.
-QVariantList receiptPatientValues(const TPatient& patient);
+QVariantList receiptPatientValues(const PatientRecord& patient);
 
 // The statement that stores a patient read from a receipt file, both
 // imports' one rule, as one atomic statement (a merge on the chart number):

@@ -10,7 +10,7 @@ FirebirdProbe::~FirebirdProbe() = default;
 
 QStringList SystemFirebirdProbe::processNames() const {
     QStringList names;
-    GetProcess(names);
+    listProcesses(names);
     return names;
 }
 
@@ -97,7 +97,7 @@ QString findFirebirdVersion(const FirebirdProbe& probe, const QList<FirebirdInst
     return {};
 }
 
-QString GetFBVer(const FirebirdProbe& probe) {
+QString firebirdVersion(const FirebirdProbe& probe) {
     return findFirebirdVersion(probe, firebirdServerInstallations());
 }
 
@@ -108,7 +108,7 @@ FirebirdCheckResult checkFirebird(const FirebirdProbe& probe, bool embedded) {
         result.ok = !result.version.isEmpty();
         return result;
     }
-    result.version = GetFBVer(probe);
+    result.version = firebirdVersion(probe);
     result.ok = result.version != QLatin1String("1.5") && firebirdServerRunning(probe);
     return result;
 }

@@ -17,7 +17,7 @@ public:
     virtual bool fileExists(const QString& path) const = 0;
 };
 
-// The probe over this machine: GetProcess and the real file system.
+// The probe over this machine: listProcesses and the real file system.
 class SystemFirebirdProbe final : public FirebirdProbe {
 public:
     QStringList processNames() const override;
@@ -41,7 +41,7 @@ QString findFirebirdVersion(const FirebirdProbe& probe, const QList<FirebirdInst
 
 // Version of the installed Firebird server ("3.0", "2.5", "1.5", ...), empty
 // when no server is installed.
-QString GetFBVer(const FirebirdProbe& probe);
+QString firebirdVersion(const FirebirdProbe& probe);
 
 // The process names that count as a running Firebird server (exact match
 // after trimming).

@@ -24,7 +24,7 @@ void GetMachineNetworkInfo(QString& hostName, QString& ipv4) {
     }
 }
 
-bool GetIP(const QString& address, QString& p1, QString& p2, QString& p3, QString& p4) {
+bool splitIpAddress(const QString& address, QString& p1, QString& p2, QString& p3, QString& p4) {
     QString text = address;
     text.remove(QLatin1Char('"'));
     const QStringList parts = text.split(QLatin1Char('.'));

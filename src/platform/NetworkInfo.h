@@ -14,7 +14,7 @@ void GetMachineNetworkInfo(QString& hostName, QString& ipv4);
 // after a fourth dot stays in the fourth part ("1.2.3.4.5" gives "4.5"), so
 // a caller checking the parts sees that the address is not a plain one.
 // Always returns true.
-bool GetIP(const QString& address, QString& p1, QString& p2, QString& p3, QString& p4);
+bool splitIpAddress(const QString& address, QString& p1, QString& p2, QString& p3, QString& p4);
 
 } // namespace tesmarin
 

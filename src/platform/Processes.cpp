@@ -66,13 +66,13 @@ bool readProcessNames(const QString& procRoot, QStringList& names) {
     return !names.isEmpty();
 }
 
-bool GetProcess(QStringList& names) {
+bool listProcesses(QStringList& names) {
     return readProcessNames(QStringLiteral("/proc"), names);
 }
 
 bool isProcessRunning(const QStringList& candidateNames) {
     QStringList names;
-    GetProcess(names);
+    listProcesses(names);
     for (const QString& name : names) {
         if (candidateNames.contains(name.trimmed()))
             return true;

@@ -8,7 +8,7 @@ namespace tesmarin {
 // Replaces the content of names with the executable name (file name without
 // folder) of every running process, read from /proc. True when at least one
 // process was found.
-bool GetProcess(QStringList& names);
+bool listProcesses(QStringList& names);
 
 // The same over any folder laid out like /proc: one folder per process id,
 // with the link "exe" to the executable and the file "comm" with the short

@@ -9,7 +9,7 @@ namespace {
 constexpr int kStandardDpi = 96;
 }
 
-int ChkScl() {
+int currentScreenDpi() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return kStandardDpi;
     const QScreen* screen = QGuiApplication::primaryScreen();

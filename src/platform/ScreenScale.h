@@ -7,7 +7,7 @@ namespace tesmarin {
 // Horizontal logical dots per inch that the desktop sets for the primary
 // screen (144 for a screen scaled to 150 %), rounded; 96 when there is no GUI
 // application or no screen.
-int ChkScl();
+int currentScreenDpi();
 
 // The text of the resolution box: "<dpi> dpi", a CR LF line break, then the
 // resolution as a whole percentage of 96 (cut, not rounded) and " %".

@@ -65,7 +65,7 @@ QString planMeasurementText(const TTESMARIN& plan, bool withHeight) {
 EraDateParts eraDateParts(const QString& ymd) {
     EraDateParts parts;
     parts.year = QStringLiteral("  ");
-    const QString shortForm = IFGetHzk3(ymd);
+    const QString shortForm = formatEraShortOrMonth(ymd);
     if (shortForm.size() != 9)
         return parts;
     if (shortForm.at(0) == QLatin1Char('R'))
@@ -86,7 +86,7 @@ EraDateParts planEntryDate(const TTESMARIN& plan) {
 
 BirthdayParts planBirthday(const QString& birthday) {
     BirthdayParts parts;
-    const QString shortForm = IFGetHzk3(birthday);
+    const QString shortForm = formatEraShortOrMonth(birthday);
     if (shortForm.size() != 9)
         return parts;
     parts.eraLetter = shortForm.at(0);
@@ -99,12 +99,12 @@ BirthdayParts planBirthday(const QString& birthday) {
 QString planAgeText(const TTESMARIN& plan, bool useOverride) {
     if (useOverride && plan.AGE > 0)
         return QString::number(plan.AGE);
-    const int age = IFCalcAge(plan.BIRTHDAY);
+    const int age = ageToday(plan.BIRTHDAY);
     return age < 0 ? QString() : QString::number(age);
 }
 
 QString fullWidthNumber(int number) {
-    return StrConv(QString::number(number), kStrConvWide);
+    return convertWidthAndKana(QString::number(number), kStrConvWide);
 }
 
 QString countText(int number) {
@@ -112,17 +112,17 @@ QString countText(int number) {
 }
 
 QString bloodDrawMonth(const TTESMARIN& plan) {
-    const QString shortForm = IFGetHzk3(plan.SAIKETUDAY);
+    const QString shortForm = formatEraShortOrMonth(plan.SAIKETUDAY);
     return shortForm.size() == 9 ? shortForm.mid(4, 2) : QString();
 }
 
 QString bloodDrawDay(const TTESMARIN& plan) {
-    const QString shortForm = IFGetHzk3(plan.SAIKETUDAY);
+    const QString shortForm = formatEraShortOrMonth(plan.SAIKETUDAY);
     return shortForm.size() == 9 ? shortForm.mid(7, 2) : QString();
 }
 
 QString planFileStem(const TTESMARIN& plan) {
-    return GetPtnum(plan.PATIENT_NO).trimmed() + QLatin1Char('_') + plan.PATIENT_NM.trimmed() +
+    return shownChartNumber(plan.PATIENT_NO).trimmed() + QLatin1Char('_') + plan.PATIENT_NM.trimmed() +
            QLatin1Char('_') + plan.KDATE;
 }
 
@@ -163,7 +163,7 @@ QString safeFileStem(const QString& stem) {
 }
 
 QString planPdfFolder() {
-    const QString folder = settings::readText(settings::param::PDF).trimmed();
+    const QString folder = settings::readText(settings::param::pdfFolder).trimmed();
     return folder.isEmpty() ? ProgramFolder::path() : folder;
 }
 

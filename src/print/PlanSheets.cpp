@@ -70,9 +70,9 @@ void fillPatient(Report& report, const TTESMARIN& plan, bool ageOverride) {
     report.setText(QStringLiteral("BMM"), birthday.month);
     report.setText(QStringLiteral("BDD"), birthday.day);
     report.setText(QStringLiteral("Age"), planAgeText(plan, ageOverride));
-    tick(report, QStringLiteral("CheckBox1"), plan.SYUBYO1 == 1);
-    tick(report, QStringLiteral("CheckBox2"), plan.SYUBYO2 == 1);
-    tick(report, QStringLiteral("CheckBox3"), plan.SYUBYO3 == 1);
+    tick(report, QStringLiteral("CheckBox_SYUBYO1"), plan.SYUBYO1 == 1);
+    tick(report, QStringLiteral("CheckBox_SYUBYO2"), plan.SYUBYO2 == 1);
+    tick(report, QStringLiteral("CheckBox_SYUBYO3"), plan.SYUBYO3 == 1);
 }
 
 void setGoalFontSize(Report& report, const QString& name, int moji) {
@@ -339,7 +339,7 @@ PlanFillOptions planFillOptionsFromSettings(int count, int moji) {
     PlanFillOptions options;
     options.count = count;
     options.moji = moji;
-    options.omitActivityExample = settings::readFlag(settings::param::KBN3);
+    options.omitActivityExample = settings::readFlag(settings::param::hideStepsExample);
     return options;
 }
 
@@ -357,7 +357,7 @@ void fillPlan2024First(Report& report, const TTESMARIN& plan, const PlanFillOpti
 
     fillBody(report, plan, options);
     hideAll(report, {"Shape23", "Shape27", "Shape33", "Shape42", "Shape44"});
-    report.setVisible(QStringLiteral("CheckBox44"), options.count != 1);
+    report.setVisible(QStringLiteral("Confirmation"), options.count != 1);
     showConfirmation(report, options.count != 1);
 }
 
@@ -378,15 +378,15 @@ void fillPlan2024Continuation(Report& report, const TTESMARIN& plan, const PlanF
     tick(report, QStringLiteral("CheckBox_CB65"), plan.CB65 == 1);
     tick(report, QStringLiteral("CheckBox_CB66"), plan.CB66 == 1);
     hideAll(report, {"Shape25", "Shape32", "Shape39", "Shape42"});
-    report.setVisible(QStringLiteral("CheckBox70"), options.count != 1);
-    tick(report, QStringLiteral("CheckBox70"), plan.CB70 == 1);
+    report.setVisible(QStringLiteral("CheckBox_CB70"), options.count != 1);
+    tick(report, QStringLiteral("CheckBox_CB70"), plan.CB70 == 1);
     showConfirmation(report, options.count != 1);
 }
 
 void fillPlan2026(Report& report, const TTESMARIN& plan, const PlanFillOptions& options) {
     fillHeaderDate(report, planEntryDate(plan));
-    tick(report, QStringLiteral("CheckBox45"), options.count == 1);
-    tick(report, QStringLiteral("CheckBox47"), options.count != 1);
+    tick(report, QStringLiteral("FirstPlan"), options.count == 1);
+    tick(report, QStringLiteral("ContinuedPlan"), options.count != 1);
     fillPatient(report, plan, true);
 
     report.setText(QStringLiteral("JYOKYO"), planMeasurementText(plan, false) + plan.JYOKYO);
@@ -463,7 +463,7 @@ void showEveryCircle(Report& report) {
 
 void hideStampGrid(Report& report) {
     for (int n = 95; n <= 113; ++n)
-        report.setVisible(QStringLiteral("Memo%1").arg(n), false);
+        report.setVisible(QStringLiteral("StampCaption%1").arg(n), false);
     for (int n = 12; n <= 52; ++n)
         report.setVisible(QStringLiteral("Shape%1").arg(n), false);
 }

@@ -45,7 +45,7 @@ void fillPlan2022(Report& report, const TTESMARIN& plan, int count);
 // circles' places around their words.
 void showEveryCircle(Report& report);
 
-// Hides the stamp grid of the goal block (captions Memo95-Memo113, cells
+// Hides the stamp grid of the goal block (captions StampCaption95-StampCaption113, cells
 // Shape12-Shape52) of a 2024 or 2026 sheet.
 void hideStampGrid(Report& report);
 

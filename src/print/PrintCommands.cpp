@@ -5,13 +5,13 @@
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "db/ClinicRecords.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "print/PlanPdf.h"
 #include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
-#include "print/PrintJob.h"
 #include "print/SamplePlan.h"
+#include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
 #include <QCoreApplication>
@@ -82,7 +82,7 @@ int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream
             err, QStringLiteral("tesmarin-admin print-plan --patient カルテ番号 --kdate 作成日(yyyymmdd) "
                                 "[--revision 1|2|3] [--pdf ファイル] [--home フォルダ]"));
     const QString revisionText =
-        revisionChoice.value_or(QString::number(settings::readInt(settings::data::VERSION)));
+        revisionChoice.value_or(QString::number(settings::readInt(settings::data::formRevision)));
     const int revision = revisionText.toInt();
     if (!revisions.contains(revisionText)) {
         err << command
@@ -95,11 +95,11 @@ int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream
 
     TTESMARIN plan;
     try {
-        TDataModule1 dataModule;
-        TFBDataAccess access(dataModule);
+        Connections dataModule;
+        ClinicStores access(dataModule);
         plan.PATIENT_NO = patient;
         plan.KDATE = kdate;
-        if (!access.IFGetTesmarin(plan)) {
+        if (!access.plans.find(plan)) {
             err << "計画書がありません: 患者 " << patient << " 作成日 " << kdate << Qt::endl;
             return 1;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/RptAccess.h"
+#include "db/ReportTable.h"
 
 #include <QList>
 #include <QString>

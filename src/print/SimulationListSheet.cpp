@@ -9,7 +9,7 @@ namespace {
 
 QString grouped(const QString& number) {
     try {
-        return SetComma(number);
+        return groupDigits(number);
     } catch (const ConversionError&) {
         return number;
     }
@@ -17,7 +17,7 @@ QString grouped(const QString& number) {
 
 } // namespace
 
-QString simulationTotalText(const TRepHeader& total, bool withCommas) {
+QString simulationTotalText(const ReportTotalRow& total, bool withCommas) {
     auto part = [withCommas](const QString& value) { return withCommas ? grouped(value) : value; };
     const QString text = part(total.Gokei1) + QStringLiteral("円") + QStringLiteral("    （   +") +
                          total.Gokei2 + QStringLiteral("％ ＝  ") + part(total.Gokei3) +
@@ -26,7 +26,7 @@ QString simulationTotalText(const TRepHeader& total, bool withCommas) {
     return withCommas ? text.trimmed() : text;
 }
 
-void fillSimulationList(Report& report, const QStringList& titles, const QList<TRepHeader>& totals,
+void fillSimulationList(Report& report, const QStringList& titles, const QList<ReportTotalRow>& totals,
                         const ReportDataset& rows) {
     const char* const headerObjects[] = {"M1", "M2", "M3", "M4", "M5", "M6", "M9"};
     for (qsizetype i = 0; i < 7; ++i)

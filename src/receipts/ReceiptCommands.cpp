@@ -3,8 +3,8 @@
 #include "core/CommandArguments.h"
 #include "core/Errors.h"
 #include "core/TextHelpers.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/SharedAccess.h"
 #include "receipts/ReceiptImport.h"
 #include "receipts/SimulationList.h"
@@ -21,7 +21,7 @@ int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextS
     if (!args.ok())
         return args.refuse(err, QStringLiteral("tesmarin-admin import-receipts ファイル [--home フォルダ]"));
     try {
-        TDataModule1 dataModule;
+        Connections dataModule;
         SharedAccess access(dataModule);
         access.setUp();
         ReceiptImporter importer(*access.clinic(), *access.master());
@@ -30,9 +30,9 @@ int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextS
                 err << "処理中: " << receipts << " 件" << Qt::endl;
         });
         importer.setWaitingForOtherImport(waitingForOtherImportNotice(err));
-        const ReceiptImportResult result = importer.ReceDataSave(arguments.first());
+        const ReceiptImportResult result = importer.importReceiptFile(arguments.first());
         if (result.opened) {
-            const TReceHeader& h = result.header;
+            const ReceiptMonthRecord& h = result.header;
             out << "レセプト取込 " << result.file << Qt::endl;
             out << "診療年月: " << (h.SRYNGT.isEmpty() ? QStringLiteral("-") : h.SRYNGT)
                 << "  保険者区分: " << (h.SNSKBN.isEmpty() ? QStringLiteral("-") : h.SNSKBN) << Qt::endl;
@@ -146,7 +146,7 @@ int simulateCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     if (!args.ok())
         return args.refuse(err, simulateUsage);
     try {
-        TDataModule1 dataModule;
+        Connections dataModule;
         SharedAccess access(dataModule);
         access.setUp();
         SimulationList list(*access.clinic());
@@ -160,7 +160,7 @@ int simulateCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         // Every revision computes the same list; the revision only names the
         // screen it stands for.
         const int filter = options.filter;
-        list.DataSet(SimulationSort::ChartAscending, filter, options.dataAddOn);
+        list.loadData(SimulationSort::ChartAscending, filter, options.dataAddOn);
         QString error;
         if (options.csv) {
             if (!list.SaveCsv(*options.csv, error)) {
@@ -194,7 +194,7 @@ int simulateCommand(const QStringList& arguments, QTextStream& out, QTextStream&
 int simulateYearCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     CommandArguments args(QStringLiteral("simulate-year"), arguments);
     const SimulationOptions options = takeSimulationOptions(args);
-    const int minMonths = args.takeNumber(QStringLiteral("--min-months"), 1, 9999).value_or(3);
+    const int minimumMonths = args.takeNumber(QStringLiteral("--min-months"), 1, 9999).value_or(3);
     const QStringList rest =
         args.positional({QStringLiteral("開始年月（yyyymm）"), QStringLiteral("終了年月（yyyymm）")});
     if (args.ok() && options.pdf)
@@ -212,11 +212,11 @@ int simulateYearCommand(const QStringList& arguments, QTextStream& out, QTextStr
     if (!args.ok())
         return args.refuse(err, simulateYearUsage);
     try {
-        TDataModule1 dataModule;
+        Connections dataModule;
         SharedAccess access(dataModule);
         access.setUp();
         SimulationYear year(*access.clinic());
-        year.DataSet(first, last, options.filter, options.dataAddOn);
+        year.loadData(first, last, options.filter, options.dataAddOn);
         QString error;
         if (!year.SaveCsv(*options.csv, error)) {
             err << error << Qt::endl;
@@ -239,11 +239,11 @@ int simulateYearCommand(const QStringList& arguments, QTextStream& out, QTextStr
             out << "取込未完了（集計に含めていません。もう一度取り込んでください）: "
                 << incomplete.join(QStringLiteral(", ")) << Qt::endl;
         out << "対象件数: " << totals.targetCount << " 件" << Qt::endl;
-        out << "差額合計（対象レセプト全体）: " << SetComma(totals.differenceYen) << "円 ("
+        out << "差額合計（対象レセプト全体）: " << groupDigits(totals.differenceYen) << "円 ("
             << totals.differencePercent << "％)" << Qt::endl;
-        out << "差額合計（プラスレセプトのみ）: " << SetComma(totals.positiveYen) << "円 ("
+        out << "差額合計（プラスレセプトのみ）: " << groupDigits(totals.positiveYen) << "円 ("
             << totals.positivePercent << "％, " << totals.positiveCount << " 件)" << Qt::endl;
-        out << year.patientsText(minMonths) << Qt::endl;
+        out << year.patientsText(minimumMonths) << Qt::endl;
         if (year.importedCount() == 0)
             err << "警告: 期間内に取り込まれた月がありません" << Qt::endl;
         return 0;

@@ -2,8 +2,8 @@
 
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
-#include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 
 #include <QDate>
 
@@ -12,7 +12,7 @@ namespace tesmarin {
 namespace {
 
 QString halfWidth(const QString& text) {
-    return StrConv(text, kStrConvNarrow);
+    return convertWidthAndKana(text, kStrConvNarrow);
 }
 
 QString fullWidthDigits(const QString& digits) {
@@ -25,12 +25,12 @@ QString fullWidthDigits(const QString& digits) {
 // Modifier names of the four-character codes in the text: those not
 // beginning with "8" (written before a disease name) first, then those
 // beginning with "8".
-QString modifierNames(TMSTDataAccess& master, const QString& codes) {
+QString modifierNames(MasterStore& master, const QString& codes) {
     QString before;
     QString after;
     for (qsizetype at = 0; at + 4 <= codes.size(); at += 4) {
         const QString code = codes.mid(at, 4);
-        const QString name = master.IFGetByomeiName(code);
+        const QString name = master.diseaseName(code);
         if (code.startsWith(QLatin1Char('8')))
             after += name;
         else
@@ -40,7 +40,7 @@ QString modifierNames(TMSTDataAccess& master, const QString& codes) {
 }
 
 // The name with the data written into the embedded fields (code family 840).
-QString embedded(const TSryMst& row, const QString& data) {
+QString embedded(const ProcedureRecord& row, const QString& data) {
     QString text = row.NAME;
     const int starts[] = {row.STR1, row.STR2, row.STR3, row.STR4, row.STR5};
     const int lengths[] = {row.MJIS1, row.MJIS2, row.MJIS3, row.MJIS4, row.MJIS5};
@@ -65,13 +65,13 @@ QString lastDayOfMonth(const QString& month) {
                            : QString();
 }
 
-QString GetCmt(TMSTDataAccess& master, const QString& code, const QString& data, const QString& month) {
+QString commentText(MasterStore& master, const QString& code, const QString& data, const QString& month) {
     const QString c = code.trimmed();
     const QString t = data.trimmed();
     const QString date = lastDayOfMonth(month);
-    TSryMst row;
+    ProcedureRecord row;
     const bool known =
-        !c.isEmpty() && !date.isEmpty() && master.IFGetSryMst(c, date, row) && !row.NAME.isEmpty();
+        !c.isEmpty() && !date.isEmpty() && master.findProcedure(c, date, row) && !row.NAME.isEmpty();
     const QString name = known ? row.NAME.trimmed() : QString();
     const QString semicolon = QStringLiteral("；");
 
@@ -86,15 +86,15 @@ QString GetCmt(TMSTDataAccess& master, const QString& code, const QString& data,
     if (c.startsWith(QLatin1String("830")))
         return name + t;
     if (c.startsWith(QLatin1String("831")))
-        return name + semicolon + master.IFGetSryMstName(halfWidth(t).trimmed(), date);
+        return name + semicolon + master.procedureName(halfWidth(t).trimmed(), date);
     if (c.startsWith(QLatin1String("840")))
         return embedded(row, t);
     if (c.startsWith(QLatin1String("842")))
         return name + semicolon + t;
     if (c.startsWith(QLatin1String("850")))
-        return name + semicolon + IFGetHzkC(halfWidth(t));
+        return name + semicolon + formatReceiptDate(halfWidth(t));
     if (c.startsWith(QLatin1String("851")))
-        return name + semicolon + IFGetTime2(halfWidth(t));
+        return name + semicolon + formatReceiptTime(halfWidth(t));
     if (c.startsWith(QLatin1String("852"))) {
         bool ok = false;
         const qint64 minutes = parseInteger(halfWidth(t).trimmed(), &ok);

@@ -3,8 +3,8 @@
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
-#include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 #include "receipts/ReceiptComments.h"
 #include "receipts/ReceiptSummaryBuilder.h"
 
@@ -17,7 +17,7 @@ QString field(const QStringList& fields, int index) {
 }
 
 QString eraDate(const QString& text) {
-    const QString ymd = text.size() == 7 ? IFGetHzk5(text) : text;
+    const QString ymd = text.size() == 7 ? receiptDateToYmd(text) : text;
     return formatEraShort(parseYmd(ymd));
 }
 
@@ -33,13 +33,13 @@ QString outcomeText(const QString& outcome) {
 
 void readReceiptRecord(const QStringList& fields, ReceiptDetail& detail) {
     detail.month = receiptMonth(field(fields, 3));
-    detail.monthText = IFGetHzk3(detail.month);
+    detail.monthText = formatEraShortOrMonth(detail.month);
     QString birthday = field(fields, 6);
     if (birthday.size() == 7)
-        birthday = IFGetHzk5(birthday);
+        birthday = receiptDateToYmd(birthday);
     const QString lastDay = lastDayOfMonth(detail.month);
     detail.ageText = parseYmd(birthday).isValid() && !lastDay.isEmpty()
-                         ? QString::number(IFCalcAge3(birthday, lastDay)) + QStringLiteral("歳")
+                         ? QString::number(ageOnYmd(birthday, lastDay)) + QStringLiteral("歳")
                          : QString();
     detail.chartNo = field(fields, 13);
     detail.name = field(fields, 4);
@@ -48,12 +48,12 @@ void readReceiptRecord(const QStringList& fields, ReceiptDetail& detail) {
         fields.size() > 37 && field(fields, 37) == QLatin1String("001") ? QStringLiteral("妊婦") : QString();
 }
 
-ReceiptDetailDisease diseaseOf(TMSTDataAccess& master, const QStringList& fields, int diseaseKind) {
+ReceiptDetailDisease diseaseOf(MasterStore& master, const QStringList& fields, int diseaseKind) {
     ReceiptDetailDisease disease;
     disease.code = field(fields, 1);
     disease.modifierCodes = field(fields, 4);
-    TByomei row;
-    const bool found = master.IFGetByomei(disease.code, QStringLiteral("1"), row);
+    DiseaseRecord row;
+    const bool found = master.findDisease(disease.code, QStringLiteral("1"), row);
     if (disease.code == QLatin1String("0000999")) {
         disease.name = field(fields, 5);
     } else {
@@ -62,7 +62,7 @@ ReceiptDetailDisease diseaseOf(TMSTDataAccess& master, const QStringList& fields
         const QString& modifiers = disease.modifierCodes;
         for (qsizetype at = 0; at + 4 <= modifiers.size(); at += 4) {
             const QString modifier = modifiers.mid(at, 4);
-            (modifier.startsWith(QLatin1Char('8')) ? after : before) += master.IFGetByomeiName(modifier);
+            (modifier.startsWith(QLatin1Char('8')) ? after : before) += master.diseaseName(modifier);
         }
         disease.name = before + (found ? row.BYOMEI : QString()) + after;
         if (!field(fields, 7).isEmpty())
@@ -94,14 +94,14 @@ bool diseaseNameIsOfKind(const QString& name, int diseaseKind) {
     }
 }
 
-ReceiptDetail ReceiptDetail::fromLines(TMSTDataAccess& master, const QStringList& lines, int diseaseKind) {
+ReceiptDetail ReceiptDetail::fromLines(MasterStore& master, const QStringList& lines, int diseaseKind) {
     ReceiptDetail detail;
     QString category;
     int publicExpenseLines = 0;
     const QString today = formatYmd(Clock::today());
     for (const QString& line : lines) {
         QStringList fields;
-        GetCommaTxt(line, fields);
+        splitCommaLine(line, fields);
         const QString kind = field(fields, 0);
         if (kind == QLatin1String("RE")) {
             readReceiptRecord(fields, detail);
@@ -131,13 +131,13 @@ ReceiptDetail ReceiptDetail::fromLines(TMSTDataAccess& master, const QStringList
                 if (fields.size() <= 4)
                     continue;
                 procedure.comment = true;
-                procedure.name = GetCmt(master, field(fields, 3), field(fields, 4), detail.month);
+                procedure.name = commentText(master, field(fields, 3), field(fields, 4), detail.month);
                 procedure.price = QStringLiteral("2");
             } else {
-                TSryMst row;
+                ProcedureRecord row;
                 const QString code = field(fields, 3);
-                if (master.IFGetSryMst(code, lastDayOfMonth(detail.month), row) ||
-                    master.IFGetSryMst(code, lastDayOfMonth(today.left(6)), row)) {
+                if (master.findProcedure(code, lastDayOfMonth(detail.month), row) ||
+                    master.findProcedure(code, lastDayOfMonth(today.left(6)), row)) {
                     procedure.name = row.NAME;
                     procedure.price = row.TNS;
                     procedure.code = row.SRYCD;

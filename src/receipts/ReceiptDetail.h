@@ -10,7 +10,7 @@
 
 namespace tesmarin {
 
-class TMSTDataAccess;
+class MasterStore;
 
 // Whether a disease name as the receipt shows it is one of the list's disease
 // kind: 1 "糖尿病", 2 "高血圧症", 3 "脂質異常症" (or its older names
@@ -73,11 +73,11 @@ struct ReceiptDetail {
     QList<ReceiptDetailDisease> diseases;
     QList<ReceiptDetailProcedure> procedures;
 
-    // The detail of a receipt's lines (RE first, as GetSyosai reads them),
+    // The detail of a receipt's lines (RE first, as readReceiptLines reads them),
     // diseases matched against the list's disease kind. Procedures are named
     // by the master row valid at the end of the receipt's month, else at the
     // end of this month.
-    static ReceiptDetail fromLines(TMSTDataAccess& master, const QStringList& lines, int diseaseKind);
+    static ReceiptDetail fromLines(MasterStore& master, const QStringList& lines, int diseaseKind);
 };
 
 } // namespace tesmarin

@@ -6,12 +6,12 @@
 #include "core/TextFileReader.h"
 #include "core/WorkControl.h"
 #include "db/BoundedWaitTransaction.h"
+#include "db/ClinicStoreRows.h"
+#include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
-#include "db/FBDataAccessRows.h"
 #include "db/InputCheck.h"
-#include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 #include "db/WorkstationLock.h"
 #include "patients/ReceiptFileVerdict.h"
 #include "patients/ReceiptPatientRows.h"
@@ -36,7 +36,7 @@ namespace {
 
 // A row of the file to store, with the line of the RE record of its receipt.
 struct PendingRow {
-    std::variant<TPatient, TKnjInf> values;
+    std::variant<PatientRecord, TargetReceiptRecord> values;
     qint64 line = 0;
 };
 
@@ -114,10 +114,10 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
     // copying a text.
     static const QString none;
     const auto key = [](const PendingRow* row) {
-        if (const auto* patient = std::get_if<TPatient>(&row->values))
+        if (const auto* patient = std::get_if<PatientRecord>(&row->values))
             return std::tuple<int, const QString&, const QString&, const QString&, const QString&>(
                 0, patient->PATIENT_NO, none, none, none);
-        const auto& target = std::get<TKnjInf>(row->values);
+        const auto& target = std::get<TargetReceiptRecord>(row->values);
         return std::tuple<int, const QString&, const QString&, const QString&, const QString&>(
             1, target.SRYNGT, target.SNSKBN, target.RECESBT, target.PATIENT_NO);
     };
@@ -149,7 +149,7 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
                 return BoundedWriteEnd::after(emptyStaging);
         }
         // Whether the target's month was new when the import came to it.
-        auto monthIsNew = [&](const TKnjInf& target, bool& isNew) {
+        auto monthIsNew = [&](const TargetReceiptRecord& target, bool& isNew) {
             const TargetMonth month{target.SRYNGT, target.SNSKBN};
             if (const auto known = newMonths.find(month); known != newMonths.end()) {
                 isNew = known->second;
@@ -165,13 +165,13 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
             return true;
         };
         for (const PendingRow* row : rows) {
-            const auto* patient = std::get_if<TPatient>(&row->values);
+            const auto* patient = std::get_if<PatientRecord>(&row->values);
             BoundedWaitStatement* statement = patient != nullptr ? &patientRows : &targetRows;
             bool stored = false;
             if (patient != nullptr) {
                 stored = statement->exec(receiptPatientValues(*patient));
             } else {
-                const TKnjInf& target = std::get<TKnjInf>(row->values);
+                const TargetReceiptRecord& target = std::get<TargetReceiptRecord>(row->values);
                 bool newMonth = false;
                 if (!monthIsNew(target, newMonth))
                     return BoundedWriteEnd::after(monthTargets);
@@ -224,7 +224,7 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
 // the rows rather than a gap between a delete and an insert; empty texts of
 // the header stored as the clinic's other writes store them ('').
 BoundedWriteEnd commitImport(SqlConnection& connection, const BoundedWriteRetries& retries,
-                             const TReceHeader* header, bool replaceMonth) {
+                             const ReceiptMonthRecord* header, bool replaceMonth) {
     static const QString mergeStaged = [] {
         const ColumnTable& columns = clinicrows::knjInfColumns();
         QStringList matches;
@@ -339,7 +339,7 @@ bool ReceiptImporter::takeImportLock(WorkstationLock& lock, ReceiptImportResult&
     return false;
 }
 
-ReceiptImporter::ReceiptImporter(TFBDataAccess& clinic, TMSTDataAccess& master)
+ReceiptImporter::ReceiptImporter(ClinicStores& clinic, MasterStore& master)
     : m_clinic(clinic), m_master(master) {}
 
 void ReceiptImporter::setBatchSize(int receipts) {
@@ -355,10 +355,10 @@ void ReceiptImporter::setBatchAttempts(int attempts) {
 }
 
 void ReceiptImporter::loadCodeLists() {
-    TOmitList omit;
-    m_master.IFMakeOmitList(omit);
+    OmitCodeRecords omit;
+    m_master.listOmitCodes(omit);
     m_codes = ReceiptCodeLists();
-    for (const TOmit& row : omit) {
+    for (const OmitCodeRecord& row : omit) {
         const QString code = row.SRYCD.trimmed();
         if (code.isEmpty())
             continue;
@@ -369,7 +369,7 @@ void ReceiptImporter::loadCodeLists() {
     m_codesLoaded = true;
 }
 
-ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
+ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
     ReceiptImportResult result;
     result.file = file;
     TextFileReader reader(file, TextFileReader::Encoding::Detect, m_maxLineBytes);
@@ -412,10 +412,10 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     auto diseaseKind = [&](const QString& code) {
         auto found = kinds.constFind(code);
         if (found == kinds.constEnd()) {
-            TByomei disease;
+            DiseaseRecord disease;
             int kind = 0;
             try {
-                kind = m_master.IFGetByomei(code, QStringLiteral("1"), disease) ? disease.SSKBN : 0;
+                kind = m_master.findDisease(code, QStringLiteral("1"), disease) ? disease.SSKBN : 0;
             } catch (const DbError& error) {
                 // The receipt being read is not stored; see below.
                 masterFailed(error);
@@ -433,8 +433,8 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     ReceiptSummaryBuilder builder(diseaseKind, m_codes);
     builder.setNow(Clock::now());
     // A patient comes with its RE record; a target when its receipt ends.
-    builder.setPatientSink([&](const TPatient& patient) { pending.push_back({patient, lastLine}); });
-    builder.setTargetSink([&](const TKnjInf& row) { pending.push_back({row, receiptLine}); });
+    builder.setPatientSink([&](const PatientRecord& patient) { pending.push_back({patient, lastLine}); });
+    builder.setTargetSink([&](const TargetReceiptRecord& row) { pending.push_back({row, receiptLine}); });
 
     std::vector<PendingRow> batch;
     bool stagingCleared = false;
@@ -444,7 +444,7 @@ ReceiptImportResult ReceiptImporter::ReceDataSave(const QString& file) {
     // the receipt that starts now stay for the next batch.
     auto take = [&](bool untilPatient) {
         while (!pending.empty()) {
-            if (untilPatient && std::holds_alternative<TPatient>(pending.front().values))
+            if (untilPatient && std::holds_alternative<PatientRecord>(pending.front().values))
                 return;
             batch.push_back(std::move(pending.front()));
             pending.pop_front();

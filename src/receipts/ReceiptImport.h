@@ -11,8 +11,8 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
-class TMSTDataAccess;
+class ClinicStores;
+class MasterStore;
 
 // What one import of a receipt file did.
 struct ReceiptImportResult {
@@ -27,12 +27,12 @@ struct ReceiptImportResult {
     bool readFailed = false; // reading stopped midway (a disk error)
     QString readError;
 
-    int receipts = 0;      // RE records read (the count box)
-    int targets = 0;       // target receipts stored in KNJINF
-    int patients = 0;      // patients stored
-    int refused = 0;       // rows the database refused (their old rows stay)
-    QString refusedReason; // the engine's reason for the first refusal
-    TReceHeader header;    // the file's totals
+    int receipts = 0;          // RE records read (the count box)
+    int targets = 0;           // target receipts stored in KNJINF
+    int patients = 0;          // patients stored
+    int refused = 0;           // rows the database refused (their old rows stay)
+    QString refusedReason;     // the engine's reason for the first refusal
+    ReceiptMonthRecord header; // the file's totals
     bool headerWritten = false;
     QString headerProblem; // why no header was written, when none was
     // A complete import of a valid file that holds no receipt of the claim
@@ -66,7 +66,7 @@ struct ReceiptImportResult {
     bool complete() const { return opened && !readFailed && !databaseFailed && !cancelled; }
 };
 
-// Imports one month's receipt file (ReceDataSave): every receipt registers
+// Imports one month's receipt file (importReceiptFile): every receipt registers
 // its patient, every target receipt replaces its KNJINF row, and the file's
 // totals replace its RECEHEADER row; the file is copied into the receipt
 // folder as "<month>_<payer kind>.csv".
@@ -119,7 +119,7 @@ struct ReceiptImportResult {
 // rows are read stops the import like a failure of the clinic database.
 class ReceiptImporter {
 public:
-    ReceiptImporter(TFBDataAccess& clinic, TMSTDataAccess& master);
+    ReceiptImporter(ClinicStores& clinic, MasterStore& master);
 
     // Called after each RE record with the number read so far.
     void setProgress(std::function<void(int receipts)> progress) { m_progress = std::move(progress); }
@@ -144,13 +144,13 @@ public:
     void loadCodeLists();
     const ReceiptCodeLists& codeLists() const { return m_codes; }
 
-    ReceiptImportResult ReceDataSave(const QString& file);
+    ReceiptImportResult importReceiptFile(const QString& file);
 
 private:
     bool takeImportLock(WorkstationLock& lock, ReceiptImportResult& result);
 
-    TFBDataAccess& m_clinic;
-    TMSTDataAccess& m_master;
+    ClinicStores& m_clinic;
+    MasterStore& m_master;
     std::function<void(int)> m_progress;
     std::function<bool(int)> m_waitingForOtherImport;
     int m_importWaitSeconds = receiptFileImportWaitSeconds;

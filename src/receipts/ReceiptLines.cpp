@@ -7,8 +7,8 @@
 
 namespace tesmarin {
 
-ReceiptLines GetSyosai(const QString& file, const QString& chartNo, const QString& month,
-                       const QString& receiptType, const QString& payerKind) {
+ReceiptLines readReceiptLines(const QString& file, const QString& chartNo, const QString& month,
+                              const QString& receiptType, const QString& payerKind) {
     ReceiptLines result;
     TextFileReader reader(file, TextFileReader::Encoding::Detect);
     if (!reader.open()) {
@@ -34,7 +34,7 @@ ReceiptLines GetSyosai(const QString& file, const QString& chartNo, const QStrin
         if (status == TextFileReader::Status::TooLong)
             continue;
         QStringList fields;
-        GetCommaTxt(line, fields);
+        splitCommaLine(line, fields);
         const QString kind = fields.value(0).trimmed();
         if (kind == QLatin1String("IR") && fields.value(1).trimmed() != wantedPayer)
             break;

@@ -14,12 +14,12 @@ struct ReceiptLines {
 };
 
 // Reads the lines of the receipt of (chart number, month, receipt type) of a
-// payer kind from a receipt file (GetSyosai). Reading stops at an IR line of
+// payer kind from a receipt file (readReceiptLines). Reading stops at an IR line of
 // another payer kind. An RE line starts collecting when its chart number,
 // month (either date form) and receipt type all match, and stops it
 // otherwise; every collected line is kept as it was read. Lines longer than
 // the reader's cap are skipped.
-ReceiptLines GetSyosai(const QString& file, const QString& chartNo, const QString& month,
-                       const QString& receiptType, const QString& payerKind);
+ReceiptLines readReceiptLines(const QString& file, const QString& chartNo, const QString& month,
+                              const QString& receiptType, const QString& payerKind);
 
 } // namespace tesmarin

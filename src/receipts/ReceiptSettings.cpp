@@ -8,7 +8,7 @@
 namespace tesmarin {
 
 QString receiptFolder() {
-    const QString folder = settings::readText(settings::param::RECEIPT).trimmed();
+    const QString folder = settings::readText(settings::param::receiptFolder).trimmed();
     if (folder.isEmpty())
         return ProgramFolder::filePath(QStringLiteral("RECEIPT"));
     if (QDir::isRelativePath(folder))
@@ -24,12 +24,12 @@ QString storedReceiptFilePath(const QString& fileName) {
 }
 
 int simulationRevision() {
-    const int revision = settings::readInt(settings::data::VERSION);
+    const int revision = settings::readInt(settings::data::formRevision);
     return revision == 2 || revision == 3 ? revision : 1;
 }
 
 bool maintenanceViewsEnabled() {
-    return settings::readFlag(settings::param::DELETE);
+    return settings::readFlag(settings::param::maintenanceMode);
 }
 
 } // namespace tesmarin

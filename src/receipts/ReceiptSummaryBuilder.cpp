@@ -43,7 +43,7 @@ const ReceiptColumnWidths& receiptColumnWidths() {
 }
 
 // The first value of an RE record that cannot be stored, as "<label>が<problem>".
-QString receiptRecordProblem(const TPatient& patient, const QString& receiptType) {
+QString receiptRecordProblem(const PatientRecord& patient, const QString& receiptType) {
     const ReceiptColumnWidths& widths = receiptColumnWidths();
     const std::pair<QString, QString> checks[] = {
         {QStringLiteral("レセプト種別が"), receiptKeyProblem(receiptType, widths.receiptType)},
@@ -170,7 +170,7 @@ QString receiptMonth(const QString& text) {
     if (trimmed.size() == 6 || trimmed.size() == 8)
         month = trimmed.left(6);
     else if (trimmed.size() == 5 || trimmed.size() == 7)
-        month = eraByCode(trimmed.at(0)) != nullptr ? IFGetHzk4(trimmed.left(5)) : QString();
+        month = eraByCode(trimmed.at(0)) != nullptr ? receiptMonthToYm(trimmed.left(5)) : QString();
     if (month.size() != 6 ||
         !QDate::fromString(month + QStringLiteral("01"), QStringLiteral("yyyyMMdd")).isValid())
         return QString();
@@ -223,7 +223,7 @@ void ReceiptSummaryBuilder::receiptRecord(const QStringList& fields, qint64 line
     m_receipt = Receipt();
     m_receipt.open = true;
 
-    TPatient patient = m_patients.read(fields);
+    PatientRecord patient = m_patients.read(fields);
     patient.PATIENT_NO = trimReceiptKey(fields.value(13));
     const QString numberProblem = receiptKeyProblem(patient.PATIENT_NO, chartNumberWidth);
     const QString monthText = field(fields, 3);
@@ -355,7 +355,7 @@ void ReceiptSummaryBuilder::finishReceipt() {
     ten[6] = clampPoints(ten[5] + ten[0] + ten[1] - (ten[2] + ten[3] + ten[4]));
     ten[7] = clampPoints((ten[6] - ten[5]) * 10);
 
-    TKnjInf row;
+    TargetReceiptRecord row;
     row.SRYNGT = r.month;
     row.SNSKBN = m_payerKind;
     row.RECESBT = r.type;
@@ -386,8 +386,8 @@ void ReceiptSummaryBuilder::finish() {
     m_receipt = Receipt();
 }
 
-TReceHeader ReceiptSummaryBuilder::header() const {
-    TReceHeader header;
+ReceiptMonthRecord ReceiptSummaryBuilder::header() const {
+    ReceiptMonthRecord header;
     header.SRYNGT = m_fileMonth;
     header.SNSKBN = m_payerKind;
     header.GKNS = m_receipts;

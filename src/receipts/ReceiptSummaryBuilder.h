@@ -82,8 +82,8 @@ class ReceiptSummaryBuilder {
 public:
     // SSKBN of a disease code of the master (kind "1"); 0 when unknown.
     using DiseaseKindLookup = std::function<int(const QString& code)>;
-    using PatientSink = std::function<void(const TPatient&)>;
-    using TargetSink = std::function<void(const TKnjInf&)>;
+    using PatientSink = std::function<void(const PatientRecord&)>;
+    using TargetSink = std::function<void(const TargetReceiptRecord&)>;
 
     ReceiptSummaryBuilder(DiseaseKindLookup diseaseKind, ReceiptCodeLists codes);
 
@@ -92,7 +92,7 @@ public:
     // The moment registered patients carry as RDATE/RTIME.
     void setNow(const QDateTime& now) { m_patients = ReceiptRecordPatients(now); }
 
-    // One record split at commas (GetCommaTxt) and its line number.
+    // One record split at commas (splitCommaLine) and its line number.
     void record(const QStringList& fields, qint64 line);
     // A line the reader could not hand over (too long); reported only.
     void skipLine(qint64 line, const QString& reason);
@@ -105,7 +105,7 @@ public:
     // The file totals; hasHeader() is false when the file's month or the
     // payer kind is unknown (no header is written then).
     bool hasHeader() const { return !m_fileMonth.isEmpty() && !m_payerKind.isEmpty(); }
-    TReceHeader header() const;
+    ReceiptMonthRecord header() const;
     QString payerKind() const { return m_payerKind; }
     // Whether an IR record gave the payer kind and the claim month.
     bool hasClaim() const { return !m_claimMonth.isEmpty() && !m_payerKind.isEmpty(); }

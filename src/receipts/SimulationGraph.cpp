@@ -35,7 +35,7 @@ SimulationGraphData graphDataOf(const SimulationList& list) {
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         GraphBar bar;
         bar.band = it.key();
-        bar.label = SetComma(qint64(it.key()));
+        bar.label = groupDigits(qint64(it.key()));
         bar.red = it.key() < 0;
         bar.value = bar.red ? -it.value() : it.value();
         data.bars.append(bar);

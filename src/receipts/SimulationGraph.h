@@ -22,7 +22,7 @@ struct GraphBar {
     bool red = false;
 };
 
-// The graph figures of one month (TfrmGraph's DataSet) computed from the
+// The graph figures of one month (SimulationGraphWindow's loadData) computed from the
 // simulation list of the month with the disease filter and the add-on box.
 struct SimulationGraphData {
     QList<GraphBar> bars; // sorted by band

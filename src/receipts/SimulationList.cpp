@@ -5,7 +5,7 @@
 #include "core/SaveFileCommit.h"
 #include "core/SystemCodePage.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "patients/PatientSelection.h"
 
 #include <QSaveFile>
@@ -17,7 +17,7 @@ namespace tesmarin {
 namespace {
 
 QString separated(qint64 value) {
-    return SetComma(value);
+    return groupDigits(value);
 }
 
 // The total line: sum, "円", the opening, the percentage, "％ ＝  ", sum,
@@ -42,7 +42,7 @@ qint64 copaymentChangeYen(int copaymentRate, qint64 differencePoints) {
     return tenths < 0 ? -magnitude : magnitude;
 }
 
-QStringList replacementCells(const TKnjInf& r, const ReceiptReplacement& x, bool dataAddOn) {
+QStringList replacementCells(const TargetReceiptRecord& r, const ReceiptReplacement& x, bool dataAddOn) {
     return {
         diseaseKindName(r.BKBN),
         QString::number(r.TEN1),
@@ -57,7 +57,7 @@ QStringList replacementCells(const TKnjInf& r, const ReceiptReplacement& x, bool
     };
 }
 
-ReceiptReplacement replacementOf(const TKnjInf& r, bool dataAddOn) {
+ReceiptReplacement replacementOf(const TargetReceiptRecord& r, bool dataAddOn) {
     ReceiptReplacement result;
     result.current = r.TEN6;
     result.replaced = qint64(r.TEN6) + r.TEN1 - (qint64(r.TEN3) + r.TEN4 + r.TEN5) + (dataAddOn ? r.TEN2 : 0);
@@ -98,8 +98,8 @@ QString csvLine(const QStringList& fields) {
     return quoted.join(QLatin1Char(','));
 }
 
-void sortSimulationReceipts(TKnjInfList& receipts, SimulationSort sort) {
-    auto byChart = [](const TKnjInf& a, const TKnjInf& b) {
+void sortSimulationReceipts(TargetReceiptRecords& receipts, SimulationSort sort) {
+    auto byChart = [](const TargetReceiptRecord& a, const TargetReceiptRecord& b) {
         if (a.SortKbn != b.SortKbn)
             return a.SortKbn < b.SortKbn;
         return compareText(a.PATIENT_NO, b.PATIENT_NO) < 0;
@@ -109,50 +109,54 @@ void sortSimulationReceipts(TKnjInfList& receipts, SimulationSort sort) {
         std::stable_sort(receipts.begin(), receipts.end(), byChart);
         break;
     case SimulationSort::ChartDescending:
-        std::stable_sort(receipts.begin(), receipts.end(), [](const TKnjInf& a, const TKnjInf& b) {
-            if (a.SortKbn != b.SortKbn)
-                return a.SortKbn > b.SortKbn;
-            return compareText(a.PATIENT_NO, b.PATIENT_NO) < 0;
-        });
+        std::stable_sort(receipts.begin(), receipts.end(),
+                         [](const TargetReceiptRecord& a, const TargetReceiptRecord& b) {
+                             if (a.SortKbn != b.SortKbn)
+                                 return a.SortKbn > b.SortKbn;
+                             return compareText(a.PATIENT_NO, b.PATIENT_NO) < 0;
+                         });
         break;
     case SimulationSort::DifferenceAscending:
-        std::stable_sort(receipts.begin(), receipts.end(), [](const TKnjInf& a, const TKnjInf& b) {
-            if (a.Sagaku != b.Sagaku)
-                return a.Sagaku < b.Sagaku;
-            return a.SortKbn < b.SortKbn;
-        });
+        std::stable_sort(receipts.begin(), receipts.end(),
+                         [](const TargetReceiptRecord& a, const TargetReceiptRecord& b) {
+                             if (a.Sagaku != b.Sagaku)
+                                 return a.Sagaku < b.Sagaku;
+                             return a.SortKbn < b.SortKbn;
+                         });
         break;
     case SimulationSort::DifferenceDescending:
-        std::stable_sort(receipts.begin(), receipts.end(), [](const TKnjInf& a, const TKnjInf& b) {
-            if (a.Sagaku != b.Sagaku)
-                return a.Sagaku > b.Sagaku;
-            return a.SortKbn < b.SortKbn;
-        });
+        std::stable_sort(receipts.begin(), receipts.end(),
+                         [](const TargetReceiptRecord& a, const TargetReceiptRecord& b) {
+                             if (a.Sagaku != b.Sagaku)
+                                 return a.Sagaku > b.Sagaku;
+                             return a.SortKbn < b.SortKbn;
+                         });
         break;
     }
 }
 
-SimulationList::SimulationList(TFBDataAccess& clinic) : m_clinic(clinic) {}
+SimulationList::SimulationList(ClinicStores& clinic) : m_clinic(clinic) {}
 
 void SimulationList::load(const QString& month) {
-    TReceHeaderList headers;
-    TKnjInfList receipts;
+    ReceiptMonthRecords headers;
+    TargetReceiptRecords receipts;
     if (!month.trimmed().isEmpty()) {
-        m_clinic.IFMakeRHList(month, headers);
-        m_clinic.IFMakeKJList(month, receipts);
+        m_clinic.receipts.listMonths(month, headers);
+        m_clinic.receipts.listReceiptsOfMonth(month, receipts);
     }
     setMonth(month, headers, std::move(receipts));
 }
 
-void SimulationList::setMonth(const QString& month, const TReceHeaderList& headers, TKnjInfList receipts) {
+void SimulationList::setMonth(const QString& month, const ReceiptMonthRecords& headers,
+                              TargetReceiptRecords receipts) {
     m_month = month;
-    m_header = TReceHeader();
+    m_header = ReceiptMonthRecord();
     m_header.SRYNGT = month;
     m_headerCount = 0;
     m_headerPayerKinds.clear();
     for (QString& name : m_fileNames)
         name.clear();
-    for (const TReceHeader& h : headers) {
+    for (const ReceiptMonthRecord& h : headers) {
         ++m_headerCount;
         m_headerPayerKinds.append(h.SNSKBN.trimmed());
         m_header.GKNS += h.GKNS;
@@ -176,17 +180,18 @@ void SimulationList::setMonth(const QString& month, const TReceHeaderList& heade
 }
 
 bool SimulationList::incomplete() const {
-    return std::any_of(m_receipts.begin(), m_receipts.end(), [this](const TKnjInf& receipt) {
+    return std::any_of(m_receipts.begin(), m_receipts.end(), [this](const TargetReceiptRecord& receipt) {
         return !m_headerPayerKinds.contains(receipt.SNSKBN.trimmed());
     });
 }
 
 QString neverImportedText(const QString& month) {
-    return IFGetHzk3(month) + QStringLiteral(" のレセプトは取り込まれていません");
+    return formatEraShortOrMonth(month) + QStringLiteral(" のレセプトは取り込まれていません");
 }
 
 QString incompleteImportText(const QString& month) {
-    return IFGetHzk3(month) + QStringLiteral(" は取込が完了していません（もう一度取り込んでください）");
+    return formatEraShortOrMonth(month) +
+           QStringLiteral(" は取込が完了していません（もう一度取り込んでください）");
 }
 
 QString SimulationList::notImportedText() const {
@@ -207,8 +212,8 @@ QString SimulationList::storedFileName(const QString& payerKind) const {
     return QString();
 }
 
-void SimulationList::DataSet(SimulationSort sort, int filter, bool dataAddOn) {
-    TKnjInfList sorted = m_receipts;
+void SimulationList::loadData(SimulationSort sort, int filter, bool dataAddOn) {
+    TargetReceiptRecords sorted = m_receipts;
     sortSimulationReceipts(sorted, sort);
     rebuild(sorted, filter, dataAddOn, true);
 }
@@ -217,7 +222,8 @@ void SimulationList::Totals(int filter, bool dataAddOn) {
     rebuild(m_receipts, filter, dataAddOn, false);
 }
 
-void SimulationList::rebuild(const TKnjInfList& receipts, int filter, bool dataAddOn, bool withTexts) {
+void SimulationList::rebuild(const TargetReceiptRecords& receipts, int filter, bool dataAddOn,
+                             bool withTexts) {
     m_rows.clear();
     m_rows.reserve(receipts.size());
     std::fill(std::begin(m_kinds), std::end(m_kinds), 0);
@@ -227,7 +233,7 @@ void SimulationList::rebuild(const TKnjInfList& receipts, int filter, bool dataA
     m_currentSum = 0;
     m_replacedSum = 0;
     m_copaymentSum = 0;
-    for (const TKnjInf& r : receipts) {
+    for (const TargetReceiptRecord& r : receipts) {
         if (filter >= 1 && filter <= 3 && r.BKBN != filter)
             continue;
         SimulationRow row;
@@ -313,7 +319,7 @@ QString simulationFilterCaption(int filter) {
 }
 
 QStringList SimulationList::printTitles(int filter, bool dataAddOn) const {
-    return {IFGetHzk3(m_month),
+    return {formatEraShortOrMonth(m_month),
             totalReceiptsText(),
             totalPointsText(),
             alreadyBilledText(),
@@ -324,15 +330,15 @@ QStringList SimulationList::printTitles(int filter, bool dataAddOn) const {
                            : QStringLiteral("外来データ提供加算なし"))};
 }
 
-QList<TRepHeader> SimulationList::printTotals() const {
+QList<ReportTotalRow> SimulationList::printTotals() const {
     const qint64 gtns = qint64(m_header.GTNS) * 10;
-    TRepHeader whole;
-    whole.Gokei1 = SetComma(m_ten8 * 10);
+    ReportTotalRow whole;
+    whole.Gokei1 = groupDigits(m_ten8 * 10);
     whole.Gokei2 = differencePercent();
     whole.Gokei3 = whole.Gokei1;
-    whole.Gokei4 = SetComma(gtns);
-    whole.Gokei5 = SetComma(shownCount());
-    TRepHeader positive;
+    whole.Gokei4 = groupDigits(gtns);
+    whole.Gokei5 = groupDigits(shownCount());
+    ReportTotalRow positive;
     positive.Gokei1 = QString::number(m_ten10 * 10);
     positive.Gokei2 = positivePercent();
     positive.Gokei3 = positive.Gokei1;

@@ -10,9 +10,9 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
-// Sort orders of the simulation list (minKbn).
+// Sort orders of the simulation list (sortKind).
 enum class SimulationSort {
     ChartAscending = 1,
     DifferenceAscending = 2,
@@ -29,14 +29,15 @@ struct ReceiptReplacement {
     qint64 copaymentChange = 0; // FTN × D ÷ 10 yen, to the nearest 10 yen, halves away from zero
     bool publicExpense = false; // KOHI set: no co-payment change is shown
 };
-ReceiptReplacement replacementOf(const TKnjInf& receipt, bool dataAddOn);
+ReceiptReplacement replacementOf(const TargetReceiptRecord& receipt, bool dataAddOn);
 
 // A receipt's points and their replacement as the month's list and the
 // longitudinal view show them: the disease kind, the management fee, the
 // data add-on ("0" without it), medical management, injections, tests, the
 // current and the replaced total (separated), the difference in yen and the
 // co-payment change in yen ("-" with a public expense).
-QStringList replacementCells(const TKnjInf& receipt, const ReceiptReplacement& replacement, bool dataAddOn);
+QStringList replacementCells(const TargetReceiptRecord& receipt, const ReceiptReplacement& replacement,
+                             bool dataAddOn);
 
 // FTN × D ÷ 10 yen rounded to the nearest 10 yen, halves away from zero.
 qint64 copaymentChangeYen(int copaymentRate, qint64 differencePoints);
@@ -48,7 +49,7 @@ QString percentText(qint64 part, qint64 whole);
 // One row of the list: the receipt, its replacement and the texts of the
 // grid's columns 2 to 15 as shown.
 struct SimulationRow {
-    TKnjInf receipt;
+    TargetReceiptRecord receipt;
     ReceiptReplacement replacement;
     QStringList cells; // 14 texts: columns 2 to 15
     bool negative() const { return replacement.difference < 0; }
@@ -65,25 +66,25 @@ QString csvLine(const QStringList& fields);
 // false with a Japanese reason.
 bool writeCsvFile(const QString& path, const QStringList& lines, QString& error);
 
-// The simulation list of one month (TfrmKnjList and its revisions): the
+// The simulation list of one month (SimulationListWindow and its revisions): the
 // month's header totals, the target receipts sorted and filtered, the
 // running totals and their texts, the CSV file and the print titles. Plain
 // logic; the screens show what it computes.
 class SimulationList {
 public:
-    explicit SimulationList(TFBDataAccess& clinic);
+    explicit SimulationList(ClinicStores& clinic);
 
-    // Reads the month's headers and target receipts (IFMakeRHList,
-    // IFMakeKJList); raises DbError when the database cannot be read.
+    // Reads the month's headers and target receipts (receipts.listMonths,
+    // receipts.listReceiptsOfMonth); raises DbError when the database cannot be read.
     void load(const QString& month);
     // The same from rows read elsewhere: the month's headers and its target
     // receipts (the summary over months reads many months at once).
-    void setMonth(const QString& month, const TReceHeaderList& headers, TKnjInfList receipts);
+    void setMonth(const QString& month, const ReceiptMonthRecords& headers, TargetReceiptRecords receipts);
 
     // Rebuilds the rows with the sort order, the disease filter (0 all, 1 to
-    // 3 one disease kind) and the data-submission add-on (DataSet).
-    void DataSet(SimulationSort sort, int filter, bool dataAddOn);
-    // The same rows and running totals as DataSet, in the order read and
+    // 3 one disease kind) and the data-submission add-on (loadData).
+    void loadData(SimulationSort sort, int filter, bool dataAddOn);
+    // The same rows and running totals as loadData, in the order read and
     // without the texts of the cells (rows' cells stay empty): for the
     // summary over months, which needs the figures only.
     void Totals(int filter, bool dataAddOn);
@@ -101,7 +102,7 @@ public:
     // or "令和06年04月 は取込が完了していません（もう一度取り込んでください）";
     // empty for an imported month.
     QString notImportedText() const;
-    const TReceHeader& header() const { return m_header; }
+    const ReceiptMonthRecord& header() const { return m_header; }
     // The stored file of a payer kind ("1", "2", "6"); empty when none.
     QString storedFileName(const QString& payerKind) const;
 
@@ -135,7 +136,7 @@ public:
     // What the 印刷 button prints: the seven title lines (the filter's
     // caption by its number, the add-on choice) and the two total records.
     QStringList printTitles(int filter, bool dataAddOn) const;
-    QList<TRepHeader> printTotals() const;
+    QList<ReportTotalRow> printTotals() const;
 
     // The CSV lines: the header and one line per row shown.
     QStringList csvLines() const;
@@ -146,15 +147,15 @@ public:
     QStringList csvReplacedCharacters() const;
 
 private:
-    void rebuild(const TKnjInfList& receipts, int filter, bool dataAddOn, bool withTexts);
+    void rebuild(const TargetReceiptRecords& receipts, int filter, bool dataAddOn, bool withTexts);
 
-    TFBDataAccess& m_clinic;
+    ClinicStores& m_clinic;
     QString m_month;
     int m_headerCount = 0;
-    TReceHeader m_header;
+    ReceiptMonthRecord m_header;
     QString m_fileNames[3];
     QStringList m_headerPayerKinds;
-    TKnjInfList m_receipts;
+    TargetReceiptRecords m_receipts;
     QList<SimulationRow> m_rows;
     int m_kinds[3] = {0, 0, 0};
     qint64 m_ten8 = 0;
@@ -174,6 +175,6 @@ QString incompleteImportText(const QString& month);
 QString simulationFilterCaption(int filter);
 
 // Sorts the receipts in the list's order.
-void sortSimulationReceipts(TKnjInfList& receipts, SimulationSort sort);
+void sortSimulationReceipts(TargetReceiptRecords& receipts, SimulationSort sort);
 
 } // namespace tesmarin

@@ -31,7 +31,8 @@ bool writeSimulationListPdf(const SimulationList& list, int filter, bool dataAdd
                             QString* error) {
     const Report report = simulationListReport(list, filter, dataAddOn);
     PdfSettings settings;
-    settings.title = QStringLiteral("生活習慣病管理料置換えシミュレーション") + IFGetHzk3(list.month());
+    settings.title =
+        QStringLiteral("生活習慣病管理料置換えシミュレーション") + formatEraShortOrMonth(list.month());
     settings.author = pdfAuthor();
     settings.creator = pdfAuthor();
     return exportReportPdf(report, file, settings, error);

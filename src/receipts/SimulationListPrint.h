@@ -9,7 +9,7 @@ namespace tesmarin {
 class SimulationList;
 
 // The printed simulation list of a month as the 印刷 button prints it, with
-// every row of the list as built (DataSet) instead of the marked ones: the
+// every row of the list as built (loadData) instead of the marked ones: the
 // title lines and totals of the filter and the add-on choice, one line per
 // row.
 Report simulationListReport(const SimulationList& list, int filter, bool dataAddOn);

@@ -2,7 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "receipts/SimulationList.h"
 
 #include <QDate>
@@ -76,13 +76,13 @@ QString SimulationMonthSummary::notImportedText() const {
     return incomplete ? incompleteImportText(month) : neverImportedText(month);
 }
 
-SimulationYear::SimulationYear(TFBDataAccess& clinic) : m_clinic(clinic) {}
+SimulationYear::SimulationYear(ClinicStores& clinic) : m_clinic(clinic) {}
 
 QStringList SimulationYear::importedMonths() const {
-    TReceHeaderList headers;
-    m_clinic.IFMakeRHList(QString(), headers);
+    ReceiptMonthRecords headers;
+    m_clinic.receipts.listMonths(QString(), headers);
     QStringList months;
-    for (const TReceHeader& header : headers) {
+    for (const ReceiptMonthRecord& header : headers) {
         if (isMonth(header.SRYNGT) && !months.contains(header.SRYNGT))
             months.append(header.SRYNGT);
     }
@@ -118,8 +118,8 @@ QStringList SimulationYear::monthsBetween(const QString& first, const QString& l
     return months;
 }
 
-void SimulationYear::DataSet(const QString& first, const QString& last, int filter, bool dataAddOn,
-                             const std::function<void(int, int)>& progress) {
+void SimulationYear::loadData(const QString& first, const QString& last, int filter, bool dataAddOn,
+                              const std::function<void(int, int)>& progress) {
     m_filter = filter;
     m_dataAddOn = dataAddOn;
     m_months.clear();
@@ -133,18 +133,18 @@ void SimulationYear::DataSet(const QString& first, const QString& last, int filt
 
     // The range's headers and target receipts read at once, then handed to
     // each month's list, which computes the month as it does on its screen.
-    QHash<QString, TReceHeaderList> headers;
-    TReceHeaderList allHeaders;
-    m_clinic.IFMakeRHList(QString(), allHeaders);
-    for (const TReceHeader& header : allHeaders) {
+    QHash<QString, ReceiptMonthRecords> headers;
+    ReceiptMonthRecords allHeaders;
+    m_clinic.receipts.listMonths(QString(), allHeaders);
+    for (const ReceiptMonthRecord& header : allHeaders) {
         if (header.SRYNGT >= first && header.SRYNGT <= last)
             headers[header.SRYNGT].append(header);
     }
-    QHash<QString, TKnjInfList> receipts;
+    QHash<QString, TargetReceiptRecords> receipts;
     {
-        TKnjInfList all;
-        m_clinic.IFMakeKJListOfMonths(first, last, all);
-        for (TKnjInf& receipt : all)
+        TargetReceiptRecords all;
+        m_clinic.receipts.listReceiptsOfMonths(first, last, all);
+        for (TargetReceiptRecord& receipt : all)
             receipts[receipt.SRYNGT].append(std::move(receipt));
     }
 
@@ -213,7 +213,7 @@ QStringList SimulationYear::summaryColumnCaptions() {
 }
 
 QStringList SimulationYear::rowCells(const SimulationMonthSummary& m, bool totalsRow) {
-    const QString label = totalsRow ? QStringLiteral("合計") : IFGetHzk3(m.month);
+    const QString label = totalsRow ? QStringLiteral("合計") : formatEraShortOrMonth(m.month);
     if (!m.imported && !totalsRow) {
         QStringList cells(summaryColumnCaptions().size());
         cells[summaryMonthColumn] = label;
@@ -222,18 +222,18 @@ QStringList SimulationYear::rowCells(const SimulationMonthSummary& m, bool total
     }
     return {label,
             QString(),
-            SetComma(m.totalReceipts),
-            SetComma(m.totalPoints),
-            SetComma(m.targetCount),
-            SetComma(m.targets[0]),
-            SetComma(m.targets[1]),
-            SetComma(m.targets[2]),
-            SetComma(m.currentPoints),
-            SetComma(m.replacedPoints),
-            SetComma(m.differenceYen),
-            SetComma(m.positiveYen),
-            SetComma(m.positiveCount),
-            SetComma(m.copaymentChangeYen),
+            groupDigits(m.totalReceipts),
+            groupDigits(m.totalPoints),
+            groupDigits(m.targetCount),
+            groupDigits(m.targets[0]),
+            groupDigits(m.targets[1]),
+            groupDigits(m.targets[2]),
+            groupDigits(m.currentPoints),
+            groupDigits(m.replacedPoints),
+            groupDigits(m.differenceYen),
+            groupDigits(m.positiveYen),
+            groupDigits(m.positiveCount),
+            groupDigits(m.copaymentChangeYen),
             m.differencePercent,
             m.positivePercent};
 }
@@ -262,10 +262,11 @@ QString SimulationYear::conditionsText() const {
                         : QStringLiteral("外来データ提供加算なし"));
 }
 
-QString SimulationYear::patientsText(int minMonths) const {
-    return QStringLiteral("対象患者数（実人数）：") + SetComma(distinctPatients()) +
-           QStringLiteral("人    ") + QString::number(minMonths) + QStringLiteral("か月以上対象の患者：") +
-           SetComma(patientsInAtLeast(minMonths)) + QStringLiteral("人");
+QString SimulationYear::patientsText(int minimumMonths) const {
+    return QStringLiteral("対象患者数（実人数）：") + groupDigits(distinctPatients()) +
+           QStringLiteral("人    ") + QString::number(minimumMonths) +
+           QStringLiteral("か月以上対象の患者：") + groupDigits(patientsInAtLeast(minimumMonths)) +
+           QStringLiteral("人");
 }
 
 } // namespace tesmarin

@@ -9,7 +9,7 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 class SimulationList;
 
 // One month of the summary, every figure as the month's simulation list
@@ -32,7 +32,7 @@ struct SimulationMonthSummary {
     QString differencePercent;     // of the total points, two decimals
     QString positivePercent;
 
-    // The month's figures taken from its list after DataSet.
+    // The month's figures taken from its list after loadData.
     static SimulationMonthSummary of(const SimulationList& list);
     // Adds another month's figures (the range totals); the percentages are
     // taken again over the added total points.
@@ -52,7 +52,7 @@ struct SimulationMonthSummary {
 // month list's own.
 class SimulationYear {
 public:
-    explicit SimulationYear(TFBDataAccess& clinic);
+    explicit SimulationYear(ClinicStores& clinic);
 
     // The months that have a header, oldest first.
     QStringList importedMonths() const;
@@ -69,8 +69,8 @@ public:
     // with the disease filter (0 all, 1 to 3) and the add-on choice. Raises
     // DbError when the database cannot be read. progress, when set, is told
     // each month as it is done (done, count).
-    void DataSet(const QString& first, const QString& last, int filter, bool dataAddOn,
-                 const std::function<void(int, int)>& progress = {});
+    void loadData(const QString& first, const QString& last, int filter, bool dataAddOn,
+                  const std::function<void(int, int)>& progress = {});
 
     const QList<SimulationMonthSummary>& months() const { return m_months; }
     const SimulationMonthSummary& totals() const { return m_totals; }
@@ -103,13 +103,13 @@ public:
     // "対象患者リスト　全て   外来データ提供加算なし": the conditions line.
     QString conditionsText() const;
     // "対象患者数（実人数）：12人    3か月以上対象の患者：5人".
-    QString patientsText(int minMonths) const;
+    QString patientsText(int minimumMonths) const;
 
 private:
     // "取込なし2か月", "取込未完了1か月": the months not imported, by kind.
     QStringList notImportedParts() const;
 
-    TFBDataAccess& m_clinic;
+    ClinicStores& m_clinic;
     QList<SimulationMonthSummary> m_months;
     SimulationMonthSummary m_totals;
     QHash<QString, int> m_patientMonths; // chart number → months with a shown target receipt

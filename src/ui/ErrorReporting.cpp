@@ -16,8 +16,8 @@ void reportUnhandledError(const std::exception& error) {
     const QString logFolder = ProgramFolder::logFolder();
     if (QFileInfo(logFolder).isDir()) {
         try {
-            WrtLog(QDir(logFolder).filePath(QStringLiteral("SYSTEM.log")),
-                   QStringLiteral("エラー: ") + text.simplified());
+            appendLogLine(QDir(logFolder).filePath(QStringLiteral("SYSTEM.log")),
+                          QStringLiteral("エラー: ") + text.simplified());
         } catch (const std::exception&) {
             // The box below still tells the user.
         }

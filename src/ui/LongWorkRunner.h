@@ -68,7 +68,7 @@ struct LongWorkOptions {
 //         WorkerDatabases databases;
 //         ReceiptImporter importer(databases.clinic(), databases.master());
 //         importer.setProgress([&control](int receipts) { control.setDone(receipts); });
-//         return importer.ReceDataSave(file);
+//         return importer.importReceiptFile(file);
 //     });
 //
 // One run at a time per runner; run() is called on the window's thread.

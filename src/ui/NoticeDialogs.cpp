@@ -14,7 +14,8 @@
 
 namespace tesmarin {
 
-TfrmMsg2::TfrmMsg2(QWidget* parent, std::function<bool(const QString&)> openUrl)
+MasterUpdateReminderDialog::MasterUpdateReminderDialog(QWidget* parent,
+                                                       std::function<bool(const QString&)> openUrl)
     : QDialog(parent), m_openUrl(std::move(openUrl)) {
     setObjectName(QStringLiteral("frmMsg2"));
     setWindowTitle(QStringLiteral("警告"));
@@ -40,21 +41,21 @@ TfrmMsg2::TfrmMsg2(QWidget* parent, std::function<bool(const QString&)> openUrl)
     buttons->addStretch();
     buttons->addWidget(ok);
     layout->addLayout(buttons);
-    connect(link, &QPushButton::clicked, this, [this, address] { GoToURL(address); });
-    connect(click, &QPushButton::clicked, this, [this, address] { GoToURL(address); });
+    connect(link, &QPushButton::clicked, this, [this, address] { openAddress(address); });
+    connect(click, &QPushButton::clicked, this, [this, address] { openAddress(address); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TfrmMsg2::DspSet(QWidget* parent) {
-    TfrmMsg2 dialog(parent);
+void MasterUpdateReminderDialog::run(QWidget* parent) {
+    MasterUpdateReminderDialog dialog(parent);
     dialog.exec();
 }
 
-QString TfrmMsg2::downloadAddress() {
-    return settings::readText(settings::param::INSTALLERURL);
+QString MasterUpdateReminderDialog::downloadAddress() {
+    return settings::readText(settings::param::installerAddress);
 }
 
-void TfrmMsg2::GoToURL(const QString& address) {
+void MasterUpdateReminderDialog::openAddress(const QString& address) {
     if (!m_openUrl)
         markDescriptorsCloseOnExec(); // the browser inherits no database file
     const bool opened = m_openUrl ? m_openUrl(address) : QDesktopServices::openUrl(QUrl(address));
@@ -68,7 +69,7 @@ void TfrmMsg2::GoToURL(const QString& address) {
     accept();
 }
 
-QString TfrmMsg::secondLine(const QString& code) {
+QString NoticeDialog::secondLine(const QString& code) {
     if (code.isEmpty())
         return QString();
     if (code.startsWith(QLatin1Char('E')))
@@ -76,7 +77,7 @@ QString TfrmMsg::secondLine(const QString& code) {
     return QStringLiteral("コード：") + code;
 }
 
-TfrmMsg::TfrmMsg(const QString& text, const QString& code, QWidget* parent) : QDialog(parent) {
+NoticeDialog::NoticeDialog(const QString& text, const QString& code, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmMsg"));
     setWindowTitle(QStringLiteral("メッセージ"));
     auto* layout = new QVBoxLayout(this);
@@ -95,8 +96,8 @@ TfrmMsg::TfrmMsg(const QString& text, const QString& code, QWidget* parent) : QD
     setMinimumWidth(300);
 }
 
-void TfrmMsg::DspSet(const QString& text, const QString& code, QWidget* parent) {
-    TfrmMsg dialog(text, code, parent);
+void NoticeDialog::run(const QString& text, const QString& code, QWidget* parent) {
+    NoticeDialog dialog(text, code, parent);
     dialog.exec();
 }
 

@@ -7,13 +7,14 @@ namespace tesmarin {
 
 // "警告": the manual master-update reminder, with the installer's download
 // address (PARAM/INSTALLERURL) that opens in the browser.
-class TfrmMsg2 : public QDialog {
+class MasterUpdateReminderDialog : public QDialog {
     Q_OBJECT
 public:
     // openUrl: how the address is opened (the desktop's browser by default).
-    explicit TfrmMsg2(QWidget* parent = nullptr, std::function<bool(const QString&)> openUrl = {});
-    static void DspSet(QWidget* parent = nullptr);
-    void GoToURL(const QString& address);
+    explicit MasterUpdateReminderDialog(QWidget* parent = nullptr,
+                                        std::function<bool(const QString&)> openUrl = {});
+    static void run(QWidget* parent = nullptr);
+    void openAddress(const QString& address);
     static QString downloadAddress();
 
 private:
@@ -22,11 +23,11 @@ private:
 
 // "メッセージ": two centred lines and OK. Line 2 is empty, "コード：" + code,
 // or "エラーコード：" + code when the code begins with "E".
-class TfrmMsg : public QDialog {
+class NoticeDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmMsg(const QString& text, const QString& code, QWidget* parent = nullptr);
-    static void DspSet(const QString& text, const QString& code, QWidget* parent = nullptr);
+    NoticeDialog(const QString& text, const QString& code, QWidget* parent = nullptr);
+    static void run(const QString& text, const QString& code, QWidget* parent = nullptr);
     static QString secondLine(const QString& code);
 };
 

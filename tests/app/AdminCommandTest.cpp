@@ -3,7 +3,7 @@
 #include "ProgramProcesses.h"
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/FirebirdDatabase.h"
 #include "db/Installation.h"
 #include "support/TestSupport.h"
@@ -48,10 +48,11 @@ TEST(AdminCommand, InitPreparesANewProgramFolder) {
         EXPECT_GT(QFileInfo(folder.filePath(QLatin1String(name))).size(), 0);
     }
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Log"))).isDir());
-    EXPECT_EQ(iniValue(folder, settings::data::DataBaseName),
+    EXPECT_EQ(iniValue(folder, settings::data::clinicDatabase),
               folder.filePath(QStringLiteral("TESMARIN.FDB")));
-    EXPECT_EQ(iniValue(folder, settings::data::DataBaseName2), folder.filePath(QStringLiteral("TMST.FDB")));
-    EXPECT_EQ(iniValue(folder, settings::param::DATAREP), folder.filePath(QStringLiteral("TRD/Data.Rep")));
+    EXPECT_EQ(iniValue(folder, settings::data::masterDatabase), folder.filePath(QStringLiteral("TMST.FDB")));
+    EXPECT_EQ(iniValue(folder, settings::param::reportDatabase),
+              folder.filePath(QStringLiteral("TRD/Data.Rep")));
 
     // The databases are usable: the menu's set-up finds nothing to change.
     const test::ProgramRun upgrade = runAdmin(QStringList{QStringLiteral("upgrade")} + home(folder));
@@ -67,12 +68,13 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
     // Marks in every database and in the settings.
     {
         test::ScopedProgramFolder scope(folder.path());
-        settings::writeText(settings::data::VERSION, QStringLiteral("1"));
-        settings::writeText(settings::param::DR_NM, QStringLiteral("残す")); // a name init never writes
-        TDataModule1 dataModule;
-        dataModule.LoginDB();
-        dataModule.LoginDB2();
-        dataModule.OpenMDB(test::storedSetting(settings::param::DATAREP));
+        settings::writeText(settings::data::formRevision, QStringLiteral("1"));
+        settings::writeText(settings::param::lastDoctorName,
+                            QStringLiteral("残す")); // a name init never writes
+        Connections dataModule;
+        dataModule.openClinic();
+        dataModule.openMaster();
+        dataModule.openReport(test::storedSetting(settings::param::reportDatabase));
         ASSERT_TRUE(dataModule.clinic().change(QStringLiteral(
             "INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('0000000042', '目印')")));
         ASSERT_TRUE(dataModule.master().change(
@@ -89,10 +91,10 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
 
     EXPECT_EQ(test::readFileBytes(folder.filePath(QStringLiteral("user.ini"))), settingsBefore);
     test::ScopedProgramFolder scope(folder.path());
-    TDataModule1 dataModule;
-    dataModule.LoginDB();
-    dataModule.LoginDB2();
-    dataModule.OpenMDB(test::storedSetting(settings::param::DATAREP));
+    Connections dataModule;
+    dataModule.openClinic();
+    dataModule.openMaster();
+    dataModule.openReport(test::storedSetting(settings::param::reportDatabase));
     EXPECT_EQ(countRows(dataModule.clinic(),
                         QStringLiteral("SELECT COUNT(*) FROM \"PATIENT\" WHERE \"PATIENT_NM\" = '目印'")),
               1);
@@ -117,8 +119,8 @@ TEST(AdminCommand, UpgradeBringsAnOldClinicDatabaseUpToDateOnce) {
         const FirebirdLocation location{QString(), clinic, credentials.user, credentials.password,
                                         credentials.role};
         ASSERT_EQ(createFirebirdDatabase(location), QString());
-        TDataModule1 dataModule;
-        dataModule.LoginDB();
+        Connections dataModule;
+        dataModule.openClinic();
         QFile schema(QStringLiteral(TESMARIN_FIXTURES_DIR "/db/old_clinic_schema.sql"));
         ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
         for (const QString& line : QString::fromUtf8(schema.readAll()).split(u'\n')) {
@@ -145,8 +147,8 @@ TEST(AdminCommand, UpgradeBringsAnOldClinicDatabaseUpToDateOnce) {
 
     // The rows of the old installation are still there.
     test::ScopedProgramFolder scope(folder.path());
-    TDataModule1 dataModule;
-    dataModule.LoginDB();
+    Connections dataModule;
+    dataModule.openClinic();
     EXPECT_EQ(countRows(dataModule.clinic(),
                         QStringLiteral("SELECT COUNT(*) FROM \"PATIENT\" WHERE \"PATIENT_NM\" = '山田太郎'")),
               1);
@@ -159,9 +161,9 @@ TEST(AdminCommand, UnreadableDatabaseFailsAndNamesTheFile) {
         bool fileExists;
     };
     const Case cases[] = {
-        {"clinic database is another file", settings::data::DataBaseName, true},
-        {"master database is another file", settings::data::DataBaseName2, true},
-        {"clinic database is missing", settings::data::DataBaseName, false},
+        {"clinic database is another file", settings::data::clinicDatabase, true},
+        {"master database is another file", settings::data::masterDatabase, true},
+        {"clinic database is missing", settings::data::clinicDatabase, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

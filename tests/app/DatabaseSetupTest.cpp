@@ -22,7 +22,7 @@ namespace {
 using test::control;
 using test::MenuHarness;
 
-QAbstractButton* button(const TfrmMain& form, const char* name) {
+QAbstractButton* button(const MainMenuWindow& form, const char* name) {
     return qobject_cast<QAbstractButton*>(control(form, QLatin1String(name)));
 }
 
@@ -44,8 +44,8 @@ TEST(DatabaseSetup, EmptyReportPathGetsTheDefaultAndTheScreenOpens) {
         SCOPED_TRACE((QLatin1Char('\'') + before + QLatin1Char('\'')).toStdString());
         MenuHarness menu;
         menu.install();
-        menu.set(settings::param::DATAREP, before);
-        menu.set(settings::param::DBVERSION, QString());
+        menu.set(settings::param::reportDatabase, before);
+        menu.set(settings::param::masterVersion, QString());
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         ASSERT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
@@ -53,9 +53,9 @@ TEST(DatabaseSetup, EmptyReportPathGetsTheDefaultAndTheScreenOpens) {
         QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
 
         EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-        EXPECT_EQ(menu.get(settings::param::DATAREP),
+        EXPECT_EQ(menu.get(settings::param::reportDatabase),
                   QDir(menu.home.path()).filePath(QStringLiteral("TRD/Data.Rep")));
-        EXPECT_EQ(menu.get(settings::param::DBVERSION), initialMasterVersion());
+        EXPECT_EQ(menu.get(settings::param::masterVersion), initialMasterVersion());
         EXPECT_EQ(menu.calls.patientSelections, 1);
         EXPECT_EQ(menu.calls.lastParent, form.get());
         EXPECT_NE(menu.calls.lastClinic, nullptr);
@@ -70,13 +70,13 @@ TEST(DatabaseSetup, ReportPathThatIsSetIsKept) {
     const QString elsewhere = menu.homeFile(QStringLiteral("reports/Other.Rep"));
     QDir().mkpath(QFileInfo(elsewhere).absolutePath());
     ASSERT_TRUE(QFile::copy(menu.homeFile(QStringLiteral("TRD/Data.Rep")), elsewhere));
-    menu.set(settings::param::DATAREP, elsewhere);
+    menu.set(settings::param::reportDatabase, elsewhere);
     auto form = menu.makeForm();
 
     QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
 
     EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(menu.get(settings::param::DATAREP), elsewhere);
+    EXPECT_EQ(menu.get(settings::param::reportDatabase), elsewhere);
     EXPECT_EQ(menu.calls.patientSelections, 1);
 }
 
@@ -110,13 +110,13 @@ TEST(DatabaseSetup, EveryDatabaseButtonRunsTheSetUpFirst) {
         SCOPED_TRACE(entry.name);
         MenuHarness menu;
         menu.install();
-        menu.set(settings::param::DATAREP, QString());
+        menu.set(settings::param::reportDatabase, QString());
         auto form = menu.makeForm();
         // Hidden buttons are pressed through their click, as a shortcut would.
         button(*form, entry.name)->click();
         EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
         EXPECT_EQ(entry.opened(menu.calls), 1);
-        EXPECT_FALSE(menu.get(settings::param::DATAREP).isEmpty());
+        EXPECT_FALSE(menu.get(settings::param::reportDatabase).isEmpty());
         EXPECT_NE(form->sharedAccess().clinic(), nullptr);
     }
 }
@@ -128,9 +128,9 @@ TEST(DatabaseSetup, UnreadableDatabaseShowsAnErrorAndNoScreen) {
         bool fileExists;
     };
     const Case cases[] = {
-        {"clinic database is not a database", settings::data::DataBaseName, true},
-        {"master database is not a database", settings::data::DataBaseName2, true},
-        {"clinic database missing", settings::data::DataBaseName, false},
+        {"clinic database is not a database", settings::data::clinicDatabase, true},
+        {"master database is not a database", settings::data::masterDatabase, true},
+        {"clinic database missing", settings::data::clinicDatabase, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +165,7 @@ TEST(DatabaseSetup, SettingsButtonDoesNotTouchTheDatabases) {
     EXPECT_EQ(menu.calls.detailedSettings, 1);
     EXPECT_EQ(menu.calls.lastParent, form.get());
     EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(menu.get(settings::param::DATAREP), QString());
+    EXPECT_EQ(menu.get(settings::param::reportDatabase), QString());
     EXPECT_EQ(form->sharedAccess().clinic(), nullptr);
 }
 

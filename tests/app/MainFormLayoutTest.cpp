@@ -131,7 +131,7 @@ TEST(MainFormLayout, RevisionLabelFollowsDataVersion) {
         SCOPED_TRACE(c.version.value_or(QStringLiteral("<missing>")).toStdString());
         MenuHarness menu;
         if (c.version)
-            menu.set(settings::data::VERSION, *c.version);
+            menu.set(settings::data::formRevision, *c.version);
         auto form = menu.makeForm();
         EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")))->text(), c.label);
     }
@@ -139,8 +139,8 @@ TEST(MainFormLayout, RevisionLabelFollowsDataVersion) {
 
 TEST(MainFormLayout, RevisionLabelFollowsARevisionChangedInTheSettingsScreen) {
     MenuHarness menu;
-    menu.set(settings::data::VERSION, QStringLiteral("3"));
-    menu.onDetailedSettings = [&menu] { menu.set(settings::data::VERSION, QStringLiteral("2")); };
+    menu.set(settings::data::formRevision, QStringLiteral("3"));
+    menu.onDetailedSettings = [&menu] { menu.set(settings::data::formRevision, QStringLiteral("2")); };
     auto form = menu.makeForm();
     auto* label = qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")));
     EXPECT_EQ(label->text(), QStringLiteral("2026年版"));
@@ -163,7 +163,7 @@ TEST(MainFormLayout, MasterBuildButtonShownOnlyWhenDeleteIsOne) {
         SCOPED_TRACE(c.value.value_or(QStringLiteral("<missing>")).toStdString());
         MenuHarness menu;
         if (c.value)
-            menu.set(settings::param::DELETE, *c.value);
+            menu.set(settings::param::maintenanceMode, *c.value);
         auto form = menu.makeForm();
         EXPECT_EQ(control(*form, QStringLiteral("Button6"))->isVisibleTo(form.get()), c.shown);
         // The other hidden controls stay hidden whatever the setting.
@@ -186,7 +186,7 @@ TEST(MainFormLayout, MaxSettingMakesTheWindowResizable) {
         SCOPED_TRACE(c.value.value_or(QStringLiteral("<missing>")).toStdString());
         MenuHarness menu;
         if (c.value)
-            menu.set(settings::param::MAX, *c.value);
+            menu.set(settings::param::sizeableScreens, *c.value);
         auto form = menu.makeForm();
         EXPECT_EQ(form->size(), QSize(346, 345));
         const Qt::WindowFlags flags = form->windowFlags();
@@ -208,7 +208,7 @@ TEST(MainFormLayout, MaxSettingMakesTheWindowResizable) {
 
 TEST(MainFormLayout, ResizableWindowCanBeEnlarged) {
     MenuHarness menu;
-    menu.set(settings::param::MAX, QStringLiteral("1"));
+    menu.set(settings::param::sizeableScreens, QStringLiteral("1"));
     auto form = menu.makeForm();
     form->resize(500, 450);
     EXPECT_EQ(form->size(), QSize(500, 450));

@@ -14,7 +14,7 @@ namespace {
 using test::control;
 using test::MenuHarness;
 
-QAbstractButton* button(const TfrmMain& form, const char* name) {
+QAbstractButton* button(const MainMenuWindow& form, const char* name) {
     return qobject_cast<QAbstractButton*>(control(form, QLatin1String(name)));
 }
 
@@ -51,8 +51,8 @@ TEST(MenuButtons, WebPageButtonsOpenTheConfiguredAddresses) {
         settings::TextSetting key;
     };
     const Case cases[] = {
-        {"Button2", settings::param::FAQURL},
-        {"Panel1", settings::param::QORVEXURL},
+        {"Button2", settings::param::faqAddress},
+        {"Panel1", settings::param::qorvexAddress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);

@@ -39,7 +39,7 @@ void MenuHarness::install() {
     ASSERT_TRUE(report.ok()) << report.error.toStdString();
 }
 
-std::unique_ptr<TfrmMain> MenuHarness::makeForm() {
+std::unique_ptr<MainMenuWindow> MenuHarness::makeForm() {
     auto remember = [this](QWidget* parent, SharedAccess& access) {
         calls.lastParent = parent;
         calls.lastClinic = access.clinic();
@@ -87,12 +87,12 @@ std::unique_ptr<TfrmMain> MenuHarness::makeForm() {
     };
     services.requestQuit = [this] { ++calls.quitRequests; };
     services.screenDpi = [this] { return dpi; };
-    return std::make_unique<TfrmMain>(m_dataModule, std::move(screens), std::move(services));
+    return std::make_unique<MainMenuWindow>(m_dataModule, std::move(screens), std::move(services));
 }
 
-bool MenuHarness::showAndSettle(TfrmMain& form) {
+bool MenuHarness::showAndSettle(MainMenuWindow& form) {
     form.show();
-    // UpdateSet sets the log paths first thing, so they tell that FormShow
+    // runUpdater sets the log paths first thing, so they tell that FormShow
     // (which runs in one piece from a queued call) has run.
     const bool ran = QTest::qWaitFor([&form] { return !form.logPaths().system.isEmpty(); }, 60000);
     QCoreApplication::sendPostedEvents();

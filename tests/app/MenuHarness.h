@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MainForm.h"
-#include "db/DataModule.h"
+#include "app/screens/MainMenuWindow.h"
+#include "db/Connections.h"
 #include "platform/FirebirdCheck.h"
 #include "support/TestSupport.h"
 
@@ -72,12 +72,12 @@ public:
     // Makes the program folder an installed one (databases, settings, Log).
     void install();
 
-    std::unique_ptr<TfrmMain> makeForm();
+    std::unique_ptr<MainMenuWindow> makeForm();
 
     // Shows the form and processes events until its FormShow has run and
     // what it queued (closing the form) has been handled. False when
     // FormShow never ran.
-    static bool showAndSettle(TfrmMain& form);
+    static bool showAndSettle(MainMenuWindow& form);
 
     // Paths in the program folder and in the executable folder.
     QString homeFile(const QString& name) const { return home.filePath(name); }
@@ -86,7 +86,7 @@ public:
 private:
     ScopedProgramFolder m_scope;
     QString m_previousExecutableFolder;
-    TDataModule1 m_dataModule;
+    Connections m_dataModule;
 };
 
 // Copies a built program (keeping it executable); aborts the test on failure.

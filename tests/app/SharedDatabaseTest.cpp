@@ -4,11 +4,11 @@
 #include "DbTestSupport.h"
 #include "ProgramProcesses.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/EmbeddedEngine.h"
-#include "db/FBDataAccess.h"
 #include "db/FirebirdDatabase.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -33,17 +33,17 @@ void stop(QProcess& process) {
     }
 }
 
-QStringList chartNumbers(TFBDataAccess& clinic) {
-    TPatientList patients;
-    clinic.IFMakePList(QStringLiteral("1"), patients);
+QStringList chartNumbers(ClinicStores& clinic) {
+    PatientRecords patients;
+    clinic.patients.listAll(QStringLiteral("1"), patients);
     QStringList numbers;
-    for (const TPatient& patient : std::as_const(patients))
+    for (const PatientRecord& patient : std::as_const(patients))
         numbers.append(patient.PATIENT_NO.trimmed());
     numbers.sort();
     return numbers;
 }
 
-int modifierRows(TMSTDataAccess& master) {
+int modifierRows(MasterStore& master) {
     QSqlQuery query =
         master.connection().select(QStringLiteral("select count(*) from \"tbl_byomei\" where \"KBN\"='2'"));
     return query.next() ? query.value(0).toInt() : -1;
@@ -68,14 +68,14 @@ TEST(SharedDatabase, AdminCommandsRunWhileTheProgramAndAnotherConnectionUseTheDa
     // connection classes for the whole test, as the program does once a
     // screen has been opened, and commits a patient.
     test::ScopedProgramFolder scope(home.path());
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
-    TMSTDataAccess master(dataModule);
-    TPatient patient;
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
+    MasterStore master(dataModule);
+    PatientRecord patient;
     patient.PATIENT_NO = QStringLiteral("900001");
     patient.PATIENT_NM = QStringLiteral("髙橋　一郎");
     patient.BIRTHDAY = QStringLiteral("19600101");
-    ASSERT_TRUE(clinic.IFInsPatient(patient)) << clinic.connection().lastError().toStdString();
+    ASSERT_TRUE(clinic.patients.insert(patient)) << clinic.connection().lastError().toStdString();
     const int modifiersBefore = modifierRows(master);
 
     // 1. A back-up: the copy opens and holds the committed row.
@@ -108,7 +108,7 @@ TEST(SharedDatabase, AdminCommandsRunWhileTheProgramAndAnotherConnectionUseTheDa
                        homeOption);
     ASSERT_EQ(load.exitCode, 0) << load.err.toStdString();
     EXPECT_GT(modifierRows(master), modifiersBefore);
-    EXPECT_EQ(master.IFGetByomeiName(QStringLiteral("8048")), QStringLiteral("の急性増悪"));
+    EXPECT_EQ(master.diseaseName(QStringLiteral("8048")), QStringLiteral("の急性増悪"));
 
     // 4. The restore program still refuses while the program runs, and
     // changes nothing.

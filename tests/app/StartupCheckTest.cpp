@@ -66,8 +66,8 @@ TEST(StartupCheck, EachOutcomeGivesItsMessageAndEndsTheProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MenuHarness menu;
-        menu.set(settings::data::Server, c.server);
-        menu.set(settings::call::STATUS, QStringLiteral("1"));
+        menu.set(settings::data::clinicServer, c.server);
+        menu.set(settings::call::updaterStatus, QStringLiteral("1"));
         menu.probe.files = c.files;
         menu.probe.processes = c.processes;
         auto form = menu.makeForm();
@@ -83,8 +83,8 @@ TEST(StartupCheck, EachOutcomeGivesItsMessageAndEndsTheProgram) {
             EXPECT_EQ(menu.calls.quitRequests, 1);
         }
         // The rest of the start-up runs before the program ends.
-        EXPECT_EQ(menu.get(settings::call::STATUS2), QStringLiteral("3"));
-        EXPECT_EQ(menu.get(settings::call::STATUS), QString());
+        EXPECT_EQ(menu.get(settings::call::updaterStatus2), QStringLiteral("3"));
+        EXPECT_EQ(menu.get(settings::call::updaterStatus), QString());
         EXPECT_EQ(test::readLogLines(form->logPaths().system).size(), 1);
     }
 }
@@ -118,7 +118,7 @@ TEST(StartupCheck, FBCheckGivesTheInstalledVersionBack) {
             (c.server + QLatin1Char('|') + c.files.join(u',') + QLatin1Char('|') + c.processes.join(u','))
                 .toStdString());
         MenuHarness menu;
-        menu.set(settings::data::Server, c.server);
+        menu.set(settings::data::clinicServer, c.server);
         menu.probe.files = c.files;
         menu.probe.processes = c.processes;
         auto form = menu.makeForm();

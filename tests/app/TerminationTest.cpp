@@ -5,8 +5,8 @@
 #include "ProgramProcesses.h"
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "platform/SingleInstance.h"
 #include "support/TestSupport.h"
 
@@ -75,14 +75,14 @@ TEST(ProgramEnd, TheCommandLinePlanEditorEndsOnEachTerminationSignal) {
     const QString folder = installedHome(home);
     {
         test::ScopedProgramFolder scope(folder);
-        TDataModule1 dataModule;
-        TFBDataAccess clinic(dataModule);
-        TPatient patient;
+        Connections dataModule;
+        ClinicStores clinic(dataModule);
+        PatientRecord patient;
         patient.PATIENT_NO = QStringLiteral("1001");
         patient.PATIENT_NM = QStringLiteral("山田　太郎");
         patient.SEX = 1;
         patient.BIRTHDAY = QStringLiteral("19600415");
-        ASSERT_TRUE(clinic.IFInsPatient(patient)) << clinic.connection().lastError().toStdString();
+        ASSERT_TRUE(clinic.patients.insert(patient)) << clinic.connection().lastError().toStdString();
     }
     for (const auto& [signalNumber, name] : kSignals) {
         SCOPED_TRACE(name);
@@ -112,9 +112,9 @@ TEST(ProgramEnd, TheMenuEndsOnEachTerminationSignalWhileAModalDialogIsOpen) {
         // has been closed.
         {
             test::ScopedProgramFolder scope(folder);
-            settings::writeText(settings::param::UDATE,
+            settings::writeText(settings::param::lastMasterUpdate,
                                 QDate::currentDate().addDays(-40).toString(QStringLiteral("yyyyMMdd")));
-            settings::writeText(settings::param::UDSP, QString());
+            settings::writeText(settings::param::reminderShown, QString());
         }
         const int startsBefore = test::countSystemLogLines(folder, kStarted);
         QProcess program;
@@ -126,7 +126,8 @@ TEST(ProgramEnd, TheMenuEndsOnEachTerminationSignalWhileAModalDialogIsOpen) {
         ASSERT_TRUE(waitUntilIdle(program));
         {
             test::ScopedProgramFolder scope(folder);
-            ASSERT_EQ(test::storedSetting(settings::param::UDSP), QString()) << "the reminder is not open";
+            ASSERT_EQ(test::storedSetting(settings::param::reminderShown), QString())
+                << "the reminder is not open";
         }
 
         QElapsedTimer timer;

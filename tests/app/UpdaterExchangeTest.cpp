@@ -21,7 +21,7 @@ namespace {
 using test::control;
 using test::MenuHarness;
 
-QString versionCaption(const TfrmMain& form) {
+QString versionCaption(const MainMenuWindow& form) {
     return qobject_cast<QAbstractButton*>(control(form, QStringLiteral("Button9")))->text();
 }
 
@@ -48,13 +48,13 @@ TEST(UpdaterExchange, CallStatusIsKeptOnlyWhenNine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.toStdString());
         MenuHarness menu;
-        menu.set(settings::param::MASTER, QStringLiteral("2"));
-        menu.set(settings::call::STATUS, c.before);
-        menu.set(settings::call::STATUS2, QStringLiteral("7"));
+        menu.set(settings::param::masterUpdateMode, QStringLiteral("2"));
+        menu.set(settings::call::updaterStatus, c.before);
+        menu.set(settings::call::updaterStatus2, QStringLiteral("7"));
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
-        EXPECT_EQ(menu.get(settings::call::STATUS), c.after);
-        EXPECT_EQ(menu.get(settings::call::STATUS2), QStringLiteral("3"));
+        EXPECT_EQ(menu.get(settings::call::updaterStatus), c.after);
+        EXPECT_EQ(menu.get(settings::call::updaterStatus2), QStringLiteral("3"));
         EXPECT_TRUE(menu.messages.entries().isEmpty());
         EXPECT_TRUE(form->isVisible());
     }
@@ -71,8 +71,8 @@ TEST(UpdaterExchange, MasterUpdateRunsOnlyWhenCallStatusIsEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status.toStdString());
         MenuHarness menu;
-        menu.set(settings::param::MASTER, QStringLiteral("1"));
-        menu.set(settings::call::STATUS, c.status);
+        menu.set(settings::param::masterUpdateMode, QStringLiteral("1"));
+        menu.set(settings::call::updaterStatus, c.status);
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_EQ(menu.messages.entries().size(), c.masterUpdateRuns ? 1 : 0);
@@ -97,14 +97,14 @@ TEST(UpdaterExchange, NoUpdateNoticeIsShownOnceAndCleared) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.value_or(QStringLiteral("<missing>")).toStdString());
         MenuHarness menu;
-        menu.set(settings::param::MASTER, QStringLiteral("2"));
+        menu.set(settings::param::masterUpdateMode, QStringLiteral("2"));
         if (c.before)
-            menu.set(settings::param::NOUPD, *c.before);
+            menu.set(settings::param::updaterNoUpdate, *c.before);
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_EQ(control(*form, QStringLiteral("Label4"))->isVisible(), c.labelShown);
         const QString missing = QStringLiteral("<missing>");
-        EXPECT_EQ(test::storedSetting(settings::param::NOUPD, missing), c.after.value_or(missing));
+        EXPECT_EQ(test::storedSetting(settings::param::updaterNoUpdate, missing), c.after.value_or(missing));
     }
 }
 
@@ -131,14 +131,14 @@ TEST(UpdaterExchange, ManualModeRemindsThirtyDaysAfterTheLaterDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MenuHarness menu;
-        menu.set(settings::param::MASTER, QStringLiteral("0"));
-        menu.set(settings::param::UDATE, c.udate);
-        menu.set(settings::param::UDSP, c.udsp);
+        menu.set(settings::param::masterUpdateMode, QStringLiteral("0"));
+        menu.set(settings::param::lastMasterUpdate, c.udate);
+        menu.set(settings::param::reminderShown, c.udsp);
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_EQ(menu.calls.reminders, c.reminder ? 1 : 0);
-        EXPECT_EQ(menu.get(settings::param::UDSP), c.reminder ? QStringLiteral("20240501") : c.udsp);
-        EXPECT_EQ(menu.get(settings::param::UDATE), c.udate);
+        EXPECT_EQ(menu.get(settings::param::reminderShown), c.reminder ? QStringLiteral("20240501") : c.udsp);
+        EXPECT_EQ(menu.get(settings::param::lastMasterUpdate), c.udate);
         EXPECT_TRUE(menu.calls.startedUpdaters.isEmpty());
         EXPECT_TRUE(menu.messages.entries().isEmpty());
         EXPECT_TRUE(form->isVisible());
@@ -148,11 +148,11 @@ TEST(UpdaterExchange, ManualModeRemindsThirtyDaysAfterTheLaterDate) {
 TEST(UpdaterExchange, ManualModeIsTheDefault) {
     const FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
     MenuHarness menu;
-    menu.set(settings::param::UDATE, QStringLiteral("20240301"));
+    menu.set(settings::param::lastMasterUpdate, QStringLiteral("20240301"));
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
     EXPECT_EQ(menu.calls.reminders, 1);
-    EXPECT_EQ(menu.get(settings::param::UDSP), QStringLiteral("20240501"));
+    EXPECT_EQ(menu.get(settings::param::reminderShown), QStringLiteral("20240501"));
 }
 
 // The reminder opens over a menu whose version button already reads the
@@ -161,8 +161,8 @@ TEST(UpdaterExchange, VersionButtonHasItsNumberBeforeTheReminder) {
     const FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
     MenuHarness menu;
     test::writeMarkedFile(menu.binFile(QStringLiteral("tesmarin")), QStringLiteral("1.3.2.7"));
-    menu.set(settings::param::MASTER, QStringLiteral("0"));
-    menu.set(settings::param::UDATE, QStringLiteral("20240301"));
+    menu.set(settings::param::masterUpdateMode, QStringLiteral("0"));
+    menu.set(settings::param::lastMasterUpdate, QStringLiteral("20240301"));
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
     ASSERT_EQ(menu.calls.reminders, 1);
@@ -193,11 +193,11 @@ TEST(UpdaterExchange, SplitUpdateInProgressSuppressesTheMasterUpdate) {
             SCOPED_TRACE(mode.toStdString());
             MenuHarness menu;
             installUpdater(menu);
-            menu.set(settings::param::MASTER, mode);
-            menu.set(settings::param::UDATE, QStringLiteral("20240101"));
-            menu.set(settings::param::Bunkatu, c.bunkatu);
+            menu.set(settings::param::masterUpdateMode, mode);
+            menu.set(settings::param::lastMasterUpdate, QStringLiteral("20240101"));
+            menu.set(settings::param::updaterSplit, c.bunkatu);
             if (c.count)
-                menu.set(settings::param::BnktCount, *c.count);
+                menu.set(settings::param::updaterSplitCount, *c.count);
             auto form = menu.makeForm();
             ASSERT_TRUE(MenuHarness::showAndSettle(*form));
             const bool acted = mode == QLatin1String("0") ? menu.calls.reminders == 1
@@ -224,8 +224,8 @@ TEST(UpdaterExchange, PackagedProgramsStartNoUpdater) {
         test::copyProgram(QStringLiteral(TESMARIN_ADMIN_EXE),
                           QDir(packagedBin).filePath(QStringLiteral("updchk")));
         ProgramFolder::setExecutableFolder(packagedBin); // the harness puts the previous one back
-        menu.set(settings::param::MASTER, QLatin1String(mode));
-        menu.set(settings::param::UDATE, QStringLiteral("20230101")); // a reminder would be due
+        menu.set(settings::param::masterUpdateMode, QLatin1String(mode));
+        menu.set(settings::param::lastMasterUpdate, QStringLiteral("20230101")); // a reminder would be due
 
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
@@ -240,7 +240,7 @@ TEST(UpdaterExchange, PackagedProgramsStartNoUpdater) {
 TEST(UpdaterExchange, AutomaticModeStartsTheUpdaterAndCloses) {
     MenuHarness menu;
     installUpdater(menu);
-    menu.set(settings::param::MASTER, QStringLiteral("1"));
+    menu.set(settings::param::masterUpdateMode, QStringLiteral("1"));
     test::writeFileBytes(menu.homeFile(QStringLiteral("ssleay32.dll")), "ssl library");
     test::writeFileBytes(menu.homeFile(QStringLiteral("libeay32.dll")), "crypto library");
     QDir(menu.home.path()).mkpath(QStringLiteral("DLL"));
@@ -255,7 +255,7 @@ TEST(UpdaterExchange, AutomaticModeStartsTheUpdaterAndCloses) {
     EXPECT_EQ(test::readFileBytes(menu.homeFile(QStringLiteral("DLL/ssleay32.dll"))), "ssl library");
     EXPECT_EQ(test::readFileBytes(menu.homeFile(QStringLiteral("DLL/libeay32.dll"))), "crypto library");
     // The exchange is finished before the program ends.
-    EXPECT_EQ(menu.get(settings::call::STATUS2), QStringLiteral("3"));
+    EXPECT_EQ(menu.get(settings::call::updaterStatus2), QStringLiteral("3"));
 }
 
 TEST(UpdaterExchange, AutomaticModeWhenTheUpdaterCannotRun) {
@@ -286,7 +286,7 @@ TEST(UpdaterExchange, AutomaticModeWhenTheUpdaterCannotRun) {
             ASSERT_TRUE(updater.setFileTime(c.updaterModified, QFileDevice::FileModificationTime));
         }
         menu.updaterStarts = c.starts;
-        menu.set(settings::param::MASTER, QStringLiteral("1"));
+        menu.set(settings::param::masterUpdateMode, QStringLiteral("1"));
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_EQ(menu.calls.startedUpdaters.size(), c.started ? 1 : 0);
@@ -311,7 +311,7 @@ TEST(UpdaterExchange, AutomaticModeWithoutAnUpdaterComplainsAndStaysOpen) {
         MenuHarness menu;
         if (c.writeMarkWithoutVersion)
             test::writeMarkedFile(menu.binFile(QStringLiteral("updchk")), std::nullopt);
-        menu.set(settings::param::MASTER, QStringLiteral("1"));
+        menu.set(settings::param::masterUpdateMode, QStringLiteral("1"));
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
 
@@ -341,14 +341,14 @@ TEST(UpdaterExchange, ButtonModeAndUnknownModesDoNothing) {
         SCOPED_TRACE(mode.toStdString());
         MenuHarness menu;
         installUpdater(menu);
-        menu.set(settings::param::MASTER, mode);
-        menu.set(settings::param::UDATE, QStringLiteral("20240101"));
+        menu.set(settings::param::masterUpdateMode, mode);
+        menu.set(settings::param::lastMasterUpdate, QStringLiteral("20240101"));
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         EXPECT_TRUE(menu.calls.startedUpdaters.isEmpty());
         EXPECT_EQ(menu.calls.reminders, 0);
         EXPECT_TRUE(menu.messages.entries().isEmpty());
-        EXPECT_EQ(menu.get(settings::param::UDSP), QString());
+        EXPECT_EQ(menu.get(settings::param::reminderShown), QString());
         EXPECT_TRUE(form->isVisible());
     }
 }
@@ -368,8 +368,8 @@ TEST(UpdaterExchange, BadSettingsReachTheUserAsAnErrorBox) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.master + QLatin1Char('/') + c.udate).toStdString());
         MenuHarness menu;
-        menu.set(settings::param::MASTER, c.master);
-        menu.set(settings::param::UDATE, c.udate);
+        menu.set(settings::param::masterUpdateMode, c.master);
+        menu.set(settings::param::lastMasterUpdate, c.udate);
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
         ASSERT_EQ(menu.messages.entries().size(), 1);
@@ -382,7 +382,7 @@ TEST(UpdaterExchange, BadSettingsReachTheUserAsAnErrorBox) {
         EXPECT_TRUE(form->isVisible());
 
         // The hidden button runs the same update and fails the same way.
-        EXPECT_THROW(form->Button1Click(), ConversionError);
+        EXPECT_THROW(form->masterUpdateClick(), ConversionError);
     }
 }
 
@@ -410,7 +410,7 @@ TEST(UpdaterExchange, DownloadedUpdaterReplacesAnOlderInstalledOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MenuHarness menu;
-        menu.set(settings::call::STATUS, QStringLiteral("1"));
+        menu.set(settings::call::updaterStatus, QStringLiteral("1"));
         const QString installed = menu.binFile(QStringLiteral("updchk"));
         const QString downloaded = menu.binFile(QStringLiteral("DownLoad/updchk"));
         if (c.installed)
@@ -448,7 +448,7 @@ TEST(UpdaterExchange, VersionCaptionComesFromTheProgramsMark) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MenuHarness menu;
-        menu.set(settings::param::MASTER, QStringLiteral("2"));
+        menu.set(settings::param::masterUpdateMode, QStringLiteral("2"));
         if (c.fileVersion)
             test::writeMarkedFile(menu.binFile(QStringLiteral("tesmarin")), *c.fileVersion);
         auto form = menu.makeForm();
@@ -459,7 +459,7 @@ TEST(UpdaterExchange, VersionCaptionComesFromTheProgramsMark) {
 
 TEST(UpdaterExchange, VersionCaptionOfTheBuiltProgram) {
     MenuHarness menu;
-    menu.set(settings::param::MASTER, QStringLiteral("2"));
+    menu.set(settings::param::masterUpdateMode, QStringLiteral("2"));
     test::copyProgram(QStringLiteral(TESMARIN_EXE), menu.binFile(QStringLiteral("tesmarin")));
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
@@ -475,7 +475,7 @@ TEST(UpdaterExchange, VersionCaptionOfTheBuiltProgram) {
 
 TEST(UpdaterExchange, StartIsLoggedInTheSystemLog) {
     MenuHarness menu;
-    menu.set(settings::param::MASTER, QStringLiteral("2"));
+    menu.set(settings::param::masterUpdateMode, QStringLiteral("2"));
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
     EXPECT_EQ(form->logPaths().system, QDir(menu.home.path()).filePath(QStringLiteral("Log/SYSTEM.log")));

@@ -1,5 +1,5 @@
 // Version marks of executables, file times and the version display
-// (GetVer3).
+// (shortVersionText).
 
 #include "core/FileVersion.h"
 
@@ -53,12 +53,12 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
 
 QString versionOf(const QString& path, int& size) {
     size = -1;
-    return GetEXEDLLVersionInfo(path, size);
+    return readVersionMark(path, size);
 }
 
 } // namespace
 
-TEST(GetEXEDLLVersionInfo, MarkInRandomBytes) {
+TEST(readVersionMark, MarkInRandomBytes) {
     TempFolder folder;
     const QString path = folder.filePath(QStringLiteral("prog"));
     writeFileBytes(path, randomBytes(100000, 1) + markBlock("1.2.0.1") + randomBytes(50000, 2));
@@ -67,7 +67,7 @@ TEST(GetEXEDLLVersionInfo, MarkInRandomBytes) {
     EXPECT_EQ(size, 2048);
 }
 
-TEST(GetEXEDLLVersionInfo, MarkAtStartAndEndOfFile) {
+TEST(readVersionMark, MarkAtStartAndEndOfFile) {
     TempFolder folder;
     const QString first = folder.filePath(QStringLiteral("first"));
     writeFileBytes(first, markBlock("3.4.5.6"));
@@ -81,7 +81,7 @@ TEST(GetEXEDLLVersionInfo, MarkAtStartAndEndOfFile) {
     EXPECT_EQ(size, 512);
 }
 
-TEST(GetEXEDLLVersionInfo, MarkAcrossReadChunks) {
+TEST(readVersionMark, MarkAcrossReadChunks) {
     // The file is read in 1 MiB pieces; marks cut by a piece boundary, in the
     // header or in the body, are still found.
     constexpr qsizetype chunk = qsizetype(1) << 20;
@@ -97,7 +97,7 @@ TEST(GetEXEDLLVersionInfo, MarkAcrossReadChunks) {
     }
 }
 
-TEST(GetEXEDLLVersionInfo, FirstCompleteMarkWins) {
+TEST(readVersionMark, FirstCompleteMarkWins) {
     TempFolder folder;
     const QString path = folder.filePath(QStringLiteral("two"));
     // Header prefixes without a size, a broken size line and a block without
@@ -116,7 +116,7 @@ TEST(GetEXEDLLVersionInfo, FirstCompleteMarkWins) {
     EXPECT_EQ(size, 2048);
 }
 
-TEST(GetEXEDLLVersionInfo, NoMarkOrTruncatedMark) {
+TEST(readVersionMark, NoMarkOrTruncatedMark) {
     TempFolder folder;
     int size = 0;
 
@@ -162,7 +162,7 @@ TEST(GetEXEDLLVersionInfo, NoMarkOrTruncatedMark) {
     EXPECT_EQ(size, 0);
 }
 
-TEST(GetEXEDLLVersionInfo, MarkWithoutFileVersion) {
+TEST(readVersionMark, MarkWithoutFileVersion) {
     TempFolder folder;
     const QString path = folder.filePath(QStringLiteral("nover"));
     writeFileBytes(path, randomBytes(300, 10) + markBlock(QByteArray(), 1024));
@@ -171,7 +171,7 @@ TEST(GetEXEDLLVersionInfo, MarkWithoutFileVersion) {
     EXPECT_EQ(size, 1024);
 }
 
-TEST(GetEXEDLLVersionInfo, CarriageReturnsAndOtherKeysFirst) {
+TEST(readVersionMark, CarriageReturnsAndOtherKeysFirst) {
     TempFolder folder;
     const QString path = folder.filePath(QStringLiteral("crlf"));
     QByteArray block("@(#)TESMARIN-VERSIONINFO ");
@@ -183,7 +183,7 @@ TEST(GetEXEDLLVersionInfo, CarriageReturnsAndOtherKeysFirst) {
     EXPECT_EQ(size, 300);
 }
 
-TEST(GetEXEDLLVersionInfo, OwnExecutable) {
+TEST(readVersionMark, OwnExecutable) {
     // This test program is built with tesmarin_add_version_mark, as the
     // program's executables are.
     const QString self = QCoreApplication::applicationFilePath();
@@ -193,22 +193,22 @@ TEST(GetEXEDLLVersionInfo, OwnExecutable) {
     EXPECT_EQ(size, 2048);
     EXPECT_EQ(versionOf(QStringLiteral("/proc/self/exe"), size),
               QStringLiteral(TESMARIN_EXPECTED_FILE_VERSION));
-    EXPECT_EQ(GetVer3(versionOf(self, size)).left(12),
+    EXPECT_EQ(shortVersionText(versionOf(self, size)).left(12),
               QStringLiteral(TESMARIN_EXPECTED_FILE_VERSION).left(5) + QStringLiteral("(build:"));
 }
 
-TEST(GetVer3, Display) {
-    EXPECT_EQ(GetVer3(s(u"1.2.0.1")), s(u"1.2.0(build:001)"));
-    EXPECT_EQ(GetVer3(s(u"1.2.0.5")), s(u"1.2.0(build:005)"));
-    EXPECT_EQ(GetVer3(s(u"1.2.0.15")), s(u"1.2.0(build:015)"));
-    EXPECT_EQ(GetVer3(s(u"1.3.2.7")), s(u"1.3.2(build:007)"));
-    EXPECT_EQ(GetVer3(s(u"1.2.0.123")), s(u"1.2.0(build:012)")); // characters 7–8 only
-    EXPECT_EQ(GetVer3(s(u"1.2.0")), QString());
-    EXPECT_EQ(GetVer3(s(u"1.2.0.")), QString());
-    EXPECT_EQ(GetVer3(QString()), QString());
+TEST(shortVersionText, Display) {
+    EXPECT_EQ(shortVersionText(s(u"1.2.0.1")), s(u"1.2.0(build:001)"));
+    EXPECT_EQ(shortVersionText(s(u"1.2.0.5")), s(u"1.2.0(build:005)"));
+    EXPECT_EQ(shortVersionText(s(u"1.2.0.15")), s(u"1.2.0(build:015)"));
+    EXPECT_EQ(shortVersionText(s(u"1.3.2.7")), s(u"1.3.2(build:007)"));
+    EXPECT_EQ(shortVersionText(s(u"1.2.0.123")), s(u"1.2.0(build:012)")); // characters 7–8 only
+    EXPECT_EQ(shortVersionText(s(u"1.2.0")), QString());
+    EXPECT_EQ(shortVersionText(s(u"1.2.0.")), QString());
+    EXPECT_EQ(shortVersionText(QString()), QString());
 }
 
-TEST(GetFDateTime, ExistingFile) {
+TEST(readFileTimes, ExistingFile) {
     TempFolder folder;
     const QString path = folder.filePath(QStringLiteral("data.bin"));
     writeFileBytes(path, "content");
@@ -220,7 +220,7 @@ TEST(GetFDateTime, ExistingFile) {
         ASSERT_TRUE(file.setFileTime(stamp.addDays(1), QFileDevice::FileAccessTime));
     }
     QDateTime created, accessed, modified;
-    ASSERT_TRUE(GetFDateTime(path, created, accessed, modified));
+    ASSERT_TRUE(readFileTimes(path, created, accessed, modified));
     EXPECT_EQ(modified, stamp);
     EXPECT_EQ(modified.timeSpec(), Qt::LocalTime);
     EXPECT_EQ(accessed, stamp.addDays(1));
@@ -228,12 +228,12 @@ TEST(GetFDateTime, ExistingFile) {
     EXPECT_EQ(tesmarin::test::readFileBytes(path), QByteArray("content")); // left as it was
 }
 
-TEST(GetFDateTime, MissingFileIsCreatedEmpty) {
+TEST(readFileTimes, MissingFileIsCreatedEmpty) {
     TempFolder folder;
     const QString path = folder.filePath(QStringLiteral("new.txt"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     QDateTime created, accessed, modified;
-    ASSERT_TRUE(GetFDateTime(path, created, accessed, modified));
+    ASSERT_TRUE(readFileTimes(path, created, accessed, modified));
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(QFileInfo(path).size(), 0);
     EXPECT_GE(created, before);
@@ -241,13 +241,13 @@ TEST(GetFDateTime, MissingFileIsCreatedEmpty) {
     EXPECT_LE(created, QDateTime::currentDateTime().addSecs(2));
 }
 
-TEST(GetFDateTime, CannotOpen) {
+TEST(readFileTimes, CannotOpen) {
     TempFolder folder;
     QDateTime created, accessed, modified;
     EXPECT_FALSE(
-        GetFDateTime(folder.filePath(QStringLiteral("no/such/folder/file")), created, accessed, modified));
+        readFileTimes(folder.filePath(QStringLiteral("no/such/folder/file")), created, accessed, modified));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("no"))));
-    EXPECT_FALSE(GetFDateTime(folder.path(), created, accessed, modified)); // a folder
+    EXPECT_FALSE(readFileTimes(folder.path(), created, accessed, modified)); // a folder
 }
 
 int main(int argc, char** argv) {

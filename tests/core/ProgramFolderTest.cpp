@@ -127,7 +127,7 @@ TEST(ProgramFolderModes, ASharedFolderGivesTheGroupWhatTheOwnerHas) {
         EXPECT_EQ(ProgramFolder::isSharedWithGroup(folder), c.shared);
 
         test::ScopedProgramFolder scoped(folder);
-        settings::writeText(settings::param::MASTER, QStringLiteral("0"));
+        settings::writeText(settings::param::masterUpdateMode, QStringLiteral("0"));
         EXPECT_EQ(modeOf(ProgramFolder::settingsFile()), c.settingsMode);
         EXPECT_EQ(modeOf(ProgramFolder::settingsFile() + QStringLiteral(".lock")), c.settingsMode);
         ASSERT_TRUE(ProgramFolder::makeLogFolder());

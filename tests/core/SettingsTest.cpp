@@ -74,33 +74,33 @@ template <typename F> void expectFileError(F&& action, const QString& file) {
 
 TEST_F(SettingsTest, TypedKeysGiveTheirDefaultsAndConvertAsTheirReadersDo) {
     // Missing file: every reader gets the key's default.
-    EXPECT_EQ(settings::readInt(settings::data::VERSION), 1);
-    EXPECT_EQ(settings::readInt(settings::param::KNSK), 2);
-    EXPECT_EQ(settings::readInt(settings::param::PRINT), 1);
-    EXPECT_EQ(settings::readText(settings::param::MASTER), u("0"));
-    EXPECT_EQ(settings::readText(settings::orca::User), u("ORCA"));
-    EXPECT_EQ(settings::readText(settings::orca::Pass), u("orca"));
-    EXPECT_FALSE(settings::readFlag(settings::param::MAX));
+    EXPECT_EQ(settings::readInt(settings::data::formRevision), 1);
+    EXPECT_EQ(settings::readInt(settings::param::chartSearchMode), 2);
+    EXPECT_EQ(settings::readInt(settings::param::printMode), 1);
+    EXPECT_EQ(settings::readText(settings::param::masterUpdateMode), u("0"));
+    EXPECT_EQ(settings::readText(settings::orca::user), u("ORCA"));
+    EXPECT_EQ(settings::readText(settings::orca::password), u("orca"));
+    EXPECT_FALSE(settings::readFlag(settings::param::sizeableScreens));
 
     // A non-number falls back to the default; a number is read with blanks.
-    settings::writeText(settings::param::KNSK, u("x"));
-    EXPECT_EQ(settings::readInt(settings::param::KNSK), 2);
-    settings::writeInt(settings::data::VERSION, 3);
-    EXPECT_EQ(IFReadIniStr(u("Data"), u("VERSION")), u("3"));
-    settings::writeText(settings::data::VERSION, u(" 2 "));
-    EXPECT_EQ(settings::readInt(settings::data::VERSION), 2);
+    settings::writeText(settings::param::chartSearchMode, u("x"));
+    EXPECT_EQ(settings::readInt(settings::param::chartSearchMode), 2);
+    settings::writeInt(settings::data::formRevision, 3);
+    EXPECT_EQ(readSetting(u("Data"), u("VERSION")), u("3"));
+    settings::writeText(settings::data::formRevision, u(" 2 "));
+    EXPECT_EQ(settings::readInt(settings::data::formRevision), 2);
 
     // Flags: "1" (blanks ignored) is on; written as "1" or an empty value.
-    settings::writeFlag(settings::param::PDF2, true);
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("PDF2")), u("1"));
-    EXPECT_TRUE(settings::readFlag(settings::param::PDF2));
-    settings::writeFlag(settings::param::PDF2, false);
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("PDF2"), u("missing")), QString());
-    EXPECT_FALSE(settings::readFlag(settings::param::PDF2));
-    settings::writeText(settings::param::MAX, u(" 1 "));
-    EXPECT_TRUE(settings::readFlag(settings::param::MAX));
+    settings::writeFlag(settings::param::pdfTicked, true);
+    EXPECT_EQ(readSetting(u("PARAM"), u("PDF2")), u("1"));
+    EXPECT_TRUE(settings::readFlag(settings::param::pdfTicked));
+    settings::writeFlag(settings::param::pdfTicked, false);
+    EXPECT_EQ(readSetting(u("PARAM"), u("PDF2"), u("missing")), QString());
+    EXPECT_FALSE(settings::readFlag(settings::param::pdfTicked));
+    settings::writeText(settings::param::sizeableScreens, u(" 1 "));
+    EXPECT_TRUE(settings::readFlag(settings::param::sizeableScreens));
 
-    EXPECT_EQ(settings::describe(settings::orca::FILE_PATH), u("ORCA/FILE"));
+    EXPECT_EQ(settings::describe(settings::orca::importFile), u("ORCA/FILE"));
 }
 
 TEST_F(SettingsTest, SettingsFileIsUserIniOfTheProgramFolder) {
@@ -108,73 +108,73 @@ TEST_F(SettingsTest, SettingsFileIsUserIniOfTheProgramFolder) {
 }
 
 TEST_F(SettingsTest, MissingFileGivesTheDefault) {
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK"), u("2")), u("2"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), QString());
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK"), u("2")), u("2"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), QString());
     EXPECT_FALSE(QFileInfo::exists(ini())) << "a read never creates the file";
 }
 
 TEST_F(SettingsTest, WriteCreatesFileSectionAndKey) {
-    IFWriteIniStr(u("Data"), u("VERSION"), u("2"));
+    writeSetting(u("Data"), u("VERSION"), u("2"));
     EXPECT_EQ(iniBytes(), QByteArray("[Data]\r\nVERSION=2\r\n"));
-    EXPECT_EQ(IFReadIniStr(u("Data"), u("VERSION"), u("1")), u("2"));
+    EXPECT_EQ(readSetting(u("Data"), u("VERSION"), u("1")), u("2"));
 }
 
 TEST_F(SettingsTest, JapaneseRoundTripIsCp932InTheFile) {
-    IFWriteIniStr(u("PARAM"), u("DR_NM"), u(kJapanese));
+    writeSetting(u("PARAM"), u("DR_NM"), u(kJapanese));
     EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\nDR_NM=") + kJapaneseCp932 + "\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u(kJapanese));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u(kJapanese));
 
     // Half-width kana, full-width tilde, NEC and IBM extensions.
     const QString mixed = u("ﾃｽﾄ～ ㈱№∑ 纊 山田　太郎");
-    IFWriteIniStr(u("PARAM"), u("TANTO_NM"), mixed);
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("TANTO_NM")), mixed);
+    writeSetting(u("PARAM"), u("TANTO_NM"), mixed);
+    EXPECT_EQ(readSetting(u("PARAM"), u("TANTO_NM")), mixed);
     EXPECT_TRUE(iniBytes().contains(QByteArray("TANTO_NM=\xC3\xBD\xC4\x81\x60")));
 }
 
 TEST_F(SettingsTest, ReadsCp932FileAsWindowsWroteIt) {
     setIni(QByteArray("[PARAM]\r\nDR_NM=") + kJapaneseCp932 + "\r\nPDF=C:\\\x95\xB6\x8F\x91\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u(kJapanese));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("PDF")), u("C:\\文書"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u(kJapanese));
+    EXPECT_EQ(readSetting(u("PARAM"), u("PDF")), u("C:\\文書"));
 }
 
 TEST_F(SettingsTest, ReadsUtf8FileWithBom) {
     setIni(QByteArray("\xEF\xBB\xBF[PARAM]\r\nDR_NM=") + QByteArray(kJapanese) + "\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u(kJapanese));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u(kJapanese));
 }
 
 TEST_F(SettingsTest, ReadsUtf8FileWithoutBom) {
     setIni(QByteArray("; ") + QByteArray("設定") + "\n[PARAM]\nDR_NM=" + QByteArray(kJapanese) +
            "\nKNSK=1\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u(kJapanese));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("1"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u(kJapanese));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), u("1"));
 }
 
 TEST_F(SettingsTest, TextValidInBothEncodingsIsReadSensibly) {
     // "山田" in UTF-8 is also valid CP932; "ﾃｽ" in CP932 is also valid UTF-8.
     setIni("[PARAM]\r\nDR_NM=\xE5\xB1\xB1\xE7\x94\xB0\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u("山田"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u("山田"));
     setIni("[PARAM]\r\nDR_NM=\xC3\xBD\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u("ﾃｽ"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u("ﾃｽ"));
     // A line valid in one encoding only decides.
     setIni("[PARAM]\r\nDR_NM=\xC3\xBD\r\nTANTO_NM=\x8E\x52\x93\x63\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u("ﾃｽ"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("TANTO_NM")), u("山田"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u("ﾃｽ"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("TANTO_NM")), u("山田"));
 }
 
 TEST_F(SettingsTest, Utf8FileBecomesCp932OnWrite) {
     setIni(QByteArray("\xEF\xBB\xBF; ") + QByteArray("設定") + "\n[PARAM]\nDR_NM=" + QByteArray(kJapanese) +
            "\n");
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("1"));
+    writeSetting(u("PARAM"), u("KNSK"), u("1"));
     EXPECT_EQ(iniBytes(),
               QByteArray("; \x90\xDD\x92\xE8\r\n[PARAM]\r\nDR_NM=") + kJapaneseCp932 + "\r\nKNSK=1\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u(kJapanese));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u(kJapanese));
 }
 
 TEST_F(SettingsTest, Utf8FileKeepsItsUndecodableLinesRaw) {
     const QByteArray garbage("junk \xFF\xFE\x80 line");
     setIni(QByteArray("[PARAM]\r\nDR_NM=") + QByteArray(kJapanese) + "\r\n" + garbage + "\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u(kJapanese));
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("1"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u(kJapanese));
+    writeSetting(u("PARAM"), u("KNSK"), u("1"));
     EXPECT_EQ(iniBytes(),
               QByteArray("[PARAM]\r\nDR_NM=") + kJapaneseCp932 + "\r\n" + garbage + "\r\nKNSK=1\r\n");
 }
@@ -182,15 +182,15 @@ TEST_F(SettingsTest, Utf8FileKeepsItsUndecodableLinesRaw) {
 TEST_F(SettingsTest, CharactersOutsideCp932) {
     // Unicode variants of JIS characters become the CP932 ones; the rest the
     // substitute "〓" (81 AC), never the converter's invalid bytes.
-    IFWriteIniStr(u("PARAM"), u("DR_NM"), u("a😀b〜−é𠮷鷗"));
+    writeSetting(u("PARAM"), u("DR_NM"), u("a😀b〜−é𠮷鷗"));
     EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\nDR_NM=a\x81\xAC"
                                      "b\x81\x60\x81\x7C\x81\xAC\x81\xAC\x81\xAC\r\n"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u("a〓b～－〓〓〓"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u("a〓b～－〓〓〓"));
 }
 
 TEST_F(SettingsTest, LineBreaksInAValueBecomeBlanks) {
-    IFWriteIniStr(u("PARAM"), u("DR_NM"), u("a\r\nb\nc\rd") + QChar(0) + u("e"));
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("1"));
+    writeSetting(u("PARAM"), u("DR_NM"), u("a\r\nb\nc\rd") + QChar(0) + u("e"));
+    writeSetting(u("PARAM"), u("KNSK"), u("1"));
     EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\nDR_NM=a b c de\r\nKNSK=1\r\n"));
 }
 
@@ -198,76 +198,76 @@ TEST_F(SettingsTest, LineBreaksInAValueBecomeBlanks) {
 
 TEST_F(SettingsTest, NamesCompareCaseInsensitivelyAndBlanksAreIgnored) {
     setIni("[param]\r\n  Knsk   =   1  \r\n\tDr_Nm\t=\t\x97\xE9\x96\xD8\t\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("1"));
-    EXPECT_EQ(IFReadIniStr(u(" Param "), u("knsk")), u("1"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u("鈴木"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), u("1"));
+    EXPECT_EQ(readSetting(u(" Param "), u("knsk")), u("1"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u("鈴木"));
 }
 
 TEST_F(SettingsTest, SectionHeaderBlanksAndTrailingTextAreIgnored) {
     setIni("  [ PARAM ]  ; comment\r\nKNSK=1\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("1"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), u("1"));
 }
 
 TEST_F(SettingsTest, ValueIsKeptAsStoredApartFromSurroundingBlanks) {
     setIni("[PARAM]\r\nPDF= C:\\a b\\ \r\nQ=\"quoted\"\r\nEQ=a=b\r\nW=\xE3\x80\x80\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("PDF")), u("C:\\a b\\"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("Q")), u("\"quoted\""));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("EQ")), u("a=b"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("PDF")), u("C:\\a b\\"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("Q")), u("\"quoted\""));
+    EXPECT_EQ(readSetting(u("PARAM"), u("EQ")), u("a=b"));
 }
 
 TEST_F(SettingsTest, FullWidthBlanksAreContent) {
     setIni("[PARAM]\r\nDR_NM=\x81\x40\x8E\x52\x93\x63\x81\x40\r\n"); // "　山田　"
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("DR_NM")), u("　山田　"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("DR_NM")), u("　山田　"));
 }
 
 TEST_F(SettingsTest, FirstOccurrenceWins) {
     setIni("[PARAM]\r\nKNSK=1\r\nknsk=2\r\n[PARAM]\r\nKNSK=3\r\nMAX=1\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("1"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), u("1"));
     // Only the first section of a name is looked at, as on Windows.
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("MAX"), u("0")), u("0"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("MAX"), u("0")), u("0"));
 
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("9"));
-    IFWriteIniStr(u("PARAM"), u("MAX"), u("1"));
+    writeSetting(u("PARAM"), u("KNSK"), u("9"));
+    writeSetting(u("PARAM"), u("MAX"), u("1"));
     EXPECT_EQ(iniBytes(),
               QByteArray("[PARAM]\r\nKNSK=9\r\nknsk=2\r\nMAX=1\r\n[PARAM]\r\nKNSK=3\r\nMAX=1\r\n"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("MAX"), u("0")), u("1"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("MAX"), u("0")), u("1"));
 }
 
 TEST_F(SettingsTest, KeysOnlyBelongToTheirSection) {
     setIni("[Data]\r\nKNSK=1\r\n[PARAM]\r\nMAX=1\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK"), u("2")), u("2"));
-    EXPECT_EQ(IFReadIniStr(u("Data"), u("MAX"), u("0")), u("0"));
-    EXPECT_EQ(IFReadIniStr(u("ORCA"), u("MAX"), u("0")), u("0"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK"), u("2")), u("2"));
+    EXPECT_EQ(readSetting(u("Data"), u("MAX"), u("0")), u("0"));
+    EXPECT_EQ(readSetting(u("ORCA"), u("MAX"), u("0")), u("0"));
 }
 
 TEST_F(SettingsTest, EmptyNamesGiveTheDefaultAndCannotBeWritten) {
     setIni("[PARAM]\r\n=1\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), QString(), u("d")), u("d"));
-    EXPECT_EQ(IFReadIniStr(QString(), u("KNSK"), u("d")), u("d"));
-    EXPECT_THROW(IFWriteIniStr(u("PARAM"), QString(), u("1")), FileError);
-    EXPECT_THROW(IFWriteIniStr(QString(), u("KNSK"), u("1")), FileError);
+    EXPECT_EQ(readSetting(u("PARAM"), QString(), u("d")), u("d"));
+    EXPECT_EQ(readSetting(QString(), u("KNSK"), u("d")), u("d"));
+    EXPECT_THROW(writeSetting(u("PARAM"), QString(), u("1")), FileError);
+    EXPECT_THROW(writeSetting(QString(), u("KNSK"), u("1")), FileError);
     EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\n=1\r\n"));
 }
 
 TEST_F(SettingsTest, EmptyValueIsKeptAndReadAsEmpty) {
-    IFWriteIniStr(u("PARAM"), u("PDF2"), u("1"));
-    IFWriteIniStr(u("PARAM"), u("PDF2"), QString());
+    writeSetting(u("PARAM"), u("PDF2"), u("1"));
+    writeSetting(u("PARAM"), u("PDF2"), QString());
     EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\nPDF2=\r\n"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("PDF2"), u("default")), QString());
+    EXPECT_EQ(readSetting(u("PARAM"), u("PDF2"), u("default")), QString());
     EXPECT_EQ(readIniInt(u("PARAM"), u("PDF2"), 7), 7);
 }
 
 TEST_F(SettingsTest, ReplacingAValueKeepsTheKeyAsSpelledInTheFile) {
     setIni("[PARAM]\r\n  Knsk = 1 \r\nMAX=1\r\n");
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
+    writeSetting(u("PARAM"), u("KNSK"), u("2"));
     EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\n  Knsk =2\r\nMAX=1\r\n"));
 }
 
 TEST_F(SettingsTest, NewKeyGoesAtTheEndOfItsSectionBeforeBlankLines) {
     setIni("; settings\r\n[Data]\r\nVERSION=1\r\n\r\n  \r\n[PARAM]\r\nKNSK=1\r\n; last comment\r\n\r\n");
-    IFWriteIniStr(u("Data"), u("EDATE"), u("2"));
-    IFWriteIniStr(u("PARAM"), u("MAX"), u("1"));
-    IFWriteIniStr(u("CALL"), u("STATUS2"), u("3"));
+    writeSetting(u("Data"), u("EDATE"), u("2"));
+    writeSetting(u("PARAM"), u("MAX"), u("1"));
+    writeSetting(u("CALL"), u("STATUS2"), u("3"));
     EXPECT_EQ(iniBytes(), QByteArray("; settings\r\n[Data]\r\nVERSION=1\r\nEDATE=2\r\n\r\n  \r\n"
                                      "[PARAM]\r\nKNSK=1\r\n; last comment\r\nMAX=1\r\n\r\n"
                                      "[CALL]\r\nSTATUS2=3\r\n"));
@@ -275,7 +275,7 @@ TEST_F(SettingsTest, NewKeyGoesAtTheEndOfItsSectionBeforeBlankLines) {
 
 TEST_F(SettingsTest, NewKeyInAnEmptySection) {
     setIni("[PARAM]\r\n\r\n[Data]\r\nVERSION=1\r\n");
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("1"));
+    writeSetting(u("PARAM"), u("KNSK"), u("1"));
     EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\nKNSK=1\r\n\r\n[Data]\r\nVERSION=1\r\n"));
 }
 
@@ -297,28 +297,28 @@ TEST_F(SettingsTest, CommentsAndOtherKeysAreKeptByteExact) {
                                          "DR_NM=") +
                               kJapaneseCp932 + "\r\n";
     setIni(before);
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
+    writeSetting(u("PARAM"), u("KNSK"), u("2"));
     QByteArray expected = before;
     expected.replace("KNSK=1", "KNSK=2");
     EXPECT_EQ(iniBytes(), expected);
 
-    EXPECT_EQ(IFReadIniStr(u("Data"), u("Server")), u("localhost"));
-    EXPECT_EQ(IFReadIniStr(u("Data"), u("bad"), u("d")), u("d"));
-    EXPECT_EQ(IFReadIniStr(u("Data"), u("Note")), u("纊\xEE\x80\x80"));
+    EXPECT_EQ(readSetting(u("Data"), u("Server")), u("localhost"));
+    EXPECT_EQ(readSetting(u("Data"), u("bad"), u("d")), u("d"));
+    EXPECT_EQ(readSetting(u("Data"), u("Note")), u("纊\xEE\x80\x80"));
 }
 
 TEST_F(SettingsTest, LfLineEndsAreReadAndWrittenAsCrLf) {
     setIni("[PARAM]\nKNSK=1\nMAX=1");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("MAX")), u("1"));
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("MAX")), u("1"));
+    writeSetting(u("PARAM"), u("KNSK"), u("2"));
     EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\nKNSK=2\r\nMAX=1\r\n"));
 }
 
 TEST_F(SettingsTest, ReadSeesChangesMadeByAnotherProgram) {
-    IFWriteIniStr(u("CALL"), u("STATUS"), QString());
-    EXPECT_EQ(IFReadIniStr(u("CALL"), u("STATUS"), u("x")), QString());
+    writeSetting(u("CALL"), u("STATUS"), QString());
+    EXPECT_EQ(readSetting(u("CALL"), u("STATUS"), u("x")), QString());
     setIni("[CALL]\r\nSTATUS=9\r\n"); // the updater
-    EXPECT_EQ(IFReadIniStr(u("CALL"), u("STATUS")), u("9"));
+    EXPECT_EQ(readSetting(u("CALL"), u("STATUS")), u("9"));
 }
 
 TEST_F(SettingsTest, ExplicitFileFunctions) {
@@ -343,9 +343,9 @@ TEST_F(SettingsTest, WriteKeepsThePermissionsAndLeavesNoTemporaryFile) {
         SCOPED_TRACE(mode);
         setIni("[PARAM]\r\nKNSK=1\r\n");
         ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), mode), 0);
-        IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
+        writeSetting(u("PARAM"), u("KNSK"), u("2"));
         EXPECT_EQ(modeOf(ini()), mode);
-        EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("2"));
+        EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), u("2"));
         // Beside the file only its lock file, which stays for every writer.
         EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   (QStringList{QStringLiteral("user.ini"), QStringLiteral("user.ini.lock")}));
@@ -355,7 +355,7 @@ TEST_F(SettingsTest, WriteKeepsThePermissionsAndLeavesNoTemporaryFile) {
 TEST_F(SettingsTest, ANewSettingsFileIsReadableByItsOwnerOnly) {
     // Whatever the process's umask allows, the login in a new file stays private.
     const mode_t previous = ::umask(0);
-    IFWriteIniStr(u("Data"), u("User"), u("SYSDBA"));
+    writeSetting(u("Data"), u("User"), u("SYSDBA"));
     ::umask(previous);
     EXPECT_EQ(modeOf(ini()), mode_t(0600));
 }
@@ -384,7 +384,7 @@ TEST_F(SettingsTest, ReadIniIntFallsBackLikeStrToIntDef) {
         {"\xEF\xBC\x91", 2} /* full-width 1 */,
     };
     for (const auto& c : cases) {
-        IFWriteIniStr(u("PARAM"), u("KNSK"), u(c.stored));
+        writeSetting(u("PARAM"), u("KNSK"), u(c.stored));
         EXPECT_EQ(readIniInt(u("PARAM"), u("KNSK"), 2), c.expected) << "value '" << c.stored << "'";
     }
 }
@@ -437,31 +437,31 @@ TEST_F(SettingsTest, GarbageFilesGiveDefaultsAndSurviveAWrite) {
     for (const GarbageCase& c : garbageCases()) {
         SCOPED_TRACE(c.name);
         setIni(c.bytes);
-        const QString read = IFReadIniStr(u("PARAM"), c.key, u("<default>"));
+        const QString read = readSetting(u("PARAM"), c.key, u("<default>"));
         EXPECT_EQ(read.size(), c.expected.size());
         EXPECT_TRUE(read == c.expected) << read.left(80).toStdString();
 
-        IFWriteIniStr(u("ZZZ"), u("NEW"), u("1"));
+        writeSetting(u("ZZZ"), u("NEW"), u("1"));
         const QByteArray after = iniBytes();
         EXPECT_TRUE(after == c.bytes + "[ZZZ]\r\nNEW=1\r\n") << after.left(200).toHex(' ').toStdString();
-        EXPECT_EQ(IFReadIniStr(u("ZZZ"), u("NEW")), u("1"));
+        EXPECT_EQ(readSetting(u("ZZZ"), u("NEW")), u("1"));
     }
 }
 
 TEST_F(SettingsTest, GarbageDoesNotStopAWriteIntoTheSameSection) {
     const QByteArray before = "[PARAM]\r\n" + allBytes() + raw("\r\nKNSK=1\0x\r\n");
     setIni(before);
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
+    writeSetting(u("PARAM"), u("KNSK"), u("2"));
     EXPECT_TRUE(iniBytes() == before + "KNSK=2\r\n");
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("2"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), u("2"));
 }
 
 // ---------------------------------------------------------------- write failures
 
 TEST_F(SettingsTest, WriteToADirectoryThrowsNamingTheFile) {
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("user.ini")));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK"), u("2")), u("2"));
-    expectFileError([] { IFWriteIniStr(u("PARAM"), u("KNSK"), u("1")); }, ini());
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK"), u("2")), u("2"));
+    expectFileError([] { writeSetting(u("PARAM"), u("KNSK"), u("1")); }, ini());
 }
 
 TEST_F(SettingsTest, WriteIntoAMissingFolderThrowsAndCreatesNothing) {
@@ -475,7 +475,7 @@ TEST_F(SettingsTest, WriteToAReadOnlyFileOrFolderThrows) {
         GTEST_SKIP() << "root writes read-only files; covered by the directory and missing-folder cases";
     setIni("[PARAM]\r\nKNSK=1\r\n");
     QFile::setPermissions(ini(), QFile::ReadOwner);
-    expectFileError([] { IFWriteIniStr(u("PARAM"), u("KNSK"), u("2")); }, ini());
+    expectFileError([] { writeSetting(u("PARAM"), u("KNSK"), u("2")); }, ini());
     EXPECT_EQ(iniBytes(), QByteArray("[PARAM]\r\nKNSK=1\r\n"));
     QFile::setPermissions(ini(), QFile::ReadOwner | QFile::WriteOwner);
 
@@ -489,7 +489,7 @@ TEST_F(SettingsTest, WriteToAReadOnlyFileOrFolderThrows) {
     EXPECT_EQ(readFileBytes(file), QByteArray("[PARAM]\r\nKNSK=1\r\n"));
 }
 
-// ---------------------------------------------------------------- WrtLog
+// ---------------------------------------------------------------- appendLogLine
 
 class LogTest : public ::testing::Test {
 protected:
@@ -501,7 +501,7 @@ protected:
 
 TEST_F(LogTest, LineFormatWithAFixedClock) {
     FixedClock clock(QDateTime(QDate(2024, 4, 15), QTime(9, 5, 3)));
-    WrtLog(logFile(), u("text"));
+    appendLogLine(logFile(), u("text"));
     EXPECT_EQ(readFileBytes(logFile()), QByteArray("2024/04/15 9:05:03 text\r\n"));
 }
 
@@ -509,11 +509,11 @@ TEST_F(LogTest, TwoDigitHourAndMidnight) {
     const QString file = logFile();
     {
         FixedClock clock(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
-        WrtLog(file, u("a"));
+        appendLogLine(file, u("a"));
     }
     {
         FixedClock clock(QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0)));
-        WrtLog(file, u("b"));
+        appendLogLine(file, u("b"));
     }
     EXPECT_EQ(readFileBytes(file), QByteArray("2024/12/31 23:59:59 a\r\n2025/01/01 0:00:00 b\r\n"));
 }
@@ -521,7 +521,7 @@ TEST_F(LogTest, TwoDigitHourAndMidnight) {
 TEST_F(LogTest, CreatesTheFileWhenMissing) {
     FixedClock clock(QDateTime(QDate(2024, 4, 15), QTime(9, 5, 3)));
     ASSERT_FALSE(QFileInfo::exists(logFile()));
-    WrtLog(logFile(), u("Log設定開始"));
+    appendLogLine(logFile(), u("Log設定開始"));
     EXPECT_EQ(readFileBytes(logFile()),
               QByteArray("2024/04/15 9:05:03 Log\x90\xDD\x92\xE8\x8A\x4A\x8E\x6E\r\n"));
 }
@@ -529,8 +529,8 @@ TEST_F(LogTest, CreatesTheFileWhenMissing) {
 TEST_F(LogTest, TwoCallsGiveTwoLinesInOrder) {
     writeFileBytes(logFile(), "old line\r\n");
     FixedClock clock(QDateTime(QDate(2024, 4, 15), QTime(10, 0, 0)));
-    WrtLog(logFile(), u("first"));
-    WrtLog(logFile(), u(kJapanese));
+    appendLogLine(logFile(), u("first"));
+    appendLogLine(logFile(), u(kJapanese));
     EXPECT_EQ(readFileBytes(logFile()), QByteArray("old line\r\n2024/04/15 10:00:00 first\r\n"
                                                    "2024/04/15 10:00:00 ") +
                                             kJapaneseCp932 + "\r\n");
@@ -538,7 +538,7 @@ TEST_F(LogTest, TwoCallsGiveTwoLinesInOrder) {
 
 TEST_F(LogTest, UsesTheClock) {
     const QDate before = QDate::currentDate();
-    WrtLog(logFile(), u("now"));
+    appendLogLine(logFile(), u("now"));
     const QDate after = QDate::currentDate();
     const QByteArray line = readFileBytes(logFile());
     EXPECT_TRUE(line.startsWith(before.toString(QStringLiteral("yyyy/MM/dd ")).toLatin1()) ||
@@ -548,39 +548,39 @@ TEST_F(LogTest, UsesTheClock) {
 
 TEST_F(LogTest, MissingFolderThrowsAndIsNotCreated) {
     const QString file = m_folder.filePath(QStringLiteral("Log/SYSTEM.log"));
-    expectFileError([&] { WrtLog(file, u("x")); }, file);
+    expectFileError([&] { appendLogLine(file, u("x")); }, file);
     EXPECT_FALSE(QFileInfo::exists(m_folder.filePath(QStringLiteral("Log"))));
 }
 
 TEST_F(LogTest, DirectoryPathThrows) {
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("SYSTEM.log")));
-    expectFileError([&] { WrtLog(logFile(), u("x")); }, logFile());
+    expectFileError([&] { appendLogLine(logFile(), u("x")); }, logFile());
 }
 
-// ---------------------------------------------------------------- WrtSet
+// ---------------------------------------------------------------- writeLogLines
 
 TEST_F(LogTest, WrtSetWritesEachLineWithCrLfInCp932) {
     const QString file = logFile("out.csv");
-    WrtSet(file, {u("a,b"), QString(), u(kJapanese)});
+    writeLogLines(file, {u("a,b"), QString(), u(kJapanese)});
     EXPECT_EQ(readFileBytes(file), QByteArray("a,b\r\n\r\n") + kJapaneseCp932 + "\r\n");
 }
 
 TEST_F(LogTest, WrtSetReplacesAnExistingFile) {
     const QString file = logFile("out.csv");
     writeFileBytes(file, "a much longer old content\r\nline 2\r\n");
-    WrtSet(file, {u("new")});
+    writeLogLines(file, {u("new")});
     EXPECT_EQ(readFileBytes(file), QByteArray("new\r\n"));
-    WrtSet(file, {});
+    writeLogLines(file, {});
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(readFileBytes(file), QByteArray());
 }
 
 TEST_F(LogTest, WrtSetFailuresThrow) {
     const QString missing = m_folder.filePath(QStringLiteral("nofolder/out.csv"));
-    expectFileError([&] { WrtSet(missing, {u("x")}); }, missing);
+    expectFileError([&] { writeLogLines(missing, {u("x")}); }, missing);
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("dir.csv")));
     const QString dir = m_folder.filePath(QStringLiteral("dir.csv"));
-    expectFileError([&] { WrtSet(dir, {u("x")}); }, dir);
+    expectFileError([&] { writeLogLines(dir, {u("x")}); }, dir);
 }
 
 // ---------------------------------------------------------------- several processes
@@ -669,7 +669,7 @@ TEST_F(SettingsTest, TwoProcessesWritingDifferentKeysLoseNoneAndNeverLeaveAHalfF
         ASSERT_EQ(readIniString(ini(), u("WriterB"), QStringLiteral("K%1").arg(i)), QString::number(i * 7))
             << i;
     }
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("1"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), u("1"));
     // Nothing but the file and its lock file is left in the folder.
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{u("user.ini"), u("user.ini.lock")}));
@@ -689,11 +689,11 @@ TEST_F(SettingsTest, AWriteWaitsForTheLockAnotherProcessHolds) {
     });
     QElapsedTimer timer;
     timer.start();
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("2"));
+    writeSetting(u("PARAM"), u("KNSK"), u("2"));
     const qint64 waited = timer.elapsed();
     release.join();
     EXPECT_GE(waited, 300);
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("2"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), u("2"));
 }
 
 TEST_F(SettingsTest, AFullDiskKeepsTheOldFileAndReportsTheFailure) {
@@ -709,10 +709,10 @@ TEST_F(SettingsTest, AFullDiskKeepsTheOldFileAndReportsTheFailure) {
     writeFileBytes(disk.filePath(u("Log/SYSTEM.log")), "");
     disk.fill();
 
-    expectFileError([] { IFWriteIniStr(u("PARAM"), u("KNSK"), u("2")); }, ini());
-    expectFileError([] { settings::writeText(settings::param::DBVERSION, u("99")); }, ini());
+    expectFileError([] { writeSetting(u("PARAM"), u("KNSK"), u("2")); }, ini());
+    expectFileError([] { settings::writeText(settings::param::masterVersion, u("99")); }, ini());
     EXPECT_EQ(readFileBytes(ini()), before);
-    EXPECT_EQ(IFReadIniStr(u("Data"), u("DataBaseName")), u("/srv/clinic/TESMARIN.FDB"));
+    EXPECT_EQ(readSetting(u("Data"), u("DataBaseName")), u("/srv/clinic/TESMARIN.FDB"));
     // No temporary file of the failed writes is left behind.
     for (const QString& name : QDir(disk.path()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_TRUE(name == u("user.ini") || name == u("user.ini.lock") || name == u(".filler"))
@@ -721,16 +721,16 @@ TEST_F(SettingsTest, AFullDiskKeepsTheOldFileAndReportsTheFailure) {
     // Room for a log line but not for the settings file: the failure is
     // logged as well.
     disk.fill(8 * 1024);
-    expectFileError([] { IFWriteIniStr(u("PARAM"), u("KNSK"), u("2")); }, ini());
+    expectFileError([] { writeSetting(u("PARAM"), u("KNSK"), u("2")); }, ini());
     EXPECT_EQ(readFileBytes(ini()), before);
     const QString log = test::readCp932File(disk.filePath(u("Log/SYSTEM.log")));
     EXPECT_TRUE(log.contains(u("設定の保存に失敗: [PARAM] KNSK"))) << log.toStdString();
 
     // With room again, the next write works.
     disk.freeSpace();
-    IFWriteIniStr(u("PARAM"), u("KNSK"), u("3"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KNSK")), u("3"));
-    EXPECT_EQ(IFReadIniStr(u("PARAM"), u("KEY199")), QString(40, u'v'));
+    writeSetting(u("PARAM"), u("KNSK"), u("3"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KNSK")), u("3"));
+    EXPECT_EQ(readSetting(u("PARAM"), u("KEY199")), QString(40, u'v'));
 }
 
 } // namespace

@@ -20,109 +20,110 @@ void writeSettings(const tesmarin::test::TempFolder& folder, const QByteArray& t
 
 } // namespace
 
-TEST(StrConv, FullWidth) {
-    EXPECT_EQ(StrConv(s(u"123abcABC"), kStrConvWide), s(u"１２３ａｂｃＡＢＣ"));
-    EXPECT_EQ(StrConv(s(u"a b-c"), kStrConvWide), s(u"ａ　ｂ－ｃ"));
-    EXPECT_EQ(StrConv(s(u"１２３ひらがなカタカナ漢字"), kStrConvWide), s(u"１２３ひらがなカタカナ漢字"));
-    EXPECT_EQ(StrConv(s(u"ｱｲｳｴｵｰ､｡｢｣･"), kStrConvWide), s(u"アイウエオー、。「」・"));
+TEST(convertWidthAndKana, FullWidth) {
+    EXPECT_EQ(convertWidthAndKana(s(u"123abcABC"), kStrConvWide), s(u"１２３ａｂｃＡＢＣ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"a b-c"), kStrConvWide), s(u"ａ　ｂ－ｃ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"１２３ひらがなカタカナ漢字"), kStrConvWide),
+              s(u"１２３ひらがなカタカナ漢字"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ｱｲｳｴｵｰ､｡｢｣･"), kStrConvWide), s(u"アイウエオー、。「」・"));
     // Voiced kana written as two half-width characters are joined.
-    EXPECT_EQ(StrConv(s(u"ｶﾞﾊﾟｳﾞﾎﾟ"), kStrConvWide), s(u"ガパヴポ"));
-    EXPECT_EQ(StrConv(s(u"ﾃﾞｰﾀﾍﾞｰｽ"), kStrConvWide), s(u"データベース"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ｶﾞﾊﾟｳﾞﾎﾟ"), kStrConvWide), s(u"ガパヴポ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ﾃﾞｰﾀﾍﾞｰｽ"), kStrConvWide), s(u"データベース"));
     // A mark that cannot join becomes the spacing mark.
-    EXPECT_EQ(StrConv(s(u"ｱﾞ"), kStrConvWide), s(u"ア゛"));
-    EXPECT_EQ(StrConv(s(u"ｶﾟ"), kStrConvWide), s(u"カ゜"));
-    EXPECT_EQ(StrConv(s(u"ﾞﾟ"), kStrConvWide), s(u"゛゜"));
-    EXPECT_EQ(StrConv(s(u"aﾞ"), kStrConvWide), s(u"ａ゛"));
-    EXPECT_EQ(StrConv(s(u"ｶﾞﾞ"), kStrConvWide), s(u"ガ゛"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ｱﾞ"), kStrConvWide), s(u"ア゛"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ｶﾟ"), kStrConvWide), s(u"カ゜"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ﾞﾟ"), kStrConvWide), s(u"゛゜"));
+    EXPECT_EQ(convertWidthAndKana(s(u"aﾞ"), kStrConvWide), s(u"ａ゛"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ｶﾞﾞ"), kStrConvWide), s(u"ガ゛"));
     // A full-width kana followed by a half-width mark is not joined.
-    EXPECT_EQ(StrConv(s(u"カﾞ"), kStrConvWide), s(u"カ゛"));
+    EXPECT_EQ(convertWidthAndKana(s(u"カﾞ"), kStrConvWide), s(u"カ゛"));
 }
 
-TEST(StrConv, HalfWidth) {
-    EXPECT_EQ(StrConv(s(u"１２３ＡＢＣａｂｃ"), kStrConvNarrow), s(u"123ABCabc"));
-    EXPECT_EQ(StrConv(s(u"　５０６０４１５　"), kStrConvNarrow), s(u" 5060415 "));
+TEST(convertWidthAndKana, HalfWidth) {
+    EXPECT_EQ(convertWidthAndKana(s(u"１２３ＡＢＣａｂｃ"), kStrConvNarrow), s(u"123ABCabc"));
+    EXPECT_EQ(convertWidthAndKana(s(u"　５０６０４１５　"), kStrConvNarrow), s(u" 5060415 "));
     // Voiced kana become two characters, as the Windows mapping writes them.
-    EXPECT_EQ(StrConv(s(u"ガパヴ"), kStrConvNarrow), s(u"ｶﾞﾊﾟｳﾞ"));
-    EXPECT_EQ(StrConv(s(u"データベース"), kStrConvNarrow), s(u"ﾃﾞｰﾀﾍﾞｰｽ"));
-    EXPECT_EQ(StrConv(s(u"、。「」・ー－"), kStrConvNarrow), s(u"､｡｢｣･ｰ-"));
-    EXPECT_EQ(StrConv(s(u"゛゜"), kStrConvNarrow), s(u"ﾞﾟ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ガパヴ"), kStrConvNarrow), s(u"ｶﾞﾊﾟｳﾞ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"データベース"), kStrConvNarrow), s(u"ﾃﾞｰﾀﾍﾞｰｽ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"、。「」・ー－"), kStrConvNarrow), s(u"､｡｢｣･ｰ-"));
+    EXPECT_EQ(convertWidthAndKana(s(u"゛゜"), kStrConvNarrow), s(u"ﾞﾟ"));
     // Hiragana, kanji and kana without a half-width form stay.
-    EXPECT_EQ(StrConv(s(u"ひらがな漢字ヵヶ"), kStrConvNarrow), s(u"ひらがな漢字ヵヶ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ひらがな漢字ヵヶ"), kStrConvNarrow), s(u"ひらがな漢字ヵヶ"));
     // There and back.
     const QString kana = s(u"ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポヴ");
-    EXPECT_EQ(StrConv(StrConv(kana, kStrConvNarrow), kStrConvWide), kana);
+    EXPECT_EQ(convertWidthAndKana(convertWidthAndKana(kana, kStrConvNarrow), kStrConvWide), kana);
 }
 
-TEST(StrConv, Kana) {
-    EXPECT_EQ(StrConv(s(u"ひらがな・ゔ"), kStrConvKatakana), s(u"ヒラガナ・ヴ"));
-    EXPECT_EQ(StrConv(s(u"カタカナヴ"), kStrConvHiragana), s(u"かたかなゔ"));
-    EXPECT_EQ(StrConv(s(u"やまだ　たろう"), kStrConvKatakana), s(u"ヤマダ　タロウ"));
+TEST(convertWidthAndKana, Kana) {
+    EXPECT_EQ(convertWidthAndKana(s(u"ひらがな・ゔ"), kStrConvKatakana), s(u"ヒラガナ・ヴ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"カタカナヴ"), kStrConvHiragana), s(u"かたかなゔ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"やまだ　たろう"), kStrConvKatakana), s(u"ヤマダ　タロウ"));
     // Half-width katakana is left to the width flags.
-    EXPECT_EQ(StrConv(s(u"ｶﾀｶﾅ"), kStrConvHiragana), s(u"ｶﾀｶﾅ"));
-    EXPECT_EQ(StrConv(s(u"ｶﾞｸｾｲ"), kStrConvHiragana | kStrConvWide), s(u"がくせい"));
-    EXPECT_EQ(StrConv(s(u"がっこう"), kStrConvKatakana | kStrConvNarrow), s(u"ｶﾞｯｺｳ"));
-    EXPECT_EQ(StrConv(s(u"ｶﾞｯｺｳ"), kStrConvKatakana | kStrConvWide), s(u"ガッコウ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ｶﾀｶﾅ"), kStrConvHiragana), s(u"ｶﾀｶﾅ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ｶﾞｸｾｲ"), kStrConvHiragana | kStrConvWide), s(u"がくせい"));
+    EXPECT_EQ(convertWidthAndKana(s(u"がっこう"), kStrConvKatakana | kStrConvNarrow), s(u"ｶﾞｯｺｳ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ｶﾞｯｺｳ"), kStrConvKatakana | kStrConvWide), s(u"ガッコウ"));
     // The iteration marks follow; the small ヵ ヶ stay (no Shift_JIS hiragana).
-    EXPECT_EQ(StrConv(s(u"ゝゞ"), kStrConvKatakana), s(u"ヽヾ"));
-    EXPECT_EQ(StrConv(s(u"ヽヾ"), kStrConvHiragana), s(u"ゝゞ"));
-    EXPECT_EQ(StrConv(s(u"霞ヶ関ヵ"), kStrConvHiragana), s(u"霞ヶ関ヵ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ゝゞ"), kStrConvKatakana), s(u"ヽヾ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ヽヾ"), kStrConvHiragana), s(u"ゝゞ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"霞ヶ関ヵ"), kStrConvHiragana), s(u"霞ヶ関ヵ"));
     // Non-kana stays.
-    EXPECT_EQ(StrConv(s(u"abc漢字１"), kStrConvHiragana), s(u"abc漢字１"));
+    EXPECT_EQ(convertWidthAndKana(s(u"abc漢字１"), kStrConvHiragana), s(u"abc漢字１"));
 }
 
-TEST(StrConv, Case) {
-    EXPECT_EQ(StrConv(s(u"abcＡｂｃ漢"), kStrConvUpperCase), s(u"ABCＡＢＣ漢"));
-    EXPECT_EQ(StrConv(s(u"ABCａＢＣ"), kStrConvLowerCase), s(u"abcａｂｃ"));
-    EXPECT_EQ(StrConv(s(u"abc1"), kStrConvUpperCase | kStrConvWide), s(u"ＡＢＣ１"));
-    EXPECT_EQ(StrConv(s(u"ＡＢＣ１"), kStrConvLowerCase | kStrConvNarrow), s(u"abc1"));
+TEST(convertWidthAndKana, Case) {
+    EXPECT_EQ(convertWidthAndKana(s(u"abcＡｂｃ漢"), kStrConvUpperCase), s(u"ABCＡＢＣ漢"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ABCａＢＣ"), kStrConvLowerCase), s(u"abcａｂｃ"));
+    EXPECT_EQ(convertWidthAndKana(s(u"abc1"), kStrConvUpperCase | kStrConvWide), s(u"ＡＢＣ１"));
+    EXPECT_EQ(convertWidthAndKana(s(u"ＡＢＣ１"), kStrConvLowerCase | kStrConvNarrow), s(u"abc1"));
     // One character for one character.
-    EXPECT_EQ(StrConv(s(u"straße"), kStrConvUpperCase), s(u"STRAßE"));
+    EXPECT_EQ(convertWidthAndKana(s(u"straße"), kStrConvUpperCase), s(u"STRAßE"));
 }
 
-TEST(StrConv, FailuresAndLimits) {
-    EXPECT_EQ(StrConv(s(u"abc"), kStrConvUpperCase | kStrConvLowerCase), QString());
-    EXPECT_EQ(StrConv(s(u"abc"), kStrConvWide | kStrConvNarrow), QString());
-    EXPECT_EQ(StrConv(s(u"abc"), kStrConvKatakana | kStrConvHiragana), QString());
-    EXPECT_EQ(StrConv(QString(), kStrConvWide), QString());
-    EXPECT_EQ(StrConv(s(u"abc"), 0), s(u"abc"));
+TEST(convertWidthAndKana, FailuresAndLimits) {
+    EXPECT_EQ(convertWidthAndKana(s(u"abc"), kStrConvUpperCase | kStrConvLowerCase), QString());
+    EXPECT_EQ(convertWidthAndKana(s(u"abc"), kStrConvWide | kStrConvNarrow), QString());
+    EXPECT_EQ(convertWidthAndKana(s(u"abc"), kStrConvKatakana | kStrConvHiragana), QString());
+    EXPECT_EQ(convertWidthAndKana(QString(), kStrConvWide), QString());
+    EXPECT_EQ(convertWidthAndKana(s(u"abc"), 0), s(u"abc"));
 
     const QString longText(3000, u'a');
-    EXPECT_EQ(StrConv(longText, kStrConvWide), QString(1024, QChar(u'ａ')));
-    EXPECT_EQ(StrConv(longText, kStrConvUpperCase), QString(1024, QChar(u'A')));
+    EXPECT_EQ(convertWidthAndKana(longText, kStrConvWide), QString(1024, QChar(u'ａ')));
+    EXPECT_EQ(convertWidthAndKana(longText, kStrConvUpperCase), QString(1024, QChar(u'A')));
     // A cut never splits a surrogate pair.
     const QString pair = QString(1023, u'a') + s(u"𠮷") + u'b';
-    EXPECT_EQ(StrConv(pair, kStrConvUpperCase), QString(1023, u'A'));
+    EXPECT_EQ(convertWidthAndKana(pair, kStrConvUpperCase), QString(1023, u'A'));
     const QString fits = QString(1022, u'a') + s(u"𠮷");
-    EXPECT_EQ(StrConv(fits, kStrConvUpperCase), QString(1022, u'A') + s(u"𠮷"));
+    EXPECT_EQ(convertWidthAndKana(fits, kStrConvUpperCase), QString(1022, u'A') + s(u"𠮷"));
 }
 
-TEST(SetComma, Grouping) {
-    EXPECT_EQ(SetComma(s(u"1234567")), s(u"1,234,567"));
-    EXPECT_EQ(SetComma(s(u"-1234")), s(u"-1,234"));
-    EXPECT_EQ(SetComma(s(u"999")), s(u"999"));
-    EXPECT_EQ(SetComma(s(u"0")), s(u"0"));
-    EXPECT_EQ(SetComma(s(u"-999")), s(u"-999"));
-    EXPECT_EQ(SetComma(s(u"1000")), s(u"1,000"));
-    EXPECT_EQ(SetComma(s(u"-1000")), s(u"-1,000"));
-    EXPECT_EQ(SetComma(s(u"100000")), s(u"100,000"));
-    EXPECT_EQ(SetComma(s(u"-0")), s(u"0"));
-    EXPECT_EQ(SetComma(s(u"+12345")), s(u"12,345"));
-    EXPECT_EQ(SetComma(s(u"007")), s(u"7"));
-    EXPECT_EQ(SetComma(s(u" 1234 ")), s(u"1,234"));
-    EXPECT_EQ(SetComma(s(u"-9223372036854775808")), s(u"-9,223,372,036,854,775,808"));
-    EXPECT_EQ(SetComma(s(u"")), QString());
-    EXPECT_EQ(SetComma(s(u"   ")), QString());
-    EXPECT_EQ(SetComma(qint64(-1234567)), s(u"-1,234,567"));
-    EXPECT_EQ(SetComma(qint64(0)), s(u"0"));
+TEST(groupDigits, Grouping) {
+    EXPECT_EQ(groupDigits(s(u"1234567")), s(u"1,234,567"));
+    EXPECT_EQ(groupDigits(s(u"-1234")), s(u"-1,234"));
+    EXPECT_EQ(groupDigits(s(u"999")), s(u"999"));
+    EXPECT_EQ(groupDigits(s(u"0")), s(u"0"));
+    EXPECT_EQ(groupDigits(s(u"-999")), s(u"-999"));
+    EXPECT_EQ(groupDigits(s(u"1000")), s(u"1,000"));
+    EXPECT_EQ(groupDigits(s(u"-1000")), s(u"-1,000"));
+    EXPECT_EQ(groupDigits(s(u"100000")), s(u"100,000"));
+    EXPECT_EQ(groupDigits(s(u"-0")), s(u"0"));
+    EXPECT_EQ(groupDigits(s(u"+12345")), s(u"12,345"));
+    EXPECT_EQ(groupDigits(s(u"007")), s(u"7"));
+    EXPECT_EQ(groupDigits(s(u" 1234 ")), s(u"1,234"));
+    EXPECT_EQ(groupDigits(s(u"-9223372036854775808")), s(u"-9,223,372,036,854,775,808"));
+    EXPECT_EQ(groupDigits(s(u"")), QString());
+    EXPECT_EQ(groupDigits(s(u"   ")), QString());
+    EXPECT_EQ(groupDigits(qint64(-1234567)), s(u"-1,234,567"));
+    EXPECT_EQ(groupDigits(qint64(0)), s(u"0"));
 }
 
-TEST(SetComma, NotANumber) {
-    EXPECT_THROW(SetComma(s(u"abc")), ConversionError);
-    EXPECT_THROW(SetComma(s(u"12.5")), ConversionError);
-    EXPECT_THROW(SetComma(s(u"1,000")), ConversionError);
-    EXPECT_THROW(SetComma(s(u"-")), ConversionError);
-    EXPECT_THROW(SetComma(s(u"１２３")), ConversionError);
-    EXPECT_THROW(SetComma(s(u"9223372036854775808")), ConversionError);
+TEST(groupDigits, NotANumber) {
+    EXPECT_THROW(groupDigits(s(u"abc")), ConversionError);
+    EXPECT_THROW(groupDigits(s(u"12.5")), ConversionError);
+    EXPECT_THROW(groupDigits(s(u"1,000")), ConversionError);
+    EXPECT_THROW(groupDigits(s(u"-")), ConversionError);
+    EXPECT_THROW(groupDigits(s(u"１２３")), ConversionError);
+    EXPECT_THROW(groupDigits(s(u"9223372036854775808")), ConversionError);
 }
 
 TEST(ParseInteger, PlatformRules) {
@@ -137,8 +138,8 @@ TEST(ParseInteger, PlatformRules) {
     EXPECT_FALSE(ok);
     parseInteger(s(u"+"), &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(StrToInt(s(u"06")), 6);
-    EXPECT_THROW(StrToInt(s(u"x6")), ConversionError);
+    EXPECT_EQ(parseIntegerStrict(s(u"06")), 6);
+    EXPECT_THROW(parseIntegerStrict(s(u"x6")), ConversionError);
 }
 
 TEST(ParseTypedDecimal, EitherWidthCounts) {
@@ -183,32 +184,32 @@ TEST(IsTypedNumber, DigitsAndOnePointWhereDecimalsAreTaken) {
     }
 }
 
-TEST(GetCommaTxt, Splitting) {
+TEST(splitCommaLine, Splitting) {
     QStringList list{s(u"existing")};
-    EXPECT_TRUE(GetCommaTxt(s(u"RE,\"山田 太郎\",,1234"), list));
+    EXPECT_TRUE(splitCommaLine(s(u"RE,\"山田 太郎\",,1234"), list));
     EXPECT_EQ(list, (QStringList{s(u"existing"), s(u"RE"), s(u"山田 太郎"), QString(), s(u"1234")}));
 
     QStringList quoted;
-    GetCommaTxt(s(u"\"a,b\",c"), quoted); // a comma inside quotes still splits
+    splitCommaLine(s(u"\"a,b\",c"), quoted); // a comma inside quotes still splits
     EXPECT_EQ(quoted, (QStringList{s(u"a"), s(u"b"), s(u"c")}));
 
     QStringList edges;
-    GetCommaTxt(s(u",x,"), edges);
+    splitCommaLine(s(u",x,"), edges);
     EXPECT_EQ(edges, (QStringList{QString(), s(u"x"), QString()}));
 
     QStringList empty;
-    GetCommaTxt(QString(), empty);
+    splitCommaLine(QString(), empty);
     EXPECT_EQ(empty, QStringList{QString()});
 
     QStringList spaces;
-    GetCommaTxt(s(u" a , b "), spaces); // pieces are not trimmed
+    splitCommaLine(s(u" a , b "), spaces); // pieces are not trimmed
     EXPECT_EQ(spaces, (QStringList{s(u" a "), s(u" b ")}));
 }
 
 // Every piece, also an empty one, is an empty text rather than a null one
 // (a null text would be stored as NULL), and the pieces are those of the line
 // with its quotes removed and split at every comma.
-TEST(GetCommaTxt, PiecesAsOfTheLineWithoutQuotes) {
+TEST(splitCommaLine, PiecesAsOfTheLineWithoutQuotes) {
     const char16_t* const lines[] = {
         u"",
         u",",
@@ -227,7 +228,7 @@ TEST(GetCommaTxt, PiecesAsOfTheLineWithoutQuotes) {
         withoutQuotes.remove(u'"');
         const QStringList expected = withoutQuotes.split(u',');
         QStringList pieces{s(u"kept")};
-        EXPECT_TRUE(GetCommaTxt(s(line), pieces));
+        EXPECT_TRUE(splitCommaLine(s(line), pieces));
         ASSERT_EQ(pieces.size(), expected.size() + 1) << s(line).toStdString();
         EXPECT_EQ(pieces.first(), s(u"kept"));
         for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -236,7 +237,7 @@ TEST(GetCommaTxt, PiecesAsOfTheLineWithoutQuotes) {
         }
     }
     QStringList fromNull;
-    GetCommaTxt(QString(), fromNull);
+    splitCommaLine(QString(), fromNull);
     ASSERT_EQ(fromNull.size(), 1);
     EXPECT_FALSE(fromNull.first().isNull());
     EXPECT_TRUE(fromNull.first().isEmpty());
@@ -245,7 +246,7 @@ TEST(GetCommaTxt, PiecesAsOfTheLineWithoutQuotes) {
 // One list reused line after line gives each line's pieces, as a new list
 // does, whatever the earlier lines left in it; texts kept from an earlier
 // line keep their own value.
-TEST(GetCommaTxt, ListReusedForEveryLine) {
+TEST(splitCommaLine, ListReusedForEveryLine) {
     const char16_t* const lines[] = {
         u"RE,1,1112,202406,山田　太郎,1,3350415,,,,,,,00000001,,",
         u"HO,06130012,１２,３４５,2,1000,,,,,,,,,",
@@ -259,9 +260,9 @@ TEST(GetCommaTxt, ListReusedForEveryLine) {
     QStringList reused;
     QList<QStringList> kept;
     for (const char16_t* line : lines) {
-        setCommaTxt(s(line), reused);
+        splitCommaLineInto(s(line), reused);
         QStringList expected;
-        GetCommaTxt(s(line), expected);
+        splitCommaLine(s(line), expected);
         ASSERT_EQ(reused.size(), expected.size()) << s(line).toStdString();
         for (qsizetype i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(reused.at(i), expected.at(i)) << s(line).toStdString() << " piece " << i;
@@ -275,30 +276,30 @@ TEST(GetCommaTxt, ListReusedForEveryLine) {
     }
     for (qsizetype n = 0; n < kept.size(); ++n) {
         QStringList pieces;
-        GetCommaTxt(s(lines[n]), pieces);
+        splitCommaLine(s(lines[n]), pieces);
         for (qsizetype i = 0; i < kept.at(n).size(); ++i)
             EXPECT_EQ(kept.at(n).at(i), pieces.at(i * 2)) << s(lines[n]).toStdString() << " piece " << i * 2;
     }
 }
 
-TEST(GetNum, CircledNumbers) {
+TEST(circledNumber, CircledNumbers) {
     QString result = s(u"keep");
-    GetNum(1, result);
+    circledNumber(1, result);
     EXPECT_EQ(result, s(u"①"));
-    GetNum(10, result);
+    circledNumber(10, result);
     EXPECT_EQ(result, s(u"⑩"));
-    GetNum(20, result);
+    circledNumber(20, result);
     EXPECT_EQ(result, s(u"⑳"));
-    GetNum(21, result);
+    circledNumber(21, result);
     EXPECT_EQ(result, s(u"?"));
-    GetNum(30, result);
+    circledNumber(30, result);
     EXPECT_EQ(result, s(u"?"));
     result = s(u"keep");
-    GetNum(0, result);
+    circledNumber(0, result);
     EXPECT_EQ(result, s(u"keep"));
-    GetNum(31, result);
+    circledNumber(31, result);
     EXPECT_EQ(result, s(u"keep"));
-    GetNum(-1, result);
+    circledNumber(-1, result);
     EXPECT_EQ(result, s(u"keep"));
 }
 
@@ -319,24 +320,24 @@ TEST(CutChartNumber, Positions) {
     EXPECT_EQ(cutChartNumber(s(u"12 345"), 3, 6), s(u"345"));
 }
 
-TEST(GetPtnum, ReadsTheSettings) {
+TEST(shownChartNumber, ReadsTheSettings) {
     tesmarin::test::TempFolder folder;
     tesmarin::test::ScopedProgramFolder programFolder(folder.path());
 
     // No settings file: the trimmed number.
-    EXPECT_EQ(GetPtnum(s(u" 0000012345 ")), s(u"0000012345"));
+    EXPECT_EQ(shownChartNumber(s(u" 0000012345 ")), s(u"0000012345"));
 
     writeSettings(folder, "[PARAM]\nSTARTPOS=6\nENDPOS=10\n");
-    EXPECT_EQ(GetPtnum(s(u"0000012345")), s(u"12345"));
-    EXPECT_EQ(GetPtnum(s(u"  0000012345")), s(u"12345"));
-    EXPECT_EQ(GetPtnum(s(u"000001234")), s(u"1234"));
+    EXPECT_EQ(shownChartNumber(s(u"0000012345")), s(u"12345"));
+    EXPECT_EQ(shownChartNumber(s(u"  0000012345")), s(u"12345"));
+    EXPECT_EQ(shownChartNumber(s(u"000001234")), s(u"1234"));
 
     writeSettings(folder, "[PARAM]\nSTARTPOS=0\nENDPOS=3\n");
-    EXPECT_EQ(GetPtnum(s(u"ABCDEFGHIJ")), s(u"ABCD"));
+    EXPECT_EQ(shownChartNumber(s(u"ABCDEFGHIJ")), s(u"ABCD"));
 
     writeSettings(folder, "[PARAM]\nSTARTPOS=6\n");
-    EXPECT_EQ(GetPtnum(s(u"0000012345")), s(u"0000012345"));
+    EXPECT_EQ(shownChartNumber(s(u"0000012345")), s(u"0000012345"));
 
     writeSettings(folder, "[PARAM]\nSTARTPOS=x\nENDPOS=4\n");
-    EXPECT_EQ(GetPtnum(s(u"ABCDEFGHIJ")), s(u"ABCDE"));
+    EXPECT_EQ(shownChartNumber(s(u"ABCDEFGHIJ")), s(u"ABCDE"));
 }

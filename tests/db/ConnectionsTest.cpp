@@ -3,10 +3,10 @@
 #include "DbTestSupport.h"
 #include "core/AppSettings.h"
 #include "core/Settings.h"
+#include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
 #include "db/FirebirdDatabase.h"
-#include "db/RptAccess.h"
+#include "db/ReportTable.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ TEST(FirebirdLocation, CredentialsComeFromTheSettingsWithTheInstallationDefaults
     EXPECT_EQ(credentials.user, QStringLiteral("SYSDBA"));
     EXPECT_EQ(credentials.role, QStringLiteral("finance"));
     EXPECT_FALSE(credentials.password.isEmpty());
-    settings::writeText(settings::data::DBPassword, QStringLiteral("clinic-secret"));
+    settings::writeText(settings::data::firebirdPassword, QStringLiteral("clinic-secret"));
     credentials = firebirdCredentialsFromSettings();
     EXPECT_EQ(credentials.password, QStringLiteral("clinic-secret"));
 }
@@ -69,8 +69,8 @@ TEST(FirebirdDatabase, CreationNeverReplacesAnExistingFile) {
 class ClinicConnection : public ::testing::Test {
 protected:
     InstalledFolder folder;
-    TDataModule1 dataModule;
-    TFBDataAccess clinic{dataModule};
+    Connections dataModule;
+    ClinicStores clinic{dataModule};
 
     QString patientName(const QString& number) {
         QSqlQuery query = clinic.connection().select(
@@ -211,10 +211,10 @@ TEST_F(ClinicConnection, QueriesRaiseWhenTheStatementFails) {
 
 TEST(ReportConnection, OpensOnlyAnExistingFileAndKeepsThePathWhenGivenNone) {
     InstalledFolder folder;
-    TDataModule1 dataModule;
+    Connections dataModule;
     const QString reportPath = folder.filePath(QStringLiteral("TRD/Data.Rep"));
     {
-        TRptAccess report(dataModule, folder.filePath(QStringLiteral("missing.rep")));
+        ReportTable report(dataModule, folder.filePath(QStringLiteral("missing.rep")));
         EXPECT_FALSE(dataModule.report().isOpen());
         EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("missing.rep"))));
         try {
@@ -225,9 +225,9 @@ TEST(ReportConnection, OpensOnlyAnExistingFileAndKeepsThePathWhenGivenNone) {
             EXPECT_TRUE(error.message().contains(QStringLiteral("missing.rep")));
         }
     }
-    TRptAccess report(dataModule, reportPath);
+    ReportTable report(dataModule, reportPath);
     EXPECT_TRUE(dataModule.report().isOpen());
-    report.IFOpenMDB(QString());
+    report.open(QString());
     EXPECT_TRUE(dataModule.report().isOpen());
     EXPECT_EQ(dataModule.report().databaseName(), reportPath);
 }

@@ -1,7 +1,8 @@
 // The receipt system's PostgreSQL connection against a private server.
 
+#include "db/OrcaConnection.h"
+
 #include "DbTestSupport.h"
-#include "db/OrcaDataModule.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,16 +28,16 @@ TEST(OrcaConnection, OpensWithTheRightLogin) {
     ASSERT_FALSE(server().isEmpty()) << "the PostgreSQL test server is not configured";
     TempFolder folder;
     RecordingMessenger messages;
-    TDMDB orca;
+    OrcaConnection orca;
     orca.setDatabaseName(database());
-    ASSERT_TRUE(orca.OpenDB(server(), QStringLiteral("UTF8"), folder.filePath(QStringLiteral("ORCA.log")),
-                            QStringLiteral(" ") + password() + QStringLiteral(" "),
-                            QStringLiteral(" postgres ")));
+    ASSERT_TRUE(orca.open(server(), QStringLiteral("UTF8"), folder.filePath(QStringLiteral("ORCA.log")),
+                          QStringLiteral(" ") + password() + QStringLiteral(" "),
+                          QStringLiteral(" postgres ")));
     QSqlQuery query = orca.connection().select(QStringLiteral("SELECT count(*) FROM tbl_ptinf"));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
     EXPECT_TRUE(messages.entries().isEmpty());
-    orca.CloseDB();
+    orca.close();
     EXPECT_FALSE(orca.connection().isOpen());
 }
 
@@ -45,10 +46,10 @@ TEST(OrcaConnection, ARefusedLoginIsLoggedAndToldWithoutThePassword) {
     TempFolder folder;
     const QString log = folder.filePath(QStringLiteral("ORCA.log"));
     RecordingMessenger messages;
-    TDMDB orca;
+    OrcaConnection orca;
     orca.setDatabaseName(database());
-    const Result opened = orca.OpenDB(server(), QStringLiteral("UTF8"), log,
-                                      QStringLiteral("not-the-password-x9"), QStringLiteral("postgres"));
+    const Result opened = orca.open(server(), QStringLiteral("UTF8"), log,
+                                    QStringLiteral("not-the-password-x9"), QStringLiteral("postgres"));
     EXPECT_FALSE(opened);
     EXPECT_EQ(opened.error(), QStringLiteral("ORCAに接続できません（ユーザー名またはパスワードが違います。"
                                              "設定 ORCA の User と Pass を確かめてください）"));
@@ -72,11 +73,11 @@ TEST(OrcaConnection, AServerThatDoesNotAnswerIsAConnectionError) {
     TempFolder folder;
     const QString log = folder.filePath(QStringLiteral("ORCA.log"));
     RecordingMessenger messages;
-    TDMDB orca;
+    OrcaConnection orca;
     orca.setDatabaseName(database());
     // Port 1 on loopback: nothing listens there.
-    const Result opened = orca.OpenDB(QStringLiteral("127.0.0.1:1"), QStringLiteral("UTF8"), log,
-                                      QStringLiteral("x"), QStringLiteral("orca"));
+    const Result opened = orca.open(QStringLiteral("127.0.0.1:1"), QStringLiteral("UTF8"), log,
+                                    QStringLiteral("x"), QStringLiteral("orca"));
     EXPECT_FALSE(opened);
     EXPECT_EQ(opened.error(),
               QStringLiteral("ORCAに接続できません（サーバー「127.0.0.1:1」に届きません。"
@@ -91,17 +92,17 @@ TEST(OrcaConnection, AMissingDatabaseAndAnUnknownEncodingAreNamed) {
     ASSERT_FALSE(server().isEmpty());
     TempFolder folder;
     const QString log = folder.filePath(QStringLiteral("ORCA.log"));
-    TDMDB missing;
+    OrcaConnection missing;
     missing.setDatabaseName(QStringLiteral("no_such_orca"));
     const Result noDatabase =
-        missing.OpenDB(server(), QStringLiteral("UTF8"), log, password(), QStringLiteral("postgres"));
+        missing.open(server(), QStringLiteral("UTF8"), log, password(), QStringLiteral("postgres"));
     EXPECT_EQ(noDatabase.error(),
               QStringLiteral("ORCAに接続できません（サーバーにデータベース「no_such_orca」が"
                              "ありません。設定 ORCA の Database を確かめてください）"));
-    TDMDB encoding;
+    OrcaConnection encoding;
     encoding.setDatabaseName(database());
     const Result noEncoding =
-        encoding.OpenDB(server(), QStringLiteral("NOSUCH_CODE"), log, password(), QStringLiteral("postgres"));
+        encoding.open(server(), QStringLiteral("NOSUCH_CODE"), log, password(), QStringLiteral("postgres"));
     EXPECT_EQ(noEncoding.error(),
               QStringLiteral("ORCAに接続できません（文字コード「NOSUCH_CODE」で接続できません）"));
 }

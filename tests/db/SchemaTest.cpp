@@ -4,9 +4,9 @@
 #include "DbTestSupport.h"
 #include "core/AppSettings.h"
 #include "core/Settings.h"
+#include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "db/TableDefinitions.h"
 
@@ -22,8 +22,8 @@ using namespace tesmarin::test;
 
 namespace {
 
-TTeikei2024 phrase(int kind, int subject, int code, const QString& text, const QString& label) {
-    TTeikei2024 record;
+Phrase2024Record phrase(int kind, int subject, int code, const QString& text, const QString& label) {
+    Phrase2024Record record;
     record.TK_KBN = kind;
     record.TK_KBN2 = subject;
     record.TK_CD = code;
@@ -35,13 +35,13 @@ TTeikei2024 phrase(int kind, int subject, int code, const QString& text, const Q
     return record;
 }
 
-void seedMasterPhrases(TDataModule1& dataModule) {
-    TMSTDataAccess master(dataModule);
-    ASSERT_TRUE(master.IFInsTeikei2024(
+void seedMasterPhrases(Connections& dataModule) {
+    MasterStore master(dataModule);
+    ASSERT_TRUE(master.insertPhrase2024(
         phrase(1, 1, 1, QStringLiteral("HbA1cが目標値に近づいた"), QStringLiteral("①"))));
     ASSERT_TRUE(
-        master.IFInsTeikei2024(phrase(2, 2, 1, QStringLiteral("家庭血圧135/85未満"), QStringLiteral("②"))));
-    ASSERT_TRUE(master.IFInsTeikei2024(
+        master.insertPhrase2024(phrase(2, 2, 1, QStringLiteral("家庭血圧135/85未満"), QStringLiteral("②"))));
+    ASSERT_TRUE(master.insertPhrase2024(
         phrase(4, 9, 1, QStringLiteral("髙橋先生の指導で減塩する"), QStringLiteral("⑳"))));
 }
 
@@ -66,21 +66,21 @@ TEST(Installation, CreatesEveryTableAndKeepsWhatExists) {
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Log"))).isDir());
     // A new installation prints the current form, whatever a reader would
     // assume for a missing key.
-    EXPECT_EQ(test::storedSetting(folder.filePath(QStringLiteral("user.ini")), settings::data::VERSION),
+    EXPECT_EQ(test::storedSetting(folder.filePath(QStringLiteral("user.ini")), settings::data::formRevision),
               QStringLiteral("3"));
 
-    TDataModule1 dataModule;
+    Connections dataModule;
     {
-        TFBDataAccess clinic(dataModule);
+        ClinicStores clinic(dataModule);
         QStringList tables;
-        ASSERT_TRUE(clinic.IFMakeTabelList(tables));
+        ASSERT_TRUE(clinic.schema.listTables(tables));
         EXPECT_EQ(asSet(tables),
                   asSet({QStringLiteral("PATIENT"), QStringLiteral("DOCTOR"), QStringLiteral("USER"),
                          QStringLiteral("TESMARIN"), QStringLiteral("TEIKEI"), QStringLiteral("TEIKEI2024"),
                          QStringLiteral("RECEHEADER"), QStringLiteral("KNJINF"), QStringLiteral("WORKLOCK"),
                          QStringLiteral("KNJINF_NEW")}));
         QStringList planColumns;
-        clinic.IFMakeFieldList(QStringLiteral("TESMARIN"), planColumns);
+        clinic.schema.listColumns(QStringLiteral("TESMARIN"), planColumns);
         EXPECT_EQ(asSet(planColumns), asSet(expectedPlanColumns()));
         EXPECT_EQ(planColumns.size(), 148);
 
@@ -101,16 +101,16 @@ TEST(Installation, CreatesEveryTableAndKeepsWhatExists) {
         ASSERT_TRUE(clinic.connection().change(
             QStringLiteral("INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('1', '﨑山')")));
     }
-    TMSTDataAccess master(dataModule);
-    EXPECT_EQ(master.IFGetMstVersion(), initialMasterVersion());
-    dataModule.OpenMDB(folder.filePath(QStringLiteral("TRD/Data.Rep")));
+    MasterStore master(dataModule);
+    EXPECT_EQ(master.masterVersion(), initialMasterVersion());
+    dataModule.openReport(folder.filePath(QStringLiteral("TRD/Data.Rep")));
     QSqlQuery report = dataModule.report().select(QStringLiteral("SELECT * FROM REP"));
     EXPECT_EQ(report.record().count(), 15);
 
     const InstallationReport second = installProgramFolder();
     EXPECT_TRUE(second.ok()) << second.error.toStdString();
     EXPECT_TRUE(second.created.isEmpty()) << second.created.join(QStringLiteral(", ")).toStdString();
-    TFBDataAccess clinic(dataModule);
+    ClinicStores clinic(dataModule);
     QSqlQuery kept = clinic.connection().select(QStringLiteral("SELECT \"PATIENT_NM\" FROM \"PATIENT\""));
     ASSERT_TRUE(kept.next());
     EXPECT_EQ(kept.value(0).toString(), QStringLiteral("﨑山"));
@@ -120,19 +120,19 @@ TEST(Installation, KeepsSettingsThatAreAlreadySet) {
     TempFolder folder;
     ScopedProgramFolder current(folder.path());
     const QString elsewhere = folder.filePath(QStringLiteral("data/clinic.fdb"));
-    settings::writeText(settings::data::DataBaseName, elsewhere);
-    settings::writeText(settings::data::VERSION, QStringLiteral("2"));
+    settings::writeText(settings::data::clinicDatabase, elsewhere);
+    settings::writeText(settings::data::formRevision, QStringLiteral("2"));
     const InstallationReport report = installProgramFolder();
     ASSERT_TRUE(report.ok()) << report.error.toStdString();
     EXPECT_TRUE(QFile::exists(elsewhere));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("TESMARIN.FDB"))));
-    EXPECT_EQ(test::storedSetting(settings::data::VERSION), QStringLiteral("2"));
+    EXPECT_EQ(test::storedSetting(settings::data::formRevision), QStringLiteral("2"));
 }
 
 TEST(SchemaUpgrade, BringsAnOldDatabaseToTheFullSchemaOnceAndThenChangesNothing) {
     InstalledFolder folder;
     folder.replaceClinicWithOldSchema();
-    TDataModule1 dataModule;
+    Connections dataModule;
     seedMasterPhrases(dataModule);
 
     SharedAccess access(dataModule);
@@ -155,13 +155,13 @@ TEST(SchemaUpgrade, BringsAnOldDatabaseToTheFullSchemaOnceAndThenChangesNothing)
 
     // The clinic now holds the master's phrases, "①", "⑳" and "髙" intact,
     // although its older text columns are Shift_JIS.
-    TTeikei2024List goals;
-    ASSERT_TRUE(access.clinic()->IFMakeTKList2024(1, goals));
+    Phrase2024Records goals;
+    ASSERT_TRUE(access.clinic()->phrases.list2024(1, goals));
     ASSERT_EQ(goals.size(), 1);
     EXPECT_EQ(goals.first().NUM, QStringLiteral("①"));
     EXPECT_EQ(goals.first().NAIYO, QStringLiteral("HbA1cが目標値に近づいた"));
-    TTeikei2024List actions;
-    ASSERT_TRUE(access.clinic()->IFMakeTKList2024(4, actions));
+    Phrase2024Records actions;
+    ASSERT_TRUE(access.clinic()->phrases.list2024(4, actions));
     EXPECT_EQ(actions.first().NUM, QStringLiteral("⑳"));
     EXPECT_EQ(actions.first().NAIYO, QStringLiteral("髙橋先生の指導で減塩する"));
 
@@ -183,16 +183,16 @@ TEST(SchemaUpgrade, BringsAnOldDatabaseToTheFullSchemaOnceAndThenChangesNothing)
 
 TEST(SchemaUpgrade, AddsOnlyTheMissingColumn) {
     InstalledFolder folder;
-    TDataModule1 dataModule;
+    Connections dataModule;
     {
-        TFBDataAccess clinic(dataModule);
+        ClinicStores clinic(dataModule);
         ASSERT_TRUE(clinic.connection().change(QStringLiteral("ALTER TABLE \"TESMARIN\" DROP \"CB70\"")));
     }
     SharedAccess access(dataModule);
     access.setUp([] {});
     const int changesBefore = access.clinic()->connection().changeStatementCount();
     {
-        TFBDataAccess clinic(dataModule);
+        ClinicStores clinic(dataModule);
         ASSERT_TRUE(clinic.connection().change(QStringLiteral("ALTER TABLE \"TESMARIN\" DROP \"CB70\"")));
     }
     const SchemaUpgradeReport report = access.setUp([] {});
@@ -203,7 +203,7 @@ TEST(SchemaUpgrade, AddsOnlyTheMissingColumn) {
 
 TEST(SchemaUpgrade, CopiesMasterPhrasesOnlyIntoAnEmptyTable) {
     InstalledFolder folder;
-    TDataModule1 dataModule;
+    Connections dataModule;
     seedMasterPhrases(dataModule);
     SharedAccess access(dataModule);
     EXPECT_EQ(access.setUp([] {}).phrasesCopied, 3);
@@ -213,46 +213,47 @@ TEST(SchemaUpgrade, CopiesMasterPhrasesOnlyIntoAnEmptyTable) {
     ASSERT_TRUE(access.clinic()->connection().change(
         QStringLiteral("DELETE FROM \"TEIKEI2024\" WHERE \"TK_KBN\" > 1")));
     ASSERT_TRUE(
-        access.master()->IFInsTeikei2024(phrase(3, 6, 1, QStringLiteral("3か月ごとに見直す"), QString())));
+        access.master()->insertPhrase2024(phrase(3, 6, 1, QStringLiteral("3か月ごとに見直す"), QString())));
     EXPECT_EQ(access.setUp([] {}).phrasesCopied, 0);
-    EXPECT_EQ(access.clinic()->IFGetTeikei2024Cnt(), 1);
+    EXPECT_EQ(access.clinic()->phrases.count2024(), 1);
 
     // A table the user emptied gets the master's phrases again.
     ASSERT_TRUE(access.clinic()->connection().change(QStringLiteral("DELETE FROM \"TEIKEI2024\"")));
     EXPECT_EQ(access.setUp([] {}).phrasesCopied, 4);
-    EXPECT_EQ(access.clinic()->IFGetTeikei2024Cnt(), 4);
+    EXPECT_EQ(access.clinic()->phrases.count2024(), 4);
 }
 
-TEST(SchemaUpgrade, AlterStepsOutsideTheirRangeFail) {
+TEST(SchemaUpgrade, AddsAColumnOnceAndReportsASecondAdd) {
     InstalledFolder folder;
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
-    EXPECT_FALSE(clinic.IFAlterTesmarin6(0));
-    EXPECT_FALSE(clinic.IFAlterTesmarin6(31));
-    EXPECT_FALSE(clinic.IFAlterTesmarin7(3));
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
+    const ColumnDef note{"TEST_NOTE", ColumnKind::Text, 20, true};
+    ASSERT_TRUE(clinic.schema.addColumn(QStringLiteral("TESMARIN"), note));
+    QStringList columns;
+    ASSERT_TRUE(clinic.schema.listColumns(QStringLiteral("TESMARIN"), columns));
+    EXPECT_TRUE(columns.contains(QStringLiteral("TEST_NOTE")));
     // An existing column cannot be added twice; the failure is reported, not raised.
-    EXPECT_FALSE(clinic.IFAlterTesmarin8());
-    EXPECT_EQ(tesmarin6Column(1), QStringLiteral("CB8"));
-    EXPECT_EQ(tesmarin6Column(25), QStringLiteral("PDATE"));
-    EXPECT_EQ(tesmarin6Column(30), QStringLiteral("CB70"));
+    EXPECT_FALSE(clinic.schema.addColumn(QStringLiteral("TESMARIN"), note));
+    EXPECT_FALSE(
+        clinic.schema.addColumn(QStringLiteral("TESMARIN"), ColumnDef{"AGE", ColumnKind::Integer, 0, true}));
 }
 
 TEST(DatabaseSetUp, WritesTheReportPathAndTheMasterVersion) {
     InstalledFolder folder;
-    settings::writeText(settings::param::DATAREP, QStringLiteral("  "));
-    TDataModule1 dataModule;
+    settings::writeText(settings::param::reportDatabase, QStringLiteral("  "));
+    Connections dataModule;
     SharedAccess access(dataModule);
     access.setUp([] {});
-    EXPECT_EQ(test::storedSetting(settings::param::DATAREP), defaultReportDatabasePath());
-    EXPECT_EQ(test::storedSetting(settings::param::DBVERSION), initialMasterVersion());
+    EXPECT_EQ(test::storedSetting(settings::param::reportDatabase), defaultReportDatabasePath());
+    EXPECT_EQ(test::storedSetting(settings::param::masterVersion), initialMasterVersion());
     EXPECT_TRUE(dataModule.report().isOpen());
 }
 
 TEST(DatabaseSetUp, NamesTheDatabaseAndTheReasonWhenItCannotBeOpened) {
     InstalledFolder folder;
     const QString missing = folder.filePath(QStringLiteral("nowhere/TESMARIN.FDB"));
-    settings::writeText(settings::data::DataBaseName, missing);
-    TDataModule1 dataModule;
+    settings::writeText(settings::data::clinicDatabase, missing);
+    Connections dataModule;
     SharedAccess access(dataModule);
     try {
         access.setUp([] {});

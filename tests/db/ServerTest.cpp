@@ -5,10 +5,10 @@
 #include "DbTestSupport.h"
 #include "core/AppSettings.h"
 #include "core/Settings.h"
+#include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
 #include "db/FirebirdDatabase.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "db/TableDefinitions.h"
 
@@ -56,17 +56,17 @@ void upgradeFromTwoWorkstationsAtOnce(bool oldSchema) {
     const InstallationReport installed = installProgramFolder();
     ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
     {
-        TDataModule1 dataModule;
-        TMSTDataAccess master(dataModule);
+        Connections dataModule;
+        MasterStore master(dataModule);
         for (int code = 1; code <= 80; ++code) {
-            TTeikei2024 record;
+            Phrase2024Record record;
             record.TK_KBN = 1 + code % 4;
             record.TK_KBN2 = 1 + code % 13;
             record.TK_CD = code;
             record.NAIYO = QStringLiteral("定型文%1").arg(code);
             record.RDATE = QStringLiteral("20260401");
             record.RTIME = QStringLiteral("090000");
-            ASSERT_TRUE(master.IFInsTeikei2024(record));
+            ASSERT_TRUE(master.insertPhrase2024(record));
         }
     }
     const std::unique_ptr<TempFolder> second = folder.addWorkstation();
@@ -99,14 +99,14 @@ void upgradeFromTwoWorkstationsAtOnce(bool oldSchema) {
     EXPECT_EQ(systemLogLines(folder.path()), QStringList());
     EXPECT_EQ(systemLogLines(second->path()), QStringList());
 
-    TDataModule1 dataModule;
+    Connections dataModule;
     SharedAccess access(dataModule);
     const SchemaUpgradeReport afterwards = access.setUp([] {});
     EXPECT_FALSE(afterwards.schemaChanged()) << afterwards.changed.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(afterwards.complete());
 
     QStringList columns;
-    access.clinic()->IFMakeFieldList(QStringLiteral("TESMARIN"), columns);
+    access.clinic()->schema.listColumns(QStringLiteral("TESMARIN"), columns);
     QStringList expected;
     for (const ColumnDef& column : tesmarinColumns())
         expected.append(QLatin1String(column.name));
@@ -114,10 +114,10 @@ void upgradeFromTwoWorkstationsAtOnce(bool oldSchema) {
     expected.sort();
     EXPECT_EQ(columns, expected);
     QStringList teikeiColumns;
-    access.clinic()->IFMakeFieldList(QStringLiteral("TEIKEI2024"), teikeiColumns);
+    access.clinic()->schema.listColumns(QStringLiteral("TEIKEI2024"), teikeiColumns);
     EXPECT_TRUE(teikeiColumns.contains(QStringLiteral("NUM")));
     // Each master phrase once, whichever workstation copied it.
-    EXPECT_EQ(access.clinic()->IFGetTeikei2024Cnt(), 80);
+    EXPECT_EQ(access.clinic()->phrases.count2024(), 80);
 }
 
 } // namespace
@@ -137,14 +137,14 @@ TEST(ServerUpgrade, AWrongPasswordIsAnOpeningErrorThatNamesTheReason) {
     ServerProgramFolder folder;
     const InstallationReport installed = installProgramFolder();
     ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
-    settings::writeText(settings::data::DBPassword, QStringLiteral("wrong-password"));
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
+    settings::writeText(settings::data::firebirdPassword, QStringLiteral("wrong-password"));
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
     EXPECT_FALSE(dataModule.clinic().isOpen());
     EXPECT_FALSE(dataModule.clinic().openError().isEmpty());
     EXPECT_FALSE(dataModule.clinic().openError().contains(QStringLiteral("wrong-password")));
     QStringList tables;
-    EXPECT_THROW(clinic.IFMakeTabelList(tables), DbError);
+    EXPECT_THROW(clinic.schema.listTables(tables), DbError);
 }
 
 TEST(ServerConnection, ConnectionsOpenAgainAfterTheServerRestarts) {
@@ -152,18 +152,18 @@ TEST(ServerConnection, ConnectionsOpenAgainAfterTheServerRestarts) {
     ServerProgramFolder folder;
     const InstallationReport installed = installProgramFolder();
     ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
-    TDataModule1 dataModule;
+    Connections dataModule;
     SharedAccess access(dataModule);
     access.setUp([] {});
     ASSERT_TRUE(access.clinic()->connection().change(QStringLiteral(
         "insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", "
         "\"BIRTHDAY\", \"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\") "
         "values ('0000000001', '再接続', '', 1, '19500101', '', '', '', '', '20260401', '090000')")));
-    const QString masterVersion = access.master()->IFGetMstVersion();
+    const QString masterVersion = access.master()->masterVersion();
     auto readPatient = [&] {
-        TPatient patient;
+        PatientRecord patient;
         patient.PATIENT_NO = QStringLiteral("0000000001");
-        return access.clinic()->IFGetPatient(patient) ? patient.PATIENT_NM : QString();
+        return access.clinic()->patients.find(patient) ? patient.PATIENT_NM : QString();
     };
     ASSERT_EQ(readPatient(), QStringLiteral("再接続"));
 
@@ -186,7 +186,7 @@ TEST(ServerConnection, ConnectionsOpenAgainAfterTheServerRestarts) {
     EXPECT_TRUE(dataModule.clinic().answers());
     EXPECT_TRUE(dataModule.master().answers());
     EXPECT_EQ(readPatient(), QStringLiteral("再接続"));
-    EXPECT_EQ(access.master()->IFGetMstVersion(), masterVersion);
+    EXPECT_EQ(access.master()->masterVersion(), masterVersion);
     // Changes work again too.
     EXPECT_TRUE(access.clinic()->connection().change(QStringLiteral(
         "update \"PATIENT\" set \"PATIENT_NM\" = '再接続後' where \"PATIENT_NO\" = '0000000001'")));

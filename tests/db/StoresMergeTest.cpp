@@ -2,7 +2,7 @@
 
 #include "StoresTestSupport.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess2.h"
+#include "db/MergeSourceReader.h"
 
 #include <QFile>
 
@@ -11,8 +11,8 @@ using namespace tesmarin::test;
 
 namespace {
 
-TPatient patient(const QString& no, const QString& name, const QString& kana) {
-    TPatient record;
+PatientRecord patient(const QString& no, const QString& name, const QString& kana) {
+    PatientRecord record;
     record.PATIENT_NO = no;
     record.PATIENT_NM = name;
     record.PATIENT_KN = kana;
@@ -22,9 +22,9 @@ TPatient patient(const QString& no, const QString& name, const QString& kana) {
     return record;
 }
 
-QStringList numbers(const TPatientList& list) {
+QStringList numbers(const PatientRecords& list) {
     QStringList result;
-    for (const TPatient& record : list)
+    for (const PatientRecord& record : list)
         result.append(record.PATIENT_NO);
     return result;
 }
@@ -35,24 +35,24 @@ QStringList numbers(const TPatientList& list) {
 class MergeSource : public ClinicStoreTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(clinic.IFInsPatient(
+        ASSERT_TRUE(clinic.patients.insert(
             patient(QStringLiteral("20"), QStringLiteral("髙橋①"), QStringLiteral("ﾀｶﾊｼ"))));
-        ASSERT_TRUE(
-            clinic.IFInsPatient(patient(QStringLiteral("3"), QStringLiteral("佐藤"), QStringLiteral("ｻﾄｳ"))));
-        ASSERT_TRUE(clinic.IFInsPatient(
+        ASSERT_TRUE(clinic.patients.insert(
+            patient(QStringLiteral("3"), QStringLiteral("佐藤"), QStringLiteral("ｻﾄｳ"))));
+        ASSERT_TRUE(clinic.patients.insert(
             patient(QStringLiteral("100"), QStringLiteral("山田"), QStringLiteral("ﾔﾏﾀﾞ"))));
         subPlan = distinctPlan();
         subPlan.PATIENT_NO = QStringLiteral("20");
         subPlan.KDATE = QStringLiteral("20240501");
-        ASSERT_TRUE(clinic.IFInsTesmarin(subPlan));
-        ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("20"), QStringLiteral("20240401"))));
-        ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("3"), QStringLiteral("99999999"))));
+        ASSERT_TRUE(clinic.plans.insert(subPlan));
+        ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("20"), QStringLiteral("20240401"))));
+        ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("3"), QStringLiteral("99999999"))));
 
-        clinic.IFCloseDB();
+        clinic.close();
         subPath = folder.filePath(QStringLiteral("Sub_TESMARIN.FDB"));
         ASSERT_TRUE(QFile::copy(folder.clinicPath(), subPath));
-        clinic.IFLoginDB();
-        ASSERT_TRUE(clinic.IFDelPatient2());
+        clinic.open();
+        ASSERT_TRUE(clinic.patients.removeAll());
         exec(QStringLiteral("DELETE FROM \"TESMARIN\""));
     }
 
@@ -63,9 +63,9 @@ protected:
 } // namespace
 
 TEST_F(MergeSource, ListsEveryPlanOfTheCopyByChartNumberAndDate) {
-    TFBDataAccess2 source(dataModule, subPath);
+    MergeSourceReader source(dataModule, subPath);
     TTESMARINList plans;
-    ASSERT_TRUE(source.IFMakeTesmarinList(plans));
+    ASSERT_TRUE(source.listPlans(plans));
     ASSERT_EQ(plans.size(), 3);
     EXPECT_EQ(plans[0].PATIENT_NO + plans[0].KDATE, QStringLiteral("2020240401"));
     EXPECT_EQ(plans[1].PATIENT_NO + plans[1].KDATE, QStringLiteral("2020240501"));
@@ -75,15 +75,15 @@ TEST_F(MergeSource, ListsEveryPlanOfTheCopyByChartNumberAndDate) {
 
     // The main database has none of them.
     TTESMARINList mainPlans;
-    EXPECT_FALSE(clinic.IFMakeTesmarinList3(mainPlans));
+    EXPECT_FALSE(clinic.plans.listAll(mainPlans));
 }
 
 TEST_F(MergeSource, ReadsOnePlanAndOnePatientOfTheCopy) {
-    TFBDataAccess2 source(dataModule, subPath);
+    MergeSourceReader source(dataModule, subPath);
     TTESMARIN plan;
     plan.PATIENT_NO = QStringLiteral("20");
     plan.KDATE = QStringLiteral("20240501");
-    ASSERT_TRUE(source.IFGetTesmarin(plan));
+    ASSERT_TRUE(source.findPlan(plan));
     for (const TesmarinColumn& column : tesmarinFields) {
         SCOPED_TRACE(column.name);
         if (column.text != nullptr)
@@ -94,47 +94,48 @@ TEST_F(MergeSource, ReadsOnePlanAndOnePatientOfTheCopy) {
     TTESMARIN missing;
     missing.PATIENT_NO = QStringLiteral("20");
     missing.KDATE = QStringLiteral("20240601");
-    EXPECT_FALSE(source.IFGetTesmarin(missing));
+    EXPECT_FALSE(source.findPlan(missing));
 
-    TPatient who;
+    PatientRecord who;
     who.PATIENT_NO = QStringLiteral("20");
-    ASSERT_TRUE(source.IFGetPatient(who));
+    ASSERT_TRUE(source.findPatient(who));
     EXPECT_EQ(who.PATIENT_NM, QStringLiteral("髙橋①"));
     EXPECT_EQ(who.PATIENT_KN, QStringLiteral("ﾀｶﾊｼ"));
     EXPECT_EQ(who.LKBN, 1);
     EXPECT_EQ(who.SYUBYO, 2);
     EXPECT_EQ(who.SortKbn, 20);
-    TPatient mainWho;
+    PatientRecord mainWho;
     mainWho.PATIENT_NO = QStringLiteral("20");
-    EXPECT_FALSE(clinic.IFGetPatient(mainWho));
+    EXPECT_FALSE(clinic.patients.find(mainWho));
 }
 
 TEST_F(MergeSource, PatientListIgnoresTheMatchAndFollowsTheSortKind) {
-    TFBDataAccess2 source(dataModule, subPath);
-    TPatientList byNumber;
-    ASSERT_TRUE(
-        source.IFMakePList2(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("xyz"), byNumber));
+    MergeSourceReader source(dataModule, subPath);
+    PatientRecords byNumber;
+    ASSERT_TRUE(source.listPatientsByChartNumber(QStringLiteral("1"), QStringLiteral("1"),
+                                                 QStringLiteral("xyz"), byNumber));
     EXPECT_EQ(numbers(byNumber),
               (QStringList{QStringLiteral("100"), QStringLiteral("20"), QStringLiteral("3")}));
-    TPatientList byKana;
-    ASSERT_TRUE(source.IFMakePList2(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("xyz"), byKana));
+    PatientRecords byKana;
+    ASSERT_TRUE(source.listPatientsByChartNumber(QStringLiteral("2"), QStringLiteral("2"),
+                                                 QStringLiteral("xyz"), byKana));
     // ｻﾄｳ, ﾀｶﾊｼ, ﾔﾏﾀﾞ
     EXPECT_EQ(numbers(byKana),
               (QStringList{QStringLiteral("3"), QStringLiteral("20"), QStringLiteral("100")}));
 }
 
 TEST_F(MergeSource, ClosedOrMissingCopyRaisesOnRead) {
-    TFBDataAccess2 source(dataModule, subPath);
-    source.IFCloseDB();
+    MergeSourceReader source(dataModule, subPath);
+    source.close();
     TTESMARINList plans;
-    EXPECT_THROW(source.IFMakeTesmarinList(plans), DbError);
+    EXPECT_THROW(source.listPlans(plans), DbError);
 
-    TFBDataAccess2 missing(dataModule, folder.filePath(QStringLiteral("nowhere/Sub_TESMARIN.FDB")));
-    TPatient who;
+    MergeSourceReader missing(dataModule, folder.filePath(QStringLiteral("nowhere/Sub_TESMARIN.FDB")));
+    PatientRecord who;
     who.PATIENT_NO = QStringLiteral("20");
-    EXPECT_THROW(missing.IFGetPatient(who), DbError);
+    EXPECT_THROW(missing.findPatient(who), DbError);
 
     // Opening again on the right file works.
-    missing.IFLoginDB(subPath);
-    EXPECT_TRUE(missing.IFGetPatient(who));
+    missing.open(subPath);
+    EXPECT_TRUE(missing.findPatient(who));
 }

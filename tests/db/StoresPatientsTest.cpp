@@ -11,8 +11,8 @@ using namespace tesmarin::test;
 
 namespace {
 
-TPatient patient(const QString& no, const QString& name, const QString& kana) {
-    TPatient record;
+PatientRecord patient(const QString& no, const QString& name, const QString& kana) {
+    PatientRecord record;
     record.PATIENT_NO = no;
     record.PATIENT_NM = name;
     record.PATIENT_KN = kana;
@@ -23,29 +23,29 @@ TPatient patient(const QString& no, const QString& name, const QString& kana) {
     return record;
 }
 
-QStringList numbers(const TPatientList& list) {
+QStringList numbers(const PatientRecords& list) {
     QStringList result;
-    for (const TPatient& record : list)
+    for (const PatientRecord& record : list)
         result.append(record.PATIENT_NO);
     return result;
 }
 
-class PatientStore : public ClinicStoreTest {
+class PatientStoreTest : public ClinicStoreTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(clinic.IFInsPatient(
+        ASSERT_TRUE(clinic.patients.insert(
             patient(QStringLiteral("123"), QStringLiteral("髙橋花子"), QStringLiteral("ﾀｶﾊｼﾊﾅｺ"))));
-        ASSERT_TRUE(clinic.IFInsPatient(
+        ASSERT_TRUE(clinic.patients.insert(
             patient(QStringLiteral("012"), QStringLiteral("山田太郎"), QStringLiteral("ﾔﾏﾀﾞﾀﾛｳ"))));
-        ASSERT_TRUE(clinic.IFInsPatient(
+        ASSERT_TRUE(clinic.patients.insert(
             patient(QStringLiteral("9"), QStringLiteral("佐藤一郎"), QStringLiteral("ｻﾄｳｲﾁﾛｳ"))));
     }
 };
 
 } // namespace
 
-TEST_F(PatientStore, InsertedPatientReadsBackEveryColumn) {
-    TPatient written;
+TEST_F(PatientStoreTest, InsertedPatientReadsBackEveryColumn) {
+    PatientRecord written;
     written.PATIENT_NO = QStringLiteral("00123");
     written.PATIENT_NM = QStringLiteral("①髙﨑山");
     written.PATIENT_KN = QStringLiteral("ﾀｶｻｷﾔﾏ");
@@ -59,11 +59,11 @@ TEST_F(PatientStore, InsertedPatientReadsBackEveryColumn) {
     written.RTIME = QStringLiteral("101112");
     written.LKBN = 1;
     written.SYUBYO = 3;
-    ASSERT_TRUE(clinic.IFInsPatient(written));
+    ASSERT_TRUE(clinic.patients.insert(written));
 
-    TPatient read;
+    PatientRecord read;
     read.PATIENT_NO = QStringLiteral("00123");
-    ASSERT_TRUE(clinic.IFGetPatient(read));
+    ASSERT_TRUE(clinic.patients.find(read));
     EXPECT_EQ(read.PATIENT_NM, written.PATIENT_NM);
     EXPECT_EQ(read.PATIENT_KN, written.PATIENT_KN);
     EXPECT_EQ(read.SEX, 2);
@@ -79,7 +79,7 @@ TEST_F(PatientStore, InsertedPatientReadsBackEveryColumn) {
     EXPECT_EQ(read.SortKbn, 123);
 }
 
-TEST_F(PatientStore, SortKbnIsTheChartNumberAsANumberOrZero) {
+TEST_F(PatientStoreTest, SortKbnIsTheChartNumberAsANumberOrZero) {
     struct Case {
         const char* number;
         int sortKbn;
@@ -89,45 +89,45 @@ TEST_F(PatientStore, SortKbnIsTheChartNumberAsANumberOrZero) {
     };
     for (const Case& c : cases) {
         const QString no = QLatin1String(c.number);
-        ASSERT_TRUE(clinic.IFInsPatient(patient(no, QStringLiteral("患者"), QStringLiteral("ｶﾝｼﾞｬ"))));
-        TPatient read;
+        ASSERT_TRUE(clinic.patients.insert(patient(no, QStringLiteral("患者"), QStringLiteral("ｶﾝｼﾞｬ"))));
+        PatientRecord read;
         read.PATIENT_NO = no;
         read.SortKbn = -1;
-        ASSERT_TRUE(clinic.IFGetPatient(read)) << c.number;
+        ASSERT_TRUE(clinic.patients.find(read)) << c.number;
         EXPECT_EQ(read.SortKbn, c.sortKbn) << c.number;
 
-        TPatientList listed;
-        ASSERT_TRUE(clinic.IFMakePList2(QStringLiteral("1"), QStringLiteral("1"), no, listed));
+        PatientRecords listed;
+        ASSERT_TRUE(clinic.patients.listByChartNumber(QStringLiteral("1"), QStringLiteral("1"), no, listed));
         ASSERT_FALSE(listed.isEmpty());
         EXPECT_EQ(listed.first().SortKbn, c.sortKbn) << c.number;
     }
 }
 
-TEST_F(PatientStore, GetPatientResetsTheMarksButKeepsOtherFieldsOfMissingOrNullColumns) {
+TEST_F(PatientStoreTest, GetPatientResetsTheMarksButKeepsOtherFieldsOfMissingOrNullColumns) {
     exec(QStringLiteral("INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('500', '鈴木')"));
-    TPatient record;
+    PatientRecord record;
     record.PATIENT_NO = QStringLiteral("500");
     record.ADDRESS = QStringLiteral("前の住所");
     record.LKBN = 1;
     record.SYUBYO = 2;
-    ASSERT_TRUE(clinic.IFGetPatient(record));
+    ASSERT_TRUE(clinic.patients.find(record));
     EXPECT_EQ(record.PATIENT_NM, QStringLiteral("鈴木"));
     EXPECT_EQ(record.ADDRESS, QStringLiteral("前の住所"));
     EXPECT_EQ(record.LKBN, 0);
     EXPECT_EQ(record.SYUBYO, 0);
 
-    TPatient missing;
+    PatientRecord missing;
     missing.PATIENT_NO = QStringLiteral("404");
     missing.PATIENT_NM = QStringLiteral("そのまま");
     missing.LKBN = 1;
     missing.SYUBYO = 3;
-    EXPECT_FALSE(clinic.IFGetPatient(missing));
+    EXPECT_FALSE(clinic.patients.find(missing));
     EXPECT_EQ(missing.PATIENT_NM, QStringLiteral("そのまま"));
     EXPECT_EQ(missing.LKBN, 0);
     EXPECT_EQ(missing.SYUBYO, 0);
 }
 
-TEST_F(PatientStore, ChartNumberSearchMatchesFromTheStartOrAnywhere) {
+TEST_F(PatientStoreTest, ChartNumberSearchMatchesFromTheStartOrAnywhere) {
     struct Case {
         const char* mode;
         const char* text;
@@ -142,111 +142,111 @@ TEST_F(PatientStore, ChartNumberSearchMatchesFromTheStartOrAnywhere) {
         {"1", "4", {}},
     };
     for (const Case& c : cases) {
-        TPatientList list;
-        const bool any =
-            clinic.IFMakePList2(QStringLiteral("1"), QLatin1String(c.mode), QLatin1String(c.text), list);
+        PatientRecords list;
+        const bool any = clinic.patients.listByChartNumber(QStringLiteral("1"), QLatin1String(c.mode),
+                                                           QLatin1String(c.text), list);
         EXPECT_EQ(any, !c.expected.isEmpty()) << c.mode << " " << c.text;
         EXPECT_EQ(numbers(list), c.expected) << c.mode << " " << c.text;
     }
 }
 
-TEST_F(PatientStore, ListsAppendInTheOrderOfTheSortKind) {
-    TPatientList byNumber;
+TEST_F(PatientStoreTest, ListsAppendInTheOrderOfTheSortKind) {
+    PatientRecords byNumber;
     byNumber.append(patient(QStringLiteral("kept"), QString(), QString()));
-    ASSERT_TRUE(clinic.IFMakePList(QStringLiteral("1"), byNumber));
+    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("1"), byNumber));
     EXPECT_EQ(numbers(byNumber), (QStringList{QStringLiteral("kept"), QStringLiteral("012"),
                                               QStringLiteral("123"), QStringLiteral("9")}));
 
-    TPatientList byKana;
-    ASSERT_TRUE(clinic.IFMakePList(QStringLiteral("2"), byKana));
+    PatientRecords byKana;
+    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("2"), byKana));
     // ｻﾄｳ < ﾀｶﾊｼ < ﾔﾏﾀﾞ
     EXPECT_EQ(numbers(byKana),
               (QStringList{QStringLiteral("9"), QStringLiteral("123"), QStringLiteral("012")}));
 
-    TPatientList unordered;
-    ASSERT_TRUE(clinic.IFMakePList(QStringLiteral("0"), unordered));
+    PatientRecords unordered;
+    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("0"), unordered));
     EXPECT_EQ(unordered.size(), 3);
 }
 
-TEST_F(PatientStore, NameAndKanaSearchesMatchAnywhere) {
-    TPatientList byName;
-    ASSERT_TRUE(clinic.IFMakePList3(QStringLiteral("1"), QStringLiteral("橋"), byName));
+TEST_F(PatientStoreTest, NameAndKanaSearchesMatchAnywhere) {
+    PatientRecords byName;
+    ASSERT_TRUE(clinic.patients.listByName(QStringLiteral("1"), QStringLiteral("橋"), byName));
     EXPECT_EQ(numbers(byName), QStringList{QStringLiteral("123")});
 
-    TPatientList byKana;
-    ASSERT_TRUE(clinic.IFMakePList4(QStringLiteral("1"), QStringLiteral("ﾀﾛ"), byKana));
+    PatientRecords byKana;
+    ASSERT_TRUE(clinic.patients.listByKanaName(QStringLiteral("1"), QStringLiteral("ﾀﾛ"), byKana));
     EXPECT_EQ(numbers(byKana), QStringList{QStringLiteral("012")});
 
-    TPatientList none;
-    EXPECT_FALSE(clinic.IFMakePList3(QStringLiteral("1"), QStringLiteral("該当なし"), none));
+    PatientRecords none;
+    EXPECT_FALSE(clinic.patients.listByName(QStringLiteral("1"), QStringLiteral("該当なし"), none));
     EXPECT_TRUE(none.isEmpty());
 }
 
-TEST_F(PatientStore, EmptyNameSearchListsEveryPatientWithAName) {
+TEST_F(PatientStoreTest, EmptyNameSearchListsEveryPatientWithAName) {
     // A patient registered with an empty name still has a name (empty text);
     // only a row whose name is NULL is left out.
-    ASSERT_TRUE(clinic.IFInsPatient(patient(QStringLiteral("777"), QString(), QString())));
+    ASSERT_TRUE(clinic.patients.insert(patient(QStringLiteral("777"), QString(), QString())));
     exec(QStringLiteral("INSERT INTO \"PATIENT\" (\"PATIENT_NO\") VALUES ('888')"));
-    TPatientList list;
-    ASSERT_TRUE(clinic.IFMakePList3(QStringLiteral("1"), QString(), list));
+    PatientRecords list;
+    ASSERT_TRUE(clinic.patients.listByName(QStringLiteral("1"), QString(), list));
     EXPECT_EQ(numbers(list), (QStringList{QStringLiteral("012"), QStringLiteral("123"), QStringLiteral("777"),
                                           QStringLiteral("9")}));
 }
 
-TEST_F(PatientStore, UpdatesStampTheClockAndTouchOnlyTheirPatient) {
+TEST_F(PatientStoreTest, UpdatesStampTheClockAndTouchOnlyTheirPatient) {
     FixedClock clock(QDateTime(QDate(2026, 4, 15), QTime(9, 30, 5)));
-    ASSERT_TRUE(clinic.IFUpdPatient(QStringLiteral("123")));
-    ASSERT_TRUE(clinic.IFUpdPatient2(QStringLiteral("123"), 2));
+    ASSERT_TRUE(clinic.patients.markPlanRegistered(QStringLiteral("123")));
+    ASSERT_TRUE(clinic.patients.setMainDisease(QStringLiteral("123"), 2));
 
-    TPatient updated;
+    PatientRecord updated;
     updated.PATIENT_NO = QStringLiteral("123");
-    ASSERT_TRUE(clinic.IFGetPatient(updated));
+    ASSERT_TRUE(clinic.patients.find(updated));
     EXPECT_EQ(updated.LKBN, 1);
     EXPECT_EQ(updated.SYUBYO, 2);
     EXPECT_EQ(updated.RDATE, QStringLiteral("20260415"));
     EXPECT_EQ(updated.RTIME, QStringLiteral("093005"));
 
-    TPatient other;
+    PatientRecord other;
     other.PATIENT_NO = QStringLiteral("012");
-    ASSERT_TRUE(clinic.IFGetPatient(other));
+    ASSERT_TRUE(clinic.patients.find(other));
     EXPECT_EQ(other.LKBN, 0);
     EXPECT_EQ(other.RDATE, QStringLiteral("20240101"));
 
-    ASSERT_TRUE(clinic.IFUpdPatient3(QStringLiteral("123"), QStringLiteral("A-123")));
-    TPatient moved;
+    ASSERT_TRUE(clinic.patients.changeChartNumber(QStringLiteral("123"), QStringLiteral("A-123")));
+    PatientRecord moved;
     moved.PATIENT_NO = QStringLiteral("A-123");
-    ASSERT_TRUE(clinic.IFGetPatient(moved));
+    ASSERT_TRUE(clinic.patients.find(moved));
     EXPECT_EQ(moved.PATIENT_NM, QStringLiteral("髙橋花子"));
     EXPECT_EQ(moved.SYUBYO, 2);
-    TPatient old;
+    PatientRecord old;
     old.PATIENT_NO = QStringLiteral("123");
-    EXPECT_FALSE(clinic.IFGetPatient(old));
+    EXPECT_FALSE(clinic.patients.find(old));
 }
 
-TEST_F(PatientStore, DeleteRemovesOnePatientAndDelete2RemovesAll) {
-    ASSERT_TRUE(clinic.IFDelPatient(patient(QStringLiteral("012"), QString(), QString())));
-    TPatientList left;
-    ASSERT_TRUE(clinic.IFMakePList(QStringLiteral("1"), left));
+TEST_F(PatientStoreTest, DeleteRemovesOnePatientAndDelete2RemovesAll) {
+    ASSERT_TRUE(clinic.patients.remove(patient(QStringLiteral("012"), QString(), QString())));
+    PatientRecords left;
+    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("1"), left));
     EXPECT_EQ(numbers(left), (QStringList{QStringLiteral("123"), QStringLiteral("9")}));
 
-    ASSERT_TRUE(clinic.IFDelPatient2());
-    TPatientList none;
-    EXPECT_FALSE(clinic.IFMakePList(QStringLiteral("1"), none));
+    ASSERT_TRUE(clinic.patients.removeAll());
+    PatientRecords none;
+    EXPECT_FALSE(clinic.patients.listAll(QStringLiteral("1"), none));
 }
 
-TEST_F(PatientStore, DuplicateChartNumberIsRefused) {
-    EXPECT_FALSE(clinic.IFInsPatient(patient(QStringLiteral("123"), QStringLiteral("別人"), QString())));
-    TPatient kept;
+TEST_F(PatientStoreTest, DuplicateChartNumberIsRefused) {
+    EXPECT_FALSE(clinic.patients.insert(patient(QStringLiteral("123"), QStringLiteral("別人"), QString())));
+    PatientRecord kept;
     kept.PATIENT_NO = QStringLiteral("123");
-    ASSERT_TRUE(clinic.IFGetPatient(kept));
+    ASSERT_TRUE(clinic.patients.find(kept));
     EXPECT_EQ(kept.PATIENT_NM, QStringLiteral("髙橋花子"));
 }
 
 // ------------------------------------------------------------------ doctors
 
 namespace {
-TDoctor doctor(int code, const QString& name, int kbn = 0) {
-    TDoctor record;
+DoctorRecord doctor(int code, const QString& name, int kbn = 0) {
+    DoctorRecord record;
     record.DR_CD = code;
     record.DR_NM = name;
     record.KBN = kbn;
@@ -256,22 +256,22 @@ TDoctor doctor(int code, const QString& name, int kbn = 0) {
 }
 } // namespace
 
-using DoctorStore = ClinicStoreTest;
+using DoctorStoreTest = ClinicStoreTest;
 
-TEST_F(DoctorStore, MaxCodeIsZeroWhenEmptySoTheFirstDoctorGetsOne) {
-    EXPECT_EQ(clinic.IFGetMaxDoctor(), 0);
-    ASSERT_TRUE(clinic.IFInsDoctor(doctor(clinic.IFGetMaxDoctor() + 1, QStringLiteral("髙橋医師"))));
-    EXPECT_EQ(clinic.IFGetMaxDoctor(), 1);
-    ASSERT_TRUE(clinic.IFInsDoctor(doctor(7, QStringLiteral("山田医師"))));
-    ASSERT_TRUE(clinic.IFInsDoctor(doctor(3, QStringLiteral("佐藤医師"))));
-    EXPECT_EQ(clinic.IFGetMaxDoctor(), 7);
+TEST_F(DoctorStoreTest, MaxCodeIsZeroWhenEmptySoTheFirstDoctorGetsOne) {
+    EXPECT_EQ(clinic.doctors.highestCode(), 0);
+    ASSERT_TRUE(clinic.doctors.insert(doctor(clinic.doctors.highestCode() + 1, QStringLiteral("髙橋医師"))));
+    EXPECT_EQ(clinic.doctors.highestCode(), 1);
+    ASSERT_TRUE(clinic.doctors.insert(doctor(7, QStringLiteral("山田医師"))));
+    ASSERT_TRUE(clinic.doctors.insert(doctor(3, QStringLiteral("佐藤医師"))));
+    EXPECT_EQ(clinic.doctors.highestCode(), 7);
 }
 
-TEST_F(DoctorStore, ListIsOrderedByCodeWithEveryField) {
-    ASSERT_TRUE(clinic.IFInsDoctor(doctor(7, QStringLiteral("山田医師"), 2)));
-    ASSERT_TRUE(clinic.IFInsDoctor(doctor(3, QStringLiteral("佐藤医師"), 1)));
-    TDoctorList list;
-    ASSERT_TRUE(clinic.IFMakeDList(list));
+TEST_F(DoctorStoreTest, ListIsOrderedByCodeWithEveryField) {
+    ASSERT_TRUE(clinic.doctors.insert(doctor(7, QStringLiteral("山田医師"), 2)));
+    ASSERT_TRUE(clinic.doctors.insert(doctor(3, QStringLiteral("佐藤医師"), 1)));
+    DoctorRecords list;
+    ASSERT_TRUE(clinic.doctors.listAll(list));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].DR_CD, 3);
     EXPECT_EQ(list[0].DR_NM, QStringLiteral("佐藤医師"));
@@ -282,23 +282,23 @@ TEST_F(DoctorStore, ListIsOrderedByCodeWithEveryField) {
     EXPECT_EQ(list[1].KBN, 2);
 }
 
-TEST_F(DoctorStore, GetFindsByCodeAndCheckFindsByTrimmedName) {
-    ASSERT_TRUE(clinic.IFInsDoctor(doctor(4, QStringLiteral("髙橋医師"), 5)));
-    TDoctor read;
+TEST_F(DoctorStoreTest, GetFindsByCodeAndCheckFindsByTrimmedName) {
+    ASSERT_TRUE(clinic.doctors.insert(doctor(4, QStringLiteral("髙橋医師"), 5)));
+    DoctorRecord read;
     read.DR_CD = 4;
-    ASSERT_TRUE(clinic.IFGetDoctor(read));
+    ASSERT_TRUE(clinic.doctors.find(read));
     EXPECT_EQ(read.DR_NM, QStringLiteral("髙橋医師"));
     EXPECT_EQ(read.RDATE, QStringLiteral("20240401"));
     EXPECT_EQ(read.RTIME, QStringLiteral("120000"));
-    TDoctor missing;
+    DoctorRecord missing;
     missing.DR_CD = 5;
-    EXPECT_FALSE(clinic.IFGetDoctor(missing));
+    EXPECT_FALSE(clinic.doctors.find(missing));
 
-    EXPECT_TRUE(clinic.IFChkDoctor(QStringLiteral("  髙橋医師 ")));
-    EXPECT_FALSE(clinic.IFChkDoctor(QStringLiteral("高橋医師")));
+    EXPECT_TRUE(clinic.doctors.exists(QStringLiteral("  髙橋医師 ")));
+    EXPECT_FALSE(clinic.doctors.exists(QStringLiteral("高橋医師")));
 
-    ASSERT_TRUE(clinic.IFDelDoctor(4));
-    EXPECT_FALSE(clinic.IFChkDoctor(QStringLiteral("髙橋医師")));
+    ASSERT_TRUE(clinic.doctors.remove(4));
+    EXPECT_FALSE(clinic.doctors.exists(QStringLiteral("髙橋医師")));
 }
 
 // --------------------------------------------------------- installation row
@@ -306,13 +306,13 @@ TEST_F(DoctorStore, GetFindsByCodeAndCheckFindsByTrimmedName) {
 using UserStore = ClinicStoreTest;
 
 TEST_F(UserStore, EmptyTableGivesFalseAndLeavesTheRecord) {
-    TUser record;
+    InstallationRecord record;
     record.KBN = 4;
     record.KBN2 = 5;
     record.RDATE = QStringLiteral("keep");
     record.MASTER = 1;
     record.KBN3 = 6;
-    EXPECT_FALSE(clinic.IFGetUser(record));
+    EXPECT_FALSE(clinic.installation.find(record));
     EXPECT_EQ(record.KBN, 4);
     EXPECT_EQ(record.KBN2, 5);
     EXPECT_EQ(record.RDATE, QStringLiteral("keep"));
@@ -321,21 +321,21 @@ TEST_F(UserStore, EmptyTableGivesFalseAndLeavesTheRecord) {
 }
 
 TEST_F(UserStore, RowIsReplacedByDeleteAndInsertAndReadsEachColumnIntoItsField) {
-    TUser first;
+    InstallationRecord first;
     first.KBN = 9;
-    ASSERT_TRUE(clinic.IFInsUser(first));
-    TUser written;
+    ASSERT_TRUE(clinic.installation.insert(first));
+    InstallationRecord written;
     written.KBN = 1;
     written.KBN2 = 2;
     written.RDATE = QStringLiteral("20260401");
     written.RTIME = QStringLiteral("235959");
     written.MASTER = 3;
     written.KBN3 = 4;
-    ASSERT_TRUE(clinic.IFDelUser());
-    ASSERT_TRUE(clinic.IFInsUser(written));
+    ASSERT_TRUE(clinic.installation.removeAll());
+    ASSERT_TRUE(clinic.installation.insert(written));
 
-    TUser read;
-    ASSERT_TRUE(clinic.IFGetUser(read));
+    InstallationRecord read;
+    ASSERT_TRUE(clinic.installation.find(read));
     EXPECT_EQ(read.KBN, 1);
     EXPECT_EQ(read.KBN2, 2);
     EXPECT_EQ(read.RDATE, QStringLiteral("20260401"));
@@ -350,10 +350,10 @@ TEST_F(UserStore, RowIsReplacedByDeleteAndInsertAndReadsEachColumnIntoItsField) 
 
 TEST_F(UserStore, NullUpgradeColumnsReadAsZero) {
     exec(QStringLiteral("INSERT INTO \"USER\" (\"KBN\", \"KBN2\") VALUES (1, 2)"));
-    TUser record;
+    InstallationRecord record;
     record.MASTER = 1;
     record.KBN3 = 7;
-    ASSERT_TRUE(clinic.IFGetUser(record));
+    ASSERT_TRUE(clinic.installation.find(record));
     EXPECT_EQ(record.KBN, 1);
     EXPECT_EQ(record.MASTER, 0);
     EXPECT_EQ(record.KBN3, 0);
@@ -361,13 +361,13 @@ TEST_F(UserStore, NullUpgradeColumnsReadAsZero) {
 
 TEST(ClosedClinicDatabase, QueriesRaiseAndChangesReportFalse) {
     InstalledFolder folder;
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
-    clinic.IFCloseDB();
-    TPatient record;
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
+    clinic.close();
+    PatientRecord record;
     record.PATIENT_NO = QStringLiteral("1");
-    EXPECT_THROW(clinic.IFGetPatient(record), DbError);
-    EXPECT_THROW(clinic.IFGetMaxDoctor(), DbError);
-    EXPECT_FALSE(clinic.IFInsPatient(record));
-    EXPECT_FALSE(clinic.IFDelUser());
+    EXPECT_THROW(clinic.patients.find(record), DbError);
+    EXPECT_THROW(clinic.doctors.highestCode(), DbError);
+    EXPECT_FALSE(clinic.patients.insert(record));
+    EXPECT_FALSE(clinic.installation.removeAll());
 }

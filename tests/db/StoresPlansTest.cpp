@@ -37,14 +37,14 @@ QStringList keys(const TTESMARINList& list) {
     return result;
 }
 
-int planRows(TFBDataAccess& clinic, const QString& patientNo) {
+int planRows(ClinicStores& clinic, const QString& patientNo) {
     QSqlQuery query = clinic.connection().select(
         QStringLiteral("SELECT count(*) FROM \"TESMARIN\" WHERE \"PATIENT_NO\"=:p"),
         {{QStringLiteral("p"), patientNo}});
     return query.next() ? query.value(0).toInt() : -1;
 }
 
-using PlanStore = ClinicStoreTest;
+using PlanStoreTest = ClinicStoreTest;
 
 } // namespace
 
@@ -71,9 +71,9 @@ TEST(PlanRecord, ColumnTableReachesTheNamedFields) {
     EXPECT_EQ(plan.*tesmarinFields[147].number, 148);
 }
 
-TEST_F(PlanStore, EveryColumnSurvivesInsertAndRead) {
+TEST_F(PlanStoreTest, EveryColumnSurvivesInsertAndRead) {
     const TTESMARIN written = distinctPlan();
-    ASSERT_TRUE(clinic.IFInsTesmarin(written));
+    ASSERT_TRUE(clinic.plans.insert(written));
 
     // Each value sits in the column of its own name, not merely somewhere
     // that the reading happens to mirror.
@@ -92,25 +92,25 @@ TEST_F(PlanStore, EveryColumnSurvivesInsertAndRead) {
     TTESMARIN read;
     read.PATIENT_NO = written.PATIENT_NO;
     read.KDATE = written.KDATE;
-    ASSERT_TRUE(clinic.IFGetTesmarin(read));
+    ASSERT_TRUE(clinic.plans.find(read));
     EXPECT_TRUE(samePlan(written, read));
 
     TTESMARINList ofPatient;
-    ASSERT_TRUE(clinic.IFMakeTesmarinList(written.PATIENT_NO, 1, ofPatient));
+    ASSERT_TRUE(clinic.plans.listOfPatient(written.PATIENT_NO, 1, ofPatient));
     ASSERT_EQ(ofPatient.size(), 1);
     EXPECT_TRUE(samePlan(written, ofPatient.first()));
 
     TTESMARINList all;
-    ASSERT_TRUE(clinic.IFMakeTesmarinList3(all));
+    ASSERT_TRUE(clinic.plans.listAll(all));
     ASSERT_EQ(all.size(), 1);
     EXPECT_TRUE(samePlan(written, all.first()));
 }
 
-TEST_F(PlanStore, ZeroAndEmptyAreStoredAsValuesNotNull) {
+TEST_F(PlanStoreTest, ZeroAndEmptyAreStoredAsValuesNotNull) {
     TTESMARIN plan = planOf(QStringLiteral("100"), QStringLiteral("20240401"));
     plan.AGE = 0;
     plan.PDATE.clear();
-    ASSERT_TRUE(clinic.IFInsTesmarin(plan));
+    ASSERT_TRUE(clinic.plans.insert(plan));
     QSqlQuery raw = clinic.connection().select(QStringLiteral("SELECT \"AGE\", \"PDATE\" FROM \"TESMARIN\""));
     ASSERT_TRUE(raw.next());
     EXPECT_FALSE(raw.isNull(0));
@@ -121,19 +121,19 @@ TEST_F(PlanStore, ZeroAndEmptyAreStoredAsValuesNotNull) {
     TTESMARIN read = distinctPlan();
     read.PATIENT_NO = QStringLiteral("100");
     read.KDATE = QStringLiteral("20240401");
-    ASSERT_TRUE(clinic.IFGetTesmarin(read));
+    ASSERT_TRUE(clinic.plans.find(read));
     EXPECT_EQ(read.AGE, 0);
     EXPECT_EQ(read.PDATE, QString());
 }
 
-TEST_F(PlanStore, ReusedRecordKeepsBaseFieldsOfNullColumnsButNeverStaleUpgradeFields) {
+TEST_F(PlanStoreTest, ReusedRecordKeepsBaseFieldsOfNullColumnsButNeverStaleUpgradeFields) {
     exec(QStringLiteral("INSERT INTO \"TESMARIN\" (\"PATIENT_NO\", \"KDATE\", \"CNT\", \"TASSEI\") "
                         "VALUES ('100', '20240401', 2, '体重を３ｋｇ減らす')"));
     TTESMARIN record = distinctPlan();
     const TTESMARIN before = record;
     record.PATIENT_NO = QStringLiteral("100");
     record.KDATE = QStringLiteral("20240401");
-    ASSERT_TRUE(clinic.IFGetTesmarin(record));
+    ASSERT_TRUE(clinic.plans.find(record));
 
     EXPECT_EQ(record.CNT, 2);
     EXPECT_EQ(record.TASSEI, QStringLiteral("体重を３ｋｇ減らす"));
@@ -159,15 +159,15 @@ TEST_F(PlanStore, ReusedRecordKeepsBaseFieldsOfNullColumnsButNeverStaleUpgradeFi
     }
 }
 
-TEST_F(PlanStore, GetWithoutDateFindsSomePlanOfThePatient) {
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("1000"), QStringLiteral("20240601"))));
+TEST_F(PlanStoreTest, GetWithoutDateFindsSomePlanOfThePatient) {
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("1000"), QStringLiteral("20240601"))));
 
     TTESMARIN anyPlan;
     anyPlan.PATIENT_NO = QStringLiteral("100");
     anyPlan.KDATE = QStringLiteral("   ");
-    ASSERT_TRUE(clinic.IFGetTesmarin(anyPlan));
+    ASSERT_TRUE(clinic.plans.find(anyPlan));
     EXPECT_EQ(anyPlan.PATIENT_NO, QStringLiteral("100"));
     EXPECT_TRUE(anyPlan.KDATE == QStringLiteral("20240401") || anyPlan.KDATE == QStringLiteral("20240501"))
         << anyPlan.KDATE.toStdString();
@@ -175,82 +175,82 @@ TEST_F(PlanStore, GetWithoutDateFindsSomePlanOfThePatient) {
     TTESMARIN wrongDate;
     wrongDate.PATIENT_NO = QStringLiteral("100");
     wrongDate.KDATE = QStringLiteral("20240601");
-    EXPECT_FALSE(clinic.IFGetTesmarin(wrongDate));
+    EXPECT_FALSE(clinic.plans.find(wrongDate));
 
     TTESMARIN nobody;
     nobody.PATIENT_NO = QStringLiteral("10");
-    EXPECT_FALSE(clinic.IFGetTesmarin(nobody));
-    EXPECT_TRUE(clinic.IFChkTesmarin(QStringLiteral("100")));
-    EXPECT_FALSE(clinic.IFChkTesmarin(QStringLiteral("10")));
+    EXPECT_FALSE(clinic.plans.find(nobody));
+    EXPECT_TRUE(clinic.plans.hasPlan(QStringLiteral("100")));
+    EXPECT_FALSE(clinic.plans.hasPlan(QStringLiteral("10")));
 }
 
-TEST_F(PlanStore, ListsFollowTheirOrderKind) {
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("200"), QStringLiteral("20240501"))));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("99999999"))));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
+TEST_F(PlanStoreTest, ListsFollowTheirOrderKind) {
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("200"), QStringLiteral("20240501"))));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("99999999"))));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
 
     TTESMARINList ascending;
-    ASSERT_TRUE(clinic.IFMakeTesmarinList(QStringLiteral("100"), 1, ascending));
+    ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 1, ascending));
     EXPECT_EQ(keys(ascending), (QStringList{QStringLiteral("100/20240401"), QStringLiteral("100/20240501"),
                                             QStringLiteral("100/99999999")}));
     TTESMARINList newestFirst;
-    ASSERT_TRUE(clinic.IFMakeTesmarinList(QStringLiteral("100"), 2, newestFirst));
+    ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 2, newestFirst));
     EXPECT_EQ(keys(newestFirst), (QStringList{QStringLiteral("100/99999999"), QStringLiteral("100/20240501"),
                                               QStringLiteral("100/20240401")}));
     TTESMARINList none;
-    EXPECT_FALSE(clinic.IFMakeTesmarinList(QStringLiteral("300"), 1, none));
+    EXPECT_FALSE(clinic.plans.listOfPatient(QStringLiteral("300"), 1, none));
 
     QStringList numbers{QStringLiteral("kept")};
-    ASSERT_TRUE(clinic.IFMakeTesmarinList2(2, numbers));
+    ASSERT_TRUE(clinic.plans.listChartNumbers(2, numbers));
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("kept"), QStringLiteral("200"), QStringLiteral("100"),
                                     QStringLiteral("100"), QStringLiteral("100")}));
 
     TTESMARINList all;
-    ASSERT_TRUE(clinic.IFMakeTesmarinList3(all));
+    ASSERT_TRUE(clinic.plans.listAll(all));
     EXPECT_EQ(keys(all), (QStringList{QStringLiteral("100/20240401"), QStringLiteral("100/20240501"),
                                       QStringLiteral("100/99999999"), QStringLiteral("200/20240501")}));
 }
 
-TEST_F(PlanStore, MaxSerialIsZeroWithoutPlansAndCountsOnlyThePatient) {
-    EXPECT_EQ(clinic.IFGetMaxTesmarin(QStringLiteral("100")), 0);
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1)));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 3)));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("1000"), QStringLiteral("20240501"), 9)));
-    EXPECT_EQ(clinic.IFGetMaxTesmarin(QStringLiteral("100")), 3);
-    EXPECT_EQ(clinic.IFGetMaxTesmarin(QStringLiteral("10")), 0);
+TEST_F(PlanStoreTest, MaxSerialIsZeroWithoutPlansAndCountsOnlyThePatient) {
+    EXPECT_EQ(clinic.plans.highestSerial(QStringLiteral("100")), 0);
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1)));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 3)));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("1000"), QStringLiteral("20240501"), 9)));
+    EXPECT_EQ(clinic.plans.highestSerial(QStringLiteral("100")), 3);
+    EXPECT_EQ(clinic.plans.highestSerial(QStringLiteral("10")), 0);
 }
 
-TEST_F(PlanStore, LatestPlanIsTheWorkingCopyWhenThereIsOne) {
+TEST_F(PlanStoreTest, LatestPlanIsTheWorkingCopyWhenThereIsOne) {
     QString date = QStringLiteral("unchanged");
     int count = 9;
-    EXPECT_FALSE(clinic.IFGetMaxTesmarin2(QStringLiteral("100"), date, count));
+    EXPECT_FALSE(clinic.plans.latestDateAndCount(QStringLiteral("100"), date, count));
     EXPECT_EQ(date, QStringLiteral("unchanged"));
     EXPECT_EQ(count, 0);
 
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1, 1)));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2, 2)));
-    ASSERT_TRUE(clinic.IFGetMaxTesmarin2(QStringLiteral("100"), date, count));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1, 1)));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2, 2)));
+    ASSERT_TRUE(clinic.plans.latestDateAndCount(QStringLiteral("100"), date, count));
     EXPECT_EQ(date, QStringLiteral("20240501"));
     EXPECT_EQ(count, 2);
 
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("99999999"), 3, 5)));
-    ASSERT_TRUE(clinic.IFGetMaxTesmarin2(QStringLiteral("100"), date, count));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("99999999"), 3, 5)));
+    ASSERT_TRUE(clinic.plans.latestDateAndCount(QStringLiteral("100"), date, count));
     EXPECT_EQ(date, QStringLiteral("99999999"));
     EXPECT_EQ(count, 5);
 }
 
-TEST_F(PlanStore, ChartNumberChangeMovesOnlyThatPatientsPlans) {
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("1000"), QStringLiteral("20240401"))));
+TEST_F(PlanStoreTest, ChartNumberChangeMovesOnlyThatPatientsPlans) {
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("1000"), QStringLiteral("20240401"))));
 
     FixedClock clock(QDateTime(QDate(2026, 5, 1), QTime(14, 2, 3)));
-    ASSERT_TRUE(clinic.IFUpdTesmarin(QStringLiteral("100"), QStringLiteral("200")));
+    ASSERT_TRUE(clinic.plans.changeChartNumber(QStringLiteral("100"), QStringLiteral("200")));
 
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 0);
     TTESMARINList moved;
-    ASSERT_TRUE(clinic.IFMakeTesmarinList(QStringLiteral("200"), 1, moved));
+    ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("200"), 1, moved));
     ASSERT_EQ(moved.size(), 2);
     for (const TTESMARIN& plan : moved) {
         EXPECT_EQ(plan.RDATE, QStringLiteral("20260501"));
@@ -258,71 +258,71 @@ TEST_F(PlanStore, ChartNumberChangeMovesOnlyThatPatientsPlans) {
         EXPECT_EQ(plan.PATIENT_NM, QStringLiteral("髙橋①子"));
     }
     TTESMARINList untouched;
-    ASSERT_TRUE(clinic.IFMakeTesmarinList(QStringLiteral("1000"), 1, untouched));
+    ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("1000"), 1, untouched));
     ASSERT_EQ(untouched.size(), 1);
     EXPECT_EQ(untouched.first().RDATE, QStringLiteral("20240401"));
 }
 
-TEST_F(PlanStore, DeleteRemovesOnlyItsKeyAndSucceedsWhenNothingMatches) {
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
-    ASSERT_TRUE(clinic.IFDelTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    EXPECT_TRUE(clinic.IFDelTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+TEST_F(PlanStoreTest, DeleteRemovesOnlyItsKeyAndSucceedsWhenNothingMatches) {
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
+    ASSERT_TRUE(clinic.plans.remove(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+    EXPECT_TRUE(clinic.plans.remove(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
     TTESMARINList left;
-    ASSERT_TRUE(clinic.IFMakeTesmarinList(QStringLiteral("100"), 1, left));
+    ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 1, left));
     EXPECT_EQ(keys(left), QStringList{QStringLiteral("100/20240501")});
 }
 
-TEST_F(PlanStore, PlainInsertOfAnExistingKeyIsRefused) {
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1)));
-    EXPECT_FALSE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 2)));
-    EXPECT_EQ(clinic.IFGetMaxTesmarin(QStringLiteral("100")), 1);
+TEST_F(PlanStoreTest, PlainInsertOfAnExistingKeyIsRefused) {
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1)));
+    EXPECT_FALSE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 2)));
+    EXPECT_EQ(clinic.plans.highestSerial(QStringLiteral("100")), 1);
     // The connection stays usable after the refused change.
-    EXPECT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2)));
+    EXPECT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2)));
 }
 
-TEST_F(PlanStore, SaveReplacesThePlanOfTheSameKey) {
+TEST_F(PlanStoreTest, SaveReplacesThePlanOfTheSameKey) {
     TTESMARIN first = planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1);
     first.TASSEI = QStringLiteral("最初の目標");
     first.CB70 = 1;
-    ASSERT_TRUE(clinic.IFSaveTesmarin(first));
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2)));
+    ASSERT_TRUE(clinic.plans.replace(first));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2)));
 
     TTESMARIN second = distinctPlan();
     second.PATIENT_NO = QStringLiteral("100");
     second.KDATE = QStringLiteral("20240401");
-    ASSERT_TRUE(clinic.IFSaveTesmarin(second));
+    ASSERT_TRUE(clinic.plans.replace(second));
 
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 2);
     TTESMARIN read;
     read.PATIENT_NO = QStringLiteral("100");
     read.KDATE = QStringLiteral("20240401");
-    ASSERT_TRUE(clinic.IFGetTesmarin(read));
+    ASSERT_TRUE(clinic.plans.find(read));
     EXPECT_TRUE(samePlan(second, read));
 }
 
-TEST_F(PlanStore, SaveWhoseInsertFailsKeepsThePreviousRow) {
+TEST_F(PlanStoreTest, SaveWhoseInsertFailsKeepsThePreviousRow) {
     TTESMARIN stored = planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1);
     stored.TASSEI = QStringLiteral("保存済みの目標");
     stored.BMI = QStringLiteral("22.0");
-    ASSERT_TRUE(clinic.IFSaveTesmarin(stored));
+    ASSERT_TRUE(clinic.plans.replace(stored));
 
     TTESMARIN tooLong = stored;
     tooLong.CNT = 2;
     tooLong.TASSEI = QStringLiteral("新しい目標");
     tooLong.BMI = QStringLiteral("12345678901"); // BMI holds 10 characters
-    EXPECT_FALSE(clinic.IFSaveTesmarin(tooLong));
+    EXPECT_FALSE(clinic.plans.replace(tooLong));
 
     TTESMARIN read;
     read.PATIENT_NO = QStringLiteral("100");
     read.KDATE = QStringLiteral("20240401");
-    ASSERT_TRUE(clinic.IFGetTesmarin(read));
+    ASSERT_TRUE(clinic.plans.find(read));
     EXPECT_TRUE(samePlan(stored, read));
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 1);
 
     // Nothing of the failed unit is left pending: the next change commits
     // on its own and the old row is still the only one.
-    ASSERT_TRUE(clinic.IFInsTesmarin(planOf(QStringLiteral("200"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("200"), QStringLiteral("20240401"))));
     EXPECT_FALSE(clinic.connection().hasOpenTransaction());
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 1);
     EXPECT_EQ(planRows(clinic, QStringLiteral("200")), 1);
@@ -331,21 +331,21 @@ TEST_F(PlanStore, SaveWhoseInsertFailsKeepsThePreviousRow) {
 TEST(PlanStoreOldDatabase, ReadingFailsBeforeTheUpgradeAndSavingWorksAfterIt) {
     InstalledFolder folder;
     folder.replaceClinicWithOldSchema();
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
 
     TTESMARIN plan;
     plan.PATIENT_NO = QStringLiteral("0000012345");
     plan.KDATE = QStringLiteral("20230401");
-    EXPECT_THROW(clinic.IFGetTesmarin(plan), DbError);
+    EXPECT_THROW(clinic.plans.find(plan), DbError);
     TTESMARINList list;
-    EXPECT_THROW(clinic.IFMakeTesmarinList3(list), DbError);
+    EXPECT_THROW(clinic.plans.listAll(list), DbError);
 
     SharedAccess access(dataModule);
     access.setUp([] {});
     plan.BMI = QStringLiteral("stale");
     plan.CB70 = 1;
-    ASSERT_TRUE(clinic.IFGetTesmarin(plan));
+    ASSERT_TRUE(clinic.plans.find(plan));
     EXPECT_EQ(plan.TASSEI, QStringLiteral("体重を３ｋｇ減らす"));
     EXPECT_EQ(plan.SYUBYO1, 1);
     EXPECT_EQ(plan.BMI, QString());
@@ -353,10 +353,10 @@ TEST(PlanStoreOldDatabase, ReadingFailsBeforeTheUpgradeAndSavingWorksAfterIt) {
 
     // Without a primary key the save still leaves exactly one row per key.
     plan.JYOKYO = QStringLiteral("①達成");
-    ASSERT_TRUE(clinic.IFSaveTesmarin(plan));
-    ASSERT_TRUE(clinic.IFSaveTesmarin(plan));
+    ASSERT_TRUE(clinic.plans.replace(plan));
+    ASSERT_TRUE(clinic.plans.replace(plan));
     TTESMARINList rows;
-    ASSERT_TRUE(clinic.IFMakeTesmarinList(QStringLiteral("0000012345"), 1, rows));
+    ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("0000012345"), 1, rows));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().JYOKYO, QStringLiteral("①達成"));
 }

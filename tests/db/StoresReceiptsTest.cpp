@@ -7,15 +7,16 @@ using namespace tesmarin::test;
 
 namespace {
 
-TReceHeader header(const QString& month, const QString& payer) {
-    TReceHeader record;
+ReceiptMonthRecord header(const QString& month, const QString& payer) {
+    ReceiptMonthRecord record;
     record.SRYNGT = month;
     record.SNSKBN = payer;
     return record;
 }
 
-TKnjInf receipt(const QString& month, const QString& payer, const QString& patientNo, int ten6, int ten7) {
-    TKnjInf record;
+TargetReceiptRecord receipt(const QString& month, const QString& payer, const QString& patientNo, int ten6,
+                            int ten7) {
+    TargetReceiptRecord record;
     record.SRYNGT = month;
     record.SNSKBN = payer;
     record.RECESBT = QStringLiteral("1112");
@@ -26,16 +27,16 @@ TKnjInf receipt(const QString& month, const QString& payer, const QString& patie
     return record;
 }
 
-QStringList headerKeys(const TReceHeaderList& list) {
+QStringList headerKeys(const ReceiptMonthRecords& list) {
     QStringList result;
-    for (const TReceHeader& record : list)
+    for (const ReceiptMonthRecord& record : list)
         result.append(record.SRYNGT + QLatin1Char('/') + record.SNSKBN);
     return result;
 }
 
-QStringList receiptKeys(const TKnjInfList& list) {
+QStringList receiptKeys(const TargetReceiptRecords& list) {
     QStringList result;
-    for (const TKnjInf& record : list)
+    for (const TargetReceiptRecord& record : list)
         result.append(record.SRYNGT + QLatin1Char('/') + record.SNSKBN + QLatin1Char('/') +
                       record.PATIENT_NO);
     return result;
@@ -48,7 +49,7 @@ using ReceiptStore = ClinicStoreTest;
 TEST_F(ReceiptStore, HeaderListIsNewestMonthFirstWithPayerKindsInOrder) {
     for (const auto& [month, payer] :
          {std::pair{"202404", "2"}, {"202405", "6"}, {"202405", "1"}, {"202403", "1"}, {"202405", "2"}})
-        ASSERT_TRUE(clinic.IFInsReceHeader(header(QLatin1String(month), QLatin1String(payer))));
+        ASSERT_TRUE(clinic.receipts.insertMonth(header(QLatin1String(month), QLatin1String(payer))));
 
     const QStringList everything{QStringLiteral("202405/1"), QStringLiteral("202405/2"),
                                  QStringLiteral("202405/6"), QStringLiteral("202404/2"),
@@ -64,14 +65,14 @@ TEST_F(ReceiptStore, HeaderListIsNewestMonthFirstWithPayerKindsInOrder) {
         {"202402", {}},
     };
     for (const Case& c : cases) {
-        TReceHeaderList list;
-        EXPECT_EQ(clinic.IFMakeRHList(QLatin1String(c.month), list), !c.expected.isEmpty()) << c.month;
+        ReceiptMonthRecords list;
+        EXPECT_EQ(clinic.receipts.listMonths(QLatin1String(c.month), list), !c.expected.isEmpty()) << c.month;
         EXPECT_EQ(headerKeys(list), c.expected) << "month '" << c.month << "'";
     }
 }
 
 TEST_F(ReceiptStore, HeaderReadsEveryColumnIntoItsOwnField) {
-    TReceHeader written;
+    ReceiptMonthRecord written;
     written.SRYNGT = QStringLiteral("202405");
     written.SNSKBN = QStringLiteral("6");
     written.GKNS = 101;
@@ -89,10 +90,10 @@ TEST_F(ReceiptStore, HeaderReadsEveryColumnIntoItsOwnField) {
     written.FNAME_3 = QStringLiteral("202405_6.csv");
     written.RDATE = QStringLiteral("20240610");
     written.RTIME = QStringLiteral("111213");
-    ASSERT_TRUE(clinic.IFInsReceHeader(written));
+    ASSERT_TRUE(clinic.receipts.insertMonth(written));
 
-    TReceHeader read = header(QStringLiteral("202405"), QStringLiteral("6"));
-    ASSERT_TRUE(clinic.IFGetReceHeader(read));
+    ReceiptMonthRecord read = header(QStringLiteral("202405"), QStringLiteral("6"));
+    ASSERT_TRUE(clinic.receipts.findMonth(read));
     EXPECT_EQ(read.GKNS, 101);
     EXPECT_EQ(read.GTNS, 102);
     EXPECT_EQ(read.S1KNS, 103);
@@ -109,32 +110,32 @@ TEST_F(ReceiptStore, HeaderReadsEveryColumnIntoItsOwnField) {
     EXPECT_EQ(read.RDATE, QStringLiteral("20240610"));
     EXPECT_EQ(read.RTIME, QStringLiteral("111213"));
 
-    TReceHeader otherPayer = header(QStringLiteral("202405"), QStringLiteral("1"));
-    EXPECT_FALSE(clinic.IFGetReceHeader(otherPayer));
-    EXPECT_FALSE(clinic.IFInsReceHeader(written)) << "the key exists";
+    ReceiptMonthRecord otherPayer = header(QStringLiteral("202405"), QStringLiteral("1"));
+    EXPECT_FALSE(clinic.receipts.findMonth(otherPayer));
+    EXPECT_FALSE(clinic.receipts.insertMonth(written)) << "the key exists";
 }
 
 TEST_F(ReceiptStore, HeaderDeletesTakeOneKeyOrEverything) {
-    ASSERT_TRUE(clinic.IFInsReceHeader(header(QStringLiteral("202405"), QStringLiteral("1"))));
-    ASSERT_TRUE(clinic.IFInsReceHeader(header(QStringLiteral("202405"), QStringLiteral("2"))));
-    ASSERT_TRUE(clinic.IFInsReceHeader(header(QStringLiteral("202404"), QStringLiteral("1"))));
-    ASSERT_TRUE(clinic.IFDelReceHeader(header(QStringLiteral("202405"), QStringLiteral("1"))));
-    TReceHeaderList left;
-    ASSERT_TRUE(clinic.IFMakeRHList(QString(), left));
+    ASSERT_TRUE(clinic.receipts.insertMonth(header(QStringLiteral("202405"), QStringLiteral("1"))));
+    ASSERT_TRUE(clinic.receipts.insertMonth(header(QStringLiteral("202405"), QStringLiteral("2"))));
+    ASSERT_TRUE(clinic.receipts.insertMonth(header(QStringLiteral("202404"), QStringLiteral("1"))));
+    ASSERT_TRUE(clinic.receipts.removeMonth(header(QStringLiteral("202405"), QStringLiteral("1"))));
+    ReceiptMonthRecords left;
+    ASSERT_TRUE(clinic.receipts.listMonths(QString(), left));
     EXPECT_EQ(headerKeys(left), (QStringList{QStringLiteral("202405/2"), QStringLiteral("202404/1")}));
-    ASSERT_TRUE(clinic.IFDelReceHeader2());
-    TReceHeaderList none;
-    EXPECT_FALSE(clinic.IFMakeRHList(QString(), none));
+    ASSERT_TRUE(clinic.receipts.removeAllMonths());
+    ReceiptMonthRecords none;
+    EXPECT_FALSE(clinic.receipts.listMonths(QString(), none));
 }
 
 TEST_F(ReceiptStore, MonthListSortsChartNumbersAsTextAndComputesTheChange) {
-    ASSERT_TRUE(clinic.IFInsKnjInf(
+    ASSERT_TRUE(clinic.receipts.insertReceipt(
         receipt(QStringLiteral("202405"), QStringLiteral("2"), QStringLiteral("9"), 800, 650)));
-    ASSERT_TRUE(clinic.IFInsKnjInf(
+    ASSERT_TRUE(clinic.receipts.insertReceipt(
         receipt(QStringLiteral("202405"), QStringLiteral("2"), QStringLiteral("10"), 500, 900)));
-    ASSERT_TRUE(clinic.IFInsKnjInf(
+    ASSERT_TRUE(clinic.receipts.insertReceipt(
         receipt(QStringLiteral("202405"), QStringLiteral("1"), QStringLiteral("10"), 300, 300)));
-    ASSERT_TRUE(clinic.IFInsKnjInf(
+    ASSERT_TRUE(clinic.receipts.insertReceipt(
         receipt(QStringLiteral("202404"), QStringLiteral("1"), QStringLiteral("1"), 1, 2)));
     exec(QStringLiteral(
         "INSERT INTO \"KNJINF\" (\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", \"TEN7\") "
@@ -143,8 +144,8 @@ TEST_F(ReceiptStore, MonthListSortsChartNumbersAsTextAndComputesTheChange) {
         "INSERT INTO \"KNJINF\" (\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", \"TEN6\") "
         "VALUES ('202405', '6', '1112', 'A2', 700)"));
 
-    TKnjInfList list;
-    ASSERT_TRUE(clinic.IFMakeKJList(QStringLiteral("202405"), list));
+    TargetReceiptRecords list;
+    ASSERT_TRUE(clinic.receipts.listReceiptsOfMonth(QStringLiteral("202405"), list));
     EXPECT_EQ(receiptKeys(list), (QStringList{QStringLiteral("202405/1/10"), QStringLiteral("202405/2/10"),
                                               QStringLiteral("202405/2/9"), QStringLiteral("202405/1/A1"),
                                               QStringLiteral("202405/6/A2")}));
@@ -161,21 +162,21 @@ TEST_F(ReceiptStore, MonthListSortsChartNumbersAsTextAndComputesTheChange) {
     EXPECT_EQ(list[3].TEN7, 700);
     EXPECT_EQ(list[4].TEN6, 700);
 
-    TKnjInfList none;
-    EXPECT_FALSE(clinic.IFMakeKJList(QStringLiteral("202403"), none));
+    TargetReceiptRecords none;
+    EXPECT_FALSE(clinic.receipts.listReceiptsOfMonth(QStringLiteral("202403"), none));
 }
 
 TEST_F(ReceiptStore, PatientListIsNewestMonthFirst) {
-    ASSERT_TRUE(clinic.IFInsKnjInf(
+    ASSERT_TRUE(clinic.receipts.insertReceipt(
         receipt(QStringLiteral("202403"), QStringLiteral("1"), QStringLiteral("10"), 1, 5)));
-    ASSERT_TRUE(clinic.IFInsKnjInf(
+    ASSERT_TRUE(clinic.receipts.insertReceipt(
         receipt(QStringLiteral("202405"), QStringLiteral("6"), QStringLiteral("10"), 1, 5)));
-    ASSERT_TRUE(clinic.IFInsKnjInf(
+    ASSERT_TRUE(clinic.receipts.insertReceipt(
         receipt(QStringLiteral("202405"), QStringLiteral("2"), QStringLiteral("10"), 1, 5)));
-    ASSERT_TRUE(clinic.IFInsKnjInf(
+    ASSERT_TRUE(clinic.receipts.insertReceipt(
         receipt(QStringLiteral("202405"), QStringLiteral("2"), QStringLiteral("100"), 1, 5)));
-    TKnjInfList list;
-    ASSERT_TRUE(clinic.IFMakeKJList2(QStringLiteral("10"), list));
+    TargetReceiptRecords list;
+    ASSERT_TRUE(clinic.receipts.listReceiptsOfPatient(QStringLiteral("10"), list));
     EXPECT_EQ(receiptKeys(list), (QStringList{QStringLiteral("202405/2/10"), QStringLiteral("202405/6/10"),
                                               QStringLiteral("202403/1/10")}));
     EXPECT_EQ(list.first().Sagaku, 4);
@@ -183,7 +184,7 @@ TEST_F(ReceiptStore, PatientListIsNewestMonthFirst) {
 }
 
 TEST_F(ReceiptStore, ReceiptReadsEveryColumnByItsFourPartKey) {
-    TKnjInf written;
+    TargetReceiptRecord written;
     written.SRYNGT = QStringLiteral("202405");
     written.SNSKBN = QStringLiteral("1");
     written.RECESBT = QStringLiteral("1118");
@@ -206,18 +207,18 @@ TEST_F(ReceiptStore, ReceiptReadsEveryColumnByItsFourPartKey) {
     written.TEN10 = 20;
     written.RDATE = QStringLiteral("20240610");
     written.RTIME = QStringLiteral("070809");
-    ASSERT_TRUE(clinic.IFInsKnjInf(written));
-    TKnjInf otherType = written;
+    ASSERT_TRUE(clinic.receipts.insertReceipt(written));
+    TargetReceiptRecord otherType = written;
     otherType.RECESBT = QStringLiteral("1112");
     otherType.TEN1 = 99;
-    ASSERT_TRUE(clinic.IFInsKnjInf(otherType));
+    ASSERT_TRUE(clinic.receipts.insertReceipt(otherType));
 
-    TKnjInf read;
+    TargetReceiptRecord read;
     read.SRYNGT = written.SRYNGT;
     read.SNSKBN = written.SNSKBN;
     read.RECESBT = written.RECESBT;
     read.PATIENT_NO = written.PATIENT_NO;
-    ASSERT_TRUE(clinic.IFGetKnjInf(read));
+    ASSERT_TRUE(clinic.receipts.findReceipt(read));
     EXPECT_EQ(read.PATIENT_NM, written.PATIENT_NM);
     EXPECT_EQ(read.SEX, 2);
     EXPECT_EQ(read.BIRTHDAY, written.BIRTHDAY);
@@ -233,11 +234,11 @@ TEST_F(ReceiptStore, ReceiptReadsEveryColumnByItsFourPartKey) {
     EXPECT_EQ(read.RTIME, written.RTIME);
     EXPECT_EQ(read.SortKbn, 123);
 
-    ASSERT_TRUE(clinic.IFDelKnjInf(written));
-    EXPECT_FALSE(clinic.IFGetKnjInf(read));
-    TKnjInf remaining = otherType;
-    ASSERT_TRUE(clinic.IFGetKnjInf(remaining));
+    ASSERT_TRUE(clinic.receipts.removeReceipt(written));
+    EXPECT_FALSE(clinic.receipts.findReceipt(read));
+    TargetReceiptRecord remaining = otherType;
+    ASSERT_TRUE(clinic.receipts.findReceipt(remaining));
     EXPECT_EQ(remaining.TEN1, 99);
-    ASSERT_TRUE(clinic.IFDelKnjInf2());
-    EXPECT_FALSE(clinic.IFGetKnjInf(remaining));
+    ASSERT_TRUE(clinic.receipts.removeAllReceipts());
+    EXPECT_FALSE(clinic.receipts.findReceipt(remaining));
 }

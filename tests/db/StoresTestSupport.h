@@ -4,7 +4,7 @@
 // store tests.
 
 #include "DbTestSupport.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/SqlConnection.h"
 #include "db/TableDefinitions.h"
 
@@ -22,8 +22,8 @@ protected:
     }
 
     InstalledFolder folder;
-    TDataModule1 dataModule;
-    TFBDataAccess clinic{dataModule};
+    Connections dataModule;
+    ClinicStores clinic{dataModule};
 };
 
 // Width of a TESMARIN text column.

@@ -110,7 +110,7 @@ TEST(AdminBackup, FailureAndWrongArgumentsGiveANonZeroExit) {
     EXPECT_TRUE(backupsIn(folder.path(), QStringLiteral("*")).isEmpty());
 
     // The database file is missing: the back-up fails and says why.
-    settings::writeText(settings::data::DataBaseName, folder.filePath(QStringLiteral("gone.FDB")));
+    settings::writeText(settings::data::clinicDatabase, folder.filePath(QStringLiteral("gone.FDB")));
     const AdminRun run = runAdmin({QStringLiteral("backup"), QStringLiteral("--home"), folder.path()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("gone.FDB"))) << run.err.toStdString();
@@ -158,8 +158,8 @@ TEST(AdminBackup, AClientWorkstationSaysTheDatabaseWasNotBackedUp) {
                           Case{"", "fileserver:/srv/tesmarin/TESMARIN.FDB"}}) {
         SCOPED_TRACE(c.name);
         InstalledFolder folder;
-        settings::writeText(settings::data::Server, QLatin1String(c.server));
-        settings::writeText(settings::data::DataBaseName, QLatin1String(c.name));
+        settings::writeText(settings::data::clinicServer, QLatin1String(c.server));
+        settings::writeText(settings::data::clinicDatabase, QLatin1String(c.name));
 
         const AdminRun run = runAdmin({QStringLiteral("backup"), QStringLiteral("--home"), folder.path()});
 

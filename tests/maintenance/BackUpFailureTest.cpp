@@ -8,8 +8,8 @@
 #include "core/Clock.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/SharedAccess.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/DatabaseFile.h"
@@ -37,8 +37,8 @@ namespace {
 // Adds rows to the clinic database until its file is some megabytes large,
 // so that a copy of it takes a noticeable moment.
 void growClinicDatabase(int rows) {
-    TDataModule1 dataModule;
-    dataModule.LoginDB();
+    Connections dataModule;
+    dataModule.openClinic();
     // Rows from two counters (a recursive query goes at most 1024 deep).
     ASSERT_TRUE(dataModule.clinic().change(
         QStringLiteral("insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", "
@@ -63,7 +63,7 @@ QStringList partialFiles(const QString& folder) {
 
 QStringList candidateNames(const QString& folder) {
     QStringList names;
-    for (const TFileAtr& entry : restoreCandidates(folder, true, false))
+    for (const FileTimes& entry : restoreCandidates(folder, true, false))
         names.append(entry.Name);
     return names;
 }
@@ -90,7 +90,7 @@ TEST(BackUpOnAFullDisk, FailsKeepsTheOlderBackUpsEndsTheBackupModeAndTheNextOneW
     SmallFileSystem disk(databaseSize * 4 + 1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
-    settings::writeText(settings::param::BACKUP, disk.path());
+    settings::writeText(settings::param::backupFolder, disk.path());
     addPatients({QStringLiteral("A")});
     {
         FixedClock clock(QDateTime(QDate(2024, 6, 1), QTime(9, 0, 0)));
@@ -267,8 +267,8 @@ TEST(RestoreFromTheProgram, TheHandOverReleasesTheDatabasesAndTheDeletedPatientC
     const QString backup =
         QDir(report.folder).filePath(report.prefix + report.stamp + QStringLiteral(".FDB"));
     {
-        TDataModule1 dataModule;
-        TFBDataAccess clinic(dataModule);
+        Connections dataModule;
+        ClinicStores clinic(dataModule);
         ASSERT_TRUE(
             clinic.connection().change(QStringLiteral("delete from \"PATIENT\" where \"PATIENT_NO\" = 'B'")));
     }
@@ -312,7 +312,7 @@ TEST(RestoreFromTheProgram, TheHandOverReleasesTheDatabasesAndTheDeletedPatientC
 
 TEST(ProgramsStartedByTheProgram, InheritNoDatabaseDescriptor) {
     BackupFolder folder;
-    TDataModule1 dataModule;
+    Connections dataModule;
     SharedAccess access(dataModule);
     access.setUp();
     ASSERT_TRUE(dataModule.clinic().select(QStringLiteral("select count(*) from \"PATIENT\"")).next());

@@ -1,4 +1,4 @@
-// The maintenance screen (TfrmBackUp) and the restore list (TfrmRestore) on
+// The maintenance screen (BackupWindow) and the restore list (RestoreListDialog) on
 // the offscreen platform; messages go through the recording seam, the folder
 // picker through the file-dialog seam.
 
@@ -7,8 +7,8 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "maintenance/BackUp.h"
-#include "maintenance/TfrmBackUp.h"
-#include "maintenance/TfrmRestore.h"
+#include "maintenance/screens/BackupWindow.h"
+#include "maintenance/screens/RestoreListDialog.h"
 #include "ui/FileDialog.h"
 
 #include <QApplication>
@@ -37,11 +37,11 @@ QStringList columnTexts(QTableWidget& grid, int column) {
 }
 
 // Runs act on the restore list once it is shown modally.
-void whenRestoreListShown(std::function<void(TfrmRestore&)> act) {
+void whenRestoreListShown(std::function<void(RestoreListDialog&)> act) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* dialog = dynamic_cast<TfrmRestore*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = dynamic_cast<RestoreListDialog*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
             act(*dialog);
@@ -56,7 +56,7 @@ TEST(BackUpScreen, BackUpButtonMakesAUserBackUpAndPrunesOldSystemBackUps) {
     BackupFolder folder;
     RecordingMessenger messages;
     FixedClock clock(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
-    TfrmBackUp screen;
+    BackupWindow screen;
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("データ保守(バックアップと復元)"));
     // Opening the screen makes the default folder ready.
     const QDir backups(folder.filePath(QStringLiteral("BKData")));
@@ -72,7 +72,7 @@ TEST(BackUpScreen, BackUpButtonMakesAUserBackUpAndPrunesOldSystemBackUps) {
     // A back-up that cannot be made says so and prunes nothing.
     messages.clear();
     writeFileBytes(backups.filePath(QStringLiteral("Vorkel2024-05-02090000.FDB")), "old");
-    settings::writeText(settings::data::DataBaseName, folder.filePath(QStringLiteral("gone.FDB")));
+    settings::writeText(settings::data::clinicDatabase, folder.filePath(QStringLiteral("gone.FDB")));
     screen.BackupClick();
     ASSERT_EQ(messages.texts().size(), 1);
     // The reason follows the words of the failure.
@@ -87,8 +87,8 @@ TEST(BackUpScreen, ChosenFolderIsShownAndStored) {
     BackupFolder folder;
     RecordingMessenger messages;
     TempFolder chosen;
-    settings::writeText(settings::param::BACKUP, QStringLiteral("/old/place/"));
-    TfrmBackUp screen;
+    settings::writeText(settings::param::backupFolder, QStringLiteral("/old/place/"));
+    BackupWindow screen;
     EXPECT_EQ(screen.folderText(), QStringLiteral("/old/place/"));
 
     FileDialog::clear();
@@ -97,13 +97,13 @@ TEST(BackUpScreen, ChosenFolderIsShownAndStored) {
     EXPECT_EQ(FileDialog::requestedCaptions(),
               QStringList{QStringLiteral("バックアップ先フォルダを指定してＯＫをクリックしてください")});
     EXPECT_EQ(screen.folderText(), chosen.path() + QStringLiteral("/"));
-    EXPECT_EQ(test::storedSetting(settings::param::BACKUP), chosen.path() + QStringLiteral("/"));
+    EXPECT_EQ(test::storedSetting(settings::param::backupFolder), chosen.path() + QStringLiteral("/"));
     EXPECT_EQ(backupFolder(), chosen.path());
 
     FileDialog::setNextAnswer(QString());
     screen.FolderClick();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("フォルダが選択されていません")});
-    EXPECT_EQ(test::storedSetting(settings::param::BACKUP), chosen.path() + QStringLiteral("/"));
+    EXPECT_EQ(test::storedSetting(settings::param::backupFolder), chosen.path() + QStringLiteral("/"));
     FileDialog::clear();
 }
 
@@ -120,7 +120,7 @@ TEST(RestoreListScreen, ListsTheBackUpsInBothOrdersAndShowsHiddenOnesAtOnce) {
             writeFileBytes(path, "x");
         QThread::msleep(20);
     }
-    TfrmRestore list;
+    RestoreListDialog list;
     QTableWidget& grid = list.grid();
     EXPECT_EQ(list.windowTitle(), QStringLiteral("データ復元"));
     EXPECT_EQ(grid.horizontalHeaderItem(3)->text(), QStringLiteral("作成日時▲"));
@@ -179,7 +179,7 @@ TEST(RestoreListScreen, RowsFromTenOnAreNumberedInFull) {
     for (int day = 1; day <= 12; ++day)
         writeDatabaseLikeFile(
             backups.filePath(QStringLiteral("USR2024-05-%1120000.FDB").arg(day, 2, 10, QLatin1Char('0'))));
-    TfrmRestore list;
+    RestoreListDialog list;
     list.show();
     QTableWidget& grid = list.grid();
     ASSERT_EQ(grid.rowCount(), 12);
@@ -194,7 +194,7 @@ TEST(RestoreListScreen, RowsFromTenOnAreNumberedInFull) {
 
 TEST(RestoreListScreen, EmptyFolderShowsOneBlankRow) {
     BackupFolder folder;
-    TfrmRestore list;
+    RestoreListDialog list;
     EXPECT_EQ(list.grid().rowCount(), 1);
     EXPECT_EQ(columnTexts(list.grid(), 2), QStringList{QString()});
 }
@@ -202,7 +202,7 @@ TEST(RestoreListScreen, EmptyFolderShowsOneBlankRow) {
 TEST(BackUpScreen, RestoreButtonHandsTheChosenBackUpToTheRestoreProgram) {
     BackupFolder folder;
     addPatients({QStringLiteral("1")});
-    ASSERT_TRUE(BackUpPro(QStringLiteral("[テスト]"), kUserBackup));
+    ASSERT_TRUE(makeBackup(QStringLiteral("[テスト]"), kUserBackup));
     const QString backup = QDir(folder.filePath(QStringLiteral("BKData")))
                                .entryInfoList({QStringLiteral("USR*.FDB")}, QDir::Files)
                                .first()
@@ -210,17 +210,17 @@ TEST(BackUpScreen, RestoreButtonHandsTheChosenBackUpToTheRestoreProgram) {
     RecordingMessenger messages;
     QStringList started;
     int quits = 0;
-    TfrmBackUp screen({[&started](const QString& file) {
-                           started.append(file);
-                           return true;
-                       },
-                       [&quits] { ++quits; },
-                       // This test process keeps its databases.
-                       [] {}});
+    BackupWindow screen({[&started](const QString& file) {
+                             started.append(file);
+                             return true;
+                         },
+                         [&quits] { ++quits; },
+                         // This test process keeps its databases.
+                         [] {}});
 
     // OK without a row: nothing chosen.
     whenRestoreListShown(
-        [](TfrmRestore& list) { list.findChild<QPushButton*>(QStringLiteral("btnOK"))->click(); });
+        [](RestoreListDialog& list) { list.findChild<QPushButton*>(QStringLiteral("btnOK"))->click(); });
     screen.RestoreClick();
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("バックアップデータの選択がないのでデータ復元を中止します。")});
@@ -229,7 +229,7 @@ TEST(BackUpScreen, RestoreButtonHandsTheChosenBackUpToTheRestoreProgram) {
     // A row, OK, and "Yes".
     messages.clear();
     messages.queueAnswer(true);
-    whenRestoreListShown([](TfrmRestore& list) {
+    whenRestoreListShown([](RestoreListDialog& list) {
         list.RowClicked(0);
         list.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
@@ -241,7 +241,7 @@ TEST(BackUpScreen, RestoreButtonHandsTheChosenBackUpToTheRestoreProgram) {
 
     // キャンセル after choosing a row: nothing chosen either.
     messages.clear();
-    whenRestoreListShown([](TfrmRestore& list) {
+    whenRestoreListShown([](RestoreListDialog& list) {
         list.RowClicked(0);
         list.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
     });

@@ -6,11 +6,11 @@
 #include "MaintenanceTestSupport.h"
 #include "core/Clock.h"
 #include "core/WorkControl.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/SqlConnection.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/DatabaseFile.h"
-#include "maintenance/TfrmBackUp.h"
+#include "maintenance/screens/BackupWindow.h"
 #include "ui/LongWorkRunner.h"
 
 #include <QDeadlineTimer>
@@ -31,8 +31,8 @@ const QString buttonLabel = QStringLiteral("[データ保守]バックアップ�
 
 // Some megabytes of patients, so that the copy has several chunks.
 void growClinicDatabase() {
-    TDataModule1 dataModule;
-    dataModule.LoginDB();
+    Connections dataModule;
+    dataModule.openClinic();
     ASSERT_TRUE(dataModule.clinic().change(QStringLiteral(
         "insert into \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", \"BIRTHDAY\", "
         "\"POST_CD\", \"ADDRESS\", \"TEL1\", \"TEL2\", \"RDATE\", \"RTIME\", \"LKBN\", \"SYUBYO\") "
@@ -133,7 +133,7 @@ TEST_F(BackUpStop, ScreenCopiesBesideTheWindowAndItsCancelLeavesNoBackUp) {
         while (!pressed && !deadline.hasExpired())
             QThread::msleep(10);
     });
-    TfrmBackUp screen;
+    BackupWindow screen;
     screen.show();
     bool backupButtonDisabled = false;
     QTimer watch;

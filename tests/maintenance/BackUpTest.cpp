@@ -1,4 +1,4 @@
-// BackUpPro: file names, kinds, prefixes, folders, log lines and the copy of
+// makeBackup: file names, kinds, prefixes, folders, log lines and the copy of
 // the clinic database.
 
 #include "maintenance/BackUp.h"
@@ -7,7 +7,7 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/FirebirdDatabase.h"
 #include "db/SqlConnection.h"
 #include "maintenance/DatabaseFile.h"
@@ -77,10 +77,10 @@ INSTANTIATE_TEST_SUITE_P(SystemAndUser, BackUpKinds,
 TEST(BackUp, ConfiguredFolderTakesTheCopiesAndNoDefaultFolderIsMade) {
     BackupFolder folder;
     TempFolder target;
-    settings::writeText(settings::param::BACKUP, target.path() + QStringLiteral("/"));
+    settings::writeText(settings::param::backupFolder, target.path() + QStringLiteral("/"));
     FixedClock clock(backupMoment);
 
-    ASSERT_TRUE(BackUpPro(buttonLabel, kUserBackup));
+    ASSERT_TRUE(makeBackup(buttonLabel, kUserBackup));
 
     EXPECT_TRUE(QFileInfo(QDir(target.path()).filePath(QStringLiteral("USR2024-05-01123000.FDB"))).isFile());
     EXPECT_TRUE(QFileInfo(QDir(target.path()).filePath(QStringLiteral("PGM"))).isDir());
@@ -89,7 +89,7 @@ TEST(BackUp, ConfiguredFolderTakesTheCopiesAndNoDefaultFolderIsMade) {
 
 TEST(BackUp, DatabaseIsBackInNormalModeAfterwards) {
     BackupFolder folder;
-    ASSERT_TRUE(BackUpPro(buttonLabel, kUserBackup));
+    ASSERT_TRUE(makeBackup(buttonLabel, kUserBackup));
     // No delta file stays beside the database, and its header says normal
     // mode (the fix-up finds nothing to change).
     EXPECT_FALSE(QFileInfo::exists(folder.clinicPath() + QStringLiteral(".delta")));
@@ -110,8 +110,8 @@ TEST(BackUp, DatabaseOnAnotherComputerIsNotCopiedAndTheLogSaysSo) {
                           Case{"", "fileserver:/srv/tesmarin/TESMARIN.FDB"}}) {
         SCOPED_TRACE(c.name);
         BackupFolder folder;
-        settings::writeText(settings::data::Server, QLatin1String(c.server));
-        settings::writeText(settings::data::DataBaseName, QLatin1String(c.name));
+        settings::writeText(settings::data::clinicServer, QLatin1String(c.server));
+        settings::writeText(settings::data::clinicDatabase, QLatin1String(c.name));
         FixedClock clock(backupMoment);
 
         const BackupReport report = runBackup(buttonLabel, kUserBackup);
@@ -132,7 +132,7 @@ TEST(BackUp, DatabaseOnAnotherComputerIsNotCopiedAndTheLogSaysSo) {
 
 TEST(BackUp, LocalDatabaseThatCannotBeCopiedFailsTheBackUpEvenWhenOtherCopiesWereMade) {
     BackupFolder folder;
-    settings::writeText(settings::data::DataBaseName,
+    settings::writeText(settings::data::clinicDatabase,
                         folder.filePath(QStringLiteral("missing/TESMARIN.FDB")));
     FixedClock clock(backupMoment);
 

@@ -232,7 +232,7 @@ TEST(BackUpOnAFullDisk, TheReasonNamesTheFullDiskAndThePath) {
     SmallFileSystem disk(QFileInfo(folder.clinicPath()).size() / 2);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
-    settings::writeText(settings::param::BACKUP, disk.path());
+    settings::writeText(settings::param::backupFolder, disk.path());
 
     const BackupReport report = runBackup(label, kUserBackup);
 
@@ -253,8 +253,8 @@ TEST(BackUpOnAFullDisk, ADatabaseSharingTheFullDiskLeavesTheModeEndedAndKeepsIts
     // The database and its back-ups on one disk, as on many clinic computers.
     const QString database = disk.filePath(QStringLiteral("TESMARIN.FDB"));
     ASSERT_TRUE(QFile::copy(folder.clinicPath(), database));
-    settings::writeText(settings::data::DataBaseName, database);
-    settings::writeText(settings::param::BACKUP, disk.filePath(QStringLiteral("BKData")));
+    settings::writeText(settings::data::clinicDatabase, database);
+    settings::writeText(settings::param::backupFolder, disk.filePath(QStringLiteral("BKData")));
     ASSERT_TRUE(QDir().mkpath(disk.filePath(QStringLiteral("BKData"))));
     addPatients({QStringLiteral("A")});
     // Room for the delta file and part of the copy only.
@@ -289,7 +289,7 @@ TEST(BackUpOnAFullDisk, ADatabaseSharingTheFullDiskLeavesTheModeEndedAndKeepsIts
 TEST(SecondPlace, EveryFileOfTheBackUpIsCopiedThereAndChecked) {
     BackupFolder folder;
     TempFolder second;
-    settings::writeText(settings::param::BACKUP2, second.path() + QStringLiteral("/"));
+    settings::writeText(settings::param::secondBackupFolder, second.path() + QStringLiteral("/"));
     addPatients({QStringLiteral("A")});
 
     const BackupReport report = runBackup(label, kUserBackup);
@@ -324,7 +324,7 @@ TEST(SecondPlace, AMissingOrFullSecondPlaceIsReportedAndTheBackUpStillCounts) {
         cases.append({disk.path(), "ディスクの空きがありません"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        settings::writeText(settings::param::BACKUP2, c.place);
+        settings::writeText(settings::param::secondBackupFolder, c.place);
 
         const BackupReport report = runBackup(label, kUserBackup);
 

@@ -8,7 +8,7 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "maintenance/BackUp.h"
-#include "maintenance/TfrmBackUp.h"
+#include "maintenance/screens/BackupWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +45,7 @@ QSet<QString> stemsIn(const QDir& folder) {
 TEST(KeepingRule, AYearOfNightlyBackUpsKeepsExactlyWhatTheRuleSays) {
     InstalledFolder folder;
     TempFolder secondPlace;
-    settings::writeText(settings::param::BACKUP2, secondPlace.path());
+    settings::writeText(settings::param::secondBackupFolder, secondPlace.path());
     const QDir backups(folder.filePath(QStringLiteral("BKData")));
     ASSERT_TRUE(QDir().mkpath(backups.path()));
     // What the rule never touches: a back-up kept by hand, other files.
@@ -76,7 +76,7 @@ TEST(KeepingRule, AYearOfNightlyBackUpsKeepsExactlyWhatTheRuleSays) {
         if (day == QDate(2025, 12, 30))
             writeBackUpSet(backups, stemOf(userBackupPrefix(), night) + QStringLiteral("_2"));
         ++made;
-        DelBackUp();
+        pruneBackups();
 
         if (day == QDate(2025, 8, 25)) {
             // After the closed days the 14 days that have back-ups reach back
@@ -141,14 +141,14 @@ TEST(KeepingRule, AYearOfNightlyBackUpsKeepsExactlyWhatTheRuleSays) {
 TEST(KeepingRule, IsReadFromTheSettingsFileAndWrittenThereByABackUp) {
     BackupFolder folder;
     // Missing keys: the defaults, written into user.ini by the first back-up.
-    EXPECT_EQ(settings::readStored(settings::param::BACKUPDAYS), QString());
+    EXPECT_EQ(settings::readStored(settings::param::backupKeepDays), QString());
     {
         FixedClock clock(QDateTime(QDate(2023, 6, 1), QTime(12, 0, 0)));
         ASSERT_TRUE(runBackup(QStringLiteral("[テスト]"), kUserBackup).ok);
     }
-    EXPECT_EQ(settings::readStored(settings::param::BACKUPDAYS), QStringLiteral("14"));
-    EXPECT_EQ(settings::readStored(settings::param::BACKUPMONTHS), QStringLiteral("12"));
-    EXPECT_EQ(settings::readStored(settings::param::BACKUPSAFETYDAYS), QStringLiteral("30"));
+    EXPECT_EQ(settings::readStored(settings::param::backupKeepDays), QStringLiteral("14"));
+    EXPECT_EQ(settings::readStored(settings::param::backupKeepMonths), QStringLiteral("12"));
+    EXPECT_EQ(settings::readStored(settings::param::backupSafetyDays), QStringLiteral("30"));
 
     struct Case {
         const char* days;
@@ -162,9 +162,9 @@ TEST(KeepingRule, IsReadFromTheSettingsFileAndWrittenThereByABackUp) {
         {"0", "24", "90", {14, 24, 90}},
     };
     for (const Case& c : cases) {
-        settings::writeText(settings::param::BACKUPDAYS, QLatin1String(c.days));
-        settings::writeText(settings::param::BACKUPMONTHS, QLatin1String(c.months));
-        settings::writeText(settings::param::BACKUPSAFETYDAYS, QLatin1String(c.safetyDays));
+        settings::writeText(settings::param::backupKeepDays, QLatin1String(c.days));
+        settings::writeText(settings::param::backupKeepMonths, QLatin1String(c.months));
+        settings::writeText(settings::param::backupSafetyDays, QLatin1String(c.safetyDays));
         const BackupKeepingRule rule = backupKeepingRule();
         EXPECT_EQ(rule.days, c.rule.days) << c.days;
         EXPECT_EQ(rule.months, c.rule.months) << c.months;
@@ -172,14 +172,14 @@ TEST(KeepingRule, IsReadFromTheSettingsFileAndWrittenThereByABackUp) {
     }
 
     // Three days and no monthly copies: only the three newest days remain.
-    settings::writeText(settings::param::BACKUPDAYS, QStringLiteral("3"));
-    settings::writeText(settings::param::BACKUPMONTHS, QStringLiteral("0"));
+    settings::writeText(settings::param::backupKeepDays, QStringLiteral("3"));
+    settings::writeText(settings::param::backupKeepMonths, QStringLiteral("0"));
     const QDir backups(folder.filePath(QStringLiteral("BKData")));
     for (const char* stem : {"USR2024-01-01220000", "USR2024-01-02220000", "USR2024-01-03220000",
                              "USR2024-01-04220000", "USR2024-01-04230000"})
         writeBackUpSet(backups, QLatin1String(stem));
     FixedClock clock(QDateTime(QDate(2024, 1, 5), QTime(8, 0, 0)));
-    DelBackUp();
+    pruneBackups();
     QSet<QString> users;
     for (const QString& stem : stemsIn(backups)) {
         if (stem.startsWith(QStringLiteral("USR2024")))
@@ -192,7 +192,7 @@ TEST(KeepingRule, IsReadFromTheSettingsFileAndWrittenThereByABackUp) {
 
 TEST(KeepingRule, TheBackUpScreenShowsIt) {
     BackupFolder folder;
-    TfrmBackUp screen;
+    BackupWindow screen;
     const QString text = screen.keepingRuleShown();
     EXPECT_TRUE(text.startsWith(keepingRuleText(backupKeepingRule())));
     EXPECT_TRUE(text.contains(QStringLiteral("最近の14日分"))) << text.toStdString();

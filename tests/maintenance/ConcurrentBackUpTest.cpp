@@ -1,7 +1,7 @@
 // A back-up taken while another connection keeps writing.
 
 #include "MaintenanceTestSupport.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/FirebirdDatabase.h"
 #include "db/SqlConnection.h"
 #include "maintenance/BackUp.h"
@@ -132,9 +132,9 @@ class ConcurrentBackUp : public ::testing::Test {
 protected:
     void SetUp() override {
         // Enough rows that the database file takes several megabytes.
-        TDataModule1 dataModule;
+        Connections dataModule;
         SqlConnection& clinic = dataModule.clinic();
-        dataModule.LoginDB();
+        dataModule.openClinic();
         ASSERT_TRUE(clinic.inTransaction([&] {
             for (int i = 0; i < accountRows; ++i)
                 clinic.changeUncommitted(

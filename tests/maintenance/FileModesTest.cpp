@@ -7,7 +7,7 @@
 #include "core/AppSettings.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
-#include "print/TfrmPrint2.h"
+#include "print/screens/PlanSheets2024Print.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -76,8 +76,8 @@ TEST(FileModes, PatientDataIsReadableByItsOwnerOnly) {
     {
         ScopedProgramFolder current(home);
         restrictNewFileModes(home);
-        TfrmPrint2 form;
-        ASSERT_TRUE(form.PrintSet_KnjList(settings::readText(settings::param::DATAREP), 1, 1))
+        PlanSheets2024Print form;
+        ASSERT_TRUE(form.PrintSet_KnjList(settings::readText(settings::param::reportDatabase), 1, 1))
             << form.lastJob().error.toStdString();
         ASSERT_TRUE(QFileInfo(form.lastPdfPath()).isFile());
     }

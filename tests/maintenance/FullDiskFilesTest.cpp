@@ -34,9 +34,11 @@ TEST(FullDisk, ASettingsWriteFailsWithExitOneAndTheSettingsFileStaysWhole) {
     // A program folder on the small disk whose databases lie elsewhere.
     const QString settingsFile = disk.filePath(QStringLiteral("user.ini"));
     ASSERT_TRUE(QFile::copy(ProgramFolder::settingsFile(), settingsFile));
-    storeSetting(settingsFile, settings::data::DataBaseName, installed.clinicPath());
-    storeSetting(settingsFile, settings::data::DataBaseName2, installed.filePath(QStringLiteral("TMST.FDB")));
-    storeSetting(settingsFile, settings::param::DATAREP, installed.filePath(QStringLiteral("TRD/Data.Rep")));
+    storeSetting(settingsFile, settings::data::clinicDatabase, installed.clinicPath());
+    storeSetting(settingsFile, settings::data::masterDatabase,
+                 installed.filePath(QStringLiteral("TMST.FDB")));
+    storeSetting(settingsFile, settings::param::reportDatabase,
+                 installed.filePath(QStringLiteral("TRD/Data.Rep")));
     ASSERT_TRUE(QDir().mkdir(disk.filePath(QStringLiteral("Log"))));
     AdminProcessRun run = runAdminProcess({QStringLiteral("upgrade"), QStringLiteral("--home"), disk.path()});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -66,7 +68,7 @@ TEST(FullDisk, TheStoredReceiptCopyFailsVisiblyAndTheOlderCopyStays) {
     SmallFileSystem disk(256 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
-    settings::writeText(settings::param::RECEIPT, disk.path());
+    settings::writeText(settings::param::receiptFolder, disk.path());
     const QString source = fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE"));
     AdminProcessRun run = runAdminProcess(
         {QStringLiteral("import-receipts"), source, QStringLiteral("--home"), installed.path()});

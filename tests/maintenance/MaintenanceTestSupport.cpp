@@ -2,8 +2,8 @@
 
 #include "core/FileVersion.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/FirebirdDatabase.h"
 #include "db/SqlConnection.h"
 
@@ -29,14 +29,14 @@ BackupFolder::~BackupFolder() {
 }
 
 void addPatients(const QStringList& numbers) {
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
     for (const QString& number : numbers) {
-        TPatient patient;
+        PatientRecord patient;
         patient.PATIENT_NO = number;
         patient.PATIENT_NM = QStringLiteral("髙橋") + number;
         patient.BIRTHDAY = QStringLiteral("19600101");
-        ASSERT_TRUE(clinic.IFInsPatient(patient)) << clinic.connection().lastError().toStdString();
+        ASSERT_TRUE(clinic.patients.insert(patient)) << clinic.connection().lastError().toStdString();
     }
 }
 
@@ -81,7 +81,7 @@ QStringList logTexts(const QString& path) {
 
 QString builtProgramVersion() {
     int blockSize = 0;
-    return GetEXEDLLVersionInfo(QStringLiteral(TESMARIN_RESTORE_EXE), blockSize);
+    return readVersionMark(QStringLiteral(TESMARIN_RESTORE_EXE), blockSize);
 }
 
 namespace {

@@ -11,10 +11,10 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "core/WorkControl.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "maintenance/DatabaseFile.h"
-#include "maintenance/TfrmMerge.h"
+#include "maintenance/screens/MergeWindow.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 
@@ -34,8 +34,8 @@ using namespace tesmarin::test;
 
 namespace {
 
-TPatient patientOf(const QString& no, const QString& name, int syubyo) {
-    TPatient patient;
+PatientRecord patientOf(const QString& no, const QString& name, int syubyo) {
+    PatientRecord patient;
     patient.PATIENT_NO = no;
     patient.PATIENT_NM = name;
     patient.PATIENT_KN = QStringLiteral("ｶﾅ") + no;
@@ -79,38 +79,38 @@ protected:
     void SetUp() override {
         FileDialog::clear();
         QDir().mkpath(folder.filePath(QStringLiteral("Log")));
-        TDataModule1 dataModule;
-        TFBDataAccess clinic(dataModule);
+        Connections dataModule;
+        ClinicStores clinic(dataModule);
         // The sub workstation: patients 20 (also known on the main one), 3 and
         // 5 (new), four plans.
-        for (const TPatient& patient : {patientOf(QStringLiteral("20"), QStringLiteral("サブ髙橋"), 2),
-                                        patientOf(QStringLiteral("3"), QStringLiteral("佐藤①"), 1),
-                                        patientOf(QStringLiteral("5"), QStringLiteral("鈴木"), 3)})
-            ASSERT_TRUE(clinic.IFInsPatient(patient));
+        for (const PatientRecord& patient : {patientOf(QStringLiteral("20"), QStringLiteral("サブ髙橋"), 2),
+                                             patientOf(QStringLiteral("3"), QStringLiteral("佐藤①"), 1),
+                                             patientOf(QStringLiteral("5"), QStringLiteral("鈴木"), 3)})
+            ASSERT_TRUE(clinic.patients.insert(patient));
         for (const TTESMARIN& plan :
              {planOf(QStringLiteral("20"), QStringLiteral("20240401"), QStringLiteral("サブの目標")),
               planOf(QStringLiteral("20"), QStringLiteral("20240501"), QStringLiteral("サブ五月")),
               planOf(QStringLiteral("3"), QStringLiteral("20240415"), QStringLiteral("佐藤の目標")),
               planOf(QStringLiteral("5"), QStringLiteral("20240420"), QStringLiteral("鈴木の目標"))})
-            ASSERT_TRUE(clinic.IFInsTesmarin(plan));
+            ASSERT_TRUE(clinic.plans.insert(plan));
         // The copy is made while this connection holds the database open.
         const TransferCopyResult first = copyToTransferFolder(transfer.path());
         ASSERT_EQ(first.status, TransferCopyResult::Status::Copied) << first.error.toStdString();
         // A later copy in another folder carries one more plan.
-        ASSERT_TRUE(clinic.IFInsTesmarin(
+        ASSERT_TRUE(clinic.plans.insert(
             planOf(QStringLiteral("3"), QStringLiteral("20240601"), QStringLiteral("六月の目標"))));
         const TransferCopyResult second = copyToTransferFolder(laterTransfer.path());
         ASSERT_EQ(second.status, TransferCopyResult::Status::Copied) << second.error.toStdString();
 
         // The main workstation: patient 20 with its own name and its own plan
         // of 2024-04-01, and a patient 7.
-        ASSERT_TRUE(clinic.IFDelPatient2());
+        ASSERT_TRUE(clinic.patients.removeAll());
         ASSERT_TRUE(clinic.connection().change(QStringLiteral("DELETE FROM \"TESMARIN\"")));
-        ASSERT_TRUE(clinic.IFInsPatient(patientOf(QStringLiteral("20"), QStringLiteral("メイン高橋"), 2)));
-        ASSERT_TRUE(clinic.IFInsPatient(patientOf(QStringLiteral("7"), QStringLiteral("田中"), 1)));
-        ASSERT_TRUE(clinic.IFInsTesmarin(
+        ASSERT_TRUE(clinic.patients.insert(patientOf(QStringLiteral("20"), QStringLiteral("メイン高橋"), 2)));
+        ASSERT_TRUE(clinic.patients.insert(patientOf(QStringLiteral("7"), QStringLiteral("田中"), 1)));
+        ASSERT_TRUE(clinic.plans.insert(
             planOf(QStringLiteral("20"), QStringLiteral("20240401"), QStringLiteral("メインの目標"))));
-        ASSERT_TRUE(clinic.IFInsTesmarin(
+        ASSERT_TRUE(clinic.plans.insert(
             planOf(QStringLiteral("7"), QStringLiteral("20240310"), QStringLiteral("田中の目標"))));
     }
     void TearDown() override { FileDialog::clear(); }
@@ -136,7 +136,7 @@ TEST_F(PlanMergeTest, TransferCopyIsNamedAndFoundExactly) {
     EXPECT_EQ(findTransferFile(partial.path()), QString());
 
     // Without a clinic database named TESMARIN.FDB nothing is copied.
-    settings::writeText(settings::data::DataBaseName, folder.filePath(QStringLiteral("x.FDB")));
+    settings::writeText(settings::data::clinicDatabase, folder.filePath(QStringLiteral("x.FDB")));
     TempFolder empty;
     EXPECT_EQ(copyToTransferFolder(empty.path()).status, TransferCopyResult::Status::NoDatabase);
     EXPECT_EQ(findTransferFile(empty.path()), QString());
@@ -144,8 +144,8 @@ TEST_F(PlanMergeTest, TransferCopyIsNamedAndFoundExactly) {
 
 TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
     FixedClock clock(QDateTime(QDate(2024, 7, 1), QTime(14, 5, 6)));
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
     PlanMerge merge(dataModule, clinic);
     ASSERT_EQ(merge.openSource(findTransferFile(transfer.path())), QString());
 
@@ -177,13 +177,13 @@ TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
     EXPECT_TRUE(result.failures.isEmpty());
 
     // Patient 20 stays as the main workstation has it; patient 3 is new.
-    TPatient known;
+    PatientRecord known;
     known.PATIENT_NO = QStringLiteral("20");
-    ASSERT_TRUE(clinic.IFGetPatient(known));
+    ASSERT_TRUE(clinic.patients.find(known));
     EXPECT_EQ(known.PATIENT_NM, QStringLiteral("メイン高橋"));
-    TPatient added;
+    PatientRecord added;
     added.PATIENT_NO = QStringLiteral("3");
-    ASSERT_TRUE(clinic.IFGetPatient(added));
+    ASSERT_TRUE(clinic.patients.find(added));
     EXPECT_EQ(added.PATIENT_NM, QStringLiteral("佐藤①"));
     EXPECT_EQ(added.PATIENT_KN, QStringLiteral("ｶﾅ3"));
     EXPECT_EQ(added.SEX, 2);
@@ -192,22 +192,22 @@ TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
     EXPECT_EQ(added.LKBN, 1);
     EXPECT_EQ(added.ADDRESS, QString());
     EXPECT_EQ(added.RDATE + added.RTIME, QStringLiteral("20240701140506"));
-    TPatient left;
+    PatientRecord left;
     left.PATIENT_NO = QStringLiteral("5");
-    EXPECT_FALSE(clinic.IFGetPatient(left));
+    EXPECT_FALSE(clinic.patients.find(left));
 
     // The main workstation's plan of 2024-04-01 is untouched; the sub's plan
     // of 2024-05-01 came with every column and a new registration time.
     TTESMARIN mainPlan;
     mainPlan.PATIENT_NO = QStringLiteral("20");
     mainPlan.KDATE = QStringLiteral("20240401");
-    ASSERT_TRUE(clinic.IFGetTesmarin(mainPlan));
+    ASSERT_TRUE(clinic.plans.find(mainPlan));
     EXPECT_EQ(mainPlan.TASSEI, QStringLiteral("メインの目標"));
     EXPECT_EQ(mainPlan.RDATE, QStringLiteral("20240101"));
     TTESMARIN subPlan;
     subPlan.PATIENT_NO = QStringLiteral("20");
     subPlan.KDATE = QStringLiteral("20240501");
-    ASSERT_TRUE(clinic.IFGetTesmarin(subPlan));
+    ASSERT_TRUE(clinic.plans.find(subPlan));
     EXPECT_EQ(subPlan.TASSEI, QStringLiteral("サブ五月"));
     EXPECT_EQ(subPlan.RDATE + subPlan.RTIME, QStringLiteral("20240701140506"));
 
@@ -219,8 +219,8 @@ TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
 }
 
 TEST_F(PlanMergeTest, AFailedRowAddsNothingAndIsNotCounted) {
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
     // This database refuses plans of chart number 5.
     ASSERT_TRUE(clinic.connection().change(QStringLiteral("CREATE EXCEPTION \"NO_FIVE\" 'refused'")));
     ASSERT_TRUE(clinic.connection().change(
@@ -234,18 +234,18 @@ TEST_F(PlanMergeTest, AFailedRowAddsNothingAndIsNotCounted) {
     EXPECT_EQ(result.plansAdded, 2);
     EXPECT_EQ(result.failures, QStringList{QStringLiteral("カルテ番号 5　作成日 R06.04.20")});
     // The row's patient went back with its plan.
-    TPatient five;
+    PatientRecord five;
     five.PATIENT_NO = QStringLiteral("5");
-    EXPECT_FALSE(clinic.IFGetPatient(five));
+    EXPECT_FALSE(clinic.patients.find(five));
     EXPECT_EQ(planKeys(merge.IchiranSet_Sub()), QStringList{QStringLiteral("5/20240420")});
 }
 
 TEST_F(PlanMergeTest, ScreenShowsMergesAndReadsTheFolderOfEachDisplay) {
     RecordingMessenger messages;
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
     int setUps = 0;
-    TfrmMerge screen(dataModule, [&clinic, &setUps] {
+    MergeWindow screen(dataModule, [&clinic, &setUps] {
         ++setUps;
         return &clinic;
     });
@@ -343,8 +343,8 @@ TEST_F(PlanMergeTest, ScreenShowsMergesAndReadsTheFolderOfEachDisplay) {
 
 TEST_F(PlanMergeTest, MediaButtonCopiesThisDatabaseToTheChosenFolder) {
     RecordingMessenger messages;
-    TDataModule1 dataModule;
-    TfrmMerge screen(dataModule, [] { return nullptr; });
+    Connections dataModule;
+    MergeWindow screen(dataModule, [] { return nullptr; });
     TempFolder medium;
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(medium.path());
@@ -363,7 +363,7 @@ TEST_F(PlanMergeTest, MediaButtonCopiesThisDatabaseToTheChosenFolder) {
 
     // A database that is not there: the warning, no file.
     messages.clear();
-    settings::writeText(settings::data::DataBaseName, QStringLiteral("/nowhere/db.FDB"));
+    settings::writeText(settings::data::clinicDatabase, QStringLiteral("/nowhere/db.FDB"));
     TempFolder second;
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(second.path());
@@ -371,7 +371,7 @@ TEST_F(PlanMergeTest, MediaButtonCopiesThisDatabaseToTheChosenFolder) {
     EXPECT_EQ(messages.texts().last(),
               QStringLiteral("療養計画データ(TESMARIN.FDB)が見つからないので処理を中止します"));
     // A copy that fails is reported, and no file is left.
-    settings::writeText(settings::data::DataBaseName, QStringLiteral("/nowhere/TESMARIN.FDB"));
+    settings::writeText(settings::data::clinicDatabase, QStringLiteral("/nowhere/TESMARIN.FDB"));
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(second.path());
     screen.MediaClick();
@@ -471,9 +471,9 @@ TEST_F(PlanMergeTest, DamagedTransferFileIsRefusedOnScreenAndCommand) {
         QDir(folder.filePath(QStringLiteral("BKData"))).entryList({QStringLiteral("Vorkel*")}).isEmpty());
 
     RecordingMessenger messages;
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
-    TfrmMerge screen(dataModule, [&clinic] { return &clinic; });
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
+    MergeWindow screen(dataModule, [&clinic] { return &clinic; });
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(damaged.path());
     screen.ShowClick();
@@ -502,8 +502,8 @@ TEST_F(PlanMergeTest, StopBetweenRowsKeepsTheRowsAddedAndCountsThem) {
     const Case cases[] = {{0, 0, 0, 3}, {1, 0, 1, 2}, {2, 1, 2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopAfter);
-        TDataModule1 dataModule;
-        TFBDataAccess clinic(dataModule);
+        Connections dataModule;
+        ClinicStores clinic(dataModule);
         ASSERT_TRUE(clinic.connection().change(QStringLiteral("DELETE FROM \"TESMARIN\" WHERE \"KDATE\" <> "
                                                               "'20240401' AND \"KDATE\" <> '20240310'")));
         ASSERT_TRUE(clinic.connection().change(QStringLiteral(
@@ -529,9 +529,9 @@ TEST_F(PlanMergeTest, StopBetweenRowsKeepsTheRowsAddedAndCountsThem) {
         EXPECT_EQ(control.done(), c.stopAfter);
         // What the database holds is exactly what was counted.
         EXPECT_EQ(merge.IchiranSet_Sub().size(), c.left);
-        TPatient five;
+        PatientRecord five;
         five.PATIENT_NO = QStringLiteral("5");
-        EXPECT_FALSE(clinic.IFGetPatient(five));
+        EXPECT_FALSE(clinic.patients.find(five));
         const QString message = mergeStoppedMessage(result);
         EXPECT_TRUE(message.startsWith(QStringLiteral("統合を中止しました。")));
         EXPECT_TRUE(message.contains(QStringLiteral("取り込まなかった対象：%1件").arg(c.left)));
@@ -540,9 +540,9 @@ TEST_F(PlanMergeTest, StopBetweenRowsKeepsTheRowsAddedAndCountsThem) {
 
 TEST_F(PlanMergeTest, ScreenCancelDuringTheBackUpMergesNothingAndSaysSo) {
     RecordingMessenger messages;
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
-    TfrmMerge screen(dataModule, [&clinic] { return &clinic; });
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
+    MergeWindow screen(dataModule, [&clinic] { return &clinic; });
     screen.show();
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(transfer.path());

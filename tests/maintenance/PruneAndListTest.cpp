@@ -32,7 +32,7 @@ struct PruneCase {
 
 } // namespace
 
-TEST(DelBackUp, RemovesSafetyCopiesAfterThirtyDaysAndLeavesOtherNamesAlone) {
+TEST(pruneBackups, RemovesSafetyCopiesAfterThirtyDaysAndLeavesOtherNamesAlone) {
     InstalledFolder folder;
     FixedClock clock(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
     const QDir backups(folder.filePath(QStringLiteral("BKData")));
@@ -56,7 +56,7 @@ TEST(DelBackUp, RemovesSafetyCopiesAfterThirtyDaysAndLeavesOtherNamesAlone) {
         touch(backups.filePath(QLatin1String(c.name)));
     touch(backups.filePath(QStringLiteral("PGM/Tesmarin_1.0.0.1")));
 
-    EXPECT_EQ(DelBackUp(), 4);
+    EXPECT_EQ(pruneBackups(), 4);
 
     QStringList expectedLog;
     for (const PruneCase& c : cases) {
@@ -72,24 +72,24 @@ TEST(DelBackUp, RemovesSafetyCopiesAfterThirtyDaysAndLeavesOtherNamesAlone) {
     EXPECT_EQ(logged, expectedLog);
 }
 
-TEST(DelBackUp, MissingFolderChangesNothing) {
+TEST(pruneBackups, MissingFolderChangesNothing) {
     InstalledFolder folder;
-    settings::writeText(settings::param::BACKUP, folder.filePath(QStringLiteral("none/")));
-    EXPECT_EQ(DelBackUp(), 0);
+    settings::writeText(settings::param::backupFolder, folder.filePath(QStringLiteral("none/")));
+    EXPECT_EQ(pruneBackups(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("none"))));
 }
 
-TEST(SearchFile, ListsPlainFilesOnly) {
+TEST(listBackupFiles, ListsPlainFilesOnly) {
     TempFolder folder;
     const QDir dir(folder.path());
     touch(dir.filePath(QStringLiteral("a.FDB")));
     touch(dir.filePath(QStringLiteral(".hidden.ini")));
     ASSERT_TRUE(dir.mkdir(QStringLiteral("PGM")));
     QStringList list{QStringLiteral("kept")};
-    EXPECT_EQ(SearchFile(folder.path(), list), 2);
+    EXPECT_EQ(listBackupFiles(folder.path(), list), 2);
     EXPECT_EQ(list,
               (QStringList{QStringLiteral("kept"), QStringLiteral(".hidden.ini"), QStringLiteral("a.FDB")}));
-    EXPECT_EQ(SearchFile(folder.filePath(QStringLiteral("missing")), list), 0);
+    EXPECT_EQ(listBackupFiles(folder.filePath(QStringLiteral("missing")), list), 0);
 }
 
 TEST(RestoreList, ShowsDatabaseFilesInCreationOrderAndHidesReplacedDatabasesUnlessAskedTo) {
@@ -109,9 +109,9 @@ TEST(RestoreList, ShowsDatabaseFilesInCreationOrderAndHidesReplacedDatabasesUnle
     ASSERT_FALSE(systemBackupPrefix().startsWith(replacedDatabasePrefix()));
     ASSERT_FALSE(userBackupPrefix().startsWith(replacedDatabasePrefix()));
 
-    const auto names = [](const QList<TFileAtr>& entries) {
+    const auto names = [](const QList<FileTimes>& entries) {
         QStringList result;
-        for (const TFileAtr& entry : entries)
+        for (const FileTimes& entry : entries)
             result.append(entry.Name);
         return result;
     };
@@ -124,7 +124,7 @@ TEST(RestoreList, ShowsDatabaseFilesInCreationOrderAndHidesReplacedDatabasesUnle
         (QStringList{QStringLiteral("copy of clinic.FDB"), QStringLiteral("Vorkel2024-05-03090000.FDB"),
                      QStringLiteral("RS2024-05-02080000.FDB"), QStringLiteral("USR2024-05-01123000.FDB")}));
 
-    const QList<TFileAtr> entries = restoreCandidates(folder.path(), false, false);
+    const QList<FileTimes> entries = restoreCandidates(folder.path(), false, false);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries.first().PName, dir.filePath(QStringLiteral("USR2024-05-01123000.FDB")));
     EXPECT_EQ(entries.first().CInt64,
@@ -147,7 +147,7 @@ TEST(RestoreList, OffersNoUnfinishedOrCutCopy) {
     writeFileBytes(dir.filePath(QStringLiteral("USR2024-05-06123000.FDB")), QByteArray(16384, 'x'));
 
     QStringList names;
-    for (const TFileAtr& entry : restoreCandidates(folder.path(), true, false))
+    for (const FileTimes& entry : restoreCandidates(folder.path(), true, false))
         names.append(entry.Name);
     EXPECT_EQ(names, QStringList{QStringLiteral("USR2024-05-01123000.FDB")});
 }

@@ -10,7 +10,7 @@
 #include "core/Messenger.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/EmbeddedEngine.h"
 #include "db/SharedAccess.h"
 #include "maintenance/RestoreHandOver.h"
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     AnswersYes messages;
     setMessenger(&messages);
 
-    TDataModule1 dataModule;
+    Connections dataModule;
     SharedAccess access(dataModule);
     access.setUp();
     // Both databases are in use, as on the main menu.

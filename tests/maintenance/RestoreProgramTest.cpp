@@ -7,12 +7,12 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/WorkControl.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/DatabaseRestore.h"
 #include "maintenance/RestoreHandOver.h"
-#include "maintenance/RestoreWaitDialog.h"
+#include "maintenance/screens/RestoreWaitDialog.h"
 #include "platform/SingleInstance.h"
 
 #include <QDeadlineTimer>
@@ -185,16 +185,16 @@ TEST_F(RestoreProgram, StopsWithoutChangesWhenTheProgramDoesNotEnd) {
 TEST_F(RestoreProgram, StopsWithoutChangesWhileTheDatabaseIsInUse) {
     // This process keeps the database open, as a running tesmarin-admin or a
     // server would.
-    TDataModule1 dataModule;
-    TFBDataAccess clinic(dataModule);
-    TPatientList list;
-    ASSERT_TRUE(clinic.IFMakePList(QStringLiteral("1"), list));
+    Connections dataModule;
+    ClinicStores clinic(dataModule);
+    PatientRecords list;
+    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("1"), list));
 
     const RestoreRun run = runRestore(backup, folder.path(), 2);
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains(QStringLiteral("データベースが使用中です"))) << run.output.toStdString();
-    dataModule.CloseDB();
+    dataModule.closeClinic();
     EXPECT_EQ(chartNumbersIn(folder.clinicPath()), before);
     EXPECT_TRUE(keptDatabases(folder.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder.clinicPath() + QStringLiteral(".part")));
@@ -225,7 +225,7 @@ TEST_F(RestoreProgram, RefusesFilesThatAreNotUsableBackUps) {
 }
 
 TEST_F(RestoreProgram, RefusesADatabaseOnAnotherComputer) {
-    settings::writeText(settings::data::Server, QStringLiteral("192.0.2.10"));
+    settings::writeText(settings::data::clinicServer, QStringLiteral("192.0.2.10"));
 
     const RestoreRun run = runRestore(backup, folder.path());
 
@@ -383,12 +383,12 @@ TEST_F(RestoreProgram, StopWhileCopyingLeavesTheDatabaseAsItWas) {
         SCOPED_TRACE(duringKeep);
         WorkControl control;
         WorkControlScope scope(&control);
-        auto dataModule = std::make_unique<TDataModule1>();
+        auto dataModule = std::make_unique<Connections>();
         DatabaseRestoreRequest request{backup, 60, {}};
         if (duringKeep) {
-            TFBDataAccess clinic(*dataModule);
-            TPatientList list;
-            ASSERT_TRUE(clinic.IFMakePList(QStringLiteral("1"), list));
+            ClinicStores clinic(*dataModule);
+            PatientRecords list;
+            ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("1"), list));
             request.whileWaiting = [&](const QString& text) {
                 if (text == waitingForDatabaseText()) {
                     control.requestCancel();

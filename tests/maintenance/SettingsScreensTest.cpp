@@ -1,5 +1,5 @@
-// The settings screens (TfrmFirst, TfrmFStart, TfrmNetSet, TfrmKarteSet) on
-// the offscreen platform, over a real settings file in a temporary program
+// The settings screens (DetailedSettingsWindow, StartupSettingsDialog, NetworkSettingsDialog,
+// ChartNumberSettingsDialog) on the offscreen platform, over a real settings file in a temporary program
 // folder; messages and file dialogs are answered through the seams.
 
 #include "MaintenanceTestSupport.h"
@@ -7,10 +7,10 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
-#include "maintenance/TfrmFStart.h"
-#include "maintenance/TfrmFirst.h"
-#include "maintenance/TfrmKarteSet.h"
-#include "maintenance/TfrmNetSet.h"
+#include "maintenance/screens/ChartNumberSettingsDialog.h"
+#include "maintenance/screens/DetailedSettingsWindow.h"
+#include "maintenance/screens/NetworkSettingsDialog.h"
+#include "maintenance/screens/StartupSettingsDialog.h"
 #include "platform/NetworkInfo.h"
 #include "ui/FileDialog.h"
 
@@ -67,23 +67,23 @@ void clickSampleAt(QLineEdit& field, int caret) {
 }
 
 // A data module is needed only by the merge behind "他端末データの統合".
-TfrmFirst* detailedScreen(TDataModule1& dataModule) {
-    return new TfrmFirst(dataModule, [] { return nullptr; });
+DetailedSettingsWindow* detailedScreen(Connections& dataModule) {
+    return new DetailedSettingsWindow(dataModule, [] { return nullptr; });
 }
 
 } // namespace
 
 TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
-    settings::writeText(settings::data::VERSION, QStringLiteral("3"));
-    settings::writeText(settings::data::DataBaseName, QStringLiteral("/srv/TESMARIN.FDB"));
-    settings::writeText(settings::data::DataBaseName2, QStringLiteral("/srv/TMST.FDB"));
-    settings::writeText(settings::param::RECEIPT, QStringLiteral("/srv/uke"));
-    settings::writeText(settings::param::PDF, QStringLiteral("/srv/pdf"));
-    settings::writeText(settings::param::MASTER, QStringLiteral("2"));
-    settings::writeText(settings::data::EDATE, QStringLiteral("2"));
-    settings::writeText(settings::data::Server, QStringLiteral("192.168.10.5"));
-    TDataModule1 dataModule;
-    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+    settings::writeText(settings::data::formRevision, QStringLiteral("3"));
+    settings::writeText(settings::data::clinicDatabase, QStringLiteral("/srv/TESMARIN.FDB"));
+    settings::writeText(settings::data::masterDatabase, QStringLiteral("/srv/TMST.FDB"));
+    settings::writeText(settings::param::receiptFolder, QStringLiteral("/srv/uke"));
+    settings::writeText(settings::param::pdfFolder, QStringLiteral("/srv/pdf"));
+    settings::writeText(settings::param::masterUpdateMode, QStringLiteral("2"));
+    settings::writeText(settings::data::creationDateOnSheet, QStringLiteral("2"));
+    settings::writeText(settings::data::clinicServer, QStringLiteral("192.168.10.5"));
+    Connections dataModule;
+    std::unique_ptr<DetailedSettingsWindow> screen(detailedScreen(dataModule));
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("詳細設定"));
     EXPECT_EQ(screen->versionBox().currentText(), QStringLiteral("2026版"));
     EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/srv/TESMARIN.FDB"));
@@ -100,10 +100,10 @@ TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
     screen->SaveData();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Information);
-    EXPECT_EQ(test::storedSetting(settings::data::VERSION), QStringLiteral("3"));
-    EXPECT_EQ(test::storedSetting(settings::param::MASTER), QStringLiteral("2"));
-    EXPECT_EQ(test::storedSetting(settings::data::EDATE), QStringLiteral("2"));
-    EXPECT_EQ(test::storedSetting(settings::param::PRINT), QStringLiteral("1"));
+    EXPECT_EQ(test::storedSetting(settings::data::formRevision), QStringLiteral("3"));
+    EXPECT_EQ(test::storedSetting(settings::param::masterUpdateMode), QStringLiteral("2"));
+    EXPECT_EQ(test::storedSetting(settings::data::creationDateOnSheet), QStringLiteral("2"));
+    EXPECT_EQ(test::storedSetting(settings::param::printMode), QStringLiteral("1"));
 
     // Changed values: trimmed texts, the radio items' own codes.
     screen->versionBox().setCurrentIndex(0);
@@ -111,20 +111,20 @@ TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
     screen->masterUpdateGroup().button(0)->setChecked(true);
     screen->printBox().setCurrentIndex(1);
     screen->SaveData();
-    EXPECT_EQ(test::storedSetting(settings::data::VERSION), QStringLiteral("1"));
-    EXPECT_EQ(test::storedSetting(settings::data::DataBaseName), QStringLiteral("/data/TESMARIN.FDB"));
-    EXPECT_EQ(test::storedSetting(settings::param::MASTER), QStringLiteral("1"));
-    EXPECT_EQ(test::storedSetting(settings::param::PRINT), QStringLiteral("2"));
+    EXPECT_EQ(test::storedSetting(settings::data::formRevision), QStringLiteral("1"));
+    EXPECT_EQ(test::storedSetting(settings::data::clinicDatabase), QStringLiteral("/data/TESMARIN.FDB"));
+    EXPECT_EQ(test::storedSetting(settings::param::masterUpdateMode), QStringLiteral("1"));
+    EXPECT_EQ(test::storedSetting(settings::param::printMode), QStringLiteral("2"));
     screen->masterUpdateGroup().button(1)->setChecked(true);
     screen->SaveData();
-    EXPECT_EQ(test::storedSetting(settings::param::MASTER), QStringLiteral("0"));
+    EXPECT_EQ(test::storedSetting(settings::param::masterUpdateMode), QStringLiteral("0"));
     // The server is shown in a hidden box and never written.
-    EXPECT_EQ(test::storedSetting(settings::data::Server), QStringLiteral("192.168.10.5"));
+    EXPECT_EQ(test::storedSetting(settings::data::clinicServer), QStringLiteral("192.168.10.5"));
 }
 
 TEST_F(SettingsScreens, EnterInDetailedSettingsRegistersOrPressesTheFocusedButtonAndEscapeCloses) {
-    TDataModule1 dataModule;
-    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+    Connections dataModule;
+    std::unique_ptr<DetailedSettingsWindow> screen(detailedScreen(dataModule));
     screen->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
     // Enter in a box: "登録" writes what the boxes hold.
@@ -132,7 +132,7 @@ TEST_F(SettingsScreens, EnterInDetailedSettingsRegistersOrPressesTheFocusedButto
     screen->pdfBox().setText(QStringLiteral("/srv/pdf2"));
     QTest::keyClick(&screen->pdfBox(), Qt::Key_Return);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
-    EXPECT_EQ(test::storedSetting(settings::param::PDF), QStringLiteral("/srv/pdf2"));
+    EXPECT_EQ(test::storedSetting(settings::param::pdfFolder), QStringLiteral("/srv/pdf2"));
 
     // Enter on a focused button presses that button.
     messages.clear();
@@ -147,25 +147,25 @@ TEST_F(SettingsScreens, EnterInDetailedSettingsRegistersOrPressesTheFocusedButto
     // Escape closes without writing.
     QTest::keyClick(&screen->pdfBox(), Qt::Key_Escape);
     EXPECT_FALSE(screen->isVisible());
-    EXPECT_EQ(test::storedSetting(settings::param::PDF), QStringLiteral("/srv/pdf2"));
+    EXPECT_EQ(test::storedSetting(settings::param::pdfFolder), QStringLiteral("/srv/pdf2"));
 }
 
 TEST_F(SettingsScreens, DetailedSettingsShowNothingForAnUnknownStoredChoiceAndKeepIt) {
-    settings::writeText(settings::data::VERSION, QStringLiteral("7"));
-    settings::writeText(settings::param::MASTER, QStringLiteral("x"));
-    TDataModule1 dataModule;
-    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+    settings::writeText(settings::data::formRevision, QStringLiteral("7"));
+    settings::writeText(settings::param::masterUpdateMode, QStringLiteral("x"));
+    Connections dataModule;
+    std::unique_ptr<DetailedSettingsWindow> screen(detailedScreen(dataModule));
     EXPECT_EQ(screen->versionBox().currentIndex(), -1);
     EXPECT_EQ(screen->masterUpdateGroup().checkedButton(), nullptr);
     screen->SaveData();
-    EXPECT_EQ(test::storedSetting(settings::data::VERSION), QStringLiteral("7"));
-    EXPECT_EQ(test::storedSetting(settings::param::MASTER), QStringLiteral("x"));
+    EXPECT_EQ(test::storedSetting(settings::data::formRevision), QStringLiteral("7"));
+    EXPECT_EQ(test::storedSetting(settings::param::masterUpdateMode), QStringLiteral("x"));
 }
 
 TEST_F(SettingsScreens, DatabaseChoosersTakeOnlyTheirOwnFile) {
-    settings::writeText(settings::data::DataBaseName, QStringLiteral("/clinic/TESMARIN.FDB"));
-    TDataModule1 dataModule;
-    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+    settings::writeText(settings::data::clinicDatabase, QStringLiteral("/clinic/TESMARIN.FDB"));
+    Connections dataModule;
+    std::unique_ptr<DetailedSettingsWindow> screen(detailedScreen(dataModule));
 
     // "TMST.FDB" through the clinic chooser is refused.
     FileDialog::setNextAnswer(QStringLiteral("/db/TMST.FDB"));
@@ -199,9 +199,9 @@ TEST_F(SettingsScreens, DatabaseChoosersTakeOnlyTheirOwnFile) {
 }
 
 TEST_F(SettingsScreens, FolderChoosersDropTheTrailingSeparator) {
-    settings::writeText(settings::param::RECEIPT, QStringLiteral("/old/uke"));
-    TDataModule1 dataModule;
-    std::unique_ptr<TfrmFirst> screen(detailedScreen(dataModule));
+    settings::writeText(settings::param::receiptFolder, QStringLiteral("/old/uke"));
+    Connections dataModule;
+    std::unique_ptr<DetailedSettingsWindow> screen(detailedScreen(dataModule));
     FileDialog::setNextAnswer(QStringLiteral("/media/uke/"));
     screen->ReceiptClick();
     EXPECT_EQ(screen->receiptBox().text(), QStringLiteral("/media/uke"));
@@ -216,14 +216,14 @@ TEST_F(SettingsScreens, FolderChoosersDropTheTrailingSeparator) {
     EXPECT_TRUE(FileDialog::requestedCaptions().contains(
         QStringLiteral("PDF保存先フォルダを指定してＯＫをクリックしてください")));
     screen->SaveData();
-    EXPECT_EQ(test::storedSetting(settings::param::PDF), QStringLiteral("/home/clinic/pdf"));
-    EXPECT_EQ(test::storedSetting(settings::param::RECEIPT), QString());
+    EXPECT_EQ(test::storedSetting(settings::param::pdfFolder), QStringLiteral("/home/clinic/pdf"));
+    EXPECT_EQ(test::storedSetting(settings::param::receiptFolder), QString());
 }
 
 TEST_F(SettingsScreens, StartupSettingsTickFromOneAndWriteEmptyValuesWhenUnticked) {
-    settings::writeText(settings::param::KBN3, QStringLiteral("1"));
-    settings::writeText(settings::param::MAX, QStringLiteral(" 1 "));
-    TfrmFStart screen;
+    settings::writeText(settings::param::hideStepsExample, QStringLiteral("1"));
+    settings::writeText(settings::param::sizeableScreens, QStringLiteral(" 1 "));
+    StartupSettingsDialog screen;
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("起動時設定"));
     EXPECT_TRUE(screen.stepsBox().isChecked());
     EXPECT_TRUE(screen.resizableBox().isChecked());
@@ -234,13 +234,13 @@ TEST_F(SettingsScreens, StartupSettingsTickFromOneAndWriteEmptyValuesWhenUnticke
     screen.SaveData();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
     // Present and empty, not the defaults.
-    EXPECT_EQ(test::storedSetting(settings::param::KBN3, QStringLiteral("missing")), QString());
-    EXPECT_EQ(test::storedSetting(settings::param::MAX, QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::param::hideStepsExample, QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::param::sizeableScreens, QStringLiteral("missing")), QString());
 
     screen.resizableBox().setChecked(true);
     screen.SaveData();
-    EXPECT_EQ(test::storedSetting(settings::param::MAX), QStringLiteral("1"));
-    TfrmFStart reopened;
+    EXPECT_EQ(test::storedSetting(settings::param::sizeableScreens), QStringLiteral("1"));
+    StartupSettingsDialog reopened;
     EXPECT_FALSE(reopened.stepsBox().isChecked());
     EXPECT_TRUE(reopened.resizableBox().isChecked());
 }
@@ -261,8 +261,8 @@ TEST_F(SettingsScreens, NetworkScreenShowsEachKindOfServer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
-        settings::writeText(settings::data::Server, QString::fromUtf8(c.server));
-        TfrmNetSet screen;
+        settings::writeText(settings::data::clinicServer, QString::fromUtf8(c.server));
+        NetworkSettingsDialog screen;
         auto* checked = screen.findChild<QRadioButton*>(QLatin1String(c.checked));
         ASSERT_NE(checked, nullptr);
         EXPECT_TRUE(checked->isChecked());
@@ -282,7 +282,7 @@ TEST_F(SettingsScreens, NetworkScreenChecksInOrderAndStaysOpen) {
     const QString data = makeFile(QStringLiteral("db/TESMARIN.FDB"));
     const QString otherMaster = makeFile(QStringLiteral("db/OTHER.FDB"));
     const QString otherData = makeFile(QStringLiteral("db/CLINIC.FDB"));
-    settings::writeText(settings::data::Server, QStringLiteral("localhost"));
+    settings::writeText(settings::data::clinicServer, QStringLiteral("localhost"));
     struct Case {
         QString master;
         QString data;
@@ -304,7 +304,7 @@ TEST_F(SettingsScreens, NetworkScreenChecksInOrderAndStaysOpen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         messages.clear();
-        TfrmNetSet screen;
+        NetworkSettingsDialog screen;
         screen.show();
         screen.masterBox().setText(c.master);
         screen.dataBox().setText(c.data);
@@ -312,7 +312,7 @@ TEST_F(SettingsScreens, NetworkScreenChecksInOrderAndStaysOpen) {
         EXPECT_EQ(messages.texts(), QStringList{c.message});
         ASSERT_NE(screen.focusWidget(), nullptr);
         EXPECT_EQ(screen.focusWidget()->objectName(), QLatin1String(c.focused));
-        EXPECT_EQ(test::storedSetting(settings::data::DataBaseName), QString());
+        EXPECT_EQ(test::storedSetting(settings::data::clinicDatabase), QString());
         screen.hide();
     }
 }
@@ -320,21 +320,21 @@ TEST_F(SettingsScreens, NetworkScreenChecksInOrderAndStaysOpen) {
 TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
     const QString master = makeFile(QStringLiteral("db/TMST.FDB"));
     const QString data = makeFile(QStringLiteral("db/TESMARIN.FDB"));
-    settings::writeText(settings::data::Server, QStringLiteral("192.168.1.20"));
-    settings::writeText(settings::data::DataBaseName, data);
-    settings::writeText(settings::data::DataBaseName2, master);
+    settings::writeText(settings::data::clinicServer, QStringLiteral("192.168.1.20"));
+    settings::writeText(settings::data::clinicDatabase, data);
+    settings::writeText(settings::data::masterDatabase, master);
 
     // "ローカル(自端末)" writes localhost to both servers whatever the boxes hold.
     {
-        TfrmNetSet screen;
+        NetworkSettingsDialog screen;
         EXPECT_EQ(screen.addressBox(3).text(), QStringLiteral("20"));
         screen.localButton().click();
         EXPECT_FALSE(screen.addressBox(0).isEnabled());
         screen.addressBox(0).setText(QStringLiteral("10"));
         EXPECT_TRUE(screen.SaveData());
     }
-    EXPECT_EQ(test::storedSetting(settings::data::Server), QStringLiteral("localhost"));
-    EXPECT_EQ(test::storedSetting(settings::data::Server2), QStringLiteral("localhost"));
+    EXPECT_EQ(test::storedSetting(settings::data::clinicServer), QStringLiteral("localhost"));
+    EXPECT_EQ(test::storedSetting(settings::data::masterServer), QStringLiteral("localhost"));
     const QStringList expectedLog{QStringLiteral("ネットワーク設定保存"),
                                   QStringLiteral("自端末"),
                                   QStringLiteral("マスター格納場所:") + master,
@@ -346,7 +346,7 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
     // "他のコンピュータ" starts from this computer's address, then the boxes
     // are joined, trimmed.
     {
-        TfrmNetSet screen;
+        NetworkSettingsDialog screen;
         screen.otherButton().click();
         QString hostName;
         QString address;
@@ -361,39 +361,39 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
             screen.addressBox(part).setText(QLatin1String(parts[part]));
         EXPECT_TRUE(screen.SaveData());
     }
-    EXPECT_EQ(test::storedSetting(settings::data::Server), QStringLiteral("10.0.3.7"));
-    EXPECT_EQ(test::storedSetting(settings::data::Server2), QStringLiteral("10.0.3.7"));
+    EXPECT_EQ(test::storedSetting(settings::data::clinicServer), QStringLiteral("10.0.3.7"));
+    EXPECT_EQ(test::storedSetting(settings::data::masterServer), QStringLiteral("10.0.3.7"));
 
     // A host name with a port is kept as it is; the paths are the server's,
     // which this computer cannot check, so only their names are checked.
-    settings::writeText(settings::data::Server, QStringLiteral("dbserver/3051"));
+    settings::writeText(settings::data::clinicServer, QStringLiteral("dbserver/3051"));
     {
-        TfrmNetSet screen;
+        NetworkSettingsDialog screen;
         screen.masterBox().setText(QStringLiteral("D:\\tesmarin\\TMST.FDB"));
         screen.dataBox().setText(QStringLiteral("D:\\tesmarin\\TESMARIN.FDB"));
         EXPECT_TRUE(screen.SaveData());
     }
-    EXPECT_EQ(test::storedSetting(settings::data::Server), QStringLiteral("dbserver/3051"));
-    EXPECT_EQ(test::storedSetting(settings::data::Server2), QStringLiteral("dbserver/3051"));
-    EXPECT_EQ(test::storedSetting(settings::data::DataBaseName),
+    EXPECT_EQ(test::storedSetting(settings::data::clinicServer), QStringLiteral("dbserver/3051"));
+    EXPECT_EQ(test::storedSetting(settings::data::masterServer), QStringLiteral("dbserver/3051"));
+    EXPECT_EQ(test::storedSetting(settings::data::clinicDatabase),
               QStringLiteral("D:\\tesmarin\\TESMARIN.FDB"));
     EXPECT_EQ(logTexts(ProgramFolder::filePath(QStringLiteral("Log/SYSTEM.log"))).at(13),
               QStringLiteral("dbserver/3051"));
 
     // The embedded choice leaves both servers empty.
     {
-        TfrmNetSet screen;
+        NetworkSettingsDialog screen;
         screen.embeddedButton().click();
         screen.masterBox().setText(master);
         screen.dataBox().setText(data);
         EXPECT_TRUE(screen.SaveData());
     }
-    EXPECT_EQ(test::storedSetting(settings::data::Server, QStringLiteral("missing")), QString());
-    EXPECT_EQ(test::storedSetting(settings::data::Server2, QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::data::clinicServer, QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::data::masterServer, QStringLiteral("missing")), QString());
 }
 
 TEST_F(SettingsScreens, NetworkReferButtonsTakeOnlyTheirOwnFile) {
-    TfrmNetSet screen;
+    NetworkSettingsDialog screen;
     FileDialog::setNextAnswer(QStringLiteral("/db/TESMARIN.FDB"));
     screen.MasterReferClick();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("TMSTまたはTMST.FDBを選択してください")});
@@ -408,9 +408,9 @@ TEST_F(SettingsScreens, NetworkReferButtonsTakeOnlyTheirOwnFile) {
 }
 
 TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClickedPositions) {
-    settings::writeText(settings::param::STARTPOS, QStringLiteral("3"));
-    settings::writeText(settings::param::ENDPOS, QStringLiteral("8"));
-    TfrmKarteSet screen;
+    settings::writeText(settings::param::chartShownFrom, QStringLiteral("3"));
+    settings::writeText(settings::param::chartShownTo, QStringLiteral("8"));
+    ChartNumberSettingsDialog screen;
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("カルテ番号設定"));
     EXPECT_FALSE(screen.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_EQ(screen.startBox().text(), QStringLiteral("3"));
@@ -444,17 +444,17 @@ TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClicked
     EXPECT_EQ(screen.endBox().text(), QStringLiteral("10"));
 
     screen.CloseClick();
-    EXPECT_EQ(test::storedSetting(settings::param::STARTPOS), QStringLiteral("5"));
-    EXPECT_EQ(test::storedSetting(settings::param::ENDPOS), QStringLiteral("10"));
-    EXPECT_EQ(GetPtnum(QStringLiteral("0000012345")), QStringLiteral("012345"));
+    EXPECT_EQ(test::storedSetting(settings::param::chartShownFrom), QStringLiteral("5"));
+    EXPECT_EQ(test::storedSetting(settings::param::chartShownTo), QStringLiteral("10"));
+    EXPECT_EQ(shownChartNumber(QStringLiteral("0000012345")), QStringLiteral("012345"));
 
     // "全てクリア" and "閉じる" remove the cut.
-    TfrmKarteSet again;
+    ChartNumberSettingsDialog again;
     again.ClearClick();
     again.CloseClick();
-    EXPECT_EQ(test::storedSetting(settings::param::STARTPOS, QStringLiteral("missing")), QString());
-    EXPECT_EQ(test::storedSetting(settings::param::ENDPOS, QStringLiteral("missing")), QString());
-    EXPECT_EQ(GetPtnum(QStringLiteral("0000012345")), QStringLiteral("0000012345"));
+    EXPECT_EQ(test::storedSetting(settings::param::chartShownFrom, QStringLiteral("missing")), QString());
+    EXPECT_EQ(test::storedSetting(settings::param::chartShownTo, QStringLiteral("missing")), QString());
+    EXPECT_EQ(shownChartNumber(QStringLiteral("0000012345")), QStringLiteral("0000012345"));
 }
 
 TEST_F(SettingsScreens, ChartNumberScreenOnFirstUseShowsEmptyBoxesAndTakesTheFirstClicks) {
@@ -463,10 +463,10 @@ TEST_F(SettingsScreens, ChartNumberScreenOnFirstUseShowsEmptyBoxesAndTakesTheFir
     for (bool zerosStored : {false, true}) {
         SCOPED_TRACE(zerosStored ? "0 and 0 stored" : "nothing stored");
         if (zerosStored) {
-            settings::writeText(settings::param::STARTPOS, QStringLiteral("0"));
-            settings::writeText(settings::param::ENDPOS, QStringLiteral("0"));
+            settings::writeText(settings::param::chartShownFrom, QStringLiteral("0"));
+            settings::writeText(settings::param::chartShownTo, QStringLiteral("0"));
         }
-        TfrmKarteSet screen;
+        ChartNumberSettingsDialog screen;
         EXPECT_EQ(screen.startBox().text(), QString());
         EXPECT_EQ(screen.endBox().text(), QString());
         FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
@@ -482,16 +482,16 @@ TEST_F(SettingsScreens, ChartNumberScreenOnFirstUseShowsEmptyBoxesAndTakesTheFir
         EXPECT_EQ(screen.endBox().text(), QStringLiteral("10"));
         EXPECT_EQ(screen.sampleField().text(), QStringLiteral("0000012345"));
         screen.CloseClick();
-        EXPECT_EQ(test::storedSetting(settings::param::STARTPOS), QStringLiteral("5"));
-        EXPECT_EQ(test::storedSetting(settings::param::ENDPOS), QStringLiteral("10"));
-        EXPECT_EQ(GetPtnum(QStringLiteral("0000012345")), QStringLiteral("012345"));
-        settings::writeText(settings::param::STARTPOS, QString());
-        settings::writeText(settings::param::ENDPOS, QString());
+        EXPECT_EQ(test::storedSetting(settings::param::chartShownFrom), QStringLiteral("5"));
+        EXPECT_EQ(test::storedSetting(settings::param::chartShownTo), QStringLiteral("10"));
+        EXPECT_EQ(shownChartNumber(QStringLiteral("0000012345")), QStringLiteral("012345"));
+        settings::writeText(settings::param::chartShownFrom, QString());
+        settings::writeText(settings::param::chartShownTo, QString());
     }
     // A start of 0 with an end is a cut from the first character: shown.
-    settings::writeText(settings::param::STARTPOS, QStringLiteral("0"));
-    settings::writeText(settings::param::ENDPOS, QStringLiteral("4"));
-    TfrmKarteSet cut;
+    settings::writeText(settings::param::chartShownFrom, QStringLiteral("0"));
+    settings::writeText(settings::param::chartShownTo, QStringLiteral("4"));
+    ChartNumberSettingsDialog cut;
     EXPECT_EQ(cut.startBox().text(), QStringLiteral("0"));
     EXPECT_EQ(cut.endBox().text(), QStringLiteral("4"));
 }
@@ -502,7 +502,7 @@ TEST_F(SettingsScreens, ReceiptSampleWithoutReceiptOrUnreadable) {
     EXPECT_EQ(readFirstReceiptChartField(noReceipt).field, QString());
     EXPECT_EQ(readFirstReceiptChartField(noReceipt).error, QString());
 
-    TfrmKarteSet screen;
+    ChartNumberSettingsDialog screen;
     FileDialog::setNextAnswer(filePath(QStringLiteral("missing.UKE")));
     screen.SelectClick();
     EXPECT_EQ(screen.sampleField().text(), QString());

@@ -1,4 +1,4 @@
-// The version screen (TfrmVersion) and its "マスター更新" on the offscreen
+// The version screen (VersionWindow) and its "マスター更新" on the offscreen
 // platform, over a real installed program folder. The executable folder
 // holds files with version marks standing for the program and its two
 // companions; the network, the server processes, starting the updater and
@@ -8,12 +8,12 @@
 #include "core/AppSettings.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
+#include "db/MasterStore.h"
 #include "maintenance/RestoreHandOver.h"
-#include "maintenance/TfrmVersion.h"
 #include "maintenance/VersionInfo.h"
+#include "maintenance/screens/VersionWindow.h"
 #include "master/MasterLoader.h"
 #include "platform/FirebirdCheck.h"
 #include "platform/NetworkConnectivity.h"
@@ -50,7 +50,7 @@ class VersionScreen : public ::testing::Test {
 protected:
     VersionScreen()
         : previousExecutableFolder(ProgramFolder::executableFolder()),
-          dataModule(std::make_unique<TDataModule1>()), master(*dataModule), clinic(*dataModule) {
+          dataModule(std::make_unique<Connections>()), master(*dataModule), clinic(*dataModule) {
         QDir(programs.path()).mkpath(QStringLiteral("opt/tesmarin/bin"));
         bin = QDir(programs.filePath(QStringLiteral("opt/tesmarin/bin")));
         ProgramFolder::setExecutableFolder(bin.path());
@@ -66,18 +66,18 @@ protected:
 
     void set(const settings::SettingKey& key, const QString& value) { settings::writeText(key, value); }
     void addInstallationRow(int masterMode) {
-        TUser user;
+        InstallationRecord user;
         user.MASTER = masterMode;
-        ASSERT_TRUE(clinic.IFInsUser(user));
+        ASSERT_TRUE(clinic.installation.insert(user));
     }
     void putUpdater(const QString& version = QStringLiteral("1.0.3.2")) {
         writeMarkedFile(bin.filePath(QStringLiteral("updchk")), version);
     }
-    static QString text(const TfrmVersion& screen, const char* name) {
+    static QString text(const VersionWindow& screen, const char* name) {
         const auto* label = screen.findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QStringLiteral("<no label>");
     }
-    static QPushButton* updateButton(const TfrmVersion& screen) {
+    static QPushButton* updateButton(const VersionWindow& screen) {
         return screen.findChild<QPushButton*>(QStringLiteral("btnMasterUpdate"));
     }
     QStringList updateLog() const {
@@ -91,9 +91,9 @@ protected:
     test::TempFolder programs;
     QDir bin;
     QString previousExecutableFolder;
-    std::unique_ptr<TDataModule1> dataModule;
-    TMSTDataAccess master;
-    TFBDataAccess clinic;
+    std::unique_ptr<Connections> dataModule;
+    MasterStore master;
+    ClinicStores clinic;
     test::RecordingMessenger messages;
     DescribedNetwork network;
     DescribedProcesses processes;
@@ -107,9 +107,9 @@ TEST_F(VersionScreen, ShowsTheVersionsOfTheProgramTheMasterAndTheCompanions) {
     writeMarkedFile(bin.filePath(QStringLiteral("tesmarin")), QStringLiteral("1.2.0.5"));
     writeMarkedFile(bin.filePath(QStringLiteral("updchk")), QStringLiteral("1.2.0.15"));
     writeMarkedFile(bin.filePath(QStringLiteral("tesmarin-restore")), QStringLiteral("2.0.1.7"));
-    ASSERT_TRUE(MasterLoader(master).VersionSet(QStringLiteral("20240601")).ok());
+    ASSERT_TRUE(MasterLoader(master).setMasterVersion(QStringLiteral("20240601")).ok());
 
-    TfrmVersion screen(&master, &clinic, services);
+    VersionWindow screen(&master, &clinic, services);
 
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("バージョン情報"));
     EXPECT_EQ(text(screen, "lblSystemVersion"), QStringLiteral("システムVer. 1.2.0(build:005)"));
@@ -124,7 +124,7 @@ TEST_F(VersionScreen, ShowsTheVersionsOfTheProgramTheMasterAndTheCompanions) {
 
 TEST_F(VersionScreen, MissingCompanionsGiveEmptyVersions) {
     writeMarkedFile(bin.filePath(QStringLiteral("tesmarin")), std::nullopt); // a mark without a version
-    TfrmVersion screen(&master, nullptr, services);
+    VersionWindow screen(&master, nullptr, services);
     EXPECT_EQ(text(screen, "lblSystemVersion"), QStringLiteral("システムVer. "));
     EXPECT_EQ(text(screen, "lblUpdaterVersion"), QStringLiteral("マスタ更新Ver. "));
     EXPECT_EQ(text(screen, "lblRestoreVersion"), QStringLiteral("データ復元Ver. "));
@@ -141,7 +141,7 @@ TEST_F(VersionScreen, FindsTheRestoreProgramOfABuildFolder) {
     writeMarkedFile(restore, QStringLiteral("2.1.0.3"));
     ProgramFolder::setExecutableFolder(app);
     EXPECT_EQ(restoreProgramPath(), restore);
-    TfrmVersion screen(&master, nullptr, services);
+    VersionWindow screen(&master, nullptr, services);
     EXPECT_EQ(text(screen, "lblRestoreVersion"), QStringLiteral("データ復元Ver. 2.1.0(build:003)"));
 
     // A restore program beside the executable comes first.
@@ -169,11 +169,11 @@ TEST_F(VersionScreen, MasterUpdateButtonOnlyInButtonModeWithAnInstallationRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + (c.row ? " with row" : " without row"));
-        ASSERT_TRUE(clinic.IFDelUser());
+        ASSERT_TRUE(clinic.installation.removeAll());
         if (c.row)
             addInstallationRow(0);
-        set(settings::param::MASTER, QLatin1String(c.mode));
-        TfrmVersion screen(&master, &clinic, services);
+        set(settings::param::masterUpdateMode, QLatin1String(c.mode));
+        VersionWindow screen(&master, &clinic, services);
         ASSERT_NE(updateButton(screen), nullptr);
         EXPECT_EQ(updateButton(screen)->isVisibleTo(&screen), c.shown);
     }
@@ -183,11 +183,11 @@ TEST_F(VersionScreen, MasterUpdateButtonOnlyInButtonModeWithAnInstallationRow) {
 // PREFIX/bin) are updated with the package: the screen says so and offers no
 // updater, whatever the settings; programs built from the sources keep it.
 TEST_F(VersionScreen, PackagedProgramsAreUpdatedWithThePackageNotByTheUpdater) {
-    set(settings::param::MASTER, QStringLiteral("2"));
+    set(settings::param::masterUpdateMode, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
     {
-        TfrmVersion source(&master, &clinic, services);
+        VersionWindow source(&master, &clinic, services);
         EXPECT_TRUE(updateButton(source)->isVisibleTo(&source));
         EXPECT_FALSE(source.findChild<QLabel*>(QStringLiteral("lblUpdateNote"))->isVisibleTo(&source));
     }
@@ -195,7 +195,7 @@ TEST_F(VersionScreen, PackagedProgramsAreUpdatedWithThePackageNotByTheUpdater) {
     ASSERT_TRUE(QDir(programs.path()).mkpath(QStringLiteral("opt/tesmarin/share/tesmarin")));
     test::writeFileBytes(programs.filePath(QStringLiteral("opt/tesmarin/share/tesmarin/packaged")),
                          "package");
-    TfrmVersion packaged(&master, &clinic, services);
+    VersionWindow packaged(&master, &clinic, services);
 
     EXPECT_FALSE(updateButton(packaged)->isVisibleTo(&packaged));
     const auto* note = packaged.findChild<QLabel*>(QStringLiteral("lblUpdateNote"));
@@ -210,14 +210,14 @@ TEST_F(VersionScreen, PackagedProgramsAreUpdatedWithThePackageNotByTheUpdater) {
 }
 
 TEST_F(VersionScreen, MasterUpdateChecksTheNetworkCopiesTheLibrariesAndStartsTheUpdater) {
-    set(settings::param::MASTER, QStringLiteral("2"));
+    set(settings::param::masterUpdateMode, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
     test::writeFileBytes(ProgramFolder::filePath(QStringLiteral("ssleay32.dll")), "ssl");
     test::writeFileBytes(ProgramFolder::filePath(QStringLiteral("libeay32.dll")), "crypto");
     QDir(ProgramFolder::path()).mkpath(QStringLiteral("DLL"));
     test::writeFileBytes(ProgramFolder::filePath(QStringLiteral("DLL/libeay32.dll")), "old");
-    TfrmVersion screen(&master, &clinic, services);
+    VersionWindow screen(&master, &clinic, services);
 
     updateButton(screen)->click();
 
@@ -232,7 +232,7 @@ TEST_F(VersionScreen, MasterUpdateChecksTheNetworkCopiesTheLibrariesAndStartsThe
 }
 
 TEST_F(VersionScreen, AFailedNetworkCheckIsShownAndStopsTheUpdate) {
-    set(settings::param::MASTER, QStringLiteral("2"));
+    set(settings::param::masterUpdateMode, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
     using R = NetworkConnectivity::Reachability;
@@ -254,7 +254,7 @@ TEST_F(VersionScreen, AFailedNetworkCheckIsShownAndStopsTheUpdate) {
         messages.clear();
         network.state = c.reachability;
         network.networkInterface = c.networkInterface;
-        TfrmVersion screen(&master, &clinic, services);
+        VersionWindow screen(&master, &clinic, services);
 
         screen.MasterUpdateClick();
 
@@ -268,20 +268,20 @@ TEST_F(VersionScreen, AFailedNetworkCheckIsShownAndStopsTheUpdate) {
     messages.clear();
     network.state = R::Unknown;
     network.networkInterface = true;
-    TfrmVersion screen(&master, &clinic, services);
+    VersionWindow screen(&master, &clinic, services);
     screen.MasterUpdateClick();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(started.size(), 1);
 }
 
 TEST_F(VersionScreen, AClientIsToldToUpdateTheServerAndDoesNotStartTheUpdater) {
-    set(settings::param::MASTER, QStringLiteral("2"));
+    set(settings::param::masterUpdateMode, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
     network.state = NetworkConnectivity::Reachability::Disconnected; // not checked on a client
     // An address of the documentation range: never this computer.
-    set(settings::data::Server, QStringLiteral("192.0.2.10"));
-    TfrmVersion screen(&master, &clinic, services);
+    set(settings::data::clinicServer, QStringLiteral("192.0.2.10"));
+    VersionWindow screen(&master, &clinic, services);
 
     screen.MasterUpdateClick();
 
@@ -293,12 +293,12 @@ TEST_F(VersionScreen, AClientIsToldToUpdateTheServerAndDoesNotStartTheUpdater) {
 }
 
 TEST_F(VersionScreen, AServerOnThisComputerThatIsNotRunningIsReportedAndTheUpdateGoesOn) {
-    set(settings::param::MASTER, QStringLiteral("2"));
+    set(settings::param::masterUpdateMode, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
-    set(settings::data::Server, QStringLiteral("localhost"));
+    set(settings::data::clinicServer, QStringLiteral("localhost"));
     processes.processes = {QStringLiteral("bash")};
-    TfrmVersion screen(&master, &clinic, services);
+    VersionWindow screen(&master, &clinic, services);
 
     screen.MasterUpdateClick();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Firebirdサーバーが起動していません")});
@@ -313,12 +313,12 @@ TEST_F(VersionScreen, AServerOnThisComputerThatIsNotRunningIsReportedAndTheUpdat
 }
 
 TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
-    set(settings::param::MASTER, QStringLiteral("2"));
+    set(settings::param::masterUpdateMode, QStringLiteral("2"));
 
     // The installation asks for automatic updates: set it up again, and the
     // size of the missing updater's version block goes into the log.
     addInstallationRow(1);
-    TfrmVersion screen(&master, &clinic, services);
+    VersionWindow screen(&master, &clinic, services);
     screen.MasterUpdateClick();
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("自動更新ができません\r再度セットアップを行ってください")});
@@ -327,7 +327,7 @@ TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
                           QStringLiteral("UpdChk.exeサイズ:0")});
 
     // Otherwise the start fails with its message.
-    ASSERT_TRUE(clinic.IFDelUser());
+    ASSERT_TRUE(clinic.installation.removeAll());
     addInstallationRow(0);
     messages.clear();
     screen.MasterUpdateClick();
@@ -339,11 +339,11 @@ TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
 }
 
 TEST_F(VersionScreen, AnUpdaterThatDoesNotStartIsReportedAndTheProgramGoesOn) {
-    set(settings::param::MASTER, QStringLiteral("2"));
+    set(settings::param::masterUpdateMode, QStringLiteral("2"));
     addInstallationRow(0);
     putUpdater();
     updaterStarts = false;
-    TfrmVersion screen(&master, &clinic, services);
+    VersionWindow screen(&master, &clinic, services);
     screen.MasterUpdateClick();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("自動更新ができません")});
     EXPECT_EQ(started.size(), 1);

@@ -52,8 +52,8 @@ public:
     // Row count of a master table, read through a connection of this process.
     int masterRows(const QString& table) const {
         test::ScopedProgramFolder scope(folder.path());
-        TDataModule1 dataModule;
-        dataModule.LoginDB2();
+        Connections dataModule;
+        dataModule.openMaster();
         return test::rowCount(dataModule.master(), table);
     }
 
@@ -120,10 +120,10 @@ TEST(AdminLoadMaster, EverySubCommandLoadsItsFileAndPrintsTheCount) {
         }
     }
     test::ScopedProgramFolder scope(folder.folder.path());
-    TDataModule1 dataModule;
-    TMSTDataAccess master(dataModule);
-    EXPECT_EQ(master.IFGetMstVersion(), QStringLiteral("2.1.0(build:007)"));
-    EXPECT_EQ(master.IFGetByomeiSsKbn(QStringLiteral("8849999")), 2);
+    Connections dataModule;
+    MasterStore master(dataModule);
+    EXPECT_EQ(master.masterVersion(), QStringLiteral("2.1.0(build:007)"));
+    EXPECT_EQ(master.diseaseKind(QStringLiteral("8849999")), 2);
     const QString log = test::readCp932File(folder.folder.filePath(QStringLiteral("master.log")));
     EXPECT_TRUE(log.contains(QStringLiteral("傷病名セット ") + masterFixture(QStringLiteral("diseases.csv")) +
                              QStringLiteral(" 15件")))
@@ -163,8 +163,8 @@ TEST(AdminLoadMaster, FailureMidFileExitsNonZeroAndKeepsEarlierRows) {
     {
         // The engine refuses code 8048 (line 4 of the file below).
         test::ScopedProgramFolder scope(folder.folder.path());
-        TDataModule1 dataModule;
-        dataModule.LoginDB2();
+        Connections dataModule;
+        dataModule.openMaster();
         ASSERT_TRUE(dataModule.master().change(QStringLiteral(
             "ALTER TABLE \"tbl_byomei\" ADD CONSTRAINT \"TEST_NO_8048\" CHECK (\"BYOMEICD\" <> '8048')")));
     }
@@ -249,8 +249,8 @@ TEST(AdminLoadMaster, EveryKindLoadsTwiceOntoANewInstallation) {
         if (!c.clinic)
             return folder.masterRows(c.table);
         test::ScopedProgramFolder scope(folder.folder.path());
-        TDataModule1 dataModule;
-        dataModule.LoginDB();
+        Connections dataModule;
+        dataModule.openClinic();
         return test::rowCount(dataModule.clinic(), c.table);
     };
     for (const Case& c : cases) {
@@ -395,9 +395,9 @@ TEST(AdminInit, LoadsTheDefaultMasterOnce) {
     EXPECT_EQ(upgrade.out.trimmed(), QStringLiteral("データベースは最新です"));
 
     test::ScopedProgramFolder scope(folder.folder.path());
-    TDataModule1 dataModule;
-    TMSTDataAccess master(dataModule);
-    EXPECT_EQ(master.IFGetMstVersion(), defaultmaster::version());
+    Connections dataModule;
+    MasterStore master(dataModule);
+    EXPECT_EQ(master.masterVersion(), defaultmaster::version());
 }
 
 } // namespace

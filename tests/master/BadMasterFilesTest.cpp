@@ -54,20 +54,20 @@ protected:
             // Every damaged file holds the code of the lists.
             const QString codes = db.folder().filePath(QStringLiteral("kind.csv"));
             test::writeCp932Lines(codes, {QStringLiteral("2500013")});
-            return loader.CsvSet2(file, codes, codes, codes);
+            return loader.loadDiseases(file, codes, codes, codes);
         }
         case Loader::Modifiers:
-            return loader.CsvSet(file);
+            return loader.loadModifiers(file);
         case Loader::Orca:
-            return loader.OrcaMstSet(file);
+            return loader.loadOrcaProcedures(file);
         case Loader::Basic:
-            return loader.SryMstSet(file);
+            return loader.loadBasicMaster(file);
         case Loader::Omit:
-            return loader.CsvSet4(file);
+            return loader.loadOmitCodes(file);
         case Loader::Phrases2022:
-            return loader.CsvSet3(file);
+            return loader.loadPhrases2022(file);
         case Loader::Phrases2024:
-            return loader.CsvSet5(file);
+            return loader.loadPhrases2024(file);
         }
         return {};
     }
@@ -338,8 +338,8 @@ TEST_F(BadMasterFiles, FilesOfAnotherKindAreRefusedWithNothingStored) {
     }
     // A disease-kind list that is the ORCA master.
     emptyTables();
-    const MasterLoadResult result = loader.CsvSet2(list("diseases.csv"), list("orca.csv"),
-                                                   list("hypertension.csv"), list("dyslipidaemia.csv"));
+    const MasterLoadResult result = loader.loadDiseases(list("diseases.csv"), list("orca.csv"),
+                                                        list("hypertension.csv"), list("dyslipidaemia.csv"));
     EXPECT_EQ(
         result.error,
         QStringLiteral("糖尿病ファイルを読み込めません: ") + list("orca.csv") +
@@ -356,7 +356,7 @@ TEST_F(BadMasterFiles, ADiseaseListOfEndlessCodesIsRefusedNotHeld) {
         bytes += QByteArray::number(1000000 + i) + "\r\n";
     test::writeFileBytes(codes, bytes);
     const MasterLoadResult result =
-        loader.CsvSet2(list("diseases.csv"), list("diabetes.csv"), codes, list("dyslipidaemia.csv"));
+        loader.loadDiseases(list("diseases.csv"), list("diabetes.csv"), codes, list("dyslipidaemia.csv"));
     EXPECT_EQ(result.error, QStringLiteral("高血圧症ファイルのコードが多すぎます (100000 件まで): ") + codes);
     EXPECT_EQ(rows(Loader::Diseases), QStringList());
 }
@@ -389,11 +389,11 @@ QList<QStringList> diseaseTable(test::MasterDatabase& db) {
 
 TEST_F(BadMasterFiles, DiseaseKindListMixUpsAreRefusedWithTheMasterUnchanged) {
     ASSERT_TRUE(loader
-                    .CsvSet2(list("diseases.csv"), list("diabetes.csv"), list("hypertension.csv"),
-                             list("dyslipidaemia.csv"))
+                    .loadDiseases(list("diseases.csv"), list("diabetes.csv"), list("hypertension.csv"),
+                                  list("dyslipidaemia.csv"))
                     .ok());
     const QList<QStringList> before = diseaseTable(db);
-    ASSERT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("2500013")), 1);
+    ASSERT_EQ(db.master().diseaseKind(QStringLiteral("2500013")), 1);
 
     const QString empty = db.folder().filePath(QStringLiteral("empty.csv"));
     test::writeFileBytes(empty, QByteArray());
@@ -423,7 +423,7 @@ TEST_F(BadMasterFiles, DiseaseKindListMixUpsAreRefusedWithTheMasterUnchanged) {
     for (const MixUp& m : mixUps) {
         SCOPED_TRACE(m.what);
         const MasterLoadResult result =
-            loader.CsvSet2(m.diseases, m.diabetes, list("hypertension.csv"), list("dyslipidaemia.csv"));
+            loader.loadDiseases(m.diseases, m.diabetes, list("hypertension.csv"), list("dyslipidaemia.csv"));
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.error.contains(m.reason)) << result.error.toStdString();
         EXPECT_EQ(result.written, 0);
@@ -433,8 +433,8 @@ TEST_F(BadMasterFiles, DiseaseKindListMixUpsAreRefusedWithTheMasterUnchanged) {
 
 TEST_F(BadMasterFiles, ADiseaseLoadTakingMostOfAKindAwayIsDoneOnlyWhenAccepted) {
     ASSERT_TRUE(loader
-                    .CsvSet2(list("diseases.csv"), list("diabetes.csv"), list("hypertension.csv"),
-                             list("dyslipidaemia.csv"))
+                    .loadDiseases(list("diseases.csv"), list("diabetes.csv"), list("hypertension.csv"),
+                                  list("dyslipidaemia.csv"))
                     .ok());
     const QList<QStringList> before = diseaseTable(db);
     // Hypertension holds 8833421 and 8849999; a list of another code takes
@@ -443,14 +443,15 @@ TEST_F(BadMasterFiles, ADiseaseLoadTakingMostOfAKindAwayIsDoneOnlyWhenAccepted) 
     test::writeCp932Lines(other, {QStringLiteral("4139007")});
 
     const MasterLoadResult refused =
-        loader.CsvSet2(list("diseases.csv"), list("diabetes.csv"), other, list("dyslipidaemia.csv"));
+        loader.loadDiseases(list("diseases.csv"), list("diabetes.csv"), other, list("dyslipidaemia.csv"));
     EXPECT_TRUE(refused.refusedForKindLosses);
     EXPECT_TRUE(refused.error.contains(QStringLiteral("高血圧症: 2 件 → 1 件（追加 1 件、除外 2 件）")))
         << refused.error.toStdString();
     EXPECT_EQ(diseaseTable(db), before);
 
-    const MasterLoadResult accepted = loader.CsvSet2(list("diseases.csv"), list("diabetes.csv"), other,
-                                                     list("dyslipidaemia.csv"), DiseaseKindLosses::Accept);
+    const MasterLoadResult accepted =
+        loader.loadDiseases(list("diseases.csv"), list("diabetes.csv"), other, list("dyslipidaemia.csv"),
+                            DiseaseKindLosses::Accept);
     ASSERT_TRUE(accepted.ok()) << accepted.error.toStdString();
     QStringList changes;
     for (const DiseaseKindChange& change : accepted.kindChanges)
@@ -459,8 +460,8 @@ TEST_F(BadMasterFiles, ADiseaseLoadTakingMostOfAKindAwayIsDoneOnlyWhenAccepted) 
     EXPECT_EQ(changes, QStringList({QStringLiteral("糖尿病: 2 件 → 3 件（追加 1 件、除外 0 件）"),
                                     QStringLiteral("高血圧症: 2 件 → 1 件（追加 1 件、除外 2 件）"),
                                     QStringLiteral("脂質異常症: 1 件 → 1 件（追加 0 件、除外 0 件）")}));
-    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("8833421")), 0);
-    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("4139007")), 2);
+    EXPECT_EQ(db.master().diseaseKind(QStringLiteral("8833421")), 0);
+    EXPECT_EQ(db.master().diseaseKind(QStringLiteral("4139007")), 2);
 }
 
 TEST_F(BadMasterFiles, AnEmptyMasterFileOfAnyKindIsRefused) {

@@ -39,11 +39,12 @@ TEST(DefaultMaster, EveryFileLoadsWithoutASkippedLine) {
     MasterLoader loader(db.master(), &db.clinic());
     using namespace defaultmaster;
     const QList<QPair<const char*, MasterLoadResult>> results = {
-        {"diseases", loader.CsvSet2(diseasesFile(), diabetesFile(), hypertensionFile(), dyslipidaemiaFile())},
-        {"modifiers", loader.CsvSet(modifiersFile())},
-        {"omit", loader.CsvSet4(omitFile())},
-        {"phrases2024", loader.CsvSet5(phrases2024File())},
-        {"phrases2022", loader.CsvSet3(phrases2022File())},
+        {"diseases",
+         loader.loadDiseases(diseasesFile(), diabetesFile(), hypertensionFile(), dyslipidaemiaFile())},
+        {"modifiers", loader.loadModifiers(modifiersFile())},
+        {"omit", loader.loadOmitCodes(omitFile())},
+        {"phrases2024", loader.loadPhrases2024(phrases2024File())},
+        {"phrases2022", loader.loadPhrases2022(phrases2022File())},
     };
     for (const auto& [name, result] : results) {
         SCOPED_TRACE(name);
@@ -71,8 +72,8 @@ TEST(DefaultMaster, NewInstallationGetsWhatTheReceiptImportAndThePhraseScreensNe
         const QStringList codes = codesOf(lists[kind - 1]);
         EXPECT_FALSE(codes.isEmpty()) << kind;
         for (const QString& code : codes) {
-            TByomei disease;
-            ASSERT_TRUE(db.master().IFGetByomei(code, QStringLiteral("1"), disease)) << code.toStdString();
+            DiseaseRecord disease;
+            ASSERT_TRUE(db.master().findDisease(code, QStringLiteral("1"), disease)) << code.toStdString();
             EXPECT_EQ(disease.SSKBN, kind) << code.toStdString();
             names.insert(disease.BYOMEI);
         }
@@ -86,17 +87,17 @@ TEST(DefaultMaster, NewInstallationGetsWhatTheReceiptImportAndThePhraseScreensNe
         0);
 
     // The suspected-disease modifier that the receipt import looks for.
-    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("8002")), QStringLiteral("の疑い"));
+    EXPECT_EQ(db.master().diseaseName(QStringLiteral("8002")), QStringLiteral("の疑い"));
 
     // Excluding codes: the management fee itself, counted as already billed.
-    TOmitList omit;
-    ASSERT_TRUE(db.master().IFMakeOmitList(omit));
-    for (const TOmit& code : omit) {
+    OmitCodeRecords omit;
+    ASSERT_TRUE(db.master().listOmitCodes(omit));
+    for (const OmitCodeRecord& code : omit) {
         EXPECT_EQ(code.SRYCD.size(), 9) << code.SRYCD.toStdString();
         EXPECT_EQ(code.SSKBN, 1) << code.SRYCD.toStdString();
     }
 
-    EXPECT_EQ(db.master().IFGetMstVersion(), defaultmaster::version());
+    EXPECT_EQ(db.master().masterVersion(), defaultmaster::version());
 
     // At least five phrases for every kind and subject, in the master and in
     // the clinic's copy, numbered from 1.
@@ -109,7 +110,7 @@ TEST(DefaultMaster, NewInstallationGetsWhatTheReceiptImportAndThePhraseScreensNe
             EXPECT_GE(queryInt(db.masterConnection(), count, key), 5);
             EXPECT_EQ(queryInt(db.clinicConnection(), count, key),
                       queryInt(db.masterConnection(), count, key));
-            EXPECT_EQ(db.master().IFGetMaxTeikei2024(kind, subject),
+            EXPECT_EQ(db.master().highestPhraseCode2024(kind, subject),
                       queryInt(db.masterConnection(), count, key));
         }
     }

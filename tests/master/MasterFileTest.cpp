@@ -116,7 +116,7 @@ TEST(CommentCode, PartsAreFilledWithZerosToNineCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(GetSryCd(QLatin1String(c.part1), QLatin1String(c.part2), QLatin1String(c.part3)),
+        EXPECT_EQ(procedureCode(QLatin1String(c.part1), QLatin1String(c.part2), QLatin1String(c.part3)),
                   QLatin1String(c.code));
     }
 }

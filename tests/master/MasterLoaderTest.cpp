@@ -41,7 +41,7 @@ protected:
         return rows.isEmpty() ? QStringList() : rows.first();
     }
 
-    TSryMst procedure(const QString& code, const QString& start, const QString& end) {
+    ProcedureRecord procedure(const QString& code, const QString& start, const QString& end) {
         const QList<QStringList> rows = queryRows(
             db.masterConnection(),
             QStringLiteral("SELECT \"KANANAME\", \"SPKBN\" FROM \"tbl_srymst\" WHERE \"SRYCD\" = :sData1 AND "
@@ -49,10 +49,10 @@ protected:
             {{QStringLiteral("sData1"), code},
              {QStringLiteral("sData2"), start},
              {QStringLiteral("sData3"), end}});
-        TSryMst record;
+        ProcedureRecord record;
         if (rows.isEmpty())
             return record;
-        EXPECT_TRUE(db.master().IFGetSryMst(
+        EXPECT_TRUE(db.master().findProcedure(
             code, start == QLatin1String("00000000") ? QStringLiteral("20240603") : start, record));
         record.KANANAME = rows.first().at(0);
         record.SPKBN = rows.first().at(1).toInt();
@@ -68,9 +68,9 @@ protected:
 
 MasterLoadResult loadDiseases(MasterLoader& loader,
                               const QString& file = masterFixture(QStringLiteral("diseases.csv"))) {
-    return loader.CsvSet2(file, masterFixture(QStringLiteral("diabetes.csv")),
-                          masterFixture(QStringLiteral("hypertension.csv")),
-                          masterFixture(QStringLiteral("dyslipidaemia.csv")));
+    return loader.loadDiseases(file, masterFixture(QStringLiteral("diabetes.csv")),
+                               masterFixture(QStringLiteral("hypertension.csv")),
+                               masterFixture(QStringLiteral("dyslipidaemia.csv")));
 }
 
 // Loads a disease file with lists of one of its codes each.
@@ -81,7 +81,7 @@ MasterLoadResult loadDiseasesWithLists(MasterLoader& loader, const QString& file
         lists.append(folder + QStringLiteral("/kind%1.csv").arg(lists.size()));
         test::writeCp932Lines(lists.last(), {code});
     }
-    return loader.CsvSet2(file, lists.at(0), lists.at(1), lists.at(2));
+    return loader.loadDiseases(file, lists.at(0), lists.at(1), lists.at(2));
 }
 
 // A trigger of the engine refuses the writes into the table that match the
@@ -104,12 +104,12 @@ void refuseWrites(SqlConnection& connection, const QString& table, const QString
 TEST_F(MasterLoad, AFailedInsertAfterItsDeleteKeepsTheOldRowInEveryReplacingLoader) {
     SqlConnection& master = db.masterConnection();
     {
-        SCOPED_TRACE("CsvSet2");
-        TByomei old;
+        SCOPED_TRACE("loadDiseases");
+        DiseaseRecord old;
         old.BYOMEICD = QStringLiteral("8833421");
         old.KBN = QStringLiteral("1");
         old.BYOMEI = QStringLiteral("旧病名");
-        ASSERT_TRUE(db.master().IFInsByomei(old));
+        ASSERT_TRUE(db.master().insertDisease(old));
         refuseWrites(master, QStringLiteral("tbl_byomei"), QStringLiteral("NEW.\"BYOMEICD\" = '8833421'"));
         const MasterLoadResult result = loadDiseases(loader);
         EXPECT_FALSE(result.ok());
@@ -120,38 +120,38 @@ TEST_F(MasterLoad, AFailedInsertAfterItsDeleteKeepsTheOldRowInEveryReplacingLoad
         EXPECT_FALSE(master.hasOpenTransaction());
     }
     {
-        SCOPED_TRACE("CsvSet4");
-        TOmit old;
+        SCOPED_TRACE("loadOmitCodes");
+        OmitCodeRecord old;
         old.SRYCD = QStringLiteral("111000110");
         old.SSKBN = 2;
-        ASSERT_TRUE(db.master().IFInsOmit(old));
+        ASSERT_TRUE(db.master().insertOmitCode(old));
         refuseWrites(master, QStringLiteral("tbl_omit"), QStringLiteral("NEW.\"SRYCD\" = '111000110'"));
         const QString file = db.folder().filePath(QStringLiteral("omit.csv"));
         test::writeCp932Lines(file, {QStringLiteral("111000110")});
-        const MasterLoadResult result = loader.CsvSet4(file);
+        const MasterLoadResult result = loader.loadOmitCodes(file);
         EXPECT_FALSE(result.ok());
         EXPECT_EQ(queryInt(master, QStringLiteral("SELECT \"SSKBN\" FROM \"tbl_omit\" WHERE \"SRYCD\" = "
                                                   "'111000110'")),
                   2);
     }
     {
-        SCOPED_TRACE("VersionSet");
-        ASSERT_TRUE(loader.VersionSet(QStringLiteral("20240401")).ok());
+        SCOPED_TRACE("setMasterVersion");
+        ASSERT_TRUE(loader.setMasterVersion(QStringLiteral("20240401")).ok());
         refuseWrites(master, QStringLiteral("tbl_mstmng"), QStringLiteral("1 = 1"));
-        EXPECT_FALSE(loader.VersionSet(QStringLiteral("20240601")).ok());
-        TMstMng kept;
-        ASSERT_TRUE(db.master().IFGetMstMng(kept));
+        EXPECT_FALSE(loader.setMasterVersion(QStringLiteral("20240601")).ok());
+        MasterVersionRecord kept;
+        ASSERT_TRUE(db.master().findVersionRow(kept));
         EXPECT_EQ(kept.VERSION.trimmed(), QStringLiteral("20240401"));
     }
 }
 
 TEST_F(MasterLoad, DiseasesGetTheirKindAndSpecialClass) {
     // A stale modifier row of a disease code goes with the code's other rows.
-    TByomei stale;
+    DiseaseRecord stale;
     stale.BYOMEICD = QStringLiteral("2500013");
     stale.KBN = QStringLiteral("2");
     stale.BYOMEI = QStringLiteral("古い行");
-    ASSERT_TRUE(db.master().IFInsByomei(stale));
+    ASSERT_TRUE(db.master().insertDisease(stale));
 
     const MasterLoadResult result = loadDiseases(loader);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
@@ -198,8 +198,8 @@ TEST_F(MasterLoad, DiseasesGetTheirKindAndSpecialClass) {
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 13);
 
     // What the receipt import asks.
-    TByomei found;
-    ASSERT_TRUE(db.master().IFGetByomei(QStringLiteral("8833421"), QStringLiteral("1"), found));
+    DiseaseRecord found;
+    ASSERT_TRUE(db.master().findDisease(QStringLiteral("8833421"), QStringLiteral("1"), found));
     EXPECT_EQ(found.SSKBN, 2);
 
     const QString log = masterLog();
@@ -220,11 +220,11 @@ TEST_F(MasterLoad, LoadingDiseasesAgainReplacesEachCode) {
 }
 
 TEST_F(MasterLoad, ABlankLineDoesNotEmptyTheDiseaseTable) {
-    TByomei kept;
+    DiseaseRecord kept;
     kept.BYOMEICD = QStringLiteral("8002");
     kept.KBN = QStringLiteral("2");
     kept.BYOMEI = QStringLiteral("の疑い");
-    ASSERT_TRUE(db.master().IFInsByomei(kept));
+    ASSERT_TRUE(db.master().insertDisease(kept));
     const QString file = db.folder().filePath(QStringLiteral("blank.csv"));
     test::writeCp932Lines(file,
                           {QStringLiteral("2500013,糖尿病,5,20020601"), QString(),
@@ -240,16 +240,17 @@ TEST_F(MasterLoad, ABlankLineDoesNotEmptyTheDiseaseTable) {
 
 TEST_F(MasterLoad, AnUnreadableListFileLoadsNothing) {
     const QString missing = db.folder().filePath(QStringLiteral("高血圧症.csv"));
-    const MasterLoadResult result = loader.CsvSet2(masterFixture(QStringLiteral("diseases.csv")),
-                                                   masterFixture(QStringLiteral("diabetes.csv")), missing,
-                                                   masterFixture(QStringLiteral("dyslipidaemia.csv")));
+    const MasterLoadResult result = loader.loadDiseases(
+        masterFixture(QStringLiteral("diseases.csv")), masterFixture(QStringLiteral("diabetes.csv")), missing,
+        masterFixture(QStringLiteral("dyslipidaemia.csv")));
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(missing)) << result.error.toStdString();
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
 
-    const MasterLoadResult noList = loader.CsvSet2(masterFixture(QStringLiteral("diseases.csv")), QString(),
-                                                   masterFixture(QStringLiteral("hypertension.csv")),
-                                                   masterFixture(QStringLiteral("dyslipidaemia.csv")));
+    const MasterLoadResult noList =
+        loader.loadDiseases(masterFixture(QStringLiteral("diseases.csv")), QString(),
+                            masterFixture(QStringLiteral("hypertension.csv")),
+                            masterFixture(QStringLiteral("dyslipidaemia.csv")));
     EXPECT_TRUE(noList.error.contains(QStringLiteral("糖尿病ファイル"))) << noList.error.toStdString();
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
     EXPECT_FALSE(masterLog().contains(QStringLiteral("傷病名セット")));
@@ -258,7 +259,7 @@ TEST_F(MasterLoad, AnUnreadableListFileLoadsNothing) {
 // --- 修飾語セット ---
 
 TEST_F(MasterLoad, ModifiersComeFromPositionsTwoAndSix) {
-    const MasterLoadResult result = loader.CsvSet(masterFixture(QStringLiteral("modifiers.csv")));
+    const MasterLoadResult result = loader.loadModifiers(masterFixture(QStringLiteral("modifiers.csv")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     // The empty line after the last record is no line of its own.
     EXPECT_EQ(result.count, 4);
@@ -267,8 +268,8 @@ TEST_F(MasterLoad, ModifiersComeFromPositionsTwoAndSix) {
         disease(QStringLiteral("8002"), QStringLiteral("2")),
         (QStringList{QStringLiteral("の疑い"), QString(), QString(), QStringLiteral("0"),
                      QStringLiteral("20240603"), QStringLiteral("20240603"), QStringLiteral("093015")}));
-    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("8048")), QStringLiteral("の急性増悪"));
-    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("2056")), QStringLiteral("右"));
+    EXPECT_EQ(db.master().diseaseName(QStringLiteral("8048")), QStringLiteral("の急性増悪"));
+    EXPECT_EQ(db.master().diseaseName(QStringLiteral("2056")), QStringLiteral("右"));
     EXPECT_TRUE(masterLog().contains(QStringLiteral("修飾語セット ") +
                                      masterFixture(QStringLiteral("modifiers.csv")) +
                                      QStringLiteral(" 4件")));
@@ -277,20 +278,20 @@ TEST_F(MasterLoad, ModifiersComeFromPositionsTwoAndSix) {
 TEST_F(MasterLoad, AModifierReplacesTheRowOfItsCodeAndKind) {
     // The disease row of the same code stays; the modifier row is replaced,
     // also when a later line of the file repeats the code.
-    TByomei sameCode;
+    DiseaseRecord sameCode;
     sameCode.BYOMEICD = QStringLiteral("1001");
     sameCode.BYOMEI = QStringLiteral("同じコードの傷病名");
     sameCode.KBN = QStringLiteral("1");
-    ASSERT_TRUE(db.master().IFInsByomei(sameCode));
-    TByomei old = sameCode;
+    ASSERT_TRUE(db.master().insertDisease(sameCode));
+    DiseaseRecord old = sameCode;
     old.BYOMEI = QStringLiteral("古い修飾語");
     old.KBN = QStringLiteral("2");
-    ASSERT_TRUE(db.master().IFInsByomei(old));
+    ASSERT_TRUE(db.master().insertDisease(old));
 
     const QString file = masterFixture(QStringLiteral("modifiers_duplicate.csv"));
     for (int load = 1; load <= 2; ++load) {
         SCOPED_TRACE(load);
-        const MasterLoadResult result = loader.CsvSet(file);
+        const MasterLoadResult result = loader.loadModifiers(file);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         EXPECT_EQ(result.written, 5);
         EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 5);
@@ -306,15 +307,15 @@ TEST_F(MasterLoad, ReplacingLoadsTakeEveryRowOfTheCodeAndCountTheReplacedOnes) {
     // a delete and an insert; every other code one statement. Loaded twice:
     // the second load replaces each row it writes.
     SqlConnection& master = db.masterConnection();
-    TByomei modifier;
+    DiseaseRecord modifier;
     modifier.BYOMEICD = QStringLiteral("2500013");
     modifier.KBN = QStringLiteral("2");
     modifier.BYOMEI = QStringLiteral("同じコードの修飾語");
-    ASSERT_TRUE(db.master().IFInsByomei(modifier));
-    TOmit twice;
+    ASSERT_TRUE(db.master().insertDisease(modifier));
+    OmitCodeRecord twice;
     twice.SRYCD = QStringLiteral("113046710");
     for (const int kind : {1, 2})
-        ASSERT_TRUE(db.master().IFInsOmit((twice.SSKBN = kind, twice)));
+        ASSERT_TRUE(db.master().insertOmitCode((twice.SSKBN = kind, twice)));
     const QString omitFile = db.folder().filePath(QStringLiteral("omit.csv"));
     ASSERT_TRUE(QFile::copy(masterFixture(QStringLiteral("omit.csv")), omitFile));
 
@@ -329,7 +330,7 @@ TEST_F(MasterLoad, ReplacingLoadsTakeEveryRowOfTheCodeAndCountTheReplacedOnes) {
         EXPECT_TRUE(disease(QStringLiteral("2500013"), QStringLiteral("2")).isEmpty());
         EXPECT_EQ(disease(QStringLiteral("2500013")).value(0), QStringLiteral("糖尿病"));
 
-        const MasterLoadResult omitted = loader.CsvSet4(omitFile);
+        const MasterLoadResult omitted = loader.loadOmitCodes(omitFile);
         ASSERT_TRUE(omitted.ok()) << omitted.error.toStdString();
         EXPECT_EQ(omitted.written, 3);
         EXPECT_EQ(omitted.replaced, load == 1 ? 1 : 3);
@@ -342,9 +343,9 @@ TEST_F(MasterLoad, ReplacingLoadsTakeEveryRowOfTheCodeAndCountTheReplacedOnes) {
 
     // A refused insert in a two-statement replacement undoes its delete: the
     // disease and the modifier of the code stay as they were.
-    TByomei another = modifier;
+    DiseaseRecord another = modifier;
     another.BYOMEICD = QStringLiteral("8833421");
-    ASSERT_TRUE(db.master().IFInsByomei(another));
+    ASSERT_TRUE(db.master().insertDisease(another));
     ASSERT_TRUE(master.change(QStringLiteral("UPDATE \"tbl_byomei\" SET \"BYOMEI\" = '旧病名' WHERE "
                                              "\"BYOMEICD\" = '8833421' AND \"KBN\" = '1'")));
     refuseWrites(master, QStringLiteral("tbl_byomei"),
@@ -366,10 +367,10 @@ TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
         "ALTER TABLE \"tbl_byomei\" ADD CONSTRAINT \"TEST_NO_8048\" CHECK (\"BYOMEICD\" <> '8048')")));
     for (const int rowsPerTransaction : {2000, 2, 1}) {
         SCOPED_TRACE(rowsPerTransaction);
-        ASSERT_TRUE(db.master().IFDelByomei(QString()));
+        ASSERT_TRUE(db.master().removeDisease(QString()));
         loader.setRowsPerTransaction(rowsPerTransaction);
         const QString file = masterFixture(QStringLiteral("modifiers.csv"));
-        const MasterLoadResult result = loader.CsvSet(file);
+        const MasterLoadResult result = loader.loadModifiers(file);
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.error.contains(QStringLiteral("4 行目"))) << result.error.toStdString();
         EXPECT_TRUE(result.error.contains(file)) << result.error.toStdString();
@@ -394,7 +395,7 @@ TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
 
 TEST_F(MasterLoad, OrcaProcedureMaster) {
     const QString file = masterFixture(QStringLiteral("orca.csv"));
-    const MasterLoadResult result = loader.OrcaMstSet(file);
+    const MasterLoadResult result = loader.loadOrcaProcedures(file);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.lines, 9);
     EXPECT_EQ(result.written, 7);
@@ -403,7 +404,7 @@ TEST_F(MasterLoad, OrcaProcedureMaster) {
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 7);
 
     // A start before 1 April 2012 is stored as that day.
-    const TSryMst early =
+    const ProcedureRecord early =
         procedure(QStringLiteral("112007410"), QStringLiteral("20120401"), QStringLiteral("20240531"));
     EXPECT_EQ(early.TNS, QStringLiteral("73"));
     EXPECT_EQ(early.GAIRAIKBN, 1);
@@ -413,7 +414,7 @@ TEST_F(MasterLoad, OrcaProcedureMaster) {
             .SRYCD.isEmpty());
 
     // Blanks around the codes are trimmed; the name keeps its text.
-    const TSryMst drug =
+    const ProcedureRecord drug =
         procedure(QStringLiteral("620008513"), QStringLiteral("20240401"), QStringLiteral("99999999"));
     EXPECT_EQ(drug.SRYCD, QStringLiteral("620008513"));
     EXPECT_EQ(drug.NAME, QStringLiteral("アムロジピン錠５ｍｇ「サワイ」"));
@@ -434,14 +435,14 @@ TEST_F(MasterLoad, OrcaProcedureMaster) {
     EXPECT_EQ(procedure(QStringLiteral("160008010"), QStringLiteral("20240601"), QStringLiteral("99999999"))
                   .GAIRAIKBN,
               0); // "x" is not a number
-    const TSryMst cut =
+    const ProcedureRecord cut =
         procedure(QStringLiteral("113001810"), QStringLiteral("20240601"), QStringLiteral("99999999"));
     EXPECT_EQ(cut.NAME, QStringLiteral("特定疾患療養管理料（診療所）"));
     EXPECT_EQ(cut.TNS, QString());
 
     EXPECT_TRUE(masterLog().contains(QStringLiteral("ORCAマスターセット ") + file + QStringLiteral(" 7件")));
 
-    const MasterLoadResult again = loader.OrcaMstSet(file);
+    const MasterLoadResult again = loader.loadOrcaProcedures(file);
     ASSERT_TRUE(again.ok()) << again.error.toStdString();
     EXPECT_EQ(again.count, 0);
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 7);
@@ -452,7 +453,7 @@ TEST_F(MasterLoad, OrcaProcedureMaster) {
 TEST_F(MasterLoad, BasicMasterKindsFillTheirOwnColumns) {
     for (const char* name : {"basic_s.csv", "basic_y.csv", "basic_t.csv", "basic_c.csv"}) {
         SCOPED_TRACE(name);
-        const MasterLoadResult result = loader.SryMstSet(masterFixture(QLatin1String(name)));
+        const MasterLoadResult result = loader.loadBasicMaster(masterFixture(QLatin1String(name)));
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         EXPECT_EQ(result.count, result.written);
     }
@@ -460,7 +461,7 @@ TEST_F(MasterLoad, BasicMasterKindsFillTheirOwnColumns) {
     const QString open = QStringLiteral("00000000");
     const QString end = QStringLiteral("99999999");
 
-    const TSryMst visit = procedure(QStringLiteral("112007410"), open, end);
+    const ProcedureRecord visit = procedure(QStringLiteral("112007410"), open, end);
     EXPECT_EQ(visit.NAME, QStringLiteral("再診料"));
     EXPECT_EQ(visit.TNS, QStringLiteral("75"));
     EXPECT_EQ(visit.SRYKBN, QStringLiteral("11"));
@@ -469,14 +470,14 @@ TEST_F(MasterLoad, BasicMasterKindsFillTheirOwnColumns) {
     EXPECT_EQ(visit.TANINAME, QString());
     EXPECT_EQ(visit.GZKBN, 1);
 
-    const TSryMst drug = procedure(QStringLiteral("620009243"), open, end);
+    const ProcedureRecord drug = procedure(QStringLiteral("620009243"), open, end);
     EXPECT_EQ(drug.TANINAME, QStringLiteral("枚"));
     EXPECT_EQ(drug.YAKAKJNCD, QStringLiteral("2649843S2067"));
     EXPECT_EQ(drug.YKBN, 2);
     EXPECT_EQ(drug.TNS, QStringLiteral("17.10"));
     EXPECT_EQ(drug.SRYKBN, QString());
     EXPECT_EQ(drug.SPKBN, 1);
-    const TSryMst shortDrug = procedure(QStringLiteral("610406079"), open, end);
+    const ProcedureRecord shortDrug = procedure(QStringLiteral("610406079"), open, end);
     EXPECT_EQ(shortDrug.TANINAME, QStringLiteral("錠"));
     EXPECT_EQ(shortDrug.YAKAKJNCD, QString());
     EXPECT_EQ(shortDrug.YKBN, 0);
@@ -486,13 +487,13 @@ TEST_F(MasterLoad, BasicMasterKindsFillTheirOwnColumns) {
 
     // Comment codes: the code from three parts, embedded field columns, the
     // kana reading in full width.
-    const TSryMst comment = procedure(QStringLiteral("841000005"), open, end);
+    const ProcedureRecord comment = procedure(QStringLiteral("841000005"), open, end);
     EXPECT_EQ(comment.NAME, QStringLiteral("検査実施日（　　日）"));
     EXPECT_EQ(comment.KANANAME, QStringLiteral("ケンサジッシビ"));
     EXPECT_EQ(comment.STR1, 7);
     EXPECT_EQ(comment.MJIS1, 2);
     EXPECT_EQ(comment.STR2, 0);
-    const TSryMst twoFields = procedure(QStringLiteral("842100001"), open, end);
+    const ProcedureRecord twoFields = procedure(QStringLiteral("842100001"), open, end);
     EXPECT_EQ(twoFields.STR1, 6);
     EXPECT_EQ(twoFields.MJIS1, 2);
     EXPECT_EQ(twoFields.STR2, 10);
@@ -501,19 +502,19 @@ TEST_F(MasterLoad, BasicMasterKindsFillTheirOwnColumns) {
     EXPECT_FALSE(procedure(QStringLiteral("810000001"), open, end).SRYCD.isEmpty());
     EXPECT_TRUE(procedure(QStringLiteral("2500013"), open, end).SRYCD.isEmpty()); // kind "B" is not loaded
 
-    TSryMstList comments;
-    ASSERT_TRUE(db.master().IFMakeSryMstList2(QStringLiteral("20240603"), comments));
+    ProcedureRecords comments;
+    ASSERT_TRUE(db.master().listProceduresOn(QStringLiteral("20240603"), comments));
     EXPECT_EQ(comments.size(), 2);
 }
 
 TEST_F(MasterLoad, SecondLoadOfTheCommentMasterInsertsNothing) {
     const QString file = masterFixture(QStringLiteral("basic_c.csv"));
-    const MasterLoadResult first = loader.SryMstSet(file);
+    const MasterLoadResult first = loader.loadBasicMaster(file);
     ASSERT_TRUE(first.ok()) << first.error.toStdString();
     EXPECT_EQ(first.count, 3);
     // Two of the three comments are priced "0": present already, they are not
     // inserted again (nor does the load fail on their keys).
-    const MasterLoadResult second = loader.SryMstSet(file);
+    const MasterLoadResult second = loader.loadBasicMaster(file);
     ASSERT_TRUE(second.ok()) << second.error.toStdString();
     EXPECT_EQ(second.count, 0);
     EXPECT_EQ(second.written, 0);
@@ -526,12 +527,12 @@ TEST_F(MasterLoad, SecondLoadOfTheCommentMasterInsertsNothing) {
 TEST_F(MasterLoad, BasicMasterRowOnlyWhereNoPricedRowIsValidToday) {
     // From the ORCA master: 111000110 priced 291 since 2024-06-01, 160008010
     // priced 49, 112007410 valid from 2024-06-01 at 75.
-    ASSERT_TRUE(loader.OrcaMstSet(masterFixture(QStringLiteral("orca.csv"))).ok());
+    ASSERT_TRUE(loader.loadOrcaProcedures(masterFixture(QStringLiteral("orca.csv"))).ok());
     ASSERT_TRUE(db.masterConnection().change(
         QStringLiteral("UPDATE \"tbl_srymst\" SET \"TNS\" = '0' WHERE \"SRYCD\" = '160008010'")));
     const int before = rowCount(db.masterConnection(), QStringLiteral("tbl_srymst"));
 
-    const MasterLoadResult result = loader.SryMstSet(masterFixture(QStringLiteral("basic_s.csv")));
+    const MasterLoadResult result = loader.loadBasicMaster(masterFixture(QStringLiteral("basic_s.csv")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     // Inserted: 160008010 (its valid row is priced "0") and 180000010 (no
     // row); 113001810 has an empty price on its valid row, so it is not.
@@ -598,7 +599,7 @@ TEST_F(MasterLoad, CodesMetAgainInALoadKeepTheFirstRowWhetherTheTableWasEmptyOrN
     for (const bool tableHoldsARow : {false, true}) {
         SCOPED_TRACE(tableHoldsARow ? "a table holding a row" : "an empty table");
         resetTable(tableHoldsARow);
-        const MasterLoadResult orcaLoad = loader.OrcaMstSet(orca);
+        const MasterLoadResult orcaLoad = loader.loadOrcaProcedures(orca);
         ASSERT_TRUE(orcaLoad.ok()) << orcaLoad.error.toStdString();
         EXPECT_EQ(orcaLoad.written, 2);
         EXPECT_EQ(orcaLoad.leftOut, 2); // the header line and the key met again
@@ -609,8 +610,8 @@ TEST_F(MasterLoad, CodesMetAgainInALoadKeepTheFirstRowWhetherTheTableWasEmptyOrN
         resetTable(tableHoldsARow);
         // Another workstation stores 180000010 (priced) once the first
         // transaction is committed.
-        TDataModule1 other;
-        other.LoginDB2();
+        Connections other;
+        other.openMaster();
         loader.setProgress([&](qint64 line) {
             if (line == 3) {
                 EXPECT_TRUE(other.master().change(QStringLiteral(
@@ -618,7 +619,7 @@ TEST_F(MasterLoad, CodesMetAgainInALoadKeepTheFirstRowWhetherTheTableWasEmptyOrN
                     "VALUES ('180000010', '00000000', '99999999', '61')")));
             }
         });
-        results.push_back(loader.SryMstSet(basic));
+        results.push_back(loader.loadBasicMaster(basic));
         loader.setProgress({});
         EXPECT_EQ(price("111000110", open, end), QStringLiteral("291"));
         EXPECT_EQ(price("112007410", open, end), QStringLiteral("75"));
@@ -656,15 +657,15 @@ TEST_F(MasterLoad, ExcludingCodesTakeTheirKindFromTheFileName) {
         SCOPED_TRACE(c.name);
         const QString file = db.folder().filePath(QString::fromUtf8(c.name));
         ASSERT_TRUE(QFile::copy(masterFixture(QStringLiteral("omit.csv")), file));
-        const MasterLoadResult result = loader.CsvSet4(file);
+        const MasterLoadResult result = loader.loadOmitCodes(file);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         EXPECT_EQ(result.count, 4);
         EXPECT_EQ(result.written, 3);
         // Each code's rows are replaced: the table holds one row per code.
-        TOmitList list;
-        ASSERT_TRUE(db.master().IFMakeOmitList(list));
+        OmitCodeRecords list;
+        ASSERT_TRUE(db.master().listOmitCodes(list));
         ASSERT_EQ(list.size(), 3);
-        for (const TOmit& row : list) {
+        for (const OmitCodeRecord& row : list) {
             EXPECT_EQ(row.SSKBN, c.kind) << row.SRYCD.toStdString();
             EXPECT_EQ(row.RDATE, QStringLiteral("20240603"));
         }
@@ -677,7 +678,7 @@ TEST_F(MasterLoad, ExcludingCodesTakeTheirKindFromTheFileName) {
 
 TEST_F(MasterLoad, Phrases2022GoIntoTheClinicDatabase) {
     const QString file = masterFixture(QStringLiteral("phrases2022.csv"));
-    const MasterLoadResult result = loader.CsvSet3(file);
+    const MasterLoadResult result = loader.loadPhrases2022(file);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.count, 8);
     EXPECT_EQ(result.written, 5);
@@ -689,8 +690,8 @@ TEST_F(MasterLoad, Phrases2022GoIntoTheClinicDatabase) {
     EXPECT_EQ(result.skipped, 2);
     EXPECT_EQ(result.leftOut, 1);
 
-    TTeikeiList phrases;
-    ASSERT_TRUE(db.clinic().IFMakeTKList(phrases));
+    Phrase2022Records phrases;
+    ASSERT_TRUE(db.clinic().phrases.list2022(phrases));
     ASSERT_EQ(phrases.size(), 5);
     EXPECT_EQ(phrases.first().TK_KBN, QStringLiteral("kl"));
     const QList<QStringList> rows =
@@ -704,26 +705,26 @@ TEST_F(MasterLoad, Phrases2022GoIntoTheClinicDatabase) {
 }
 
 TEST_F(MasterLoad, Phrases2024AreNumberedAfterTheHighestOfTheirPair) {
-    TTeikei2024 existing;
+    Phrase2024Record existing;
     existing.TK_KBN = 1;
     existing.TK_KBN2 = 1;
     existing.TK_CD = 5;
     existing.NAIYO = QStringLiteral("既存の定型文");
     existing.RDATE = QStringLiteral("20240101");
     existing.RTIME = QStringLiteral("000000");
-    ASSERT_TRUE(db.master().IFInsTeikei2024(existing));
+    ASSERT_TRUE(db.master().insertPhrase2024(existing));
 
     const QString file = masterFixture(QStringLiteral("phrases2024.csv"));
-    const MasterLoadResult result = loader.CsvSet5(file);
+    const MasterLoadResult result = loader.loadPhrases2024(file);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.count, 7);
     EXPECT_EQ(result.written, 5);
     EXPECT_EQ(result.skipped, 1); // the header-like line
 
-    TTeikei2024List phrases;
-    ASSERT_TRUE(db.master().IFMakeTKList2024(phrases));
+    Phrase2024Records phrases;
+    ASSERT_TRUE(db.master().listPhrases2024(phrases));
     QStringList keys;
-    for (const TTeikei2024& p : phrases)
+    for (const Phrase2024Record& p : phrases)
         keys.append(QStringLiteral("%1-%2-%3 %4 %5 %6")
                         .arg(p.TK_KBN)
                         .arg(p.TK_KBN2)
@@ -746,19 +747,19 @@ TEST_F(MasterLoad, Phrases2024AreNumberedAfterTheHighestOfTheirPair) {
 // --- Version Set ---
 
 TEST_F(MasterLoad, VersionReplacesTheRow) {
-    const MasterLoadResult result = loader.VersionSet(QStringLiteral("  2.0.0(build:001)  "));
+    const MasterLoadResult result = loader.setMasterVersion(QStringLiteral("  2.0.0(build:001)  "));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
-    EXPECT_EQ(db.master().IFGetMstVersion(), QStringLiteral("2.0.0(build:001)"));
+    EXPECT_EQ(db.master().masterVersion(), QStringLiteral("2.0.0(build:001)"));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_mstmng")), 1);
-    TMstMng row;
-    ASSERT_TRUE(db.master().IFGetMstMng(row));
+    MasterVersionRecord row;
+    ASSERT_TRUE(db.master().findVersionRow(row));
     EXPECT_EQ(row.UDATE, QStringLiteral("20240603"));
     EXPECT_EQ(row.UTIME, QStringLiteral("093015"));
 
     // A version too long for its column keeps the old row.
-    const MasterLoadResult tooLong = loader.VersionSet(QString(60, QLatin1Char('9')));
+    const MasterLoadResult tooLong = loader.setMasterVersion(QString(60, QLatin1Char('9')));
     EXPECT_FALSE(tooLong.ok());
-    EXPECT_EQ(db.master().IFGetMstVersion(), QStringLiteral("2.0.0(build:001)"));
+    EXPECT_EQ(db.master().masterVersion(), QStringLiteral("2.0.0(build:001)"));
 }
 
 // --- Files that cannot be read, malformed lines, long files ---
@@ -767,13 +768,13 @@ TEST_F(MasterLoad, EveryLoaderNamesAFileItCannotOpenAndLoadsNothing) {
     const QString missing = db.folder().filePath(QStringLiteral("ない.csv"));
     const std::function<MasterLoadResult()> loads[] = {
         [&] { return loadDiseases(loader, missing); },
-        [&] { return loader.CsvSet(missing); },
-        [&] { return loader.OrcaMstSet(missing); },
-        [&] { return loader.SryMstSet(missing); },
-        [&] { return loader.CsvSet4(missing); },
-        [&] { return loader.CsvSet3(missing); },
-        [&] { return loader.CsvSet5(missing); },
-        [&] { return loader.CsvSet(db.folder().path()); }, // a folder
+        [&] { return loader.loadModifiers(missing); },
+        [&] { return loader.loadOrcaProcedures(missing); },
+        [&] { return loader.loadBasicMaster(missing); },
+        [&] { return loader.loadOmitCodes(missing); },
+        [&] { return loader.loadPhrases2022(missing); },
+        [&] { return loader.loadPhrases2024(missing); },
+        [&] { return loader.loadModifiers(db.folder().path()); }, // a folder
     };
     for (const auto& load : loads) {
         const MasterLoadResult result = load();
@@ -800,7 +801,7 @@ TEST_F(MasterLoad, MalformedLinesAreSkippedOrStoredAsText) {
     bytes += "0,Z,1006,,,3,\x82\xcc\x8b\x5e\x82\xa2\r\n"; // の疑い
     test::writeFileBytes(file, bytes);
 
-    const MasterLoadResult result = loader.CsvSet(file);
+    const MasterLoadResult result = loader.loadModifiers(file);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.lines, 6);
     EXPECT_EQ(result.written, 3);
@@ -813,9 +814,9 @@ TEST_F(MasterLoad, MalformedLinesAreSkippedOrStoredAsText) {
               }));
     EXPECT_EQ(result.skipped, 3);
 
-    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("1001")), QStringLiteral("亜急性"));
-    EXPECT_EQ(db.master().IFGetByomeiName(QStringLiteral("1006")), QStringLiteral("の疑い"));
-    const QString stored = db.master().IFGetByomeiName(QStringLiteral("1002"));
+    EXPECT_EQ(db.master().diseaseName(QStringLiteral("1001")), QStringLiteral("亜急性"));
+    EXPECT_EQ(db.master().diseaseName(QStringLiteral("1006")), QStringLiteral("の疑い"));
+    const QString stored = db.master().diseaseName(QStringLiteral("1002"));
     // Stored as the text the file's bytes decode to.
     QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
     const QString expected = decoder.decode(QByteArray("\x00\x01\x7f\x1b", 4));
@@ -847,11 +848,11 @@ TEST_F(MasterLoad, LongFilesAreWrittenInSeveralTransactions) {
 }
 
 TEST_F(MasterLoad, ClosedMasterDatabaseIsReportedNotLoaded) {
-    db.master().IFCloseDB();
-    const MasterLoadResult result = loader.CsvSet(masterFixture(QStringLiteral("modifiers.csv")));
+    db.master().close();
+    const MasterLoadResult result = loader.loadModifiers(masterFixture(QStringLiteral("modifiers.csv")));
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(QStringLiteral("マスターデータベース"))) << result.error.toStdString();
-    EXPECT_FALSE(loader.VersionSet(QStringLiteral("3.0.0")).ok());
+    EXPECT_FALSE(loader.setMasterVersion(QStringLiteral("3.0.0")).ok());
 }
 
 } // namespace

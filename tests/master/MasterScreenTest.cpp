@@ -1,4 +1,4 @@
-// The screen "マスター作成" (TfrmMstSet) on the offscreen platform, over real
+// The screen "マスター作成" (MasterLoadWindow) on the offscreen platform, over real
 // embedded databases: each kind of master file loaded through its button,
 // with the count box painted as the rows load and the master.log lines.
 // Messages go through the recording seam, file choices through the
@@ -7,7 +7,7 @@
 #include "MasterTestSupport.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
-#include "master/TfrmMstSet.h"
+#include "master/screens/MasterLoadWindow.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 
@@ -72,16 +72,16 @@ protected:
     test::MasterDatabase db;
     FixedClock clock;
     test::RecordingMessenger messages;
-    TfrmMstSet screen;
+    MasterLoadWindow screen;
 };
 
 TEST_F(MasterScreen, OpensWithEveryBoxAndButtonAndTheCurrentVersion) {
-    MasterLoader(db.master()).VersionSet(QStringLiteral("2024.06"));
+    MasterLoader(db.master()).setMasterVersion(QStringLiteral("2024.06"));
     box("edtFile").setText(QStringLiteral("left over"));
     box("edtCount").setText(QStringLiteral("12"));
     box("edtDiabetesFile").setText(QStringLiteral("left over"));
 
-    screen.InitSet();
+    screen.prepare();
 
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("マスター作成"));
     for (const char* name :
@@ -211,9 +211,9 @@ TEST_F(MasterScreen, ADiseaseLoadTakingMostOfAKindAwayIsAskedAbout) {
     const QString file = masterFixture(QStringLiteral("diseases.csv"));
     MasterLoader loader(db.master());
     ASSERT_TRUE(loader
-                    .CsvSet2(file, masterFixture(QStringLiteral("diabetes.csv")),
-                             masterFixture(QStringLiteral("hypertension.csv")),
-                             masterFixture(QStringLiteral("dyslipidaemia.csv")))
+                    .loadDiseases(file, masterFixture(QStringLiteral("diabetes.csv")),
+                                  masterFixture(QStringLiteral("hypertension.csv")),
+                                  masterFixture(QStringLiteral("dyslipidaemia.csv")))
                     .ok());
     const QString other = db.folder().filePath(QStringLiteral("高血圧症.csv"));
     test::writeCp932Lines(other, {QStringLiteral("4139007")});
@@ -235,7 +235,7 @@ TEST_F(MasterScreen, ADiseaseLoadTakingMostOfAKindAwayIsAskedAbout) {
     click("btnByomeiSet");
     EXPECT_EQ(messages.texts().value(3), question);
     EXPECT_EQ(messages.texts().size(), 4);
-    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("8833421")), 2);
+    EXPECT_EQ(db.master().diseaseKind(QStringLiteral("8833421")), 2);
 
     // "はい": the load is done.
     messages.clear();
@@ -245,8 +245,8 @@ TEST_F(MasterScreen, ADiseaseLoadTakingMostOfAKindAwayIsAskedAbout) {
     EXPECT_EQ(messages.texts().value(3), question);
     EXPECT_TRUE(messages.texts().value(4).startsWith(QStringLiteral("登録完了しました。")))
         << messages.texts().value(4).toStdString();
-    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("8833421")), 0);
-    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("4139007")), 2);
+    EXPECT_EQ(db.master().diseaseKind(QStringLiteral("8833421")), 0);
+    EXPECT_EQ(db.master().diseaseKind(QStringLiteral("4139007")), 2);
 }
 
 TEST_F(MasterScreen, CancellingAListFileLoadsNothing) {
@@ -308,7 +308,7 @@ TEST_F(MasterScreen, FileSelectFillsTheFileBox) {
 TEST_F(MasterScreen, VersionSetReplacesTheMasterVersion) {
     box("edtVersion").setText(QStringLiteral("  2026.04.1 "));
     click("btnVersionSet");
-    EXPECT_EQ(db.master().IFGetMstVersion(), QStringLiteral("2026.04.1"));
+    EXPECT_EQ(db.master().masterVersion(), QStringLiteral("2026.04.1"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("登録完了しました。")});
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_mstmng")), 1);
 
@@ -316,7 +316,7 @@ TEST_F(MasterScreen, VersionSetReplacesTheMasterVersion) {
     box("edtVersion").clear();
     click("btnVersionSet");
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("バージョンを入力してください")});
-    EXPECT_EQ(db.master().IFGetMstVersion(), QStringLiteral("2026.04.1"));
+    EXPECT_EQ(db.master().masterVersion(), QStringLiteral("2026.04.1"));
 }
 
 TEST_F(MasterScreen, CancelKeepsTheRowsCommittedBeforeTheStop) {

@@ -13,8 +13,8 @@ using test::MasterDatabase;
 using test::queryInt;
 using test::rowCount;
 
-TByomei byomei(const QString& code, const QString& kind, const QString& name, int ssKbn) {
-    TByomei record;
+DiseaseRecord byomei(const QString& code, const QString& kind, const QString& name, int ssKbn) {
+    DiseaseRecord record;
     record.BYOMEICD = code;
     record.BYOMEI = name;
     record.KBN = kind;
@@ -27,8 +27,8 @@ TByomei byomei(const QString& code, const QString& kind, const QString& name, in
     return record;
 }
 
-TSryMst sryMst(const QString& code, const QString& start, const QString& end, const QString& price) {
-    TSryMst record;
+ProcedureRecord sryMst(const QString& code, const QString& start, const QString& end, const QString& price) {
+    ProcedureRecord record;
     record.SRYCD = code;
     record.STRDATE = start;
     record.ENDDATE = end;
@@ -52,19 +52,19 @@ TSryMst sryMst(const QString& code, const QString& start, const QString& end, co
     return record;
 }
 
-class MasterStore : public ::testing::Test {
+class MasterStoreTest : public ::testing::Test {
 protected:
-    void insertCommitted(const TByomei& record) { ASSERT_TRUE(db.master().IFInsByomei(record)); }
-    void insertCommitted(const TSryMst& record) { ASSERT_TRUE(db.master().IFInsSryMst(record)); }
+    void insertCommitted(const DiseaseRecord& record) { ASSERT_TRUE(db.master().insertDisease(record)); }
+    void insertCommitted(const ProcedureRecord& record) { ASSERT_TRUE(db.master().insertProcedure(record)); }
 
     MasterDatabase db;
 };
 
-TEST_F(MasterStore, DiseaseIsFoundByCodeAndKindWithAllColumns) {
+TEST_F(MasterStoreTest, DiseaseIsFoundByCodeAndKindWithAllColumns) {
     insertCommitted(byomei(QStringLiteral("2500013"), QStringLiteral("1"), QStringLiteral("糖尿病"), 1));
 
-    TByomei found;
-    ASSERT_TRUE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), found));
+    DiseaseRecord found;
+    ASSERT_TRUE(db.master().findDisease(QStringLiteral("2500013"), QStringLiteral("1"), found));
     EXPECT_EQ(found.BYOMEICD, QStringLiteral("2500013"));
     EXPECT_EQ(found.BYOMEI, QStringLiteral("糖尿病"));
     EXPECT_EQ(found.KBN, QStringLiteral("1"));
@@ -76,14 +76,14 @@ TEST_F(MasterStore, DiseaseIsFoundByCodeAndKindWithAllColumns) {
     EXPECT_EQ(found.UTIME, QStringLiteral("093015"));
 
     // The same code as a modifier is another row: not found, record untouched.
-    TByomei untouched;
+    DiseaseRecord untouched;
     untouched.BYOMEI = QStringLiteral("前の値");
-    EXPECT_FALSE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("2"), untouched));
+    EXPECT_FALSE(db.master().findDisease(QStringLiteral("2500013"), QStringLiteral("2"), untouched));
     EXPECT_EQ(untouched.BYOMEI, QStringLiteral("前の値"));
     EXPECT_TRUE(untouched.BYOMEICD.isEmpty());
 }
 
-TEST_F(MasterStore, NameLookupChoosesTheKindByTheLengthOfTheCode) {
+TEST_F(MasterStoreTest, NameLookupChoosesTheKindByTheLengthOfTheCode) {
     insertCommitted(byomei(QStringLiteral("8002"), QStringLiteral("2"), QStringLiteral("の疑い"), 0));
     insertCommitted(byomei(QStringLiteral("8002"), QStringLiteral("1"), QStringLiteral("病名の行"), 0));
     insertCommitted(byomei(QStringLiteral("8833421"), QStringLiteral("1"), QStringLiteral("高血圧症"), 2));
@@ -102,64 +102,64 @@ TEST_F(MasterStore, NameLookupChoosesTheKindByTheLengthOfTheCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
-        EXPECT_EQ(db.master().IFGetByomeiName(c.code), c.name);
+        EXPECT_EQ(db.master().diseaseName(c.code), c.name);
     }
 }
 
-TEST_F(MasterStore, LifestyleKindOfACode) {
+TEST_F(MasterStoreTest, LifestyleKindOfACode) {
     insertCommitted(byomei(QStringLiteral("2724004"), QStringLiteral("1"), QStringLiteral("高脂血症"), 3));
-    TByomei modifierOnly =
+    DiseaseRecord modifierOnly =
         byomei(QStringLiteral("8048"), QStringLiteral("2"), QStringLiteral("の急性増悪"), 2);
     insertCommitted(modifierOnly);
     ASSERT_TRUE(
         db.masterConnection().change(QStringLiteral("INSERT INTO \"tbl_byomei\" (\"BYOMEICD\", \"BYOMEI\", "
                                                     "\"KBN\") VALUES ('4659001', 'かぜ症候群', '1')")));
 
-    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("2724004")), 3);
-    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("8048")), 2);    // present only as a modifier
-    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("4659001")), 0); // SSKBN null
-    EXPECT_EQ(db.master().IFGetByomeiSsKbn(QStringLiteral("0000000")), 0);
+    EXPECT_EQ(db.master().diseaseKind(QStringLiteral("2724004")), 3);
+    EXPECT_EQ(db.master().diseaseKind(QStringLiteral("8048")), 2);    // present only as a modifier
+    EXPECT_EQ(db.master().diseaseKind(QStringLiteral("4659001")), 0); // SSKBN null
+    EXPECT_EQ(db.master().diseaseKind(QStringLiteral("0000000")), 0);
 }
 
-TEST_F(MasterStore, DiseaseInsertIsPartOfTheCallersUnit) {
-    const TByomei record =
+TEST_F(MasterStoreTest, DiseaseInsertIsPartOfTheCallersUnit) {
+    const DiseaseRecord record =
         byomei(QStringLiteral("2500013"), QStringLiteral("1"), QStringLiteral("糖尿病"), 1);
-    TByomei found;
+    DiseaseRecord found;
     {
         Transaction unit(db.masterConnection());
-        ASSERT_TRUE(db.master().IFInsByomei(record));
+        ASSERT_TRUE(db.master().insertDisease(record));
         EXPECT_TRUE(db.masterConnection().hasOpenTransaction());
     } // not committed
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
-    EXPECT_FALSE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), found));
+    EXPECT_FALSE(db.master().findDisease(QStringLiteral("2500013"), QStringLiteral("1"), found));
 
     // Outside a unit the insert is committed at once.
-    ASSERT_TRUE(db.master().IFInsByomei(record));
+    ASSERT_TRUE(db.master().insertDisease(record));
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
-    EXPECT_TRUE(db.master().IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), found));
+    EXPECT_TRUE(db.master().findDisease(QStringLiteral("2500013"), QStringLiteral("1"), found));
 
     // A duplicate key raises instead of returning false and leaves no unit open.
-    EXPECT_THROW(db.master().IFInsByomei(record), DbError);
+    EXPECT_THROW(db.master().insertDisease(record), DbError);
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 1);
 }
 
-TEST_F(MasterStore, DiseaseDeleteTakesBothKindsOrEverything) {
+TEST_F(MasterStoreTest, DiseaseDeleteTakesBothKindsOrEverything) {
     insertCommitted(byomei(QStringLiteral("8002"), QStringLiteral("1"), QStringLiteral("a"), 0));
     insertCommitted(byomei(QStringLiteral("8002"), QStringLiteral("2"), QStringLiteral("の疑い"), 0));
     insertCommitted(byomei(QStringLiteral("2500013"), QStringLiteral("1"), QStringLiteral("糖尿病"), 1));
     insertCommitted(byomei(QStringLiteral("8833421"), QStringLiteral("1"), QStringLiteral("高血圧症"), 2));
 
-    ASSERT_TRUE(db.master().IFDelByomei(QStringLiteral("8002")));
+    ASSERT_TRUE(db.master().removeDisease(QStringLiteral("8002")));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 2);
-    ASSERT_TRUE(db.master().IFDelByomei(QStringLiteral("0000000")));
+    ASSERT_TRUE(db.master().removeDisease(QStringLiteral("0000000")));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 2);
 
-    ASSERT_TRUE(db.master().IFDelByomei(QString()));
+    ASSERT_TRUE(db.master().removeDisease(QString()));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
 }
 
-TEST_F(MasterStore, ProcedureIsValidFromItsFirstToItsLastDay) {
+TEST_F(MasterStoreTest, ProcedureIsValidFromItsFirstToItsLastDay) {
     insertCommitted(sryMst(QStringLiteral("112007410"), QStringLiteral("20220401"),
                            QStringLiteral("20240531"), QStringLiteral("73")));
     insertCommitted(sryMst(QStringLiteral("112007410"), QStringLiteral("20240601"),
@@ -171,7 +171,7 @@ TEST_F(MasterStore, ProcedureIsValidFromItsFirstToItsLastDay) {
         const char* code;
         const char* date;
         bool found;
-        const char* price; // TNS, or what IFGetSryMstYakka gives
+        const char* price; // TNS, or what procedurePrice gives
     };
     const Case cases[] = {
         {"112007410", "20220331", false, "0"}, // the day before the first row
@@ -186,12 +186,11 @@ TEST_F(MasterStore, ProcedureIsValidFromItsFirstToItsLastDay) {
         SCOPED_TRACE(std::string(c.code) + " " + c.date);
         const QString code = QLatin1String(c.code);
         const QString date = QLatin1String(c.date);
-        TSryMst record;
+        ProcedureRecord record;
         record.KANANAME = QStringLiteral("そのまま");
-        EXPECT_EQ(db.master().IFGetSryMst(code, date, record), c.found);
-        EXPECT_EQ(db.master().IFGetSryMstYakka(code, date), QLatin1String(c.price));
-        EXPECT_EQ(db.master().IFGetSryMstName(code, date),
-                  c.found ? QStringLiteral("名称") + code : QString());
+        EXPECT_EQ(db.master().findProcedure(code, date, record), c.found);
+        EXPECT_EQ(db.master().procedurePrice(code, date), QLatin1String(c.price));
+        EXPECT_EQ(db.master().procedureName(code, date), c.found ? QStringLiteral("名称") + code : QString());
         EXPECT_EQ(record.KANANAME, QStringLiteral("そのまま"));
         if (c.found) {
             EXPECT_EQ(record.TNS, QLatin1String(c.price));
@@ -201,11 +200,11 @@ TEST_F(MasterStore, ProcedureIsValidFromItsFirstToItsLastDay) {
     }
 }
 
-TEST_F(MasterStore, ProcedureReadFillsEveryFieldButKanaAndSpecialKind) {
+TEST_F(MasterStoreTest, ProcedureReadFillsEveryFieldButKanaAndSpecialKind) {
     insertCommitted(sryMst(QStringLiteral("620009243"), QStringLiteral("00000000"),
                            QStringLiteral("99999999"), QStringLiteral("17.10")));
-    TSryMst record;
-    ASSERT_TRUE(db.master().IFGetSryMst(QStringLiteral("620009243"), QStringLiteral("20240601"), record));
+    ProcedureRecord record;
+    ASSERT_TRUE(db.master().findProcedure(QStringLiteral("620009243"), QStringLiteral("20240601"), record));
     EXPECT_EQ(record.SRYCD, QStringLiteral("620009243"));
     EXPECT_EQ(record.STRDATE, QStringLiteral("00000000"));
     EXPECT_EQ(record.ENDDATE, QStringLiteral("99999999"));
@@ -227,20 +226,19 @@ TEST_F(MasterStore, ProcedureReadFillsEveryFieldButKanaAndSpecialKind) {
     EXPECT_EQ(record.UTIME, QStringLiteral("120000"));
 }
 
-TEST_F(MasterStore, PriceOfARowPricedZeroIsZeroAndOfAnEmptyPriceIsEmpty) {
+TEST_F(MasterStoreTest, PriceOfARowPricedZeroIsZeroAndOfAnEmptyPriceIsEmpty) {
     insertCommitted(sryMst(QStringLiteral("180000010"), QStringLiteral("00000000"),
                            QStringLiteral("99999999"), QStringLiteral("0")));
     insertCommitted(sryMst(QStringLiteral("810000001"), QStringLiteral("00000000"),
                            QStringLiteral("99999999"), QString()));
-    EXPECT_EQ(db.master().IFGetSryMstYakka(QStringLiteral("180000010"), QStringLiteral("20240601")),
+    EXPECT_EQ(db.master().procedurePrice(QStringLiteral("180000010"), QStringLiteral("20240601")),
               QStringLiteral("0"));
-    EXPECT_EQ(db.master().IFGetSryMstYakka(QStringLiteral("810000001"), QStringLiteral("20240601")),
-              QString());
+    EXPECT_EQ(db.master().procedurePrice(QStringLiteral("810000001"), QStringLiteral("20240601")), QString());
 }
 
-TEST_F(MasterStore, CommentListHoldsTheCommentCodesValidOnTheDate) {
-    TSryMstList none;
-    EXPECT_FALSE(db.master().IFMakeSryMstList2(QStringLiteral("20240401"), none));
+TEST_F(MasterStoreTest, CommentListHoldsTheCommentCodesValidOnTheDate) {
+    ProcedureRecords none;
+    EXPECT_FALSE(db.master().listProceduresOn(QStringLiteral("20240401"), none));
     EXPECT_TRUE(none.isEmpty());
 
     insertCommitted(sryMst(QStringLiteral("111000110"), QStringLiteral("00000000"),
@@ -254,9 +252,9 @@ TEST_F(MasterStore, CommentListHoldsTheCommentCodesValidOnTheDate) {
     insertCommitted(sryMst(QStringLiteral("850100001"), QStringLiteral("00000000"),
                            QStringLiteral("20240331"), QStringLiteral("0")));
 
-    TSryMstList list;
-    list.append(TSryMst{});
-    ASSERT_TRUE(db.master().IFMakeSryMstList2(QStringLiteral("20240401"), list));
+    ProcedureRecords list;
+    list.append(ProcedureRecord{});
+    ASSERT_TRUE(db.master().listProceduresOn(QStringLiteral("20240401"), list));
     QStringList codes;
     for (qsizetype i = 1; i < list.size(); ++i)
         codes.append(list.at(i).SRYCD);
@@ -266,25 +264,25 @@ TEST_F(MasterStore, CommentListHoldsTheCommentCodesValidOnTheDate) {
     EXPECT_EQ(list.at(1).STR1, 7);
 }
 
-TEST_F(MasterStore, ProcedureKeyCheckUpdateAndDelete) {
-    const TSryMst row = sryMst(QStringLiteral("840000005"), QStringLiteral("00000000"),
-                               QStringLiteral("99999999"), QStringLiteral("0"));
-    EXPECT_FALSE(db.master().IFChkSryMst(row));
+TEST_F(MasterStoreTest, ProcedureKeyCheckUpdateAndDelete) {
+    const ProcedureRecord row = sryMst(QStringLiteral("840000005"), QStringLiteral("00000000"),
+                                       QStringLiteral("99999999"), QStringLiteral("0"));
+    EXPECT_FALSE(db.master().hasProcedure(row));
     insertCommitted(row);
     insertCommitted(sryMst(QStringLiteral("840000005"), QStringLiteral("20240601"),
                            QStringLiteral("99999999"), QStringLiteral("0")));
     insertCommitted(sryMst(QStringLiteral("111000110"), QStringLiteral("00000000"),
                            QStringLiteral("99999999"), QStringLiteral("291")));
-    EXPECT_TRUE(db.master().IFChkSryMst(row));
-    TSryMst otherPeriod = row;
+    EXPECT_TRUE(db.master().hasProcedure(row));
+    ProcedureRecord otherPeriod = row;
     otherPeriod.ENDDATE = QStringLiteral("20991231");
-    EXPECT_FALSE(db.master().IFChkSryMst(otherPeriod));
+    EXPECT_FALSE(db.master().hasProcedure(otherPeriod));
 
     // A duplicate key raises; the connection stays usable.
-    EXPECT_THROW(db.master().IFInsSryMst(row), DbError);
+    EXPECT_THROW(db.master().insertProcedure(row), DbError);
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
 
-    TSryMst changed = row;
+    ProcedureRecord changed = row;
     changed.NAME = QStringLiteral("変えない");
     changed.STR1 = 3;
     changed.MJIS1 = 8;
@@ -294,9 +292,9 @@ TEST_F(MasterStore, ProcedureKeyCheckUpdateAndDelete) {
     changed.MJIS5 = 0;
     changed.UDATE = QStringLiteral("20250101");
     changed.UTIME = QStringLiteral("235959");
-    ASSERT_TRUE(db.master().IFUpdSryMst(changed));
-    TSryMst read;
-    ASSERT_TRUE(db.master().IFGetSryMst(QStringLiteral("840000005"), QStringLiteral("20200101"), read));
+    ASSERT_TRUE(db.master().updateProcedure(changed));
+    ProcedureRecord read;
+    ASSERT_TRUE(db.master().findProcedure(QStringLiteral("840000005"), QStringLiteral("20200101"), read));
     EXPECT_EQ(read.NAME, row.NAME);
     EXPECT_EQ(read.STR1, 3);
     EXPECT_EQ(read.MJIS1, 8);
@@ -308,35 +306,35 @@ TEST_F(MasterStore, ProcedureKeyCheckUpdateAndDelete) {
     EXPECT_EQ(read.RDATE, row.RDATE);
 
     // Delete takes every period of the code; an empty code every row.
-    ASSERT_TRUE(db.master().IFDelSryMst(row));
+    ASSERT_TRUE(db.master().removeProcedure(row));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 1);
-    ASSERT_TRUE(db.master().IFDelSryMst(TSryMst{}));
+    ASSERT_TRUE(db.master().removeProcedure(ProcedureRecord{}));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 0);
 }
 
-TEST_F(MasterStore, ExcludingCodes) {
+TEST_F(MasterStoreTest, ExcludingCodes) {
     QStringList codes;
-    EXPECT_FALSE(db.master().IFMakeOmitList2(codes));
-    TOmitList empty;
-    EXPECT_FALSE(db.master().IFMakeOmitList(empty));
+    EXPECT_FALSE(db.master().listOmitCodeTexts(codes));
+    OmitCodeRecords empty;
+    EXPECT_FALSE(db.master().listOmitCodes(empty));
 
     const struct {
         const char* code;
         int kind;
     } rows[] = {{"113016610", 1}, {"113016410", 1}, {" 18000001", 2}, {"", 2}};
     for (const auto& row : rows) {
-        TOmit record;
+        OmitCodeRecord record;
         record.SRYCD = QLatin1String(row.code);
         record.SSKBN = row.kind;
         record.RDATE = QStringLiteral("20240601");
         record.UDATE = QStringLiteral("20240601");
         record.UTIME = QStringLiteral("101010");
-        ASSERT_TRUE(db.master().IFInsOmit(record));
+        ASSERT_TRUE(db.master().insertOmitCode(record));
     }
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
 
-    TOmitList list;
-    ASSERT_TRUE(db.master().IFMakeOmitList(list));
+    OmitCodeRecords list;
+    ASSERT_TRUE(db.master().listOmitCodes(list));
     ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list.at(0).SRYCD, QString()); // ordered by code
     EXPECT_EQ(list.at(1).SRYCD, QStringLiteral(" 18000001"));
@@ -345,60 +343,60 @@ TEST_F(MasterStore, ExcludingCodes) {
     EXPECT_EQ(list.at(3).UTIME, QStringLiteral("101010"));
 
     codes = {QStringLiteral("前から")};
-    ASSERT_TRUE(db.master().IFMakeOmitList2(codes));
+    ASSERT_TRUE(db.master().listOmitCodeTexts(codes));
     EXPECT_EQ(codes, (QStringList{QStringLiteral("前から"), QStringLiteral("18000001"),
                                   QStringLiteral("113016410"), QStringLiteral("113016610")}));
 
-    TOmit remove;
+    OmitCodeRecord remove;
     remove.SRYCD = QStringLiteral("113016410");
-    ASSERT_TRUE(db.master().IFDelOmit(remove));
+    ASSERT_TRUE(db.master().removeOmitCode(remove));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_omit")), 3);
 
     // A code longer than its column fails, is rolled back and reported.
-    TOmit tooLong;
+    OmitCodeRecord tooLong;
     tooLong.SRYCD = QStringLiteral("1234567890123");
-    EXPECT_FALSE(db.master().IFInsOmit(tooLong));
+    EXPECT_FALSE(db.master().insertOmitCode(tooLong));
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_omit")), 3);
 }
 
-TEST_F(MasterStore, VersionRow) {
-    TMstMng installed;
-    ASSERT_TRUE(db.master().IFGetMstMng(installed));
+TEST_F(MasterStoreTest, VersionRow) {
+    MasterVersionRecord installed;
+    ASSERT_TRUE(db.master().findVersionRow(installed));
     EXPECT_EQ(installed.VERSION, initialMasterVersion());
-    EXPECT_EQ(db.master().IFGetMstVersion(), initialMasterVersion());
+    EXPECT_EQ(db.master().masterVersion(), initialMasterVersion());
 
-    ASSERT_TRUE(db.master().IFDelMstMng());
-    TMstMng none;
-    EXPECT_FALSE(db.master().IFGetMstMng(none));
-    EXPECT_EQ(db.master().IFGetMstVersion(), QString());
+    ASSERT_TRUE(db.master().removeVersionRows());
+    MasterVersionRecord none;
+    EXPECT_FALSE(db.master().findVersionRow(none));
+    EXPECT_EQ(db.master().masterVersion(), QString());
 
-    TMstMng next;
+    MasterVersionRecord next;
     next.VERSION = QStringLiteral("2.0.0(build:001)");
     next.RDATE = QStringLiteral("20240601");
     next.UDATE = QStringLiteral("20240601");
     next.UTIME = QStringLiteral("080000");
-    ASSERT_TRUE(db.master().IFInsMstMng(next));
-    TMstMng read;
-    ASSERT_TRUE(db.master().IFGetMstMng(read));
+    ASSERT_TRUE(db.master().insertVersionRow(next));
+    MasterVersionRecord read;
+    ASSERT_TRUE(db.master().findVersionRow(read));
     EXPECT_EQ(read.VERSION, next.VERSION);
     EXPECT_EQ(read.KBN1, 0);
     EXPECT_EQ(read.UTIME, QStringLiteral("080000"));
-    EXPECT_EQ(db.master().IFGetMstVersion(), next.VERSION);
+    EXPECT_EQ(db.master().masterVersion(), next.VERSION);
 }
 
 TEST(MasterStoreClosed, ReadsRaiseAndChangesFail) {
     test::TempFolder folder;
     test::ScopedProgramFolder scope(folder.path());
-    TDataModule1 dataModule; // no settings: the master database does not open
-    TMSTDataAccess master(dataModule);
-    TByomei record;
-    EXPECT_THROW(master.IFGetByomei(QStringLiteral("2500013"), QStringLiteral("1"), record), DbError);
-    EXPECT_THROW(master.IFGetSryMstYakka(QStringLiteral("111000110"), QStringLiteral("20240601")), DbError);
-    EXPECT_THROW(master.IFInsByomei(record), DbError);
-    EXPECT_FALSE(master.IFDelByomei(QString()));
-    EXPECT_FALSE(master.IFInsOmit(TOmit{}));
-    EXPECT_FALSE(master.IFDelMstMng());
+    Connections dataModule; // no settings: the master database does not open
+    MasterStore master(dataModule);
+    DiseaseRecord record;
+    EXPECT_THROW(master.findDisease(QStringLiteral("2500013"), QStringLiteral("1"), record), DbError);
+    EXPECT_THROW(master.procedurePrice(QStringLiteral("111000110"), QStringLiteral("20240601")), DbError);
+    EXPECT_THROW(master.insertDisease(record), DbError);
+    EXPECT_FALSE(master.removeDisease(QString()));
+    EXPECT_FALSE(master.insertOmitCode(OmitCodeRecord{}));
+    EXPECT_FALSE(master.removeVersionRows());
 }
 
 } // namespace

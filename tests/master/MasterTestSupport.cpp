@@ -52,9 +52,8 @@ int rowCount(SqlConnection& connection, const QString& table) {
 }
 
 MasterDatabase::MasterDatabase()
-    : m_dataModule(std::make_unique<TDataModule1>()),
-      m_master(std::make_unique<TMSTDataAccess>(*m_dataModule)),
-      m_clinic(std::make_unique<TFBDataAccess>(*m_dataModule)) {
+    : m_dataModule(std::make_unique<Connections>()), m_master(std::make_unique<MasterStore>(*m_dataModule)),
+      m_clinic(std::make_unique<ClinicStores>(*m_dataModule)) {
     EXPECT_TRUE(m_dataModule->master().isOpen()) << m_dataModule->master().openError().toStdString();
     EXPECT_TRUE(m_dataModule->clinic().isOpen()) << m_dataModule->clinic().openError().toStdString();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "DbTestSupport.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
+#include "db/MasterStore.h"
 
 #include <QList>
 #include <QString>
@@ -32,17 +32,17 @@ class MasterDatabase {
 public:
     MasterDatabase();
     InstalledFolder& folder() { return m_folder; }
-    TDataModule1& dataModule() { return *m_dataModule; }
-    TMSTDataAccess& master() { return *m_master; }
-    TFBDataAccess& clinic() { return *m_clinic; }
+    Connections& dataModule() { return *m_dataModule; }
+    MasterStore& master() { return *m_master; }
+    ClinicStores& clinic() { return *m_clinic; }
     SqlConnection& masterConnection() { return m_dataModule->master(); }
     SqlConnection& clinicConnection() { return m_dataModule->clinic(); }
 
 private:
     InstalledFolder m_folder;
-    std::unique_ptr<TDataModule1> m_dataModule;
-    std::unique_ptr<TMSTDataAccess> m_master;
-    std::unique_ptr<TFBDataAccess> m_clinic;
+    std::unique_ptr<Connections> m_dataModule;
+    std::unique_ptr<MasterStore> m_master;
+    std::unique_ptr<ClinicStores> m_clinic;
 };
 
 } // namespace tesmarin::test

@@ -1,9 +1,10 @@
 // The report table REP of the report database.
 
+#include "db/ReportTable.h"
+
 #include "MasterTestSupport.h"
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/RptAccess.h"
 #include "db/SqlConnection.h"
 
 #include <QFile>
@@ -15,11 +16,11 @@ namespace {
 using test::queryRows;
 
 QString reportPath() {
-    return test::storedSetting(settings::param::DATAREP);
+    return test::storedSetting(settings::param::reportDatabase);
 }
 
-TRep rowOf(const QString& prefix, int cells) {
-    TRep row;
+ReportRow rowOf(const QString& prefix, int cells) {
+    ReportRow row;
     for (int i = 1; i <= cells; ++i)
         row.setLine(i, QStringLiteral("%1-%2").arg(prefix).arg(i));
     return row;
@@ -27,17 +28,17 @@ TRep rowOf(const QString& prefix, int cells) {
 
 TEST(ReportTable, EachListPrintShowsOnlyItsOwnRowsInOrder) {
     test::InstalledFolder folder;
-    TDataModule1 dataModule;
-    TRptAccess report(dataModule, reportPath());
+    Connections dataModule;
+    ReportTable report(dataModule, reportPath());
 
     // First list: three patients (five cells each).
-    ASSERT_TRUE(report.DelRep());
+    ASSERT_TRUE(report.clear());
     for (const char* name : {"山田太郎", "髙橋花子", "佐藤一郎"})
-        ASSERT_TRUE(report.InsRep(rowOf(QString::fromUtf8(name), 5)));
+        ASSERT_TRUE(report.appendRow(rowOf(QString::fromUtf8(name), 5)));
     // Second list: two simulation rows (fourteen cells each).
-    ASSERT_TRUE(report.DelRep());
-    ASSERT_TRUE(report.InsRep(rowOf(QStringLiteral("A"), 14)));
-    ASSERT_TRUE(report.InsRep(rowOf(QStringLiteral("B"), 14)));
+    ASSERT_TRUE(report.clear());
+    ASSERT_TRUE(report.appendRow(rowOf(QStringLiteral("A"), 14)));
+    ASSERT_TRUE(report.appendRow(rowOf(QStringLiteral("B"), 14)));
 
     const QList<QStringList> rows = queryRows(dataModule.report(), QStringLiteral("select * from REP"));
     ASSERT_EQ(rows.size(), 2);
@@ -52,10 +53,10 @@ TEST(ReportTable, EachListPrintShowsOnlyItsOwnRowsInOrder) {
 
 TEST(ReportTable, AnEmptyRecordInsertsFifteenEmptyTexts) {
     test::InstalledFolder folder;
-    TDataModule1 dataModule;
-    TRptAccess report(dataModule, reportPath());
-    ASSERT_TRUE(report.DelRep());
-    ASSERT_TRUE(report.InsRep(TRep{}));
+    Connections dataModule;
+    ReportTable report(dataModule, reportPath());
+    ASSERT_TRUE(report.clear());
+    ASSERT_TRUE(report.appendRow(ReportRow{}));
     const QList<QStringList> rows = queryRows(dataModule.report(), QStringLiteral("select * from REP"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first(), QStringList(15, QString())) << rows.first().join(u'|').toStdString();
@@ -73,10 +74,10 @@ TEST(ReportTable, MissingOrBrokenReportDatabaseGivesFalse) {
 
     for (const QString& path : {folder.filePath(QStringLiteral("missing.rep")), broken, noTable}) {
         SCOPED_TRACE(path.toStdString());
-        TDataModule1 dataModule;
-        TRptAccess report(dataModule, path);
-        EXPECT_FALSE(report.DelRep());
-        EXPECT_FALSE(report.InsRep(rowOf(QStringLiteral("x"), 15)));
+        Connections dataModule;
+        ReportTable report(dataModule, path);
+        EXPECT_FALSE(report.clear());
+        EXPECT_FALSE(report.appendRow(rowOf(QStringLiteral("x"), 15)));
     }
     // The broken file is left as it was.
     EXPECT_EQ(test::readFileBytes(broken), QByteArray("not a database file\n").repeated(50));
@@ -85,14 +86,14 @@ TEST(ReportTable, MissingOrBrokenReportDatabaseGivesFalse) {
 // The one refill of both list prints (patients and simulation).
 TEST(ReportTable, RefillReplacesTheRowsInOneUnitOrChangesNothing) {
     test::InstalledFolder folder;
-    TDataModule1 dataModule;
-    TRptAccess report(dataModule, reportPath());
+    Connections dataModule;
+    ReportTable report(dataModule, reportPath());
     SqlConnection& connection = dataModule.report();
     const QString everyRow = QStringLiteral("select * from REP");
 
     // Rows of an earlier list are replaced; rows keep their order, short
     // rows and null texts become empty texts, a sixteenth text is dropped.
-    ASSERT_TRUE(report.InsRep(rowOf(QStringLiteral("old"), 15)));
+    ASSERT_TRUE(report.appendRow(rowOf(QStringLiteral("old"), 15)));
     QStringList full;
     for (int i = 1; i <= 16; ++i)
         full.append(QStringLiteral("c%1").arg(i));
@@ -143,8 +144,8 @@ TEST(ReportTable, RefillOfAMissingOrBrokenReportDatabaseGivesFalse) {
     test::writeFileBytes(broken, QByteArray("not a database file\n").repeated(50));
     for (const QString& path : {folder.filePath(QStringLiteral("missing.rep")), broken}) {
         SCOPED_TRACE(path.toStdString());
-        TDataModule1 dataModule;
-        TRptAccess report(dataModule, path);
+        Connections dataModule;
+        ReportTable report(dataModule, path);
         EXPECT_FALSE(report.refillReportTable({{QStringLiteral("x")}}));
         EXPECT_FALSE(report.connection().hasOpenTransaction());
     }
@@ -153,7 +154,7 @@ TEST(ReportTable, RefillOfAMissingOrBrokenReportDatabaseGivesFalse) {
 }
 
 TEST(ReportRecord, FieldsByNumber) {
-    TRep row;
+    ReportRow row;
     row.setLine(1, QStringLiteral("一"));
     row.setLine(15, QStringLiteral("十五"));
     row.setLine(0, QStringLiteral("無視"));

@@ -13,9 +13,9 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/WorkControl.h"
-#include "db/OrcaDataModule.h"
+#include "db/OrcaConnection.h"
 #include "orca/OrcaReceiptExport.h"
-#include "orca/TfrmOrcaEntry.h"
+#include "orca/screens/OrcaImportWindow.h"
 #include "support/TestSupport.h"
 #include "ui/LongWorkRunner.h"
 
@@ -85,8 +85,8 @@ TEST_F(OrcaExportStop, StopAtAnyStepWritesNoFileAndLeavesStatusEight) {
         SCOPED_TRACE(step);
         // An older file of the month stays as it was.
         writeFileBytes(target, "older file");
-        settings::writeText(settings::orca::STATUS, QStringLiteral("1"));
-        TDMDB dataModule;
+        settings::writeText(settings::orca::importStatus, QStringLiteral("1"));
+        OrcaConnection dataModule;
         OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), folder.path());
         WorkControl control;
         WorkControlScope scope(&control);
@@ -106,16 +106,16 @@ TEST_F(OrcaExportStop, StopAtAnyStepWritesNoFileAndLeavesStatusEight) {
         EXPECT_EQ(readFileBytes(target), QByteArray("older file"));
         EXPECT_TRUE(filesNamedLike(QStringLiteral("202406S.csv.")).isEmpty())
             << filesNamedLike(QStringLiteral("202406S.csv.")).join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(orcaKey(settings::orca::STATUS), s("8"));
-        EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
-        EXPECT_EQ(orcaKey(settings::orca::END), QString());
+        EXPECT_EQ(orcaKey(settings::orca::importStatus), s("8"));
+        EXPECT_EQ(orcaKey(settings::orca::importCount), s("0"));
+        EXPECT_EQ(orcaKey(settings::orca::importEnd), QString());
         EXPECT_EQ(cp932Lines(logPath()).last().section(QLatin1Char(' '), 2),
                   s("2024061の取込を中止しました"));
 
         // Closing the screen afterwards keeps "8" and writes COUNT "0".
         OrcaReceiptExport::finishStatus(exporter.errorFlag());
-        EXPECT_EQ(orcaKey(settings::orca::STATUS), s("8"));
-        EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
+        EXPECT_EQ(orcaKey(settings::orca::importStatus), s("8"));
+        EXPECT_EQ(orcaKey(settings::orca::importCount), s("0"));
     }
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_FALSE(orcaExportStoppedMessage().isEmpty());
@@ -129,7 +129,7 @@ TEST_F(OrcaExportStop, RunOnAWorkerThreadReportsProgressAndWritesTheFile) {
     QString failure;
     QThread* worker = QThread::create([&] {
         WorkControlScope scope(&control);
-        TDMDB dataModule;
+        OrcaConnection dataModule;
         OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), folder.path());
         try {
             result = exporter.exportMonth(QStringLiteral("202406"), QStringLiteral("1"));
@@ -150,8 +150,8 @@ TEST_F(OrcaExportStop, RunOnAWorkerThreadReportsProgressAndWritesTheFile) {
     EXPECT_EQ(control.done(), 15);
     EXPECT_EQ(control.status(), s("ファイルを作成しています"));
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("1"));
-    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("15"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::importCount), s("15"));
 }
 
 TEST_F(OrcaExportStop, FailureOnTheWorkerIsTheSameErrorAndConnectionErrorIsReturned) {
@@ -161,7 +161,7 @@ TEST_F(OrcaExportStop, FailureOnTheWorkerIsTheSameErrorAndConnectionErrorIsRetur
     writeFileBytes(notAFolder, "x");
     QString onWorker;
     QThread* worker = QThread::create([&] {
-        TDMDB dataModule;
+        OrcaConnection dataModule;
         OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), notAFolder);
         try {
             exporter.exportMonth(QStringLiteral("202406"), QStringLiteral("1"));
@@ -174,10 +174,10 @@ TEST_F(OrcaExportStop, FailureOnTheWorkerIsTheSameErrorAndConnectionErrorIsRetur
     delete worker;
     QString here;
     {
-        TDMDB dataModule;
+        OrcaConnection dataModule;
         OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), notAFolder);
         try {
-            exporter.OrcaSet(QStringLiteral("202406"), QStringLiteral("1"));
+            exporter.exportMonthWithMessages(QStringLiteral("202406"), QStringLiteral("1"));
         } catch (const FileError& error) {
             here = error.message();
         }
@@ -186,9 +186,9 @@ TEST_F(OrcaExportStop, FailureOnTheWorkerIsTheSameErrorAndConnectionErrorIsRetur
     EXPECT_EQ(onWorker, here);
 
     // A refused login: exportMonth shows nothing and returns the text that
-    // OrcaSet shows.
+    // exportMonthWithMessages shows.
     writeOrcaSettings(QStringLiteral("wrong-pass-9Kx"));
-    TDMDB dataModule;
+    OrcaConnection dataModule;
     OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), folder.path());
     const OrcaRunResult refused = exporter.exportMonth(QStringLiteral("202406"), QStringLiteral("1"));
     EXPECT_FALSE(refused.connected);
@@ -196,7 +196,7 @@ TEST_F(OrcaExportStop, FailureOnTheWorkerIsTheSameErrorAndConnectionErrorIsRetur
         refused.openError.startsWith(s("ORCAに接続できません（ユーザー名またはパスワードが違います。")))
         << refused.openError.toStdString();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("9"));
 }
 
 TEST_F(OrcaExportStop, ScreenRunsBesideTheWindowAndItsStopButtonStopsTheRun) {
@@ -223,7 +223,7 @@ TEST_F(OrcaExportStop, ScreenRunsBesideTheWindowAndItsStopButtonStopsTheRun) {
         bool stopEnabled = false;
         bool panelShown = false;
         {
-            TfrmOrcaEntry screen;
+            OrcaImportWindow screen;
             screen.show();
             QTimer watch;
             QElapsedTimer waited;
@@ -260,8 +260,8 @@ TEST_F(OrcaExportStop, ScreenRunsBesideTheWindowAndItsStopButtonStopsTheRun) {
 
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
     EXPECT_TRUE(filesNamedLike(QStringLiteral("202406S.csv")).isEmpty());
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("8"));
-    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("8"));
+    EXPECT_EQ(orcaKey(settings::orca::importCount), s("0"));
     EXPECT_EQ(messages.texts(), QStringList{orcaExportStoppedMessage()});
     // The run's connection was closed on its own thread.
     for (const QString& name : QSqlDatabase::connectionNames())

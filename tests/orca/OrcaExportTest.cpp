@@ -10,9 +10,9 @@
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "db/OrcaDataModule.h"
+#include "db/OrcaConnection.h"
 #include "orca/OrcaReceiptExport.h"
-#include "orca/TfrmOrcaEntry.h"
+#include "orca/screens/OrcaImportWindow.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -77,7 +77,7 @@ protected:
                       const QString& outputFolder = QString()) {
         OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(),
                                    outputFolder.isEmpty() ? folder.path() : outputFolder);
-        const OrcaRunResult result = exporter.OrcaSet(month, payer);
+        const OrcaRunResult result = exporter.exportMonthWithMessages(month, payer);
         if (errorFlag != nullptr)
             *errorFlag = exporter.errorFlag();
         return result;
@@ -103,7 +103,7 @@ protected:
     TempFolder folder;
     ScopedProgramFolder programFolder{folder.path()};
     RecordingMessenger messages;
-    TDMDB dataModule;
+    OrcaConnection dataModule;
 };
 
 } // namespace
@@ -158,11 +158,11 @@ TEST_F(OrcaExport, SocialInsuranceFileOfTwoPatients) {
         }
     }
 
-    EXPECT_EQ(orcaKey(settings::orca::FILE_PATH), result.file);
-    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("15"));
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("1"));
-    EXPECT_EQ(orcaKey(settings::orca::END), s("1"));
-    EXPECT_EQ(orcaKey(settings::orca::NGT), s("令和06年06月社保"));
+    EXPECT_EQ(orcaKey(settings::orca::importFile), result.file);
+    EXPECT_EQ(orcaKey(settings::orca::importCount), s("15"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::importEnd), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::importMonth), s("令和06年06月社保"));
 
     QStringList log;
     for (const QString& line : cp932Lines(logPath()))
@@ -198,11 +198,11 @@ TEST_F(OrcaExport, NationalInsuranceFileGetsTheNationalDrug) {
                                            drugLine("21", "620009999", "1", 10, {{20, 1}}),
                                            s("GO,1,400,99,"),
                                        }));
-    EXPECT_EQ(orcaKey(settings::orca::NGT), s("令和06年06月国保"));
+    EXPECT_EQ(orcaKey(settings::orca::importMonth), s("令和06年06月国保"));
 }
 
 TEST_F(OrcaExport, SecondInstitutionIsExportedByItsNumberAlone) {
-    settings::writeInt(settings::orca::HospNum, 2);
+    settings::writeInt(settings::orca::institution, 2);
     const OrcaRunResult result = run(QStringLiteral("202406"), QStringLiteral("1"));
     ASSERT_TRUE(result.fileWritten);
     EXPECT_EQ(result.count, 5);
@@ -251,11 +251,11 @@ TEST_F(OrcaExport, NoReceiptsWritesNoFile) {
     EXPECT_TRUE(result.connected);
     EXPECT_FALSE(result.fileWritten);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406R.csv"))));
-    EXPECT_EQ(orcaKey(settings::orca::FILE_PATH), folder.filePath(QStringLiteral("202406R.csv")));
-    EXPECT_EQ(orcaKey(settings::orca::NGT), s("令和06年06月後期高齢者"));
-    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("1"));
-    EXPECT_EQ(orcaKey(settings::orca::END), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::importFile), folder.filePath(QStringLiteral("202406R.csv")));
+    EXPECT_EQ(orcaKey(settings::orca::importMonth), s("令和06年06月後期高齢者"));
+    EXPECT_EQ(orcaKey(settings::orca::importCount), s("0"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::importEnd), s("1"));
     EXPECT_EQ(cp932Lines(logPath()).last().section(QLatin1Char(' '), 2), s("診療年月：202406 提出先：6 1"));
 }
 
@@ -291,9 +291,9 @@ TEST_F(OrcaExport, TheCommandNamesWhyItCannotConnect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeOrcaSettings(c.password);
-        settings::writeText(settings::orca::Server, c.server);
-        settings::writeText(settings::orca::Database, c.database);
-        settings::writeText(settings::orca::HospNum, c.hospNum);
+        settings::writeText(settings::orca::server, c.server);
+        settings::writeText(settings::orca::database, c.database);
+        settings::writeText(settings::orca::institution, c.hospNum);
         QProcess command;
         command.start(QStringLiteral(TESMARIN_ADMIN_EXE),
                       {QStringLiteral("orca-export"), QStringLiteral("--month"), QStringLiteral("202406"),
@@ -306,22 +306,22 @@ TEST_F(OrcaExport, TheCommandNamesWhyItCannotConnect) {
         EXPECT_FALSE(err.contains(c.password)) << err.toStdString();
         EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
     }
-    settings::writeText(settings::orca::HospNum, s("1"));
+    settings::writeText(settings::orca::institution, s("1"));
 }
 
 TEST_F(OrcaExport, RefusedLoginLeavesStatusNineAndNoPassword) {
     const QString wrong = QStringLiteral("wrong-pass-7Qz");
     writeOrcaSettings(wrong);
-    settings::writeText(settings::orca::STATUS, QStringLiteral("1"));
+    settings::writeText(settings::orca::importStatus, QStringLiteral("1"));
     bool errorFlag = false;
     const OrcaRunResult result = run(QStringLiteral("202406"), QStringLiteral("1"), &errorFlag);
     EXPECT_FALSE(result.connected);
     EXPECT_TRUE(errorFlag);
     EXPECT_EQ(messages.texts(), QStringList{s("ORCAに接続できません（ユーザー名またはパスワードが違います。"
                                               "設定 ORCA の User と Pass を確かめてください）")});
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
-    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
-    EXPECT_EQ(orcaKey(settings::orca::END), QString());
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("9"));
+    EXPECT_EQ(orcaKey(settings::orca::importCount), s("0"));
+    EXPECT_EQ(orcaKey(settings::orca::importEnd), QString());
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
 
     const QStringList log = cp932Lines(logPath());
@@ -342,11 +342,11 @@ TEST_F(OrcaExport, FileThatCannotBeWrittenLeavesNothingAndTheErrorFlag) {
     const QString notAFolder = folder.filePath(QStringLiteral("blocked"));
     writeFileBytes(notAFolder, "x");
     OrcaReceiptExport exporter(dataModule, OrcaSettings::load(), logPath(), notAFolder);
-    EXPECT_THROW(exporter.OrcaSet(QStringLiteral("202406"), QStringLiteral("1")), FileError);
+    EXPECT_THROW(exporter.exportMonthWithMessages(QStringLiteral("202406"), QStringLiteral("1")), FileError);
     EXPECT_TRUE(exporter.errorFlag());
     OrcaReceiptExport::finishStatus(exporter.errorFlag());
-    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("0"));
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
+    EXPECT_EQ(orcaKey(settings::orca::importCount), s("0"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("9"));
     QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
         EXPECT_FALSE(files.next().endsWith(QStringLiteral(".csv")));
@@ -383,11 +383,11 @@ TEST(OrcaMonthChoice, TenthProposesThePreviousMonthEleventhTheCurrent) {
 }
 
 TEST(OrcaLines, GeneratedLinesCarryTheirValueCountsAndEndWithAComma) {
-    TReceCsv go{QStringLiteral("GO"), {s("3"), s("1500"), s("99")}};
+    ReceiptFileRecord go{QStringLiteral("GO"), {s("3"), s("1500"), s("99")}};
     EXPECT_EQ(OrcaReceiptExport::AddCsv(go), s("GO,3,1500,99,"));
-    TReceCsv ir{QStringLiteral("IR"), {s("1"), s("13")}};
+    ReceiptFileRecord ir{QStringLiteral("IR"), {s("1"), s("13")}};
     EXPECT_EQ(OrcaReceiptExport::AddCsv(ir), s("IR,1,13,,,,,,,"));
-    TReceCsv iy{QStringLiteral("IY"), QStringList(43, s("0"))};
+    ReceiptFileRecord iy{QStringLiteral("IY"), QStringList(43, s("0"))};
     // Values 13 to 43 that are 0 are written empty; the first twelve stay.
     EXPECT_EQ(OrcaReceiptExport::AddCsv(iy),
               s("IY,") + QStringLiteral("0,").repeated(12) + QStringLiteral(",").repeated(31));
@@ -396,7 +396,7 @@ TEST(OrcaLines, GeneratedLinesCarryTheirValueCountsAndEndWithAComma) {
 TEST_F(OrcaExport, ScreenOffersTheMonthsAndWritesTheFile) {
     FixedClock clock(QDateTime(QDate(2024, 7, 10), QTime(9, 0)));
     {
-        TfrmOrcaEntry screen;
+        OrcaImportWindow screen;
         auto& current = child<QRadioButton>(screen, "rbCurrentMonth");
         auto& previous = child<QRadioButton>(screen, "rbPreviousMonth");
         EXPECT_EQ(current.text(), s("07月対象"));
@@ -407,13 +407,13 @@ TEST_F(OrcaExport, ScreenOffersTheMonthsAndWritesTheFile) {
         EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
         EXPECT_EQ(screen.result(), int(QDialog::Accepted));
     }
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("1"));
-    EXPECT_EQ(orcaKey(settings::orca::COUNT), s("15"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("1"));
+    EXPECT_EQ(orcaKey(settings::orca::importCount), s("15"));
 
     // The era-year boxes replace the radio buttons.
-    settings::writeText(settings::param::NGT, QStringLiteral("1"));
+    settings::writeText(settings::param::orcaMonthPanel, QStringLiteral("1"));
     {
-        TfrmOrcaEntry screen;
+        OrcaImportWindow screen;
         EXPECT_FALSE(child<QRadioButton>(screen, "rbCurrentMonth").isVisibleTo(&screen));
         EXPECT_TRUE(child<QLineEdit>(screen, "edtEraYear").isVisibleTo(&screen));
         auto& year = child<QLineEdit>(screen, "edtEraYear");
@@ -424,25 +424,25 @@ TEST_F(OrcaExport, ScreenOffersTheMonthsAndWritesTheFile) {
         EXPECT_EQ(screen.chosenMonth(), s("202405"));
         child<QPushButton>(screen, "btnCancel").click();
     }
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("8"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("8"));
     {
-        TfrmOrcaEntry screen;
+        OrcaImportWindow screen;
         child<QPushButton>(screen, "btnOther").click();
     }
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("2"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("2"));
 
     // The institution number: shown from the settings, kept when changed,
     // and the run reads that institution.
-    settings::writeText(settings::param::NGT, QString());
+    settings::writeText(settings::param::orcaMonthPanel, QString());
     {
-        TfrmOrcaEntry screen;
+        OrcaImportWindow screen;
         auto& hospNum = child<QSpinBox>(screen, "spnHospNum");
         EXPECT_EQ(hospNum.value(), 1);
         hospNum.setValue(2);
         child<QRadioButton>(screen, "rbPreviousMonth").setChecked(true);
         child<QPushButton>(screen, "btnShaho").click();
     }
-    EXPECT_EQ(settings::readInt(settings::orca::HospNum), 2);
+    EXPECT_EQ(settings::readInt(settings::orca::institution), 2);
     EXPECT_EQ(cp932Lines(folder.filePath(QStringLiteral("202406S.csv"))).first(),
               s("IR,1,13,1,7777777,,第二病院,202407,00,"));
 }
@@ -489,5 +489,5 @@ TEST_F(OrcaExport, AdminCommandPrintsPathAndCount) {
     EXPECT_EQ(refused.exitCode(), 1);
     EXPECT_TRUE(
         QString::fromUtf8(refused.readAllStandardError()).contains(s("ORCAに接続できません（ユーザー名")));
-    EXPECT_EQ(orcaKey(settings::orca::STATUS), s("9"));
+    EXPECT_EQ(orcaKey(settings::orca::importStatus), s("9"));
 }

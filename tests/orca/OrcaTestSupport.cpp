@@ -305,12 +305,13 @@ void fillOrcaDatabase() {
 }
 
 void writeOrcaSettings(const QString& password, bool outcomeDates, int rounding) {
-    settings::writeText(settings::orca::Server, orcaServer());
-    settings::writeText(settings::orca::Database, orcaDatabase());
-    settings::writeText(settings::orca::User, QStringLiteral("postgres"));
-    settings::writeText(settings::orca::Pass, password);
-    settings::writeText(settings::orca::TNKDATE, outcomeDates ? QStringLiteral("1") : QStringLiteral("0"));
-    settings::writeText(settings::param::MARUME, QString::number(rounding));
+    settings::writeText(settings::orca::server, orcaServer());
+    settings::writeText(settings::orca::database, orcaDatabase());
+    settings::writeText(settings::orca::user, QStringLiteral("postgres"));
+    settings::writeText(settings::orca::password, password);
+    settings::writeText(settings::orca::fetchOutcomes,
+                        outcomeDates ? QStringLiteral("1") : QStringLiteral("0"));
+    settings::writeText(settings::param::orcaRounding, QString::number(rounding));
 }
 
 QStringList cp932Lines(const QString& path) {

@@ -1,7 +1,7 @@
 // "tesmarin-admin import-patients" as a separate process.
 
 #include "PatientTestSupport.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 
 #include <QProcess>
 
@@ -16,8 +16,8 @@ protected:
         // The program's own connections must not hold the database while
         // the other process works on it.
         access.release();
-        dataModule.CloseDB();
-        dataModule.CloseDB2();
+        dataModule.closeClinic();
+        dataModule.closeMaster();
         QProcess process;
         process.start(QStringLiteral(TESMARIN_ADMIN_EXE),
                       QStringList{QStringLiteral("import-patients")} + arguments +

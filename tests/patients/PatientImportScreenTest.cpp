@@ -3,9 +3,9 @@
 // many, and the import's connections end with it.
 
 #include "PatientTestSupport.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "patients/PatientImport.h"
-#include "patients/TfrmKnjEnt.h"
+#include "patients/screens/PatientSelectionWindow.h"
 #include "ui/LongWorkRunner.h"
 
 #include <QPushButton>
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(PatientImportScreen, CancelKeepsThePatientsOfTheCommittedTransactions) {
     const QString file = writePatients(folder.filePath(QStringLiteral("many.UKE")), 6000);
-    TfrmKnjEnt screen(access);
+    PatientSelectionWindow screen(access);
     screen.show();
     const QStringList connectionsBefore = QSqlDatabase::connectionNames();
     QTimer poll;
@@ -53,7 +53,7 @@ TEST_F(PatientImportScreen, CancelKeepsThePatientsOfTheCommittedTransactions) {
     });
     poll.start();
 
-    const PatientImportResult result = screen.KnjDataSave(file);
+    const PatientImportResult result = screen.importPatientFile(file);
 
     ASSERT_TRUE(result.cancelled);
     EXPECT_FALSE(result.complete());
@@ -65,9 +65,9 @@ TEST_F(PatientImportScreen, CancelKeepsThePatientsOfTheCommittedTransactions) {
     EXPECT_LT(kept, 6000);
     EXPECT_EQ(patientCount(), kept);
     EXPECT_EQ(patient(chartOf(kept)).PATIENT_NO.trimmed(), chartOf(kept));
-    TPatient next;
+    PatientRecord next;
     next.PATIENT_NO = chartOf(kept + 1);
-    EXPECT_FALSE(clinic().IFGetPatient(next));
+    EXPECT_FALSE(clinic().patients.find(next));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_TRUE(messages.texts().first().startsWith(
         QStringLiteral(

@@ -1,4 +1,4 @@
-// The receipt-file patient import (KnjDataSave) on real databases and real
+// The receipt-file patient import (importPatientFile) on real databases and real
 // files: the records it reads, what it stores, and files it must survive.
 
 #include "patients/PatientImport.h"
@@ -7,8 +7,8 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/MasterStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,7 @@ protected:
         PatientImporter importer(clinic(), master());
         importer.setBatchSize(batchSize);
         importer.setProgress(std::move(progress));
-        return importer.KnjDataSave(file);
+        return importer.importPatientFile(file);
     }
 
     QString writeFile(const char* name, const QByteArray& bytes) {
@@ -61,10 +61,10 @@ protected:
     }
 
     QStringList storedNumbers() {
-        TPatientList list;
-        clinic().IFMakePList(QStringLiteral("1"), list);
+        PatientRecords list;
+        clinic().patients.listAll(QStringLiteral("1"), list);
         QStringList numbers;
-        for (const TPatient& record : list)
+        for (const PatientRecord& record : list)
             numbers.append(record.PATIENT_NO);
         return numbers;
     }
@@ -92,7 +92,7 @@ TEST_F(PatientImport, RepeatedReceiptsKeepTheLastRecordAndMainDiseasesComeFromTh
     EXPECT_EQ(storedNumbers(),
               (QStringList{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
 
-    const TPatient last = patient(QStringLiteral("1001"));
+    const PatientRecord last = patient(QStringLiteral("1001"));
     EXPECT_EQ(last.PATIENT_NM, QStringLiteral("山田　一郎（三）"));
     EXPECT_EQ(last.PATIENT_KN, QStringLiteral("ヤマダイチロウ"));
     EXPECT_EQ(last.SEX, 1);
@@ -102,13 +102,13 @@ TEST_F(PatientImport, RepeatedReceiptsKeepTheLastRecordAndMainDiseasesComeFromTh
     EXPECT_EQ(last.RTIME, QStringLiteral("140509"));
     EXPECT_EQ(last.POST_CD, QString());
 
-    const TPatient second = patient(QStringLiteral("1002"));
+    const PatientRecord second = patient(QStringLiteral("1002"));
     EXPECT_EQ(second.PATIENT_NM, QStringLiteral("﨑山　花子"));
     EXPECT_EQ(second.SEX, 2);
     EXPECT_EQ(second.BIRTHDAY, QStringLiteral("19720203")); // from the era form 3470203
     EXPECT_EQ(second.SYUBYO, 3);                            // the unknown code after it changes nothing
 
-    const TPatient third = patient(QStringLiteral("1003"));
+    const PatientRecord third = patient(QStringLiteral("1003"));
     EXPECT_EQ(third.SEX, 0);              // "X" is not a number
     EXPECT_EQ(third.BIRTHDAY, QString()); // 5991399 is not a date
     EXPECT_EQ(third.SYUBYO, 0);
@@ -122,12 +122,12 @@ TEST_F(PatientImport, ConsecutiveReceiptsOfOnePatientAreStoredOnceWithTheirOwnMa
     // One patient per transaction, so each stored patient can be seen at
     // once: when the receipt of 1002 is read, 1001 has been stored with the
     // second record's name and main disease, not the first's.
-    TPatient seen;
+    PatientRecord seen;
     bool looked = false;
     const PatientImportResult result = import(fixture("repeated_patients_202406.UKE"), 1, [&](int receipts) {
         if (receipts == 4) { // the receipt of 1003: 1001 and 1002 are stored
             seen.PATIENT_NO = QStringLiteral("1001");
-            looked = clinic().IFGetPatient(seen);
+            looked = clinic().patients.find(seen);
         }
     });
     ASSERT_TRUE(result.complete());
@@ -147,7 +147,7 @@ TEST_F(PatientImport, SharedSampleFile) {
                                             QStringLiteral("A-003")}));
     EXPECT_EQ(patient(QStringLiteral("0000012345")).SYUBYO, 1);
     EXPECT_EQ(patient(QStringLiteral("0000000077")).SYUBYO, 3);
-    const TPatient takahashi = patient(QStringLiteral("A-003"));
+    const PatientRecord takahashi = patient(QStringLiteral("A-003"));
     EXPECT_EQ(takahashi.PATIENT_NM, QStringLiteral("髙橋　一郎"));
     EXPECT_EQ(takahashi.PATIENT_KN, QStringLiteral("タカハシイチロウ"));
     EXPECT_EQ(takahashi.SYUBYO, 2);
@@ -222,7 +222,7 @@ TEST_F(PatientImport, OddFilesNeverStopTheImportNorStoreAPatientWithoutANumber) 
     };
     for (const OddFile& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(clinic().IFDelPatient2());
+        ASSERT_TRUE(clinic().patients.removeAll());
         const PatientImportResult result = import(writeReceiptFile(c.name, c.bytes));
         EXPECT_TRUE(result.complete()) << patientImportMessage(result).toStdString();
         EXPECT_EQ(storedNumbers(), c.stored);
@@ -237,7 +237,7 @@ TEST_F(PatientImport, OddFilesNeverStopTheImportNorStoreAPatientWithoutANumber) 
             << patientImportMessage(result).toStdString();
     }
     // Binary noise is no text: refused before anything is stored.
-    ASSERT_TRUE(clinic().IFDelPatient2());
+    ASSERT_TRUE(clinic().patients.removeAll());
     const PatientImportResult noise = import(writeFile("binary.UKE", binary));
     EXPECT_FALSE(noise.opened);
     EXPECT_TRUE(patientImportMessage(noise).contains(QStringLiteral("読めない")))
@@ -252,7 +252,7 @@ TEST_F(PatientImport, Utf8FileIsReadAsUtf8) {
     const QString text = decoder.decode(source.readAll());
     for (const bool withMark : {false, true}) {
         SCOPED_TRACE(withMark);
-        ASSERT_TRUE(clinic().IFDelPatient2());
+        ASSERT_TRUE(clinic().patients.removeAll());
         const QByteArray bytes = (withMark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
         const PatientImportResult result = import(writeFile("utf8.UKE", bytes));
         ASSERT_TRUE(result.complete());
@@ -301,13 +301,13 @@ TEST_F(PatientImport, DatabaseFailingMidwayStopsAndTellsHowManyWereStored) {
     // patients of the committed transactions (three each) stay.
     const PatientImportResult result = import(path, 3, [this](int receipts) {
         if (receipts == 9)
-            dataModule.CloseDB();
+            dataModule.closeClinic();
     });
 
     EXPECT_TRUE(result.opened);
     EXPECT_TRUE(result.databaseFailed);
     EXPECT_LT(result.receipts, 20);
-    dataModule.LoginDB();
+    dataModule.openClinic();
     EXPECT_EQ(patientCount(), result.stored);
     EXPECT_EQ(result.stored, 6);
     const QString message = patientImportMessage(result);
@@ -395,7 +395,7 @@ TEST_F(PatientImport, BadRecordsAreSkippedWithTheirLineAndReason) {
     };
     for (const BadReceiptFile& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(clinic().IFDelPatient2());
+        ASSERT_TRUE(clinic().patients.removeAll());
         const PatientImportResult result = import(writeReceiptFile("bad.UKE", c.bytes));
         ASSERT_TRUE(result.complete()) << patientImportMessage(result).toStdString();
         EXPECT_EQ(result.problems.described(), c.problems);

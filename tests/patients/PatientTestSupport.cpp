@@ -1,8 +1,8 @@
 #include "PatientTestSupport.h"
 
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 
 namespace tesmarin::test {
 
@@ -14,17 +14,17 @@ PatientDatabaseTest::~PatientDatabaseTest() {
     access.release();
 }
 
-TFBDataAccess& PatientDatabaseTest::clinic() {
+ClinicStores& PatientDatabaseTest::clinic() {
     return *access.clinic();
 }
 
-TMSTDataAccess& PatientDatabaseTest::master() {
+MasterStore& PatientDatabaseTest::master() {
     return *access.master();
 }
 
 void PatientDatabaseTest::addPatient(const QString& no, const QString& name, int syubyo, const QString& kana,
                                      int sex, const QString& birthday) {
-    TPatient record;
+    PatientRecord record;
     record.PATIENT_NO = no;
     record.PATIENT_NM = name;
     record.PATIENT_KN = kana;
@@ -33,7 +33,7 @@ void PatientDatabaseTest::addPatient(const QString& no, const QString& name, int
     record.SYUBYO = syubyo;
     record.RDATE = QStringLiteral("20240101");
     record.RTIME = QStringLiteral("090000");
-    ASSERT_TRUE(clinic().IFInsPatient(record)) << clinic().connection().lastError().toStdString();
+    ASSERT_TRUE(clinic().patients.insert(record)) << clinic().connection().lastError().toStdString();
 }
 
 void PatientDatabaseTest::addPlan(const QString& no, const QString& kdate, int count, const QString& rdate) {
@@ -44,28 +44,28 @@ void PatientDatabaseTest::addPlan(const QString& no, const QString& kdate, int c
     plan.COUNT = count;
     plan.RDATE = rdate;
     plan.RTIME = QStringLiteral("090000");
-    ASSERT_TRUE(clinic().IFInsTesmarin(plan)) << clinic().connection().lastError().toStdString();
+    ASSERT_TRUE(clinic().plans.insert(plan)) << clinic().connection().lastError().toStdString();
 }
 
 void PatientDatabaseTest::addDisease(const QString& code, int kind) {
-    TByomei disease;
+    DiseaseRecord disease;
     disease.BYOMEICD = code;
     disease.BYOMEI = QStringLiteral("病名") + code;
     disease.KBN = QStringLiteral("1");
     disease.SSKBN = kind;
-    ASSERT_TRUE(master().IFInsByomei(disease));
+    ASSERT_TRUE(master().insertDisease(disease));
 }
 
-TPatient PatientDatabaseTest::patient(const QString& no) {
-    TPatient record;
+PatientRecord PatientDatabaseTest::patient(const QString& no) {
+    PatientRecord record;
     record.PATIENT_NO = no;
-    EXPECT_TRUE(clinic().IFGetPatient(record)) << "no patient " << no.toStdString();
+    EXPECT_TRUE(clinic().patients.find(record)) << "no patient " << no.toStdString();
     return record;
 }
 
 QStringList PatientDatabaseTest::planDates(const QString& no) {
     TTESMARINList plans;
-    clinic().IFMakeTesmarinList(no, 1, plans);
+    clinic().plans.listOfPatient(no, 1, plans);
     QStringList dates;
     for (const TTESMARIN& plan : plans)
         dates.append(plan.KDATE);
@@ -73,8 +73,8 @@ QStringList PatientDatabaseTest::planDates(const QString& no) {
 }
 
 int PatientDatabaseTest::patientCount() {
-    TPatientList list;
-    clinic().IFMakePList(QStringLiteral("1"), list);
+    PatientRecords list;
+    clinic().patients.listAll(QStringLiteral("1"), list);
     return int(list.size());
 }
 

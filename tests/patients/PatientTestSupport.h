@@ -7,7 +7,7 @@
 
 #include "DbTestSupport.h"
 #include "db/ClinicRecords.h"
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/SharedAccess.h"
 
 #include <QApplication>
@@ -25,8 +25,8 @@ protected:
     PatientDatabaseTest();
     ~PatientDatabaseTest() override;
 
-    TFBDataAccess& clinic();
-    TMSTDataAccess& master();
+    ClinicStores& clinic();
+    MasterStore& master();
 
     void addPatient(const QString& no, const QString& name = QStringLiteral("患者"), int syubyo = 0,
                     const QString& kana = QString(), int sex = 1,
@@ -35,12 +35,12 @@ protected:
                  const QString& rdate = QStringLiteral("20240401"));
     // A disease name of the master with its lifestyle-disease kind.
     void addDisease(const QString& code, int kind);
-    TPatient patient(const QString& no);
+    PatientRecord patient(const QString& no);
     QStringList planDates(const QString& no);
     int patientCount();
 
     InstalledFolder folder;
-    TDataModule1 dataModule;
+    Connections dataModule;
     SharedAccess access{dataModule};
 };
 

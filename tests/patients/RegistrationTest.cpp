@@ -1,12 +1,12 @@
-// Registration of a patient by hand (TfrmKnjNew) and its birthday rule.
+// Registration of a patient by hand (NewPatientDialog) and its birthday rule.
 
 #include "PatientTestSupport.h"
 #include "core/Clock.h"
-#include "db/FBDataAccess.h"
-#include "patients/PatientGrid.h"
+#include "db/ClinicStores.h"
 #include "patients/PatientRegistration.h"
-#include "patients/TfrmKnjEnt.h"
-#include "patients/TfrmKnjNew.h"
+#include "patients/screens/NewPatientDialog.h"
+#include "patients/screens/PatientGrid.h"
+#include "patients/screens/PatientSelectionWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,7 +50,7 @@ namespace {
 
 class Registration : public PatientDatabaseTest {
 protected:
-    void fill(TfrmKnjNew& dialog, const char* no, const char* name, int sex, int era, const char* yy,
+    void fill(NewPatientDialog& dialog, const char* no, const char* name, int sex, int era, const char* yy,
               const char* mm, const char* dd) {
         child<QLineEdit>(dialog, "edtChartNo").setText(QString::fromUtf8(no));
         child<QLineEdit>(dialog, "edtName").setText(QString::fromUtf8(name));
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(Registration, ChecksTheInputAndStoresThePatient) {
     addPatient(QStringLiteral("500"), QStringLiteral("既存"));
-    TfrmKnjNew dialog(clinic());
+    NewPatientDialog dialog(clinic());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("新規患者登録"));
     EXPECT_EQ(child<QComboBox>(dialog, "cmbEra").currentIndex(), -1);
@@ -109,7 +109,7 @@ TEST_F(Registration, ChecksTheInputAndStoresThePatient) {
         EXPECT_TRUE(dialog.isVisible()); // the dialog stays open
     }
 
-    const TPatient stored = patient(QStringLiteral("501"));
+    const PatientRecord stored = patient(QStringLiteral("501"));
     EXPECT_EQ(stored.PATIENT_NM, QStringLiteral("山田　太郎"));
     EXPECT_EQ(stored.PATIENT_KN, QStringLiteral("ヤマダ"));
     EXPECT_EQ(stored.SEX, 2);
@@ -117,7 +117,7 @@ TEST_F(Registration, ChecksTheInputAndStoresThePatient) {
     EXPECT_EQ(stored.RDATE, QStringLiteral("20240601"));
     EXPECT_EQ(stored.RTIME, QStringLiteral("083015"));
     EXPECT_EQ(stored.SYUBYO, 0);
-    const TPatient meiji = patient(QStringLiteral("502"));
+    const PatientRecord meiji = patient(QStringLiteral("502"));
     EXPECT_EQ(meiji.BIRTHDAY, QStringLiteral("18680101"));
     EXPECT_EQ(meiji.SEX, 0);
     EXPECT_EQ(patient(QStringLiteral("500")).PATIENT_NM, QStringLiteral("既存"));
@@ -132,7 +132,7 @@ TEST_F(Registration, AChartNumberStoredInTheOtherWidthIsRefusedAsExisting) {
     // Stored in full width (an earlier registration) and in half width.
     addPatient(QStringLiteral("７００"), QStringLiteral("全角"));
     addPatient(QStringLiteral("800"), QStringLiteral("半角"));
-    TfrmKnjNew dialog(clinic());
+    NewPatientDialog dialog(clinic());
     dialog.show();
     const QString otherWidth =
         QStringLiteral("既に存在します（全角と半角の違いだけのカルテ番号で登録されています）");
@@ -168,7 +168,7 @@ TEST_F(Registration, AChartNumberStoredInTheOtherWidthIsRefusedAsExisting) {
 }
 
 TEST_F(Registration, LeavingTheDayBoxShowsTheAgeOrTheDateWarning) {
-    TfrmKnjNew dialog(clinic());
+    NewPatientDialog dialog(clinic());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     fill(dialog, "1", "a", 0, 2, "35", "6", "2");
@@ -188,10 +188,10 @@ TEST_F(Registration, LeavingTheDayBoxShowsTheAgeOrTheDateWarning) {
 }
 
 TEST_F(Registration, NewFromTheSelectionScreenRegistersAndTheListShowsThePatient) {
-    TfrmKnjEnt screen(access);
+    PatientSelectionWindow screen(access);
     screen.show();
     EXPECT_EQ(screen.countText(), QStringLiteral("0"));
-    whenModal<TfrmKnjNew>([this](TfrmKnjNew& dialog) {
+    whenModal<NewPatientDialog>([this](NewPatientDialog& dialog) {
         fill(dialog, "777", "新規　患者", 0, 3, "5", "5", "5");
         child<QPushButton>(dialog, "btnRegister").click();
         child<QPushButton>(dialog, "btnClose").click();
@@ -204,7 +204,7 @@ TEST_F(Registration, NewFromTheSelectionScreenRegistersAndTheListShowsThePatient
 }
 
 TEST_F(Registration, EnterStoresLikeTheFocusedButtonAndFullWidthDigitsAreKept) {
-    TfrmKnjNew dialog(clinic());
+    NewPatientDialog dialog(clinic());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     EXPECT_TRUE(child<QPushButton>(dialog, "btnRegister").isDefault());
@@ -219,7 +219,7 @@ TEST_F(Registration, EnterStoresLikeTheFocusedButtonAndFullWidthDigitsAreKept) {
     child<QPushButton>(dialog, "btnRegister").setFocus();
     QTest::keyClick(&child<QPushButton>(dialog, "btnRegister"), Qt::Key_Return);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("登録完了しました。")});
-    const TPatient stored = patient(QStringLiteral("601"));
+    const PatientRecord stored = patient(QStringLiteral("601"));
     EXPECT_EQ(stored.PATIENT_NM, QStringLiteral("全角　数字"));
     EXPECT_EQ(stored.BIRTHDAY, QStringLiteral("19601205"));
 

@@ -1,4 +1,4 @@
-// The patient selection screen (TfrmKnjEnt) on the offscreen platform, with
+// The patient selection screen (PatientSelectionWindow) on the offscreen platform, with
 // real databases; messages and questions go through the recording seam.
 
 #include "PatientTestSupport.h"
@@ -6,16 +6,15 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/FirebirdDatabase.h"
-#include "db/RptAccess.h"
+#include "db/ReportTable.h"
 #include "db/SqlConnection.h"
-#include "orca/TfrmOrcaEntry.h"
-#include "patients/PatientGrid.h"
-#include "patients/TfrmKnjEnt.h"
-#include "patients/TfrmMsg3.h"
-#include "print/PrintJob.h"
+#include "patients/screens/PatientChangeDialogs.h"
+#include "patients/screens/PatientGrid.h"
+#include "patients/screens/PatientSelectionWindow.h"
+#include "print/screens/PrintJob.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 
@@ -49,25 +48,25 @@ namespace {
 
 class SelectionScreen : public PatientDatabaseTest {
 protected:
-    std::unique_ptr<TfrmKnjEnt> open() {
-        auto screen = std::make_unique<TfrmKnjEnt>(access, services);
+    std::unique_ptr<PatientSelectionWindow> open() {
+        auto screen = std::make_unique<PatientSelectionWindow>(access, services);
         screen->show();
         return screen;
     }
 
-    QStringList column(TfrmKnjEnt& screen, int col) {
+    QStringList column(PatientSelectionWindow& screen, int col) {
         QStringList cells;
         for (int row = 0; row < screen.patientModel().rowCount(); ++row)
             cells.append(screen.patientModel().cellText(row, col));
         return cells;
     }
 
-    int rowOf(TfrmKnjEnt& screen, const QString& chartNo) {
+    int rowOf(PatientSelectionWindow& screen, const QString& chartNo) {
         return int(column(screen, kColChartNo).indexOf(chartNo));
     }
 
     // Clicks a cell of the patient grid with the mouse.
-    void clickCell(TfrmKnjEnt& screen, int row, int col) {
+    void clickCell(PatientSelectionWindow& screen, int row, int col) {
         PatientGridView& grid = screen.patientGrid();
         const QRect rect = grid.visualRect(grid.model()->index(row, col));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
@@ -80,7 +79,7 @@ protected:
     }
     // The screen ready for "一括印刷": "PDF出力" as given, the questions
     // answered.
-    std::unique_ptr<TfrmKnjEnt> openForBulkPrint(bool pdf) {
+    std::unique_ptr<PatientSelectionWindow> openForBulkPrint(bool pdf) {
         auto screen = open();
         child<QCheckBox>(*screen, "chkPdf").setChecked(pdf);
         answerBulkPrintQuestions();
@@ -92,7 +91,7 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         services.printOutput.printer = &printer;
-        settings::writeText(settings::param::PRINT, mode);
+        settings::writeText(settings::param::printMode, mode);
     }
 
     RecordingMessenger messages;
@@ -165,7 +164,7 @@ TEST_F(SelectionScreen, CountFollowsTheGridWhenTheListCannotBeRead) {
 
     bool failed = false;
     try {
-        screen->IchiranSet(kSearchChartNumber);
+        screen->fillList(kSearchChartNumber);
     } catch (const std::exception&) {
         failed = true;
     }
@@ -174,7 +173,7 @@ TEST_F(SelectionScreen, CountFollowsTheGridWhenTheListCannotBeRead) {
     EXPECT_EQ(screen->patientModel().patientAt(0), nullptr);
 
     // The next search reads the list again and counts it.
-    screen->IchiranSet(kSearchChartNumber);
+    screen->fillList(kSearchChartNumber);
     EXPECT_EQ(screen->countText(), QStringLiteral("2"));
 }
 
@@ -270,7 +269,7 @@ TEST_F(SelectionScreen, ChartNumberSearchFollowsTheMatchModeAndWritesItBackOnClo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.knsk);
-        settings::writeText(settings::param::KNSK, QLatin1String(c.knsk));
+        settings::writeText(settings::param::chartSearchMode, QLatin1String(c.knsk));
         auto screen = open();
         // No kind chosen yet: the search takes カルテ番号.
         child<QLineEdit>(*screen, "edtSearch").setText(QStringLiteral("12"));
@@ -278,7 +277,7 @@ TEST_F(SelectionScreen, ChartNumberSearchFollowsTheMatchModeAndWritesItBackOnClo
         EXPECT_EQ(child<QComboBox>(*screen, "cmbSearchKind").currentIndex(), kSearchChartNumber);
         EXPECT_EQ(column(*screen, kColChartNo), c.found);
         screen->close();
-        EXPECT_EQ(test::storedSetting(settings::param::KNSK),
+        EXPECT_EQ(test::storedSetting(settings::param::chartSearchMode),
                   QLatin1String(c.knsk) == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"));
     }
 }
@@ -306,7 +305,7 @@ TEST_F(SelectionScreen, AChartNumberTypedInFullWidthFindsWhatTheHalfWidthNumberF
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + " " + c.knsk);
-        settings::writeText(settings::param::KNSK, QLatin1String(c.knsk));
+        settings::writeText(settings::param::chartSearchMode, QLatin1String(c.knsk));
         auto screen = open();
         child<QLineEdit>(*screen, "edtSearch").setText(c.typed);
         screen->SearchClick();
@@ -341,8 +340,8 @@ TEST_F(SelectionScreen, PlannedOnlyListsPatientsWithAPlanAndCountsThem) {
 
 TEST_F(SelectionScreen, DisplayCutShowsCharactersThreeToSix) {
     addPatient(QStringLiteral("0123456789"));
-    settings::writeText(settings::param::STARTPOS, QStringLiteral("3"));
-    settings::writeText(settings::param::ENDPOS, QStringLiteral("6"));
+    settings::writeText(settings::param::chartShownFrom, QStringLiteral("3"));
+    settings::writeText(settings::param::chartShownTo, QStringLiteral("6"));
     auto screen = open();
     EXPECT_EQ(screen->patientModel().cellText(0, kColDisplayNo), QStringLiteral("2345"));
     EXPECT_EQ(screen->patientModel().cellText(0, kColChartNo), QStringLiteral("0123456789"));
@@ -384,7 +383,7 @@ class OpeningTheEditor : public SelectionScreen, public ::testing::WithParamInte
 } // namespace
 
 TEST_P(OpeningTheEditor, PatientWithAWorkingCopyOpensItAndTheListsAreRebuiltAfterwards) {
-    settings::writeText(settings::data::VERSION, QString::number(GetParam().revision));
+    settings::writeText(settings::data::formRevision, QString::number(GetParam().revision));
     addPatient(QStringLiteral("77"), QStringLiteral("作業中"), 2);
     addPatient(QStringLiteral("78"), QStringLiteral("計画なし"), 3);
     addPlan(QStringLiteral("77"), QStringLiteral("20240401"), 1);
@@ -535,7 +534,7 @@ TEST_F(SelectionScreen, DeletingAPatientKeepsThePlans) {
 
     for (const bool yes : {false, true}) {
         messages.queueAnswer(yes);
-        whenModal<TfrmMsg3>([](TfrmMsg3& dialog) {
+        whenModal<PatientChangeDialog>([](PatientChangeDialog& dialog) {
             child<QPushButton>(dialog, "btnDeletePatient").click();
             // Answered "No", the dialog stays open.
             if (dialog.isVisible())
@@ -558,14 +557,15 @@ TEST_F(SelectionScreen, WithADisplayCutTheStoredNumberIdentifiesThePatientToDele
     addPatient(QStringLiteral("AA12345"), QStringLiteral("一人目"));
     addPatient(QStringLiteral("BB12345"), QStringLiteral("二人目"));
     addPlan(QStringLiteral("BB12345"), QStringLiteral("20240401"));
-    settings::writeText(settings::param::STARTPOS, QStringLiteral("3"));
-    settings::writeText(settings::param::ENDPOS, QStringLiteral("7"));
+    settings::writeText(settings::param::chartShownFrom, QStringLiteral("3"));
+    settings::writeText(settings::param::chartShownTo, QStringLiteral("7"));
     auto screen = open();
     ASSERT_EQ(column(*screen, kColDisplayNo),
               (QStringList{QStringLiteral("12345"), QStringLiteral("12345")}));
 
     messages.queueAnswer(true);
-    whenModal<TfrmMsg3>([](TfrmMsg3& dialog) { child<QPushButton>(dialog, "btnDeletePatient").click(); });
+    whenModal<PatientChangeDialog>(
+        [](PatientChangeDialog& dialog) { child<QPushButton>(dialog, "btnDeletePatient").click(); });
     screen->patientGrid().setCurrentIndex(
         screen->patientModel().index(rowOf(*screen, QStringLiteral("BB12345")), 2));
     screen->PatientEditClick();
@@ -580,8 +580,8 @@ namespace {
 // Works the chart-number change: "カルテ番号変更", then the new number and
 // OK (or キャンセル).
 void renumberThroughTheDialogs(const QString& newNo, bool ok) {
-    whenModal<TfrmMsg3>([newNo, ok](TfrmMsg3& dialog) {
-        whenModal<TfrmKarteIDHenko>([newNo, ok](TfrmKarteIDHenko& change) {
+    whenModal<PatientChangeDialog>([newNo, ok](PatientChangeDialog& dialog) {
+        whenModal<ChartNumberChangeDialog>([newNo, ok](ChartNumberChangeDialog& change) {
             child<QLineEdit>(change, "edtNewChartNo").setText(newNo);
             child<QPushButton>(change, ok ? "btnOK" : "btnCancel").click();
         });
@@ -624,7 +624,7 @@ TEST_F(SelectionScreen, RenumberingIsRefusedForAnExistingNumberAndMovesPatientAn
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("バックアップを行います"),
                                              QStringLiteral("バックアップが完了しました"),
                                              QStringLiteral("カルテ番号の変更完了しました。")}));
-    const TPatient moved = patient(QStringLiteral("300"));
+    const PatientRecord moved = patient(QStringLiteral("300"));
     EXPECT_EQ(moved.PATIENT_NM, QStringLiteral("変更　太郎"));
     EXPECT_EQ(moved.RDATE, QStringLiteral("20240801"));
     EXPECT_EQ(planDates(QStringLiteral("300")),
@@ -706,8 +706,9 @@ TEST_F(SelectionScreen, RenumberingChangesNothingWhenCancelledOrWhenTheBackUpFai
 
     // A back-up that fails stops before the number is asked.
     messages.clear();
-    settings::writeText(settings::param::BACKUP, folder.filePath(QStringLiteral("no/such/")));
-    whenModal<TfrmMsg3>([](TfrmMsg3& dialog) { child<QPushButton>(dialog, "btnRenumber").click(); });
+    settings::writeText(settings::param::backupFolder, folder.filePath(QStringLiteral("no/such/")));
+    whenModal<PatientChangeDialog>(
+        [](PatientChangeDialog& dialog) { child<QPushButton>(dialog, "btnRenumber").click(); });
     screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
     screen->PatientEditClick();
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("バックアップを行います"),
@@ -723,8 +724,8 @@ TEST_F(SelectionScreen, RenumberingRefusesANumberLongerThanTheColumnAndTheListIs
     // The new patient row appears behind the dialogs; the list must show it
     // afterwards.
     bool stayedOpen = false;
-    whenModal<TfrmMsg3>([&](TfrmMsg3& dialog) {
-        whenModal<TfrmKarteIDHenko>([&](TfrmKarteIDHenko& change) {
+    whenModal<PatientChangeDialog>([&](PatientChangeDialog& dialog) {
+        whenModal<ChartNumberChangeDialog>([&](ChartNumberChangeDialog& change) {
             child<QLineEdit>(change, "edtNewChartNo").setText(QStringLiteral("1234567890123456789012345"));
             child<QPushButton>(change, "btnOK").click();
             stayedOpen = change.isVisible();
@@ -813,7 +814,8 @@ TEST_F(SelectionScreen, AFailedDeleteOrChartNumberChangeSaysSoAndChangesNothing)
     auto screen = open();
 
     messages.queueAnswer(true);
-    whenModal<TfrmMsg3>([](TfrmMsg3& dialog) { child<QPushButton>(dialog, "btnDeletePatient").click(); });
+    whenModal<PatientChangeDialog>(
+        [](PatientChangeDialog& dialog) { child<QPushButton>(dialog, "btnDeletePatient").click(); });
     screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
     screen->PatientEditClick();
     ASSERT_FALSE(messages.entries().isEmpty());
@@ -838,7 +840,7 @@ TEST_F(SelectionScreen, AFailedDeleteOrChartNumberChangeSaysSoAndChangesNothing)
 class BulkPrinting : public SelectionScreen {
 protected:
     void SetUp() override {
-        settings::writeText(settings::param::PDF, pdfFolder.path());
+        settings::writeText(settings::param::pdfFolder, pdfFolder.path());
         for (int i = 1; i <= 55; ++i)
             addPatient(QString::number(i), QStringLiteral("患者%1").arg(i), 1 + i % 3);
         addPatient(QStringLiteral("99"), QStringLiteral("主病なし"), 0);
@@ -1096,7 +1098,7 @@ TEST_F(BulkPrinting, APdfFolderThatCannotBeWrittenLeavesEveryMarkSetAndSaysSo) {
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    settings::writeText(settings::param::PDF, blocker + QStringLiteral("/PDF"));
+    settings::writeText(settings::param::pdfFolder, blocker + QStringLiteral("/PDF"));
     auto screen = openForBulkPrint(true);
 
     screen->BulkPrintClick();
@@ -1111,7 +1113,7 @@ TEST_F(BulkPrinting, APdfFolderThatCannotBeWrittenLeavesEveryMarkSetAndSaysSo) {
 
 TEST_F(SelectionScreen, BulkPrintingListsTheSheetsWhoseNameDoesNotFit) {
     TempFolder pdfFolder;
-    settings::writeText(settings::param::PDF, pdfFolder.path());
+    settings::writeText(settings::param::pdfFolder, pdfFolder.path());
     addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1);
     const QString longName = QStringLiteral("長谷川左衛門太郎兵衛之助右衛門次郎三郎四郎五郎六郎七");
     addPatient(QStringLiteral("2"), longName, 2);
@@ -1153,7 +1155,7 @@ TEST_F(SelectionScreen, BlankSheetCarriesThePatientAndTheKind) {
 
 TEST_F(SelectionScreen, PatientListPrintsTheMarkedRowsAsShown) {
     TempFolder pdfFolder;
-    settings::writeText(settings::param::PDF, pdfFolder.path());
+    settings::writeText(settings::param::pdfFolder, pdfFolder.path());
     addPatient(QStringLiteral("1"), QStringLiteral("山田　太郎"), 1, QString(), 1,
                QStringLiteral("19600415"));
     addPatient(QStringLiteral("2"), QStringLiteral("主病なし"), 0);
@@ -1238,26 +1240,6 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     FileDialog::clear();
 }
 
-TEST_F(SelectionScreen, TickedOrcaBoxOpensTheOrcaImportBeforeTheFileDialog) {
-    auto screen = open();
-    auto& orca = child<QCheckBox>(*screen, "chkOrca");
-    EXPECT_FALSE(orca.isVisibleTo(screen.get()));
-    EXPECT_FALSE(orca.isChecked());
-    orca.setChecked(true);
-    FileDialog::clear();
-    FileDialog::setNextAnswer(QString());
-    bool opened = false;
-    whenModal<TfrmOrcaEntry>([&opened](TfrmOrcaEntry& dialog) {
-        opened = true;
-        child<QPushButton>(dialog, "btnOther").click();
-    });
-    screen->ReceiptImportClick();
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(test::storedSetting(settings::orca::STATUS), QStringLiteral("2"));
-    EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("レセ電データ選択")});
-    FileDialog::clear();
-}
-
 TEST_F(SelectionScreen, AfterTheEditorClosesTheSearchedListShowsThePatientAndThePlans) {
     // More patients than the grid shows at once; the patient sought is far
     // down the list of every patient.
@@ -1324,28 +1306,28 @@ TEST_F(SelectionScreen, EnterInTheNewChartNumberPressesOkAndEscapeCancels) {
         SCOPED_TRACE(enter ? "Enter" : "Escape");
         QString newNo;
         bool shown = false;
-        whenModal<TfrmKarteIDHenko>([&](TfrmKarteIDHenko& change) {
+        whenModal<ChartNumberChangeDialog>([&](ChartNumberChangeDialog& change) {
             shown = true;
             auto& field = child<QLineEdit>(change, "edtNewChartNo");
             EXPECT_TRUE(child<QPushButton>(change, "btnOK").isDefault());
             commitText(field, QStringLiteral("２００"));
             QTest::keyClick(&field, enter ? Qt::Key_Return : Qt::Key_Escape);
         });
-        const bool changed = TfrmKarteIDHenko::DspSet(nullptr, QStringLiteral("100"), newNo);
+        const bool changed = ChartNumberChangeDialog::run(nullptr, QStringLiteral("100"), newNo);
         EXPECT_TRUE(shown);
         EXPECT_EQ(changed, enter);
         EXPECT_EQ(newNo, enter ? QStringLiteral("200") : QString());
     }
     // The choice of deleting or renumbering opens on "閉じる", its default.
-    whenModal<TfrmMsg3>([](TfrmMsg3& dialog) {
+    whenModal<PatientChangeDialog>([](PatientChangeDialog& dialog) {
         EXPECT_TRUE(child<QPushButton>(dialog, "btnClose").isDefault());
         EXPECT_TRUE(child<QPushButton>(dialog, "btnClose").hasFocus());
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     QString renumbered;
     int result = -1;
-    EXPECT_FALSE(
-        TfrmMsg3::DspSet(nullptr, QStringLiteral("100"), QStringLiteral("変更　太郎"), renumbered, result));
+    EXPECT_FALSE(PatientChangeDialog::run(nullptr, QStringLiteral("100"), QStringLiteral("変更　太郎"),
+                                          renumbered, result));
     EXPECT_EQ(result, 0);
 }
 

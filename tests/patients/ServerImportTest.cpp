@@ -4,8 +4,8 @@
 #include "DbTestSupport.h"
 #include "PatientTestSupport.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "patients/PatientImport.h"
 
@@ -142,7 +142,7 @@ protected:
 
     ServerProgramFolder folder;
     TempFolder files;
-    TDataModule1 dataModule;
+    Connections dataModule;
 };
 
 } // namespace
@@ -152,7 +152,7 @@ TEST_F(ServerImport, TwoWorkstationsImportingOneFileAtOnceStoreEveryPatientOnce)
     const QMap<QString, ExpectedPatient> patients = monthPatients(2000);
     const QString file = writeReceiptFile(files.filePath(QStringLiteral("month.UKE")), patients, false);
     const QString reversed = writeReceiptFile(files.filePath(QStringLiteral("reversed.UKE")), patients, true);
-    dataModule.LoginDB();
+    dataModule.openClinic();
 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -204,7 +204,7 @@ TEST_F(ServerImport, ARowHeldByAStuckWorkstationIsRefusedAfterABoundedWaitAndThe
         importer.setBatchSize(10);
         importer.setLockTimeout(1);
         importer.setBatchAttempts(2);
-        const PatientImportResult result = importer.KnjDataSave(file);
+        const PatientImportResult result = importer.importPatientFile(file);
         EXPECT_TRUE(result.complete()) << result.databaseError.toStdString();
         EXPECT_EQ(result.refused, 1);
         EXPECT_EQ(result.stored, 29);
@@ -225,7 +225,7 @@ TEST_F(ServerImport, ARowHeldByAStuckWorkstationIsRefusedAfterABoundedWaitAndThe
 
     // Once the row is free the import stores it like the others.
     PatientImporter importer(*access.clinic(), *access.master());
-    const PatientImportResult again = importer.KnjDataSave(file);
+    const PatientImportResult again = importer.importPatientFile(file);
     EXPECT_EQ(again.refused, 0);
     EXPECT_EQ(again.replaced, 30);
     expectSame(storedPatients(), patients);

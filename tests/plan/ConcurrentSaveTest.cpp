@@ -4,8 +4,8 @@
 
 #include "PlanTestSupport.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
-#include "plan/phrases/TeikeiLogic.h"
+#include "db/ClinicStores.h"
+#include "plan/phrases/PhraseStore.h"
 #include "plan/shared/PlanSaver.h"
 
 #include <QSet>
@@ -43,14 +43,14 @@ TEST_F(ConcurrentSaveTest, TwoConnectionsSavingAtOnceKeepBothPlansTheDoctorOnceA
         std::latch start(2);
         auto workstation = [&](int which) {
             // A connection of its own, opened in its own thread.
-            TDataModule1 ownModule;
-            TFBDataAccess ownClinic(ownModule);
+            Connections ownModule;
+            ClinicStores ownClinic(ownModule);
             TTESMARIN plan = basicPlan(
                 QStringLiteral("123"),
                 QStringLiteral("2026%1%2").arg(round + 1, 2, 10, QLatin1Char('0')).arg(10 + which), 1);
             PlanSaver saver(ownClinic);
-            const std::unique_ptr<TeikeiPhraseStore> phrases = makeTeikei2024Store(ownClinic);
-            const std::unique_ptr<TeikeiPhraseStore> phrases2022 = makeTeikei2022Store(ownClinic);
+            const std::unique_ptr<PhraseStore> phrases = makePhraseStore2024(ownClinic);
+            const std::unique_ptr<PhraseStore> phrases2022 = makePhraseStore2022(ownClinic);
             start.arrive_and_wait();
             outcomes[which].plan = saver.Toroku(plan, 1, 1, false);
             outcomes[which].doctor = saver.SaveDctr(doctorName, 1);
@@ -70,7 +70,7 @@ TEST_F(ConcurrentSaveTest, TwoConnectionsSavingAtOnceKeepBothPlansTheDoctorOnceA
             EXPECT_TRUE(outcome.phraseAdded2022);
         }
         int named = 0;
-        for (const TDoctor& doctor : doctors())
+        for (const DoctorRecord& doctor : doctors())
             named += doctor.DR_NM == doctorName ? 1 : 0;
         EXPECT_EQ(named, 1);
     }
@@ -84,30 +84,30 @@ TEST_F(ConcurrentSaveTest, TwoConnectionsSavingAtOnceKeepBothPlansTheDoctorOnceA
     EXPECT_EQ(serials.size(), stored.size());
     // Every doctor under a code of its own.
     QSet<int> codes;
-    const TDoctorList rows = doctors();
-    for (const TDoctor& doctor : rows)
+    const DoctorRecords rows = doctors();
+    for (const DoctorRecord& doctor : rows)
         codes.insert(doctor.DR_CD);
     EXPECT_EQ(rows.size(), rounds);
     EXPECT_EQ(codes.size(), rows.size());
     // Every phrase kept, numbered apart, labelled after its number.
-    const TTeikei2024List phrases = phrases2024(1);
+    const Phrase2024Records phrases = phrases2024(1);
     QSet<QString> texts;
     QSet<int> numbers;
-    for (const TTeikei2024& phrase : phrases) {
+    for (const Phrase2024Record& phrase : phrases) {
         if (!phrase.NAIYO.startsWith(QStringLiteral("語句 ")))
             continue;
         texts.insert(phrase.NAIYO);
         numbers.insert(phrase.TK_CD);
         QString label;
-        GetNum(phrase.TK_CD, label);
+        circledNumber(phrase.TK_CD, label);
         EXPECT_EQ(phrase.NUM, label);
     }
     EXPECT_EQ(texts.size(), 2 * rounds);
     EXPECT_EQ(numbers.size(), 2 * rounds);
-    TTeikeiList phrases2022;
-    clinic.IFMakeTKList(phrases2022);
+    Phrase2022Records phrases2022;
+    clinic.phrases.list2022(phrases2022);
     QSet<int> numbers2022;
-    for (const TTeikei& phrase : phrases2022) {
+    for (const Phrase2022Record& phrase : phrases2022) {
         if (phrase.NAIYO.startsWith(QStringLiteral("目標 ")))
             numbers2022.insert(phrase.TK_CD);
     }

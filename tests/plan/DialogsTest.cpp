@@ -2,11 +2,11 @@
 
 #include "PlanTestSupport.h"
 #include "core/Clock.h"
-#include "plan/dialogs/TfrmAge.h"
-#include "plan/dialogs/TfrmCalender.h"
-#include "plan/dialogs/TfrmCount.h"
-#include "plan/dialogs/TfrmDct.h"
-#include "plan/phrases/TfrmUpdateTeikei.h"
+#include "plan/screens/dialogs/AgeDialog.h"
+#include "plan/screens/dialogs/ContinuationCountDialog.h"
+#include "plan/screens/dialogs/DatePickerDialog.h"
+#include "plan/screens/dialogs/DoctorNamesDialog.h"
+#include "plan/screens/phrases/PhraseChangeDialog.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -43,12 +43,12 @@ TEST(CountDialog, RefusesZeroAndTextAndAcceptsAnyOtherWholeNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         test::RecordingMessenger messages;
-        TfrmCount dialog;
+        ContinuationCountDialog dialog;
         dialog.InitSet(2);
         test::showActive(&dialog);
         EXPECT_EQ(child<QLabel>(dialog, "Label3")->text(), QStringLiteral("2"));
-        EXPECT_EQ(dialog.focusWidget(), child<QLineEdit>(dialog, "Edit1"));
-        typeInto(child<QLineEdit>(dialog, "Edit1"), c.typed);
+        EXPECT_EQ(dialog.focusWidget(), child<QLineEdit>(dialog, "CountAfter"));
+        typeInto(child<QLineEdit>(dialog, "CountAfter"), c.typed);
         click(child<QPushButton>(dialog, "Button1"));
         EXPECT_EQ(dialog.isVisible(), !c.closes);
         EXPECT_EQ(dialog.minKbn, c.count);
@@ -62,17 +62,17 @@ TEST(CountDialog, RefusesZeroAndTextAndAcceptsAnyOtherWholeNumber) {
 }
 
 TEST(CountDialog, CancelKeepsTheCountGiven) {
-    TfrmCount dialog;
+    ContinuationCountDialog dialog;
     int count = 4;
-    test::whenModal<TfrmCount>([](TfrmCount& shown) {
-        typeInto(child<QLineEdit>(shown, "Edit1"), QStringLiteral("9"));
+    test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& shown) {
+        typeInto(child<QLineEdit>(shown, "CountAfter"), QStringLiteral("9"));
         click(child<QPushButton>(shown, "Button2"));
     });
     EXPECT_TRUE(dialog.DspSet(count));
     EXPECT_EQ(count, 4);
 
-    test::whenModal<TfrmCount>([](TfrmCount& shown) {
-        typeInto(child<QLineEdit>(shown, "Edit1"), QStringLiteral("9"));
+    test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& shown) {
+        typeInto(child<QLineEdit>(shown, "CountAfter"), QStringLiteral("9"));
         click(child<QPushButton>(shown, "Button1"));
     });
     EXPECT_TRUE(dialog.DspSet(count));
@@ -91,12 +91,12 @@ TEST(AgeDialog, AcceptsZeroAndRefusesNegativeAndText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         test::RecordingMessenger messages;
-        TfrmAge dialog;
+        AgeDialog dialog;
         dialog.InitSet(64);
         test::showActive(&dialog);
-        EXPECT_EQ(child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("64"));
-        EXPECT_TRUE(child<QLineEdit>(dialog, "Edit1")->isReadOnly());
-        typeInto(child<QLineEdit>(dialog, "Edit2"), c.typed);
+        EXPECT_EQ(child<QLineEdit>(dialog, "AgeBefore")->text(), QStringLiteral("64"));
+        EXPECT_TRUE(child<QLineEdit>(dialog, "AgeBefore")->isReadOnly());
+        typeInto(child<QLineEdit>(dialog, "AgeAfter"), c.typed);
         click(child<QPushButton>(dialog, "Button1"));
         EXPECT_EQ(dialog.isVisible(), !c.closes);
         if (c.closes) {
@@ -113,28 +113,28 @@ TEST(AgeDialog, NoAgeGivenShowsABlankStartAndCancelKeepsIt) {
     // No birthday, or one in the future: the editor's label shows no age,
     // and neither does the dialog.
     for (int given : {-1, -4}) {
-        TfrmAge dialog;
+        AgeDialog dialog;
         dialog.InitSet(given);
-        EXPECT_EQ(child<QLineEdit>(dialog, "Edit1")->text(), QString());
-        test::whenModal<TfrmAge>([](TfrmAge& shown) { click(child<QPushButton>(shown, "Button2")); });
+        EXPECT_EQ(child<QLineEdit>(dialog, "AgeBefore")->text(), QString());
+        test::whenModal<AgeDialog>([](AgeDialog& shown) { click(child<QPushButton>(shown, "Button2")); });
         EXPECT_EQ(dialog.DspSet(given), given);
     }
 }
 
 TEST(AgeDialog, CancelAndTheCloseBoxReturnTheAgeGiven) {
-    TfrmAge dialog;
-    test::whenModal<TfrmAge>([](TfrmAge& shown) {
-        typeInto(child<QLineEdit>(shown, "Edit2"), QStringLiteral("50"));
+    AgeDialog dialog;
+    test::whenModal<AgeDialog>([](AgeDialog& shown) {
+        typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("50"));
         click(child<QPushButton>(shown, "Button2"));
     });
     EXPECT_EQ(dialog.DspSet(64), 64);
-    test::whenModal<TfrmAge>([](TfrmAge& shown) {
-        typeInto(child<QLineEdit>(shown, "Edit2"), QStringLiteral("50"));
+    test::whenModal<AgeDialog>([](AgeDialog& shown) {
+        typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("50"));
         shown.close();
     });
     EXPECT_EQ(dialog.DspSet(64), 64);
-    test::whenModal<TfrmAge>([](TfrmAge& shown) {
-        typeInto(child<QLineEdit>(shown, "Edit2"), QStringLiteral("50"));
+    test::whenModal<AgeDialog>([](AgeDialog& shown) {
+        typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("50"));
         click(child<QPushButton>(shown, "Button1"));
     });
     EXPECT_EQ(dialog.DspSet(64), 50);
@@ -142,10 +142,10 @@ TEST(AgeDialog, CancelAndTheCloseBoxReturnTheAgeGiven) {
 
 TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
     const FixedClock clock(QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
-    TfrmCalender dialog;
+    DatePickerDialog dialog;
 
     // OK before clicking a day: nothing.
-    test::whenModal<TfrmCalender>([](TfrmCalender& shown) {
+    test::whenModal<DatePickerDialog>([](DatePickerDialog& shown) {
         EXPECT_EQ(shown.calendar()->selectedDate(), QDate(2026, 4, 10));
         click(child<QPushButton>(shown, "Button1"));
     });
@@ -154,7 +154,7 @@ TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
     EXPECT_FALSE(date.isValid());
 
     // A day clicked, then OK.
-    test::whenModal<TfrmCalender>([](TfrmCalender& shown) {
+    test::whenModal<DatePickerDialog>([](DatePickerDialog& shown) {
         shown.calendar()->setSelectedDate(QDate(2026, 4, 3));
         Q_EMIT shown.calendar()->clicked(QDate(2026, 4, 3));
         click(child<QPushButton>(shown, "Button1"));
@@ -163,7 +163,7 @@ TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
     EXPECT_EQ(date, QDate(2026, 4, 3));
 
     // A day clicked, then Cancel: nothing.
-    test::whenModal<TfrmCalender>([](TfrmCalender& shown) {
+    test::whenModal<DatePickerDialog>([](DatePickerDialog& shown) {
         Q_EMIT shown.calendar()->clicked(QDate(2026, 4, 3));
         click(child<QPushButton>(shown, "Button2"));
     });
@@ -173,7 +173,7 @@ TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
 
 TEST(DatePicker, ADayChosenWithTheKeyboardCounts) {
     const FixedClock clock(QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
-    TfrmCalender dialog;
+    DatePickerDialog dialog;
     dialog.InitSet();
     test::showActive(&dialog);
     QWidget* view = dialog.calendar()->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
@@ -189,7 +189,7 @@ TEST(DatePicker, ADayChosenWithTheKeyboardCounts) {
 
 class DoctorDialogTest : public ::testing::Test, protected test::PlanDatabase {
 protected:
-    QStringList listed(const TfrmDct& dialog) {
+    QStringList listed(const DoctorNamesDialog& dialog) {
         const auto* grid = child<QTableWidget>(dialog, "StringGrid1");
         QStringList names;
         for (int row = 0; row < grid->rowCount(); ++row) {
@@ -204,7 +204,7 @@ protected:
 
 TEST_F(DoctorDialogTest, ListsDoctorsOnly) {
     addDoctor(1, QStringLiteral("看護 花子"), 2);
-    TfrmDct dialog(clinic);
+    DoctorNamesDialog dialog(clinic);
     dialog.InitSet();
     EXPECT_EQ(listed(dialog), QStringList{QString()});
     addDoctor(2, QStringLiteral("佐藤 一郎"), 1);
@@ -214,7 +214,7 @@ TEST_F(DoctorDialogTest, ListsDoctorsOnly) {
 }
 
 TEST_F(DoctorDialogTest, RegistersNamesAndRefusesABlank) {
-    TfrmDct dialog(clinic);
+    DoctorNamesDialog dialog(clinic);
     dialog.InitSet();
     test::showActive(&dialog);
     click(child<QPushButton>(dialog, "Button1"));
@@ -222,12 +222,12 @@ TEST_F(DoctorDialogTest, RegistersNamesAndRefusesABlank) {
     EXPECT_TRUE(doctors().isEmpty());
 
     messages.clear();
-    typeInto(child<QLineEdit>(dialog, "Edit1"), QStringLiteral(" 鈴木 次郎 "));
+    typeInto(child<QLineEdit>(dialog, "DoctorName"), QStringLiteral(" 鈴木 次郎 "));
     click(child<QPushButton>(dialog, "Button1"));
     click(child<QPushButton>(dialog, "Button1"));
     EXPECT_EQ(messages.texts(),
               (QStringList{QStringLiteral("登録完了しました。"), QStringLiteral("登録完了しました。")}));
-    const TDoctorList rows = doctors();
+    const DoctorRecords rows = doctors();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].DR_CD, 1);
     EXPECT_EQ(rows[1].DR_CD, 2);
@@ -237,13 +237,13 @@ TEST_F(DoctorDialogTest, RegistersNamesAndRefusesABlank) {
     EXPECT_EQ(rows[1].RTIME, QStringLiteral("083000"));
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("鈴木 次郎"), QStringLiteral("鈴木 次郎")}));
     // The entry keeps its text.
-    EXPECT_EQ(child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral(" 鈴木 次郎 "));
+    EXPECT_EQ(child<QLineEdit>(dialog, "DoctorName")->text(), QStringLiteral(" 鈴木 次郎 "));
 }
 
 TEST_F(DoctorDialogTest, DeletesTheSelectedNameAfterTheQuestion) {
     addDoctor(1, QStringLiteral("佐藤 一郎"), 1);
     addDoctor(5, QStringLiteral("鈴木 次郎"), 1);
-    TfrmDct dialog(clinic);
+    DoctorNamesDialog dialog(clinic);
     dialog.InitSet();
     test::showActive(&dialog);
     auto* grid = child<QTableWidget>(dialog, "StringGrid1");
@@ -260,7 +260,7 @@ TEST_F(DoctorDialogTest, DeletesTheSelectedNameAfterTheQuestion) {
     click(child<QPushButton>(dialog, "Button2"));
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("鈴木 次郎を削除してもよろしいでしょうか？"),
                                              QStringLiteral("削除完了しました。")}));
-    const TDoctorList rows = doctors();
+    const DoctorRecords rows = doctors();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].DR_CD, 1);
     EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("佐藤 一郎")});
@@ -287,11 +287,11 @@ TEST(DialogKeys, EveryDialogHasItsDefaultButtonAndEscapePressesItsCancel) {
         const char* cancelButton;
     };
     const Case cases[] = {
-        {[] { return std::make_unique<TfrmAge>(); }, "Button1", "Button2"},
-        {[] { return std::make_unique<TfrmCount>(); }, "Button1", "Button2"},
-        {[] { return std::make_unique<TfrmCalender>(); }, "Button1", "Button2"},
-        {[] { return std::make_unique<TfrmUpdateTeikei>(); }, "Button1", "Button2"},
-        {[&database] { return std::make_unique<TfrmDct>(database.clinic); }, "Button1", "Button3"},
+        {[] { return std::make_unique<AgeDialog>(); }, "Button1", "Button2"},
+        {[] { return std::make_unique<ContinuationCountDialog>(); }, "Button1", "Button2"},
+        {[] { return std::make_unique<DatePickerDialog>(); }, "Button1", "Button2"},
+        {[] { return std::make_unique<PhraseChangeDialog>(); }, "Button1", "Button2"},
+        {[&database] { return std::make_unique<DoctorNamesDialog>(database.clinic); }, "Button1", "Button3"},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QDialog> dialog = c.make();
@@ -313,10 +313,10 @@ TEST(DialogKeys, EveryDialogHasItsDefaultButtonAndEscapePressesItsCancel) {
 
 TEST(DialogKeys, EnterInTheFieldPressesOkAndEnterOnAFocusedButtonPressesThatButton) {
     test::RecordingMessenger messages;
-    TfrmCount count;
+    ContinuationCountDialog count;
     count.InitSet(2);
     test::showActive(&count);
-    auto* field = child<QLineEdit>(count, "Edit1");
+    auto* field = child<QLineEdit>(count, "CountAfter");
     typeInto(field, QStringLiteral("5"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(count.isVisible());
@@ -324,11 +324,11 @@ TEST(DialogKeys, EnterInTheFieldPressesOkAndEnterOnAFocusedButtonPressesThatButt
     EXPECT_EQ(count.minKbn, 5);
 
     // A refused entry is refused once, not once per way Enter is heard.
-    TfrmAge age;
+    AgeDialog age;
     age.InitSet(64);
     test::showActive(&age);
-    typeInto(child<QLineEdit>(age, "Edit2"), QStringLiteral("abc"));
-    QTest::keyClick(child<QLineEdit>(age, "Edit2"), Qt::Key_Return);
+    typeInto(child<QLineEdit>(age, "AgeAfter"), QStringLiteral("abc"));
+    QTest::keyClick(child<QLineEdit>(age, "AgeAfter"), Qt::Key_Return);
     EXPECT_TRUE(age.isVisible());
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
     // "キャンセル" focused: Enter presses it.

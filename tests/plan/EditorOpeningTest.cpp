@@ -4,7 +4,7 @@
 
 #include "EditorTestSupport.h"
 #include "core/AppSettings.h"
-#include "plan/dialogs/TfrmAge.h"
+#include "plan/screens/dialogs/AgeDialog.h"
 
 #include <QLayout>
 #include <QStackedWidget>
@@ -19,33 +19,33 @@ using test::EditorTest;
 class EditorOpening : public EditorTest {};
 
 TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
-    set(settings::param::DR_NM, QStringLiteral("佐藤 一郎"));
+    set(settings::param::lastDoctorName, QStringLiteral("佐藤 一郎"));
     const auto editor = openNew(PlanForm::Form2026, 2);
-    EXPECT_EQ(editor->objectName(), QStringLiteral("TfrmPlan2026"));
+    EXPECT_EQ(editor->objectName(), QStringLiteral("Plan2026Editor"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("生活習慣病療養計画書入力　"));
     EXPECT_EQ(editor->size(), QSize(704, 728));
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("初回"));
     EXPECT_EQ(editor->count(), 1);
-    EXPECT_EQ(edit(*editor, "Edit29")->text(), QStringLiteral("令和08年04月01日"));
-    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
-    EXPECT_FALSE(box(*editor, "CheckBox1")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox2")->isChecked());
-    EXPECT_FALSE(box(*editor, "CheckBox3")->isChecked());
-    EXPECT_EQ(edit(*editor, "Edit28")->text(), QStringLiteral("佐藤 一郎"));
-    EXPECT_FALSE(edit(*editor, "Edit28")->isHidden());
+    EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年04月01日"));
+    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+    EXPECT_FALSE(box(*editor, PlanField::Diabetes)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::Hypertension)->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::Dyslipidaemia)->isChecked());
+    EXPECT_EQ(edit(*editor, PlanField::Doctor)->text(), QStringLiteral("佐藤 一郎"));
+    EXPECT_FALSE(edit(*editor, PlanField::Doctor)->isHidden());
     // The patient panel comes from the patient table.
-    EXPECT_EQ(edit(*editor, "Edit1")->text(), QStringLiteral("000123"));
-    EXPECT_EQ(edit(*editor, "Edit50")->text(), QStringLiteral("000123"));
-    EXPECT_EQ(edit(*editor, "Edit2")->text(), QStringLiteral("山田　花子"));
-    EXPECT_EQ(list(*editor, "ComboBox1")->currentText(), QStringLiteral("女"));
-    EXPECT_EQ(list(*editor, "ComboBox2")->currentText(), QStringLiteral("昭和"));
-    EXPECT_EQ(edit(*editor, "Edit3")->text(), QStringLiteral("35"));
-    EXPECT_EQ(edit(*editor, "Edit4")->text(), QStringLiteral("03"));
-    EXPECT_EQ(edit(*editor, "Edit5")->text(), QStringLiteral("15"));
+    EXPECT_EQ(edit(*editor, PlanField::ChartNumber)->text(), QStringLiteral("000123"));
+    EXPECT_EQ(edit(*editor, PlanField::StoredChartNumber)->text(), QStringLiteral("000123"));
+    EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
+    EXPECT_EQ(list(*editor, PlanField::Sex)->currentText(), QStringLiteral("女"));
+    EXPECT_EQ(list(*editor, PlanField::BirthEra)->currentText(), QStringLiteral("昭和"));
+    EXPECT_EQ(edit(*editor, PlanField::BirthYear)->text(), QStringLiteral("35"));
+    EXPECT_EQ(edit(*editor, PlanField::BirthMonth)->text(), QStringLiteral("03"));
+    EXPECT_EQ(edit(*editor, PlanField::BirthDay)->text(), QStringLiteral("15"));
     EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（66才） "));
     EXPECT_EQ(label(*editor, "Label6")->toolTip(), QStringLiteral("年齢をダブルクリックすると変更できます"));
-    EXPECT_EQ(list(*editor, "ComboBox16")->currentText(), QStringLiteral("通常文字印刷"));
-    EXPECT_FALSE(box(*editor, "CheckBox68")->isChecked());
+    EXPECT_EQ(list(*editor, PlanField::PrintTextSize)->currentText(), QStringLiteral("通常文字印刷"));
+    EXPECT_FALSE(box(*editor, PlanField::PdfOutput)->isChecked());
     EXPECT_TRUE(messages.entries().isEmpty());
 }
 
@@ -54,19 +54,19 @@ TEST_F(EditorOpening, ABirthdayInTheFutureShowsTheDateAndLeavesTheAgeBlank) {
     addPatient(QStringLiteral("000777"), QStringLiteral("未来　生"), 1, QStringLiteral("20300510"));
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         const auto editor = open(form, QString(), 0, 1, 1, QStringLiteral("000777"));
-        EXPECT_EQ(list(*editor, "ComboBox2")->currentText(), QStringLiteral("令和"));
-        EXPECT_EQ(edit(*editor, "Edit3")->text(), QStringLiteral("12"));
-        EXPECT_EQ(edit(*editor, "Edit4")->text(), QStringLiteral("05"));
-        EXPECT_EQ(edit(*editor, "Edit5")->text(), QStringLiteral("10"));
+        EXPECT_EQ(list(*editor, PlanField::BirthEra)->currentText(), QStringLiteral("令和"));
+        EXPECT_EQ(edit(*editor, PlanField::BirthYear)->text(), QStringLiteral("12"));
+        EXPECT_EQ(edit(*editor, PlanField::BirthMonth)->text(), QStringLiteral("05"));
+        EXPECT_EQ(edit(*editor, PlanField::BirthDay)->text(), QStringLiteral("10"));
         EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（　　才） "));
         // The age dialog starts from the same blank.
-        test::whenModal<TfrmAge>([](TfrmAge& dialog) {
-            EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QString());
+        test::whenModal<AgeDialog>([](AgeDialog& dialog) {
+            EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("AgeBefore"))->text(), QString());
             dialog.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
         });
         editor->Label6DblClick();
         EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（　　才） "));
-        EXPECT_EQ(edit(*editor, "Edit51")->text(), QString());
+        EXPECT_EQ(edit(*editor, PlanField::TypedAge)->text(), QString());
     }
 }
 
@@ -84,12 +84,12 @@ TEST_F(EditorOpening, DateSettingAndPdfSetting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edate.toStdString());
-        set(settings::data::EDATE, c.edate);
-        set(settings::param::PDF2, c.pdf2);
+        set(settings::data::creationDateOnSheet, c.edate);
+        set(settings::param::pdfTicked, c.pdf2);
         const auto editor = openNew();
-        EXPECT_EQ(edit(*editor, "Edit29")->text(), c.shownDate);
-        EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
-        EXPECT_EQ(box(*editor, "CheckBox68")->isChecked(), c.pdfTicked);
+        EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), c.shownDate);
+        EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+        EXPECT_EQ(box(*editor, PlanField::PdfOutput)->isChecked(), c.pdfTicked);
     }
 }
 
@@ -136,54 +136,55 @@ TEST_F(EditorOpening, StoredPlanShowsItsValues) {
     storePlan(shownPlan());
     const auto editor = openStored(QStringLiteral("20260301"), 3);
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続３回目"));
-    EXPECT_EQ(edit(*editor, "Edit29")->text(), QStringLiteral("令和08年03月01日"));
-    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260301"));
-    EXPECT_TRUE(box(*editor, "CheckBox2")->isChecked());
-    EXPECT_FALSE(box(*editor, "CheckBox1")->isChecked());
+    EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年03月01日"));
+    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260301"));
+    EXPECT_TRUE(box(*editor, PlanField::Hypertension)->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::Diabetes)->isChecked());
     // The panel shows the patient table, not the plan's copy.
-    EXPECT_EQ(edit(*editor, "Edit2")->text(), QStringLiteral("山田　花子"));
-    EXPECT_EQ(edit(*editor, "Edit51")->text(), QStringLiteral("70"));
+    EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
+    EXPECT_EQ(edit(*editor, PlanField::TypedAge)->text(), QStringLiteral("70"));
     EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（70才） "));
-    EXPECT_EQ(edit(*editor, "Edit6")->text(), QStringLiteral("160"));
-    EXPECT_EQ(edit(*editor, "Edit12")->text(), QStringLiteral("142"));
-    EXPECT_EQ(edit(*editor, "Edit15")->text(), QStringLiteral("80"));
-    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("血圧を130/80未満にする"));
-    EXPECT_EQ(memo(*editor, "Memo3")->toPlainText(), QStringLiteral("減塩する\n毎日歩く"));
-    EXPECT_EQ(memo(*editor, "Memo1")->toPlainText(), QStringLiteral("体重が2kg減った"));
+    EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("160"));
+    EXPECT_EQ(edit(*editor, PlanField::Systolic)->text(), QStringLiteral("142"));
+    EXPECT_EQ(edit(*editor, PlanField::GoalDiastolic)->text(), QStringLiteral("80"));
+    EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(),
+              QStringLiteral("血圧を130/80未満にする"));
+    EXPECT_EQ(memo(*editor, PlanField::ActionGoal)->toPlainText(), QStringLiteral("減塩する\n毎日歩く"));
+    EXPECT_EQ(memo(*editor, PlanField::GoalStatus)->toPlainText(), QStringLiteral("体重が2kg減った"));
     // The goal BMI comes from height and goal weight, the current BMI from
     // height and weight.
-    EXPECT_EQ(edit(*editor, "Edit9")->text(), QStringLiteral("22.7"));
-    EXPECT_TRUE(box(*editor, "CheckBox6")->isChecked());
+    EXPECT_EQ(edit(*editor, PlanField::GoalBmi)->text(), QStringLiteral("22.7"));
+    EXPECT_TRUE(box(*editor, PlanField::BmiBox)->isChecked());
     EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：25"));
     // Goals typed as values tick their boxes while the plan is shown.
-    EXPECT_TRUE(box(*editor, "CheckBox9")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox16")->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::BloodPressureBox)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::GoalHbA1cBox)->isChecked());
     // Tests.
-    EXPECT_EQ(edit(*editor, "Edit17")->text(), QStringLiteral("02"));
-    EXPECT_EQ(edit(*editor, "Edit18")->text(), QStringLiteral("15"));
-    EXPECT_TRUE(box(*editor, "CheckBox12")->isChecked()) << "blood glucose filled without timing";
-    EXPECT_TRUE(box(*editor, "CheckBox62")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox20")->isChecked());
-    EXPECT_FALSE(box(*editor, "CheckBox17")->isChecked());
-    EXPECT_EQ(list(*editor, "ComboBox3")->currentText(), QStringLiteral("良好"));
-    EXPECT_TRUE(box(*editor, "CheckBox8")->isChecked());
-    EXPECT_EQ(edit(*editor, "Edit16")->text(), QStringLiteral("眼底検査"));
-    EXPECT_TRUE(box(*editor, "CheckBox11")->isChecked());
+    EXPECT_EQ(edit(*editor, PlanField::BloodDrawMonth)->text(), QStringLiteral("02"));
+    EXPECT_EQ(edit(*editor, PlanField::BloodDrawDay)->text(), QStringLiteral("15"));
+    EXPECT_TRUE(box(*editor, PlanField::GlucoseBox)->isChecked()) << "blood glucose filled without timing";
+    EXPECT_TRUE(box(*editor, PlanField::HbA1cBox)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::LdlCholesterolBox)->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::TotalCholesterolBox)->isChecked());
+    EXPECT_EQ(list(*editor, PlanField::Nutrition)->currentText(), QStringLiteral("良好"));
+    EXPECT_TRUE(box(*editor, PlanField::NutritionBox)->isChecked());
+    EXPECT_EQ(edit(*editor, PlanField::OtherTest)->text(), QStringLiteral("眼底検査"));
+    EXPECT_TRUE(box(*editor, PlanField::OtherTestBox)->isChecked());
     // Diet: a stored 0 shows nothing; a snack item ticks its heading box.
-    EXPECT_EQ(edit(*editor, "Edit32")->text(), QString());
-    EXPECT_EQ(edit(*editor, "Edit34")->text(), QStringLiteral("3"));
-    EXPECT_TRUE(box(*editor, "CheckBox32")->isChecked());
+    EXPECT_EQ(edit(*editor, PlanField::AlcoholTimesAWeek)->text(), QString());
+    EXPECT_EQ(edit(*editor, PlanField::SnackTimesAWeek)->text(), QStringLiteral("3"));
+    EXPECT_TRUE(box(*editor, PlanField::Snack)->isChecked());
     // Exercise: the typed kind is back in its list and the filled kind text
     // ticks the prescription and with it the section.
-    EXPECT_EQ(list(*editor, "ComboBox8")->currentText(), QStringLiteral("水泳"));
-    EXPECT_EQ(list(*editor, "ComboBox11")->currentText(), QStringLiteral("週"));
-    EXPECT_TRUE(box(*editor, "CheckBox42")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox41")->isChecked());
+    EXPECT_EQ(list(*editor, PlanField::ExerciseKind)->currentText(), QStringLiteral("水泳"));
+    EXPECT_EQ(list(*editor, PlanField::ExerciseFrequency)->currentText(), QStringLiteral("週"));
+    EXPECT_TRUE(box(*editor, PlanField::ExercisePrescription)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::ExerciseBox)->isChecked());
     // Other lifestyle: leisure only ticks the section but not sleep.
-    EXPECT_TRUE(box(*editor, "CheckBox51")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox49")->isChecked());
-    EXPECT_FALSE(box(*editor, "CheckBox52")->isChecked());
-    EXPECT_FALSE(box(*editor, "CheckBox45")->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::Leisure)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::OtherLifestyleBox)->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::Sleep)->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::SmokingBox)->isChecked());
     EXPECT_TRUE(messages.entries().isEmpty());
 }
 
@@ -193,12 +194,12 @@ TEST_F(EditorOpening, SleepComesBackFromItsParts) {
     plan.TABAKO3 = 1;
     storePlan(plan);
     const auto editor = openStored(QStringLiteral("20260301"), 2);
-    EXPECT_TRUE(box(*editor, "CheckBox54")->isChecked());
-    EXPECT_FALSE(box(*editor, "CheckBox53")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox52")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox49")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox48")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox45")->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::SleepQuantity)->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::SleepQuality)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::Sleep)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::OtherLifestyleBox)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::QuitSmokingMethod)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::SmokingBox)->isChecked());
 }
 
 TEST_F(EditorOpening, StoredFlagsOnlyAddTicks) {
@@ -216,14 +217,14 @@ TEST_F(EditorOpening, StoredFlagsOnlyAddTicks) {
     plan.SOKORE_2 = 1;
     storePlan(plan);
     const auto editor = openStored(QStringLiteral("20260301"), 2);
-    EXPECT_TRUE(box(*editor, "CheckBox12")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox42")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox41")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox27")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox44")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox56")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox17")->isChecked());
-    EXPECT_FALSE(box(*editor, "CheckBox43")->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::GlucoseBox)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::ExercisePrescription)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::ExerciseBox)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::DietBox)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::ExerciseCaution)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::HomeMeasurement)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::TotalCholesterolBox)->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::DailyActivity)->isChecked());
 }
 
 TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
@@ -246,8 +247,8 @@ TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
         plan.PDATE = c.pdate;
         storePlan(plan);
         const auto editor = openStored(c.kdate, c.count);
-        EXPECT_EQ(edit(*editor, "Edit29")->text(), c.shownDate);
-        EXPECT_EQ(edit(*editor, "Edit30")->text(), c.kdate);
+        EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), c.shownDate);
+        EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), c.kdate);
         EXPECT_EQ(label(*editor, "Label31")->text(), c.label);
     }
 }
@@ -255,66 +256,66 @@ TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
 TEST_F(EditorOpening, APlanThatCannotBeReadLeavesTodayAndNew) {
     const auto editor = openStored(QStringLiteral("20250101"), 5);
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("新規"));
-    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
-    EXPECT_EQ(edit(*editor, "Edit2")->text(), QStringLiteral("山田　花子"));
+    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+    EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
     EXPECT_EQ(editor->count(), 5);
 }
 
 TEST_F(EditorOpening, AnUnknownPatientLeavesThePanelEmptyButKeepsTheChartNumber) {
     const auto editor = open(PlanForm::Form2026, QString(), 0, 1, 1, QStringLiteral("999"));
-    EXPECT_EQ(edit(*editor, "Edit1")->text(), QString());
-    EXPECT_EQ(edit(*editor, "Edit2")->text(), QString());
-    EXPECT_EQ(edit(*editor, "Edit50")->text(), QStringLiteral("999"));
+    EXPECT_EQ(edit(*editor, PlanField::ChartNumber)->text(), QString());
+    EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QString());
+    EXPECT_EQ(edit(*editor, PlanField::StoredChartNumber)->text(), QStringLiteral("999"));
 }
 
 TEST_F(EditorOpening, NextAndPreviousSwitchThePages) {
     const auto editor = openNew();
     QPushButton* next = button(*editor, "Button8");
     EXPECT_EQ(next->text(), QStringLiteral("→次へ"));
-    EXPECT_TRUE(memo(*editor, "Memo2")->isVisible());
-    EXPECT_FALSE(box(*editor, "CheckBox41")->isVisible());
+    EXPECT_TRUE(memo(*editor, PlanField::AchievementGoal)->isVisible());
+    EXPECT_FALSE(box(*editor, PlanField::ExerciseBox)->isVisible());
     test::click(next);
     EXPECT_EQ(next->text(), QStringLiteral("←前へ"));
-    EXPECT_FALSE(memo(*editor, "Memo2")->isVisible());
-    EXPECT_TRUE(box(*editor, "CheckBox41")->isVisible());
+    EXPECT_FALSE(memo(*editor, PlanField::AchievementGoal)->isVisible());
+    EXPECT_TRUE(box(*editor, PlanField::ExerciseBox)->isVisible());
     EXPECT_TRUE(button(*editor, "Button12")->isVisible());
     test::click(next);
     EXPECT_EQ(next->text(), QStringLiteral("→次へ"));
-    EXPECT_TRUE(memo(*editor, "Memo2")->isVisible());
+    EXPECT_TRUE(memo(*editor, PlanField::AchievementGoal)->isVisible());
 }
 
 TEST_F(EditorOpening, DoctorFieldShowsTheListOrTheTextBox) {
     // No doctors: the text box.
     {
         const auto editor = openNew();
-        EXPECT_FALSE(edit(*editor, "Edit28")->isHidden());
-        EXPECT_TRUE(list(*editor, "ComboBox4")->isHidden());
+        EXPECT_FALSE(edit(*editor, PlanField::Doctor)->isHidden());
+        EXPECT_TRUE(list(*editor, PlanField::DoctorList)->isHidden());
     }
     // One doctor and a pulse entry: the name in the text box.
     addDoctor(1, QStringLiteral("佐藤 一郎"), 1);
     addDoctor(2, QStringLiteral("脈拍"), 1);
     {
         const auto editor = openNew();
-        EXPECT_EQ(edit(*editor, "Edit28")->text(), QStringLiteral("佐藤 一郎"));
-        EXPECT_FALSE(edit(*editor, "Edit28")->isHidden());
-        EXPECT_EQ(list(*editor, "ComboBox4")->count(), 1);
+        EXPECT_EQ(edit(*editor, PlanField::Doctor)->text(), QStringLiteral("佐藤 一郎"));
+        EXPECT_FALSE(edit(*editor, PlanField::Doctor)->isHidden());
+        EXPECT_EQ(list(*editor, PlanField::DoctorList)->count(), 1);
     }
     // Two doctors: the list, first chosen.
     addDoctor(3, QStringLiteral("鈴木 次郎"), 1);
     {
         const auto editor = openNew();
-        QComboBox* doctors = list(*editor, "ComboBox4");
+        QComboBox* doctors = list(*editor, PlanField::DoctorList);
         EXPECT_FALSE(doctors->isHidden());
-        EXPECT_TRUE(edit(*editor, "Edit28")->isHidden());
+        EXPECT_TRUE(edit(*editor, PlanField::Doctor)->isHidden());
         EXPECT_EQ(doctors->count(), 2);
         EXPECT_EQ(doctors->currentText(), QStringLiteral("佐藤 一郎"));
     }
     // The last doctor's name shows in the list's text.
-    set(settings::param::DR_NM, QStringLiteral("鈴木 次郎"));
+    set(settings::param::lastDoctorName, QStringLiteral("鈴木 次郎"));
     {
         const auto editor = openNew();
-        EXPECT_EQ(list(*editor, "ComboBox4")->currentText(), QStringLiteral("鈴木 次郎"));
-        EXPECT_EQ(edit(*editor, "Edit28")->text(), QStringLiteral("鈴木 次郎"));
+        EXPECT_EQ(list(*editor, PlanField::DoctorList)->currentText(), QStringLiteral("鈴木 次郎"));
+        EXPECT_EQ(edit(*editor, PlanField::Doctor)->text(), QStringLiteral("鈴木 次郎"));
     }
 }
 
@@ -328,14 +329,14 @@ TEST_F(EditorOpening, The2024FormShowsItsThreeBoxesAndOrdersItsTexts) {
     };
     const Case cases[] = {
         {PlanForm::Form2026,
-         QStringLiteral("TfrmPlan2026"),
+         QStringLiteral("Plan2026Editor"),
          704,
          false,
          {QStringLiteral("【①達成目標】：患者と相談した目標"),
           QStringLiteral("【②行動目標】：患者と相談した目標"),
           QStringLiteral("【③目標の達成状況】（継続場合のみ）")}},
         {PlanForm::Form2024,
-         QStringLiteral("TfrmPlan2024"),
+         QStringLiteral("Plan2024Editor"),
          707,
          true,
          {QStringLiteral("【①目標の達成状況】"), QStringLiteral("【②達成目標】：患者と相談した目標"),
@@ -347,7 +348,8 @@ TEST_F(EditorOpening, The2024FormShowsItsThreeBoxesAndOrdersItsTexts) {
         EXPECT_EQ(editor->objectName(), c.name);
         EXPECT_EQ(editor->width(), c.width);
         EXPECT_EQ(editor->height(), 728);
-        for (const char* name : {"CheckBox65", "CheckBox66", "CheckBox70"})
+        for (PlanField name :
+             {PlanField::DietNoGuidance, PlanField::ExerciseNoGuidance, PlanField::ExplanationConfirmed})
             EXPECT_EQ(!box(*editor, name)->isHidden(), c.boxesShown) << name;
         // The captions in the order they stand on page 1.
         QList<QLabel*> labels = editor->findChildren<QLabel*>();
@@ -361,9 +363,9 @@ TEST_F(EditorOpening, The2024FormShowsItsThreeBoxesAndOrdersItsTexts) {
         for (const auto& entry : found)
             ordered.append(entry.second);
         EXPECT_EQ(ordered, c.captions);
-        // Each memo sits under its own caption: status is Memo1.
-        const int statusY = memo(*editor, "Memo1")->mapTo(editor.get(), QPoint(0, 0)).y();
-        const int goalY = memo(*editor, "Memo2")->mapTo(editor.get(), QPoint(0, 0)).y();
+        // Each memo sits under its own caption: status is GoalStatus.
+        const int statusY = memo(*editor, PlanField::GoalStatus)->mapTo(editor.get(), QPoint(0, 0)).y();
+        const int goalY = memo(*editor, PlanField::AchievementGoal)->mapTo(editor.get(), QPoint(0, 0)).y();
         EXPECT_EQ(statusY < goalY, c.form == PlanForm::Form2024);
     }
 }
@@ -371,22 +373,23 @@ TEST_F(EditorOpening, The2024FormShowsItsThreeBoxesAndOrdersItsTexts) {
 TEST_F(EditorOpening, TabGoesThroughTheGoalTextsInTheOrderTheyStand) {
     struct Case {
         PlanForm form;
-        QStringList memos;
+        QList<PlanField> memos;
     };
     const Case cases[] = {
-        {PlanForm::Form2026, {QStringLiteral("Memo2"), QStringLiteral("Memo3"), QStringLiteral("Memo1")}},
-        {PlanForm::Form2024, {QStringLiteral("Memo1"), QStringLiteral("Memo2"), QStringLiteral("Memo3")}},
+        {PlanForm::Form2026, {PlanField::AchievementGoal, PlanField::ActionGoal, PlanField::GoalStatus}},
+        {PlanForm::Form2024, {PlanField::GoalStatus, PlanField::AchievementGoal, PlanField::ActionGoal}},
     };
     for (const Case& c : cases) {
         const auto editor = openNew(c.form);
-        QWidget* field = edit(*editor, "Edit22");
+        QWidget* field = edit(*editor, PlanField::GoalHbA1c);
         field->setFocus(Qt::MouseFocusReason);
-        QStringList visited;
+        QList<PlanField> visited;
         for (int i = 0; i < 12; ++i) {
             QTest::keyClick(editor->focusWidget(), Qt::Key_Tab);
-            const QString name = editor->focusWidget()->objectName();
-            if (name.startsWith(QLatin1String("Memo")))
-                visited.append(name);
+            for (PlanField text : c.memos) {
+                if (editor->focusWidget() == editor->field(text))
+                    visited.append(text);
+            }
         }
         EXPECT_EQ(visited, c.memos);
     }
@@ -406,7 +409,7 @@ TEST_F(EditorOpening, SizeableOnlyWithTheMaxSetting) {
         const auto editor = openNew();
         EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
     }
-    set(settings::param::MAX, QStringLiteral("1"));
+    set(settings::param::sizeableScreens, QStringLiteral("1"));
     const auto editor = openNew();
     EXPECT_NE(editor->minimumSize(), editor->maximumSize());
     EXPECT_TRUE(editor->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

@@ -32,26 +32,26 @@ protected:
         EditorTest::SetUp();
         pdfFolder = folder.filePath(QStringLiteral("pdf"));
         QDir().mkpath(pdfFolder);
-        set(settings::param::PDF, pdfFolder);
+        set(settings::param::pdfFolder, pdfFolder);
     }
     QString pdfOf(const QString& kdate) const {
         return QDir(pdfFolder).filePath(QStringLiteral("000123_山田　花子_") + kdate +
                                         QStringLiteral(".pdf"));
     }
     void fillGoals(PlanEditor& editor) {
-        typeAndLeave(editor, "Edit6", QStringLiteral("170"));
-        typeAndLeave(editor, "Edit7", QStringLiteral("65"));
-        typeAndLeave(editor, "Edit8", QStringLiteral("62"));
-        type(editor, "Memo2", QStringLiteral("間食を減らして体重を落とす"));
+        typeAndLeave(editor, PlanField::Height, QStringLiteral("170"));
+        typeAndLeave(editor, PlanField::Weight, QStringLiteral("65"));
+        typeAndLeave(editor, PlanField::GoalWeight, QStringLiteral("62"));
+        type(editor, PlanField::AchievementGoal, QStringLiteral("間食を減らして体重を落とす"));
     }
     QString pdfFolder;
 };
 
 TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     fillGoals(*editor);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     // The user hears where the file went.
     const QString path = pdfOf(QStringLiteral("20260401"));
@@ -63,7 +63,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->TAIJYU2, QStringLiteral("62"));
-    EXPECT_EQ(setting(settings::param::PDF2), QStringLiteral("1"));
+    EXPECT_EQ(setting(settings::param::pdfTicked), QStringLiteral("1"));
 
     EXPECT_EQ(editor->lastPdfPath(), path);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
@@ -76,18 +76,18 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
 }
 
 TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
-    typeAndLeave(*editor, "Edit6", QStringLiteral("１７０"));
-    typeAndLeave(*editor, "Edit7", QStringLiteral("６５"));
+    typeAndLeave(*editor, PlanField::Height, QStringLiteral("１７０"));
+    typeAndLeave(*editor, PlanField::Weight, QStringLiteral("６５"));
     EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：22.5"));
-    typeAndLeave(*editor, "Edit8", QStringLiteral("６２"));
-    EXPECT_EQ(edit(*editor, "Edit9")->text(), QStringLiteral("21.5"));
-    EXPECT_TRUE(box(*editor, "CheckBox5")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox6")->isChecked());
+    typeAndLeave(*editor, PlanField::GoalWeight, QStringLiteral("６２"));
+    EXPECT_EQ(edit(*editor, PlanField::GoalBmi)->text(), QStringLiteral("21.5"));
+    EXPECT_TRUE(box(*editor, PlanField::WeightBox)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::BmiBox)->isChecked());
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
 
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     const QString path = pdfOf(QStringLiteral("20260401"));
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
@@ -97,14 +97,14 @@ TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) 
 }
 
 TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     fillGoals(*editor);
     QString action;
     while (action.size() < 480)
         action += QStringLiteral("毎日三十分歩き、間食を減らして体重を記録する。");
-    type(*editor, "Memo3", action.left(480));
-    tickBox(*editor, "CheckBox68");
+    type(*editor, PlanField::ActionGoal, action.left(480));
+    tickBox(*editor, PlanField::PdfOutput);
     const QString path = pdfOf(QStringLiteral("20260401"));
 
     // "No": saved, nothing written, the editor stays open for shortening.
@@ -131,12 +131,12 @@ TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
 }
 
 TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
-    set(settings::data::VERSION, QStringLiteral("2"));
+    set(settings::data::formRevision, QStringLiteral("2"));
     TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
     stored.HBA1C2 = QStringLiteral("7.0");
     storePlan(stored);
     const auto editor = openStored(QStringLiteral("20260301"), 1, PlanForm::Form2024);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     const QString first = pdfOf(QStringLiteral("20260301"));
     ASSERT_TRUE(QFileInfo::exists(first));
@@ -152,27 +152,30 @@ TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
 }
 
 TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
-    set(settings::data::VERSION, QStringLiteral("2"));
+    set(settings::data::formRevision, QStringLiteral("2"));
     const auto editor = openNew(PlanForm::Form2026, 3);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     const QString path = pdfOf(QStringLiteral("20260401"));
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(squeezed(pdfText(path)).contains(QStringLiteral("初回用")));
 }
 
-TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3AndSaysWhy) {
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2024, 3);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     EXPECT_TRUE(plans(QStringLiteral("000123")).isEmpty());
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral(
+                                    "2024年版の入力画面では2026年版の計画書を印刷できません。"
+                                    "計画書は保存されていません。2026年版の入力画面で開いてください。")});
     EXPECT_TRUE(editor->isVisible());
 }
 
 TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
-    set(settings::data::VERSION, QStringLiteral("1"));
+    set(settings::data::formRevision, QStringLiteral("1"));
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto editor = openNew(form, 3);
@@ -192,10 +195,10 @@ TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
 }
 
 TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
-    set(settings::data::VERSION, QStringLiteral("3"));
-    set(settings::param::PDF, folder.filePath(QStringLiteral("no/such/folder")));
+    set(settings::data::formRevision, QStringLiteral("3"));
+    set(settings::param::pdfFolder, folder.filePath(QStringLiteral("no/such/folder")));
     const auto editor = openNew(PlanForm::Form2026, 3);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("PDFを出力できませんでした")));
@@ -204,9 +207,9 @@ TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
-    tickBox(*editor, "CheckBox68");
+    tickBox(*editor, PlanField::PdfOutput);
     click(button(*editor, "Button1"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("目標を設定してください")});
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
@@ -214,7 +217,7 @@ TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
 }
 
 TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const QString printed = folder.filePath(QStringLiteral("printer.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -223,7 +226,7 @@ TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
     PrintOutput output;
     output.printer = &printer;
     editor->setPrintOutput(output);
-    type(*editor, "Memo3", QStringLiteral("毎朝30分歩く"));
+    type(*editor, PlanField::ActionGoal, QStringLiteral("毎朝30分歩く"));
     click(button(*editor, "Button1"));
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
     ASSERT_TRUE(QFileInfo::exists(printed));
@@ -233,7 +236,7 @@ TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
 TEST_F(EditorPrinting, WithoutAPrinterPrintingSaysSoAndSuggestsThePdfBox) {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed on this machine";
-    set(settings::data::VERSION, QStringLiteral("3"));
+    set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     // Printing directly (PARAM/PRINT 1) on the system's printer.
     click(button(*editor, "Button1"));

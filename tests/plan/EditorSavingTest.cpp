@@ -4,11 +4,11 @@
 
 #include "EditorTestSupport.h"
 #include "core/AppSettings.h"
-#include "plan/dialogs/TfrmAge.h"
-#include "plan/dialogs/TfrmCalender.h"
-#include "plan/dialogs/TfrmCount.h"
-#include "plan/dialogs/TfrmDct.h"
-#include "plan/phrases/TfrmTeikei2024.h"
+#include "plan/screens/dialogs/AgeDialog.h"
+#include "plan/screens/dialogs/ContinuationCountDialog.h"
+#include "plan/screens/dialogs/DatePickerDialog.h"
+#include "plan/screens/dialogs/DoctorNamesDialog.h"
+#include "plan/screens/phrases/PhraseDialog2024.h"
 
 #include <QCalendarWidget>
 #include <QDir>
@@ -29,7 +29,7 @@ class EditorSaving : public EditorTest {};
 TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
     {
         const auto editor = openNew();
-        typeAndLeave(*editor, "Edit8", QStringLiteral("60"));
+        typeAndLeave(*editor, PlanField::GoalWeight, QStringLiteral("60"));
         saveAndClose(*editor);
         EXPECT_FALSE(editor->isVisible());
     }
@@ -42,7 +42,7 @@ TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
     EXPECT_EQ(first->RTIME, QStringLiteral("101500"));
     {
         const auto editor = openStored(QStringLiteral("20260401"), 1);
-        type(*editor, "Memo2", QStringLiteral("体重を減らす"));
+        type(*editor, PlanField::AchievementGoal, QStringLiteral("体重を減らす"));
         saveAndClose(*editor);
     }
     const TTESMARINList rows = plans(QStringLiteral("000123"));
@@ -79,16 +79,18 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     click(button(*editor, "Button6"));
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続４回目"));
     EXPECT_EQ(editor->count(), 4);
-    EXPECT_EQ(edit(*editor, "Edit29")->text(), QStringLiteral("令和08年04月01日"));
-    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260401"));
-    for (const char* name : {"Edit7", "Edit9", "Edit12", "Edit13", "Edit10", "Edit20", "Edit21", "Edit23",
-                             "Edit24", "Edit25", "Edit26", "Edit27"})
+    EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年04月01日"));
+    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+    for (PlanField name :
+         {PlanField::Weight, PlanField::GoalBmi, PlanField::Systolic, PlanField::Diastolic, PlanField::Waist,
+          PlanField::Glucose, PlanField::HbA1c, PlanField::TotalCholesterol, PlanField::Triglycerides,
+          PlanField::HdlCholesterol, PlanField::LdlCholesterol, PlanField::OtherBloodTest})
         EXPECT_EQ(edit(*editor, name)->text(), QString()) << name;
-    EXPECT_EQ(edit(*editor, "Edit6")->text(), QStringLiteral("160"));
-    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("58"));
-    EXPECT_EQ(edit(*editor, "Edit17")->text(), QStringLiteral("02"));
-    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("達成目標"));
-    EXPECT_TRUE(box(*editor, "CheckBox27")->isChecked());
+    EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("160"));
+    EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("58"));
+    EXPECT_EQ(edit(*editor, PlanField::BloodDrawMonth)->text(), QStringLiteral("02"));
+    EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(), QStringLiteral("達成目標"));
+    EXPECT_TRUE(box(*editor, PlanField::DietBox)->isChecked());
 
     saveAndClose(*editor);
     const TTESMARINList rows = plans(QStringLiteral("000123"));
@@ -124,29 +126,29 @@ TEST_F(EditorSaving, ChecksBeforeSavingRefuseWithoutDiseaseOrGoal) {
         SCOPED_TRACE(c.disease);
         messages.clear();
         const auto editor = openNew(PlanForm::Form2026, c.disease);
-        type(*editor, "Memo2", QStringLiteral("書きかけ"));
+        type(*editor, PlanField::AchievementGoal, QStringLiteral("書きかけ"));
         saveAndClose(*editor);
         EXPECT_TRUE(editor->isVisible());
         EXPECT_TRUE(editor->saveRefused());
         ASSERT_EQ(messages.entries().size(), 1);
         EXPECT_EQ(messages.entries().first().text, c.message);
         EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
-        EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("書きかけ"));
+        EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(), QStringLiteral("書きかけ"));
         EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->CNT, 1);
     }
 }
 
 TEST_F(EditorSaving, TickingADiseaseUnticksTheOthers) {
     const auto editor = openNew(PlanForm::Form2026, 1);
-    tickBox(*editor, "CheckBox2");
-    tickBox(*editor, "CheckBox3");
-    EXPECT_FALSE(box(*editor, "CheckBox1")->isChecked());
-    EXPECT_FALSE(box(*editor, "CheckBox2")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox3")->isChecked());
+    tickBox(*editor, PlanField::Hypertension);
+    tickBox(*editor, PlanField::Dyslipidaemia);
+    EXPECT_FALSE(box(*editor, PlanField::Diabetes)->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::Hypertension)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::Dyslipidaemia)->isChecked());
 }
 
 void pickDate(const QDate& date) {
-    test::whenModal<TfrmCalender>([date](TfrmCalender& calendar) {
+    test::whenModal<DatePickerDialog>([date](DatePickerDialog& calendar) {
         calendar.calendar()->setSelectedDate(date);
         Q_EMIT calendar.calendar()->clicked(date);
         click(test::child<QPushButton>(calendar, "Button1"));
@@ -159,7 +161,7 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
     storePlan(copy);
     {
         const auto editor = openStored(QStringLiteral("99999999"), 1);
-        EXPECT_EQ(edit(*editor, "Edit29")->text(), QString());
+        EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QString());
         saveAndClose(*editor);
     }
     TTESMARINList rows = plans(QStringLiteral("000123"));
@@ -170,14 +172,14 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
 
     // A cancelled date changes nothing; a chosen one dates the plan.
     const auto editor = openStored(QStringLiteral("99999999"), 1);
-    test::whenModal<TfrmCalender>(
-        [](TfrmCalender& calendar) { click(test::child<QPushButton>(calendar, "Button2")); });
+    test::whenModal<DatePickerDialog>(
+        [](DatePickerDialog& calendar) { click(test::child<QPushButton>(calendar, "Button2")); });
     click(button(*editor, "Button2"));
-    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("99999999"));
+    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("99999999"));
     pickDate(QDate(2026, 3, 20));
     click(button(*editor, "Button2"));
-    EXPECT_EQ(edit(*editor, "Edit29")->text(), QStringLiteral("令和08年03月20日"));
-    EXPECT_EQ(edit(*editor, "Edit30")->text(), QStringLiteral("20260320"));
+    EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年03月20日"));
+    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260320"));
     saveAndClose(*editor);
     rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 1);
@@ -186,14 +188,14 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
 }
 
 TEST_F(EditorSaving, BlankPrintedDateUntilADateIsChosen) {
-    set(settings::data::EDATE, QStringLiteral("2"));
+    set(settings::data::creationDateOnSheet, QStringLiteral("2"));
     {
         const auto editor = openNew(PlanForm::Form2026, 3);
         saveAndClose(*editor);
     }
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->PDATE, QString());
     const auto editor = openStored(QStringLiteral("20260401"), 1);
-    EXPECT_EQ(edit(*editor, "Edit29")->text(), QString());
+    EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QString());
     pickDate(QDate(2026, 4, 1));
     click(button(*editor, "Button2"));
     saveAndClose(*editor);
@@ -207,13 +209,13 @@ TEST_F(EditorSaving, NamesAreRememberedOnlyAfterASaveThatAnUnwritableSettingsFil
                         "EXCEPTION TEST_REFUSED; END"));
     {
         const auto editor = openNew(PlanForm::Form2026, 3);
-        type(*editor, "Edit28", QStringLiteral("田中 三郎"));
+        type(*editor, PlanField::Doctor, QStringLiteral("田中 三郎"));
         saveAndClose(*editor);
         EXPECT_TRUE(editor->isVisible());
         EXPECT_TRUE(messages.texts().value(0).startsWith(QStringLiteral("登録できませんでした")))
             << messages.texts().value(0).toStdString();
     }
-    EXPECT_EQ(setting(settings::param::DR_NM), QString());
+    EXPECT_EQ(setting(settings::param::lastDoctorName), QString());
     EXPECT_FALSE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
     exec(QStringLiteral("DROP TRIGGER TEST_REFUSE_PLAN"));
 
@@ -225,7 +227,7 @@ TEST_F(EditorSaving, NamesAreRememberedOnlyAfterASaveThatAnUnwritableSettingsFil
     ASSERT_TRUE(QDir().mkpath(ini));
     messages.clear();
     const auto editor = openNew(PlanForm::Form2026, 3);
-    type(*editor, "Edit28", QStringLiteral("田中 三郎"));
+    type(*editor, PlanField::Doctor, QStringLiteral("田中 三郎"));
     saveAndClose(*editor);
     EXPECT_FALSE(editor->isVisible());
     ASSERT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
@@ -238,16 +240,16 @@ TEST_F(EditorSaving, NamesAreRememberedOnlyAfterASaveThatAnUnwritableSettingsFil
 }
 
 TEST_F(EditorSaving, PdfChoiceAndDoctorAreRememberedOnSave) {
-    set(settings::param::PDF2, QStringLiteral("1"));
+    set(settings::param::pdfTicked, QStringLiteral("1"));
     const auto editor = openNew(PlanForm::Form2026, 3);
-    EXPECT_TRUE(box(*editor, "CheckBox68")->isChecked());
-    tickBox(*editor, "CheckBox68");
-    type(*editor, "Edit28", QStringLiteral(" 田中 三郎 "));
+    EXPECT_TRUE(box(*editor, PlanField::PdfOutput)->isChecked());
+    tickBox(*editor, PlanField::PdfOutput);
+    type(*editor, PlanField::Doctor, QStringLiteral(" 田中 三郎 "));
     saveAndClose(*editor);
-    EXPECT_EQ(setting(settings::param::PDF2), QString());
-    EXPECT_EQ(setting(settings::param::DR_NM), QStringLiteral("田中 三郎"));
+    EXPECT_EQ(setting(settings::param::pdfTicked), QString());
+    EXPECT_EQ(setting(settings::param::lastDoctorName), QStringLiteral("田中 三郎"));
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("田中 三郎"));
-    const TDoctorList rows = doctors();
+    const DoctorRecords rows = doctors();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].DR_NM, QStringLiteral("田中 三郎"));
     EXPECT_EQ(rows[0].KBN, 1);
@@ -263,7 +265,7 @@ TEST_F(EditorSaving, DoctorChosenFromTheListOrTheFirstOneIsSaved) {
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->DR_NM, QStringLiteral("佐藤 一郎"));
     {
         const auto editor = openStored(QStringLiteral("20260401"), 1);
-        QComboBox* doctors = list(*editor, "ComboBox4");
+        QComboBox* doctors = list(*editor, PlanField::DoctorList);
         showPageOf(*editor, doctors);
         doctors->setFocus();
         QTest::keyClick(doctors, Qt::Key_Down);
@@ -275,57 +277,57 @@ TEST_F(EditorSaving, DoctorChosenFromTheListOrTheFirstOneIsSaved) {
 
 TEST_F(EditorSaving, DoctorNamesRegisteredInTheDoctorDialogAreOffered) {
     const auto editor = openNew(PlanForm::Form2026, 3);
-    test::whenModal<TfrmDct>([](TfrmDct& dialog) {
-        test::typeInto(test::child<QLineEdit>(dialog, "Edit1"), QStringLiteral("佐藤 一郎"));
+    test::whenModal<DoctorNamesDialog>([](DoctorNamesDialog& dialog) {
+        test::typeInto(test::child<QLineEdit>(dialog, "DoctorName"), QStringLiteral("佐藤 一郎"));
         click(test::child<QPushButton>(dialog, "Button1"));
-        test::typeInto(test::child<QLineEdit>(dialog, "Edit1"), QStringLiteral("鈴木 次郎"));
+        test::typeInto(test::child<QLineEdit>(dialog, "DoctorName"), QStringLiteral("鈴木 次郎"));
         click(test::child<QPushButton>(dialog, "Button1"));
         click(test::child<QPushButton>(dialog, "Button3"));
     });
     showPageOf(*editor, button(*editor, "Button12"));
     click(button(*editor, "Button12"));
-    EXPECT_TRUE(list(*editor, "ComboBox4")->isVisible());
-    EXPECT_EQ(list(*editor, "ComboBox4")->count(), 2);
+    EXPECT_TRUE(list(*editor, PlanField::DoctorList)->isVisible());
+    EXPECT_EQ(list(*editor, PlanField::DoctorList)->count(), 2);
 }
 
 TEST_F(EditorSaving, BmiWhileTyping) {
     const auto editor = openNew();
     // Height and goal weight: the goal BMI, with both boxes ticked.
-    typeAndLeave(*editor, "Edit6", QStringLiteral("170"));
-    typeAndLeave(*editor, "Edit8", QStringLiteral("65"));
-    EXPECT_EQ(edit(*editor, "Edit9")->text(), QStringLiteral("22.5"));
-    EXPECT_TRUE(box(*editor, "CheckBox5")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox6")->isChecked());
+    typeAndLeave(*editor, PlanField::Height, QStringLiteral("170"));
+    typeAndLeave(*editor, PlanField::GoalWeight, QStringLiteral("65"));
+    EXPECT_EQ(edit(*editor, PlanField::GoalBmi)->text(), QStringLiteral("22.5"));
+    EXPECT_TRUE(box(*editor, PlanField::WeightBox)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::BmiBox)->isChecked());
     // Current weight: the current BMI.
-    typeAndLeave(*editor, "Edit7", QStringLiteral("72"));
+    typeAndLeave(*editor, PlanField::Weight, QStringLiteral("72"));
     EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：24.9"));
     // Goal BMI typed by hand: no tick, and the button computes the weight.
-    box(*editor, "CheckBox6")->setChecked(false);
-    typeAndLeave(*editor, "Edit9", QStringLiteral("22"));
-    EXPECT_FALSE(box(*editor, "CheckBox6")->isChecked());
+    box(*editor, PlanField::BmiBox)->setChecked(false);
+    typeAndLeave(*editor, PlanField::GoalBmi, QStringLiteral("22"));
+    EXPECT_FALSE(box(*editor, PlanField::BmiBox)->isChecked());
     click(button(*editor, "Button13"));
-    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("63.6"));
+    EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("63.6"));
     EXPECT_TRUE(messages.entries().isEmpty());
 }
 
 TEST_F(EditorSaving, TextThatIsNotANumberStopsTheBmiAndChangesNothing) {
     const auto editor = openNew();
-    typeAndLeave(*editor, "Edit6", QStringLiteral("170"));
-    typeAndLeave(*editor, "Edit9", QStringLiteral("21"));
-    typeAndLeave(*editor, "Edit8", QStringLiteral("65kg"));
+    typeAndLeave(*editor, PlanField::Height, QStringLiteral("170"));
+    typeAndLeave(*editor, PlanField::GoalBmi, QStringLiteral("21"));
+    typeAndLeave(*editor, PlanField::GoalWeight, QStringLiteral("65kg"));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
     EXPECT_TRUE(messages.entries().first().text.contains(QStringLiteral("65kg")));
-    EXPECT_EQ(edit(*editor, "Edit9")->text(), QStringLiteral("21"));
-    EXPECT_FALSE(box(*editor, "CheckBox5")->isChecked());
-    EXPECT_FALSE(box(*editor, "CheckBox6")->isChecked());
-    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("65kg"));
+    EXPECT_EQ(edit(*editor, PlanField::GoalBmi)->text(), QStringLiteral("21"));
+    EXPECT_FALSE(box(*editor, PlanField::WeightBox)->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::BmiBox)->isChecked());
+    EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("65kg"));
 
     messages.clear();
-    typeAndLeave(*editor, "Edit9", QStringLiteral("abc"));
+    typeAndLeave(*editor, PlanField::GoalBmi, QStringLiteral("abc"));
     click(button(*editor, "Button13"));
     ASSERT_EQ(messages.entries().size(), 1);
-    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("65kg"));
+    EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("65kg"));
 
     // Saving names the field that holds no number and keeps what was typed;
     // nothing is stored.
@@ -335,87 +337,89 @@ TEST_F(EditorSaving, TextThatIsNotANumberStopsTheBmiAndChangesNothing) {
     EXPECT_TRUE(messages.entries().first().text.contains(QStringLiteral("目標体重「65kg」")))
         << messages.texts().first().toStdString();
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(edit(*editor, "Edit8")->text(), QStringLiteral("65kg"));
+    EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("65kg"));
     EXPECT_FALSE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
 }
 
 TEST_F(EditorSaving, TypingTicksTheBoxesOfItsSection) {
     struct Case {
-        const char* field;
+        PlanField field;
         QString text;
         bool leaveField;
-        QStringList ticked;
+        QList<PlanField> ticked;
     };
     const Case cases[] = {
-        {"Edit14", QStringLiteral("130"), true, {QStringLiteral("CheckBox9")}},
-        {"Edit15", QStringLiteral("80"), false, {QStringLiteral("CheckBox9")}},
-        {"Edit22", QStringLiteral("7"), false, {QStringLiteral("CheckBox16")}},
-        {"Edit33", QStringLiteral("ケーキ"), false, {QStringLiteral("CheckBox32")}},
-        {"Edit35", QStringLiteral("よく噛む"), false, {QStringLiteral("CheckBox33")}},
-        {"Edit36", QStringLiteral("野菜を選ぶ"), false, {QStringLiteral("CheckBox36")}},
-        {"Edit39",
+        {PlanField::GoalSystolic, QStringLiteral("130"), true, {PlanField::BloodPressureBox}},
+        {PlanField::GoalDiastolic, QStringLiteral("80"), false, {PlanField::BloodPressureBox}},
+        {PlanField::GoalHbA1c, QStringLiteral("7"), false, {PlanField::GoalHbA1cBox}},
+        {PlanField::SnackItem, QStringLiteral("ケーキ"), false, {PlanField::Snack}},
+        {PlanField::EatingWayText, QStringLiteral("よく噛む"), false, {PlanField::EatingWay}},
+        {PlanField::EatingOutText, QStringLiteral("野菜を選ぶ"), false, {PlanField::EatingOut}},
+        {PlanField::ExerciseKindText,
          QStringLiteral("散歩"),
          false,
-         {QStringLiteral("CheckBox42"), QStringLiteral("CheckBox41")}},
-        {"Edit40",
+         {PlanField::ExercisePrescription, PlanField::ExerciseBox}},
+        {PlanField::ExerciseTimeText,
          QStringLiteral("20分"),
          false,
-         {QStringLiteral("CheckBox42"), QStringLiteral("CheckBox41")}},
-        {"Edit42",
+         {PlanField::ExercisePrescription, PlanField::ExerciseBox}},
+        {PlanField::ExercisePulse,
          QStringLiteral("110"),
          false,
-         {QStringLiteral("CheckBox42"), QStringLiteral("CheckBox41")}},
-        {"Edit44", QStringLiteral("階段を使う"), false, {QStringLiteral("CheckBox43")}},
-        {"Edit45", QStringLiteral("膝に注意"), false, {QStringLiteral("CheckBox44")}},
-        {"Edit19", QStringLiteral("2"), true, {QStringLiteral("CheckBox12")}},
-        {"Edit21", QStringLiteral("6.9"), false, {QStringLiteral("CheckBox62")}},
-        {"Edit23", QStringLiteral("210"), true, {QStringLiteral("CheckBox17")}},
-        {"Edit24", QStringLiteral("140"), true, {QStringLiteral("CheckBox18")}},
-        {"Edit25", QStringLiteral("50"), true, {QStringLiteral("CheckBox19")}},
-        {"Edit26", QStringLiteral("120"), true, {QStringLiteral("CheckBox20")}},
-        {"Edit27", QStringLiteral("尿酸"), true, {QStringLiteral("CheckBox21")}},
-        {"Edit16", QStringLiteral("心電図"), false, {QStringLiteral("CheckBox11")}},
+         {PlanField::ExercisePrescription, PlanField::ExerciseBox}},
+        {PlanField::DailyActivityText, QStringLiteral("階段を使う"), false, {PlanField::DailyActivity}},
+        {PlanField::ExerciseCautionText, QStringLiteral("膝に注意"), false, {PlanField::ExerciseCaution}},
+        {PlanField::HoursAfterMeal, QStringLiteral("2"), true, {PlanField::GlucoseBox}},
+        {PlanField::HbA1c, QStringLiteral("6.9"), false, {PlanField::HbA1cBox}},
+        {PlanField::TotalCholesterol, QStringLiteral("210"), true, {PlanField::TotalCholesterolBox}},
+        {PlanField::Triglycerides, QStringLiteral("140"), true, {PlanField::TriglyceridesBox}},
+        {PlanField::HdlCholesterol, QStringLiteral("50"), true, {PlanField::HdlCholesterolBox}},
+        {PlanField::LdlCholesterol, QStringLiteral("120"), true, {PlanField::LdlCholesterolBox}},
+        {PlanField::OtherBloodTest, QStringLiteral("尿酸"), true, {PlanField::OtherBloodTestBox}},
+        {PlanField::OtherTest, QStringLiteral("心電図"), false, {PlanField::OtherTestBox}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.field);
+        SCOPED_TRACE(planFieldName(c.field).toStdString());
         const auto editor = openNew();
         if (c.leaveField)
             typeAndLeave(*editor, c.field, c.text);
         else
             type(*editor, c.field, c.text);
-        for (const QString& name : c.ticked)
-            EXPECT_TRUE(box(*editor, name.toLatin1().constData())->isChecked()) << name.toStdString();
+        for (PlanField ticked : c.ticked)
+            EXPECT_TRUE(box(*editor, ticked)->isChecked()) << planFieldName(ticked).toStdString();
     }
 }
 
 TEST_F(EditorSaving, FieldsThatTickOnlyWhenLeft) {
     const auto editor = openNew();
     // Typing the systolic goal ticks nothing until the field is left.
-    type(*editor, "Edit14", QStringLiteral("130"));
-    EXPECT_FALSE(box(*editor, "CheckBox9")->isChecked());
-    leave(editor->control(QStringLiteral("Edit14")));
-    EXPECT_TRUE(box(*editor, "CheckBox9")->isChecked());
+    type(*editor, PlanField::GoalSystolic, QStringLiteral("130"));
+    EXPECT_FALSE(box(*editor, PlanField::BloodPressureBox)->isChecked());
+    leave(editor->field(PlanField::GoalSystolic));
+    EXPECT_TRUE(box(*editor, PlanField::BloodPressureBox)->isChecked());
     // A timing box ticks "血糖" when left ticked.
-    tickBox(*editor, "CheckBox13");
-    EXPECT_FALSE(box(*editor, "CheckBox12")->isChecked());
-    leave(box(*editor, "CheckBox13"));
-    EXPECT_TRUE(box(*editor, "CheckBox12")->isChecked());
+    tickBox(*editor, PlanField::Fasting);
+    EXPECT_FALSE(box(*editor, PlanField::GlucoseBox)->isChecked());
+    leave(box(*editor, PlanField::Fasting));
+    EXPECT_TRUE(box(*editor, PlanField::GlucoseBox)->isChecked());
     // Leaving the nutrition list without a choice ticks nothing.
-    QComboBox* nutrition = list(*editor, "ComboBox3");
+    QComboBox* nutrition = list(*editor, PlanField::Nutrition);
     nutrition->setFocus(Qt::MouseFocusReason);
     leave(nutrition);
-    EXPECT_FALSE(box(*editor, "CheckBox8")->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::NutritionBox)->isChecked());
 }
 
 TEST_F(EditorSaving, ChoosingFromAListTicksItsBox) {
     const auto editor = openNew();
     struct Case {
-        const char* list;
-        const char* box;
+        PlanField list;
+        PlanField box;
     };
-    for (const Case& c : {Case{"ComboBox6", "CheckBox32"}, Case{"ComboBox7", "CheckBox33"},
-                          Case{"ComboBox12", "CheckBox42"}, Case{"ComboBox3", "CheckBox8"}}) {
-        SCOPED_TRACE(c.list);
+    for (const Case& c : {Case{PlanField::SnackKindOrAmount, PlanField::Snack},
+                          Case{PlanField::EatingWayChoice, PlanField::EatingWay},
+                          Case{PlanField::ExerciseIntensity, PlanField::ExercisePrescription},
+                          Case{PlanField::Nutrition, PlanField::NutritionBox}}) {
+        SCOPED_TRACE(planFieldName(c.list).toStdString());
         QComboBox* choices = list(*editor, c.list);
         showPageOf(*editor, choices);
         choices->setFocus(Qt::MouseFocusReason);
@@ -423,16 +427,16 @@ TEST_F(EditorSaving, ChoosingFromAListTicksItsBox) {
         EXPECT_TRUE(box(*editor, c.box)->isChecked());
     }
     // Ticks are never removed by emptying a field.
-    edit(*editor, "Edit16")->setText(QStringLiteral("x"));
-    edit(*editor, "Edit16")->clear();
-    EXPECT_TRUE(box(*editor, "CheckBox11")->isChecked());
+    edit(*editor, PlanField::OtherTest)->setText(QStringLiteral("x"));
+    edit(*editor, PlanField::OtherTest)->clear();
+    EXPECT_TRUE(box(*editor, PlanField::OtherTestBox)->isChecked());
 }
 
 TEST_F(EditorSaving, ExerciseKindTypedIntoTheListIsKept) {
     {
         const auto editor = openNew(PlanForm::Form2026, 3);
-        type(*editor, "ComboBox8", QStringLiteral("水中歩行"));
-        QComboBox* time = list(*editor, "ComboBox9");
+        type(*editor, PlanField::ExerciseKind, QStringLiteral("水中歩行"));
+        QComboBox* time = list(*editor, PlanField::ExerciseTime);
         time->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(time, Qt::Key_Down);
         saveAndClose(*editor);
@@ -444,13 +448,13 @@ TEST_F(EditorSaving, ExerciseKindTypedIntoTheListIsKept) {
     EXPECT_EQ(stored->UNDO1_TIME, 1);
     EXPECT_EQ(stored->UNDO1_TIME_NAIYO2, QString());
     const auto editor = openStored(QStringLiteral("20260401"), 1);
-    EXPECT_EQ(list(*editor, "ComboBox8")->currentText(), QStringLiteral("水中歩行"));
-    EXPECT_EQ(list(*editor, "ComboBox9")->currentText(), QStringLiteral("３０分以上"));
+    EXPECT_EQ(list(*editor, PlanField::ExerciseKind)->currentText(), QStringLiteral("水中歩行"));
+    EXPECT_EQ(list(*editor, PlanField::ExerciseTime)->currentText(), QStringLiteral("３０分以上"));
 }
 
 TEST_F(EditorSaving, SleepBoxAloneStoresNothing) {
     const auto editor = openNew(PlanForm::Form2026, 3);
-    tickBox(*editor, "CheckBox52");
+    tickBox(*editor, PlanField::Sleep);
     saveAndClose(*editor);
     const std::optional<TTESMARIN> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(stored);
@@ -458,13 +462,13 @@ TEST_F(EditorSaving, SleepBoxAloneStoresNothing) {
     EXPECT_EQ(stored->SONOTA3_KBN, 0);
     EXPECT_EQ(stored->SONOTA3_KBN2, 0);
     const auto again = openStored(QStringLiteral("20260401"), 1);
-    EXPECT_FALSE(box(*again, "CheckBox52")->isChecked());
+    EXPECT_FALSE(box(*again, PlanField::Sleep)->isChecked());
 }
 
 TEST_F(EditorSaving, CountDialogRefusesAndThenChangesTheCount) {
     const auto editor = openNew(PlanForm::Form2026, 3);
-    test::whenModal<TfrmCount>([this](TfrmCount& dialog) {
-        auto* entry = test::child<QLineEdit>(dialog, "Edit1");
+    test::whenModal<ContinuationCountDialog>([this](ContinuationCountDialog& dialog) {
+        auto* entry = test::child<QLineEdit>(dialog, "CountAfter");
         for (const QString& refused : {QStringLiteral("abc"), QStringLiteral("0")}) {
             test::typeInto(entry, refused);
             click(test::child<QPushButton>(dialog, "Button1"));
@@ -479,16 +483,16 @@ TEST_F(EditorSaving, CountDialogRefusesAndThenChangesTheCount) {
     EXPECT_EQ(editor->count(), 3);
 
     // A negative count closes the dialog but changes nothing.
-    test::whenModal<TfrmCount>([](TfrmCount& dialog) {
-        test::typeInto(test::child<QLineEdit>(dialog, "Edit1"), QStringLiteral("-2"));
+    test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& dialog) {
+        test::typeInto(test::child<QLineEdit>(dialog, "CountAfter"), QStringLiteral("-2"));
         click(test::child<QPushButton>(dialog, "Button1"));
     });
     click(button(*editor, "Button11"));
     EXPECT_EQ(editor->count(), 3);
 
     // Back to 1: the label names the continuation.
-    test::whenModal<TfrmCount>([](TfrmCount& dialog) {
-        test::typeInto(test::child<QLineEdit>(dialog, "Edit1"), QStringLiteral("1"));
+    test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& dialog) {
+        test::typeInto(test::child<QLineEdit>(dialog, "CountAfter"), QStringLiteral("1"));
         click(test::child<QPushButton>(dialog, "Button1"));
     });
     click(button(*editor, "Button11"));
@@ -500,22 +504,22 @@ TEST_F(EditorSaving, CountDialogRefusesAndThenChangesTheCount) {
 TEST_F(EditorSaving, AgeTypedByHandIsShownAndSaved) {
     const auto editor = openNew(PlanForm::Form2026, 3);
     QLabel* age = label(*editor, "Label6");
-    test::whenModal<TfrmAge>([](TfrmAge& dialog) {
-        EXPECT_EQ(test::child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("66"));
-        test::typeInto(test::child<QLineEdit>(dialog, "Edit2"), QStringLiteral("-5"));
+    test::whenModal<AgeDialog>([](AgeDialog& dialog) {
+        EXPECT_EQ(test::child<QLineEdit>(dialog, "AgeBefore")->text(), QStringLiteral("66"));
+        test::typeInto(test::child<QLineEdit>(dialog, "AgeAfter"), QStringLiteral("-5"));
         click(test::child<QPushButton>(dialog, "Button1"));
         EXPECT_TRUE(dialog.isVisible());
-        test::typeInto(test::child<QLineEdit>(dialog, "Edit2"), QStringLiteral("67"));
+        test::typeInto(test::child<QLineEdit>(dialog, "AgeAfter"), QStringLiteral("67"));
         click(test::child<QPushButton>(dialog, "Button1"));
     });
     QTest::mouseDClick(age, Qt::LeftButton);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
     EXPECT_EQ(age->text(), QStringLiteral("日生（67才） "));
-    EXPECT_EQ(edit(*editor, "Edit51")->text(), QStringLiteral("67"));
+    EXPECT_EQ(edit(*editor, PlanField::TypedAge)->text(), QStringLiteral("67"));
 
     // The same age again changes nothing; the next dialog starts from it.
-    test::whenModal<TfrmAge>([](TfrmAge& dialog) {
-        EXPECT_EQ(test::child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("67"));
+    test::whenModal<AgeDialog>([](AgeDialog& dialog) {
+        EXPECT_EQ(test::child<QLineEdit>(dialog, "AgeBefore")->text(), QStringLiteral("67"));
         click(test::child<QPushButton>(dialog, "Button2"));
     });
     QTest::mouseDClick(age, Qt::LeftButton);
@@ -525,18 +529,18 @@ TEST_F(EditorSaving, AgeTypedByHandIsShownAndSaved) {
 
 TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
     for (int cd : {1, 2}) {
-        TTeikei2024 phrase;
+        Phrase2024Record phrase;
         phrase.TK_KBN = 2;
         phrase.TK_KBN2 = 1;
         phrase.TK_CD = cd;
         phrase.NAIYO = cd == 1 ? QStringLiteral("HbA1c7.0%未満。") : QStringLiteral("体重を2kg減らす。");
         phrase.RDATE = QStringLiteral("20240101");
         phrase.RTIME = QStringLiteral("090000");
-        ASSERT_TRUE(clinic.IFInsTeikei2024(phrase));
+        ASSERT_TRUE(clinic.phrases.insert2024(phrase));
     }
     const auto editor = openNew();
-    type(*editor, "Memo2", QStringLiteral("  自分の目標："));
-    auto appendBoth = [](TfrmTeikei2024& screen) {
+    type(*editor, PlanField::AchievementGoal, QStringLiteral("  自分の目標："));
+    auto appendBoth = [](PhraseDialog2024& screen) {
         EXPECT_EQ(screen.kind(), 1);
         auto* grid = test::child<QTableWidget>(screen, "StringGrid1");
         for (int row : {0, 1}) {
@@ -546,43 +550,44 @@ TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
         }
     };
     // Cancel after appending: the memo is unchanged.
-    test::whenModal<TfrmTeikei2024>([&](TfrmTeikei2024& screen) {
+    test::whenModal<PhraseDialog2024>([&](PhraseDialog2024& screen) {
         appendBoth(screen);
         click(test::child<QPushButton>(screen, "BitBtn2"));
     });
     click(button(*editor, "Button4"));
-    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("  自分の目標："));
+    EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(), QStringLiteral("  自分の目標："));
     // OK: the memo takes the whole text, trimmed.
-    test::whenModal<TfrmTeikei2024>([&](TfrmTeikei2024& screen) {
+    test::whenModal<PhraseDialog2024>([&](PhraseDialog2024& screen) {
         appendBoth(screen);
         click(test::child<QPushButton>(screen, "BitBtn1"));
     });
     click(button(*editor, "Button4"));
-    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(),
+    EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(),
               QStringLiteral("自分の目標：HbA1c7.0%未満。体重を2kg減らす。"));
     // OK with an empty text: the memo is unchanged.
-    test::whenModal<TfrmTeikei2024>([](TfrmTeikei2024& screen) {
+    test::whenModal<PhraseDialog2024>([](PhraseDialog2024& screen) {
         click(test::child<QPushButton>(screen, "Button4"));
         click(test::child<QPushButton>(screen, "BitBtn1"));
     });
     click(button(*editor, "Button4"));
-    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(),
+    EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(),
               QStringLiteral("自分の目標：HbA1c7.0%未満。体重を2kg減らす。"));
 
     // Each button opens its kind with the memo it serves.
     struct Case {
         const char* button;
         int kind;
-        const char* memo;
+        PlanField memo;
     };
     for (const Case& c :
-         {Case{"Button9", 0, "Memo1"}, Case{"Button5", 2, "Memo3"}, Case{"Button10", 3, "Memo3"}}) {
+         {Case{"Button9", 0, PlanField::GoalStatus}, Case{"Button5", 2, PlanField::ActionGoal},
+          Case{"Button10", 3, PlanField::ActionGoal}}) {
         SCOPED_TRACE(c.button);
         memo(*editor, c.memo)->setPlainText(QStringLiteral("元"));
-        test::whenModal<TfrmTeikei2024>([c](TfrmTeikei2024& screen) {
+        test::whenModal<PhraseDialog2024>([c](PhraseDialog2024& screen) {
             EXPECT_EQ(screen.kind(), c.kind);
             EXPECT_EQ(screen.workingText(), QStringLiteral("元"));
-            test::typeText(test::child<QPlainTextEdit>(screen, "Memo1"), QStringLiteral("＋追加"));
+            test::typeText(test::child<QPlainTextEdit>(screen, "WorkingText"), QStringLiteral("＋追加"));
             click(test::child<QPushButton>(screen, "BitBtn1"));
         });
         click(button(*editor, c.button));
@@ -599,7 +604,7 @@ TEST_F(EditorSaving, The2024BoxesSurviveTheOtherForm) {
     storePlan(stored);
     {
         const auto editor = openStored(QStringLiteral("20260301"), 2, PlanForm::Form2026);
-        EXPECT_TRUE(box(*editor, "CheckBox66")->isHidden());
+        EXPECT_TRUE(box(*editor, PlanField::ExerciseNoGuidance)->isHidden());
         saveAndClose(*editor);
     }
     std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260301"));
@@ -608,10 +613,10 @@ TEST_F(EditorSaving, The2024BoxesSurviveTheOtherForm) {
     EXPECT_EQ(saved->CB66, 1);
     EXPECT_EQ(saved->CB70, 1);
     const auto editor = openStored(QStringLiteral("20260301"), 2, PlanForm::Form2024);
-    EXPECT_FALSE(box(*editor, "CheckBox66")->isHidden());
-    EXPECT_TRUE(box(*editor, "CheckBox65")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox66")->isChecked());
-    EXPECT_TRUE(box(*editor, "CheckBox70")->isChecked());
+    EXPECT_FALSE(box(*editor, PlanField::ExerciseNoGuidance)->isHidden());
+    EXPECT_TRUE(box(*editor, PlanField::DietNoGuidance)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::ExerciseNoGuidance)->isChecked());
+    EXPECT_TRUE(box(*editor, PlanField::ExplanationConfirmed)->isChecked());
 }
 
 // Every column the editors own, compared between two saves.
@@ -656,40 +661,40 @@ TEST_F(EditorSaving, APlanWrittenByOneFormOpensInTheOtherWithTheSameValues) {
         exec(QStringLiteral("delete from \"TESMARIN\""));
         {
             const auto editor = openNew(writer, 2);
-            typeAndLeave(*editor, "Edit6", QStringLiteral("165"));
-            typeAndLeave(*editor, "Edit8", QStringLiteral("60"));
-            typeAndLeave(*editor, "Edit7", QStringLiteral("66"));
-            type(*editor, "Edit12", QStringLiteral("150"));
-            type(*editor, "Edit13", QStringLiteral("95"));
-            typeAndLeave(*editor, "Edit14", QStringLiteral("130"));
-            type(*editor, "Edit15", QStringLiteral("80"));
-            type(*editor, "Memo2", QStringLiteral("家庭血圧を135/85未満にする"));
-            type(*editor, "Memo3", QStringLiteral("塩分を1日6g未満に"));
-            type(*editor, "Memo1", QStringLiteral("初回のため記載なし"));
-            tickBox(*editor, "CheckBox27");
-            tickBox(*editor, "CheckBox35");
-            type(*editor, "Edit36", QStringLiteral("ラーメンの汁を残す"));
-            tickBox(*editor, "CheckBox31");
-            tickBox(*editor, "CheckBox63");
-            type(*editor, "Edit31", QStringLiteral("ビール"));
-            type(*editor, "Edit32", QStringLiteral("5"));
-            type(*editor, "ComboBox8", QStringLiteral("ウォーキング"));
-            type(*editor, "Edit40", QStringLiteral("30分"));
-            type(*editor, "Edit44", QStringLiteral("１日８千歩"));
-            tickBox(*editor, "CheckBox45");
-            tickBox(*editor, "CheckBox47");
-            tickBox(*editor, "CheckBox49");
-            tickBox(*editor, "CheckBox56");
-            tickBox(*editor, "CheckBox59");
-            type(*editor, "Edit17", QStringLiteral("3"));
-            type(*editor, "Edit18", QStringLiteral("25"));
-            tickBox(*editor, "CheckBox14");
-            type(*editor, "Edit20", QStringLiteral("135"));
-            typeAndLeave(*editor, "Edit26", QStringLiteral("142"));
-            type(*editor, "Edit16", QStringLiteral("尿蛋白"));
-            type(*editor, "Edit28", QStringLiteral("佐藤 一郎"));
+            typeAndLeave(*editor, PlanField::Height, QStringLiteral("165"));
+            typeAndLeave(*editor, PlanField::GoalWeight, QStringLiteral("60"));
+            typeAndLeave(*editor, PlanField::Weight, QStringLiteral("66"));
+            type(*editor, PlanField::Systolic, QStringLiteral("150"));
+            type(*editor, PlanField::Diastolic, QStringLiteral("95"));
+            typeAndLeave(*editor, PlanField::GoalSystolic, QStringLiteral("130"));
+            type(*editor, PlanField::GoalDiastolic, QStringLiteral("80"));
+            type(*editor, PlanField::AchievementGoal, QStringLiteral("家庭血圧を135/85未満にする"));
+            type(*editor, PlanField::ActionGoal, QStringLiteral("塩分を1日6g未満に"));
+            type(*editor, PlanField::GoalStatus, QStringLiteral("初回のため記載なし"));
+            tickBox(*editor, PlanField::DietBox);
+            tickBox(*editor, PlanField::LessSalt);
+            type(*editor, PlanField::EatingOutText, QStringLiteral("ラーメンの汁を残す"));
+            tickBox(*editor, PlanField::Alcohol);
+            tickBox(*editor, PlanField::AlcoholLess);
+            type(*editor, PlanField::AlcoholItem, QStringLiteral("ビール"));
+            type(*editor, PlanField::AlcoholTimesAWeek, QStringLiteral("5"));
+            type(*editor, PlanField::ExerciseKind, QStringLiteral("ウォーキング"));
+            type(*editor, PlanField::ExerciseTimeText, QStringLiteral("30分"));
+            type(*editor, PlanField::DailyActivityText, QStringLiteral("１日８千歩"));
+            tickBox(*editor, PlanField::SmokingBox);
+            tickBox(*editor, PlanField::QuitSmokingBenefit);
+            tickBox(*editor, PlanField::OtherLifestyleBox);
+            tickBox(*editor, PlanField::HomeMeasurement);
+            tickBox(*editor, PlanField::HomeBloodPressure);
+            type(*editor, PlanField::BloodDrawMonth, QStringLiteral("3"));
+            type(*editor, PlanField::BloodDrawDay, QStringLiteral("25"));
+            tickBox(*editor, PlanField::AnyTime);
+            type(*editor, PlanField::Glucose, QStringLiteral("135"));
+            typeAndLeave(*editor, PlanField::LdlCholesterol, QStringLiteral("142"));
+            type(*editor, PlanField::OtherTest, QStringLiteral("尿蛋白"));
+            type(*editor, PlanField::Doctor, QStringLiteral("佐藤 一郎"));
             if (writer == PlanForm::Form2024)
-                tickBox(*editor, "CheckBox70");
+                tickBox(*editor, PlanField::ExplanationConfirmed);
             saveAndClose(*editor);
             ASSERT_FALSE(editor->isVisible()) << messages.texts().join(QLatin1Char('/')).toStdString();
         }
@@ -725,7 +730,7 @@ TEST_F(EditorSaving, AFailedSaveSaysSoWithTheReasonAndKeepsTheStoredPlanAndTheSc
     exec(QStringLiteral("create trigger REFUSE_PLANS for \"TESMARIN\" before insert as "
                         "begin exception PLAN_REFUSED; end"));
     const auto editor = openStored(QStringLiteral("20260401"), 1);
-    memo(*editor, "Memo2")->setPlainText(QStringLiteral("新しい目標"));
+    memo(*editor, PlanField::AchievementGoal)->setPlainText(QStringLiteral("新しい目標"));
     saveAndClose(*editor);
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
@@ -735,7 +740,7 @@ TEST_F(EditorSaving, AFailedSaveSaysSoWithTheReasonAndKeepsTheStoredPlanAndTheSc
     EXPECT_TRUE(text.contains(QStringLiteral("plan rows are refused here"))) << text.toStdString();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->saveRefused());
-    EXPECT_EQ(memo(*editor, "Memo2")->toPlainText(), QStringLiteral("新しい目標"));
+    EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(), QStringLiteral("新しい目標"));
     const std::optional<TTESMARIN> kept = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->TASSEI, QStringLiteral("保存済みの目標"));
@@ -748,14 +753,14 @@ TEST_F(EditorSaving, AFailedSaveSaysSoWithTheReasonAndKeepsTheStoredPlanAndTheSc
 TEST_F(EditorSaving, AGoalTextLongerThanItsColumnIsRefusedWithTheTextNamed) {
     struct Case {
         PlanForm form;
-        const char* memoName;
+        PlanField memoName;
         QString caption;
     };
     const Case cases[] = {
-        {PlanForm::Form2026, "Memo2", QStringLiteral("【①達成目標】")},
-        {PlanForm::Form2026, "Memo3", QStringLiteral("【②行動目標】")},
-        {PlanForm::Form2026, "Memo1", QStringLiteral("【③目標の達成状況】")},
-        {PlanForm::Form2024, "Memo1", QStringLiteral("【①目標の達成状況】")},
+        {PlanForm::Form2026, PlanField::AchievementGoal, QStringLiteral("【①達成目標】")},
+        {PlanForm::Form2026, PlanField::ActionGoal, QStringLiteral("【②行動目標】")},
+        {PlanForm::Form2026, PlanField::GoalStatus, QStringLiteral("【③目標の達成状況】")},
+        {PlanForm::Form2024, PlanField::GoalStatus, QStringLiteral("【①目標の達成状況】")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
@@ -763,7 +768,7 @@ TEST_F(EditorSaving, AGoalTextLongerThanItsColumnIsRefusedWithTheTextNamed) {
         messages.clear();
         const auto editor = openNew(c.form, 3);
         QPlainTextEdit* text = memo(*editor, c.memoName);
-        auto* room = editor->findChild<QLabel*>(QLatin1String(c.memoName) + QStringLiteral("Room"));
+        auto* room = editor->findChild<QLabel*>(planFieldName(c.memoName) + QStringLiteral("Room"));
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(room->text(), QStringLiteral("残り 500 文字"));
         // Typing shows what is left; a character outside the basic plane
@@ -831,8 +836,8 @@ TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
         // Printing saves first: the same question, and No prints nothing.
         messages.clear();
         messages.queueAnswer(false);
-        tickBox(*editor, "CheckBox68");
-        set(settings::data::VERSION, QStringLiteral("3"));
+        tickBox(*editor, PlanField::PdfOutput);
+        set(settings::data::formRevision, QStringLiteral("3"));
         click(button(*editor, "Button1"));
         EXPECT_EQ(messages.texts(), QStringList{question});
         EXPECT_TRUE(editor->lastPdfPath().isEmpty());
@@ -861,10 +866,10 @@ TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
 
 TEST_F(EditorSaving, TheCloseBoxEscapeAndEnterNeverSave) {
     const auto editor = openNew(PlanForm::Form2026, 3);
-    type(*editor, "Edit6", QStringLiteral("170"));
-    QTest::keyClick(edit(*editor, "Edit6"), Qt::Key_Return);
+    type(*editor, PlanField::Height, QStringLiteral("170"));
+    QTest::keyClick(edit(*editor, PlanField::Height), Qt::Key_Return);
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(editor->focusWidget(), edit(*editor, "Edit7"));
+    EXPECT_EQ(editor->focusWidget(), edit(*editor, PlanField::Weight));
     QTest::keyClick(editor->focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(editor->isVisible());
     editor->close();

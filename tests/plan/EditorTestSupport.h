@@ -5,7 +5,7 @@
 
 #include "PlanTestSupport.h"
 #include "core/Clock.h"
-#include "plan/form2024/PlanEditor.h"
+#include "plan/screens/form2024/PlanEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,9 +29,9 @@ protected:
                                      const QString& patientNo = QStringLiteral("000123")) {
         std::unique_ptr<PlanEditor> editor;
         if (form == PlanForm::Form2026)
-            editor = std::make_unique<TfrmPlan2026>(clinic);
+            editor = std::make_unique<Plan2026Editor>(clinic);
         else
-            editor = std::make_unique<TfrmPlan2024>(clinic);
+            editor = std::make_unique<Plan2024Editor>(clinic);
         editor->OpenPlan(patientNo, kdate, count, disease, mode);
         showActive(editor.get());
         return editor;
@@ -44,17 +44,17 @@ protected:
         return open(form, kdate, count, 0, 2);
     }
 
-    static QLineEdit* edit(const PlanEditor& editor, const char* name) {
-        return qobject_cast<QLineEdit*>(editor.control(QString::fromLatin1(name)));
+    static QLineEdit* edit(const PlanEditor& editor, PlanField field) {
+        return qobject_cast<QLineEdit*>(editor.field(field));
     }
-    static QCheckBox* box(const PlanEditor& editor, const char* name) {
-        return qobject_cast<QCheckBox*>(editor.control(QString::fromLatin1(name)));
+    static QCheckBox* box(const PlanEditor& editor, PlanField field) {
+        return qobject_cast<QCheckBox*>(editor.field(field));
     }
-    static QComboBox* list(const PlanEditor& editor, const char* name) {
-        return qobject_cast<QComboBox*>(editor.control(QString::fromLatin1(name)));
+    static QComboBox* list(const PlanEditor& editor, PlanField field) {
+        return qobject_cast<QComboBox*>(editor.field(field));
     }
-    static QPlainTextEdit* memo(const PlanEditor& editor, const char* name) {
-        return qobject_cast<QPlainTextEdit*>(editor.control(QString::fromLatin1(name)));
+    static QPlainTextEdit* memo(const PlanEditor& editor, PlanField field) {
+        return qobject_cast<QPlainTextEdit*>(editor.field(field));
     }
     static QLabel* label(const PlanEditor& editor, const char* name) {
         return qobject_cast<QLabel*>(editor.control(QString::fromLatin1(name)));
@@ -73,20 +73,20 @@ protected:
             }
         }
     }
-    static void type(PlanEditor& editor, const char* name, const QString& text) {
-        QWidget* field = editor.control(QString::fromLatin1(name));
-        ASSERT_NE(field, nullptr) << name;
+    static void type(PlanEditor& editor, PlanField name, const QString& text) {
+        QWidget* field = editor.field(name);
+        ASSERT_NE(field, nullptr) << planFieldName(name).toStdString();
         showPageOf(editor, field);
         typeInto(field, text);
     }
     // Types and leaves the field with Tab.
-    static void typeAndLeave(PlanEditor& editor, const char* name, const QString& text) {
+    static void typeAndLeave(PlanEditor& editor, PlanField name, const QString& text) {
         type(editor, name, text);
-        leave(editor.control(QString::fromLatin1(name)));
+        leave(editor.field(name));
     }
-    static void tickBox(PlanEditor& editor, const char* name) {
+    static void tickBox(PlanEditor& editor, PlanField name) {
         QCheckBox* target = box(editor, name);
-        ASSERT_NE(target, nullptr) << name;
+        ASSERT_NE(target, nullptr) << planFieldName(name).toStdString();
         showPageOf(editor, target);
         click(target);
     }

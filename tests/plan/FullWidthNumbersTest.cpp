@@ -5,16 +5,17 @@
 // refused.
 
 #include "EditorTestSupport.h"
-#include "plan/dialogs/TfrmAge.h"
-#include "plan/dialogs/TfrmCount.h"
-#include "plan/form2022/TfrmPlan.h"
-#include "plan/form2022/TfrmPlan2.h"
+#include "plan/screens/dialogs/AgeDialog.h"
+#include "plan/screens/dialogs/ContinuationCountDialog.h"
+#include "plan/screens/form2022/Plan2022Editor.h"
+#include "plan/screens/form2022/Plan2022SecondSheet.h"
 #include "print/PlanSheets.h"
 #include "report/Report.h"
 
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tesmarin {
 namespace {
@@ -28,7 +29,7 @@ using test::typeInto;
 // column must hold, how the column reads, and the sheet object that prints
 // it (empty: the sheet of that editor does not print the field by itself).
 struct NumberCase {
-    const char* control;
+    PlanField control;
     QString fullWidth;
     QString stored;
     std::function<QString(const TTESMARIN&)> column;
@@ -53,48 +54,48 @@ QList<NumberCase> commonCases(bool sheet2022) {
     auto printed = [sheet2022](const char* object) { return sheet2022 ? object : ""; };
     return {
         // Showa 35 is 1960.
-        {"Edit3", QStringLiteral("３５"), QStringLiteral("1960"),
+        {PlanField::BirthYear, QStringLiteral("３５"), QStringLiteral("1960"),
          [](const TTESMARIN& p) { return p.BIRTHDAY.left(4); }, "BYY"},
-        {"Edit4", QStringLiteral("０７"), QStringLiteral("07"),
+        {PlanField::BirthMonth, QStringLiteral("０７"), QStringLiteral("07"),
          [](const TTESMARIN& p) { return p.BIRTHDAY.mid(4, 2); }, "BMM"},
-        {"Edit5", QStringLiteral("２１"), QStringLiteral("21"),
+        {PlanField::BirthDay, QStringLiteral("２１"), QStringLiteral("21"),
          [](const TTESMARIN& p) { return p.BIRTHDAY.mid(6, 2); }, "BDD"},
-        {"Edit6", QStringLiteral("１７０．５"), QStringLiteral("170.5"),
+        {PlanField::Height, QStringLiteral("１７０．５"), QStringLiteral("170.5"),
          [](const TTESMARIN& p) { return p.SINCHO; }, printed("SINCHO")},
-        {"Edit7", QStringLiteral("６５"), QStringLiteral("65"), [](const TTESMARIN& p) { return p.TAIJYU1; },
-         printed("TAIJYU1")},
-        {"Edit8", QStringLiteral("６２"), QStringLiteral("62"), [](const TTESMARIN& p) { return p.TAIJYU2; },
-         "TAIJYU2"},
-        {"Edit9", QStringLiteral("２２．１"), QStringLiteral("22.1"),
+        {PlanField::Weight, QStringLiteral("６５"), QStringLiteral("65"),
+         [](const TTESMARIN& p) { return p.TAIJYU1; }, printed("TAIJYU1")},
+        {PlanField::GoalWeight, QStringLiteral("６２"), QStringLiteral("62"),
+         [](const TTESMARIN& p) { return p.TAIJYU2; }, "TAIJYU2"},
+        {PlanField::GoalBmi, QStringLiteral("２２．１"), QStringLiteral("22.1"),
          [](const TTESMARIN& p) { return p.BMI; }, "BMI"},
-        {"Edit12", QStringLiteral("１３８"), QStringLiteral("138"),
+        {PlanField::Systolic, QStringLiteral("１３８"), QStringLiteral("138"),
          [](const TTESMARIN& p) { return p.SYUSYUKU1; }, printed("SYUSYUKU1")},
-        {"Edit13", QStringLiteral("８８"), QStringLiteral("88"),
+        {PlanField::Diastolic, QStringLiteral("８８"), QStringLiteral("88"),
          [](const TTESMARIN& p) { return p.KAKUCHO1; }, printed("KAKUCHO1")},
-        {"Edit14", QStringLiteral("１３０"), QStringLiteral("130"),
+        {PlanField::GoalSystolic, QStringLiteral("１３０"), QStringLiteral("130"),
          [](const TTESMARIN& p) { return p.SYUSYUKU2; }, "SYUSYUKU2"},
-        {"Edit15", QStringLiteral("８０"), QStringLiteral("80"),
+        {PlanField::GoalDiastolic, QStringLiteral("８０"), QStringLiteral("80"),
          [](const TTESMARIN& p) { return p.KAKUCHO2; }, "KAKUCHO2"},
-        {"Edit17", QStringLiteral("１２"), QStringLiteral("12"),
+        {PlanField::BloodDrawMonth, QStringLiteral("１２"), QStringLiteral("12"),
          [](const TTESMARIN& p) { return p.SAIKETUDAY.mid(4, 2); }, "SMM"},
-        {"Edit18", QStringLiteral("５"), QStringLiteral("05"),
+        {PlanField::BloodDrawDay, QStringLiteral("５"), QStringLiteral("05"),
          [](const TTESMARIN& p) { return p.SAIKETUDAY.mid(6, 2); }, "SDD"},
-        {"Edit19", QStringLiteral("２"), QStringLiteral("2"), [](const TTESMARIN& p) { return p.KTIME; },
-         "KTIME"},
-        {"Edit20", QStringLiteral("１１０"), QStringLiteral("110"),
+        {PlanField::HoursAfterMeal, QStringLiteral("２"), QStringLiteral("2"),
+         [](const TTESMARIN& p) { return p.KTIME; }, "KTIME"},
+        {PlanField::Glucose, QStringLiteral("１１０"), QStringLiteral("110"),
          [](const TTESMARIN& p) { return p.KETTO; }, "KETTO"},
-        {"Edit21", QStringLiteral("６．８"), QStringLiteral("6.8"),
+        {PlanField::HbA1c, QStringLiteral("６．８"), QStringLiteral("6.8"),
          [](const TTESMARIN& p) { return p.HBA1C1; }, "HBA1C1"},
-        {"Edit22", QStringLiteral("６．５"), QStringLiteral("6.5"),
+        {PlanField::GoalHbA1c, QStringLiteral("６．５"), QStringLiteral("6.5"),
          [](const TTESMARIN& p) { return p.HBA1C2; }, "HBA1C2"},
-        {"Edit23", QStringLiteral("２２０"), QStringLiteral("220"),
+        {PlanField::TotalCholesterol, QStringLiteral("２２０"), QStringLiteral("220"),
          [](const TTESMARIN& p) { return p.SOKORE; }, "SOKORE"},
-        {"Edit24", QStringLiteral("１５０"), QStringLiteral("150"),
+        {PlanField::Triglycerides, QStringLiteral("１５０"), QStringLiteral("150"),
          [](const TTESMARIN& p) { return p.CHUSEI; }, "CHUSEI"},
-        {"Edit25", QStringLiteral("４５"), QStringLiteral("45"), [](const TTESMARIN& p) { return p.HDL; },
-         "HDL"},
-        {"Edit26", QStringLiteral("１４０"), QStringLiteral("140"), [](const TTESMARIN& p) { return p.LDL; },
-         "LDL"},
+        {PlanField::HdlCholesterol, QStringLiteral("４５"), QStringLiteral("45"),
+         [](const TTESMARIN& p) { return p.HDL; }, "HDL"},
+        {PlanField::LdlCholesterol, QStringLiteral("１４０"), QStringLiteral("140"),
+         [](const TTESMARIN& p) { return p.LDL; }, "LDL"},
     };
 }
 
@@ -141,7 +142,7 @@ protected:
         outcome.stored = *saved;
         const auto reopened = openStored(QStringLiteral("20260401"), 1, form);
         for (const NumberCase& c : cases)
-            outcome.reopened.insert(QLatin1String(c.control), edit(*reopened, c.control)->text());
+            outcome.reopened.insert(planFieldName(c.control), edit(*reopened, c.control)->text());
         outcome.printed =
             filledTexts(form == PlanForm::Form2026 ? PlanSheet::Sheet2026 : PlanSheet::First2024, *saved, 1);
         reopened->close();
@@ -153,8 +154,8 @@ protected:
 
     static void expectSameOutcome(const QList<NumberCase>& cases, const Outcome& full, const Outcome& half) {
         for (const NumberCase& c : cases) {
-            SCOPED_TRACE(c.control);
-            const QString name = QLatin1String(c.control);
+            SCOPED_TRACE(planFieldName(c.control).toStdString());
+            const QString name = planFieldName(c.control);
             EXPECT_EQ(c.column(full.stored), c.stored);
             EXPECT_EQ(c.column(full.stored), c.column(half.stored));
             EXPECT_FALSE(full.reopened.value(name).isEmpty());
@@ -174,19 +175,20 @@ protected:
 
 TEST_F(FullWidthNumbers, EveryNumberFieldOfThe2024And2026EditorKeepsShowsAndPrintsTheNumber) {
     QList<NumberCase> cases = commonCases(false);
-    cases.append({"Edit32", QStringLiteral("２"), QStringLiteral("2"),
+    cases.append({PlanField::AlcoholTimesAWeek, QStringLiteral("２"), QStringLiteral("2"),
                   [](const TTESMARIN& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"});
-    cases.append({"Edit34", QStringLiteral("３"), QStringLiteral("3"),
+    cases.append({PlanField::SnackTimesAWeek, QStringLiteral("３"), QStringLiteral("3"),
                   [](const TTESMARIN& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"});
     // The exercise's days per week and pulse are text columns: the digits
     // are stored as typed in half width.
-    cases.append({"Edit41", QStringLiteral("５"), QStringLiteral("5"),
+    cases.append({PlanField::ExerciseDays, QStringLiteral("５"), QStringLiteral("5"),
                   [](const TTESMARIN& p) { return p.UNDO1_HIND_NAIYO; }, ""});
-    cases.append({"Edit42", QStringLiteral("１１０"), QStringLiteral("110"),
+    cases.append({PlanField::ExercisePulse, QStringLiteral("１１０"), QStringLiteral("110"),
                   [](const TTESMARIN& p) { return p.UNDO1_KYOD_HAKU; }, ""});
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         SCOPED_TRACE(form == PlanForm::Form2026 ? "2026" : "2024");
-        set(settings::data::VERSION, form == PlanForm::Form2026 ? QStringLiteral("3") : QStringLiteral("2"));
+        set(settings::data::formRevision,
+            form == PlanForm::Form2026 ? QStringLiteral("3") : QStringLiteral("2"));
         const Outcome full = runEditor(form, cases, true);
         const Outcome half = runEditor(form, cases, false);
         expectSameOutcome(cases, full, half);
@@ -201,24 +203,25 @@ TEST_F(FullWidthNumbers, EveryNumberFieldOfThe2024And2026EditorKeepsShowsAndPrin
 
 TEST_F(FullWidthNumbers, AFieldThatHoldsNoNumberIsNamedAndNothingIsSaved) {
     struct Case {
-        const char* control;
+        PlanField control;
         QString typed;
         QString named;
     };
     const Case cases[] = {
-        {"Edit20", QStringLiteral("１１０ｍｇ"), QStringLiteral("血糖「110mg」")},
-        {"Edit17", QStringLiteral("１ａ"), QStringLiteral("採血日（月）「1a」")},
-        {"Edit34", QStringLiteral("毎日"), QStringLiteral("間食（週の回数）「毎日」")},
+        {PlanField::Glucose, QStringLiteral("１１０ｍｇ"), QStringLiteral("血糖「110mg」")},
+        {PlanField::BloodDrawMonth, QStringLiteral("１ａ"), QStringLiteral("採血日（月）「1a」")},
+        {PlanField::SnackTimesAWeek, QStringLiteral("毎日"), QStringLiteral("間食（週の回数）「毎日」")},
         // What a number parser would read is no number a person types.
-        {"Edit8", QStringLiteral("1e2"), QStringLiteral("目標体重「1e2」")},
-        {"Edit6", QStringLiteral("１７０．．５"), QStringLiteral("身長「170..5」")},
-        {"Edit12", QStringLiteral("-120"), QStringLiteral("血圧（収縮期）「-120」")},
-        {"Edit4", QStringLiteral("４．"), QStringLiteral("生年月日（月）「4.」")},
-        {"Edit42", QStringLiteral("１１０くらい"), QStringLiteral("運動の強度（拍/分）「110くらい」")},
-        {"Edit41", QStringLiteral("3-4"), QStringLiteral("運動の頻度（日）「3-4」")},
+        {PlanField::GoalWeight, QStringLiteral("1e2"), QStringLiteral("目標体重「1e2」")},
+        {PlanField::Height, QStringLiteral("１７０．．５"), QStringLiteral("身長「170..5」")},
+        {PlanField::Systolic, QStringLiteral("-120"), QStringLiteral("血圧（収縮期）「-120」")},
+        {PlanField::BirthMonth, QStringLiteral("４．"), QStringLiteral("生年月日（月）「4.」")},
+        {PlanField::ExercisePulse, QStringLiteral("１１０くらい"),
+         QStringLiteral("運動の強度（拍/分）「110くらい」")},
+        {PlanField::ExerciseDays, QStringLiteral("3-4"), QStringLiteral("運動の頻度（日）「3-4」")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.control);
+        SCOPED_TRACE(planFieldName(c.control).toStdString());
         messages.clear();
         const auto editor = openNew(PlanForm::Form2026, 3);
         type(*editor, c.control, c.typed);
@@ -239,13 +242,13 @@ TEST_F(FullWidthNumbers, AFieldThatHoldsNoNumberIsNamedAndNothingIsSaved) {
 
 TEST_F(FullWidthNumbers, TheGoalWeightWarningNamesTheGoalWeightAsTheSaveCheckDoes) {
     const auto editor = openNew(PlanForm::Form2026, 3);
-    type(*editor, "Edit6", QStringLiteral("170"));
-    typeAndLeave(*editor, "Edit8", QStringLiteral("61kg"));
+    type(*editor, PlanField::Height, QStringLiteral("170"));
+    typeAndLeave(*editor, PlanField::GoalWeight, QStringLiteral("61kg"));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("目標体重「61kg」")))
         << messages.texts().first().toStdString();
     // Nothing was computed from it.
-    EXPECT_TRUE(edit(*editor, "Edit9")->text().isEmpty());
+    EXPECT_TRUE(edit(*editor, PlanField::GoalBmi)->text().isEmpty());
     messages.clear();
     saveAndClose(*editor);
     ASSERT_EQ(messages.entries().size(), 1);
@@ -257,19 +260,19 @@ class FullWidthNumbers2022 : public FullWidthNumbers {
 protected:
     void SetUp() override {
         FullWidthNumbers::SetUp();
-        set(settings::data::VERSION, QStringLiteral("1"));
+        set(settings::data::formRevision, QStringLiteral("1"));
     }
 
     Outcome run2022(const QList<NumberCase>& first, const QList<NumberCase>& second, bool fullWidth) {
         Outcome outcome;
         {
-            auto sheet = std::make_unique<TfrmPlan>(clinic);
+            auto sheet = std::make_unique<Plan2022Editor>(clinic);
             sheet->OpenPlan(QStringLiteral("000123"), QString(), 0, 1, 1);
             test::showActive(sheet.get());
             for (const NumberCase& c : first)
                 typeInto(child<QLineEdit>(*sheet, c.control),
                          fullWidth ? c.fullWidth : asciiDigits(c.fullWidth));
-            test::whenModal<TfrmPlan2>([&](TfrmPlan2& shown) {
+            test::whenModal<Plan2022SecondSheet>([&](Plan2022SecondSheet& shown) {
                 for (const NumberCase& c : second)
                     typeInto(child<QLineEdit>(shown, c.control),
                              fullWidth ? c.fullWidth : asciiDigits(c.fullWidth));
@@ -284,14 +287,14 @@ protected:
         if (!saved)
             return outcome;
         outcome.stored = *saved;
-        auto reopened = std::make_unique<TfrmPlan>(clinic);
+        auto reopened = std::make_unique<Plan2022Editor>(clinic);
         reopened->OpenPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 0, 0, 2);
         test::showActive(reopened.get());
         for (const NumberCase& c : first)
-            outcome.reopened.insert(QLatin1String(c.control), child<QLineEdit>(*reopened, c.control)->text());
-        test::whenModal<TfrmPlan2>([&](TfrmPlan2& shown) {
+            outcome.reopened.insert(planFieldName(c.control), child<QLineEdit>(*reopened, c.control)->text());
+        test::whenModal<Plan2022SecondSheet>([&](Plan2022SecondSheet& shown) {
             for (const NumberCase& c : second)
-                outcome.reopened.insert(QLatin1String(c.control), child<QLineEdit>(shown, c.control)->text());
+                outcome.reopened.insert(planFieldName(c.control), child<QLineEdit>(shown, c.control)->text());
             click(child<QPushButton>(shown, "BitBtn1"));
         });
         click(child<QPushButton>(*reopened, "Button3"));
@@ -305,16 +308,16 @@ protected:
 TEST_F(FullWidthNumbers2022, EveryNumberFieldOfBothSheetsKeepsShowsAndPrintsTheNumber) {
     // Its BMI field is computed, not typed.
     QList<NumberCase> first = commonCases(true);
-    first.removeIf([](const NumberCase& c) { return QLatin1String(c.control) == QLatin1String("Edit9"); });
-    // The second sheet's counts: its Edit7 and Edit9 are the weekly counts.
+    first.removeIf([](const NumberCase& c) { return c.control == PlanField::GoalBmi; });
+    // The second sheet's weekly counts and exercise numbers.
     const QList<NumberCase> second = {
-        {"Edit7", QStringLiteral("２"), QStringLiteral("2"),
+        {PlanField::AlcoholTimesAWeek, QStringLiteral("２"), QStringLiteral("2"),
          [](const TTESMARIN& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"},
-        {"Edit9", QStringLiteral("１"), QStringLiteral("1"),
+        {PlanField::SnackTimesAWeek, QStringLiteral("１"), QStringLiteral("1"),
          [](const TTESMARIN& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"},
-        {"Edit16", QStringLiteral("４"), QStringLiteral("4"),
+        {PlanField::ExerciseDays, QStringLiteral("４"), QStringLiteral("4"),
          [](const TTESMARIN& p) { return p.UNDO1_HIND_NAIYO; }, ""},
-        {"Edit17", QStringLiteral("１２０"), QStringLiteral("120"),
+        {PlanField::ExercisePulse, QStringLiteral("１２０"), QStringLiteral("120"),
          [](const TTESMARIN& p) { return p.UNDO1_KYOD_HAKU; }, ""},
     };
     const Outcome full = run2022(first, second, true);
@@ -332,20 +335,20 @@ TEST_F(FullWidthNumbers2022, EveryNumberFieldOfBothSheetsKeepsShowsAndPrintsTheN
 struct DateCase {
     QString month;
     QString day;
-    const char* wrongField; // nullptr: the date is accepted
-    QString stored;         // SAIKETUDAY when accepted
+    std::optional<PlanField> wrongField; // none: the date is accepted
+    QString stored;                      // SAIKETUDAY when accepted
 };
 
 const DateCase kDateCases[] = {
-    {QStringLiteral("１３"), QStringLiteral("３２"), "Edit17", {}},
-    {QStringLiteral("0"), QStringLiteral("10"), "Edit17", {}},
-    {QStringLiteral("4"), QStringLiteral("31"), "Edit18", {}},
-    {QStringLiteral("２"), QStringLiteral("２９"), "Edit18", {}},
-    {QStringLiteral("4"), QString(), "Edit18", {}},
-    {QString(), QStringLiteral("5"), "Edit17", {}},
-    {QStringLiteral("２"), QStringLiteral("２８"), nullptr, QStringLiteral("20260228")},
-    {QStringLiteral("１２"), QStringLiteral("３１"), nullptr, QStringLiteral("20261231")},
-    {QString(), QString(), nullptr, QStringLiteral("2026")},
+    {QStringLiteral("１３"), QStringLiteral("３２"), PlanField::BloodDrawMonth, {}},
+    {QStringLiteral("0"), QStringLiteral("10"), PlanField::BloodDrawMonth, {}},
+    {QStringLiteral("4"), QStringLiteral("31"), PlanField::BloodDrawDay, {}},
+    {QStringLiteral("２"), QStringLiteral("２９"), PlanField::BloodDrawDay, {}},
+    {QStringLiteral("4"), QString(), PlanField::BloodDrawDay, {}},
+    {QString(), QStringLiteral("5"), PlanField::BloodDrawMonth, {}},
+    {QStringLiteral("２"), QStringLiteral("２８"), std::nullopt, QStringLiteral("20260228")},
+    {QStringLiteral("１２"), QStringLiteral("３１"), std::nullopt, QStringLiteral("20261231")},
+    {QString(), QString(), std::nullopt, QStringLiteral("2026")},
 };
 
 // What one save with a blood-draw date left: the date stored when it may
@@ -354,7 +357,7 @@ const DateCase kDateCases[] = {
 void expectDateOutcome(const DateCase& c, const test::RecordingMessenger& messages,
                        const std::optional<TTESMARIN>& saved, const QWidget& screen,
                        const QWidget* wrongField) {
-    if (c.wrongField == nullptr) {
+    if (!c.wrongField) {
         EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'/').toStdString();
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->SAIKETUDAY, c.stored);
@@ -376,50 +379,50 @@ TEST_F(FullWidthNumbers, AnImpossibleBloodDrawDateIsRefusedNamingTheField) {
                          (c.month + u'/' + c.day).toStdString());
             messages.clear();
             const auto editor = openNew(form, 3);
-            type(*editor, "Edit8", QStringLiteral("60"));
-            type(*editor, "Edit17", c.month);
-            type(*editor, "Edit18", c.day);
+            type(*editor, PlanField::GoalWeight, QStringLiteral("60"));
+            type(*editor, PlanField::BloodDrawMonth, c.month);
+            type(*editor, PlanField::BloodDrawDay, c.day);
             saveAndClose(*editor);
             expectDateOutcome(c, messages, plan(QStringLiteral("000123"), QStringLiteral("20260401")),
-                              *editor, c.wrongField != nullptr ? edit(*editor, c.wrongField) : nullptr);
+                              *editor, c.wrongField ? edit(*editor, *c.wrongField) : nullptr);
             deletePlans();
         }
     }
 }
 
 TEST_F(FullWidthNumbers, TheBloodDrawDateOfThe2022SheetIsCheckedAlike) {
-    set(settings::data::VERSION, QStringLiteral("1"));
+    set(settings::data::formRevision, QStringLiteral("1"));
     for (const DateCase& c : kDateCases) {
         SCOPED_TRACE((c.month + u'/' + c.day).toStdString());
         messages.clear();
-        auto sheet = std::make_unique<TfrmPlan>(clinic);
+        auto sheet = std::make_unique<Plan2022Editor>(clinic);
         sheet->OpenPlan(QStringLiteral("000123"), QString(), 0, 1, 1);
         test::showActive(sheet.get());
-        typeInto(child<QLineEdit>(*sheet, "Edit14"), QStringLiteral("130"));
-        typeInto(child<QLineEdit>(*sheet, "Edit17"), c.month);
-        typeInto(child<QLineEdit>(*sheet, "Edit18"), c.day);
+        typeInto(child<QLineEdit>(*sheet, PlanField::GoalSystolic), QStringLiteral("130"));
+        typeInto(child<QLineEdit>(*sheet, PlanField::BloodDrawMonth), c.month);
+        typeInto(child<QLineEdit>(*sheet, PlanField::BloodDrawDay), c.day);
         click(child<QPushButton>(*sheet, "BitBtn1"));
         expectDateOutcome(c, messages, plan(QStringLiteral("000123"), QStringLiteral("20260401")), *sheet,
-                          c.wrongField != nullptr ? child<QLineEdit>(*sheet, c.wrongField) : nullptr);
+                          c.wrongField ? child<QLineEdit>(*sheet, *c.wrongField) : nullptr);
         deletePlans();
     }
 }
 
 TEST(FullWidthDialogs, TheCountAndAgeDialogsTakeFullWidthDigits) {
     test::RecordingMessenger messages;
-    TfrmCount count;
+    ContinuationCountDialog count;
     int kept = 2;
-    test::whenModal<TfrmCount>([](TfrmCount& shown) {
-        typeInto(child<QLineEdit>(shown, "Edit1"), QStringLiteral("１２"));
-        EXPECT_EQ(child<QLineEdit>(shown, "Edit1")->text(), QStringLiteral("12"));
+    test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& shown) {
+        typeInto(child<QLineEdit>(shown, "CountAfter"), QStringLiteral("１２"));
+        EXPECT_EQ(child<QLineEdit>(shown, "CountAfter")->text(), QStringLiteral("12"));
         click(child<QPushButton>(shown, "Button1"));
     });
     count.DspSet(kept);
     EXPECT_EQ(kept, 12);
 
-    TfrmAge age;
-    test::whenModal<TfrmAge>([](TfrmAge& shown) {
-        typeInto(child<QLineEdit>(shown, "Edit2"), QStringLiteral("６７"));
+    AgeDialog age;
+    test::whenModal<AgeDialog>([](AgeDialog& shown) {
+        typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("６７"));
         click(child<QPushButton>(shown, "Button1"));
     });
     EXPECT_EQ(age.DspSet(64), 67);

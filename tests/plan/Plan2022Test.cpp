@@ -6,10 +6,10 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "plan/form2022/Plan2022Record.h"
-#include "plan/form2022/TfrmPlan.h"
-#include "plan/form2022/TfrmPlan2.h"
-#include "plan/form2024/PlanEditor.h"
-#include "plan/shared/PlanOpening.h"
+#include "plan/screens/form2022/Plan2022Editor.h"
+#include "plan/screens/form2022/Plan2022SecondSheet.h"
+#include "plan/screens/form2024/PlanEditor.h"
+#include "plan/screens/shared/PlanEditorOpening.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,51 +43,56 @@ template <typename T> T* named(const QWidget& screen, const char* name) {
     EXPECT_NE(found, nullptr) << "no control " << name;
     return found;
 }
+template <typename T> T* named(const QWidget& screen, PlanField field) {
+    return named<T>(screen, planFieldName(field).toLatin1().constData());
+}
 
 class Plan2022 : public ::testing::Test, protected test::PlanDatabase {
 protected:
     void SetUp() override {
         addPatient(kPatient, QStringLiteral("山田　花子"), 2, QStringLiteral("19600315"), 1);
-        set(settings::data::VERSION, QStringLiteral("1"));
+        set(settings::data::formRevision, QStringLiteral("1"));
     }
 
-    std::unique_ptr<TfrmPlan> openNew(int disease = 1, int count = 0) {
-        auto sheet = std::make_unique<TfrmPlan>(clinic);
+    std::unique_ptr<Plan2022Editor> openNew(int disease = 1, int count = 0) {
+        auto sheet = std::make_unique<Plan2022Editor>(clinic);
         sheet->OpenPlan(kPatient, QString(), count, disease, 1);
         test::showActive(sheet.get());
         return sheet;
     }
-    std::unique_ptr<TfrmPlan> openStored(const QString& kdate, int count) {
-        auto sheet = std::make_unique<TfrmPlan>(clinic);
+    std::unique_ptr<Plan2022Editor> openStored(const QString& kdate, int count) {
+        auto sheet = std::make_unique<Plan2022Editor>(clinic);
         sheet->OpenPlan(kPatient, kdate, count, 0, 2);
         test::showActive(sheet.get());
         return sheet;
     }
 
-    static void typeAndLeave(QWidget& screen, const char* name, const QString& text) {
+    static void typeAndLeave(QWidget& screen, PlanField name, const QString& text) {
         QWidget* field = named<QWidget>(screen, name);
         ASSERT_NE(field, nullptr);
         typeInto(field, text);
         leave(field);
     }
-    static QString textOf(const QWidget& screen, const char* name) {
-        if (auto* line = qobject_cast<QLineEdit*>(screen.findChild<QWidget*>(QString::fromLatin1(name))))
+    static QString textOf(const QWidget& screen, PlanField field) {
+        const QString name = planFieldName(field);
+        if (auto* line = qobject_cast<QLineEdit*>(screen.findChild<QWidget*>(name)))
             return line->text();
-        if (auto* list = qobject_cast<QComboBox*>(screen.findChild<QWidget*>(QString::fromLatin1(name))))
+        if (auto* list = qobject_cast<QComboBox*>(screen.findChild<QWidget*>(name)))
             return list->currentText();
-        ADD_FAILURE() << "no text control " << name;
+        ADD_FAILURE() << "no text control " << name.toStdString();
         return {};
     }
-    static bool ticked(const QWidget& screen, const char* name) {
+    static bool ticked(const QWidget& screen, PlanField name) {
         auto* box = named<QCheckBox>(screen, name);
         return box != nullptr && box->isChecked();
     }
 
     // Opens the second sheet from "重点を置く領域", runs the action on it and
     // leaves it with "戻る".
-    static void onSecondSheet(TfrmPlan& first, const std::function<void(TfrmPlan2&)>& action) {
+    static void onSecondSheet(Plan2022Editor& first,
+                              const std::function<void(Plan2022SecondSheet&)>& action) {
         bool shown = false;
-        test::whenModal<TfrmPlan2>([&](TfrmPlan2& second) {
+        test::whenModal<Plan2022SecondSheet>([&](Plan2022SecondSheet& second) {
             shown = true;
             action(second);
             click(named<QPushButton>(second, "BitBtn1"));
@@ -111,12 +116,13 @@ TEST_F(Plan2022, The2022FormOpensThisEditorForTheNewestPlan) {
     const PlanOpening opening = decidePlanOpening(clinic, kPatient, QString());
     ASSERT_EQ(opening.error, QString());
     bool shown = false;
-    test::whenModal<TfrmPlan>([&](TfrmPlan& sheet) {
+    test::whenModal<Plan2022Editor>([&](Plan2022Editor& sheet) {
         shown = true;
-        EXPECT_EQ(textOf(sheet, "Edit1"), kPatient);
-        EXPECT_EQ(textOf(sheet, "Edit14"), QStringLiteral("128"));
-        EXPECT_EQ(textOf(sheet, "Edit28"), QStringLiteral("佐藤　医師"));
-        EXPECT_FALSE(named<QComboBox>(sheet, "ComboBox4")->isVisible()) << "a stored doctor hides the list";
+        EXPECT_EQ(textOf(sheet, PlanField::ChartNumber), kPatient);
+        EXPECT_EQ(textOf(sheet, PlanField::GoalSystolic), QStringLiteral("128"));
+        EXPECT_EQ(textOf(sheet, PlanField::Doctor), QStringLiteral("佐藤　医師"));
+        EXPECT_FALSE(named<QComboBox>(sheet, PlanField::DoctorList)->isVisible())
+            << "a stored doctor hides the list";
         EXPECT_EQ(named<QLabel>(sheet, "Label31")->text(), QStringLiteral("初回"));
         sheet.reject();
     });
@@ -128,8 +134,8 @@ TEST_F(Plan2022, The2022FormOpensThisEditorForTheNewestPlan) {
 
 TEST_F(Plan2022, APlanWithOnlyAGoalWeightIsNotSavedAndTheEditorCloses) {
     const auto sheet = openNew();
-    typeAndLeave(*sheet, "Edit8", QStringLiteral("55"));
-    EXPECT_TRUE(ticked(*sheet, "CheckBox5"));
+    typeAndLeave(*sheet, PlanField::GoalWeight, QStringLiteral("55"));
+    EXPECT_TRUE(ticked(*sheet, PlanField::WeightBox));
     click(named<QPushButton>(*sheet, "BitBtn1"));
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
@@ -138,9 +144,11 @@ TEST_F(Plan2022, APlanWithOnlyAGoalWeightIsNotSavedAndTheEditorCloses) {
 }
 
 TEST_F(Plan2022, AnyOfTheSavingFieldsLetsThePlanBeSaved) {
-    const char* fields[] = {"Edit12", "Edit13", "Edit14", "Edit15", "Edit21", "Edit22", "Memo1"};
-    for (const char* field : fields) {
-        SCOPED_TRACE(field);
+    PlanField fields[] = {PlanField::Systolic,       PlanField::Diastolic, PlanField::GoalSystolic,
+                          PlanField::GoalDiastolic,  PlanField::HbA1c,     PlanField::GoalHbA1c,
+                          PlanField::AchievementGoal};
+    for (PlanField field : fields) {
+        SCOPED_TRACE(planFieldName(field).toStdString());
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto sheet = openNew();
         typeAndLeave(*sheet, field, QStringLiteral("7"));
@@ -153,8 +161,8 @@ TEST_F(Plan2022, AnyOfTheSavingFieldsLetsThePlanBeSaved) {
 TEST_F(Plan2022, ANewPlanIsStoredWithCountZeroAndTheLaterEditorsShowItAsTheFirstPlan) {
     const auto sheet = openNew(2);
     EXPECT_EQ(named<QLabel>(*sheet, "Label31")->text(), QStringLiteral("初回"));
-    typeAndLeave(*sheet, "Edit14", QStringLiteral("130"));
-    typeAndLeave(*sheet, "Edit15", QStringLiteral("80"));
+    typeAndLeave(*sheet, PlanField::GoalSystolic, QStringLiteral("130"));
+    typeAndLeave(*sheet, PlanField::GoalDiastolic, QStringLiteral("80"));
     click(named<QPushButton>(*sheet, "BitBtn1"));
     const auto stored = plan(kPatient, kToday);
     ASSERT_TRUE(stored);
@@ -167,9 +175,9 @@ TEST_F(Plan2022, ANewPlanIsStoredWithCountZeroAndTheLaterEditorsShowItAsTheFirst
     for (PlanForm form : {PlanForm::Form2024, PlanForm::Form2026}) {
         std::unique_ptr<PlanEditor> later;
         if (form == PlanForm::Form2024)
-            later = std::make_unique<TfrmPlan2024>(clinic);
+            later = std::make_unique<Plan2024Editor>(clinic);
         else
-            later = std::make_unique<TfrmPlan2026>(clinic);
+            later = std::make_unique<Plan2026Editor>(clinic);
         later->OpenPlan(kPatient, kToday, stored->COUNT, 0, 2);
         EXPECT_EQ(qobject_cast<QLabel*>(later->control(QStringLiteral("Label31")))->text(),
                   QStringLiteral("初回"));
@@ -187,11 +195,12 @@ TEST_F(Plan2022, PreviousDoEmptiesTheMeasuredValuesAndCountsOn) {
     old.LDL = QStringLiteral("140");
     storePlan(old);
     const auto sheet = openStored(QStringLiteral("20250401"), 2);
-    EXPECT_EQ(textOf(*sheet, "Edit9"), QStringLiteral("23.4"));
+    EXPECT_EQ(textOf(*sheet, PlanField::GoalBmi), QStringLiteral("23.4"));
     click(named<QPushButton>(*sheet, "Button6"));
-    for (const char* cleared : {"Edit7", "Edit9", "Edit12", "Edit21", "Edit26"})
+    for (PlanField cleared : {PlanField::Weight, PlanField::GoalBmi, PlanField::Systolic, PlanField::HbA1c,
+                              PlanField::LdlCholesterol})
         EXPECT_EQ(textOf(*sheet, cleared), QString()) << cleared;
-    for (const char* kept : {"Edit6", "Edit8", "Edit14"})
+    for (PlanField kept : {PlanField::Height, PlanField::GoalWeight, PlanField::GoalSystolic})
         EXPECT_FALSE(textOf(*sheet, kept).isEmpty()) << kept;
     EXPECT_EQ(named<QLabel>(*sheet, "Label31")->text(), QStringLiteral("継続３回目"));
     click(named<QPushButton>(*sheet, "BitBtn1"));
@@ -214,9 +223,9 @@ TEST_F(Plan2022, ReplacingAnotherPlanOfTheDateAsksAndALongGoalIsRefusedByName) {
 
     // The goal holds 500 characters: the room label counts down, the save
     // names the text.
-    auto* goal = named<QPlainTextEdit>(*sheet, "Memo1");
+    auto* goal = named<QPlainTextEdit>(*sheet, PlanField::AchievementGoal);
     goal->setPlainText(QString(501, QChar(u'長')));
-    EXPECT_EQ(named<QLabel>(*sheet, "Memo1Room")->text(), QStringLiteral("1 文字超過"));
+    EXPECT_EQ(named<QLabel>(*sheet, "AchievementGoalRoom")->text(), QStringLiteral("1 文字超過"));
     click(named<QPushButton>(*sheet, "BitBtn1"));
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("「【①達成目標】」は500文字までです（いまは501文字）。\n"
@@ -242,52 +251,61 @@ TEST_F(Plan2022, ReplacingAnotherPlanOfTheDateAsksAndALongGoalIsRefusedByName) {
 // ---- what the first sheet computes and ticks ----
 
 TEST_F(Plan2022, BmiComesFromHeightAndCurrentWeightWhicheverIsLeftLast) {
-    const std::pair<const char*, const char*> orders[] = {{"Edit6", "Edit7"}, {"Edit7", "Edit6"}};
+    const std::pair<PlanField, PlanField> orders[] = {{PlanField::Height, PlanField::Weight},
+                                                      {PlanField::Weight, PlanField::Height}};
     for (const auto& [first, last] : orders) {
-        SCOPED_TRACE(last);
+        SCOPED_TRACE(planFieldName(last).toStdString());
         const auto sheet = openNew();
         typeAndLeave(*sheet, first,
-                     QString::fromLatin1(first) == u"Edit6" ? QStringLiteral("160") : QStringLiteral("60"));
-        typeAndLeave(*sheet, last,
-                     QString::fromLatin1(last) == u"Edit6" ? QStringLiteral("160") : QStringLiteral("60"));
-        EXPECT_EQ(textOf(*sheet, "Edit9"), QStringLiteral("23.4"));
-        EXPECT_TRUE(ticked(*sheet, "CheckBox6"));
-        EXPECT_TRUE(ticked(*sheet, "CheckBox4"));
-        EXPECT_TRUE(ticked(*sheet, "CheckBox5"));
+                     first == PlanField::Height ? QStringLiteral("160") : QStringLiteral("60"));
+        typeAndLeave(*sheet, last, last == PlanField::Height ? QStringLiteral("160") : QStringLiteral("60"));
+        EXPECT_EQ(textOf(*sheet, PlanField::GoalBmi), QStringLiteral("23.4"));
+        EXPECT_TRUE(ticked(*sheet, PlanField::BmiBox));
+        EXPECT_TRUE(ticked(*sheet, PlanField::HeightBox));
+        EXPECT_TRUE(ticked(*sheet, PlanField::WeightBox));
     }
 }
 
 TEST_F(Plan2022, LeavingAFilledFieldTicksItsBox) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Edit8", "CheckBox5"},   {"Edit11", "CheckBox7"},  {"Edit10", "CheckBox7"},
-        {"Edit13", "CheckBox9"},  {"Edit14", "CheckBox9"},  {"Edit16", "CheckBox11"},
-        {"Edit19", "CheckBox12"}, {"Edit22", "CheckBox16"}, {"Edit21", "CheckBox16"},
-        {"Edit23", "CheckBox17"}, {"Edit24", "CheckBox18"}, {"Edit25", "CheckBox19"},
-        {"Edit26", "CheckBox20"}, {"Edit27", "CheckBox21"},
+    const std::pair<PlanField, PlanField> cases[] = {
+        {PlanField::GoalWeight, PlanField::WeightBox},
+        {PlanField::GoalWaist, PlanField::WaistBox},
+        {PlanField::Waist, PlanField::WaistBox},
+        {PlanField::Diastolic, PlanField::BloodPressureBox},
+        {PlanField::GoalSystolic, PlanField::BloodPressureBox},
+        {PlanField::OtherTest, PlanField::OtherTestBox},
+        {PlanField::HoursAfterMeal, PlanField::GlucoseBox},
+        {PlanField::GoalHbA1c, PlanField::HbA1cBox},
+        {PlanField::HbA1c, PlanField::HbA1cBox},
+        {PlanField::TotalCholesterol, PlanField::TotalCholesterolBox},
+        {PlanField::Triglycerides, PlanField::TriglyceridesBox},
+        {PlanField::HdlCholesterol, PlanField::HdlCholesterolBox},
+        {PlanField::LdlCholesterol, PlanField::LdlCholesterolBox},
+        {PlanField::OtherBloodTest, PlanField::OtherBloodTestBox},
     };
     const auto sheet = openNew();
     for (const auto& [field, box] : cases) {
-        SCOPED_TRACE(field);
+        SCOPED_TRACE(planFieldName(field).toStdString());
         named<QCheckBox>(*sheet, box)->setChecked(false);
         typeAndLeave(*sheet, field, QStringLiteral("1"));
         EXPECT_TRUE(ticked(*sheet, box));
     }
     // A glucose timing ticks "血糖"; the marks are not stored.
-    named<QCheckBox>(*sheet, "CheckBox12")->setChecked(false);
-    click(named<QCheckBox>(*sheet, "CheckBox14"));
-    EXPECT_TRUE(ticked(*sheet, "CheckBox12"));
+    named<QCheckBox>(*sheet, PlanField::GlucoseBox)->setChecked(false);
+    click(named<QCheckBox>(*sheet, PlanField::AnyTime));
+    EXPECT_TRUE(ticked(*sheet, PlanField::GlucoseBox));
 }
 
 // ---- the second sheet ----
 
 TEST_F(Plan2022, YesAndNoBothTickedStoreNo) {
     const auto sheet = openNew();
-    typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
-    onSecondSheet(*sheet, [](TfrmPlan2& second) {
-        click(named<QCheckBox>(second, "CheckBox45"));
-        click(named<QCheckBox>(second, "CheckBox46"));
-        click(named<QCheckBox>(second, "CheckBox41"));
-        click(named<QCheckBox>(second, "CheckBox44"));
+    typeAndLeave(*sheet, PlanField::GoalHbA1c, QStringLiteral("6.5"));
+    onSecondSheet(*sheet, [](Plan2022SecondSheet& second) {
+        click(named<QCheckBox>(second, PlanField::ConsentYes));
+        click(named<QCheckBox>(second, PlanField::ConsentNo));
+        click(named<QCheckBox>(second, PlanField::HealthCheckYes));
+        click(named<QCheckBox>(second, PlanField::HealthGuidanceNo));
     });
     click(named<QPushButton>(*sheet, "BitBtn1"));
     const auto stored = plan(kPatient, kToday);
@@ -329,16 +347,16 @@ TEST_F(Plan2022, APlanOfThe2026EditorKeepsTheColumnsThisEditorDoesNotWrite) {
     storePlan(old);
 
     const auto sheet = openStored(QStringLiteral("20260301"), 4);
-    EXPECT_EQ(textOf(*sheet, "Edit14"), QStringLiteral("130"));
-    typeInto(named<QWidget>(*sheet, "Memo1"), QStringLiteral("体重を減らす"));
+    EXPECT_EQ(textOf(*sheet, PlanField::GoalSystolic), QStringLiteral("130"));
+    typeInto(named<QWidget>(*sheet, PlanField::AchievementGoal), QStringLiteral("体重を減らす"));
     // Through the second sheet and back: what it showed is written back.
-    onSecondSheet(*sheet, [](TfrmPlan2& second) {
-        EXPECT_TRUE(ticked(second, "CheckBox24"));
-        EXPECT_TRUE(ticked(second, "CheckBox29")) << "睡眠の確保 from its part";
-        EXPECT_TRUE(ticked(second, "CheckBox26"));
-        EXPECT_TRUE(ticked(second, "CheckBox45"));
-        EXPECT_EQ(textOf(second, "Edit21"), QStringLiteral("運動指導士"));
-        EXPECT_FALSE(named<QComboBox>(second, "ComboBox11")->isVisible());
+    onSecondSheet(*sheet, [](Plan2022SecondSheet& second) {
+        EXPECT_TRUE(ticked(second, PlanField::QuitSmokingBenefit));
+        EXPECT_TRUE(ticked(second, PlanField::Sleep)) << "睡眠の確保 from its part";
+        EXPECT_TRUE(ticked(second, PlanField::OtherLifestyleBox));
+        EXPECT_TRUE(ticked(second, PlanField::ConsentYes));
+        EXPECT_EQ(textOf(second, PlanField::ExerciseStaff), QStringLiteral("運動指導士"));
+        EXPECT_FALSE(named<QComboBox>(second, PlanField::ExerciseStaffList)->isVisible());
     });
     click(named<QPushButton>(*sheet, "BitBtn1"));
 
@@ -368,12 +386,12 @@ TEST_F(Plan2022, StaffNamesAreRegisteredAsStaffAndOfferedOnTheNextNewPlan) {
     addDoctor(1, QStringLiteral("佐藤　医師"), 1);
     {
         const auto sheet = openNew();
-        typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
-        onSecondSheet(*sheet, [](TfrmPlan2& second) {
+        typeAndLeave(*sheet, PlanField::GoalHbA1c, QStringLiteral("6.5"));
+        onSecondSheet(*sheet, [](Plan2022SecondSheet& second) {
             // The only doctor is chosen for the second sheet.
-            EXPECT_EQ(textOf(second, "ComboBox15"), QStringLiteral("佐藤　医師"));
-            typeAndLeave(second, "Edit13", QStringLiteral("栄養　花子"));
-            typeAndLeave(second, "Edit25", QStringLiteral("薬剤　一郎"));
+            EXPECT_EQ(textOf(second, PlanField::SecondDoctorList), QStringLiteral("佐藤　医師"));
+            typeAndLeave(second, PlanField::DietStaff, QStringLiteral("栄養　花子"));
+            typeAndLeave(second, PlanField::MedicationStaff, QStringLiteral("薬剤　一郎"));
         });
         click(named<QPushButton>(*sheet, "BitBtn1"));
         const auto stored = plan(kPatient, kToday);
@@ -384,38 +402,38 @@ TEST_F(Plan2022, StaffNamesAreRegisteredAsStaffAndOfferedOnTheNextNewPlan) {
         EXPECT_EQ(stored->DR_NM, QStringLiteral("佐藤　医師"));
     }
     int staffRows = 0;
-    for (const TDoctor& row : doctors()) {
+    for (const DoctorRecord& row : doctors()) {
         if (row.DR_NM == u"栄養　花子" || row.DR_NM == u"薬剤　一郎") {
             EXPECT_EQ(row.KBN, 2) << row.DR_NM.toStdString();
             ++staffRows;
         }
     }
     EXPECT_EQ(staffRows, 2);
-    EXPECT_EQ(setting(settings::param::TANTO_NM), QStringLiteral("栄養　花子"));
-    EXPECT_EQ(setting(settings::param::TANTO_NM5), QStringLiteral("薬剤　一郎"));
-    EXPECT_EQ(setting(settings::param::DR_NM2), QStringLiteral("佐藤　医師"));
+    EXPECT_EQ(setting(settings::param::lastStaffName), QStringLiteral("栄養　花子"));
+    EXPECT_EQ(setting(settings::param::lastStaffName5), QStringLiteral("薬剤　一郎"));
+    EXPECT_EQ(setting(settings::param::lastDoctorName2), QStringLiteral("佐藤　医師"));
 
     exec(QStringLiteral("delete from \"TESMARIN\""));
     const auto next = openNew();
-    onSecondSheet(*next, [](TfrmPlan2& second) {
-        QComboBox* diet = named<QComboBox>(second, "ComboBox10");
+    onSecondSheet(*next, [](Plan2022SecondSheet& second) {
+        QComboBox* diet = named<QComboBox>(second, PlanField::DietStaffList);
         EXPECT_EQ(diet->currentText(), QStringLiteral("栄養　花子"));
         EXPECT_GE(diet->findText(QStringLiteral("薬剤　一郎")), 0);
         EXPECT_LT(diet->findText(QStringLiteral("佐藤　医師")), 0) << "doctors are not staff";
-        EXPECT_EQ(textOf(second, "ComboBox14"), QStringLiteral("薬剤　一郎"));
-        EXPECT_EQ(textOf(second, "ComboBox15"), QStringLiteral("佐藤　医師"));
+        EXPECT_EQ(textOf(second, PlanField::MedicationStaffList), QStringLiteral("薬剤　一郎"));
+        EXPECT_EQ(textOf(second, PlanField::SecondDoctorList), QStringLiteral("佐藤　医師"));
     });
 }
 
 TEST_F(Plan2022, TheSecondSheetOfANewPlanShowsWhatWasEnteredWhenOpenedAgain) {
     const auto sheet = openNew();
-    onSecondSheet(*sheet, [](TfrmPlan2& second) {
-        click(named<QCheckBox>(second, "CheckBox23"));
-        typeAndLeave(second, "Edit26", QStringLiteral("仕事が忙しい"));
+    onSecondSheet(*sheet, [](Plan2022SecondSheet& second) {
+        click(named<QCheckBox>(second, PlanField::NonSmoker));
+        typeAndLeave(second, PlanField::Problems, QStringLiteral("仕事が忙しい"));
     });
-    onSecondSheet(*sheet, [](TfrmPlan2& second) {
-        EXPECT_TRUE(ticked(second, "CheckBox23"));
-        EXPECT_EQ(textOf(second, "Edit26"), QStringLiteral("仕事が忙しい"));
+    onSecondSheet(*sheet, [](Plan2022SecondSheet& second) {
+        EXPECT_TRUE(ticked(second, PlanField::NonSmoker));
+        EXPECT_EQ(textOf(second, PlanField::Problems), QStringLiteral("仕事が忙しい"));
     });
     EXPECT_EQ(sheet->workingPlan().TABAKO1, 1);
     EXPECT_EQ(sheet->workingPlan().MONDAITEN, QStringLiteral("仕事が忙しい"));
@@ -423,32 +441,32 @@ TEST_F(Plan2022, TheSecondSheetOfANewPlanShowsWhatWasEnteredWhenOpenedAgain) {
 
 TEST_F(Plan2022, TheSecondSheetTicksItsHeadings) {
     struct Case {
-        const char* what; // a box clicked or a field filled
+        PlanField what; // a box clicked or a field filled
         bool isBox;
-        QStringList ticked;
+        QList<PlanField> ticked;
     };
     const Case cases[] = {
-        {"CheckBox15", true, {QStringLiteral("CheckBox13"), QStringLiteral("CheckBox4")}},
-        {"CheckBox30", true, {QStringLiteral("CheckBox29"), QStringLiteral("CheckBox26")}},
-        {"CheckBox37", true, {QStringLiteral("CheckBox33")}},
-        {"CheckBox25", true, {QStringLiteral("CheckBox22")}},
-        {"Edit6", false, {QStringLiteral("CheckBox8"), QStringLiteral("CheckBox4")}},
-        {"Edit14", false, {QStringLiteral("CheckBox20"), QStringLiteral("CheckBox19")}},
-        {"Edit20", false, {QStringLiteral("CheckBox48"), QStringLiteral("CheckBox19")}},
-        {"Edit23", false, {QStringLiteral("CheckBox38")}},
+        {PlanField::Breakfast, true, {PlanField::MealTimes, PlanField::DietBox}},
+        {PlanField::SleepQuality, true, {PlanField::Sleep, PlanField::OtherLifestyleBox}},
+        {PlanField::HomeWaist, true, {PlanField::HomeMeasurement}},
+        {PlanField::QuitSmokingMethod, true, {PlanField::SmokingBox}},
+        {PlanField::AlcoholItem, false, {PlanField::Alcohol, PlanField::DietBox}},
+        {PlanField::ExerciseKindText, false, {PlanField::ExercisePrescription, PlanField::ExerciseBox}},
+        {PlanField::ExerciseCautionText, false, {PlanField::ExerciseCaution, PlanField::ExerciseBox}},
+        {PlanField::OtherLifestyleText, false, {PlanField::OtherLifestyle}},
     };
     TTESMARIN record = test::basicPlan(kPatient, kToday, 0);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TfrmPlan2 second(clinic);
+        SCOPED_TRACE(planFieldName(c.what).toStdString());
+        Plan2022SecondSheet second(clinic);
         second.OpenSheet(0, record);
         test::showActive(&second);
         if (c.isBox)
             click(named<QCheckBox>(second, c.what));
         else
             typeAndLeave(second, c.what, QStringLiteral("あ"));
-        for (const QString& box : c.ticked)
-            EXPECT_TRUE(ticked(second, box.toLatin1().constData())) << box.toStdString();
+        for (PlanField box : c.ticked)
+            EXPECT_TRUE(ticked(second, box)) << planFieldName(box).toStdString();
     }
 }
 
@@ -476,15 +494,15 @@ TEST_F(Plan2022, The2022SheetIsPrintedFromThePlanWrittenHere) {
 
     const auto sheet = openNew(1);
     sheet->setPrintOutput(output);
-    typeAndLeave(*sheet, "Edit6", QStringLiteral("160"));
-    typeAndLeave(*sheet, "Edit7", QStringLiteral("60"));
-    typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
-    typeInto(named<QWidget>(*sheet, "Memo1"), QStringLiteral("HbA1cを下げる"));
-    keepScreen(*sheet, QStringLiteral("TfrmPlan.png"));
-    onSecondSheet(*sheet, [](TfrmPlan2& second) {
-        click(named<QCheckBox>(second, "CheckBox5"));
-        typeAndLeave(second, "Edit26", QStringLiteral("夜勤がある"));
-        keepScreen(second, QStringLiteral("TfrmPlan2.png"));
+    typeAndLeave(*sheet, PlanField::Height, QStringLiteral("160"));
+    typeAndLeave(*sheet, PlanField::Weight, QStringLiteral("60"));
+    typeAndLeave(*sheet, PlanField::GoalHbA1c, QStringLiteral("6.5"));
+    typeInto(named<QWidget>(*sheet, PlanField::AchievementGoal), QStringLiteral("HbA1cを下げる"));
+    keepScreen(*sheet, QStringLiteral("Plan2022Editor.png"));
+    onSecondSheet(*sheet, [](Plan2022SecondSheet& second) {
+        click(named<QCheckBox>(second, PlanField::DietAmount));
+        typeAndLeave(second, PlanField::Problems, QStringLiteral("夜勤がある"));
+        keepScreen(second, QStringLiteral("Plan2022SecondSheet.png"));
     });
     bool previewed = false;
     test::whenModalShows(
@@ -518,7 +536,7 @@ TEST_F(Plan2022, The2022SheetIsPrintedFromThePlanWrittenHere) {
 
 TEST_F(Plan2022, PrintingRefusesAPlanWithoutDisease) {
     const auto sheet = openNew(0);
-    typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
+    typeAndLeave(*sheet, PlanField::GoalHbA1c, QStringLiteral("6.5"));
     click(named<QPushButton>(*sheet, "Button1"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("主病のチェックがありません")});
     EXPECT_TRUE(plans(kPatient).isEmpty());
@@ -527,10 +545,10 @@ TEST_F(Plan2022, PrintingRefusesAPlanWithoutDisease) {
 TEST_F(Plan2022, Revisions2And3ShowThe2024FirstSheetInThePreview) {
     for (const QString& version : {QStringLiteral("2"), QStringLiteral("3")}) {
         SCOPED_TRACE(version.toStdString());
-        set(settings::data::VERSION, version);
+        set(settings::data::formRevision, version);
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto sheet = openNew(3);
-        typeAndLeave(*sheet, "Edit22", QStringLiteral("6.5"));
+        typeAndLeave(*sheet, PlanField::GoalHbA1c, QStringLiteral("6.5"));
         bool previewed = false;
         test::whenModalShows(
             [](QWidget* widget) { return qobject_cast<QPrintPreviewDialog*>(widget) != nullptr; },

@@ -39,24 +39,28 @@ std::vector<FormTables> formTables() {
     return {form2022, sheet2022, form2024};
 }
 
+std::string name(const FieldColumn& column) {
+    return planFieldName(column.field).toStdString();
+}
+
 // A stored value of the column that the screen can show: texts with blanks
 // inside (memos keep outer blanks), ticks as 1, list positions and whole
 // numbers above 0.
-void fillColumn(const ControlColumn& column, int seed, TTESMARIN& record) {
+void fillColumn(const FieldColumn& column, int seed, TTESMARIN& record) {
     switch (column.kind) {
-    case ControlKind::Text:
+    case FieldKind::Text:
         record.*column.text = QStringLiteral("値 %1").arg(seed);
         break;
-    case ControlKind::Memo:
+    case FieldKind::Memo:
         record.*column.text = QStringLiteral(" 一行目 %1\n二行目 ").arg(seed);
         break;
-    case ControlKind::Check:
+    case FieldKind::Check:
         record.*column.number = 1;
         break;
-    case ControlKind::Choice:
+    case FieldKind::Choice:
         record.*column.number = 1 + seed % 2;
         break;
-    case ControlKind::Number:
+    case FieldKind::Number:
         record.*column.number = 10 + seed;
         break;
     }
@@ -67,26 +71,26 @@ TEST(PlanColumns, EveryTableCarriesARecordToTheScreenAndBack) {
         for (PlanSection section : form.sections) {
             TTESMARIN stored;
             int seed = 0;
-            for (const ControlColumn& column : section)
+            for (const FieldColumn& column : section)
                 fillColumn(column, ++seed, stored);
             TTESMARIN saved;
             writeColumns(section, valuesOfColumns(section, stored), saved);
-            for (const ControlColumn& column : section) {
+            for (const FieldColumn& column : section) {
                 if (column.text != nullptr)
-                    EXPECT_EQ(saved.*column.text, stored.*column.text) << form.form << " " << column.control;
+                    EXPECT_EQ(saved.*column.text, stored.*column.text) << form.form << " " << name(column);
                 else
                     EXPECT_EQ(saved.*column.number, stored.*column.number)
-                        << form.form << " " << column.control;
+                        << form.form << " " << name(column);
             }
             // And an empty record stays empty.
             TTESMARIN empty;
             TTESMARIN savedEmpty = stored;
             writeColumns(section, valuesOfColumns(section, empty), savedEmpty);
-            for (const ControlColumn& column : section) {
+            for (const FieldColumn& column : section) {
                 if (column.text != nullptr)
-                    EXPECT_TRUE((savedEmpty.*column.text).isEmpty()) << form.form << " " << column.control;
+                    EXPECT_TRUE((savedEmpty.*column.text).isEmpty()) << form.form << " " << name(column);
                 else
-                    EXPECT_EQ(savedEmpty.*column.number, 0) << form.form << " " << column.control;
+                    EXPECT_EQ(savedEmpty.*column.number, 0) << form.form << " " << name(column);
             }
         }
     }
@@ -98,21 +102,21 @@ TEST(PlanColumns, NoControlOfAFormHoldsTwoColumnsAndNoColumnTwoControls) {
         std::vector<QString TTESMARIN::*> texts;
         std::vector<int TTESMARIN::*> numbers;
         for (PlanSection section : form.sections) {
-            for (const ControlColumn& column : section) {
-                EXPECT_FALSE(controls.contains(QLatin1String(column.control)))
-                    << form.form << " " << column.control;
-                controls.insert(QLatin1String(column.control));
+            for (const FieldColumn& column : section) {
+                EXPECT_FALSE(controls.contains(planFieldName(column.field)))
+                    << form.form << " " << name(column);
+                controls.insert(planFieldName(column.field));
                 // Exactly one field, of the type the kind asks for.
-                const bool isText = column.kind == ControlKind::Text || column.kind == ControlKind::Memo;
-                EXPECT_EQ(column.text != nullptr, isText) << column.control;
-                EXPECT_EQ(column.number != nullptr, !isText) << column.control;
+                const bool isText = column.kind == FieldKind::Text || column.kind == FieldKind::Memo;
+                EXPECT_EQ(column.text != nullptr, isText) << name(column);
+                EXPECT_EQ(column.number != nullptr, !isText) << name(column);
                 if (column.text != nullptr) {
                     EXPECT_EQ(std::count(texts.begin(), texts.end(), column.text), 0)
-                        << form.form << " " << column.control;
+                        << form.form << " " << name(column);
                     texts.push_back(column.text);
                 } else {
                     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), column.number), 0)
-                        << form.form << " " << column.control;
+                        << form.form << " " << name(column);
                     numbers.push_back(column.number);
                 }
             }

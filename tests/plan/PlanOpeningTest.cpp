@@ -16,7 +16,7 @@ class PlanOpeningTest : public ::testing::Test, protected test::PlanDatabase {
 protected:
     void SetUp() override {
         addPatient(QStringLiteral("000123"), QStringLiteral("山田　花子"), 2, QStringLiteral("19600315"), 2);
-        set(settings::data::VERSION, QStringLiteral("3"));
+        set(settings::data::formRevision, QStringLiteral("3"));
     }
 };
 
@@ -43,6 +43,30 @@ TEST_F(PlanOpeningTest, WithoutADateTheWorkingCopyOrTheNewestPlanOpens) {
     opening = decidePlanOpening(clinic, QStringLiteral("000123"), QString());
     EXPECT_EQ(opening.kdate, QStringLiteral("99999999"));
     EXPECT_EQ(opening.count, 3);
+}
+
+TEST_F(PlanOpeningTest, TheNewestPlanOpensWithTheCountTheRevisionsEditorTakes) {
+    struct Case {
+        int revision;
+        std::optional<int> plansListed;
+        int count;
+    };
+    storePlan(test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2));
+    // The 2022 editor counts the plans the selection lists; the others and
+    // the command line (no listing) take the stored count.
+    for (const Case& c : {Case{1, 5, 5}, Case{1, std::nullopt, 2}, Case{2, 5, 2}, Case{3, 5, 2}}) {
+        SCOPED_TRACE(c.revision);
+        const NewestPlanOpening newest =
+            openingOfNewestPlan(clinic, QStringLiteral("000123"), c.revision, c.plansListed);
+        EXPECT_EQ(newest.mode, 2);
+        EXPECT_EQ(newest.kdate, QStringLiteral("20260301"));
+        EXPECT_EQ(newest.count, c.count);
+    }
+    addPatient(QStringLiteral("000124"), QStringLiteral("山田　一郎"), 1, QStringLiteral("19500101"), 1);
+    const NewestPlanOpening none = openingOfNewestPlan(clinic, QStringLiteral("000124"), 1, 0);
+    EXPECT_EQ(none.mode, 1);
+    EXPECT_EQ(none.kdate, QString());
+    EXPECT_EQ(none.count, 0);
 }
 
 TEST_F(PlanOpeningTest, ADateOpensThatPlan) {
@@ -74,7 +98,7 @@ TEST_F(PlanOpeningTest, RefusesWhatCannotBeOpened) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        set(settings::data::VERSION, c.version);
+        set(settings::data::formRevision, c.version);
         const PlanOpening opening = decidePlanOpening(clinic, c.patient, c.kdate);
         EXPECT_TRUE(opening.error.contains(c.errorPart)) << opening.error.toStdString();
     }
@@ -83,7 +107,7 @@ TEST_F(PlanOpeningTest, RefusesWhatCannotBeOpened) {
         {QStringLiteral("2"), 2}, {QStringLiteral("1"), 1}, {QString(), 1}};
     for (const auto& [version, revision] : opened) {
         SCOPED_TRACE(version.toStdString());
-        set(settings::data::VERSION, version);
+        set(settings::data::formRevision, version);
         const PlanOpening opening = decidePlanOpening(clinic, QStringLiteral("000123"), QString());
         EXPECT_EQ(opening.error, QString());
         EXPECT_EQ(opening.revision, revision);

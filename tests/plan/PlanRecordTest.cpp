@@ -11,23 +11,23 @@ namespace {
 
 PlanScreenValues headerValues() {
     PlanScreenValues v;
-    v.setText(QStringLiteral("Edit50"), QStringLiteral(" 000123 "));
-    v.setText(QStringLiteral("Edit30"), QStringLiteral("20260401"));
-    v.setText(QStringLiteral("Edit29"), QStringLiteral("令和08年04月01日"));
-    v.setText(QStringLiteral("Edit2"), QStringLiteral(" 山田　花子 "));
-    v.setChoice(QStringLiteral("ComboBox1"), 1);
-    v.setChoice(QStringLiteral("ComboBox2"), 2);
-    v.setText(QStringLiteral("Edit3"), QStringLiteral("35"));
-    v.setText(QStringLiteral("Edit4"), QStringLiteral("03"));
-    v.setText(QStringLiteral("Edit5"), QStringLiteral("15"));
-    v.setChecked(QStringLiteral("CheckBox1"), true);
+    v.setText(PlanField::StoredChartNumber, QStringLiteral(" 000123 "));
+    v.setText(PlanField::CreationDateStored, QStringLiteral("20260401"));
+    v.setText(PlanField::CreationDate, QStringLiteral("令和08年04月01日"));
+    v.setText(PlanField::PatientName, QStringLiteral(" 山田　花子 "));
+    v.setChoice(PlanField::Sex, 1);
+    v.setChoice(PlanField::BirthEra, 2);
+    v.setText(PlanField::BirthYear, QStringLiteral("35"));
+    v.setText(PlanField::BirthMonth, QStringLiteral("03"));
+    v.setText(PlanField::BirthDay, QStringLiteral("15"));
+    v.setChecked(PlanField::Diabetes, true);
     return v;
 }
 
 TEST(PlanRecord, HeaderColumns) {
     const FixedClock clock(QDateTime(QDate(2026, 4, 1), QTime(10, 0)));
     PlanScreenValues v = headerValues();
-    v.setText(QStringLiteral("Edit51"), QStringLiteral("70"));
+    v.setText(PlanField::TypedAge, QStringLiteral("70"));
     TTESMARIN r;
     r.PATIENT_KN = QStringLiteral("stale");
     r.ADDRESS = QStringLiteral("stale");
@@ -48,7 +48,7 @@ TEST(PlanRecord, HeaderColumns) {
 
 TEST(PlanRecord, PrintedDateOnlyWhenTheDateFieldShowsOne) {
     PlanScreenValues v = headerValues();
-    v.setText(QStringLiteral("Edit29"), QStringLiteral("  "));
+    v.setText(PlanField::CreationDate, QStringLiteral("  "));
     TTESMARIN r;
     SaveData(v, r);
     EXPECT_EQ(r.KDATE, QStringLiteral("20260401"));
@@ -83,8 +83,8 @@ TEST(PlanRecord, AgeAndTimesPerWeekAreWholeNumbersOrZero) {
     EXPECT_EQ(wholeNumberOrZero(QString()), 0);
 
     PlanScreenValues v = headerValues();
-    v.setText(QStringLiteral("Edit51"), QStringLiteral("七十"));
-    v.setText(QStringLiteral("Edit32"), QStringLiteral("abc"));
+    v.setText(PlanField::TypedAge, QStringLiteral("七十"));
+    v.setText(PlanField::AlcoholTimesAWeek, QStringLiteral("abc"));
     TTESMARIN r;
     Plan2_SaveData(v, r);
     SaveData(v, r);
@@ -95,14 +95,14 @@ TEST(PlanRecord, AgeAndTimesPerWeekAreWholeNumbersOrZero) {
 TEST(PlanRecord, BloodDrawDateTakesTheYearOfSaving) {
     const FixedClock clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
     PlanScreenValues v = headerValues();
-    v.setText(QStringLiteral("Edit17"), QStringLiteral("4"));
-    v.setText(QStringLiteral("Edit18"), QStringLiteral("1"));
+    v.setText(PlanField::BloodDrawMonth, QStringLiteral("4"));
+    v.setText(PlanField::BloodDrawDay, QStringLiteral("1"));
     TTESMARIN r;
     SaveData(v, r);
     EXPECT_EQ(r.SAIKETUDAY, QStringLiteral("20260401"));
 
-    v.setText(QStringLiteral("Edit17"), QString());
-    v.setText(QStringLiteral("Edit18"), QString());
+    v.setText(PlanField::BloodDrawMonth, QString());
+    v.setText(PlanField::BloodDrawDay, QString());
     SaveData(v, r);
     EXPECT_EQ(r.SAIKETUDAY, QStringLiteral("2026"));
 }
@@ -124,22 +124,22 @@ TEST(PlanRecord, ExerciseKindAndTimeTypedIntoTheirLists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlanScreenValues v;
-        v.setChoice(QStringLiteral("ComboBox8"), c.choice);
-        v.setText(QStringLiteral("ComboBox8"), c.text);
+        v.setChoice(PlanField::ExerciseKind, c.choice);
+        v.setText(PlanField::ExerciseKind, c.text);
         TTESMARIN r;
         Plan2_SaveData(v, r);
         EXPECT_EQ(r.UNDO1_KND, c.stored);
         EXPECT_EQ(r.UNDO1_KND_NAIYO2, c.typed);
     }
     PlanScreenValues v;
-    v.setChoice(QStringLiteral("ComboBox9"), 0);
-    v.setText(QStringLiteral("ComboBox9"), QStringLiteral("３０分以上"));
+    v.setChoice(PlanField::ExerciseTime, 0);
+    v.setText(PlanField::ExerciseTime, QStringLiteral("３０分以上"));
     TTESMARIN r;
     Plan2_SaveData(v, r);
     EXPECT_EQ(r.UNDO1_TIME, 1);
     EXPECT_EQ(r.UNDO1_TIME_NAIYO2, QString());
-    v.setChoice(QStringLiteral("ComboBox9"), -1);
-    v.setText(QStringLiteral("ComboBox9"), QStringLiteral("１時間"));
+    v.setChoice(PlanField::ExerciseTime, -1);
+    v.setText(PlanField::ExerciseTime, QStringLiteral("１時間"));
     Plan2_SaveData(v, r);
     EXPECT_EQ(r.UNDO1_TIME, 0);
     EXPECT_EQ(r.UNDO1_TIME_NAIYO2, QStringLiteral("１時間"));
@@ -163,9 +163,9 @@ TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlanScreenValues v;
-        v.setChoice(QStringLiteral("ComboBox6"), c.kind);
-        v.setText(QStringLiteral("Edit33"), c.item);
-        v.setText(QStringLiteral("Edit34"), c.times);
+        v.setChoice(PlanField::SnackKindOrAmount, c.kind);
+        v.setText(PlanField::SnackItem, c.item);
+        v.setText(PlanField::SnackTimesAWeek, c.times);
         TTESMARIN r;
         Plan2_SaveData(v, r);
         EXPECT_EQ(r.SHOKUJI5, c.snack);
@@ -173,8 +173,8 @@ TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
         EXPECT_EQ(r.CB32, 0);
     }
     PlanScreenValues v;
-    v.setText(QStringLiteral("Edit34"), QStringLiteral("3"));
-    v.setText(QStringLiteral("Edit44"), QStringLiteral("１日８千歩"));
+    v.setText(PlanField::SnackTimesAWeek, QStringLiteral("3"));
+    v.setText(PlanField::DailyActivityText, QStringLiteral("１日８千歩"));
     TTESMARIN r;
     Plan2_SaveData(v, r);
     EXPECT_EQ(r.SHOKUJI5_KIS, 3);
@@ -184,13 +184,13 @@ TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
 
 TEST(PlanRecord, TheSleepBoxItselfIsNotStored) {
     PlanScreenValues v;
-    v.setChecked(QStringLiteral("CheckBox52"), true);
+    v.setChecked(PlanField::Sleep, true);
     TTESMARIN r;
     Plan2_SaveData(v, r);
     EXPECT_EQ(r.SONOTA3, 0);
     EXPECT_EQ(r.SONOTA3_KBN, 0);
     EXPECT_EQ(r.SONOTA3_KBN2, 0);
-    v.setChecked(QStringLiteral("CheckBox54"), true);
+    v.setChecked(PlanField::SleepQuantity, true);
     Plan2_SaveData(v, r);
     EXPECT_EQ(r.SONOTA3_KBN2, 1);
 }
@@ -230,8 +230,8 @@ TEST(PlanRecord, ColumnsOfThe2022FormAreClearedOnEverySave) {
 
 TEST(PlanRecord, OtherTestTextGoesToBothColumnsAndMemosKeepTheirLines) {
     PlanScreenValues v = headerValues();
-    v.setText(QStringLiteral("Edit16"), QStringLiteral(" 眼底検査 "));
-    v.setText(QStringLiteral("Memo2"), QStringLiteral(" 体重を減らす\n血圧を下げる "));
+    v.setText(PlanField::OtherTest, QStringLiteral(" 眼底検査 "));
+    v.setText(PlanField::AchievementGoal, QStringLiteral(" 体重を減らす\n血圧を下げる "));
     TTESMARIN r;
     SaveData(v, r);
     EXPECT_EQ(r.ETC, QStringLiteral("眼底検査"));

@@ -182,8 +182,8 @@ TEST(PlanRules, NumbersTypedIntoTheCountAndAgeDialogs) {
     EXPECT_EQ(ageFromEntry(QStringLiteral("99999999999")), -1);
 }
 
-TDoctor doctor(int code, const QString& name, int kind) {
-    TDoctor row;
+DoctorRecord doctor(int code, const QString& name, int kind) {
+    DoctorRecord row;
     row.DR_CD = code;
     row.DR_NM = name;
     row.KBN = kind;
@@ -191,17 +191,17 @@ TDoctor doctor(int code, const QString& name, int kind) {
 }
 
 TEST(DoctorChoice, OffersDoctorsOnlyAndNeverAPulseEntry) {
-    const TDoctorList rows = {doctor(1, QStringLiteral(" 佐藤 "), 1),
-                              doctor(2, QStringLiteral("看護 花子"), 2),
-                              doctor(3, QStringLiteral("脈拍120"), 1), doctor(4, QStringLiteral("  "), 1),
-                              doctor(5, QStringLiteral("鈴木"), 1)};
+    const DoctorRecords rows = {doctor(1, QStringLiteral(" 佐藤 "), 1),
+                                doctor(2, QStringLiteral("看護 花子"), 2),
+                                doctor(3, QStringLiteral("脈拍120"), 1), doctor(4, QStringLiteral("  "), 1),
+                                doctor(5, QStringLiteral("鈴木"), 1)};
     EXPECT_EQ(doctorChoiceNames(rows), (QStringList{QStringLiteral("佐藤"), QStringLiteral("鈴木")}));
 }
 
 TEST(DoctorChoice, HowTheDoctorFieldShows) {
-    const TDoctorList two = {doctor(1, QStringLiteral("佐藤"), 1), doctor(2, QStringLiteral("鈴木"), 1)};
-    const TDoctorList one = {doctor(1, QStringLiteral("佐藤"), 1), doctor(2, QStringLiteral("看護"), 2)};
-    const TDoctorList staffOnly = {doctor(2, QStringLiteral("看護"), 2)};
+    const DoctorRecords two = {doctor(1, QStringLiteral("佐藤"), 1), doctor(2, QStringLiteral("鈴木"), 1)};
+    const DoctorRecords one = {doctor(1, QStringLiteral("佐藤"), 1), doctor(2, QStringLiteral("看護"), 2)};
+    const DoctorRecords staffOnly = {doctor(2, QStringLiteral("看護"), 2)};
 
     // Two names and an empty text box: the list, first name chosen.
     DoctorChoice choice = decideDoctorChoice(two, QString());

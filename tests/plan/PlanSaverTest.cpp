@@ -55,7 +55,7 @@ TEST_F(PlanSaverTest, PatientIsMarkedAndGetsTheMainDisease) {
     PlanSaver saver(clinic);
     TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
     ASSERT_TRUE(saver.Toroku(plan, 1, 3, false));
-    const std::optional<TPatient> patient = this->patient(QStringLiteral("123"));
+    const std::optional<PatientRecord> patient = this->patient(QStringLiteral("123"));
     ASSERT_TRUE(patient);
     EXPECT_EQ(patient->LKBN, 1);
     EXPECT_EQ(patient->SYUBYO, 3);
@@ -92,7 +92,7 @@ TEST_F(PlanSaverTest, AFailedInsertKeepsTheStoredPlanAndTheWorkingCopy) {
     ASSERT_TRUE(saver.Toroku(plan, 1, 1, false));
     TTESMARIN copy = basicPlan(QStringLiteral("123"), workingCopyDate(), 1);
     ASSERT_TRUE(saver.Toroku(copy, 1, 1, false));
-    const std::optional<TPatient> before = patient(QStringLiteral("123"));
+    const std::optional<PatientRecord> before = patient(QStringLiteral("123"));
 
     // A goal text longer than its column makes the insert fail.
     plan.TASSEI = QString(600, QChar(u'あ'));
@@ -135,9 +135,9 @@ TEST_F(PlanSaverTest, PdfChoiceIsRemembered) {
     PlanSaver saver(clinic);
     TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
     ASSERT_TRUE(saver.Toroku(plan, 1, 1, true));
-    EXPECT_EQ(setting(settings::param::PDF2), QStringLiteral("1"));
+    EXPECT_EQ(setting(settings::param::pdfTicked), QStringLiteral("1"));
     ASSERT_TRUE(saver.Toroku(plan, 1, 1, false));
-    EXPECT_EQ(setting(settings::param::PDF2), QString());
+    EXPECT_EQ(setting(settings::param::pdfTicked), QString());
 }
 
 TEST_F(PlanSaverTest, DoctorNamesAreRegisteredOnce) {
@@ -146,7 +146,7 @@ TEST_F(PlanSaverTest, DoctorNamesAreRegisteredOnce) {
     EXPECT_TRUE(saver.SaveDctr(QStringLiteral("佐藤 一郎"), 1));
     EXPECT_TRUE(saver.SaveDctr(QStringLiteral("  "), 1));
     EXPECT_TRUE(saver.SaveDctr(QStringLiteral("看護 花子"), 2));
-    const TDoctorList rows = doctors();
+    const DoctorRecords rows = doctors();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].DR_CD, 1);
     EXPECT_EQ(rows[0].DR_NM, QStringLiteral("佐藤 一郎"));

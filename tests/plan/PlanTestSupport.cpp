@@ -15,7 +15,7 @@ PlanDatabase::PlanDatabase() = default;
 
 void PlanDatabase::addPatient(const QString& no, const QString& name, int sex, const QString& birthday,
                               int syubyo) {
-    TPatient patient;
+    PatientRecord patient;
     patient.PATIENT_NO = no;
     patient.PATIENT_NM = name;
     patient.SEX = sex;
@@ -23,13 +23,13 @@ void PlanDatabase::addPatient(const QString& no, const QString& name, int sex, c
     patient.RDATE = QStringLiteral("20240101");
     patient.RTIME = QStringLiteral("090000");
     patient.SYUBYO = syubyo;
-    ASSERT_TRUE(clinic.IFInsPatient(patient)) << clinic.connection().lastError().toStdString();
+    ASSERT_TRUE(clinic.patients.insert(patient)) << clinic.connection().lastError().toStdString();
 }
 
-std::optional<TPatient> PlanDatabase::patient(const QString& no) {
-    TPatient patient;
+std::optional<PatientRecord> PlanDatabase::patient(const QString& no) {
+    PatientRecord patient;
     patient.PATIENT_NO = no;
-    if (!clinic.IFGetPatient(patient))
+    if (!clinic.patients.find(patient))
         return std::nullopt;
     return patient;
 }
@@ -38,40 +38,40 @@ std::optional<TTESMARIN> PlanDatabase::plan(const QString& no, const QString& kd
     TTESMARIN plan;
     plan.PATIENT_NO = no;
     plan.KDATE = kdate;
-    if (kdate.trimmed().isEmpty() || !clinic.IFGetTesmarin(plan))
+    if (kdate.trimmed().isEmpty() || !clinic.plans.find(plan))
         return std::nullopt;
     return plan;
 }
 
 TTESMARINList PlanDatabase::plans(const QString& no) {
     TTESMARINList list;
-    clinic.IFMakeTesmarinList(no, 1, list);
+    clinic.plans.listOfPatient(no, 1, list);
     return list;
 }
 
 void PlanDatabase::storePlan(const TTESMARIN& plan) {
-    ASSERT_TRUE(clinic.IFSaveTesmarin(plan)) << clinic.connection().lastError().toStdString();
+    ASSERT_TRUE(clinic.plans.replace(plan)) << clinic.connection().lastError().toStdString();
 }
 
 void PlanDatabase::addDoctor(int code, const QString& name, int kind) {
-    TDoctor doctor;
+    DoctorRecord doctor;
     doctor.DR_CD = code;
     doctor.DR_NM = name;
     doctor.KBN = kind;
     doctor.RDATE = QStringLiteral("20240101");
     doctor.RTIME = QStringLiteral("090000");
-    ASSERT_TRUE(clinic.IFInsDoctor(doctor)) << clinic.connection().lastError().toStdString();
+    ASSERT_TRUE(clinic.doctors.insert(doctor)) << clinic.connection().lastError().toStdString();
 }
 
-TDoctorList PlanDatabase::doctors() {
-    TDoctorList list;
-    clinic.IFMakeDList(list);
+DoctorRecords PlanDatabase::doctors() {
+    DoctorRecords list;
+    clinic.doctors.listAll(list);
     return list;
 }
 
-TTeikei2024List PlanDatabase::phrases2024(int kind) {
-    TTeikei2024List list;
-    clinic.IFMakeTKList2024(kind, list);
+Phrase2024Records PlanDatabase::phrases2024(int kind) {
+    Phrase2024Records list;
+    clinic.phrases.list2024(kind, list);
     return list;
 }
 

@@ -4,7 +4,8 @@
 // plans written straight into it, and helpers to drive the plan screens.
 
 #include "DbTestSupport.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "plan/model/PlanField.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -13,6 +14,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
+
+namespace tesmarin {
+// A field in a test's message: its name.
+inline std::ostream& operator<<(std::ostream& out, PlanField field) {
+    return out << planFieldName(field).toStdString();
+}
+} // namespace tesmarin
 
 namespace tesmarin::test {
 
@@ -22,7 +31,7 @@ public:
 
     // A patient row; birthday "yyyymmdd".
     void addPatient(const QString& no, const QString& name, int sex, const QString& birthday, int syubyo = 0);
-    std::optional<TPatient> patient(const QString& no);
+    std::optional<PatientRecord> patient(const QString& no);
     // The stored plan of (no, kdate), if any.
     std::optional<TTESMARIN> plan(const QString& no, const QString& kdate);
     // Every plan of the patient, oldest date first.
@@ -30,8 +39,8 @@ public:
     // Stores a plan as the editors would (one unit).
     void storePlan(const TTESMARIN& plan);
     void addDoctor(int code, const QString& name, int kind);
-    TDoctorList doctors();
-    TTeikei2024List phrases2024(int kind);
+    DoctorRecords doctors();
+    Phrase2024Records phrases2024(int kind);
 
     // Settings of the program folder.
     void set(const settings::SettingKey& key, const QString& value);
@@ -41,8 +50,8 @@ public:
     void exec(const QString& sql);
 
     InstalledFolder folder;
-    TDataModule1 dataModule;
-    TFBDataAccess clinic{dataModule};
+    Connections dataModule;
+    ClinicStores clinic{dataModule};
 };
 
 // A plan with the header fields every stored plan has.
@@ -75,6 +84,14 @@ template <typename T> void whenModal(std::function<void(T&)> action) {
 template <typename T> T* child(const QWidget& screen, const char* name) {
     T* found = screen.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << "no control " << name;
+    return found;
+}
+
+// The control of a plan field on a screen, failing the test when it is
+// missing.
+template <typename T> T* child(const QWidget& screen, PlanField field) {
+    T* found = screen.findChild<T*>(planFieldName(field));
+    EXPECT_NE(found, nullptr) << "no field " << planFieldName(field).toStdString();
     return found;
 }
 

@@ -5,9 +5,9 @@
 #include "ui/ScreenFit.h"
 
 #include "EditorTestSupport.h"
-#include "plan/form2022/TfrmPlan.h"
-#include "plan/form2022/TfrmPlan2.h"
-#include "plan/phrases/TfrmTeikei2024.h"
+#include "plan/screens/form2022/Plan2022Editor.h"
+#include "plan/screens/form2022/Plan2022SecondSheet.h"
+#include "plan/screens/phrases/PhraseDialog2024.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -75,8 +75,8 @@ TEST_F(SmallScreen, EveryEditorWindowFitsA1366By768Screen) {
         editor->hide();
         expectFits(*editor, 728);
         // Still a working editor: the fields are where they were.
-        type(*editor, "Edit6", QStringLiteral("170"));
-        EXPECT_EQ(edit(*editor, "Edit6")->text(), QStringLiteral("170"));
+        type(*editor, PlanField::Height, QStringLiteral("170"));
+        EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("170"));
     }
     {
         const auto editor = openNew(PlanForm::Form2024);
@@ -84,19 +84,19 @@ TEST_F(SmallScreen, EveryEditorWindowFitsA1366By768Screen) {
         expectFits(*editor, 728);
     }
     {
-        TfrmPlan first(clinic);
+        Plan2022Editor first(clinic);
         expectFits(first, first.height());
-        TfrmPlan2 second(clinic);
+        Plan2022SecondSheet second(clinic);
         expectFits(second, 763);
     }
     {
-        TfrmTeikei2024 phrases(clinic);
+        PhraseDialog2024 phrases(clinic);
         expectFits(phrases, phrases.height());
     }
 }
 
 TEST_F(SmallScreen, AWindowThatFitsIsOnlyMovedOnToTheScreen) {
-    TfrmPlan first(clinic);
+    Plan2022Editor first(clinic);
     const QSize designed = first.size();
     first.move(900, -40);
     fitWindowWithin(&first, kSmallScreen);

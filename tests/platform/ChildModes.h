@@ -17,9 +17,9 @@ namespace tesmarin::test {
 inline constexpr QLatin1String kHoldLock("--hold-lock");
 inline constexpr int kBusyExitCode = 3;
 
-// --print-chkscl: prints ChkScl() without creating any application object.
+// --print-chkscl: prints currentScreenDpi() without creating any application object.
 inline constexpr QLatin1String kPrintChkSclWithoutApp("--print-chkscl");
-// --print-chkscl-gui: creates a GUI application first, then prints ChkScl().
+// --print-chkscl-gui: creates a GUI application first, then prints currentScreenDpi().
 inline constexpr QLatin1String kPrintChkSclWithGui("--print-chkscl-gui");
 
 // Starts the test binary itself with the given helper arguments.

@@ -189,10 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
                   true, "3.0"}),
     caseName);
 
-TEST(GetFBVer, MatchesTheVersionOfTheServerCheck) {
+TEST(firebirdVersion, MatchesTheVersionOfTheServerCheck) {
     const FakeMachine machine(kNoProcesses, kUpstream15);
-    EXPECT_EQ(GetFBVer(machine), s("1.5"));
-    EXPECT_EQ(GetFBVer(FakeMachine(kNoProcesses, kNoFiles)), QString());
+    EXPECT_EQ(firebirdVersion(machine), s("1.5"));
+    EXPECT_EQ(firebirdVersion(FakeMachine(kNoProcesses, kNoFiles)), QString());
 }
 
 TEST(FindFirebirdVersion, AnInstallationWithoutPathsIsNeverPresent) {
@@ -226,7 +226,7 @@ TEST(SystemFirebirdProbe, FindsTheFirebird3PackagesOfThisMachine) {
     const FirebirdCheckResult embedded = checkFirebird(probe, true);
     EXPECT_TRUE(embedded.ok);
     EXPECT_EQ(embedded.version, s("3.0"));
-    EXPECT_EQ(GetFBVer(probe), s("3.0"));
+    EXPECT_EQ(firebirdVersion(probe), s("3.0"));
 
     EXPECT_TRUE(probe.fileExists(s("/usr/lib/x86_64-linux-gnu/firebird/3.0"))) << "folders count";
     EXPECT_FALSE(probe.fileExists(s("/usr/lib/x86_64-linux-gnu/firebird/3.0/no-such-file")));

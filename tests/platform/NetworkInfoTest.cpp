@@ -16,7 +16,7 @@ struct IpCase {
     const char* p4;
 };
 
-TEST(GetIP, SplitsADottedAddressIntoFourParts) {
+TEST(splitIpAddress, SplitsADottedAddressIntoFourParts) {
     const IpCase cases[] = {
         {"192.168.1.10", "192", "168", "1", "10"},
         {"\"192.168.1.10\"", "192", "168", "1", "10"},
@@ -36,7 +36,7 @@ TEST(GetIP, SplitsADottedAddressIntoFourParts) {
         QString p2 = QStringLiteral("old");
         QString p3 = QStringLiteral("old");
         QString p4 = QStringLiteral("old");
-        EXPECT_TRUE(GetIP(QString::fromUtf8(c.address), p1, p2, p3, p4));
+        EXPECT_TRUE(splitIpAddress(QString::fromUtf8(c.address), p1, p2, p3, p4));
         const QStringList parts{p1, p2, p3, p4};
         const QStringList expected{QString::fromUtf8(c.p1), QString::fromUtf8(c.p2), QString::fromUtf8(c.p3),
                                    QString::fromUtf8(c.p4)};

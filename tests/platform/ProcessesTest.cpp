@@ -51,22 +51,22 @@ private:
     QProcess m_process;
 };
 
-TEST(GetProcess, ListsOurOwnExecutable) {
+TEST(listProcesses, ListsOurOwnExecutable) {
     QStringList names{QStringLiteral("left over from before")};
-    ASSERT_TRUE(GetProcess(names));
+    ASSERT_TRUE(listProcesses(names));
     EXPECT_FALSE(names.contains(QStringLiteral("left over from before")))
         << "the list is replaced, not extended";
     EXPECT_TRUE(names.contains(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
 }
 
-TEST(GetProcess, FindsAStartedProgramByItsFullNameAndLosesItWhenItEnds) {
+TEST(listProcesses, FindsAStartedProgramByItsFullNameAndLosesItWhenItEnds) {
     TempFolder folder;
     NamedSleeper sleeper(folder);
     ASSERT_TRUE(sleeper.running());
     ASSERT_GT(sleeper.name().size(), 15);
 
     QStringList names;
-    ASSERT_TRUE(GetProcess(names));
+    ASSERT_TRUE(listProcesses(names));
     EXPECT_EQ(names.count(sleeper.name()), 1);
     EXPECT_TRUE(isProcessRunning({QStringLiteral("no-such-program"), sleeper.name()}));
     EXPECT_FALSE(isProcessRunning({sleeper.name().left(15)}))
@@ -78,7 +78,7 @@ TEST(GetProcess, FindsAStartedProgramByItsFullNameAndLosesItWhenItEnds) {
     EXPECT_FALSE(isProcessRunning({sleeper.name()}));
 }
 
-TEST(GetProcess, ProgramWhoseFileWasRemovedKeepsItsName) {
+TEST(listProcesses, ProgramWhoseFileWasRemovedKeepsItsName) {
     TempFolder folder;
     NamedSleeper sleeper(folder);
     ASSERT_TRUE(sleeper.running());
@@ -86,7 +86,7 @@ TEST(GetProcess, ProgramWhoseFileWasRemovedKeepsItsName) {
     EXPECT_TRUE(isProcessRunning({sleeper.name()}));
 }
 
-TEST(GetProcess, NothingMatchesAnEmptyCandidateList) {
+TEST(listProcesses, NothingMatchesAnEmptyCandidateList) {
     EXPECT_FALSE(isProcessRunning({}));
 }
 

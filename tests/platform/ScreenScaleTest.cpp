@@ -26,7 +26,7 @@ TEST(DpiReport, ShowsTheResolutionAndItsPercentageOf96CutToAWholeNumber) {
         EXPECT_EQ(dpiReport(c.dpi), QString::fromUtf8(c.text)) << c.dpi;
 }
 
-// Runs ChkScl in a helper process whose offscreen desktop has screens of the
+// Runs currentScreenDpi in a helper process whose offscreen desktop has screens of the
 // given logical resolutions (the first is the primary one).
 QString chkSclOnScreens(const QList<int>& screenDpis, const QString& extraVariable,
                         const QString& extraValue) {
@@ -52,7 +52,7 @@ QString chkSclOnScreens(const QList<int>& screenDpis, const QString& extraVariab
     return test::runSelf({QString(test::kPrintChkSclWithGui)}, environment);
 }
 
-TEST(ChkScl, ReportsTheResolutionTheDesktopSetsForThePrimaryScreen) {
+TEST(currentScreenDpi, ReportsTheResolutionTheDesktopSetsForThePrimaryScreen) {
     struct Case {
         QList<int> screens;
         const char* variable;
@@ -76,7 +76,7 @@ TEST(ChkScl, ReportsTheResolutionTheDesktopSetsForThePrimaryScreen) {
     }
 }
 
-TEST(ChkScl, GivesTheStandard96WithoutAGuiApplication) {
+TEST(currentScreenDpi, GivesTheStandard96WithoutAGuiApplication) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("144"));
     EXPECT_EQ(test::runSelf({QString(test::kPrintChkSclWithoutApp)}, environment), QStringLiteral("96"));

@@ -68,14 +68,14 @@ int main(int argc, char** argv) {
         return holdLock(arguments);
     }
     if (argc >= 2 && QLatin1String(argv[1]) == kPrintChkSclWithoutApp) {
-        printLine(QString::number(tesmarin::ChkScl()));
+        printLine(QString::number(tesmarin::currentScreenDpi()));
         return 0;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc >= 2 && QLatin1String(argv[1]) == kPrintChkSclWithGui) {
-        printLine(QString::number(tesmarin::ChkScl()));
+        printLine(QString::number(tesmarin::currentScreenDpi()));
         return 0;
     }
     ::testing::InitGoogleTest(&argc, argv);

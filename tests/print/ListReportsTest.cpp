@@ -9,9 +9,9 @@
 #include "db/Installation.h"
 #include "db/SqlConnection.h"
 #include "print/ReportDatabase.h"
-#include "print/TfrmPrint.h"
-#include "print/TfrmPrint2.h"
-#include "report/ReportOutput.h"
+#include "print/screens/PlanSheet2022Print.h"
+#include "print/screens/PlanSheets2024Print.h"
+#include "report/screens/ReportOutput.h"
 #include "support/TestSupport.h"
 #include "ui/FileDialog.h"
 
@@ -34,7 +34,7 @@ protected:
     ListReports() : m_scope(m_folder.path()) {
         const InstallationReport report = installProgramFolder();
         EXPECT_TRUE(report.ok()) << report.error.toStdString();
-        m_reportFile = test::storedSetting(settings::param::DATAREP);
+        m_reportFile = test::storedSetting(settings::param::reportDatabase);
     }
 
     test::TempFolder m_folder;
@@ -57,7 +57,7 @@ QList<QStringList> patientRows(int count) {
 
 TEST_F(ListReports, SixtyPatientsRunToTwoPages) {
     test::fillReportTable(m_reportFile, patientRows(60));
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet_KnjList(m_reportFile, 1, 1));
     const QString file = QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"));
     EXPECT_EQ(form.lastPdfPath(), file);
@@ -122,16 +122,16 @@ TEST_F(ListReports, TheReportTableIsRefilledAsOneUnit) {
 
 TEST_F(ListReports, WithoutAReportDatabaseNothingIsPrinted) {
     const QString missing = QDir(m_folder.path()).filePath(QStringLiteral("none/Data.Rep"));
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     EXPECT_FALSE(form.PrintSet_KnjList(missing, 1, 1));
-    EXPECT_FALSE(form.OpenMDB(missing));
+    EXPECT_FALSE(form.openReport(missing));
     EXPECT_FALSE(QFileInfo::exists(missing)) << "a missing report database is never created";
     EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
 }
 
 TEST_F(ListReports, ThePatientListPreviewShowsEveryPage) {
     test::fillReportTable(m_reportFile, patientRows(40));
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet_KnjList(m_reportFile, 2, 1)); },
@@ -141,14 +141,14 @@ TEST_F(ListReports, ThePatientListPreviewShowsEveryPage) {
 }
 
 TEST(SimulationTotals, AreWrittenInTheListsForm) {
-    TRepHeader first{QStringLiteral("1234567"), QStringLiteral("12.5"), QStringLiteral("1234"),
-                     QStringLiteral("5678"), QStringLiteral("1200")};
+    ReportTotalRow first{QStringLiteral("1234567"), QStringLiteral("12.5"), QStringLiteral("1234"),
+                         QStringLiteral("5678"), QStringLiteral("1200")};
     EXPECT_EQ(simulationTotalText(first, false),
               QStringLiteral("1234567円    （   +12.5％ ＝  1234／5678）  (1200件)"));
     EXPECT_EQ(simulationTotalText(first, true),
               QStringLiteral("1,234,567円    （   +12.5％ ＝  1,234／5,678）  (1,200件)"));
-    TRepHeader negative{QStringLiteral("-1234"), QStringLiteral("0"), QStringLiteral(""),
-                        QStringLiteral("999"), QStringLiteral("abc")};
+    ReportTotalRow negative{QStringLiteral("-1234"), QStringLiteral("0"), QStringLiteral(""),
+                            QStringLiteral("999"), QStringLiteral("abc")};
     EXPECT_EQ(simulationTotalText(negative, true),
               QStringLiteral("-1,234円    （   +0％ ＝  ／999）  (abc件)"));
 }
@@ -174,12 +174,12 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
                                 QStringLiteral("290件"),
                                 QStringLiteral("250件"),
                                 QStringLiteral("※ 2割負担の患者を含む")};
-    const QList<TRepHeader> totals = {{QStringLiteral("123456"), QStringLiteral("3.5"), QStringLiteral("100"),
-                                       QStringLiteral("200"), QStringLiteral("250")},
-                                      {QStringLiteral("1234567"), QStringLiteral("4.5"),
-                                       QStringLiteral("1234"), QStringLiteral("5678"),
-                                       QStringLiteral("1200")}};
-    TfrmPrint form;
+    const QList<ReportTotalRow> totals = {
+        {QStringLiteral("123456"), QStringLiteral("3.5"), QStringLiteral("100"), QStringLiteral("200"),
+         QStringLiteral("250")},
+        {QStringLiteral("1234567"), QStringLiteral("4.5"), QStringLiteral("1234"), QStringLiteral("5678"),
+         QStringLiteral("1200")}};
+    PlanSheet2022Print form;
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet2(m_reportFile, header, totals)); },
@@ -219,7 +219,7 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
 }
 
 TEST_F(ListReports, SimulationListWithoutTheReportDatabaseIsStillPreviewedUnfilled) {
-    TfrmPrint form;
+    PlanSheet2022Print form;
     EXPECT_TRUE(test::closeModalDialogWhile("QPrintPreviewDialog", [&] {
         EXPECT_TRUE(form.PrintSet2(QDir(m_folder.path()).filePath(QStringLiteral("gone.Rep")),
                                    {QStringLiteral("令和06年04月")}, {}));
@@ -253,10 +253,10 @@ TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
                                 QString(),
                                 QString(),
                                 QString()};
-    const QList<TRepHeader> totals = {{}, {}};
+    const QList<ReportTotalRow> totals = {{}, {}};
     const QString pdfFolder = QDir(m_folder.path()).filePath(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    settings::writeText(settings::param::PDF, pdfFolder);
+    settings::writeText(settings::param::pdfFolder, pdfFolder);
     test::RecordingMessenger messages;
     FileDialog::clear();
     const QString chosen = QDir(m_folder.path()).filePath(QStringLiteral("chosen"));
@@ -266,7 +266,7 @@ TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = QDir(m_folder.path()).filePath(QStringLiteral("printed.pdf"));
     printer.setOutputFileName(printed);
-    TfrmPrint form;
+    PlanSheet2022Print form;
     form.setOutput(PrintOutput{&printer, nullptr, {}});
     bool exportOffered = false;
     EXPECT_TRUE(test::closeModalDialogWhile(

@@ -188,8 +188,8 @@ TEST(PlanFileName, UnsafeCharactersOfTheStemBecomeUnderscores) {
 TEST(PlanFileName, StemIsTheDisplayedChartNumberNameAndDate) {
     test::TempFolder folder;
     test::ScopedProgramFolder scope(folder.path());
-    settings::writeText(settings::param::STARTPOS, QStringLiteral("8"));
-    settings::writeText(settings::param::ENDPOS, QStringLiteral("10"));
+    settings::writeText(settings::param::chartShownFrom, QStringLiteral("8"));
+    settings::writeText(settings::param::chartShownTo, QStringLiteral("10"));
     TTESMARIN plan;
     plan.PATIENT_NO = QStringLiteral("0000000123");
     plan.PATIENT_NM = QStringLiteral(" 見本　花子 ");
@@ -200,7 +200,7 @@ TEST(PlanFileName, StemIsTheDisplayedChartNumberNameAndDate) {
     EXPECT_EQ(planPdfPath(planFileStem(plan)),
               QDir(folder.path()).filePath(QStringLiteral("123_見本　花子_20240401.pdf")));
     const QString pdfFolder = folder.filePath(QStringLiteral("PDF"));
-    settings::writeText(settings::param::PDF, QStringLiteral(" ") + pdfFolder + QStringLiteral(" "));
+    settings::writeText(settings::param::pdfFolder, QStringLiteral(" ") + pdfFolder + QStringLiteral(" "));
     EXPECT_EQ(planPdfPath(QStringLiteral("a/b")), QDir(pdfFolder).filePath(QStringLiteral("a_b.pdf")));
 }
 

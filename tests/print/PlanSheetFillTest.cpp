@@ -68,9 +68,10 @@ QList<Rule> bodyRules() {
         {"goal box flags alone print nothing", [](TTESMARIN& p) { p.CB5 = p.CB6 = p.CB9 = p.CB16 = 1; }, {}});
     rules.append({"action goal", [](TTESMARIN& p) { p.KODO = QStringLiteral("毎日歩く"); },
                   Changes{{QStringLiteral("KODO"), QStringLiteral("毎日歩く")}}});
-    rules.append({"main disease 糖尿病", [](TTESMARIN& p) { p.SYUBYO1 = 1; }, ticks({"CheckBox1"})});
-    rules.append({"main disease 高血圧症", [](TTESMARIN& p) { p.SYUBYO2 = 1; }, ticks({"CheckBox2"})});
-    rules.append({"main disease 脂質異常症", [](TTESMARIN& p) { p.SYUBYO3 = 1; }, ticks({"CheckBox3"})});
+    rules.append({"main disease 糖尿病", [](TTESMARIN& p) { p.SYUBYO1 = 1; }, ticks({"CheckBox_SYUBYO1"})});
+    rules.append({"main disease 高血圧症", [](TTESMARIN& p) { p.SYUBYO2 = 1; }, ticks({"CheckBox_SYUBYO2"})});
+    rules.append(
+        {"main disease 脂質異常症", [](TTESMARIN& p) { p.SYUBYO3 = 1; }, ticks({"CheckBox_SYUBYO3"})});
 
     // 食事
     tick("食事", &TTESMARIN::CB27, "CheckBox_CB27");
@@ -295,16 +296,16 @@ TEST(PlanSheetFill, HeaderOfThe2024SheetsShowsKindCountAndDate) {
     EXPECT_EQ(first.text(QStringLiteral("KMM")), QStringLiteral("04"));
     EXPECT_EQ(first.text(QStringLiteral("KDD")), QStringLiteral("01"));
     // The confirmation is for counts other than 1.
-    for (const char* name : {"CheckBox44", "Kakunin1", "Kakunin2"})
+    for (const char* name : {"Confirmation", "Kakunin1", "Kakunin2"})
         EXPECT_FALSE(first.isVisible(QLatin1String(name))) << name;
 
     Report again = loadPlanSheet(PlanSheet::First2024);
     fillPlan2024First(again, plan, planFillOptionsFromSettings(3, 1));
     EXPECT_EQ(again.text(QStringLiteral("kaisu")), QStringLiteral("継続用"));
     EXPECT_EQ(again.text(QStringLiteral("CNT")), QStringLiteral("３"));
-    for (const char* name : {"CheckBox44", "Kakunin1", "Kakunin2"})
+    for (const char* name : {"Confirmation", "Kakunin1", "Kakunin2"})
         EXPECT_TRUE(again.isVisible(QLatin1String(name))) << name;
-    EXPECT_FALSE(again.isChecked(QStringLiteral("CheckBox44"))) << "never ticked by the program";
+    EXPECT_FALSE(again.isChecked(QStringLiteral("Confirmation"))) << "never ticked by the program";
 }
 
 TEST(PlanSheetFill, ContinuationSheetTicksItsConfirmationFromCB70) {
@@ -316,14 +317,14 @@ TEST(PlanSheetFill, ContinuationSheetTicksItsConfirmationFromCB70) {
     plan.CB66 = 1;
     Report sheet = loadPlanSheet(PlanSheet::Continuation2024);
     fillPlan2024Continuation(sheet, plan, planFillOptionsFromSettings(2, 1));
-    EXPECT_TRUE(sheet.isVisible(QStringLiteral("CheckBox70")));
-    EXPECT_TRUE(sheet.isChecked(QStringLiteral("CheckBox70")));
+    EXPECT_TRUE(sheet.isVisible(QStringLiteral("CheckBox_CB70")));
+    EXPECT_TRUE(sheet.isChecked(QStringLiteral("CheckBox_CB70")));
     EXPECT_TRUE(sheet.isChecked(QStringLiteral("CheckBox_CB65")));
     EXPECT_TRUE(sheet.isChecked(QStringLiteral("CheckBox_CB66")));
 
     Report firstCount = loadPlanSheet(PlanSheet::Continuation2024);
     fillPlan2024Continuation(firstCount, plan, planFillOptionsFromSettings(1, 1));
-    EXPECT_FALSE(firstCount.isVisible(QStringLiteral("CheckBox70")));
+    EXPECT_FALSE(firstCount.isVisible(QStringLiteral("CheckBox_CB70")));
     EXPECT_FALSE(firstCount.isVisible(QStringLiteral("Kakunin1")));
 }
 
@@ -335,10 +336,10 @@ TEST(PlanSheetFill, The2026SheetTicksFirstOrContinuedAndHasNoConsent) {
     for (int count : {1, 2}) {
         Report sheet = loadPlanSheet(PlanSheet::Sheet2026);
         fillPlan2026(sheet, plan, planFillOptionsFromSettings(count, 1));
-        EXPECT_EQ(sheet.isChecked(QStringLiteral("CheckBox45")), count == 1);
-        EXPECT_EQ(sheet.isChecked(QStringLiteral("CheckBox47")), count != 1);
+        EXPECT_EQ(sheet.isChecked(QStringLiteral("FirstPlan")), count == 1);
+        EXPECT_EQ(sheet.isChecked(QStringLiteral("ContinuedPlan")), count != 1);
         for (const char* absent :
-             {"kaisu", "CNT", "CheckBox70", "CheckBox44", "CheckBox_CB65", "CheckBox_CB66"})
+             {"kaisu", "CNT", "CheckBox_CB70", "Confirmation", "CheckBox_CB65", "CheckBox_CB66"})
             EXPECT_EQ(sheet.findObject(QLatin1String(absent)), nullptr) << absent;
     }
 }
@@ -389,7 +390,7 @@ TEST(PlanSheetFill, ActivityExampleFollowsTheSetting) {
         {nullptr, "例：１日１万歩・散歩"}, {"0", "例：１日１万歩・散歩"}, {"1", "散歩"}, {" 1 ", "散歩"}};
     for (const auto& c : cases) {
         if (c.kbn3 != nullptr)
-            settings::writeText(settings::param::KBN3, QLatin1String(c.kbn3));
+            settings::writeText(settings::param::hideStepsExample, QLatin1String(c.kbn3));
         Report sheet = loadPlanSheet(PlanSheet::First2024);
         fillPlan2024First(sheet, plan, planFillOptionsFromSettings(1, 1));
         EXPECT_EQ(sheet.text(QStringLiteral("UNDO2_ZOKA_NAIYO")), QString::fromUtf8(c.text))
@@ -428,15 +429,15 @@ TEST(PlanSheetFill, StampGridIsHiddenWholeOrKeptWithItsUnusedCellsHidden) {
             EXPECT_EQ(kept.isVisible(name), !s.alwaysHidden.contains(name)) << name.toStdString();
         }
         for (int n = 95; n <= 113; ++n)
-            EXPECT_TRUE(kept.isVisible(QStringLiteral("Memo%1").arg(n)));
-        EXPECT_EQ(kept.text(QStringLiteral("Memo95")), QStringLiteral("達成目標"));
+            EXPECT_TRUE(kept.isVisible(QStringLiteral("StampCaption%1").arg(n)));
+        EXPECT_EQ(kept.text(QStringLiteral("StampCaption95")), QStringLiteral("達成目標"));
 
         Report hidden = loadPlanSheet(s.sheet);
         hideStampGrid(hidden);
         for (int n = 12; n <= 52; ++n)
             EXPECT_FALSE(hidden.isVisible(QStringLiteral("Shape%1").arg(n)));
         for (int n = 95; n <= 113; ++n)
-            EXPECT_FALSE(hidden.isVisible(QStringLiteral("Memo%1").arg(n)));
+            EXPECT_FALSE(hidden.isVisible(QStringLiteral("StampCaption%1").arg(n)));
     }
 }
 
@@ -558,7 +559,7 @@ TEST(PlanSheet2022Fill, EachColumnChangesExactlyTheObjectsOfItsRule) {
 TEST(PlanSheet2022Fill, BlankPlanTicksTheNoBoxesAndDatesFromTheCreationDate) {
     test::TempFolder folder;
     test::ScopedProgramFolder scope(folder.path());
-    settings::writeText(settings::data::EDATE, QStringLiteral("2"));
+    settings::writeText(settings::data::creationDateOnSheet, QStringLiteral("2"));
     TTESMARIN plan = test::particularsOnly();
     plan.PDATE.clear(); // the 2022 sheet prints KDATE whatever PDATE holds
     plan.TOKUTEI2 = 1;

@@ -7,14 +7,14 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "print/PlanPdf.h"
 #include "print/PlanSheets.h"
-#include "print/TfrmPrint.h"
-#include "print/TfrmPrint2.h"
-#include "print/TfrmPrint3.h"
-#include "report/ReportOutput.h"
+#include "print/screens/PlanSheet2022Print.h"
+#include "print/screens/PlanSheet2026Print.h"
+#include "print/screens/PlanSheets2024Print.h"
+#include "report/screens/ReportOutput.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -29,13 +29,13 @@ using test::withoutBlanks;
 class StoredPlanPrint : public ::testing::Test {
 protected:
     TTESMARIN storeAndReadBack(TTESMARIN plan) {
-        TFBDataAccess access(m_dataModule);
-        EXPECT_TRUE(access.IFDelTesmarin(plan));
-        EXPECT_TRUE(access.IFInsTesmarin(plan));
+        ClinicStores access(m_dataModule);
+        EXPECT_TRUE(access.plans.remove(plan));
+        EXPECT_TRUE(access.plans.insert(plan));
         TTESMARIN read;
         read.PATIENT_NO = plan.PATIENT_NO;
         read.KDATE = plan.KDATE;
-        EXPECT_TRUE(access.IFGetTesmarin(read));
+        EXPECT_TRUE(access.plans.find(read));
         return read;
     }
 
@@ -45,18 +45,18 @@ protected:
         bool ok = false;
         QString path;
         if (sheet == PlanSheet::First2024 || sheet == PlanSheet::Continuation2024) {
-            TfrmPrint2 form;
+            PlanSheets2024Print form;
             ok = sheet == PlanSheet::First2024 ? form.PrintSet(plan, count, 0, 1, 1, 0, 1)
                                                : form.PrintSet_Keizoku(plan, count, 0, 1, 1, 0, 1);
             path = form.lastPdfPath();
         } else if (sheet == PlanSheet::Sheet2026) {
-            TfrmPrint3 form;
+            PlanSheet2026Print form;
             ok = form.PrintSet_Keizoku(plan, count, 0, 1, 1, 0, 1);
             path = form.lastPdfPath();
         } else {
             // The 2022 sheet is only previewed by its form; its filled page
             // is exported here the way the preview's export would.
-            TfrmPrint form;
+            PlanSheet2022Print form;
             const bool previewed =
                 test::closeModalDialogWhile("QPrintPreviewDialog", [&] { form.PrintSet(plan, count); });
             EXPECT_TRUE(previewed);
@@ -71,7 +71,7 @@ protected:
     }
 
     test::InstalledFolder m_folder;
-    TDataModule1 m_dataModule;
+    Connections m_dataModule;
     FixedClock m_clock{QDateTime(QDate(2024, 4, 1), QTime(10, 0))};
 };
 
@@ -82,7 +82,7 @@ TEST_F(StoredPlanPrint, MeasurementTextRunsDirectlyIntoTheAchievementText) {
     plan.TASSEI = QStringLiteral("半年で体重を減らす");
     const TTESMARIN stored = storeAndReadBack(plan);
 
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet(stored, 1, 0, 1, 1, 0, 1));
     EXPECT_EQ(form.frxReport4().text(QStringLiteral("TASSEI")),
               QStringLiteral("現在:身長 170 cm  体重 65 kg  BMI 22.5  半年で体重を減らす"));
@@ -150,15 +150,15 @@ TEST_F(StoredPlanPrint, ActivityExampleIsPrintedUnlessTheSettingLeavesItOut) {
     plan.UNDO2_ZOKA_NAIYO = QStringLiteral("買い物は歩いて");
     const TTESMARIN stored = storeAndReadBack(plan);
     for (PlanSheet sheet : {PlanSheet::First2024, PlanSheet::Continuation2024, PlanSheet::Sheet2026}) {
-        settings::writeText(settings::param::KBN3, QStringLiteral("0"));
+        settings::writeText(settings::param::hideStepsExample, QStringLiteral("0"));
         EXPECT_TRUE(printedText(stored, sheet, 2).contains(QStringLiteral("例：１日１万歩・買い物は歩いて")));
-        settings::writeText(settings::param::KBN3, QStringLiteral("1"));
+        settings::writeText(settings::param::hideStepsExample, QStringLiteral("1"));
         const QString text = printedText(stored, sheet, 2);
         EXPECT_FALSE(text.contains(QStringLiteral("例：１日１万歩・")));
         EXPECT_TRUE(text.contains(QStringLiteral("日常生活の活動量増加（買い物は歩いて")));
     }
     // The 2022 sheet always prints the example (it is part of its caption).
-    settings::writeText(settings::param::KBN3, QStringLiteral("1"));
+    settings::writeText(settings::param::hideStepsExample, QStringLiteral("1"));
     EXPECT_TRUE(printedText(stored, PlanSheet::Sheet2022, 1).contains(QStringLiteral("例：１日１万歩・")));
 }
 

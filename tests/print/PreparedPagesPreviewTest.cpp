@@ -3,7 +3,7 @@
 // printer (a PDF file here) and writes the program's PDF, and offers
 // "PDF出力" and "閉じる" as every preview does.
 
-#include "print/PreparedPagesPreview.h"
+#include "print/screens/PreparedPagesPreview.h"
 
 #include "PdfTools.h"
 #include "PrintTestSupport.h"

@@ -9,8 +9,8 @@
 #include "core/Clock.h"
 #include "core/WorkControl.h"
 #include "print/PlanSheets.h"
-#include "print/TfrmPrint.h"
-#include "report/ReportOutput.h"
+#include "print/screens/PlanSheet2022Print.h"
+#include "report/screens/ReportOutput.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "app/AdminCommands.h"
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "print/SamplePlan.h"
 
 #include <QCoreApplication>
@@ -36,16 +36,16 @@ AdminRun admin(const QStringList& arguments, const QString& home) {
 class PrintCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        TDataModule1 dataModule;
-        TFBDataAccess access(dataModule);
+        Connections dataModule;
+        ClinicStores access(dataModule);
         TTESMARIN first = samplePlan(1);
         first.PATIENT_NO = QStringLiteral("0000000777");
-        ASSERT_TRUE(access.IFInsTesmarin(first));
+        ASSERT_TRUE(access.plans.insert(first));
         TTESMARIN second = samplePlan(2);
         second.PATIENT_NO = QStringLiteral("0000000777");
         second.KDATE = QStringLiteral("20240501");
         second.PDATE = second.KDATE;
-        ASSERT_TRUE(access.IFInsTesmarin(second));
+        ASSERT_TRUE(access.plans.insert(second));
     }
     QString file(const QString& name) const { return m_folder.filePath(name); }
 
@@ -53,15 +53,15 @@ protected:
 };
 
 TEST_F(PrintCommands, PrintPlanWarnsAboutTextThatDoesNotFitAndStillWritesTheSheet) {
-    TDataModule1 dataModule;
-    TFBDataAccess access(dataModule);
+    Connections dataModule;
+    ClinicStores access(dataModule);
     TTESMARIN plan = samplePlan(1);
     plan.PATIENT_NO = QStringLiteral("0000000888");
     // The longest text the column holds.
     while (plan.KODO.size() < 500)
         plan.KODO += QStringLiteral("毎日三十分歩き、間食を減らして体重を記録する。");
     plan.KODO.truncate(500);
-    ASSERT_TRUE(access.IFInsTesmarin(plan));
+    ASSERT_TRUE(access.plans.insert(plan));
     const QString pdf = file(QStringLiteral("long.pdf"));
     const AdminRun run =
         admin({QStringLiteral("print-plan"), QStringLiteral("--patient"), QStringLiteral("0000000888"),
@@ -119,7 +119,7 @@ TEST_F(PrintCommands, PrintPlanWithoutRevisionOrPdfFollowsTheSettings) {
         const char* marker;
     } cases[] = {{"3", "【目標の達成状況】（継続の場合のみ）"}, {"2", "初回用"}, {"1", "【服薬指導】"}};
     for (const auto& c : cases) {
-        settings::writeText(settings::data::VERSION, QLatin1String(c.version));
+        settings::writeText(settings::data::formRevision, QLatin1String(c.version));
         const AdminRun run =
             admin({QStringLiteral("print-plan"), QStringLiteral("--patient"), QStringLiteral("0000000777"),
                    QStringLiteral("--kdate"), QStringLiteral("20240401")},

@@ -7,9 +7,9 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "print/SamplePlan.h"
-#include "print/TfrmPrint.h"
-#include "print/TfrmPrint2.h"
-#include "print/TfrmPrint3.h"
+#include "print/screens/PlanSheet2022Print.h"
+#include "print/screens/PlanSheet2026Print.h"
+#include "print/screens/PlanSheets2024Print.h"
 #include "support/TestSupport.h"
 #include "ui/FileDialog.h"
 
@@ -31,8 +31,8 @@ class PrintForms : public ::testing::Test {
 protected:
     PrintForms() : m_scope(m_folder.path()) {
         // The displayed chart number is characters 8-10 of the stored one.
-        settings::writeText(settings::param::STARTPOS, QStringLiteral("8"));
-        settings::writeText(settings::param::ENDPOS, QStringLiteral("10"));
+        settings::writeText(settings::param::chartShownFrom, QStringLiteral("8"));
+        settings::writeText(settings::param::chartShownTo, QStringLiteral("10"));
     }
     QString path(const QString& name) const { return QDir(m_folder.path()).filePath(name); }
 
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgramFolder) {
     const TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));
     const QString expected = path(QStringLiteral("123_見本　花子_20240401.pdf"));
     EXPECT_EQ(form.lastPdfPath(), expected);
@@ -51,10 +51,10 @@ TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgram
     EXPECT_TRUE(form.lastJob().exported);
     EXPECT_FALSE(form.lastJob().printed);
 
-    TfrmPrint3 form2026;
+    PlanSheet2026Print form2026;
     const QString pdfFolder = path(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    settings::writeText(settings::param::PDF, pdfFolder);
+    settings::writeText(settings::param::pdfFolder, pdfFolder);
     ASSERT_TRUE(form2026.PrintSet_Keizoku(plan, 2, 0, 1, 1, 0, 1));
     EXPECT_EQ(form2026.lastPdfPath(),
               QDir(pdfFolder).filePath(QStringLiteral("123_見本　花子_20240401.pdf")));
@@ -64,7 +64,7 @@ TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgram
 TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
     const QString pdfFolder = path(QStringLiteral("out/PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    settings::writeText(settings::param::PDF, pdfFolder);
+    settings::writeText(settings::param::pdfFolder, pdfFolder);
     const struct {
         const char* name;
         const char* file;
@@ -78,7 +78,7 @@ TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
     for (const auto& c : cases) {
         TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
         plan.PATIENT_NM = QString::fromUtf8(c.name);
-        TfrmPrint2 form;
+        PlanSheets2024Print form;
         ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1)) << c.name;
         EXPECT_EQ(form.lastPdfPath(), QDir(pdfFolder).filePath(QString::fromUtf8(c.file))) << c.name;
         EXPECT_TRUE(QFileInfo(form.lastPdfPath()).isFile()) << c.name;
@@ -91,15 +91,15 @@ TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
 }
 
 TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
-    settings::writeText(settings::param::PDF, path(QStringLiteral("no such folder")));
+    settings::writeText(settings::param::pdfFolder, path(QStringLiteral("no such folder")));
     const TTESMARIN plan = test::particularsOnly();
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     EXPECT_FALSE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));
     EXPECT_FALSE(form.lastJob().ok);
     EXPECT_FALSE(form.lastJob().printed);
     EXPECT_FALSE(form.lastJob().error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no such folder"))));
-    TfrmPrint3 form2026;
+    PlanSheet2026Print form2026;
     EXPECT_FALSE(form2026.PrintSet_Keizoku(plan, 1, 0, 1, 1, 0, 1));
     EXPECT_EQ(filesIn(m_folder.path()),
               (QStringList{QStringLiteral("user.ini"), QStringLiteral("user.ini.lock")}));
@@ -107,7 +107,7 @@ TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
 
 TEST_F(PrintForms, PreviewModeIgnoresThePdfRequest) {
     const TTESMARIN plan = samplePlan(2);
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     int pages = 0;
     bool result = false;
     const bool shown = test::closeModalDialogWhile(
@@ -132,7 +132,7 @@ TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
     const QString printed = path(QStringLiteral("printer-output.pdf"));
     printer.setOutputFileName(printed);
 
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     form.setOutput(PrintOutput{&printer, nullptr, {}});
     ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 0, 0, 1));
     EXPECT_TRUE(form.lastJob().printed);
@@ -142,7 +142,7 @@ TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
     // this text has none of them.)
     EXPECT_TRUE(withoutBlanks(test::pdfText(printed)).contains(QStringLiteral("検査結果を理解")));
 
-    TfrmPrint3 other;
+    PlanSheet2026Print other;
     other.setOutput(PrintOutput{&printer, nullptr, {}});
     EXPECT_TRUE(other.PrintSet_Keizoku(plan, 1, 0, 0, 1, 0, 1));
     EXPECT_FALSE(other.lastJob().printed);
@@ -159,7 +159,7 @@ TEST_F(PrintForms, APrinterPdfIsSearchableForTheTitleAndThePatient) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = path(QStringLiteral("printer-output.pdf"));
     printer.setOutputFileName(printed);
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     form.setOutput(PrintOutput{&printer, nullptr, {}});
     ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 0, 0, 1));
     ASSERT_TRUE(form.lastJob().printed);
@@ -179,11 +179,11 @@ TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
     const TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
     const QString pdfFolder = path(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    settings::writeText(settings::param::PDF, pdfFolder);
+    settings::writeText(settings::param::pdfFolder, pdfFolder);
     const QString proposed = QDir(pdfFolder).filePath(QStringLiteral("123_見本　花子_20240401.pdf"));
 
     // The 2024 sheet: the editors' own export first, to compare with.
-    TfrmPrint2 direct;
+    PlanSheets2024Print direct;
     ASSERT_TRUE(direct.PrintSet(plan, 1, 0, 1, 1, 0, 1));
     ASSERT_EQ(direct.lastPdfPath(), proposed);
     const QString own = path(QStringLiteral("own2024.pdf"));
@@ -192,7 +192,7 @@ TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
     test::RecordingMessenger messages;
     FileDialog::clear();
     FileDialog::setNextAnswer(proposed); // the user keeps the proposed name
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     bool exported = false;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet(plan, 1, 0, 2, 0, 0, 1)); },
@@ -215,7 +215,7 @@ TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
     messages.clear();
     FileDialog::clear();
     FileDialog::setNextAnswer(QString());
-    TfrmPrint form2022;
+    PlanSheet2022Print form2022;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog", [&] { form2022.PrintSet(plan, 1); },
         [&](QWidget* dialog) {
@@ -234,7 +234,7 @@ TEST_F(PrintForms, ThePrinterDialogComesFirstAndCancellingPrintsNothing) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = path(QStringLiteral("dialog-output.pdf"));
     printer.setOutputFileName(printed);
-    TfrmPrint3 form;
+    PlanSheet2026Print form;
     form.setOutput(PrintOutput{&printer, nullptr, {}});
     bool result = false;
     EXPECT_TRUE(test::closeModalDialogWhile("QPrintDialog",
@@ -246,16 +246,16 @@ TEST_F(PrintForms, ThePrinterDialogComesFirstAndCancellingPrintsNothing) {
 
 TEST_F(PrintForms, TheStampGridIsKeptOnlyWhenAsked) {
     const TTESMARIN plan = test::particularsOnly();
-    TfrmPrint2 kept;
+    PlanSheets2024Print kept;
     ASSERT_TRUE(kept.PrintSet(plan, 1, 1, 1, 1, 0, 1));
-    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("Memo95")));
+    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("StampCaption95")));
     EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("Shape12")));
     EXPECT_FALSE(kept.frxReport4().isVisible(QStringLiteral("Shape23")));
     EXPECT_TRUE(withoutBlanks(test::pdfText(kept.lastPdfPath())).contains(QStringLiteral("嗜好")));
 
-    TfrmPrint2 hidden;
+    PlanSheets2024Print hidden;
     ASSERT_TRUE(hidden.PrintSet_Keizoku(plan, 2, 0, 1, 1, 0, 1));
-    EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("Memo95")));
+    EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("StampCaption95")));
     EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("Shape12")));
     EXPECT_FALSE(withoutBlanks(test::pdfText(hidden.lastPdfPath())).contains(QStringLiteral("嗜好")));
 }
@@ -265,7 +265,7 @@ TEST_F(PrintForms, BlankSheetsOfTheBatchPrintCarryTheLongEraDate) {
     TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
     plan.KDATE = QStringLiteral("令和06年04月01日");
     plan.PDATE.clear();
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet(plan, 1, 1, 1, 1, 0, 1));
     EXPECT_EQ(form.frxReport4().text(QStringLiteral("GENGO")), QString());
     EXPECT_EQ(form.frxReport4().text(QStringLiteral("KYY")), QString());
@@ -274,12 +274,12 @@ TEST_F(PrintForms, BlankSheetsOfTheBatchPrintCarryTheLongEraDate) {
 
 TEST_F(PrintForms, EachJobStartsFromTheUntouchedTemplate) {
     TTESMARIN plan = samplePlan(1);
-    TfrmPrint2 form;
+    PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 3));
     EXPECT_TRUE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
     ASSERT_TRUE(form.PrintSet(test::particularsOnly(), 1, 1, 1, 1, 0, 1));
     EXPECT_FALSE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
-    EXPECT_TRUE(form.frxReport4().isVisible(QStringLiteral("Memo95")));
+    EXPECT_TRUE(form.frxReport4().isVisible(QStringLiteral("StampCaption95")));
     EXPECT_DOUBLE_EQ(form.frxReport4().object(QStringLiteral("TASSEI")).fontSizePx, 15);
 }
 

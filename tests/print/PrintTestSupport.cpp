@@ -3,7 +3,7 @@
 #include "PdfTools.h"
 #include "print/PlanSheets.h"
 #include "print/SimulationListSheet.h"
-#include "print/TfrmPrint.h"
+#include "print/screens/PlanSheet2022Print.h"
 
 #include <QApplication>
 #include <QDir>

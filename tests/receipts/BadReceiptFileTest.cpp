@@ -3,7 +3,7 @@
 // number.
 
 #include "ReceiptTestSupport.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "patients/PatientImport.h"
 
 #include <QDir>
@@ -83,15 +83,15 @@ TEST_F(BadReceiptFile, OddFilesFinishWithoutRowsLackingAChartNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(clinic().IFDelKnjInf2());
-        ASSERT_TRUE(clinic().IFDelPatient2());
+        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+        ASSERT_TRUE(clinic().patients.removeAll());
         const ReceiptImportResult result = import(writeFile(QLatin1String(c.name), c.bytes));
         EXPECT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
         if (c.receipts >= 0) {
             EXPECT_EQ(result.receipts, c.receipts);
         }
         QStringList stored;
-        for (const TKnjInf& row : knjRows(s("202406")))
+        for (const TargetReceiptRecord& row : knjRows(s("202406")))
             stored.append(row.PATIENT_NO);
         EXPECT_EQ(stored, c.targets);
         expectNoRowWithoutChartNumber();
@@ -146,7 +146,7 @@ TEST_F(BadReceiptFile, FilesThatCannotBeImportedAreRefusedWithNothingStored) {
 
         // The patient import gives the same verdict with the same reason.
         PatientImporter patients(clinic(), master());
-        const PatientImportResult byPatients = patients.KnjDataSave(path);
+        const PatientImportResult byPatients = patients.importPatientFile(path);
         EXPECT_FALSE(byPatients.opened);
         const QString patientMessage = patientImportMessage(byPatients);
         if (!c.reason.isEmpty()) {
@@ -180,7 +180,7 @@ TEST_F(BadReceiptFile, FilesThatCanBeImportedAreTakenByBothImports) {
         EXPECT_TRUE(byReceipts.opened);
         EXPECT_EQ(byReceipts.receipts, 1);
         PatientImporter patients(clinic(), master());
-        const PatientImportResult byPatients = patients.KnjDataSave(path);
+        const PatientImportResult byPatients = patients.importPatientFile(path);
         EXPECT_TRUE(byPatients.opened) << patientImportMessage(byPatients).toStdString();
         EXPECT_TRUE(byPatients.complete());
         EXPECT_EQ(byPatients.receipts, 1);
@@ -227,7 +227,7 @@ TEST_F(BadReceiptFile, HostileNumbersSaturateInsteadOfOverflowing) {
     };
     const ReceiptImportResult result = import(writeReceiptFile(s("huge.UKE"), lines));
     ASSERT_TRUE(result.complete());
-    const TKnjInf row = knjRow(s("202406"), s("2201"));
+    const TargetReceiptRecord row = knjRow(s("202406"), s("2201"));
     EXPECT_EQ(row.TEN6, INT_MAX);
     EXPECT_EQ(row.TEN3, INT_MAX);
     EXPECT_EQ(row.TEN5, INT_MIN);

@@ -3,7 +3,7 @@
 // and its pages drawn; a stop between pages shows nothing; a table that
 // refuses the lines gives the list screen's message and keeps what it held.
 
-#include "receipts/ListPrintPreparation.h"
+#include "receipts/screens/ListPrintPreparation.h"
 
 #include "DbTestSupport.h"
 #include "core/AppSettings.h"
@@ -54,7 +54,7 @@ int storedRows(const QString& reportFile) {
 
 TEST(ListPrintPreparation, OnAWorkerThreadRefillsFillsAndDrawsEveryPage) {
     InstalledFolder folder;
-    const QString reportFile = settings::readText(settings::param::DATAREP).trimmed();
+    const QString reportFile = settings::readText(settings::param::reportDatabase).trimmed();
     WorkControl control;
     PreparedListPrint prepared;
     QThread* worker = QThread::create([&] {
@@ -79,7 +79,7 @@ TEST(ListPrintPreparation, OnAWorkerThreadRefillsFillsAndDrawsEveryPage) {
 
 TEST(ListPrintPreparation, StopBeforeThePagesShowsNothing) {
     InstalledFolder folder;
-    const QString reportFile = settings::readText(settings::param::DATAREP).trimmed();
+    const QString reportFile = settings::readText(settings::param::reportDatabase).trimmed();
     WorkControl control;
     WorkControlScope scope(&control);
     control.requestCancel();
@@ -92,7 +92,7 @@ TEST(ListPrintPreparation, StopBeforeThePagesShowsNothing) {
 
 TEST(ListPrintPreparation, RefusedRefillGivesTheListScreensMessageAndKeepsTheTable) {
     InstalledFolder folder;
-    const QString reportFile = settings::readText(settings::param::DATAREP).trimmed();
+    const QString reportFile = settings::readText(settings::param::reportDatabase).trimmed();
     ASSERT_FALSE(
         prepareSimulationListPrint(reportFile, printedLines(3), titles, {}, 300).pages.pages.isEmpty());
     {

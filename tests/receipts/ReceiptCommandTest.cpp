@@ -3,10 +3,10 @@
 #include "PdfTools.h"
 #include "ReceiptTestSupport.h"
 #include "core/ProgramFolder.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,13 +47,13 @@ protected:
     // targets.
     ReceiptCommands() {
         for (const char* code : {"113001810", "120000710"}) {
-            TOmit omit;
+            OmitCodeRecord omit;
             omit.SRYCD = QLatin1String(code);
-            EXPECT_TRUE(master().IFDelOmit(omit));
+            EXPECT_TRUE(master().removeOmitCode(omit));
         }
         access.release();
-        dataModule.CloseDB();
-        dataModule.CloseDB2();
+        dataModule.closeClinic();
+        dataModule.closeMaster();
     }
 };
 
@@ -354,12 +354,12 @@ TEST_F(ReceiptCommands, SimulateWritesNothingForAMonthWithoutAList) {
     ASSERT_EQ(secondMonth.code, 0) << secondMonth.err.toStdString();
     {
         // April's import stopped before its header: its rows stay without it.
-        TDataModule1 module;
-        TFBDataAccess clinic(module);
-        TReceHeaderList april;
-        ASSERT_TRUE(clinic.IFMakeRHList(s("202404"), april));
+        Connections module;
+        ClinicStores clinic(module);
+        ReceiptMonthRecords april;
+        ASSERT_TRUE(clinic.receipts.listMonths(s("202404"), april));
         ASSERT_EQ(april.size(), 1);
-        ASSERT_TRUE(clinic.IFDelReceHeader(april.first()));
+        ASSERT_TRUE(clinic.receipts.removeMonth(april.first()));
     }
     const QString csv = folder.filePath(s("list.csv"));
     const QString pdf = folder.filePath(s("list.pdf"));

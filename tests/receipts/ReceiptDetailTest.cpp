@@ -6,8 +6,8 @@
 
 #include "ReceiptTestSupport.h"
 #include "core/Clock.h"
-#include "db/MSTDataAccess.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 #include "receipts/ReceiptLines.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/ReceiptSummaryBuilder.h"
@@ -42,25 +42,25 @@ protected:
 
     void addName(const QString& code, const QString& name, const QString& kind, const QString& specialClass,
                  int lifestyleKind) {
-        TByomei row;
+        DiseaseRecord row;
         row.BYOMEICD = code;
         row.BYOMEI = name;
         row.KBN = kind;
         row.TKSKBN = specialClass;
         row.SSKBN = lifestyleKind;
-        ASSERT_TRUE(master().IFInsByomei(row));
+        ASSERT_TRUE(master().insertDisease(row));
     }
 
     void addProcedure(const QString& code, const QString& from, const QString& to, const QString& name,
                       const QString& price, const QString& drugPriceCode = QString()) {
-        TSryMst row;
+        ProcedureRecord row;
         row.SRYCD = code;
         row.STRDATE = from;
         row.ENDDATE = to;
         row.NAME = name;
         row.TNS = price;
         row.YAKAKJNCD = drugPriceCode;
-        ASSERT_TRUE(master().IFInsSryMst(row));
+        ASSERT_TRUE(master().insertProcedure(row));
     }
 
     // Imports the month (once) and reads back the receipt of the chart
@@ -68,7 +68,7 @@ protected:
     QStringList importedReceipt(const QString& chartNo, const QString& receiptType = s("1112")) {
         if (storedCopy.isEmpty())
             importMonth();
-        const ReceiptLines read = GetSyosai(storedCopy, chartNo, s("202406"), receiptType, s("1"));
+        const ReceiptLines read = readReceiptLines(storedCopy, chartNo, s("202406"), receiptType, s("1"));
         EXPECT_TRUE(read.opened) << read.error.toStdString();
         return read.lines;
     }

@@ -1,4 +1,4 @@
-// The receipt import (ReceDataSave) on real databases and files: which
+// The receipt import (importReceiptFile) on real databases and files: which
 // receipts become targets, their point buckets, the file's totals, the
 // stored copy, replacement on a second import, both date forms, and the
 // bounded transactions with a failure midway.
@@ -7,7 +7,7 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "core/WorkControl.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "patients/PatientImport.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/ReceiptSummaryBuilder.h"
@@ -108,12 +108,12 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
     EXPECT_EQ(result.patients, 10);
 
     QStringList targets;
-    for (const TKnjInf& row : knjRows(QStringLiteral("202406")))
+    for (const TargetReceiptRecord& row : knjRows(QStringLiteral("202406")))
         targets.append(row.PATIENT_NO);
     EXPECT_EQ(targets, (QStringList{s("1001"), s("1004"), s("1007"), s("1008"), s("1010")}));
     EXPECT_EQ(result.targets, 5);
 
-    const TKnjInf hypertension = knjRow(s("202406"), s("1001"));
+    const TargetReceiptRecord hypertension = knjRow(s("202406"), s("1001"));
     EXPECT_EQ(hypertension.BKBN, 2);
     EXPECT_EQ(hypertension.TEN1, 620);
     EXPECT_EQ(hypertension.TEN2, 50);
@@ -127,12 +127,12 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
     EXPECT_EQ(hypertension.PATIENT_NM, s("一般　一"));
     EXPECT_EQ(hypertension.RDATE, QString());
 
-    const TKnjInf both = knjRow(s("202406"), s("1004"));
+    const TargetReceiptRecord both = knjRow(s("202406"), s("1004"));
     EXPECT_EQ(both.BKBN, 1);
     EXPECT_EQ(both.TEN1, 720);
     EXPECT_EQ(both.FTN, 20);
 
-    const TKnjInf continued = knjRow(s("202406"), s("1007"));
+    const TargetReceiptRecord continued = knjRow(s("202406"), s("1007"));
     EXPECT_EQ(continued.BKBN, 3);
     EXPECT_EQ(continued.TEN1, 570);
     EXPECT_EQ(continued.TEN3, 225 + 200); // the continuation adds to category 13
@@ -140,12 +140,12 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
     EXPECT_EQ(continued.TEN5, 10 + 15);   // 60 and its continuation
     EXPECT_EQ(continued.TEN7, 3000 + 570 + 50 - (425 + 90 + 25));
 
-    const TKnjInf publicOnly = knjRow(s("202406"), s("1008"));
+    const TargetReceiptRecord publicOnly = knjRow(s("202406"), s("1008"));
     EXPECT_EQ(publicOnly.TEN6, 410);
     EXPECT_EQ(publicOnly.KOHI, s("54"));
     EXPECT_EQ(publicOnly.FTN, 0); // a public-expense receipt type
 
-    const TKnjInf last = knjRow(s("202406"), s("1010"));
+    const TargetReceiptRecord last = knjRow(s("202406"), s("1010"));
     EXPECT_EQ(last.TEN1, 0);
     EXPECT_EQ(last.TEN2, 0);
     EXPECT_EQ(last.TEN6, 500);
@@ -154,9 +154,9 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
     EXPECT_EQ(last.SEX, 2);
     EXPECT_EQ(last.BIRTHDAY, s("19720203")); // converted from the era form
 
-    const TReceHeaderList stored = headers();
+    const ReceiptMonthRecords stored = headers();
     ASSERT_EQ(stored.size(), 1);
-    const TReceHeader& h = stored.first();
+    const ReceiptMonthRecord& h = stored.first();
     EXPECT_EQ(h.SRYNGT, s("202406"));
     EXPECT_EQ(h.SNSKBN, s("1"));
     EXPECT_EQ(h.GKNS, 10);
@@ -174,7 +174,7 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
 
     // Every receipt registers its patient, target or not.
     EXPECT_EQ(patientCount(), 10);
-    const TPatient notTarget = patient(s("1002"));
+    const PatientRecord notTarget = patient(s("1002"));
     EXPECT_EQ(notTarget.PATIENT_NM, s("疑い　二"));
     EXPECT_EQ(notTarget.PATIENT_KN, s("カナ"));
     EXPECT_EQ(notTarget.RDATE, s("20240710"));
@@ -191,10 +191,10 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
 TEST_F(ReceiptImport, SecondImportReplacesRowsAndTheStoredCopy) {
     const QString first = writeReceiptFile(QStringLiteral("first.UKE"), monthFile());
     ASSERT_TRUE(import(first).complete());
-    const TKnjInfList before = knjRows(s("202406"));
+    const TargetReceiptRecords before = knjRows(s("202406"));
 
     ASSERT_TRUE(import(first).complete());
-    const TKnjInfList again = knjRows(s("202406"));
+    const TargetReceiptRecords again = knjRows(s("202406"));
     ASSERT_EQ(again.size(), before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
         EXPECT_EQ(again[i].PATIENT_NO, before[i].PATIENT_NO);
@@ -238,8 +238,8 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.claim) + " " + c.month);
-        ASSERT_TRUE(clinic().IFDelReceHeader2());
-        ASSERT_TRUE(clinic().IFDelKnjInf2());
+        ASSERT_TRUE(clinic().receipts.removeAllMonths());
+        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
         QStringList lines = monthFile(QLatin1String(c.claim), QLatin1String(c.month));
         if (QLatin1String(c.claim).isEmpty())
             lines.removeFirst();
@@ -254,7 +254,7 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
         }
     }
     // Without an IR record the file is refused and nothing is stored.
-    ASSERT_TRUE(clinic().IFDelKnjInf2());
+    ASSERT_TRUE(clinic().receipts.removeAllReceipts());
     QStringList withoutClaim = monthFile(s("202407"), s("202406"));
     withoutClaim.removeFirst();
     const ReceiptImportResult refused = import(writeReceiptFile(QStringLiteral("m.UKE"), withoutClaim));
@@ -278,7 +278,7 @@ TEST_F(ReceiptImport, LineEndsEndOfFileByteAndUtf8ReadAlike) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(clinic().IFDelKnjInf2());
+        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
         const ReceiptImportResult result = import(writeFile(QLatin1String(c.name), c.bytes));
         ASSERT_TRUE(result.complete());
         EXPECT_EQ(result.receipts, 10);
@@ -314,7 +314,7 @@ TEST_F(ReceiptImport, UnusableKeysAreSkippedWithTheirLineNumber) {
     EXPECT_EQ(result.header.GKNS, 5);
     EXPECT_EQ(patientCount(), 1);
     EXPECT_EQ(patient(s("2001")).PATIENT_NM, s("正常"));
-    const TKnjInfList rows = knjRows(s("202406"));
+    const TargetReceiptRecords rows = knjRows(s("202406"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().PATIENT_NO, s("2001"));
     EXPECT_EQ(rows.first().TEN3, 100); // the line without a code added nothing
@@ -352,7 +352,7 @@ TEST_F(ReceiptImport, ValuesThatDoNotFitTheirColumnsAreSkippedWithTheirLine) {
     EXPECT_EQ(result.refused, 0);
     EXPECT_TRUE(result.headerWritten);
     QStringList stored;
-    for (const TKnjInf& row : knjRows(s("202406")))
+    for (const TargetReceiptRecord& row : knjRows(s("202406")))
         stored.append(row.PATIENT_NO + u'/' + row.RECESBT);
     EXPECT_EQ(stored, (QStringList{s("5001/1112"), s("5005/1112")}));
     EXPECT_EQ(patientCount(), 2);
@@ -389,19 +389,19 @@ TEST_F(ReceiptImport, TransactionsAreBoundedAndAFailureKeepsFinishedReceipts) {
     EXPECT_EQ(seenAtEleven, 9);
     EXPECT_EQ(result.targets, 20);
 
-    ASSERT_TRUE(clinic().IFDelKnjInf2());
-    ASSERT_TRUE(clinic().IFDelReceHeader2());
-    ASSERT_TRUE(clinic().IFDelPatient2());
+    ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+    ASSERT_TRUE(clinic().receipts.removeAllMonths());
+    ASSERT_TRUE(clinic().patients.removeAll());
     // The connection goes away while the ninth receipt is read.
     result = import(path, 3, [this](int receipts) {
         if (receipts == 9)
-            dataModule.CloseDB();
+            dataModule.closeClinic();
     });
     EXPECT_TRUE(result.databaseFailed);
     EXPECT_EQ(result.committedReceipts, 6);
     EXPECT_EQ(result.committedLine, 19); // the IR line and three lines per receipt
     EXPECT_FALSE(result.headerWritten);
-    dataModule.LoginDB();
+    dataModule.openClinic();
     EXPECT_EQ(knjRows(s("202406")).size(), 6);
     EXPECT_EQ(patientCount(), 6);
     EXPECT_TRUE(headers().isEmpty());
@@ -424,9 +424,9 @@ TEST_F(ReceiptImport, KeysMetAgainInANewMonthKeepTheFilesLastReceipt) {
                           {"a row stored meanwhile", 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(clinic().IFDelKnjInf2());
-        ASSERT_TRUE(clinic().IFDelReceHeader2());
-        ASSERT_TRUE(clinic().IFDelPatient2());
+        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+        ASSERT_TRUE(clinic().receipts.removeAllMonths());
+        ASSERT_TRUE(clinic().patients.removeAll());
         QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
         const std::pair<const char*, int> receipts[] = {
             {"6001", 100}, {"6002", 200}, {"6001", 300}, {"6003", 400}, {"6002", 500}};
@@ -438,7 +438,7 @@ TEST_F(ReceiptImport, KeysMetAgainInANewMonthKeepTheFilesLastReceipt) {
         const QString path = writeReceiptFile(QStringLiteral("again.UKE"), lines);
         const ReceiptImportResult result = import(path, c.batchSize, [&](int read) {
             if (c.anotherHand && read == 4) {
-                TKnjInf other;
+                TargetReceiptRecord other;
                 other.SRYNGT = s("202406");
                 other.SNSKBN = s("1");
                 other.RECESBT = s("1112");
@@ -482,9 +482,9 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
     const QString path = writeReceiptFile(QStringLiteral("refused.UKE"), lines);
     for (const bool monthThere : {false, true}) {
         SCOPED_TRACE(monthThere ? "a month imported before" : "a new month");
-        ASSERT_TRUE(clinic().IFDelKnjInf2());
+        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
         if (monthThere) {
-            TKnjInf old;
+            TargetReceiptRecord old;
             old.SRYNGT = s("202406");
             old.SNSKBN = s("1");
             old.RECESBT = s("1112");
@@ -513,7 +513,7 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
 // rows; another payer kind's rows of the month, another month's rows and the
 // earlier month a returned receipt is claimed for keep theirs.
 TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
-    TKnjInf other;
+    TargetReceiptRecord other;
     other.SRYNGT = s("202406");
     other.SNSKBN = s("2"); // national health insurance: another file
     other.RECESBT = s("1112");
@@ -546,9 +546,9 @@ TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
         ASSERT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
         ASSERT_TRUE(result.headerWritten);
 
-        const TKnjInfList june = knjRows(s("202406"));
+        const TargetReceiptRecords june = knjRows(s("202406"));
         QStringList keys;
-        for (const TKnjInf& row : june)
+        for (const TargetReceiptRecord& row : june)
             keys.append(row.SNSKBN + u'/' + row.RECESBT + u'/' + row.PATIENT_NO);
         keys.sort();
         EXPECT_EQ(keys, QStringList({s("1/1112/1007"), s("1/1113/1004"), s("1/1116/1001"), s("1/5212/1008"),
@@ -556,13 +556,13 @@ TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
             << keys.join(u' ').toStdString();
         EXPECT_FALSE(hasKnjRow(s("202406"), s("1010")));
         QStringList may;
-        for (const TKnjInf& row : knjRows(s("202405")))
+        for (const TargetReceiptRecord& row : knjRows(s("202405")))
             may.append(row.PATIENT_NO + u':' + QString::number(row.TEN6));
         may.sort();
         EXPECT_EQ(may, QStringList({s("1001:700"), s("9001:0")}));
 
-        TReceHeader june1;
-        for (const TReceHeader& header : headers()) {
+        ReceiptMonthRecord june1;
+        for (const ReceiptMonthRecord& header : headers()) {
             if (header.SRYNGT == s("202406") && header.SNSKBN == s("1"))
                 june1 = header;
         }
@@ -597,10 +597,10 @@ TEST_F(ReceiptImport, AReimportThatStopsLeavesTheMonthAsItWas) {
     // A new month that stops: the committed receipts stay, no header.
     ReceiptImportResult result = import(first, 3, [this](int receipts) {
         if (receipts == 8)
-            dataModule.CloseDB();
+            dataModule.closeClinic();
     });
     ASSERT_TRUE(result.databaseFailed);
-    dataModule.LoginDB();
+    dataModule.openClinic();
     EXPECT_EQ(knjRows(s("202406")).size(), 6);
     EXPECT_TRUE(headers().isEmpty());
     EXPECT_TRUE(receiptImportMessage(result).contains(s("もう一度取り込んでください")))
@@ -619,7 +619,7 @@ TEST_F(ReceiptImport, AReimportThatStopsLeavesTheMonthAsItWas) {
             if (receipts != 8)
                 return;
             if (stop == Stop::Fails)
-                dataModule.CloseDB();
+                dataModule.closeClinic();
             else
                 control.requestCancel();
         });
@@ -627,12 +627,12 @@ TEST_F(ReceiptImport, AReimportThatStopsLeavesTheMonthAsItWas) {
         EXPECT_TRUE(result.monthKept);
         EXPECT_FALSE(result.headerWritten);
         if (stop == Stop::Fails)
-            dataModule.LoginDB();
-        const TKnjInfList rows = knjRows(s("202406"));
+            dataModule.openClinic();
+        const TargetReceiptRecords rows = knjRows(s("202406"));
         EXPECT_EQ(rows.size(), 12);
-        for (const TKnjInf& row : rows)
+        for (const TargetReceiptRecord& row : rows)
             EXPECT_EQ(row.TEN6, 100) << row.PATIENT_NO.toStdString();
-        const TReceHeaderList after = headers();
+        const ReceiptMonthRecords after = headers();
         ASSERT_EQ(after.size(), 1);
         EXPECT_EQ(after.first().GKNS, 12); // the second file's would be 11
         const QString message = receiptImportMessage(result);
@@ -644,9 +644,9 @@ TEST_F(ReceiptImport, AReimportThatStopsLeavesTheMonthAsItWas) {
     // totals, a new header.
     result = import(second, 3);
     ASSERT_TRUE(result.headerWritten) << receiptImportMessage(result).toStdString();
-    const TKnjInfList rows = knjRows(s("202406"));
+    const TargetReceiptRecords rows = knjRows(s("202406"));
     EXPECT_EQ(rows.size(), 11);
-    for (const TKnjInf& row : rows)
+    for (const TargetReceiptRecord& row : rows)
         EXPECT_EQ(row.TEN6, 900);
     ASSERT_EQ(headers().size(), 1);
     EXPECT_EQ(headers().first().GKNS, 11);
@@ -709,8 +709,8 @@ TEST_F(ReceiptImport, BothImportsKeepWhatTheClinicKeepsOfItsPatients) {
     enum class Importer { Receipts, Patients };
     for (const Importer which : {Importer::Receipts, Importer::Patients}) {
         SCOPED_TRACE(which == Importer::Receipts ? "receipts" : "patients");
-        ASSERT_TRUE(clinic().IFDelPatient2());
-        TPatient kept;
+        ASSERT_TRUE(clinic().patients.removeAll());
+        PatientRecord kept;
         kept.PATIENT_NO = s("8001");
         kept.PATIENT_NM = s("旧姓　花子");
         kept.PATIENT_KN = s("キュウセイ　ハナコ");
@@ -724,7 +724,7 @@ TEST_F(ReceiptImport, BothImportsKeepWhatTheClinicKeepsOfItsPatients) {
         kept.RTIME = s("101010");
         kept.LKBN = 1;
         kept.SYUBYO = 2;
-        ASSERT_TRUE(clinic().IFInsPatient(kept));
+        ASSERT_TRUE(clinic().patients.insert(kept));
 
         auto file = [](const char* kana, const char* chart) {
             QStringList fields =
@@ -739,13 +739,13 @@ TEST_F(ReceiptImport, BothImportsKeepWhatTheClinicKeepsOfItsPatients) {
                 ASSERT_TRUE(import(path).complete());
             } else {
                 PatientImporter importer(clinic(), master());
-                ASSERT_TRUE(importer.KnjDataSave(path).complete());
+                ASSERT_TRUE(importer.importPatientFile(path).complete());
             }
         };
         // No kana in the file, no main disease (a cured one is not one).
         run({s("IR,1,13,1,1234567,,さくら内科,202407,00"), file("", "8001"), s("SY,4011001,20180401,1,,,01,"),
              file("", "8002")});
-        TPatient stored = patient(s("8001"));
+        PatientRecord stored = patient(s("8001"));
         EXPECT_EQ(stored.PATIENT_NM, s("新姓　花子"));
         EXPECT_EQ(stored.SEX, 2);
         EXPECT_EQ(stored.BIRTHDAY, s("19500102"));
@@ -757,7 +757,7 @@ TEST_F(ReceiptImport, BothImportsKeepWhatTheClinicKeepsOfItsPatients) {
         EXPECT_EQ(stored.LKBN, 1);
         EXPECT_EQ(stored.SYUBYO, 2);
         EXPECT_EQ(stored.RDATE + stored.RTIME, s("20230301101010"));
-        const TPatient added = patient(s("8002"));
+        const PatientRecord added = patient(s("8002"));
         EXPECT_EQ(added.PATIENT_NM, s("新姓　花子"));
         EXPECT_EQ(added.PATIENT_KN, QString());
         EXPECT_EQ(added.LKBN, 0);
@@ -787,7 +787,7 @@ TEST_F(ReceiptImport, AMasterFailureWhileReadingStopsWithHowFarItGot) {
     // The master database goes away while the fifth receipt is read.
     const ReceiptImportResult result = import(path, 3, [this](int receipts) {
         if (receipts == 5)
-            dataModule.CloseDB2();
+            dataModule.closeMaster();
     });
     EXPECT_TRUE(result.opened);
     EXPECT_TRUE(result.databaseFailed);
@@ -798,5 +798,5 @@ TEST_F(ReceiptImport, AMasterFailureWhileReadingStopsWithHowFarItGot) {
     const QString message = receiptImportMessage(result);
     EXPECT_TRUE(message.contains(s("6件目のレセプトまで（ファイルの19行目まで）"))) << message.toStdString();
     EXPECT_TRUE(message.contains(s("マスターデータベースを読めません"))) << message.toStdString();
-    dataModule.LoginDB2();
+    dataModule.openMaster();
 }

@@ -6,16 +6,16 @@
 #include "ReceiptTestSupport.h"
 #include "core/Clock.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/WorkerDatabases.h"
 #include "print/PlanPrintText.h"
-#include "print/PreparedPagesPreview.h"
-#include "receipts/TfrmGraph.h"
-#include "receipts/TfrmJyuran.h"
-#include "receipts/TfrmKnjList.h"
-#include "receipts/TfrmReceIchiran.h"
-#include "receipts/TfrmSimulationYear.h"
-#include "receipts/TfrmSyosaiLight.h"
+#include "print/screens/PreparedPagesPreview.h"
+#include "receipts/screens/PatientReceiptsWindow.h"
+#include "receipts/screens/ReceiptDetailWindow.h"
+#include "receipts/screens/ReceiptMonthsWindow.h"
+#include "receipts/screens/SimulationGraphWindow.h"
+#include "receipts/screens/SimulationListWindow.h"
+#include "receipts/screens/SimulationYearWindow.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 #include "ui/ScreenFit.h"
@@ -115,8 +115,8 @@ protected:
 
     void importMonth() {
         FileDialog::setNextAnswer(writeReceiptFile(s("month.UKE"), monthLines()));
-        TfrmReceIchiran screen(access);
-        screen.IchiranSet();
+        ReceiptMonthsWindow screen(access);
+        screen.fillList();
         child<QPushButton>(screen, "btnSelect").click();
         ASSERT_EQ(screen.grid().rowCount(), 1);
         EXPECT_EQ(screen.grid().item(0, 1)->text(), s("令和06年06月 [社]  "));
@@ -146,8 +146,8 @@ TEST_F(ReceiptScreens, ImportListSortFilterAndCsv) {
     importMonth();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(s("\n")).toStdString();
 
-    TfrmKnjList list(access, 3);
-    list.InitSet(s("202406"));
+    SimulationListWindow list(access, 3);
+    list.prepare(s("202406"));
     EXPECT_EQ(list.windowTitle(), s("生活習慣病管理料置換えシミュレーション2024"));
     QTableWidget& grid = list.grid();
     EXPECT_EQ(column(grid, 2), (QStringList{s("9"), s("11"), s("30")}));
@@ -188,11 +188,11 @@ TEST_F(ReceiptScreens, ImportListSortFilterAndCsv) {
 
 TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
     importMonth();
-    TfrmKnjList list(access, 1);
-    list.InitSet(s("202406"));
+    SimulationListWindow list(access, 1);
+    list.prepare(s("202406"));
     // The row of chart number 9 (first in chart order), pregnant.
     bool shown = false;
-    whenModal<TfrmSyosaiLight>([&](TfrmSyosaiLight& detail) {
+    whenModal<ReceiptDetailWindow>([&](ReceiptDetailWindow& detail) {
         shown = true;
         EXPECT_EQ(detail.windowTitle(), s("レセプト詳細"));
         EXPECT_EQ(detail.conditionText(), s("妊婦"));
@@ -208,7 +208,7 @@ TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
     EXPECT_TRUE(shown);
 
     // A comment line shows its text.
-    whenModal<TfrmSyosaiLight>([&](TfrmSyosaiLight& detail) {
+    whenModal<ReceiptDetailWindow>([&](ReceiptDetailWindow& detail) {
         EXPECT_EQ(detail.procedureGrid().rowCount(), 2);
         EXPECT_EQ(detail.procedureGrid().item(1, 2)->text(), s("自由文"));
         EXPECT_EQ(detail.conditionText(), QString());
@@ -217,29 +217,29 @@ TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
     list.OpenDetail(1);
 
     // A second month for chart number 11.
-    TKnjInf earlier = list.list().rows().at(1).receipt;
+    TargetReceiptRecord earlier = list.list().rows().at(1).receipt;
     earlier.SRYNGT = s("202405");
     addKnj(earlier);
     earlier.SRYNGT = s("202404");
     earlier.KOHI = s("54");
     addKnj(earlier);
-    TfrmJyuran view(access);
-    view.InitSet(s("11"), 96);
+    PatientReceiptsWindow view(access);
+    view.prepare(s("11"), 96);
     EXPECT_EQ(view.grid().rowCount(), 3);
     EXPECT_EQ(view.grid().item(0, 2)->text(), s("令和06年06月"));
     EXPECT_EQ(view.grid().item(2, 12)->text(), s("-"));
     // Two receipts without public expense: -240円 each.
     EXPECT_EQ(view.summaryText(), s("損　一［11］    差額合計 (-480円／３か月)"));
-    child<QCheckBox>(view, "CheckBox1").setChecked(true);
+    child<QCheckBox>(view, "DataAddOn").setChecked(true);
     EXPECT_EQ(view.grid().item(0, 5)->text(), s("50"));
     EXPECT_EQ(view.summaryText(), s("損　一［11］    差額合計 (-180円／３か月)"));
 }
 
 TEST_F(ReceiptScreens, GraphShowsBandsAndPrintsTheChartAsAPicture) {
     importMonth();
-    TfrmGraph graph(access);
+    SimulationGraphWindow graph(access);
     graph.resize(1000, 730);
-    graph.InitSet(s("202406"));
+    graph.prepare(s("202406"));
     EXPECT_EQ(graph.boxText("edtGKNS"), s("3件"));
     QStringList bars;
     for (const GraphBar& bar : graph.data().bars)
@@ -262,13 +262,13 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
     // April +5,500 yen, June -800 yen, May not imported.
     for (const auto& [month, ten1, included] :
          {std::tuple{"202404", 620, 70}, std::tuple{"202406", 720, 800}}) {
-        TReceHeader h;
+        ReceiptMonthRecord h;
         h.SRYNGT = s(month);
         h.SNSKBN = s("1");
         h.GKNS = 10;
         h.GTNS = 20000;
         addHeader(h);
-        TKnjInf r;
+        TargetReceiptRecord r;
         r.SRYNGT = s(month);
         r.SNSKBN = s("1");
         r.RECESBT = s("1112");
@@ -282,11 +282,11 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
         r.TEN6 = 3000;
         addKnj(r);
     }
-    TfrmReceIchiran months(access);
+    ReceiptMonthsWindow months(access);
     EXPECT_FALSE(child<QPushButton>(months, "btnYear").isHidden());
 
-    TfrmSimulationYear screen(access);
-    screen.InitSet();
+    SimulationYearWindow screen(access);
+    screen.prepare();
     QTableWidget& grid = screen.grid();
     ASSERT_EQ(grid.rowCount(), 4); // April, May, June, totals
     EXPECT_EQ(column(grid, 0),
@@ -319,14 +319,14 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
     screen.setFilter(0);
 
     // The month's list opens with the summary's filter and add-on choice.
-    TfrmKnjList june(access, 1);
+    SimulationListWindow june(access, 1);
     june.setConditions(2, true);
-    june.InitSet(s("202406"));
+    june.prepare(s("202406"));
     EXPECT_TRUE(june.list().rows().isEmpty()); // no hypertension receipt
     june.setConditions(1, true);
     ASSERT_EQ(june.list().rows().size(), 1);
     EXPECT_EQ(june.list().rows().first().cells.at(6), s("50")); // TEN2, shown with the add-on only
-    EXPECT_TRUE(child<QCheckBox>(june, "CheckBox1").isChecked());
+    EXPECT_TRUE(child<QCheckBox>(june, "DataAddOn").isChecked());
     EXPECT_TRUE(child<QRadioButton>(june, "rbFilter1").isChecked());
 
     // A missing month does not open a list.
@@ -350,11 +350,11 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
 
 TEST_F(ReceiptScreens, AMasterFailureDuringTheImportIsReportedAndTheCursorRestored) {
     FileDialog::setNextAnswer(writeReceiptFile(s("month.UKE"), monthLines()));
-    TfrmReceIchiran screen(access);
-    screen.IchiranSet();
+    ReceiptMonthsWindow screen(access);
+    screen.fillList();
     // The master database is gone before the first disease is looked up
     // (the import opens connections of its own: the file itself goes).
-    dataModule.CloseDB2();
+    dataModule.closeMaster();
     const QString masterFile = folder.masterPath();
     ASSERT_TRUE(QFile::rename(masterFile, masterFile + s(".gone")));
     const Qt::CursorShape before = screen.cursor().shape();
@@ -367,7 +367,7 @@ TEST_F(ReceiptScreens, AMasterFailureDuringTheImportIsReportedAndTheCursorRestor
     EXPECT_TRUE(shown.contains(s("0件目のレセプトまで"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(s("マスターデータベースを読めません"))) << shown.toStdString();
     EXPECT_EQ(screen.grid().rowCount(), 0);
-    dataModule.LoginDB2();
+    dataModule.openMaster();
 }
 
 namespace {
@@ -389,12 +389,12 @@ void cancelWhenDone(QTimer& poll, qint64 done) {
 TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
     const QString file = folder.filePath(s("generated.UKE"));
     writeGeneratedMonth(file, 8000);
-    TfrmReceIchiran screen(access);
+    ReceiptMonthsWindow screen(access);
     screen.show();
     const QStringList connectionsBefore = QSqlDatabase::connectionNames();
     QTimer poll;
     cancelWhenDone(poll, 2500);
-    const ReceiptImportResult result = screen.ReceDataSave(file);
+    const ReceiptImportResult result = screen.importReceiptFile(file);
 
     ASSERT_TRUE(result.cancelled);
     EXPECT_FALSE(result.complete());
@@ -426,7 +426,7 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
         << messages.texts().first().toStdString();
     // Then its counts: the targets stored are those of the kept receipts.
     EXPECT_TRUE(messages.texts().first().contains(
-        s("【取込結果】\n読込: レセプト %1件\n").arg(SetComma(qint64(result.receipts)))))
+        s("【取込結果】\n読込: レセプト %1件\n").arg(groupDigits(qint64(result.receipts)))))
         << messages.texts().first().toStdString();
     // The import's own connections are gone with it; the window's buttons
     // work again.
@@ -435,7 +435,7 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
 
     // Imported again to the end, the month is complete and listed.
     messages.clear();
-    const ReceiptImportResult again = screen.ReceDataSave(file);
+    const ReceiptImportResult again = screen.importReceiptFile(file);
     EXPECT_TRUE(again.complete());
     EXPECT_EQ(again.receipts, 8000);
     EXPECT_EQ(headers().size(), 1);
@@ -446,7 +446,7 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
 TEST_F(ReceiptScreens, TheImportPanelShowsABarAgainstTheReceiptsOfTheFile) {
     const QString file = folder.filePath(s("generated.UKE"));
     writeGeneratedMonth(file, 3000);
-    TfrmReceIchiran screen(access);
+    ReceiptMonthsWindow screen(access);
     screen.show();
     QTimer poll;
     poll.setInterval(5);
@@ -462,7 +462,7 @@ TEST_F(ReceiptScreens, TheImportPanelShowsABarAgainstTheReceiptsOfTheFile) {
         countLine = runner->panel()->findChild<QLabel*>(s("lblLongWorkCount"))->text();
     });
     poll.start();
-    const ReceiptImportResult result = screen.ReceDataSave(file);
+    const ReceiptImportResult result = screen.importReceiptFile(file);
     poll.stop();
     ASSERT_TRUE(result.complete());
     EXPECT_TRUE(barShown);
@@ -480,15 +480,15 @@ TEST_F(ReceiptScreens, TheImportPanelShowsABarAgainstTheReceiptsOfTheFile) {
 TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommittedReceipts) {
     const QString file = folder.filePath(s("held.UKE"));
     writeGeneratedMonth(file, 30);
-    TKnjInf held;
+    TargetReceiptRecord held;
     held.SRYNGT = s("202406");
     held.SNSKBN = s("1");
     held.RECESBT = s("1112");
     held.PATIENT_NO = s("00300014"); // receipt 15
     held.TEN6 = 7;
-    ASSERT_TRUE(access.clinic()->IFInsKnjInf(held));
-    TDataModule1 other;
-    other.LoginDB();
+    ASSERT_TRUE(access.clinic()->receipts.insertReceipt(held));
+    Connections other;
+    other.openClinic();
     Transaction stuck(other.clinic());
     other.clinic().changeUncommitted(s("update \"KNJINF\" set \"TEN6\" = 8 where \"PATIENT_NO\" = :sData1"),
                                      {{s("sData1"), held.PATIENT_NO}});
@@ -517,7 +517,7 @@ TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommitt
         importer.setLockTimeout(1);
         // Waiting through every attempt would take 20 s and more.
         importer.setBatchAttempts(20);
-        return importer.ReceDataSave(file);
+        return importer.importReceiptFile(file);
     });
 
     EXPECT_EQ(statusSeen, s("他の端末の処理を待っています (2/20)"));
@@ -542,8 +542,8 @@ TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommitt
 // searchable text) and "閉じる".
 TEST_F(ReceiptScreens, ListPrintPreviewWritesThePdfAndCloses) {
     importMonth();
-    TfrmKnjList list(access, 3);
-    list.InitSet(s("202406"));
+    SimulationListWindow list(access, 3);
+    list.prepare(s("202406"));
     list.show();
     child<QPushButton>(list, "btnSelectAll").click();
     const QString pdfFile = folder.filePath(s("一覧の控え.pdf"));
@@ -569,8 +569,8 @@ TEST_F(ReceiptScreens, ListPrintPreviewWritesThePdfAndCloses) {
 TEST_F(ReceiptScreens, ListHeaderCaptionsAreWhole) {
     importMonth();
     for (int revision : {1, 2, 3}) {
-        TfrmKnjList list(access, revision);
-        list.InitSet(s("202406"));
+        SimulationListWindow list(access, revision);
+        list.prepare(s("202406"));
         QTableWidget& grid = list.grid();
         const QFontMetrics metrics = grid.horizontalHeader()->fontMetrics();
         bool sawGroupCaption = false;
@@ -592,7 +592,7 @@ TEST_F(ReceiptScreens, ListHeaderCaptionsAreWhole) {
 // and in the print), and with "値を表示" every bar's value is written in
 // black outside the bar's end, the count of 1 included.
 TEST_F(ReceiptScreens, GraphLabelsAndValuesAreWholeAtManyBands) {
-    TReceHeader h;
+    ReceiptMonthRecord h;
     h.SRYNGT = s("202406");
     h.SNSKBN = s("1");
     h.GKNS = 200;
@@ -600,7 +600,7 @@ TEST_F(ReceiptScreens, GraphLabelsAndValuesAreWholeAtManyBands) {
     addHeader(h);
     int chart = 100;
     auto receipt = [&](int ten1, int ten3) {
-        TKnjInf r;
+        TargetReceiptRecord r;
         r.SRYNGT = s("202406");
         r.SNSKBN = s("1");
         r.RECESBT = s("1112");
@@ -620,10 +620,10 @@ TEST_F(ReceiptScreens, GraphLabelsAndValuesAreWholeAtManyBands) {
             receipt(0, points);
         }
     }
-    TfrmGraph graph(access);
+    SimulationGraphWindow graph(access);
     graph.resize(1000, 730);
     graph.show();
-    graph.InitSet(s("202406"));
+    graph.prepare(s("202406"));
     ASSERT_EQ(graph.data().bars.size(), 22);
     child<QCheckBox>(graph, "cbValues").setChecked(true);
     QCoreApplication::processEvents();
@@ -685,8 +685,8 @@ constexpr double pointsPerMm = 72.0 / 25.4;
 constexpr double printMarginMm = 10;
 
 // A month's header of payer kind 1.
-TReceHeader monthHeader(const QString& month, int receipts, int points) {
-    TReceHeader h;
+ReceiptMonthRecord monthHeader(const QString& month, int receipts, int points) {
+    ReceiptMonthRecord h;
     h.SRYNGT = month;
     h.SNSKBN = QStringLiteral("1");
     h.GKNS = receipts;
@@ -696,8 +696,9 @@ TReceHeader monthHeader(const QString& month, int receipts, int points) {
 
 // A diabetes receipt of payer kind 1 with its management fee (TEN1), the
 // included fees (TEN3) and the points billed (TEN6).
-TKnjInf targetReceipt(const QString& month, const QString& chartNo, int ten1, int ten3, int ten6) {
-    TKnjInf r;
+TargetReceiptRecord targetReceipt(const QString& month, const QString& chartNo, int ten1, int ten3,
+                                  int ten6) {
+    TargetReceiptRecord r;
     r.SRYNGT = month;
     r.SNSKBN = QStringLiteral("1");
     r.RECESBT = QStringLiteral("1112");
@@ -732,8 +733,8 @@ TEST_F(ReceiptScreens, YearPrintKeepsEveryFigureWholeInsideItsCell) {
         // A gain of 83,333,330 yen a month, a loss of 90,000,000 in March.
         addKnj(targetReceipt(month, s("11"), m == 3 ? 0 : 8333333, m == 3 ? 9000000 : 0, 80000000));
     }
-    TfrmSimulationYear screen(access);
-    screen.InitSet();
+    SimulationYearWindow screen(access);
+    screen.prepare();
     ASSERT_TRUE(screen.setRange(s("202401"), s("202412")));
     child<QCheckBox>(screen, "cbValues").setChecked(true);
     const QStringList totals = screen.summary().totalsCells();
@@ -799,10 +800,10 @@ TEST_F(ReceiptScreens, YearChartValuesAreSeparatedAndOutsideTheirBars) {
         addHeader(monthHeader(s(month), 10, 2000000));
         addKnj(targetReceipt(s(month), s("11"), ten1, included, 3000));
     }
-    TfrmSimulationYear screen(access);
+    SimulationYearWindow screen(access);
     screen.resize(1340, 720);
     screen.show();
-    screen.InitSet();
+    screen.prepare();
     child<QCheckBox>(screen, "cbValues").setChecked(true);
     QCoreApplication::processEvents();
     QChart& chart = *screen.chartView().chart();
@@ -857,12 +858,12 @@ TEST_F(ReceiptScreens, YearAndGraphPreviewsOfferPdfInThePdfFolderAndClose) {
         QString proposed;
         QStringList texts;
     };
-    TfrmSimulationYear year(access);
-    year.InitSet();
-    TfrmGraph graph(access);
+    SimulationYearWindow year(access);
+    year.prepare();
+    SimulationGraphWindow graph(access);
     graph.resize(1000, 730);
     graph.show();
-    graph.InitSet(s("202406"));
+    graph.prepare(s("202406"));
     const Case cases[] = {
         {"year",
          [&] { child<QPushButton>(year, "btnPrint").click(); },
@@ -905,8 +906,8 @@ TEST_F(ReceiptScreens, ListFitsA1366By768ScreenWithItsButtonsInAFixedBar) {
     const QRect screenArea(0, 32, 1366, 736); // a panel of 32 pixels at the top
     for (int revision : {1, 3}) {
         SCOPED_TRACE(revision);
-        TfrmKnjList list(access, revision);
-        list.InitSet(s("202406"));
+        SimulationListWindow list(access, revision);
+        list.prepare(s("202406"));
         list.move(0, 0);
         fitWindowWithin(&list, screenArea);
         EXPECT_EQ(list.findChild<QWidget*>(s("fitScrollArea")), nullptr);

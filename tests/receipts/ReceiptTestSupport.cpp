@@ -1,8 +1,8 @@
 #include "ReceiptTestSupport.h"
 
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -65,10 +65,10 @@ ReceiptDatabaseTest::ReceiptDatabaseTest() {
     addDisease(QStringLiteral("8844446"), 3);
     addDisease(QStringLiteral("4011001"), 0);
     for (const auto& [code, kind] : {std::pair{"113001810", 1}, std::pair{"120000710", 0}}) {
-        TOmit omit;
+        OmitCodeRecord omit;
         omit.SRYCD = QLatin1String(code);
         omit.SSKBN = kind;
-        EXPECT_TRUE(master().IFInsOmit(omit));
+        EXPECT_TRUE(master().insertOmitCode(omit));
     }
 }
 
@@ -77,7 +77,7 @@ ReceiptImportResult ReceiptDatabaseTest::import(const QString& file, int batchSi
     ReceiptImporter importer(clinic(), master());
     importer.setBatchSize(batchSize);
     importer.setProgress(std::move(progress));
-    return importer.ReceDataSave(file);
+    return importer.importReceiptFile(file);
 }
 
 QString ReceiptDatabaseTest::writeFile(const QString& name, const QByteArray& bytes) {
@@ -94,41 +94,41 @@ QString ReceiptDatabaseTest::writeReceiptFile(const QString& name, const QString
     return writeFile(name, bytes);
 }
 
-TKnjInfList ReceiptDatabaseTest::knjRows(const QString& month) {
-    TKnjInfList rows;
-    clinic().IFMakeKJList(month, rows);
+TargetReceiptRecords ReceiptDatabaseTest::knjRows(const QString& month) {
+    TargetReceiptRecords rows;
+    clinic().receipts.listReceiptsOfMonth(month, rows);
     return rows;
 }
 
 bool ReceiptDatabaseTest::hasKnjRow(const QString& month, const QString& chartNo) {
-    for (const TKnjInf& row : knjRows(month)) {
+    for (const TargetReceiptRecord& row : knjRows(month)) {
         if (row.PATIENT_NO == chartNo)
             return true;
     }
     return false;
 }
 
-TKnjInf ReceiptDatabaseTest::knjRow(const QString& month, const QString& chartNo) {
-    for (const TKnjInf& row : knjRows(month)) {
+TargetReceiptRecord ReceiptDatabaseTest::knjRow(const QString& month, const QString& chartNo) {
+    for (const TargetReceiptRecord& row : knjRows(month)) {
         if (row.PATIENT_NO == chartNo)
             return row;
     }
     ADD_FAILURE() << "no KNJINF row " << month.toStdString() << " " << chartNo.toStdString();
-    return TKnjInf();
+    return TargetReceiptRecord();
 }
 
-TReceHeaderList ReceiptDatabaseTest::headers() {
-    TReceHeaderList list;
-    clinic().IFMakeRHList(QString(), list);
+ReceiptMonthRecords ReceiptDatabaseTest::headers() {
+    ReceiptMonthRecords list;
+    clinic().receipts.listMonths(QString(), list);
     return list;
 }
 
-void ReceiptDatabaseTest::addKnj(const TKnjInf& row) {
-    ASSERT_TRUE(clinic().IFInsKnjInf(row)) << clinic().connection().lastError().toStdString();
+void ReceiptDatabaseTest::addKnj(const TargetReceiptRecord& row) {
+    ASSERT_TRUE(clinic().receipts.insertReceipt(row)) << clinic().connection().lastError().toStdString();
 }
 
-void ReceiptDatabaseTest::addHeader(const TReceHeader& header) {
-    ASSERT_TRUE(clinic().IFInsReceHeader(header)) << clinic().connection().lastError().toStdString();
+void ReceiptDatabaseTest::addHeader(const ReceiptMonthRecord& header) {
+    ASSERT_TRUE(clinic().receipts.insertMonth(header)) << clinic().connection().lastError().toStdString();
 }
 
 // Splits a CSV line with double-quoted fields.

@@ -28,12 +28,12 @@ protected:
     // The lines joined with CR LF, encoded CP932, and the end-of-file byte.
     QString writeReceiptFile(const QString& name, const QStringList& lines, bool endOfFileByte = true);
 
-    TKnjInfList knjRows(const QString& month);
-    TKnjInf knjRow(const QString& month, const QString& chartNo);
+    TargetReceiptRecords knjRows(const QString& month);
+    TargetReceiptRecord knjRow(const QString& month, const QString& chartNo);
     bool hasKnjRow(const QString& month, const QString& chartNo);
-    TReceHeaderList headers();
-    void addKnj(const TKnjInf& row);
-    void addHeader(const TReceHeader& header);
+    ReceiptMonthRecords headers();
+    void addKnj(const TargetReceiptRecord& row);
+    void addHeader(const ReceiptMonthRecord& header);
 };
 
 QByteArray cp932(const QString& text);

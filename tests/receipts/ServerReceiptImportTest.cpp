@@ -4,8 +4,8 @@
 #include "DbTestSupport.h"
 #include "PatientTestSupport.h"
 #include "ReceiptTestSupport.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "receipts/ReceiptImport.h"
 
@@ -91,8 +91,8 @@ protected:
         ASSERT_FALSE(testServerAddress().isEmpty()) << "the Firebird test server is not configured";
         const InstallationReport installed = installProgramFolder();
         ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
-        dataModule.LoginDB();
-        dataModule.LoginDB2();
+        dataModule.openClinic();
+        dataModule.openMaster();
         // The diseases of the files below, whatever the standard master holds.
         for (const auto& [code, kind] :
              {std::pair{"2500015", 1}, std::pair{"8840107", 2}, std::pair{"8844446", 3}})
@@ -140,7 +140,7 @@ protected:
 
     ServerProgramFolder folder;
     TempFolder files;
-    TDataModule1 dataModule;
+    Connections dataModule;
 };
 
 } // namespace
@@ -188,13 +188,13 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
     access.setUp();
     // Receipt 15 was stored before; another workstation changes its row
     // and stops before it commits.
-    TKnjInf held;
+    TargetReceiptRecord held;
     held.SRYNGT = s("202406");
     held.SNSKBN = s("1");
     held.RECESBT = s("1112");
     held.PATIENT_NO = s("00200014");
     held.TEN6 = 7;
-    ASSERT_TRUE(access.clinic()->IFInsKnjInf(held));
+    ASSERT_TRUE(access.clinic()->receipts.insertReceipt(held));
 
     const std::unique_ptr<SqlConnection> other = folder.connectAnotherWorkstation();
     ASSERT_TRUE(other->database().isOpen());
@@ -211,7 +211,7 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
         // The month was imported before: its new rows are kept apart and
         // replace the month when the file is read; that last transaction
         // meets the held row, and the month stays as it was.
-        const ReceiptImportResult result = importer.ReceDataSave(file);
+        const ReceiptImportResult result = importer.importReceiptFile(file);
         EXPECT_TRUE(result.databaseFailed);
         EXPECT_TRUE(result.monthKept);
         EXPECT_EQ(result.committedReceipts, 30);
@@ -231,13 +231,13 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
 
     // Once the row is free the import stores the month like any other.
     ReceiptImporter importer(*access.clinic(), *access.master());
-    const ReceiptImportResult again = importer.ReceDataSave(file);
+    const ReceiptImportResult again = importer.importReceiptFile(file);
     EXPECT_TRUE(again.complete()) << again.databaseError.toStdString();
     EXPECT_TRUE(again.headerWritten) << again.headerProblem.toStdString();
     EXPECT_EQ(again.targets, 30);
     EXPECT_EQ(again.refused, 0);
-    TKnjInf stored = held;
-    ASSERT_TRUE(access.clinic()->IFGetKnjInf(stored));
+    TargetReceiptRecord stored = held;
+    ASSERT_TRUE(access.clinic()->receipts.findReceipt(stored));
     EXPECT_EQ(stored.TEN6, 514); // the total of its HO record
     EXPECT_EQ(storedRows().filter(QRegularExpression(QStringLiteral("^K\\|"))).size(), 30);
 }
@@ -246,15 +246,15 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
 // the receipts committed before, and names the cause in Japanese.
 TEST_F(ServerReceiptImport, ALostConnectionStopsTheImportAndNamesTheCause) {
     const QString file = writeMonthFile(files.filePath(s("lost.UKE")), 12, false);
-    TFBDataAccess clinic(dataModule);
-    TMSTDataAccess master(dataModule);
+    ClinicStores clinic(dataModule);
+    MasterStore master(dataModule);
     ReceiptImporter importer(clinic, master);
     importer.setBatchSize(3);
     importer.setProgress([](int receipts) {
         if (receipts == 8)
             restartTestServer();
     });
-    const ReceiptImportResult result = importer.ReceDataSave(file);
+    const ReceiptImportResult result = importer.importReceiptFile(file);
     EXPECT_TRUE(result.databaseFailed);
     EXPECT_FALSE(result.headerWritten);
     EXPECT_EQ(result.committedReceipts, 6);
@@ -269,8 +269,8 @@ TEST_F(ServerReceiptImport, ALostConnectionStopsTheImportAndNamesTheCause) {
 // running when the restart takes effect, on a quiet machine too.
 TEST_F(ServerReceiptImport, TheCommandStopsOnALostConnectionWithItsLastLine) {
     const QString file = writeMonthFile(files.filePath(s("lost-command.UKE")), 60000, false);
-    dataModule.CloseDB();
-    dataModule.CloseDB2();
+    dataModule.closeClinic();
+    dataModule.closeMaster();
     QProcess process;
     process.start(QStringLiteral(TESMARIN_ADMIN_EXE),
                   {s("import-receipts"), file, s("--home"), folder.path()});

@@ -1,11 +1,11 @@
-// The simulation list computations (TfrmKnjList's DataSet): replaced
+// The simulation list computations (SimulationListWindow's loadData): replaced
 // totals, yen differences and co-payment changes, rounding, percentages over
 // the month's total points, filter, sort and the CSV file.
 
 #include "receipts/SimulationList.h"
 
 #include "ReceiptTestSupport.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -19,9 +19,9 @@ QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
-TKnjInf receipt(const QString& no, int kind, int ten6, int ten1, int included, int ftn = 30,
-                const QString& kohi = QString(), const QString& payer = QStringLiteral("1")) {
-    TKnjInf r;
+TargetReceiptRecord receipt(const QString& no, int kind, int ten6, int ten1, int included, int ftn = 30,
+                            const QString& kohi = QString(), const QString& payer = QStringLiteral("1")) {
+    TargetReceiptRecord r;
     r.SRYNGT = QStringLiteral("202406");
     r.SNSKBN = payer;
     r.RECESBT = QStringLiteral("1112");
@@ -42,7 +42,7 @@ TKnjInf receipt(const QString& no, int kind, int ten6, int ten1, int included, i
 class Simulation : public ReceiptDatabaseTest {
 protected:
     void SetUp() override {
-        TReceHeader shaho;
+        ReceiptMonthRecord shaho;
         shaho.SRYNGT = s("202406");
         shaho.SNSKBN = s("1");
         shaho.GKNS = 100;
@@ -51,7 +51,7 @@ protected:
         shaho.S3KNS = 1;
         shaho.FNAME_1 = s("202406_1.csv");
         addHeader(shaho);
-        TReceHeader kokuho = shaho;
+        ReceiptMonthRecord kokuho = shaho;
         kokuho.SNSKBN = s("2");
         kokuho.GKNS = 50;
         kokuho.GTNS = 10000;
@@ -73,7 +73,7 @@ protected:
                          bool addOn = false) {
         SimulationList list(clinic());
         list.load(s("202406"));
-        list.DataSet(sort, filter, addOn);
+        list.loadData(sort, filter, addOn);
         return list;
     }
 
@@ -162,7 +162,7 @@ TEST_F(Simulation, TotalsUseTheMonthsHeadersAndTheShownRows) {
 }
 
 TEST_F(Simulation, MonthWithoutHeadersListsRowsWithEmptyTotalBoxes) {
-    ASSERT_TRUE(clinic().IFDelReceHeader2());
+    ASSERT_TRUE(clinic().receipts.removeAllMonths());
     const SimulationList list = built();
     EXPECT_EQ(list.rows().size(), 5);
     EXPECT_EQ(list.totalReceiptsText(), QString());
@@ -188,7 +188,7 @@ TEST_F(Simulation, SortOrders) {
 // The CSV file keeps a decomposed "が" as "が" and says which patient's
 // field lost a character to "〓".
 TEST_F(Simulation, CsvNamesTheCharactersItReplaces) {
-    TKnjInf named = receipt(s("30"), 1, 2000, 720, 0);
+    TargetReceiptRecord named = receipt(s("30"), 1, 2000, 720, 0);
     named.PATIENT_NM = QStringLiteral("𠮷田　か\u3099ん");
     addKnj(named);
     const SimulationList list = built();
@@ -206,7 +206,7 @@ TEST_F(Simulation, CsvNamesTheCharactersItReplaces) {
 }
 
 TEST_F(Simulation, CsvLinesKeepFourteenFieldsWithSeparatorsQuoted) {
-    TKnjInf odd = receipt(s("20"), 1, 2000, 720, 0);
+    TargetReceiptRecord odd = receipt(s("20"), 1, 2000, 720, 0);
     odd.PATIENT_NM = s("山田,\"太郎\"");
     addKnj(odd);
     const SimulationList list = built();

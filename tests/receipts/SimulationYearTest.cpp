@@ -7,7 +7,7 @@
 #include "ReceiptTestSupport.h"
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "receipts/SimulationList.h"
 
 #include <QFile>
@@ -22,9 +22,10 @@ QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
-TKnjInf receipt(const QString& month, const QString& no, int kind, int ten6, int ten1, int included,
-                const QString& payer = QStringLiteral("1"), const QString& kohi = QString(), int ftn = 30) {
-    TKnjInf r;
+TargetReceiptRecord receipt(const QString& month, const QString& no, int kind, int ten6, int ten1,
+                            int included, const QString& payer = QStringLiteral("1"),
+                            const QString& kohi = QString(), int ftn = 30) {
+    TargetReceiptRecord r;
     r.SRYNGT = month;
     r.SNSKBN = payer;
     r.RECESBT = QStringLiteral("1112");
@@ -42,8 +43,8 @@ TKnjInf receipt(const QString& month, const QString& no, int kind, int ten6, int
     return r;
 }
 
-TReceHeader header(const QString& month, const QString& payer, int gkns, int gtns) {
-    TReceHeader h;
+ReceiptMonthRecord header(const QString& month, const QString& payer, int gkns, int gtns) {
+    ReceiptMonthRecord h;
     h.SRYNGT = month;
     h.SNSKBN = payer;
     h.GKNS = gkns;
@@ -85,7 +86,7 @@ protected:
 
     SimulationYear summarised(int filter = 0, bool addOn = false) {
         SimulationYear year(clinic());
-        year.DataSet(s("202404"), s("202407"), filter, addOn);
+        year.loadData(s("202404"), s("202407"), filter, addOn);
         return year;
     }
 };
@@ -104,24 +105,26 @@ TEST_F(SimulationYearTest, EachMonthEqualsThatMonthsOwnListTotals) {
                 SCOPED_TRACE(m.month.toStdString());
                 SimulationList list(clinic());
                 list.load(m.month);
-                list.DataSet(SimulationSort::DifferenceDescending, filter, addOn);
+                list.loadData(SimulationSort::DifferenceDescending, filter, addOn);
                 ASSERT_TRUE(m.imported);
                 // The list's total boxes.
                 EXPECT_EQ(QString::number(m.totalReceipts) + s("件"), list.totalReceiptsText());
-                EXPECT_EQ(SetComma(m.totalPoints) + s("点（") + SetComma(m.totalPoints * 10) + s("円）"),
+                EXPECT_EQ(groupDigits(m.totalPoints) + s("点（") + groupDigits(m.totalPoints * 10) +
+                              s("円）"),
                           list.totalPointsText());
                 EXPECT_EQ(QString::number(m.targetCount) + s("件    糖尿病（") +
                               QString::number(m.targets[0]) + s("件）、高血圧症（") +
                               QString::number(m.targets[1]) + s("件）、脂質異常症（") +
                               QString::number(m.targets[2]) + s("件）"),
                           list.targetCountText());
-                EXPECT_EQ(SetComma(m.differenceYen) + s("円    （   +") + m.differencePercent + s("％ ＝  ") +
-                              SetComma(m.differenceYen) + s("／") + SetComma(m.totalPoints * 10) +
-                              s("）  [") + SetComma(m.targetCount) + s("件]"),
+                EXPECT_EQ(groupDigits(m.differenceYen) + s("円    （   +") + m.differencePercent +
+                              s("％ ＝  ") + groupDigits(m.differenceYen) + s("／") +
+                              groupDigits(m.totalPoints * 10) + s("）  [") + groupDigits(m.targetCount) +
+                              s("件]"),
                           list.differenceText());
-                EXPECT_EQ(SetComma(m.positiveYen) + s("円     （   +") + m.positivePercent + s("％ ＝  ") +
-                              SetComma(m.positiveYen) + s("／") + SetComma(m.totalPoints * 10) + s("）  [") +
-                              SetComma(m.positiveCount) + s("件]"),
+                EXPECT_EQ(groupDigits(m.positiveYen) + s("円     （   +") + m.positivePercent + s("％ ＝  ") +
+                              groupDigits(m.positiveYen) + s("／") + groupDigits(m.totalPoints * 10) +
+                              s("）  [") + groupDigits(m.positiveCount) + s("件]"),
                           list.positiveDifferenceText());
                 // The list's columns 12, 13 and 15 added up as shown.
                 qint64 current = 0, replaced = 0, copayment = 0;
@@ -171,7 +174,7 @@ TEST_F(SimulationYearTest, RangeTotalsAreTheSumsAndAMissingMonthIsShownAsMissing
     const QStringList totals = year.totalsCells();
     EXPECT_EQ(totals.at(0), s("合計"));
     EXPECT_EQ(totals.at(1), s("取込なし1か月"));
-    EXPECT_EQ(totals.at(summaryDifferenceColumn), SetComma(t.differenceYen));
+    EXPECT_EQ(totals.at(summaryDifferenceColumn), groupDigits(t.differenceYen));
 }
 
 TEST_F(SimulationYearTest, PatientCountsOverTheRange) {
@@ -238,7 +241,7 @@ TEST_F(SimulationYearTest, AMonthWhoseImportStoppedIsMarkedAndLeftOutOfTheTotals
         EXPECT_FALSE(m.imported);
         EXPECT_TRUE(m.incomplete);
         QStringList expected(SimulationYear::summaryColumnCaptions().size());
-        expected[0] = IFGetHzk3(m.month);
+        expected[0] = formatEraShortOrMonth(m.month);
         expected[1] = s("取込未完了");
         EXPECT_EQ(SimulationYear::rowCells(m), expected);
     }

@@ -1,11 +1,11 @@
 // The logic behind the receipt views and the graph: comment texts of every
-// code family (GetCmt), the 1,000-yen bands and bars of the graph, and the
-// reading back of one receipt from a stored file (GetSyosai).
+// code family (commentText), the 1,000-yen bands and bars of the graph, and the
+// reading back of one receipt from a stored file (readReceiptLines).
 
 #include "ReceiptTestSupport.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/MasterRecords.h"
+#include "db/MasterStore.h"
 #include "receipts/ReceiptComments.h"
 #include "receipts/ReceiptLines.h"
 #include "receipts/SimulationGraph.h"
@@ -23,7 +23,7 @@ class ViewLogic : public ReceiptDatabaseTest {
 protected:
     void addCode(const char* code, const char* name, const char* from = "00000000",
                  const char* to = "99999999", std::array<int, 10> fields = {}) {
-        TSryMst row;
+        ProcedureRecord row;
         row.SRYCD = QLatin1String(code);
         row.STRDATE = QLatin1String(from);
         row.ENDDATE = QLatin1String(to);
@@ -34,14 +34,14 @@ protected:
         row.MJIS2 = fields[3];
         row.STR3 = fields[4];
         row.MJIS3 = fields[5];
-        ASSERT_TRUE(master().IFInsSryMst(row));
+        ASSERT_TRUE(master().insertProcedure(row));
     }
     void addModifier(const char* code, const char* name) {
-        TByomei modifier;
+        DiseaseRecord modifier;
         modifier.BYOMEICD = QLatin1String(code);
         modifier.BYOMEI = s(name);
         modifier.KBN = s("2");
-        ASSERT_TRUE(master().IFInsByomei(modifier));
+        ASSERT_TRUE(master().insertDisease(modifier));
     }
 };
 
@@ -86,9 +86,9 @@ TEST_F(ViewLogic, CommentTextsOfEveryCodeFamily) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code + std::string(" ") + c.data);
-        EXPECT_EQ(GetCmt(master(), QLatin1String(c.code), s(c.data), month), s(c.text));
+        EXPECT_EQ(commentText(master(), QLatin1String(c.code), s(c.data), month), s(c.text));
     }
-    EXPECT_EQ(GetCmt(master(), s("820200002"), QString(), s("202306")), s("旧名称"));
+    EXPECT_EQ(commentText(master(), s("820200002"), QString(), s("202306")), s("旧名称"));
 }
 
 TEST(GraphBands, DifferencesFallIntoThousandYenBands) {
@@ -107,7 +107,7 @@ TEST(GraphBands, DifferencesFallIntoThousandYenBands) {
 
 TEST_F(ViewLogic, GraphBarsCountReceiptsPerBandAndLeaveOutTheFarOnes) {
     auto add = [this](const char* no, int kind, int ten1, int included) {
-        TKnjInf r;
+        TargetReceiptRecord r;
         r.SRYNGT = s("202406");
         r.SNSKBN = s("1");
         r.RECESBT = s("1112");
@@ -129,7 +129,7 @@ TEST_F(ViewLogic, GraphBarsCountReceiptsPerBandAndLeaveOutTheFarOnes) {
     add("7", 1, 1100, 0);  // +11,000 yen: no band
     SimulationList list(clinic());
     list.load(s("202406"));
-    list.DataSet(SimulationSort::ChartAscending, 0, false);
+    list.loadData(SimulationSort::ChartAscending, 0, false);
     const SimulationGraphData data = graphDataOf(list);
     QStringList bars;
     for (const GraphBar& bar : data.bars)
@@ -142,15 +142,15 @@ TEST_F(ViewLogic, GraphBarsCountReceiptsPerBandAndLeaveOutTheFarOnes) {
     EXPECT_EQ(data.kinds[0], 3);
 
     // The add-on raises every receipt by its TEN2 (500 yen).
-    list.DataSet(SimulationSort::ChartAscending, 0, true);
+    list.loadData(SimulationSort::ChartAscending, 0, true);
     EXPECT_EQ(graphDataOf(list).differenceYen, 6300 + 7 * 500);
     // Only losses: only red bars.
-    list.DataSet(SimulationSort::ChartAscending, 2, false);
+    list.loadData(SimulationSort::ChartAscending, 2, false);
     list.load(s("202406"));
-    ASSERT_TRUE(clinic().IFDelKnjInf2());
+    ASSERT_TRUE(clinic().receipts.removeAllReceipts());
     add("8", 2, 620, 800);
     list.load(s("202406"));
-    list.DataSet(SimulationSort::ChartAscending, 0, false);
+    list.loadData(SimulationSort::ChartAscending, 0, false);
     for (const GraphBar& bar : graphDataOf(list).bars)
         EXPECT_TRUE(bar.red);
 }
@@ -169,13 +169,13 @@ TEST_F(ViewLogic, GetSyosaiCollectsTheLinesOfOneReceipt) {
         reLine(s("1112"), s("202406"), s("二国保"), s("5002")),
     };
     const QString path = writeReceiptFile(s("stored.csv"), lines);
-    const ReceiptLines found = GetSyosai(path, s("5002"), s("202406"), s("1112"), s("1"));
+    const ReceiptLines found = readReceiptLines(path, s("5002"), s("202406"), s("1112"), s("1"));
     ASSERT_TRUE(found.opened);
     EXPECT_EQ(found.lines, (QStringList{lines.at(3), lines.at(4), lines.at(5)}));
     EXPECT_EQ(found.linesRead, 9); // stops at the IR line of another payer kind
-    EXPECT_TRUE(GetSyosai(path, s("9999"), s("202406"), s("1112"), s("1")).lines.isEmpty());
+    EXPECT_TRUE(readReceiptLines(path, s("9999"), s("202406"), s("1112"), s("1")).lines.isEmpty());
     const ReceiptLines missing =
-        GetSyosai(folder.filePath(s("none.csv")), s("5002"), s("202406"), s("1112"), s("1"));
+        readReceiptLines(folder.filePath(s("none.csv")), s("5002"), s("202406"), s("1112"), s("1"));
     EXPECT_FALSE(missing.opened);
     EXPECT_TRUE(missing.error.contains(s("none.csv")));
 }

@@ -123,7 +123,7 @@ QList<CommandRun> runChains(const QStringList& homes, const QList<QStringList>& 
 
 class WorkstationRounds : public ::testing::Test {
 protected:
-    void seedMaster(TDataModule1& dataModule) {
+    void seedMaster(Connections& dataModule) {
         // The diseases of the generated file, whatever the standard master
         // holds; no excluding codes.
         for (const auto& [code, kind] :
@@ -138,7 +138,7 @@ protected:
 
     // The stored rows of a table, one line per row in key order, without
     // the moment of the import.
-    static QStringList rowsOf(TDataModule1& dataModule, const char* sql) {
+    static QStringList rowsOf(Connections& dataModule, const char* sql) {
         QStringList rows;
         QSqlQuery query = dataModule.clinic().select(QLatin1String(sql));
         while (query.next()) {
@@ -149,24 +149,24 @@ protected:
         }
         return rows;
     }
-    static QStringList patients(TDataModule1& dataModule) {
+    static QStringList patients(Connections& dataModule) {
         return rowsOf(dataModule,
                       "select \"PATIENT_NO\", \"PATIENT_NM\", \"PATIENT_KN\", \"SEX\", \"BIRTHDAY\", "
                       "\"LKBN\", \"SYUBYO\" from \"PATIENT\" order by 1");
     }
-    static QStringList targets(TDataModule1& dataModule) {
+    static QStringList targets(Connections& dataModule) {
         return rowsOf(
             dataModule,
             "select \"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", \"PATIENT_NM\", \"SEX\", "
             "\"BIRTHDAY\", \"BKBN\", \"KOHI\", \"FTN\", \"TEN1\", \"TEN2\", \"TEN3\", \"TEN4\", \"TEN5\", "
             "\"TEN6\", \"TEN7\", \"TEN8\", \"TEN9\", \"TEN10\" from \"KNJINF\" order by 1, 2, 3, 4");
     }
-    static QStringList headers(TDataModule1& dataModule) {
+    static QStringList headers(Connections& dataModule) {
         return rowsOf(dataModule, "select \"SRYNGT\", \"SNSKBN\", \"GKNS\", \"GTNS\", \"S1KNS\", \"S2KNS\", "
                                   "\"S3KNS\", \"T1KNS\", \"T2KNS\", \"T3KNS\", \"SAGAKU1\", \"SAGAKU2\", "
                                   "\"FNAME_1\", \"FNAME_2\", \"FNAME_3\" from \"RECEHEADER\" order by 1, 2");
     }
-    static void clearMonth(TDataModule1& dataModule) {
+    static void clearMonth(Connections& dataModule) {
         for (const char* table : {"PATIENT", "KNJINF", "RECEHEADER"})
             ASSERT_TRUE(
                 dataModule.clinic().change(QStringLiteral("delete from \"%1\"").arg(QLatin1String(table))));
@@ -174,7 +174,7 @@ protected:
 
     // Runs the rounds on the workstations' program folders (the same folder
     // several times for processes of one installation).
-    void runRounds(const QStringList& homes, TDataModule1& dataModule) {
+    void runRounds(const QStringList& homes, Connections& dataModule) {
         const int rounds = environmentNumber("TESMARIN_ROUNDS", 2);
         const int receipts = environmentNumber("TESMARIN_ROUND_RECEIPTS", 5000);
         const QString file = files.filePath(QStringLiteral("month.UKE"));
@@ -289,9 +289,9 @@ TEST_F(WorkstationRounds, ThreeWorkstationsOnTheServerStoreWhatOneImportAloneSto
     ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
     const std::unique_ptr<TempFolder> second = folder.addWorkstation();
     const std::unique_ptr<TempFolder> third = folder.addWorkstation();
-    TDataModule1 dataModule;
-    dataModule.LoginDB();
-    dataModule.LoginDB2();
+    Connections dataModule;
+    dataModule.openClinic();
+    dataModule.openMaster();
     seedMaster(dataModule);
     runRounds({folder.path(), second->path(), third->path()}, dataModule);
 }
@@ -299,9 +299,9 @@ TEST_F(WorkstationRounds, ThreeWorkstationsOnTheServerStoreWhatOneImportAloneSto
 TEST_F(WorkstationRounds, ThreeProcessesOfOneEmbeddedInstallationStoreWhatOneImportAloneStores) {
     ASSERT_EQ(useSharedEmbeddedEngine(), QString());
     InstalledFolder folder;
-    TDataModule1 dataModule;
-    dataModule.LoginDB();
-    dataModule.LoginDB2();
+    Connections dataModule;
+    dataModule.openClinic();
+    dataModule.openMaster();
     seedMaster(dataModule);
     runRounds({folder.path(), folder.path(), folder.path()}, dataModule);
 }

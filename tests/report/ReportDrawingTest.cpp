@@ -101,8 +101,8 @@ TEST(ReportFit, OneLineBoxShrinksItsFontUntilTheWholeValueFits) {
     const QRectF box = object.rect.adjusted(-0.01, -0.01, 0.01, 0.01);
     const struct {
         const char* text;
-        qreal minPt; // the size it takes at least
-        qreal maxPt; // and at most
+        qreal smallestPt; // the size it takes at least
+        qreal maxPt;      // and at most
     } cases[] = {
         {"105.5", 11.25, 11.25},                 // fits as designed (15 px)
         {"体重を半年で４キロ減らす", 8.0, 10.0}, // 12 ems in a 10-em box
@@ -113,7 +113,7 @@ TEST(ReportFit, OneLineBoxShrinksItsFontUntilTheWholeValueFits) {
         const ReportTextFit fit = fitReportText(object, text, &probe.image);
         EXPECT_TRUE(fit.complete) << c.text;
         EXPECT_EQ(fit.lines, QStringList{text});
-        EXPECT_GE(fit.pointSize, c.minPt - 1e-6) << c.text;
+        EXPECT_GE(fit.pointSize, c.smallestPt - 1e-6) << c.text;
         EXPECT_LE(fit.pointSize, c.maxPt + 1e-6) << c.text;
         const QList<QRectF> cells = reportGlyphCells(object, text, painter);
         EXPECT_EQ(cells.size(), text.size() - text.count(u' '));

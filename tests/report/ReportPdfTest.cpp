@@ -6,7 +6,7 @@
 #include "report/PdfTextMap.h"
 #include "report/Report.h"
 #include "report/ReportFonts.h"
-#include "report/ReportOutput.h"
+#include "report/screens/ReportOutput.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -20,7 +20,7 @@ TEST(ReportTemplate, ReadsObjectsWithTheirSettingsAndTemplateDefaults) {
         "page": {"size": "A4", "orientation": "landscape", "margins": [12, 8, 10, 6]},
         "defaults": {"font": "ＭＳ Ｐゴシック", "size": 13},
         "objects": [
-          {"name": "Memo1", "rect": [1, 2, 30, 5], "text": "見出し", "size": 19, "bold": true, "align": "right",
+          {"name": "Caption1", "rect": [1, 2, 30, 5], "text": "見出し", "size": 19, "bold": true, "align": "right",
            "valign": "top", "frame": 2, "fill": "#2b4f93", "color": "#ffffff", "wrap": false},
           {"name": "Cap", "rect": [0.5, 27, 8, 60], "text": "【目標】", "font": "@HGS明朝B", "rotation": 270},
           {"name": "Box", "kind": "check", "rect": [10, 10, 3.5, 3.5], "checked": true},
@@ -34,7 +34,7 @@ TEST(ReportTemplate, ReadsObjectsWithTheirSettingsAndTemplateDefaults) {
     EXPECT_NEAR(report.printableSize().width(), 297 - 22, 0.01);
     EXPECT_NEAR(report.printableSize().height(), 210 - 14, 0.01);
 
-    const ReportObject& memo = report.object(QStringLiteral("Memo1"));
+    const ReportObject& memo = report.object(QStringLiteral("Caption1"));
     EXPECT_EQ(memo.kind, ReportObjectKind::Text);
     EXPECT_EQ(memo.rect, QRectF(1, 2, 30, 5));
     EXPECT_EQ(memo.fontFamily, QStringLiteral("ＭＳ Ｐゴシック"));

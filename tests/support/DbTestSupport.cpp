@@ -2,8 +2,8 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/DataModule.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/Connections.h"
 #include "db/FirebirdDatabase.h"
 #include "db/SqlConnection.h"
 
@@ -26,11 +26,11 @@ InstalledFolder::InstalledFolder() : m_current(m_folder.path()) {
 }
 
 QString InstalledFolder::clinicPath() const {
-    return test::storedSetting(settings::data::DataBaseName);
+    return test::storedSetting(settings::data::clinicDatabase);
 }
 
 QString InstalledFolder::masterPath() const {
-    return test::storedSetting(settings::data::DataBaseName2);
+    return test::storedSetting(settings::data::masterDatabase);
 }
 
 void InstalledFolder::replaceClinicWithOldSchema() {
@@ -61,10 +61,10 @@ void runSqlFile(SqlConnection& connection, const QString& path) {
     }
 }
 
-QStringList clinicColumns(TDataModule1& dataModule, const QString& table) {
-    TFBDataAccess clinic(dataModule);
+QStringList clinicColumns(Connections& dataModule, const QString& table) {
+    ClinicStores clinic(dataModule);
     QStringList columns;
-    clinic.IFMakeFieldList(table, columns);
+    clinic.schema.listColumns(table, columns);
     return columns;
 }
 
@@ -99,11 +99,11 @@ ServerProgramFolder::ServerProgramFolder() : m_current(m_folder.path()) {
 }
 
 void ServerProgramFolder::writeServerSettings() const {
-    for (const settings::TextSetting& key : {settings::data::Server, settings::data::Server2})
+    for (const settings::TextSetting& key : {settings::data::clinicServer, settings::data::masterServer})
         settings::writeText(key, testServerAddress());
-    settings::writeText(settings::data::DBPassword, qEnvironmentVariable("TESMARIN_TEST_FB_PASSWORD"));
-    settings::writeText(settings::data::DataBaseName, m_clinic);
-    settings::writeText(settings::data::DataBaseName2, m_master);
+    settings::writeText(settings::data::firebirdPassword, qEnvironmentVariable("TESMARIN_TEST_FB_PASSWORD"));
+    settings::writeText(settings::data::clinicDatabase, m_clinic);
+    settings::writeText(settings::data::masterDatabase, m_master);
 }
 
 FirebirdLocation ServerProgramFolder::clinicLocation() const {

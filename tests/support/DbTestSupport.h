@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/DataModule.h"
+#include "db/Connections.h"
 #include "db/FirebirdDatabase.h"
 #include "db/Installation.h"
 #include "support/TestSupport.h"
@@ -37,7 +37,7 @@ private:
 void runSqlFile(SqlConnection& connection, const QString& path);
 
 // Column names of a table through a fresh connection to the clinic database.
-QStringList clinicColumns(TDataModule1& dataModule, const QString& table);
+QStringList clinicColumns(Connections& dataModule, const QString& table);
 
 QString fixturePath(const QString& relative);
 

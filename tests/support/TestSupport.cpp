@@ -52,7 +52,7 @@ QStringList RecordingMessenger::texts() const {
 }
 
 QString storedSetting(const settings::SettingKey& key, const QString& fallback) {
-    return IFReadIniStr(QString::fromLatin1(key.section), QString::fromLatin1(key.name), fallback);
+    return readSetting(QString::fromLatin1(key.section), QString::fromLatin1(key.name), fallback);
 }
 
 QString storedSetting(const QString& path, const settings::SettingKey& key) {

@@ -6,9 +6,9 @@
 #include "ui/LongWorkRunner.h"
 
 #include "core/Errors.h"
+#include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/MasterStore.h"
 #include "db/WorkerDatabases.h"
 #include "support/DbTestSupport.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
-// The notice dialogs: "メッセージ" (TfrmMsg) with its code line and "警告"
-// (TfrmMsg2), the manual-update reminder with the installer's address.
+// The notice dialogs: "メッセージ" (NoticeDialog) with its code line and "警告"
+// (MasterUpdateReminderDialog), the manual-update reminder with the installer's address.
 
 #include "ui/NoticeDialogs.h"
 
@@ -19,7 +19,7 @@ QString labelText(const QWidget& dialog, const char* name) {
     return label ? label->text() : QStringLiteral("<no label>");
 }
 
-TEST(TfrmMsgDialog, SecondLineNamesTheCode) {
+TEST(NoticeDialogTest, SecondLineNamesTheCode) {
     struct Case {
         const char* code;
         const char* secondLine;
@@ -32,7 +32,7 @@ TEST(TfrmMsgDialog, SecondLineNamesTheCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        TfrmMsg dialog(QStringLiteral("  ORCAに接続できません  "), QString::fromUtf8(c.code));
+        NoticeDialog dialog(QStringLiteral("  ORCAに接続できません  "), QString::fromUtf8(c.code));
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("メッセージ"));
         EXPECT_EQ(labelText(dialog, "Label1"), QStringLiteral("ORCAに接続できません"));
         EXPECT_EQ(labelText(dialog, "Label2"), QString::fromUtf8(c.secondLine));
@@ -51,8 +51,8 @@ protected:
 };
 
 TEST_F(Reminder, ShowsTheLinesAndTheAddressFromTheSettings) {
-    settings::writeText(settings::param::INSTALLERURL, QStringLiteral("https://example.org/setup/"));
-    TfrmMsg2 dialog(nullptr, [](const QString&) { return true; });
+    settings::writeText(settings::param::installerAddress, QStringLiteral("https://example.org/setup/"));
+    MasterUpdateReminderDialog dialog(nullptr, [](const QString&) { return true; });
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("警告"));
     QStringList texts;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
@@ -67,20 +67,21 @@ TEST_F(Reminder, ShowsTheLinesAndTheAddressFromTheSettings) {
 }
 
 TEST_F(Reminder, WithoutTheSettingTheInstallerPageIsShown) {
-    EXPECT_EQ(TfrmMsg2::downloadAddress(), QStringLiteral("https://www.tesmarin.jp/download/"));
+    EXPECT_EQ(MasterUpdateReminderDialog::downloadAddress(),
+              QStringLiteral("https://www.tesmarin.jp/download/"));
 }
 
 TEST_F(Reminder, ClickingOpensTheAddressAndClosesTheDialog) {
     for (const char* button : {"btnClick", "lblAddress"}) {
         SCOPED_TRACE(button);
         QStringList opened;
-        TfrmMsg2 dialog(nullptr, [&opened](const QString& address) {
+        MasterUpdateReminderDialog dialog(nullptr, [&opened](const QString& address) {
             opened.append(address);
             return true;
         });
         dialog.show();
         dialog.findChild<QPushButton*>(QLatin1String(button))->click();
-        EXPECT_EQ(opened, QStringList{TfrmMsg2::downloadAddress()});
+        EXPECT_EQ(opened, QStringList{MasterUpdateReminderDialog::downloadAddress()});
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(messages.texts().isEmpty());
@@ -88,7 +89,7 @@ TEST_F(Reminder, ClickingOpensTheAddressAndClosesTheDialog) {
 }
 
 TEST_F(Reminder, AnAddressThatCannotBeOpenedAsksForABrowser) {
-    TfrmMsg2 dialog(nullptr, [](const QString&) { return false; });
+    MasterUpdateReminderDialog dialog(nullptr, [](const QString&) { return false; });
     dialog.show();
     dialog.findChild<QPushButton*>(QStringLiteral("btnClick"))->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("表示できません。ブラウザを選択してください。")});

@@ -1,4 +1,4 @@
-#include "app/MainForm.h"
+#include "app/screens/MainMenuWindow.h"
 
 #include "core/AppSettings.h"
 #include "core/Messenger.h"
@@ -81,15 +81,15 @@ QPixmap programPicture(const QSize& size) {
 } // namespace
 
 QString faqAddress() {
-    return settings::readText(settings::param::FAQURL);
+    return settings::readText(settings::param::faqAddress);
 }
 
 QString siblingProductAddress() {
-    return settings::readText(settings::param::QORVEXURL);
+    return settings::readText(settings::param::qorvexAddress);
 }
 
-TfrmMain::TfrmMain(TDataModule1& dataModule, MainMenuScreens screens, MainMenuServices services,
-                   QWidget* parent)
+MainMenuWindow::MainMenuWindow(Connections& dataModule, MainMenuScreens screens, MainMenuServices services,
+                               QWidget* parent)
     : QWidget(parent), m_dataModule(dataModule), m_shared(std::make_unique<SharedAccess>(dataModule)),
       m_screens(std::move(screens)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("frmMain"));
@@ -97,9 +97,9 @@ TfrmMain::TfrmMain(TDataModule1& dataModule, MainMenuScreens screens, MainMenuSe
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+MainMenuWindow::~MainMenuWindow() = default;
 
-void TfrmMain::buildControls() {
+void MainMenuWindow::buildControls() {
     setWindowTitle(QStringLiteral("生活習慣病　療養計画書（様式９）作成"));
     setFont(uiFont(12));
 
@@ -153,21 +153,21 @@ void TfrmMain::buildControls() {
     m_listView1->hide();
 
     connect(m_bitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
-    connect(m_button2, &QPushButton::clicked, this, &TfrmMain::Button2Click);
-    connect(m_button3, &QPushButton::clicked, this, &TfrmMain::Button3Click);
-    connect(m_button4, &QPushButton::clicked, this, &TfrmMain::Button4Click);
-    connect(m_button5, &QPushButton::clicked, this, &TfrmMain::Button5Click);
-    connect(m_button6, &QPushButton::clicked, this, &TfrmMain::Button6Click);
-    connect(m_button7, &QPushButton::clicked, this, &TfrmMain::Button7Click);
-    connect(m_button9, &QPushButton::clicked, this, &TfrmMain::Button9Click);
-    connect(m_panel1, &QPushButton::clicked, this, &TfrmMain::Panel1Click);
+    connect(m_button1, &QPushButton::clicked, this, &MainMenuWindow::masterUpdateClick);
+    connect(m_button2, &QPushButton::clicked, this, &MainMenuWindow::faqClick);
+    connect(m_button3, &QPushButton::clicked, this, &MainMenuWindow::patientSelectionClick);
+    connect(m_button4, &QPushButton::clicked, this, &MainMenuWindow::simulationClick);
+    connect(m_button5, &QPushButton::clicked, this, &MainMenuWindow::detailedSettingsClick);
+    connect(m_button6, &QPushButton::clicked, this, &MainMenuWindow::masterBuildClick);
+    connect(m_button7, &QPushButton::clicked, this, &MainMenuWindow::dpiClick);
+    connect(m_button9, &QPushButton::clicked, this, &MainMenuWindow::versionClick);
+    connect(m_panel1, &QPushButton::clicked, this, &MainMenuWindow::siblingProductClick);
 }
 
-void TfrmMain::FormCreate() {
+void MainMenuWindow::FormCreate() {
     // Window style: a fixed single border with the system menu, or
     // minimise/maximise and a sizeable border when PARAM/MAX is 1.
-    const bool resizable = settings::readFlag(settings::param::MAX);
+    const bool resizable = settings::readFlag(settings::param::sizeableScreens);
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (resizable) {
@@ -179,22 +179,22 @@ void TfrmMain::FormCreate() {
         setFixedSize(346, 345);
     }
     setWindowFlags(flags);
-    IniSet();
+    prepare();
 }
 
-void TfrmMain::IniSet() {
-    if (settings::readFlag(settings::param::DELETE))
+void MainMenuWindow::prepare() {
+    if (settings::readFlag(settings::param::maintenanceMode))
         m_button6->show();
     refreshRevisionLabel();
 }
 
-void TfrmMain::refreshRevisionLabel() {
-    const QString label = revisionLabelText(settings::readInt(settings::data::VERSION));
+void MainMenuWindow::refreshRevisionLabel() {
+    const QString label = revisionLabelText(settings::readInt(settings::data::formRevision));
     if (!label.isEmpty())
         m_label2->setText(label);
 }
 
-void TfrmMain::showEvent(QShowEvent* event) {
+void MainMenuWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_shown)
         return;
@@ -215,11 +215,11 @@ void TfrmMain::showEvent(QShowEvent* event) {
     });
 }
 
-bool TfrmMain::FBCheck(QString& version) {
+bool MainMenuWindow::FBCheck(QString& version) {
     // Only a database server on this computer has to run here: with the
     // embedded engine, or a server on another computer (a client
     // workstation), the check asks only that Firebird is installed.
-    const QString server = settings::readText(settings::data::Server).trimmed();
+    const QString server = settings::readText(settings::data::clinicServer).trimmed();
     const bool embedded = server.isEmpty() || !isThisComputer(server);
     SystemFirebirdProbe systemProbe;
     const FirebirdProbe& probe = m_services.firebirdProbe ? *m_services.firebirdProbe : systemProbe;
@@ -228,7 +228,7 @@ bool TfrmMain::FBCheck(QString& version) {
     return result.ok;
 }
 
-void TfrmMain::FormShow() {
+void MainMenuWindow::FormShow() {
     QString version;
     if (!FBCheck(version)) {
         const QString message = firebirdProblemMessage(firebirdProblem(FirebirdCheckResult{false, version}));
@@ -240,13 +240,13 @@ void TfrmMain::FormShow() {
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
     }
-    UpdateSet();
-    const QString status = settings::readText(settings::call::STATUS);
+    runUpdater();
+    const QString status = settings::readText(settings::call::updaterStatus);
     if (status != QLatin1String("9"))
-        settings::writeText(settings::call::STATUS, QString());
+        settings::writeText(settings::call::updaterStatus, QString());
 }
 
-UpdaterServices TfrmMain::updaterServices() {
+UpdaterServices MainMenuWindow::updaterServices() {
     UpdaterServices services;
     services.startUpdater =
         m_services.startUpdater ? m_services.startUpdater : [](const QString& executable) {
@@ -256,33 +256,33 @@ UpdaterServices TfrmMain::updaterServices() {
         if (m_services.showReminder)
             m_services.showReminder(this);
         else
-            TfrmMsg2::DspSet(this);
+            MasterUpdateReminderDialog::run(this);
     };
     return services;
 }
 
-void TfrmMain::UpdateSet() {
+void MainMenuWindow::runUpdater() {
     m_logPaths = logPathsFor(ProgramFolder::path());
     m_label4->hide();
     // The version button has its number before anything the updater exchange
     // shows (the reminder "警告" opens over the menu).
     m_button9->setText(systemVersionCaption());
     fitCaption(m_button9, 12);
-    const UpdateSetResult result = runUpdateSet(updaterServices(), m_logPaths);
+    const UpdaterRunResult result = runUpdaterExchange(updaterServices(), m_logPaths);
     m_label4->setVisible(result.showNoUpdateLabel);
     applyMasterUpdateOutcome(result.masterUpdate);
 }
 
-void TfrmMain::Button1Click() {
+void MainMenuWindow::masterUpdateClick() {
     applyMasterUpdateOutcome(runMasterUpdate(updaterServices(), m_logPaths));
 }
 
-void TfrmMain::applyMasterUpdateOutcome(MasterUpdateOutcome outcome) {
+void MainMenuWindow::applyMasterUpdateOutcome(MasterUpdateOutcome outcome) {
     if (outcome == MasterUpdateOutcome::CloseMainForm)
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
-bool TfrmMain::DBSet() {
+bool MainMenuWindow::DBSet() {
     try {
         m_shared->setUp();
         return true;
@@ -292,41 +292,41 @@ bool TfrmMain::DBSet() {
     }
 }
 
-void TfrmMain::openDatabaseScreen(const std::function<void(QWidget*, SharedAccess&)>& screen) {
+void MainMenuWindow::openDatabaseScreen(const std::function<void(QWidget*, SharedAccess&)>& screen) {
     if (!DBSet())
         return;
     if (screen)
         screen(this, *m_shared);
 }
 
-void TfrmMain::Button3Click() {
+void MainMenuWindow::patientSelectionClick() {
     openDatabaseScreen(m_screens.patientSelection);
 }
-void TfrmMain::Button4Click() {
+void MainMenuWindow::simulationClick() {
     openDatabaseScreen(m_screens.simulation);
 }
-void TfrmMain::Button6Click() {
+void MainMenuWindow::masterBuildClick() {
     openDatabaseScreen(m_screens.masterBuild);
 }
-void TfrmMain::Button9Click() {
+void MainMenuWindow::versionClick() {
     openDatabaseScreen(m_screens.version);
 }
 
-void TfrmMain::Button5Click() {
+void MainMenuWindow::detailedSettingsClick() {
     if (m_screens.detailedSettings)
         m_screens.detailedSettings(this);
     // The settings may have changed the form revision the editors open.
     refreshRevisionLabel();
 }
 
-void TfrmMain::Button2Click() {
-    GoToURL(faqAddress());
+void MainMenuWindow::faqClick() {
+    openAddress(faqAddress());
 }
-void TfrmMain::Panel1Click() {
-    GoToURL(siblingProductAddress());
+void MainMenuWindow::siblingProductClick() {
+    openAddress(siblingProductAddress());
 }
 
-void TfrmMain::GoToURL(const QString& address) {
+void MainMenuWindow::openAddress(const QString& address) {
     const bool opened = m_services.openUrl ? m_services.openUrl(address) : ShellOpen::openUrl(address);
     if (!opened)
         messenger().show(QStringLiteral("警告"),
@@ -334,16 +334,16 @@ void TfrmMain::GoToURL(const QString& address) {
                          MessageIcon::Warning);
 }
 
-void TfrmMain::Button7Click() {
-    const int dpi = m_services.screenDpi ? m_services.screenDpi() : ChkScl();
+void MainMenuWindow::dpiClick() {
+    const int dpi = m_services.screenDpi ? m_services.screenDpi() : currentScreenDpi();
     messenger().show(QStringLiteral("DPI"), dpiReport(dpi), MessageIcon::Information);
 }
 
-void TfrmMain::FormClose() {
+void MainMenuWindow::FormClose() {
     m_shared->release();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void MainMenuWindow::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
 }

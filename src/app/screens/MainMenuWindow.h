@@ -14,7 +14,7 @@ namespace tesmarin {
 
 class FirebirdProbe;
 class SharedAccess;
-class TDataModule1;
+class Connections;
 
 // The screens that the menu buttons open. Each is set by the part of the
 // program that provides the screen; an unset entry opens nothing.
@@ -33,40 +33,40 @@ struct MainMenuServices {
     std::function<bool(const QString& executable)> startUpdater; // default: a detached process
     std::function<void(QWidget* parent)> showReminder;           // default: the "警告" dialog
     std::function<void()> requestQuit;                           // default: quit the application
-    std::function<int()> screenDpi;                              // default: ChkScl
+    std::function<int()> screenDpi;                              // default: currentScreenDpi
 };
 
 // The main menu "生活習慣病　療養計画書（様式９）作成".
-class TfrmMain : public QWidget {
+class MainMenuWindow : public QWidget {
     Q_OBJECT
 public:
-    TfrmMain(TDataModule1& dataModule, MainMenuScreens screens = {}, MainMenuServices services = {},
-             QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    MainMenuWindow(Connections& dataModule, MainMenuScreens screens = {}, MainMenuServices services = {},
+                   QWidget* parent = nullptr);
+    ~MainMenuWindow() override;
 
     void FormCreate();
-    void IniSet();
+    void prepare();
     // The revision label ("2026年版") from the form revision in the settings.
     void refreshRevisionLabel();
     void FormShow();
     bool FBCheck(QString& version);
-    void UpdateSet();
+    void runUpdater();
     // The database set-up before every database screen; false (after an
     // error box) when a database cannot be used.
     bool DBSet();
-    void GoToURL(const QString& address);
+    void openAddress(const QString& address);
     void FormClose();
 
     // Button handlers.
-    void Button1Click(); // master update
-    void Button2Click(); // よくある質問
-    void Button3Click(); // 生活習慣病　療養計画書作成
-    void Button4Click(); // 置換えシミュレーション
-    void Button5Click(); // 詳細設定
-    void Button6Click(); // マスター作成
-    void Button7Click(); // DPI
-    void Button9Click(); // システムVer.
-    void Panel1Click();  // sibling product
+    void masterUpdateClick();     // master update
+    void faqClick();              // よくある質問
+    void patientSelectionClick(); // 生活習慣病　療養計画書作成
+    void simulationClick();       // 置換えシミュレーション
+    void detailedSettingsClick(); // 詳細設定
+    void masterBuildClick();      // マスター作成
+    void dpiClick();              // DPI
+    void versionClick();          // システムVer.
+    void siblingProductClick();   // sibling product
 
     SharedAccess& sharedAccess() { return *m_shared; }
     const LogPaths& logPaths() const { return m_logPaths; }
@@ -81,7 +81,7 @@ private:
     void applyMasterUpdateOutcome(MasterUpdateOutcome outcome);
     UpdaterServices updaterServices();
 
-    TDataModule1& m_dataModule;
+    Connections& m_dataModule;
     std::unique_ptr<SharedAccess> m_shared;
     MainMenuScreens m_screens;
     MainMenuServices m_services;

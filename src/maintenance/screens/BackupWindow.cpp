@@ -1,4 +1,4 @@
-#include "maintenance/TfrmBackUp.h"
+#include "maintenance/screens/BackupWindow.h"
 
 #include "core/AppSettings.h"
 #include "core/Messenger.h"
@@ -7,9 +7,10 @@
 #include "maintenance/BackUp.h"
 #include "maintenance/BackupRotation.h"
 #include "maintenance/RestoreHandOver.h"
-#include "maintenance/TfrmRestore.h"
+#include "maintenance/screens/RestoreListDialog.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -20,18 +21,11 @@
 
 namespace tesmarin {
 
-namespace {
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
-}
-} // namespace
+namespace {} // namespace
 
-TfrmBackUp::TfrmBackUp(BackupScreenServices services, QWidget* parent)
+BackupWindow::BackupWindow(BackupScreenServices services, QWidget* parent)
     : QDialog(parent), m_services(std::move(services)) {
-    setObjectName(QStringLiteral("TfrmBackUp"));
+    setObjectName(QStringLiteral("BackupWindow"));
     setWindowTitle(QStringLiteral("データ保守(バックアップと復元)"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
@@ -39,19 +33,19 @@ TfrmBackUp::TfrmBackUp(BackupScreenServices services, QWidget* parent)
     m_folder->setObjectName(QStringLiteral("edtBackupFolder"));
     m_folder->setReadOnly(true);
     m_folder->setMinimumWidth(360);
-    auto* chooseFolder = button(QStringLiteral("バックアップ先指定"), "btnBackupFolder", this);
+    auto* chooseFolder = namedButton(QStringLiteral("バックアップ先指定"), "btnBackupFolder", this);
     m_secondFolder = new QLineEdit(this);
     m_secondFolder->setObjectName(QStringLiteral("edtSecondBackupFolder"));
     m_secondFolder->setReadOnly(true);
     m_secondFolder->setPlaceholderText(QStringLiteral("指定なし"));
-    auto* chooseSecond = button(QStringLiteral("2か所目指定"), "btnSecondBackupFolder", this);
-    auto* clearSecond = button(QStringLiteral("解除"), "btnClearSecondBackupFolder", this);
+    auto* chooseSecond = namedButton(QStringLiteral("2か所目指定"), "btnSecondBackupFolder", this);
+    auto* clearSecond = namedButton(QStringLiteral("解除"), "btnClearSecondBackupFolder", this);
     m_rule = new QLabel(this);
     m_rule->setObjectName(QStringLiteral("lblKeepingRule"));
     m_rule->setWordWrap(true);
-    auto* backup = button(QStringLiteral("バックアップ"), "btnBackup", this);
-    auto* restore = button(QStringLiteral("データ復元"), "btnRestore", this);
-    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+    auto* backup = namedButton(QStringLiteral("バックアップ"), "btnBackup", this);
+    auto* restore = namedButton(QStringLiteral("データ復元"), "btnRestore", this);
+    auto* close = namedButton(QStringLiteral("閉じる"), "btnClose", this);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("バックアップ先"), this), 0, 0, 1, 3);
@@ -81,8 +75,8 @@ TfrmBackUp::TfrmBackUp(BackupScreenServices services, QWidget* parent)
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
 
     // On showing: the configured folder, and the default folder made ready.
-    m_folder->setText(settings::readText(settings::param::BACKUP));
-    m_secondFolder->setText(settings::readText(settings::param::BACKUP2));
+    m_folder->setText(settings::readText(settings::param::backupFolder));
+    m_secondFolder->setText(settings::readText(settings::param::secondBackupFolder));
     m_rule->setText(
         keepingRuleText(backupKeepingRule()) +
         QStringLiteral(
@@ -90,16 +84,16 @@ TfrmBackUp::TfrmBackUp(BackupScreenServices services, QWidget* parent)
     ProgramFolder::makePrivateFolder(defaultBackupFolder());
 }
 
-void TfrmBackUp::DspSet(QWidget* parent, BackupScreenServices services) {
-    TfrmBackUp dialog(std::move(services), parent);
+void BackupWindow::run(QWidget* parent, BackupScreenServices services) {
+    BackupWindow dialog(std::move(services), parent);
     dialog.exec();
 }
 
-QString TfrmBackUp::folderText() const {
+QString BackupWindow::folderText() const {
     return m_folder->text();
 }
 
-void TfrmBackUp::BackupClick() {
+void BackupWindow::BackupClick() {
     // The copies go beside the window (the database copy opens connections
     // of its own on the worker); the panel counts the megabytes of the
     // database copied, and "キャンセル" stops the copy with nothing of this
@@ -113,21 +107,21 @@ void TfrmBackUp::BackupClick() {
         return;
     }
     if (report.ok)
-        DelBackUp();
+        pruneBackups();
     const bool clean = report.ok && !report.incomplete();
     messenger().show(clean ? QStringLiteral("情報") : QStringLiteral("警告"), backupOutcomeMessage(report),
                      clean ? MessageIcon::Information : MessageIcon::Warning);
 }
 
-QString TfrmBackUp::secondFolderText() const {
+QString BackupWindow::secondFolderText() const {
     return m_secondFolder->text();
 }
 
-QString TfrmBackUp::keepingRuleShown() const {
+QString BackupWindow::keepingRuleShown() const {
     return m_rule->text();
 }
 
-void TfrmBackUp::SecondFolderClick() {
+void BackupWindow::SecondFolderClick() {
     const QString folder = FileDialog::getExistingDirectory(
         this, QStringLiteral("2か所目のバックアップ先フォルダを指定してＯＫをクリックしてください"),
         m_secondFolder->text());
@@ -137,15 +131,15 @@ void TfrmBackUp::SecondFolderClick() {
         return;
     }
     m_secondFolder->setText(QDir::cleanPath(folder) + QLatin1Char('/'));
-    settings::writeText(settings::param::BACKUP2, m_secondFolder->text().trimmed());
+    settings::writeText(settings::param::secondBackupFolder, m_secondFolder->text().trimmed());
 }
 
-void TfrmBackUp::ClearSecondFolderClick() {
+void BackupWindow::ClearSecondFolderClick() {
     m_secondFolder->clear();
-    settings::writeText(settings::param::BACKUP2, QString());
+    settings::writeText(settings::param::secondBackupFolder, QString());
 }
 
-void TfrmBackUp::FolderClick() {
+void BackupWindow::FolderClick() {
     const QString folder = FileDialog::getExistingDirectory(
         this, QStringLiteral("バックアップ先フォルダを指定してＯＫをクリックしてください"), m_folder->text());
     if (folder.isEmpty()) {
@@ -154,12 +148,12 @@ void TfrmBackUp::FolderClick() {
         return;
     }
     m_folder->setText(QDir::cleanPath(folder) + QLatin1Char('/'));
-    settings::writeText(settings::param::BACKUP, m_folder->text().trimmed());
+    settings::writeText(settings::param::backupFolder, m_folder->text().trimmed());
 }
 
-void TfrmBackUp::RestoreClick() {
+void BackupWindow::RestoreClick() {
     RestoreHandOverServices services;
-    services.chooseBackup = [this](QString& file) { return TfrmRestore::DspSet(this, file); };
+    services.chooseBackup = [this](QString& file) { return RestoreListDialog::run(this, file); };
     services.startRestore = m_services.startRestore;
     services.quit = m_services.quit;
     services.releaseDatabases = m_services.releaseDatabases;

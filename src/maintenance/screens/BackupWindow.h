@@ -19,12 +19,12 @@ struct BackupScreenServices {
 
 // "データ保守(バックアップと復元)": back-up, the back-up folder, the second
 // place every back-up is also copied to, the keeping rule, and restore.
-class TfrmBackUp : public QDialog {
+class BackupWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmBackUp(BackupScreenServices services = {}, QWidget* parent = nullptr);
+    explicit BackupWindow(BackupScreenServices services = {}, QWidget* parent = nullptr);
 
-    static void DspSet(QWidget* parent, BackupScreenServices services = {});
+    static void run(QWidget* parent, BackupScreenServices services = {});
 
     void BackupClick();            // "バックアップ"
     void FolderClick();            // "バックアップ先指定"

@@ -1,9 +1,10 @@
-#include "maintenance/TfrmKarteSet.h"
+#include "maintenance/screens/ChartNumberSettingsDialog.h"
 
 #include "core/Messenger.h"
-#include "maintenance/MaintenanceWidgets.h"
 #include "maintenance/WorkstationSettings.h"
+#include "maintenance/screens/MaintenanceWidgets.h"
 #include "ui/FileDialog.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -17,24 +18,20 @@
 namespace tesmarin {
 
 namespace {
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    return maintenanceButton(caption, name, parent);
-}
-
 QLineEdit* box(const char* name, QWidget* parent) {
     return maintenanceBox(QLatin1String(name), parent);
 }
 } // namespace
 
-TfrmKarteSet::TfrmKarteSet(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TfrmKarteSet"));
+ChartNumberSettingsDialog::ChartNumberSettingsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ChartNumberSettingsDialog"));
     setWindowTitle(QStringLiteral("カルテ番号設定"));
     // No buttons in the title bar: the screen closes with "閉じる" only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto* select = button(QStringLiteral("選択"), "btnSelect", this);
-    auto* clear = button(QStringLiteral("全てクリア"), "btnClear", this);
-    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+    auto* select = namedButton(QStringLiteral("選択"), "btnSelect", this);
+    auto* clear = namedButton(QStringLiteral("全てクリア"), "btnClear", this);
+    auto* close = namedButton(QStringLiteral("閉じる"), "btnClose", this);
     m_sample = box("edtSample", this);
     m_sample->setReadOnly(true);
     m_sample->setMinimumWidth(260);
@@ -79,25 +76,25 @@ TfrmKarteSet::TfrmKarteSet(QWidget* parent) : QDialog(parent) {
     connect(select, &QPushButton::clicked, this, [this] { SelectClick(); });
     connect(clear, &QPushButton::clicked, this, [this] { ClearClick(); });
     connect(close, &QPushButton::clicked, this, [this] { CloseClick(); });
-    DataSet();
+    loadData();
 }
 
-void TfrmKarteSet::DspSet(QWidget* parent) {
-    TfrmKarteSet dialog(parent);
+void ChartNumberSettingsDialog::run(QWidget* parent) {
+    ChartNumberSettingsDialog dialog(parent);
     dialog.exec();
 }
 
-void TfrmKarteSet::DataSet() {
+void ChartNumberSettingsDialog::loadData() {
     const ChartNumberSettings settings = ChartNumberSettings::load();
     m_start->setText(settings.startPos);
     m_end->setText(settings.endPos);
 }
 
-void TfrmKarteSet::SaveData() {
+void ChartNumberSettingsDialog::SaveData() {
     ChartNumberSettings{m_start->text(), m_end->text()}.save();
 }
 
-void TfrmKarteSet::SelectClick() {
+void ChartNumberSettingsDialog::SelectClick() {
     const QString file =
         FileDialog::getOpenFileName(this, QStringLiteral("レセプト電算データを選択してください"), QString(),
                                     QStringLiteral("レセプトファイル (*.UKE);;CSV (csv.*);;すべて (*.*)"));
@@ -113,30 +110,30 @@ void TfrmKarteSet::SelectClick() {
         warnUser(sample.error);
 }
 
-void TfrmKarteSet::SampleClicked(int caretOffset) {
+void ChartNumberSettingsDialog::SampleClicked(int caretOffset) {
     ChartNumberSettings settings{m_start->text(), m_end->text()};
     settings.placeClick(caretOffset);
     m_start->setText(settings.startPos);
     m_end->setText(settings.endPos);
 }
 
-void TfrmKarteSet::ClearClick() {
+void ChartNumberSettingsDialog::ClearClick() {
     m_start->clear();
     m_end->clear();
     m_sample->clear();
 }
 
-void TfrmKarteSet::CloseClick() {
+void ChartNumberSettingsDialog::CloseClick() {
     SaveData();
     accept();
 }
 
-void TfrmKarteSet::reject() {
+void ChartNumberSettingsDialog::reject() {
     // Escape closes the screen the way "閉じる" does.
     CloseClick();
 }
 
-bool TfrmKarteSet::eventFilter(QObject* watched, QEvent* event) {
+bool ChartNumberSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_sample && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // The line edit has placed the caret at the click by now.

@@ -9,14 +9,14 @@ namespace tesmarin {
 // "カルテ番号設定": which characters of the receipt files' chart-number field
 // are shown as the chart number. Closed only with "閉じる", which always
 // writes both positions.
-class TfrmKarteSet : public QDialog {
+class ChartNumberSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmKarteSet(QWidget* parent = nullptr);
+    explicit ChartNumberSettingsDialog(QWidget* parent = nullptr);
 
-    static void DspSet(QWidget* parent);
+    static void run(QWidget* parent);
 
-    void DataSet();
+    void loadData();
     void SaveData();
 
     void SelectClick(); // "選択": a receipt file's first chart-number field

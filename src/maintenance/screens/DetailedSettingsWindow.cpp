@@ -1,15 +1,16 @@
-#include "maintenance/TfrmFirst.h"
+#include "maintenance/screens/DetailedSettingsWindow.h"
 
 #include "core/Messenger.h"
 #include "core/Settings.h"
-#include "maintenance/MaintenanceWidgets.h"
-#include "maintenance/TfrmBackUp.h"
-#include "maintenance/TfrmFStart.h"
-#include "maintenance/TfrmKarteSet.h"
-#include "maintenance/TfrmNetSet.h"
 #include "maintenance/WorkstationSettings.h"
+#include "maintenance/screens/BackupWindow.h"
+#include "maintenance/screens/ChartNumberSettingsDialog.h"
+#include "maintenance/screens/MaintenanceWidgets.h"
+#include "maintenance/screens/NetworkSettingsDialog.h"
+#include "maintenance/screens/StartupSettingsDialog.h"
 #include "ui/DialogKeys.h"
 #include "ui/FileDialog.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -27,10 +28,6 @@
 namespace tesmarin {
 
 namespace {
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    return maintenanceButton(caption, name, parent);
-}
-
 QLineEdit* box(const char* name, QWidget* parent) {
     QLineEdit* widget = maintenanceBox(QLatin1String(name), parent);
     widget->setMinimumWidth(340);
@@ -52,9 +49,10 @@ QString withoutTrailingSeparator(QString folder) {
 }
 } // namespace
 
-TfrmFirst::TfrmFirst(TDataModule1& dataModule, ClinicAccessProvider clinicAccess, QWidget* parent)
+DetailedSettingsWindow::DetailedSettingsWindow(Connections& dataModule, ClinicAccessProvider clinicAccess,
+                                               QWidget* parent)
     : QDialog(parent), m_dataModule(dataModule), m_clinicAccess(std::move(clinicAccess)) {
-    setObjectName(QStringLiteral("TfrmFirst"));
+    setObjectName(QStringLiteral("DetailedSettingsWindow"));
     setWindowTitle(QStringLiteral("詳細設定"));
     // A fixed tool window; sizeable with minimise and maximise buttons when
     // the start-up setting asks for it.
@@ -90,17 +88,17 @@ TfrmFirst::TfrmFirst(TDataModule1& dataModule, ClinicAccessProvider clinicAccess
         masterLayout->addWidget(radio);
     }
 
-    auto* chooseDatabase = button(QStringLiteral("データベースの場所"), "btnDatabase", this);
-    auto* chooseMaster = button(QStringLiteral("マスターDBの場所"), "btnMaster", this);
-    auto* chooseReceipt = button(QStringLiteral("レセ電データ保存場所"), "btnReceipt", this);
-    auto* choosePdf = button(QStringLiteral("PDF出力設定"), "btnPdf", this);
-    auto* backUp = button(QStringLiteral("バックアップ"), "btnBackUp", this);
-    auto* network = button(QStringLiteral("クライアント設定"), "btnNetwork", this);
-    auto* karte = button(QStringLiteral("カルテ番号設定"), "btnKarte", this);
-    auto* startup = button(QStringLiteral("起動時設定"), "btnStartup", this);
-    auto* merge = button(QStringLiteral("他端末データの統合"), "btnMerge", this);
-    auto* save = button(QStringLiteral("登録"), "btnSave", this);
-    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+    auto* chooseDatabase = namedButton(QStringLiteral("データベースの場所"), "btnDatabase", this);
+    auto* chooseMaster = namedButton(QStringLiteral("マスターDBの場所"), "btnMaster", this);
+    auto* chooseReceipt = namedButton(QStringLiteral("レセ電データ保存場所"), "btnReceipt", this);
+    auto* choosePdf = namedButton(QStringLiteral("PDF出力設定"), "btnPdf", this);
+    auto* backUp = namedButton(QStringLiteral("バックアップ"), "btnBackUp", this);
+    auto* network = namedButton(QStringLiteral("クライアント設定"), "btnNetwork", this);
+    auto* karte = namedButton(QStringLiteral("カルテ番号設定"), "btnKarte", this);
+    auto* startup = namedButton(QStringLiteral("起動時設定"), "btnStartup", this);
+    auto* merge = namedButton(QStringLiteral("他端末データの統合"), "btnMerge", this);
+    auto* save = namedButton(QStringLiteral("登録"), "btnSave", this);
+    auto* close = namedButton(QStringLiteral("閉じる"), "btnClose", this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_version);
@@ -155,15 +153,16 @@ TfrmFirst::TfrmFirst(TDataModule1& dataModule, ClinicAccessProvider clinicAccess
     connect(merge, &QPushButton::clicked, this, [this] { MergeClick(); });
     // Enter presses the focused button, else "登録"; Escape "閉じる".
     useDialogKeys(this, save, close);
-    DataSet();
+    loadData();
 }
 
-void TfrmFirst::DspSet(QWidget* parent, TDataModule1& dataModule, ClinicAccessProvider clinicAccess) {
-    TfrmFirst dialog(dataModule, std::move(clinicAccess), parent);
+void DetailedSettingsWindow::run(QWidget* parent, Connections& dataModule,
+                                 ClinicAccessProvider clinicAccess) {
+    DetailedSettingsWindow dialog(dataModule, std::move(clinicAccess), parent);
     dialog.exec();
 }
 
-void TfrmFirst::DataSet() {
+void DetailedSettingsWindow::loadData() {
     const DetailedSettings settings = DetailedSettings::load();
     m_version->setCurrentIndex(settings.versionIndex);
     m_database->setText(settings.databaseName);
@@ -177,7 +176,7 @@ void TfrmFirst::DataSet() {
     m_server->setText(settings.server);
 }
 
-DetailedSettings TfrmFirst::current() const {
+DetailedSettings DetailedSettingsWindow::current() const {
     DetailedSettings settings;
     settings.versionIndex = m_version->currentIndex();
     settings.databaseName = m_database->text();
@@ -191,22 +190,22 @@ DetailedSettings TfrmFirst::current() const {
     return settings;
 }
 
-void TfrmFirst::SaveData() {
+void DetailedSettingsWindow::SaveData() {
     current().save();
     messenger().show(QStringLiteral("情報"), QStringLiteral("設定登録しました"), MessageIcon::Information);
 }
 
-void TfrmFirst::DatabaseClick() {
+void DetailedSettingsWindow::DatabaseClick() {
     chooseDatabaseFile(this, m_database, QStringLiteral("TESMARIN.FDB"), QStringLiteral("TESMARIN.FDB"),
                        QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください"));
 }
 
-void TfrmFirst::MasterClick() {
+void DetailedSettingsWindow::MasterClick() {
     chooseDatabaseFile(this, m_master, QStringLiteral("TMST.FDB"), QStringLiteral("TMST.FDB"),
                        QStringLiteral("TMSTまたはTMST.FDBを選択してください"));
 }
 
-void TfrmFirst::ReceiptClick() {
+void DetailedSettingsWindow::ReceiptClick() {
     m_receipt->clear();
     const QString folder =
         FileDialog::getExistingDirectory(this, QStringLiteral("レセ電データ保存場所を指定してください"));
@@ -214,19 +213,19 @@ void TfrmFirst::ReceiptClick() {
         m_receipt->setText(withoutTrailingSeparator(folder));
 }
 
-void TfrmFirst::PdfClick() {
+void DetailedSettingsWindow::PdfClick() {
     const QString folder = FileDialog::getExistingDirectory(
         this, QStringLiteral("PDF保存先フォルダを指定してＯＫをクリックしてください"), m_pdf->text());
     if (!folder.isEmpty())
         m_pdf->setText(withoutTrailingSeparator(folder));
 }
 
-void TfrmFirst::BackUpClick() {
-    TfrmBackUp::DspSet(this);
+void DetailedSettingsWindow::BackUpClick() {
+    BackupWindow::run(this);
 }
 
-void TfrmFirst::NetworkClick() {
-    TfrmNetSet::DspSet(this);
+void DetailedSettingsWindow::NetworkClick() {
+    NetworkSettingsDialog::run(this);
     // The network screen writes the database locations itself; the boxes
     // follow, so a later "登録" does not put the old ones back.
     const DetailedSettings saved = DetailedSettings::load();
@@ -235,16 +234,16 @@ void TfrmFirst::NetworkClick() {
     m_server->setText(saved.server);
 }
 
-void TfrmFirst::KarteClick() {
-    TfrmKarteSet::DspSet(this);
+void DetailedSettingsWindow::KarteClick() {
+    ChartNumberSettingsDialog::run(this);
 }
 
-void TfrmFirst::StartupClick() {
-    TfrmFStart::DspSet(this);
+void DetailedSettingsWindow::StartupClick() {
+    StartupSettingsDialog::run(this);
 }
 
-void TfrmFirst::MergeClick() {
-    TfrmMerge::DspSet(this, m_dataModule, m_clinicAccess);
+void DetailedSettingsWindow::MergeClick() {
+    MergeWindow::run(this, m_dataModule, m_clinicAccess);
 }
 
 } // namespace tesmarin

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "maintenance/TfrmMerge.h"
 #include "maintenance/WorkstationSettings.h"
+#include "maintenance/screens/MergeWindow.h"
 
 #include <QDialog>
 
@@ -11,18 +11,19 @@ class QLineEdit;
 
 namespace tesmarin {
 
-class TDataModule1;
+class Connections;
 
 // "詳細設定": the workstation's settings, and the way to the other
 // maintenance screens (back-up, network, chart number, start-up, merge).
-class TfrmFirst : public QDialog {
+class DetailedSettingsWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmFirst(TDataModule1& dataModule, ClinicAccessProvider clinicAccess, QWidget* parent = nullptr);
+    DetailedSettingsWindow(Connections& dataModule, ClinicAccessProvider clinicAccess,
+                           QWidget* parent = nullptr);
 
-    static void DspSet(QWidget* parent, TDataModule1& dataModule, ClinicAccessProvider clinicAccess);
+    static void run(QWidget* parent, Connections& dataModule, ClinicAccessProvider clinicAccess);
 
-    void DataSet();
+    void loadData();
     // "登録": writes every box back and confirms.
     void SaveData();
 
@@ -52,7 +53,7 @@ public:
     QButtonGroup& masterUpdateGroup() { return *m_masterUpdate; }
 
 private:
-    TDataModule1& m_dataModule;
+    Connections& m_dataModule;
     ClinicAccessProvider m_clinicAccess;
     QComboBox* m_version = nullptr;
     QLineEdit* m_database = nullptr;

@@ -1,4 +1,4 @@
-#include "maintenance/MaintenanceWidgets.h"
+#include "maintenance/screens/MaintenanceWidgets.h"
 
 #include "core/Messenger.h"
 #include "ui/FileDialog.h"
@@ -9,21 +9,10 @@
 
 namespace tesmarin {
 
-QPushButton* maintenanceButton(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
-}
-
 QLineEdit* maintenanceBox(const QString& name, QWidget* parent) {
     auto* widget = new QLineEdit(parent);
     widget->setObjectName(name);
     return widget;
-}
-
-void warnUser(const QString& text) {
-    messenger().show(QStringLiteral("警告"), text, MessageIcon::Warning);
 }
 
 void chooseDatabaseFile(QWidget* parent, QLineEdit* target, const QString& removed, const QString& required,

@@ -1,13 +1,14 @@
-#include "maintenance/TfrmMerge.h"
+#include "maintenance/screens/MergeWindow.h"
 
 #include "core/Messenger.h"
 #include "db/DbError.h"
 #include "db/WorkerDatabases.h"
 #include "maintenance/BackUp.h"
 #include "maintenance/DatabaseFile.h"
-#include "maintenance/MaintenanceWidgets.h"
+#include "maintenance/screens/MaintenanceWidgets.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -50,10 +51,6 @@ constexpr int rowHeight = 20;
 // Designed widths of the visible columns 0-6; a column is widened where its
 // texts need more (a ten-digit chart number in a wider font).
 constexpr int designedWidths[] = {0, 35, 80, 125, 35, 90, 90};
-
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    return maintenanceButton(caption, name, parent);
-}
 
 QLineEdit* readOnlyBox(const char* name, QWidget* parent) {
     QLineEdit* box = maintenanceBox(QLatin1String(name), parent);
@@ -133,18 +130,18 @@ void MergeGrid::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-TfrmMerge::TfrmMerge(TDataModule1& dataModule, ClinicAccessProvider clinicAccess, QWidget* parent)
+MergeWindow::MergeWindow(Connections& dataModule, ClinicAccessProvider clinicAccess, QWidget* parent)
     : QDialog(parent), m_dataModule(dataModule), m_clinicAccess(std::move(clinicAccess)) {
-    setObjectName(QStringLiteral("TfrmMerge"));
+    setObjectName(QStringLiteral("MergeWindow"));
     setWindowTitle(QStringLiteral("統合"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
-    auto* media = button(QStringLiteral("媒体選択"), "btnMedia", this);
+    auto* media = namedButton(QStringLiteral("媒体選択"), "btnMedia", this);
     m_mediaFolder = readOnlyBox("edtMediaFolder", this);
-    auto* show = button(QStringLiteral("他端末の療養計画表示"), "btnShow", this);
+    auto* show = namedButton(QStringLiteral("他端末の療養計画表示"), "btnShow", this);
     m_showFolder = readOnlyBox("edtShowFolder", this);
-    auto* merge = button(QStringLiteral("他端末の療養計画を統合"), "btnMerge", this);
-    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+    auto* merge = namedButton(QStringLiteral("他端末の療養計画を統合"), "btnMerge", this);
+    auto* close = namedButton(QStringLiteral("閉じる"), "btnClose", this);
     m_subGrid = makeGrid("grdSub", kSubColumns, this);
     m_mainGrid = makeGrid("grdMain", kMainColumns, this);
     m_mainGrid->setColumnHidden(kColMark, true);
@@ -203,27 +200,27 @@ TfrmMerge::TfrmMerge(TDataModule1& dataModule, ClinicAccessProvider clinicAccess
             [this](int row, int column) { SubCellClicked(row, column); });
 }
 
-TfrmMerge::~TfrmMerge() = default;
+MergeWindow::~MergeWindow() = default;
 
-void TfrmMerge::DspSet(QWidget* parent, TDataModule1& dataModule, ClinicAccessProvider clinicAccess) {
-    TfrmMerge dialog(dataModule, std::move(clinicAccess), parent);
+void MergeWindow::run(QWidget* parent, Connections& dataModule, ClinicAccessProvider clinicAccess) {
+    MergeWindow dialog(dataModule, std::move(clinicAccess), parent);
     dialog.exec();
 }
 
-QString TfrmMerge::patientCountText() const {
+QString MergeWindow::patientCountText() const {
     return m_patientCount->text();
 }
-QString TfrmMerge::planCountText() const {
+QString MergeWindow::planCountText() const {
     return m_planCount->text();
 }
-QString TfrmMerge::mediaFolderText() const {
+QString MergeWindow::mediaFolderText() const {
     return m_mediaFolder->text();
 }
-QString TfrmMerge::showFolderText() const {
+QString MergeWindow::showFolderText() const {
     return m_showFolder->text();
 }
 
-void TfrmMerge::MediaClick() {
+void MergeWindow::MediaClick() {
     if (!messenger().ask(
             questionTitle,
             QStringLiteral("療養計画データを保存する媒体を指定すると自動的に媒体にコピーされます。\r"
@@ -263,7 +260,7 @@ void TfrmMerge::MediaClick() {
     }
 }
 
-void TfrmMerge::ShowClick() {
+void MergeWindow::ShowClick() {
     if (!messenger().ask(questionTitle,
                          QStringLiteral("療養計画データが保存されている媒体を指定すると内容を表示します\r"
                                         "この端末は本端末(メイン)で間違いないですか？")))
@@ -284,7 +281,7 @@ void TfrmMerge::ShowClick() {
         return;
     }
     if (!m_merge) {
-        TFBDataAccess* clinic = m_clinicAccess ? m_clinicAccess() : nullptr;
+        ClinicStores* clinic = m_clinicAccess ? m_clinicAccess() : nullptr;
         if (!clinic)
             return;
         m_merge = std::make_unique<PlanMerge>(m_dataModule, *clinic);
@@ -311,28 +308,28 @@ void TfrmMerge::ShowClick() {
     }
 }
 
-void TfrmMerge::IchiranSet_Sub() {
+void MergeWindow::IchiranSet_Sub() {
     m_subRows = m_merge ? m_merge->IchiranSet_Sub() : QList<MergeRow>();
     fillSubGrid();
     m_patientCount->setText(QString::number(m_subRows.size()));
 }
 
-void TfrmMerge::IchiranSet_Main() {
+void MergeWindow::IchiranSet_Main() {
     m_mainRows = m_merge ? m_merge->IchiranSet_Main() : QList<MergeRow>();
     fillMainGrid();
     m_patientCount->setText(QString::number(m_mainRows.size()));
 }
 
-void TfrmMerge::fillSubGrid() {
+void MergeWindow::fillSubGrid() {
     fillGrid(*m_subGrid, m_subRows, true);
     m_firstClickAfterBuild = true;
 }
 
-void TfrmMerge::fillMainGrid() {
+void MergeWindow::fillMainGrid() {
     fillGrid(*m_mainGrid, m_mainRows, false);
 }
 
-void TfrmMerge::setMarked(int row, bool marked) {
+void MergeWindow::setMarked(int row, bool marked) {
     m_subRows[row].marked = marked;
     if (QTableWidgetItem* item = m_subGrid->item(row, kColMark)) {
         item->setData(Qt::UserRole, marked ? QStringLiteral("*") : QString());
@@ -340,7 +337,7 @@ void TfrmMerge::setMarked(int row, bool marked) {
     }
 }
 
-void TfrmMerge::SubCellClicked(int row, int column) {
+void MergeWindow::SubCellClicked(int row, int column) {
     const bool firstClick = m_firstClickAfterBuild;
     m_firstClickAfterBuild = false;
     if (row < 0 || row >= m_subRows.size() || column != kColMark || firstClick)
@@ -348,7 +345,7 @@ void TfrmMerge::SubCellClicked(int row, int column) {
     setMarked(row, !m_subRows.at(row).marked);
 }
 
-void TfrmMerge::MergeClick() {
+void MergeWindow::MergeClick() {
     messenger().show(informationTitle, QStringLiteral("自動バックアップを行います。"),
                      MessageIcon::Information);
     // The back-up and the merge go beside the window on connections of their

@@ -11,13 +11,13 @@ class QLineEdit;
 
 namespace tesmarin {
 
-class TDataModule1;
-class TFBDataAccess;
+class Connections;
+class ClinicStores;
 
 // The database set-up of the main menu (DBSet): this workstation's clinic
 // access, created when it does not exist yet; nullptr (after the error was
 // shown) when the database cannot be used.
-using ClinicAccessProvider = std::function<TFBDataAccess*()>;
+using ClinicAccessProvider = std::function<ClinicStores*()>;
 
 // A list grid whose mouse wheel moves one row per notch.
 class MergeGrid : public QTableWidget {
@@ -33,13 +33,13 @@ private:
 };
 
 // "統合": moving the plans of a second workstation into this one's database.
-class TfrmMerge : public QDialog {
+class MergeWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmMerge(TDataModule1& dataModule, ClinicAccessProvider clinicAccess, QWidget* parent = nullptr);
-    ~TfrmMerge() override;
+    MergeWindow(Connections& dataModule, ClinicAccessProvider clinicAccess, QWidget* parent = nullptr);
+    ~MergeWindow() override;
 
-    static void DspSet(QWidget* parent, TDataModule1& dataModule, ClinicAccessProvider clinicAccess);
+    static void run(QWidget* parent, Connections& dataModule, ClinicAccessProvider clinicAccess);
 
     void MediaClick(); // "媒体選択" (on the sub workstation)
     void ShowClick();  // "他端末の療養計画表示" (on the main workstation)
@@ -64,7 +64,7 @@ private:
     void fillMainGrid();
     void setMarked(int row, bool marked);
 
-    TDataModule1& m_dataModule;
+    Connections& m_dataModule;
     ClinicAccessProvider m_clinicAccess;
     std::unique_ptr<PlanMerge> m_merge;
     QList<MergeRow> m_subRows;

@@ -1,9 +1,10 @@
-#include "maintenance/TfrmNetSet.h"
+#include "maintenance/screens/NetworkSettingsDialog.h"
 
 #include "core/Messenger.h"
-#include "maintenance/MaintenanceWidgets.h"
+#include "maintenance/screens/MaintenanceWidgets.h"
 #include "platform/NetworkInfo.h"
 #include "ui/FileDialog.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -19,17 +20,13 @@
 namespace tesmarin {
 
 namespace {
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    return maintenanceButton(caption, name, parent);
-}
-
 QLineEdit* box(const QString& name, QWidget* parent) {
     return maintenanceBox(name, parent);
 }
 } // namespace
 
-TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TfrmNetSet"));
+NetworkSettingsDialog::NetworkSettingsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("NetworkSettingsDialog"));
     setWindowTitle(QStringLiteral("ネットワーク設定"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
@@ -70,8 +67,8 @@ TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent) {
     m_master = box(QStringLiteral("edtMaster"), group);
     m_data = box(QStringLiteral("edtData"), group);
     m_master->setMinimumWidth(320);
-    auto* masterRefer = button(QStringLiteral("参照"), "btnMasterRefer", group);
-    auto* dataRefer = button(QStringLiteral("参照"), "btnDataRefer", group);
+    auto* masterRefer = namedButton(QStringLiteral("参照"), "btnMasterRefer", group);
+    auto* dataRefer = namedButton(QStringLiteral("参照"), "btnDataRefer", group);
     auto* locations = new QGridLayout;
     locations->addWidget(new QLabel(QStringLiteral("データベースの場所"), group), 0, 0, 1, 3);
     locations->addWidget(new QLabel(QStringLiteral("マスター"), group), 1, 0);
@@ -96,7 +93,7 @@ TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent) {
     groupLayout->addLayout(nameRow);
     groupLayout->addLayout(locations);
 
-    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+    auto* close = namedButton(QStringLiteral("閉じる"), "btnClose", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     auto* buttons = new QHBoxLayout;
@@ -109,21 +106,21 @@ TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent) {
     connect(masterRefer, &QPushButton::clicked, this, [this] { MasterReferClick(); });
     connect(dataRefer, &QPushButton::clicked, this, [this] { DataReferClick(); });
     connect(close, &QPushButton::clicked, this, [this] { CloseClick(); });
-    DataSet();
+    loadData();
 }
 
-void TfrmNetSet::DspSet(QWidget* parent) {
-    TfrmNetSet dialog(parent);
+void NetworkSettingsDialog::run(QWidget* parent) {
+    NetworkSettingsDialog dialog(parent);
     dialog.exec();
 }
 
-void TfrmNetSet::setAddressEnabled(bool enabled) {
+void NetworkSettingsDialog::setAddressEnabled(bool enabled) {
     m_addressCaption->setEnabled(enabled);
     for (QLineEdit* octet : m_address)
         octet->setEnabled(enabled);
 }
 
-void TfrmNetSet::DataSet() {
+void NetworkSettingsDialog::loadData() {
     const NetworkSettings settings = NetworkSettings::load();
     QRadioButton* chosen = settings.host == DatabaseHost::Embedded       ? m_embedded
                            : settings.host == DatabaseHost::ThisComputer ? m_local
@@ -142,7 +139,7 @@ void TfrmNetSet::DataSet() {
     m_master->setText(settings.masterPath);
 }
 
-void TfrmNetSet::HostClicked() {
+void NetworkSettingsDialog::HostClicked() {
     setAddressEnabled(false);
     m_serverName->setEnabled(m_other->isChecked());
     if (!m_other->isChecked())
@@ -155,7 +152,7 @@ void TfrmNetSet::HostClicked() {
     QString p2;
     QString p3;
     QString p4;
-    GetIP(address, p1, p2, p3, p4);
+    splitIpAddress(address, p1, p2, p3, p4);
     const QString parts[] = {p1, p2, p3, p4};
     for (int part = 0; part < 4; ++part)
         m_address.at(part)->setText(parts[part]);
@@ -165,17 +162,17 @@ void TfrmNetSet::HostClicked() {
     setAddressEnabled(true);
 }
 
-void TfrmNetSet::MasterReferClick() {
+void NetworkSettingsDialog::MasterReferClick() {
     chooseDatabaseFile(this, m_master, QStringLiteral("MST.FDB"), QStringLiteral("MST.FDB"),
                        QStringLiteral("TMSTまたはTMST.FDBを選択してください"));
 }
 
-void TfrmNetSet::DataReferClick() {
+void NetworkSettingsDialog::DataReferClick() {
     chooseDatabaseFile(this, m_data, QStringLiteral("TESMARIN.FDB"), QStringLiteral("TESMARIN.FDB"),
                        QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください"));
 }
 
-NetworkSettings TfrmNetSet::current() const {
+NetworkSettings NetworkSettingsDialog::current() const {
     NetworkSettings settings;
     settings.host = m_other->isChecked()   ? DatabaseHost::OtherComputer
                     : m_local->isChecked() ? DatabaseHost::ThisComputer
@@ -188,7 +185,7 @@ NetworkSettings TfrmNetSet::current() const {
     return settings;
 }
 
-bool TfrmNetSet::SaveData() {
+bool NetworkSettingsDialog::SaveData() {
     const NetworkSettings settings = current();
     const NetworkSettings::Problem problem = settings.check();
     if (problem != NetworkSettings::Problem::None) {
@@ -202,7 +199,7 @@ bool TfrmNetSet::SaveData() {
     return true;
 }
 
-void TfrmNetSet::CloseClick() {
+void NetworkSettingsDialog::CloseClick() {
     if (SaveData())
         accept();
 }

@@ -13,14 +13,14 @@ namespace tesmarin {
 
 // "ネットワーク設定": where the clinic and master databases are: on this
 // workstation without a server, on a server here, or on a server elsewhere.
-class TfrmNetSet : public QDialog {
+class NetworkSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmNetSet(QWidget* parent = nullptr);
+    explicit NetworkSettingsDialog(QWidget* parent = nullptr);
 
-    static void DspSet(QWidget* parent);
+    static void run(QWidget* parent);
 
-    void DataSet();
+    void loadData();
     // Checks the boxes in order; false (after the warning, with the focus on
     // the box concerned) when one is wrong. Otherwise saves and returns true.
     bool SaveData();

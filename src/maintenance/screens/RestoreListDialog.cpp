@@ -1,4 +1,6 @@
-#include "maintenance/TfrmRestore.h"
+#include "maintenance/screens/RestoreListDialog.h"
+
+#include "ui/ScreenHelpers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -21,16 +23,10 @@ enum RestoreColumn : int {
 };
 constexpr int restoreRowHeight = 20;
 
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
-}
 } // namespace
 
-TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TfrmRestore"));
+RestoreListDialog::RestoreListDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("RestoreListDialog"));
     setWindowTitle(QStringLiteral("データ復元"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
@@ -57,9 +53,9 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
 
     m_showAll = new QCheckBox(QStringLiteral("全て表示"), this);
     m_showAll->setObjectName(QStringLiteral("chkShowAll"));
-    m_order = button(QStringLiteral("降順"), "btnOrder", this);
-    auto* ok = button(QStringLiteral("OK"), "btnOK", this);
-    auto* cancel = button(QStringLiteral("キャンセル"), "btnCancel", this);
+    m_order = namedButton(QStringLiteral("降順"), "btnOrder", this);
+    auto* ok = namedButton(QStringLiteral("OK"), "btnOK", this);
+    auto* cancel = namedButton(QStringLiteral("キャンセル"), "btnCancel", this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_showAll);
@@ -77,34 +73,34 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
 
     connect(m_order, &QPushButton::clicked, this, [this] { OrderClick(); });
     // "全て表示" shows or hides the replaced databases at once.
-    connect(m_showAll, &QCheckBox::toggled, this, [this] { IchiranSet(); });
+    connect(m_showAll, &QCheckBox::toggled, this, [this] { fillList(); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { RowClicked(row); });
     connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    IchiranSet();
+    fillList();
 }
 
-bool TfrmRestore::DspSet(QWidget* parent, QString& file) {
-    TfrmRestore dialog(parent);
+bool RestoreListDialog::run(QWidget* parent, QString& file) {
+    RestoreListDialog dialog(parent);
     const bool ok = dialog.exec() == QDialog::Accepted;
     file = dialog.m_chosen;
     return ok;
 }
 
-void TfrmRestore::IchiranSet() {
+void RestoreListDialog::fillList() {
     m_grid->clearContents();
     m_grid->setHorizontalHeaderLabels(
         {QString(), QString(), QStringLiteral("ファイル名"),
          m_descending ? QStringLiteral("作成日時▼") : QStringLiteral("作成日時▲"), QStringLiteral("備　考"),
          QString()});
-    const QList<TFileAtr> entries = restoreCandidates(backupFolder(), m_showAll->isChecked(), m_descending);
+    const QList<FileTimes> entries = restoreCandidates(backupFolder(), m_showAll->isChecked(), m_descending);
     m_grid->setRowCount(std::max(1, int(entries.size())));
     // A remembered file that the list no longer shows is not chosen any more.
     if (std::none_of(entries.cbegin(), entries.cend(),
-                     [this](const TFileAtr& entry) { return entry.PName == m_chosen; }))
+                     [this](const FileTimes& entry) { return entry.PName == m_chosen; }))
         m_chosen.clear();
     for (int i = 0; i < entries.size(); ++i) {
-        const TFileAtr& entry = entries.at(i);
+        const FileTimes& entry = entries.at(i);
         m_grid->setItem(i, kNumber, new QTableWidgetItem(QString::number(i + 1)));
         m_grid->setItem(i, kFileName, new QTableWidgetItem(entry.FName));
         m_grid->setItem(
@@ -122,18 +118,18 @@ void TfrmRestore::IchiranSet() {
     }
 }
 
-void TfrmRestore::OrderClick() {
+void RestoreListDialog::OrderClick() {
     m_descending = !m_descending;
     m_order->setText(m_descending ? QStringLiteral("昇順") : QStringLiteral("降順"));
-    IchiranSet();
+    fillList();
 }
 
-void TfrmRestore::RowClicked(int row) {
+void RestoreListDialog::RowClicked(int row) {
     const QTableWidgetItem* path = m_grid->item(row, kPath);
     m_chosen = path ? path->text() : QString();
 }
 
-void TfrmRestore::OkClick() {
+void RestoreListDialog::OkClick() {
     if (m_chosen.contains(QStringLiteral(".FDB")))
         accept();
     else

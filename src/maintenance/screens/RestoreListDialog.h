@@ -11,17 +11,17 @@ class QTableWidget;
 namespace tesmarin {
 
 // "データ復元": the list of back-up databases to restore from.
-class TfrmRestore : public QDialog {
+class RestoreListDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmRestore(QWidget* parent = nullptr);
+    explicit RestoreListDialog(QWidget* parent = nullptr);
 
     // Shows the list modally. The remembered path is returned either way;
     // true when "OK" was pressed on a path containing ".FDB".
-    static bool DspSet(QWidget* parent, QString& file);
+    static bool run(QWidget* parent, QString& file);
 
     // Rebuilds the grid from the back-up folder in the current order.
-    void IchiranSet();
+    void fillList();
     // "降順" / "昇順".
     void OrderClick();
     // A click on a grid row remembers its full path.

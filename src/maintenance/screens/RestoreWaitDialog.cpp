@@ -1,4 +1,4 @@
-#include "maintenance/RestoreWaitDialog.h"
+#include "maintenance/screens/RestoreWaitDialog.h"
 
 #include <QCoreApplication>
 

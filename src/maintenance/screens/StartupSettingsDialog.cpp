@@ -1,9 +1,10 @@
-#include "maintenance/TfrmFStart.h"
+#include "maintenance/screens/StartupSettingsDialog.h"
 
 #include "core/Messenger.h"
-#include "maintenance/MaintenanceWidgets.h"
 #include "maintenance/WorkstationSettings.h"
+#include "maintenance/screens/MaintenanceWidgets.h"
 #include "ui/DialogKeys.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,8 +13,8 @@
 
 namespace tesmarin {
 
-TfrmFStart::TfrmFStart(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TfrmFStart"));
+StartupSettingsDialog::StartupSettingsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("StartupSettingsDialog"));
     setWindowTitle(QStringLiteral("起動時設定"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
@@ -21,7 +22,7 @@ TfrmFStart::TfrmFStart(QWidget* parent) : QDialog(parent) {
     m_steps->setObjectName(QStringLiteral("chkKbn3"));
     m_resizable = new QCheckBox(QStringLiteral("主要な画面の最大化最小化を有効にする"), this);
     m_resizable->setObjectName(QStringLiteral("chkMax"));
-    QPushButton* save = maintenanceButton(QStringLiteral("登録"), "btnSave", this);
+    QPushButton* save = namedButton(QStringLiteral("登録"), "btnSave", this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_steps);
@@ -34,21 +35,21 @@ TfrmFStart::TfrmFStart(QWidget* parent) : QDialog(parent) {
     connect(save, &QPushButton::clicked, this, [this] { SaveData(); });
     // Enter presses the focused button, else "登録".
     useDialogKeys(this, save, nullptr);
-    DataSet();
+    loadData();
 }
 
-void TfrmFStart::DspSet(QWidget* parent) {
-    TfrmFStart dialog(parent);
+void StartupSettingsDialog::run(QWidget* parent) {
+    StartupSettingsDialog dialog(parent);
     dialog.exec();
 }
 
-void TfrmFStart::DataSet() {
+void StartupSettingsDialog::loadData() {
     const StartupSettings settings = StartupSettings::load();
     m_steps->setChecked(settings.hideTenThousandSteps);
     m_resizable->setChecked(settings.resizableScreens);
 }
 
-void TfrmFStart::SaveData() {
+void StartupSettingsDialog::SaveData() {
     StartupSettings settings;
     settings.hideTenThousandSteps = m_steps->isChecked();
     settings.resizableScreens = m_resizable->isChecked();

@@ -7,14 +7,14 @@ class QCheckBox;
 namespace tesmarin {
 
 // "起動時設定": the two switches read at start-up.
-class TfrmFStart : public QDialog {
+class StartupSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmFStart(QWidget* parent = nullptr);
+    explicit StartupSettingsDialog(QWidget* parent = nullptr);
 
-    static void DspSet(QWidget* parent);
+    static void run(QWidget* parent);
 
-    void DataSet();
+    void loadData();
     // "登録": writes both boxes and confirms.
     void SaveData();
 

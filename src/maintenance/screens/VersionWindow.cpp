@@ -1,4 +1,4 @@
-#include "maintenance/TfrmVersion.h"
+#include "maintenance/screens/VersionWindow.h"
 
 #include "core/ProgramFolder.h"
 #include "db/SharedAccess.h"
@@ -21,8 +21,8 @@ QLabel* makeLine(const char* name, QWidget* parent) {
 }
 } // namespace
 
-TfrmVersion::TfrmVersion(TMSTDataAccess* master, TFBDataAccess* clinic, VersionScreenServices services,
-                         QWidget* parent)
+VersionWindow::VersionWindow(MasterStore* master, ClinicStores* clinic, VersionScreenServices services,
+                             QWidget* parent)
     : QDialog(parent), m_master(master), m_clinic(clinic), m_services(std::move(services)) {
     setObjectName(QStringLiteral("frmVersion"));
     setWindowTitle(QStringLiteral("バージョン情報"));
@@ -62,17 +62,17 @@ TfrmVersion::TfrmVersion(TMSTDataAccess* master, TFBDataAccess* clinic, VersionS
     layout->addLayout(buttons);
     setMinimumWidth(380);
 
-    connect(m_masterUpdate, &QPushButton::clicked, this, &TfrmVersion::MasterUpdateClick);
+    connect(m_masterUpdate, &QPushButton::clicked, this, &VersionWindow::MasterUpdateClick);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     FormShow();
 }
 
-void TfrmVersion::DspSet(QWidget* parent, SharedAccess& access) {
-    TfrmVersion dialog(access.master(), access.clinic(), {}, parent);
+void VersionWindow::run(QWidget* parent, SharedAccess& access) {
+    VersionWindow dialog(access.master(), access.clinic(), {}, parent);
     dialog.exec();
 }
 
-void TfrmVersion::FormShow() {
+void VersionWindow::FormShow() {
     const VersionScreenLines lines = readVersionScreenLines(m_master, m_clinic);
     m_system->setText(lines.system);
     m_masterVersion->setText(lines.master);
@@ -84,7 +84,7 @@ void TfrmVersion::FormShow() {
     m_masterUpdate->setVisible(lines.showMasterUpdate);
 }
 
-void TfrmVersion::MasterUpdateClick() {
+void VersionWindow::MasterUpdateClick() {
     // Programs installed by the package are updated with the package.
     if (ProgramFolder::isPackagedInstallation())
         return;

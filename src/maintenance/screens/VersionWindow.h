@@ -11,8 +11,8 @@ class QPushButton;
 namespace tesmarin {
 
 class SharedAccess;
-class TFBDataAccess;
-class TMSTDataAccess;
+class ClinicStores;
+class MasterStore;
 
 // What "マスター更新" of the version screen does besides the checks; tests
 // replace them. An empty quit ends the application.
@@ -25,13 +25,13 @@ struct VersionScreenServices {
 // the restore program, the installation folder, and in the "ボタン更新"
 // mode the button that starts the updater; for programs installed by the
 // package, the note that program updates come with the package instead.
-class TfrmVersion : public QDialog {
+class VersionWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmVersion(TMSTDataAccess* master, TFBDataAccess* clinic, VersionScreenServices services = {},
-                QWidget* parent = nullptr);
+    VersionWindow(MasterStore* master, ClinicStores* clinic, VersionScreenServices services = {},
+                  QWidget* parent = nullptr);
 
-    static void DspSet(QWidget* parent, SharedAccess& access);
+    static void run(QWidget* parent, SharedAccess& access);
 
     // Fills the lines and shows or hides "マスター更新".
     void FormShow();
@@ -40,8 +40,8 @@ public:
     void MasterUpdateClick();
 
 private:
-    TMSTDataAccess* m_master;
-    TFBDataAccess* m_clinic;
+    MasterStore* m_master;
+    ClinicStores* m_clinic;
     VersionScreenServices m_services;
     QLabel* m_system = nullptr;
     QLabel* m_masterVersion = nullptr;

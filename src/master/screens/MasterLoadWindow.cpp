@@ -1,8 +1,8 @@
-#include "master/TfrmMstSet.h"
+#include "master/screens/MasterLoadWindow.h"
 
 #include "core/Messenger.h"
-#include "db/FBDataAccess.h"
-#include "db/MSTDataAccess.h"
+#include "db/ClinicStores.h"
+#include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "db/WorkerDatabases.h"
 #include "ui/FileDialog.h"
@@ -87,7 +87,7 @@ void tellOutcome(const MasterLoadResult& result) {
 }
 } // namespace
 
-TfrmMstSet::TfrmMstSet(TMSTDataAccess& master, TFBDataAccess* clinic, QWidget* parent)
+MasterLoadWindow::MasterLoadWindow(MasterStore& master, ClinicStores* clinic, QWidget* parent)
     : QDialog(parent), m_master(master), m_clinic(clinic) {
     setObjectName(QStringLiteral("frmMstSet"));
     setWindowTitle(screenTitle);
@@ -158,39 +158,39 @@ TfrmMstSet::TfrmMstSet(TMSTDataAccess& master, TFBDataAccess* clinic, QWidget* p
     versionRow->addWidget(close);
     layout->addLayout(versionRow);
 
-    connect(select, &QPushButton::clicked, this, &TfrmMstSet::FileSelectClick);
-    connect(byomei, &QPushButton::clicked, this, &TfrmMstSet::ByomeiClick);
-    connect(modifier, &QPushButton::clicked, this, &TfrmMstSet::ModifierClick);
-    connect(orca, &QPushButton::clicked, this, &TfrmMstSet::OrcaMasterClick);
-    connect(comment, &QPushButton::clicked, this, &TfrmMstSet::CommentClick);
-    connect(teikei, &QPushButton::clicked, this, &TfrmMstSet::Teikei2022Click);
-    connect(omit, &QPushButton::clicked, this, &TfrmMstSet::OmitClick);
-    connect(teikei2024, &QPushButton::clicked, this, &TfrmMstSet::Teikei2024Click);
-    connect(versionSet, &QPushButton::clicked, this, &TfrmMstSet::VersionSetClick);
+    connect(select, &QPushButton::clicked, this, &MasterLoadWindow::FileSelectClick);
+    connect(byomei, &QPushButton::clicked, this, &MasterLoadWindow::ByomeiClick);
+    connect(modifier, &QPushButton::clicked, this, &MasterLoadWindow::ModifierClick);
+    connect(orca, &QPushButton::clicked, this, &MasterLoadWindow::OrcaMasterClick);
+    connect(comment, &QPushButton::clicked, this, &MasterLoadWindow::CommentClick);
+    connect(teikei, &QPushButton::clicked, this, &MasterLoadWindow::Teikei2022Click);
+    connect(omit, &QPushButton::clicked, this, &MasterLoadWindow::OmitClick);
+    connect(teikei2024, &QPushButton::clicked, this, &MasterLoadWindow::Teikei2024Click);
+    connect(versionSet, &QPushButton::clicked, this, &MasterLoadWindow::VersionSetClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    InitSet();
+    prepare();
 }
 
-void TfrmMstSet::DspSet(QWidget* parent, SharedAccess& access) {
-    TfrmMstSet dialog(*access.master(), access.clinic(), parent);
+void MasterLoadWindow::run(QWidget* parent, SharedAccess& access) {
+    MasterLoadWindow dialog(*access.master(), access.clinic(), parent);
     dialog.exec();
 }
 
-void TfrmMstSet::InitSet() {
+void MasterLoadWindow::prepare() {
     for (QLineEdit* box : {m_file, m_count, m_diabetesFile, m_hypertensionFile, m_dyslipidaemiaFile})
         box->clear();
-    m_version->setText(m_master.IFGetMstVersion());
+    m_version->setText(m_master.masterVersion());
 }
 
-void TfrmMstSet::FileSelectClick() {
+void MasterLoadWindow::FileSelectClick() {
     const QString file = FileDialog::getOpenFileName(this, QStringLiteral("ファイル選択"),
                                                      m_file->text().trimmed(), fileFilter);
     if (!file.isEmpty())
         m_file->setText(file);
 }
 
-bool TfrmMstSet::askListFile(const QString& question, QLineEdit* box) {
+bool MasterLoadWindow::askListFile(const QString& question, QLineEdit* box) {
     messenger().show(screenTitle, question, MessageIcon::Information);
     const QString file = FileDialog::getOpenFileName(this, question, box->text().trimmed(), fileFilter);
     if (file.isEmpty())
@@ -199,13 +199,13 @@ bool TfrmMstSet::askListFile(const QString& question, QLineEdit* box) {
     return true;
 }
 
-void TfrmMstSet::showCount(qint64 count, bool paintNow) {
+void MasterLoadWindow::showCount(qint64 count, bool paintNow) {
     m_count->setText(QString::number(count));
     if (paintNow)
         m_count->repaint();
 }
 
-void TfrmMstSet::runLoad(const Load& load) {
+void MasterLoadWindow::runLoad(const Load& load) {
     const QString file = m_file->text().trimmed();
     if (file.isEmpty()) {
         messenger().show(QStringLiteral("警告"), QStringLiteral("ファイルを選択してください"),
@@ -215,7 +215,7 @@ void TfrmMstSet::runLoad(const Load& load) {
     tellOutcome(loadFile(load, file));
 }
 
-MasterLoadResult TfrmMstSet::loadFile(const Load& load, const QString& file) {
+MasterLoadResult MasterLoadWindow::loadFile(const Load& load, const QString& file) {
     showCount(0, true);
     // The load runs beside the window with connections of its own (the
     // clinic's only for the loads that write it); the count box and the
@@ -237,7 +237,7 @@ MasterLoadResult TfrmMstSet::loadFile(const Load& load, const QString& file) {
     return result;
 }
 
-void TfrmMstSet::ByomeiClick() {
+void MasterLoadWindow::ByomeiClick() {
     if (m_file->text().trimmed().isEmpty()) {
         messenger().show(QStringLiteral("警告"), QStringLiteral("ファイルを選択してください"),
                          MessageIcon::Warning);
@@ -253,7 +253,7 @@ void TfrmMstSet::ByomeiClick() {
                            hypertension = m_hypertensionFile->text().trimmed(),
                            dyslipidaemia = m_dyslipidaemiaFile->text().trimmed()](DiseaseKindLosses losses) {
         return [=](MasterLoader& loader, const QString& file) {
-            return loader.CsvSet2(file, diabetes, hypertension, dyslipidaemia, losses);
+            return loader.loadDiseases(file, diabetes, hypertension, dyslipidaemia, losses);
         };
     };
     const QString file = m_file->text().trimmed();
@@ -273,31 +273,31 @@ void TfrmMstSet::ByomeiClick() {
     tellOutcome(result);
 }
 
-void TfrmMstSet::ModifierClick() {
-    runLoad([](MasterLoader& loader, const QString& file) { return loader.CsvSet(file); });
+void MasterLoadWindow::ModifierClick() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.loadModifiers(file); });
 }
 
-void TfrmMstSet::OrcaMasterClick() {
-    runLoad([](MasterLoader& loader, const QString& file) { return loader.OrcaMstSet(file); });
+void MasterLoadWindow::OrcaMasterClick() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.loadOrcaProcedures(file); });
 }
 
-void TfrmMstSet::CommentClick() {
-    runLoad([](MasterLoader& loader, const QString& file) { return loader.SryMstSet(file); });
+void MasterLoadWindow::CommentClick() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.loadBasicMaster(file); });
 }
 
-void TfrmMstSet::Teikei2022Click() {
-    runLoad([](MasterLoader& loader, const QString& file) { return loader.CsvSet3(file); });
+void MasterLoadWindow::Teikei2022Click() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.loadPhrases2022(file); });
 }
 
-void TfrmMstSet::OmitClick() {
-    runLoad([](MasterLoader& loader, const QString& file) { return loader.CsvSet4(file); });
+void MasterLoadWindow::OmitClick() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.loadOmitCodes(file); });
 }
 
-void TfrmMstSet::Teikei2024Click() {
-    runLoad([](MasterLoader& loader, const QString& file) { return loader.CsvSet5(file); });
+void MasterLoadWindow::Teikei2024Click() {
+    runLoad([](MasterLoader& loader, const QString& file) { return loader.loadPhrases2024(file); });
 }
 
-void TfrmMstSet::VersionSetClick() {
+void MasterLoadWindow::VersionSetClick() {
     const QString version = m_version->text().trimmed();
     if (version.isEmpty()) {
         messenger().show(QStringLiteral("警告"), QStringLiteral("バージョンを入力してください"),
@@ -305,7 +305,7 @@ void TfrmMstSet::VersionSetClick() {
         return;
     }
     MasterLoader loader(m_master, m_clinic);
-    const MasterLoadResult result = loader.VersionSet(version);
+    const MasterLoadResult result = loader.setMasterVersion(version);
     if (result.ok())
         m_version->setText(version);
     tellOutcome(result);

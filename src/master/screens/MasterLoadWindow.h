@@ -10,8 +10,8 @@ class QPushButton;
 namespace tesmarin {
 
 class SharedAccess;
-class TFBDataAccess;
-class TMSTDataAccess;
+class ClinicStores;
+class MasterStore;
 
 // "マスター作成": loads master files into the master database (and the 2022
 // phrases into the clinic database) and sets the master version. Each load
@@ -19,24 +19,24 @@ class TMSTDataAccess;
 // panel with the file's lines as the total, キャンセル keeping the rows
 // committed before it); the count box shows the lines processed as they
 // load and, at the end, the count written into master.log.
-class TfrmMstSet : public QDialog {
+class MasterLoadWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmMstSet(TMSTDataAccess& master, TFBDataAccess* clinic, QWidget* parent = nullptr);
+    MasterLoadWindow(MasterStore& master, ClinicStores* clinic, QWidget* parent = nullptr);
 
-    static void DspSet(QWidget* parent, SharedAccess& access);
+    static void run(QWidget* parent, SharedAccess& access);
 
     // Clears every box and shows the current master version.
-    void InitSet();
+    void prepare();
 
     void FileSelectClick(); // "ファイル選択"
-    void ByomeiClick();     // "病名セット" (CsvSet2)
-    void ModifierClick();   // "修飾語セット" (CsvSet)
-    void OrcaMasterClick(); // "ＯＲＣＡマスタセット" (OrcaMstSet)
-    void CommentClick();    // "コメントマスタセット" (SryMstSet)
-    void Teikei2022Click(); // "定型文作成" (CsvSet3)
-    void OmitClick();       // "除外情報" (CsvSet4)
-    void Teikei2024Click(); // "定型文2024作成" (CsvSet5)
+    void ByomeiClick();     // "病名セット" (loadDiseases)
+    void ModifierClick();   // "修飾語セット" (loadModifiers)
+    void OrcaMasterClick(); // "ＯＲＣＡマスタセット" (loadOrcaProcedures)
+    void CommentClick();    // "コメントマスタセット" (loadBasicMaster)
+    void Teikei2022Click(); // "定型文作成" (loadPhrases2022)
+    void OmitClick();       // "除外情報" (loadOmitCodes)
+    void Teikei2024Click(); // "定型文2024作成" (loadPhrases2024)
     void VersionSetClick(); // "Version Set"
 
     // How often the count box and the progress panel are painted during a
@@ -54,8 +54,8 @@ private:
     // Asks for one disease-list file into its box; false when cancelled.
     bool askListFile(const QString& question, QLineEdit* box);
 
-    TMSTDataAccess& m_master;
-    TFBDataAccess* m_clinic;
+    MasterStore& m_master;
+    ClinicStores* m_clinic;
     int m_paintInterval = 100;
 
     QLineEdit* m_file = nullptr;

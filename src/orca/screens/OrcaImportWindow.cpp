@@ -1,4 +1,4 @@
-#include "orca/TfrmOrcaEntry.h"
+#include "orca/screens/OrcaImportWindow.h"
 
 #include "core/AppSettings.h"
 #include "core/Clock.h"
@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/WorkControl.h"
 #include "ui/LongWorkRunner.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,17 +23,16 @@
 namespace tesmarin {
 
 namespace {
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
+// The screen's buttons are taller than the default.
+QPushButton* tallButton(const QString& caption, const char* name, QWidget* parent) {
+    QPushButton* widget = namedButton(caption, name, parent);
     widget->setMinimumHeight(36);
     return widget;
 }
 } // namespace
 
-TfrmOrcaEntry::TfrmOrcaEntry(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TfrmOrcaEntry"));
+OrcaImportWindow::OrcaImportWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("OrcaImportWindow"));
     setWindowTitle(QStringLiteral("ORCAレセプトデータ取込"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
@@ -91,13 +91,13 @@ TfrmOrcaEntry::TfrmOrcaEntry(QWidget* parent) : QDialog(parent) {
         {"社保", "btnShaho"}, {"国保", "btnKokuho"}, {"後期高齢者", "btnKouki"}};
     const QString kinds[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("6")};
     for (int i = 0; i < 3; ++i) {
-        QPushButton* payer = button(QString::fromUtf8(payers[i].first), payers[i].second, this);
+        QPushButton* payer = tallButton(QString::fromUtf8(payers[i].first), payers[i].second, this);
         const QString kind = kinds[i];
-        connect(payer, &QPushButton::clicked, this, [this, kind] { OrcaSet(kind); });
+        connect(payer, &QPushButton::clicked, this, [this, kind] { exportMonthWithMessages(kind); });
         payerLayout->addWidget(payer);
         m_payerButtons.append(payer);
     }
-    QPushButton* other = button(QStringLiteral("その他"), "btnOther", this);
+    QPushButton* other = tallButton(QStringLiteral("その他"), "btnOther", this);
     connect(other, &QPushButton::clicked, this, [this] { OtherClick(); });
     payerLayout->addWidget(other);
     m_payerButtons.append(other);
@@ -117,7 +117,7 @@ TfrmOrcaEntry::TfrmOrcaEntry(QWidget* parent) : QDialog(parent) {
     m_progress->setObjectName(QStringLiteral("lblProgress"));
     m_progress->setMinimumHeight(24);
 
-    QPushButton* cancel = button(QStringLiteral("中止"), "btnCancel", this);
+    QPushButton* cancel = tallButton(QStringLiteral("中止"), "btnCancel", this);
     m_cancelButton = cancel;
     connect(cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
     auto* bottom = new QHBoxLayout;
@@ -130,17 +130,17 @@ TfrmOrcaEntry::TfrmOrcaEntry(QWidget* parent) : QDialog(parent) {
     layout->addWidget(settingsBox);
     layout->addLayout(bottom);
     setMinimumWidth(460);
-    IniSet();
+    prepare();
 }
 
-TfrmOrcaEntry::~TfrmOrcaEntry() = default;
+OrcaImportWindow::~OrcaImportWindow() = default;
 
-void TfrmOrcaEntry::DspSet(QWidget* parent) {
-    TfrmOrcaEntry screen(parent);
+void OrcaImportWindow::run(QWidget* parent) {
+    OrcaImportWindow screen(parent);
     screen.exec();
 }
 
-void TfrmOrcaEntry::IniSet() {
+void OrcaImportWindow::prepare() {
     m_progress->clear();
     m_eraYearBox->clear();
     m_monthBox->clear();
@@ -181,13 +181,13 @@ void TfrmOrcaEntry::IniSet() {
     m_monthList->setCurrentText(proposed.mid(4, 2));
 }
 
-void TfrmOrcaEntry::makeExport(const OrcaSettings& settings) {
+void OrcaImportWindow::makeExport(const OrcaSettings& settings) {
     m_export = std::make_unique<OrcaReceiptExport>(
         m_dataModule, settings, QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("ORCA.log")),
         ProgramFolder::path());
 }
 
-QString TfrmOrcaEntry::chosenMonth() const {
+QString OrcaImportWindow::chosenMonth() const {
     if (!m_boxPanel->isHidden())
         return OrcaMonth::fromEraYear(m_eraYearBox->text(), m_monthBox->text());
     if (!m_listPanel->isHidden())
@@ -195,7 +195,7 @@ QString TfrmOrcaEntry::chosenMonth() const {
     return m_currentMonth->isChecked() ? m_currentYm : m_previousYm;
 }
 
-void TfrmOrcaEntry::OrcaSet(const QString& payerKind) {
+void OrcaImportWindow::exportMonthWithMessages(const QString& payerKind) {
     const QString month = chosenMonth();
     if (month.isEmpty()) {
         messenger().show(QStringLiteral("確認"), QStringLiteral("対象年月を正しく入力してください。"),
@@ -209,8 +209,9 @@ void TfrmOrcaEntry::OrcaSet(const QString& payerKind) {
     bool stopped = false;
     try {
         // A changed institution number is kept for the next runs.
-        if (QString::number(m_hospNum->value()) != settings::readText(settings::orca::HospNum).trimmed()) {
-            settings::writeInt(settings::orca::HospNum, m_hospNum->value());
+        if (QString::number(m_hospNum->value()) !=
+            settings::readText(settings::orca::institution).trimmed()) {
+            settings::writeInt(settings::orca::institution, m_hospNum->value());
             makeExport(OrcaSettings::load());
         }
         // The run goes beside the window, on a connection of its own (a Qt
@@ -230,7 +231,7 @@ void TfrmOrcaEntry::OrcaSet(const QString& payerKind) {
         OrcaRunResult result;
         try {
             result = runner.run([&](WorkControl&) {
-                TDMDB dataModule;
+                OrcaConnection dataModule;
                 OrcaReceiptExport exporter(dataModule, settings, logPath, folder);
                 try {
                     const OrcaRunResult run = exporter.exportMonth(month, payerKind);
@@ -277,9 +278,9 @@ void TfrmOrcaEntry::OrcaSet(const QString& payerKind) {
         accept();
 }
 
-void TfrmOrcaEntry::CancelClick() {
+void OrcaImportWindow::CancelClick() {
     if (m_runner != nullptr && m_runner->isRunning()) {
-        // The run stops at its next step; OrcaSet then says so and closes.
+        // The run stops at its next step; exportMonthWithMessages then says so and closes.
         m_runner->requestCancel();
         return;
     }
@@ -288,13 +289,13 @@ void TfrmOrcaEntry::CancelClick() {
     reject();
 }
 
-void TfrmOrcaEntry::OtherClick() {
+void OrcaImportWindow::OtherClick() {
     m_export->closeAccess();
     OrcaStatus::setStatus(QStringLiteral("2"));
     reject();
 }
 
-void TfrmOrcaEntry::done(int result) {
+void OrcaImportWindow::done(int result) {
     if (!m_finished) {
         m_finished = true;
         try {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/OrcaDataModule.h"
+#include "db/OrcaConnection.h"
 #include "orca/OrcaReceiptExport.h"
 
 #include <QDialog>
@@ -21,19 +21,19 @@ class LongWorkRunner;
 
 // "ORCAレセプトデータ取込": writes a month's receipt file of one payer kind
 // from the receipt system's database into the program folder.
-class TfrmOrcaEntry : public QDialog {
+class OrcaImportWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmOrcaEntry(QWidget* parent = nullptr);
-    ~TfrmOrcaEntry() override;
+    explicit OrcaImportWindow(QWidget* parent = nullptr);
+    ~OrcaImportWindow() override;
 
     // Shows the screen modally.
-    static void DspSet(QWidget* parent);
+    static void run(QWidget* parent);
 
-    void IniSet();
+    void prepare();
     // One import for a payer kind ("1" 社保, "2" 国保, "6" 後期高齢者); the
     // screen closes afterwards.
-    void OrcaSet(const QString& payerKind);
+    void exportMonthWithMessages(const QString& payerKind);
     // The month chosen on the screen ("yyyymm"); empty when the boxes hold
     // no valid month.
     QString chosenMonth() const;
@@ -50,7 +50,7 @@ private:
     void makeExport(const OrcaSettings& settings);
 
 private:
-    TDMDB m_dataModule;
+    OrcaConnection m_dataModule;
     std::unique_ptr<OrcaReceiptExport> m_export;
     QLabel* m_progress = nullptr;
     QWidget* m_radioPanel = nullptr;

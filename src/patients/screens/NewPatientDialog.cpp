@@ -1,4 +1,4 @@
-#include "patients/TfrmKnjNew.h"
+#include "patients/screens/NewPatientDialog.h"
 
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
@@ -32,8 +32,9 @@ QLineEdit* dateBox(const char* name, QWidget* parent) {
 }
 } // namespace
 
-TfrmKnjNew::TfrmKnjNew(TFBDataAccess& clinic, QWidget* parent) : QDialog(parent), m_clinic(clinic) {
-    setObjectName(QStringLiteral("TfrmKnjNew"));
+NewPatientDialog::NewPatientDialog(ClinicStores& clinic, QWidget* parent)
+    : QDialog(parent), m_clinic(clinic) {
+    setObjectName(QStringLiteral("NewPatientDialog"));
     setWindowTitle(QStringLiteral("新規患者登録"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
@@ -100,15 +101,15 @@ TfrmKnjNew::TfrmKnjNew(TFBDataAccess& clinic, QWidget* parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
     // Enter stores (or presses the button that has the focus); Escape closes.
     useDialogKeys(this, store, close);
-    InitSet();
+    prepare();
 }
 
-void TfrmKnjNew::DspSet(QWidget* parent, TFBDataAccess& clinic) {
-    TfrmKnjNew dialog(clinic, parent);
+void NewPatientDialog::run(QWidget* parent, ClinicStores& clinic) {
+    NewPatientDialog dialog(clinic, parent);
     dialog.exec();
 }
 
-void TfrmKnjNew::InitSet() {
+void NewPatientDialog::prepare() {
     for (QLineEdit* box : {m_chartNo, m_name, m_kana, m_year, m_month, m_day})
         box->clear();
     m_sex->setCurrentIndex(-1);
@@ -116,7 +117,7 @@ void TfrmKnjNew::InitSet() {
     m_age->setText(emptyAge);
 }
 
-bool TfrmKnjNew::eventFilter(QObject* watched, QEvent* event) {
+bool NewPatientDialog::eventFilter(QObject* watched, QEvent* event) {
     // Focus moving to another control of this dialog; a message box or
     // another window taking the focus is not leaving the box.
     if (watched == m_day && event->type() == QEvent::FocusOut) {
@@ -127,7 +128,7 @@ bool TfrmKnjNew::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmKnjNew::DayExit() {
+void NewPatientDialog::DayExit() {
     const QString birthday = GetDate(m_era->currentIndex(), m_year->text(), m_month->text(), m_day->text());
     if (birthday.isEmpty()) {
         messenger().show(QStringLiteral("警告"), QStringLiteral("日付の入力に誤りがあります。"),
@@ -135,12 +136,12 @@ void TfrmKnjNew::DayExit() {
         return;
     }
     // A birthday in the future has no age yet: the room stays blank.
-    const int age = IFCalcAge(birthday);
+    const int age = ageToday(birthday);
     m_age->setText(age < 0 ? emptyAge
                            : QStringLiteral("日生（　") + QString::number(age) + QStringLiteral("才） "));
 }
 
-void TfrmKnjNew::RegisterClick() {
+void NewPatientDialog::RegisterClick() {
     NewPatientInput input;
     input.chartNo = m_chartNo->text();
     input.name = m_name->text();

@@ -8,19 +8,19 @@ class QLineEdit;
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 // "新規患者登録": registers a patient by hand. The dialog stays open after a
 // registration; the close button ends it.
-class TfrmKnjNew : public QDialog {
+class NewPatientDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmKnjNew(TFBDataAccess& clinic, QWidget* parent = nullptr);
+    NewPatientDialog(ClinicStores& clinic, QWidget* parent = nullptr);
 
-    static void DspSet(QWidget* parent, TFBDataAccess& clinic);
+    static void run(QWidget* parent, ClinicStores& clinic);
 
     // Clears every box and leaves both selectors without a selection.
-    void InitSet();
+    void prepare();
     // Leaving the day box: the age, or the date warning.
     void DayExit();
     // "新規登録".
@@ -30,7 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TFBDataAccess& m_clinic;
+    ClinicStores& m_clinic;
     QLineEdit* m_chartNo = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_kana = nullptr;

@@ -1,10 +1,11 @@
-#include "patients/TfrmMsg3.h"
+#include "patients/screens/PatientChangeDialogs.h"
 
 #include "core/Messenger.h"
 #include "maintenance/BackUp.h"
 #include "patients/PatientRegistration.h"
 #include "ui/DialogKeys.h"
 #include "ui/NumberEntry.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,25 +16,18 @@
 
 namespace tesmarin {
 
-namespace {
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
-}
-} // namespace
+namespace {} // namespace
 
-TfrmMsg3::TfrmMsg3(const QString& chartNo, const QString& name, QWidget* parent)
+PatientChangeDialog::PatientChangeDialog(const QString& chartNo, const QString& name, QWidget* parent)
     : QDialog(parent), m_chartNo(chartNo), m_name(name) {
-    setObjectName(QStringLiteral("TfrmMsg3"));
+    setObjectName(QStringLiteral("PatientChangeDialog"));
     setWindowTitle(QStringLiteral("患者削除・変更"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     auto* patient = new QLabel(
         QStringLiteral("カルテ番号 ") + chartNo + QStringLiteral("　") + name + QStringLiteral("様"), this);
-    auto* remove = button(QStringLiteral("患者削除"), "btnDeletePatient", this);
-    auto* renumber = button(QStringLiteral("カルテ番号変更"), "btnRenumber", this);
-    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+    auto* remove = namedButton(QStringLiteral("患者削除"), "btnDeletePatient", this);
+    auto* renumber = namedButton(QStringLiteral("カルテ番号変更"), "btnRenumber", this);
+    auto* close = namedButton(QStringLiteral("閉じる"), "btnClose", this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(remove);
     buttons->addWidget(renumber);
@@ -52,9 +46,9 @@ TfrmMsg3::TfrmMsg3(const QString& chartNo, const QString& name, QWidget* parent)
     close->setFocus();
 }
 
-bool TfrmMsg3::DspSet(QWidget* parent, const QString& chartNo, const QString& name, QString& newChartNo,
-                      int& result) {
-    TfrmMsg3 dialog(chartNo, name, parent);
+bool PatientChangeDialog::run(QWidget* parent, const QString& chartNo, const QString& name,
+                              QString& newChartNo, int& result) {
+    PatientChangeDialog dialog(chartNo, name, parent);
     dialog.exec();
     result = dialog.m_result;
     if (result == 2)
@@ -62,7 +56,7 @@ bool TfrmMsg3::DspSet(QWidget* parent, const QString& chartNo, const QString& na
     return result > 0;
 }
 
-void TfrmMsg3::DeleteClick() {
+void PatientChangeDialog::DeleteClick() {
     if (!messenger().ask(QStringLiteral("確認"), QStringLiteral("カルテ番号 ") + m_chartNo +
                                                      QStringLiteral(" ") + m_name +
                                                      QStringLiteral("様を削除してもよろしいでしょうか？")))
@@ -71,10 +65,10 @@ void TfrmMsg3::DeleteClick() {
     accept();
 }
 
-void TfrmMsg3::RenumberClick() {
+void PatientChangeDialog::RenumberClick() {
     messenger().show(QStringLiteral("情報"), QStringLiteral("バックアップを行います"),
                      MessageIcon::Information);
-    if (!BackUpPro(QStringLiteral("[データ保守]バックアップボタン押下前"), kUserBackup)) {
+    if (!makeBackup(QStringLiteral("[データ保守]バックアップボタン押下前"), kUserBackup)) {
         messenger().show(QStringLiteral("警告"), QStringLiteral("バックアップに失敗しました"),
                          MessageIcon::Warning);
         m_result = 0;
@@ -84,7 +78,7 @@ void TfrmMsg3::RenumberClick() {
     messenger().show(QStringLiteral("情報"), QStringLiteral("バックアップが完了しました"),
                      MessageIcon::Information);
     QString newChartNo;
-    if (TfrmKarteIDHenko::DspSet(this, m_chartNo, newChartNo)) {
+    if (ChartNumberChangeDialog::run(this, m_chartNo, newChartNo)) {
         m_newChartNo = newChartNo;
         m_result = 2;
     }
@@ -94,8 +88,9 @@ void TfrmMsg3::RenumberClick() {
         reject();
 }
 
-TfrmKarteIDHenko::TfrmKarteIDHenko(const QString& oldChartNo, QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TfrmKarteIDHenko"));
+ChartNumberChangeDialog::ChartNumberChangeDialog(const QString& oldChartNo, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("ChartNumberChangeDialog"));
     setWindowTitle(QStringLiteral("カルテ番号変更"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     auto* oldNumber = new QLineEdit(oldChartNo, this);
@@ -105,8 +100,8 @@ TfrmKarteIDHenko::TfrmKarteIDHenko(const QString& oldChartNo, QWidget* parent) :
     m_newNumber->setObjectName(QStringLiteral("edtNewChartNo"));
     m_newNumber->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
     takeHalfWidthDigits(m_newNumber);
-    auto* ok = button(QStringLiteral("OK"), "btnOK", this);
-    auto* cancel = button(QStringLiteral("キャンセル"), "btnCancel", this);
+    auto* ok = namedButton(QStringLiteral("OK"), "btnOK", this);
+    auto* cancel = namedButton(QStringLiteral("キャンセル"), "btnCancel", this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("変更前カルテ番号："), oldNumber);
     form->addRow(QStringLiteral("変更後カルテ番号："), m_newNumber);
@@ -124,7 +119,7 @@ TfrmKarteIDHenko::TfrmKarteIDHenko(const QString& oldChartNo, QWidget* parent) :
     m_newNumber->setFocus();
 }
 
-void TfrmKarteIDHenko::OkClick() {
+void ChartNumberChangeDialog::OkClick() {
     // Refused rather than cut: a shortened number would name another patient.
     if (enteredNumber().size() > chartNumberLength()) {
         messenger().show(QStringLiteral("警告"), chartNumberTooLongMessage(), MessageIcon::Warning);
@@ -134,12 +129,12 @@ void TfrmKarteIDHenko::OkClick() {
     accept();
 }
 
-QString TfrmKarteIDHenko::enteredNumber() const {
+QString ChartNumberChangeDialog::enteredNumber() const {
     return m_newNumber->text().trimmed();
 }
 
-bool TfrmKarteIDHenko::DspSet(QWidget* parent, const QString& oldChartNo, QString& newChartNo) {
-    TfrmKarteIDHenko dialog(oldChartNo, parent);
+bool ChartNumberChangeDialog::run(QWidget* parent, const QString& oldChartNo, QString& newChartNo) {
+    ChartNumberChangeDialog dialog(oldChartNo, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.enteredNumber().isEmpty())
         return false;
     newChartNo = dialog.enteredNumber();

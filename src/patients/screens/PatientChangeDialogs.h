@@ -8,14 +8,14 @@ namespace tesmarin {
 
 // "患者削除・変更": delete the patient (result 1) or change the chart number
 // after a back-up (result 2, with the new number).
-class TfrmMsg3 : public QDialog {
+class PatientChangeDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmMsg3(const QString& chartNo, const QString& name, QWidget* parent = nullptr);
+    PatientChangeDialog(const QString& chartNo, const QString& name, QWidget* parent = nullptr);
 
     // True when the result is above 0.
-    static bool DspSet(QWidget* parent, const QString& chartNo, const QString& name, QString& newChartNo,
-                       int& result);
+    static bool run(QWidget* parent, const QString& chartNo, const QString& name, QString& newChartNo,
+                    int& result);
 
     void DeleteClick();   // "患者削除"
     void RenumberClick(); // "カルテ番号変更"
@@ -31,14 +31,14 @@ private:
 };
 
 // "カルテ番号変更": the new chart number.
-class TfrmKarteIDHenko : public QDialog {
+class ChartNumberChangeDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmKarteIDHenko(const QString& oldChartNo, QWidget* parent = nullptr);
+    ChartNumberChangeDialog(const QString& oldChartNo, QWidget* parent = nullptr);
 
     // True, with the new number, when "OK" was pressed with a number that is
     // not empty after trimming.
-    static bool DspSet(QWidget* parent, const QString& oldChartNo, QString& newChartNo);
+    static bool run(QWidget* parent, const QString& oldChartNo, QString& newChartNo);
 
     QString enteredNumber() const;
     // "OK": closes with the number, or refuses one longer than the column

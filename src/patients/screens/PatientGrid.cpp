@@ -1,4 +1,4 @@
-#include "patients/PatientGrid.h"
+#include "patients/screens/PatientGrid.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

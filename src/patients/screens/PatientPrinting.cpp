@@ -1,17 +1,17 @@
-#include "patients/PatientPrinting.h"
+#include "patients/screens/PatientPrinting.h"
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/RptAccess.h"
-#include "print/PrintJob.h"
-#include "print/TfrmPrint2.h"
+#include "db/ReportTable.h"
+#include "print/screens/PlanSheets2024Print.h"
+#include "print/screens/PrintJob.h"
 
 namespace tesmarin {
 
 bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
     const TTESMARIN plan = blankSheetPlan(row, kind);
-    const int printMode = settings::readInt(settings::param::PRINT);
-    TfrmPrint2 print;
+    const int printMode = settings::readInt(settings::param::printMode);
+    PlanSheets2024Print print;
     print.setOutput(output);
     const int pdfKbn = pdf ? 1 : 0;
     const bool done = kind == 1 ? print.PrintSet(plan, kind, 1, printMode, pdfKbn, 0, 1)
@@ -24,12 +24,12 @@ bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output
     return done && (job.printed || job.exported || job.previewed);
 }
 
-bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
+bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
                       QString* pdfPath) {
     if (pdfPath != nullptr)
         pdfPath->clear();
-    const QString file = settings::readText(settings::param::DATAREP);
-    const int printMode = settings::readInt(settings::param::PRINT);
+    const QString file = settings::readText(settings::param::reportDatabase);
+    const int printMode = settings::readInt(settings::param::printMode);
     // One unit for emptying the table and all lines: committing each line
     // would flush the file once per patient.
     QList<QStringList> lines;
@@ -44,7 +44,7 @@ bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, con
     const bool written = report.refillReportTable(lines);
     if (!written)
         return false;
-    TfrmPrint2 print;
+    PlanSheets2024Print print;
     print.setOutput(output);
     const bool printed = print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
     if (printed && pdfPath != nullptr)

@@ -7,7 +7,7 @@
 
 namespace tesmarin {
 
-class TRptAccess;
+class ReportTable;
 struct PrintOutput;
 
 // The two print runs of the patient selection screen, through the print
@@ -29,7 +29,7 @@ bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output
 // as shown), then the patient list is printed from it. False when the report
 // table could not be written or the list not printed.
 // pdfPath, when given, receives the PDF file written (empty when none was).
-bool printPatientList(TRptAccess& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
+bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
                       QString* pdfPath = nullptr);
 
 } // namespace tesmarin

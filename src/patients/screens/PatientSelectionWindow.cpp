@@ -1,23 +1,23 @@
-#include "patients/TfrmKnjEnt.h"
+#include "patients/screens/PatientSelectionWindow.h"
 
 #include "core/AppSettings.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/SharedAccess.h"
 #include "db/WorkerDatabases.h"
-#include "orca/TfrmOrcaEntry.h"
-#include "patients/PatientGrid.h"
 #include "patients/PatientImportClosing.h"
-#include "patients/PatientPrinting.h"
-#include "patients/TfrmKnjNew.h"
-#include "patients/TfrmMsg3.h"
+#include "patients/screens/NewPatientDialog.h"
+#include "patients/screens/PatientChangeDialogs.h"
+#include "patients/screens/PatientGrid.h"
+#include "patients/screens/PatientPrinting.h"
 #include "print/PlanPrintText.h"
-#include "print/PrintJob.h"
-#include "report/ReportOutput.h"
+#include "print/screens/PrintJob.h"
+#include "report/screens/ReportOutput.h"
 #include "ui/FileDialog.h"
 #include "ui/ImportProgress.h"
 #include "ui/LongWorkRunner.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,8 +41,6 @@ namespace tesmarin {
 namespace {
 
 const QString questionTitle = QStringLiteral("確認");
-const QString warningTitle = QStringLiteral("警告");
-const QString informationTitle = QStringLiteral("情報");
 
 // Plan grid columns: 0, 2, 3 and 4 hidden.
 enum PlanColumn : int {
@@ -54,45 +52,31 @@ enum PlanColumn : int {
 };
 constexpr int rowHeight = 20;
 
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* widget = new QPushButton(caption, parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setAutoDefault(false);
-    return widget;
-}
-
-void inform(const QString& text) {
-    messenger().show(informationTitle, text, MessageIcon::Information);
-}
-
-void warn(const QString& text) {
-    messenger().show(warningTitle, text, MessageIcon::Warning);
-}
-
 } // namespace
 
-TfrmKnjEnt::TfrmKnjEnt(SharedAccess& access, PatientScreenServices services, QWidget* parent)
+PatientSelectionWindow::PatientSelectionWindow(SharedAccess& access, PatientScreenServices services,
+                                               QWidget* parent)
     : QDialog(parent), m_access(access), m_services(std::move(services)) {
-    setObjectName(QStringLiteral("TfrmKnjEnt"));
+    setObjectName(QStringLiteral("PatientSelectionWindow"));
     setWindowTitle(QStringLiteral("患者選択"));
     buildControls();
-    if (settings::readFlag(settings::param::MAX))
+    if (settings::readFlag(settings::param::sizeableScreens))
         setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     else
         setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint);
-    InitSet();
-    IchiranSet(kSearchChartNumber);
+    prepare();
+    fillList(kSearchChartNumber);
 }
 
-TfrmKnjEnt::~TfrmKnjEnt() = default;
+PatientSelectionWindow::~PatientSelectionWindow() = default;
 
-bool TfrmKnjEnt::DspSet(QWidget* parent, SharedAccess& access, PatientScreenServices services) {
-    TfrmKnjEnt screen(access, std::move(services), parent);
+bool PatientSelectionWindow::run(QWidget* parent, SharedAccess& access, PatientScreenServices services) {
+    PatientSelectionWindow screen(access, std::move(services), parent);
     screen.exec();
     return true;
 }
 
-void TfrmKnjEnt::buildControls() {
+void PatientSelectionWindow::buildControls() {
     m_searchKind = new QComboBox(this);
     m_searchKind->setObjectName(QStringLiteral("cmbSearchKind"));
     m_searchKind->addItems(
@@ -102,7 +86,7 @@ void TfrmKnjEnt::buildControls() {
     m_searchBox = new QLineEdit(this);
     m_searchBox->setObjectName(QStringLiteral("edtSearch"));
     m_searchBox->installEventFilter(this);
-    m_search = button(QStringLiteral("検索"), "btnSearch", this);
+    m_search = namedButton(QStringLiteral("検索"), "btnSearch", this);
     m_plannedOnly = new QCheckBox(QStringLiteral("計画書登録済のみ"), this);
     m_plannedOnly->setObjectName(QStringLiteral("chkPlannedOnly"));
     m_countBox = new QLineEdit(this);
@@ -122,12 +106,6 @@ void TfrmKnjEnt::buildControls() {
     m_fileNameBox = new QLineEdit(this);
     m_fileNameBox->setObjectName(QStringLiteral("edtFileName"));
     m_fileNameBox->hide();
-    m_orca = new QCheckBox(QStringLiteral("ORCA接続"), this);
-    m_orca->setObjectName(QStringLiteral("chkOrca"));
-    m_orca->hide();
-    m_printerChoice = new QCheckBox(QStringLiteral("プリンタ変更"), this);
-    m_printerChoice->setObjectName(QStringLiteral("chkPrinter"));
-    m_printerChoice->hide();
 
     m_model = new PatientGridModel(this);
     m_grid = new PatientGridView(this);
@@ -154,16 +132,16 @@ void TfrmKnjEnt::buildControls() {
     m_planGrid->setColumnWidth(kPlanDate, 160);
     m_planGrid->setMinimumWidth(160 + 24);
 
-    auto* deletePlan = button(QStringLiteral("計画削除"), "btnDeletePlan", this);
-    m_selectAll = button(QStringLiteral("全て選択"), "btnSelectAll", this);
-    auto* bulkPrint = button(QStringLiteral("一括印刷"), "btnBulkPrint", this);
-    auto* listPrint = button(QStringLiteral("患者一覧印刷"), "btnPatientListPrint", this);
+    auto* deletePlan = namedButton(QStringLiteral("計画削除"), "btnDeletePlan", this);
+    m_selectAll = namedButton(QStringLiteral("全て選択"), "btnSelectAll", this);
+    auto* bulkPrint = namedButton(QStringLiteral("一括印刷"), "btnBulkPrint", this);
+    auto* listPrint = namedButton(QStringLiteral("患者一覧印刷"), "btnPatientListPrint", this);
     m_pdf = new QCheckBox(QStringLiteral("PDF出力"), this);
     m_pdf->setObjectName(QStringLiteral("chkPdf"));
-    auto* newPatient = button(QStringLiteral("新規"), "btnNew", this);
-    auto* editPatient = button(QStringLiteral("患者削除・変更"), "btnPatientEdit", this);
-    auto* receipt = button(QStringLiteral("レセ電データ選択"), "btnReceiptImport", this);
-    auto* close = button(QStringLiteral("閉じる"), "btnClose", this);
+    auto* newPatient = namedButton(QStringLiteral("新規"), "btnNew", this);
+    auto* editPatient = namedButton(QStringLiteral("患者削除・変更"), "btnPatientEdit", this);
+    auto* receipt = namedButton(QStringLiteral("レセ電データ選択"), "btnReceiptImport", this);
+    auto* close = namedButton(QStringLiteral("閉じる"), "btnClose", this);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(m_searchKind);
@@ -224,7 +202,7 @@ void TfrmKnjEnt::buildControls() {
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
 }
 
-bool TfrmKnjEnt::eventFilter(QObject* watched, QEvent* event) {
+bool PatientSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
     // Enter on a row opens it as a double click does.
     if ((watched == m_grid || watched == m_planGrid) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -247,31 +225,31 @@ bool TfrmKnjEnt::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmKnjEnt::done(int result) {
-    settings::writeText(settings::param::KNSK, QString::number(m_matchMode->currentIndex() + 1));
+void PatientSelectionWindow::done(int result) {
+    settings::writeText(settings::param::chartSearchMode, QString::number(m_matchMode->currentIndex() + 1));
     QDialog::done(result);
 }
 
-QString TfrmKnjEnt::countText() const {
+QString PatientSelectionWindow::countText() const {
     return m_countBox->text();
 }
 
-void TfrmKnjEnt::setCount(int count) {
+void PatientSelectionWindow::setCount(int count) {
     m_countBox->setText(QString::number(count));
 }
 
-void TfrmKnjEnt::InitSet() {
+void PatientSelectionWindow::prepare() {
     m_fileNameBox->clear();
     m_countBox->clear();
     m_searchBox->clear();
     m_plannedOnly->setChecked(false);
-    ClearGrid();
-    ClearGrid2();
-    const int mode = settings::readInt(settings::param::KNSK);
+    clearList();
+    clearPlanList();
+    const int mode = settings::readInt(settings::param::chartSearchMode);
     m_matchMode->setCurrentIndex(mode == 1 ? 0 : 1);
 }
 
-void TfrmKnjEnt::ClearGrid() {
+void PatientSelectionWindow::clearList() {
     m_model->setRows({});
     m_selectedChartNo.clear();
     // The count tells how many rows the grid shows: a list that cannot be
@@ -279,13 +257,13 @@ void TfrmKnjEnt::ClearGrid() {
     m_countBox->clear();
 }
 
-void TfrmKnjEnt::ClearGrid2() {
+void PatientSelectionWindow::clearPlanList() {
     m_plans = PlanListing();
     m_planGrid->clearContents();
     m_planGrid->setRowCount(1);
 }
 
-void TfrmKnjEnt::IchiranSet(int kind, const QString& /*text*/) {
+void PatientSelectionWindow::fillList(int kind, const QString& /*text*/) {
     PatientListRequest request;
     request.kind = kind;
     request.text = m_searchBox->text();
@@ -294,9 +272,9 @@ void TfrmKnjEnt::IchiranSet(int kind, const QString& /*text*/) {
     showPatientList(request);
 }
 
-void TfrmKnjEnt::showPatientList(const PatientListRequest& request) {
-    ClearGrid();
-    ClearGrid2();
+void PatientSelectionWindow::showPatientList(const PatientListRequest& request) {
+    clearList();
+    clearPlanList();
     m_listRequest = request;
     PatientRows rows = buildPatientRows(*m_access.clinic(), request);
     const int count = int(rows.size());
@@ -307,8 +285,8 @@ void TfrmKnjEnt::showPatientList(const PatientListRequest& request) {
     m_firstClickAfterRebuild = true;
 }
 
-void TfrmKnjEnt::IchiranSet2(const QString& chartNo) {
-    ClearGrid2();
+void PatientSelectionWindow::fillPlanList(const QString& chartNo) {
+    clearPlanList();
     m_plans = buildPlanRows(*m_access.clinic(), chartNo);
     if (m_plans.rows.isEmpty())
         return;
@@ -322,45 +300,45 @@ void TfrmKnjEnt::IchiranSet2(const QString& chartNo) {
     }
 }
 
-void TfrmKnjEnt::SearchKindChanged(int index) {
+void PatientSelectionWindow::SearchKindChanged(int index) {
     // The input mode follows the field: plain characters for chart numbers,
     // the input method for names.
     m_searchBox->setInputMethodHints(
         index == kSearchChartNumber ? Qt::ImhPreferLatin | Qt::ImhNoPredictiveText : Qt::ImhNone);
-    IchiranSet(index < 0 ? kSearchChartNumber : index);
+    fillList(index < 0 ? kSearchChartNumber : index);
     m_grid->scrollToTop();
 }
 
-void TfrmKnjEnt::SearchClick() {
+void PatientSelectionWindow::SearchClick() {
     int kind = m_searchKind->currentIndex();
     if (kind > 0 && m_searchBox->text().trimmed().isEmpty()) {
-        warn(QStringLiteral("何か文字を入れてください。"));
+        warnUser(QStringLiteral("何か文字を入れてください。"));
         return;
     }
     if (kind < 0) {
         kind = kSearchChartNumber;
         m_searchKind->setCurrentIndex(kind);
     }
-    IchiranSet(kind);
+    fillList(kind);
     m_searchBox->clear();
     // A new list starts at its first row.
     m_grid->scrollToTop();
 }
 
-void TfrmKnjEnt::PlannedOnlyClick() {
-    IchiranSet(kSearchChartNumber);
+void PatientSelectionWindow::PlannedOnlyClick() {
+    fillList(kSearchChartNumber);
     m_grid->scrollToTop();
 }
 
-void TfrmKnjEnt::currentPatientChanged(int row) {
+void PatientSelectionWindow::currentPatientChanged(int row) {
     const PatientRow* patient = m_model->patientAt(row);
     if (!patient || patient->chartNo.isEmpty())
         return;
     m_selectedChartNo = patient->chartNo;
-    IchiranSet2(m_selectedChartNo);
+    fillPlanList(m_selectedChartNo);
 }
 
-void TfrmKnjEnt::PatientClicked(int row, int column) {
+void PatientSelectionWindow::PatientClicked(int row, int column) {
     const bool firstClick = m_firstClickAfterRebuild;
     m_firstClickAfterRebuild = false;
     const PatientRow* patient = m_model->patientAt(row);
@@ -368,30 +346,30 @@ void TfrmKnjEnt::PatientClicked(int row, int column) {
         return;
     if (!patient->chartNo.isEmpty() && patient->chartNo != m_selectedChartNo) {
         m_selectedChartNo = patient->chartNo;
-        IchiranSet2(m_selectedChartNo);
+        fillPlanList(m_selectedChartNo);
     }
     // The first click after a rebuild only selects.
     if (column == kColMark && !firstClick)
         m_model->setMarked(row, !patient->marked);
 }
 
-int TfrmKnjEnt::selectedPatientRow() const {
+int PatientSelectionWindow::selectedPatientRow() const {
     const QModelIndex current = m_grid->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-int TfrmKnjEnt::selectedPlanRow() const {
+int PatientSelectionWindow::selectedPlanRow() const {
     return m_planGrid->currentRow();
 }
 
-void TfrmKnjEnt::openEditor(const PlanEditorCall& call, const QString& chartNoAfter) {
+void PatientSelectionWindow::openEditor(const PlanEditorCall& call, const QString& chartNoAfter) {
     if (!m_services.openPlanEditor)
         return;
     m_services.openPlanEditor(this, m_access, configuredRevision(), call);
     showPatientAfterEditing(chartNoAfter);
 }
 
-void TfrmKnjEnt::showPatientAfterEditing(const QString& chartNo) {
+void PatientSelectionWindow::showPatientAfterEditing(const QString& chartNo) {
     // The list the editor was opened from, as it is now (the search box was
     // emptied by the search); when the patient no longer belongs to it,
     // every patient.
@@ -403,11 +381,11 @@ void TfrmKnjEnt::showPatientAfterEditing(const QString& chartNo) {
     }
     if (!selectPatient(chartNo)) {
         m_selectedChartNo = chartNo;
-        IchiranSet2(chartNo);
+        fillPlanList(chartNo);
     }
 }
 
-bool TfrmKnjEnt::selectPatient(const QString& chartNo) {
+bool PatientSelectionWindow::selectPatient(const QString& chartNo) {
     const int row = m_model->rowOfChartNo(chartNo);
     if (row < 0)
         return false;
@@ -418,25 +396,25 @@ bool TfrmKnjEnt::selectPatient(const QString& chartNo) {
     m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                          QItemSelectionModel::Rows);
     m_grid->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    IchiranSet2(chartNo);
+    fillPlanList(chartNo);
     return true;
 }
 
-void TfrmKnjEnt::PatientDoubleClicked(int row) {
+void PatientSelectionWindow::PatientDoubleClicked(int row) {
     const PatientRow* patient = m_model->patientAt(row);
     if (!patient || patient->displayNo.isEmpty())
         return;
     const PatientRow chosen = *patient;
     if (chosen.chartNo != m_selectedChartNo || m_plans.rows.isEmpty()) {
         m_selectedChartNo = chosen.chartNo;
-        IchiranSet2(chosen.chartNo);
+        fillPlanList(chosen.chartNo);
     }
     const PlanEditorCall call =
         planEditorCallForPatient(*m_access.clinic(), chosen, configuredRevision(), int(m_plans.rows.size()));
     openEditor(call, chosen.chartNo);
 }
 
-void TfrmKnjEnt::PlanDoubleClicked(int row) {
+void PatientSelectionWindow::PlanDoubleClicked(int row) {
     if (row < 0 || row >= m_plans.rows.size())
         return;
     const PlanRow plan = m_plans.rows.at(row);
@@ -451,11 +429,11 @@ void TfrmKnjEnt::PlanDoubleClicked(int row) {
     openEditor(call, plan.chartNo);
 }
 
-void TfrmKnjEnt::DeletePlanClick() {
+void PatientSelectionWindow::DeletePlanClick() {
     DeletePlan();
 }
 
-void TfrmKnjEnt::DeletePlan() {
+void PatientSelectionWindow::DeletePlan() {
     const int row = selectedPlanRow();
     if (row < 0 || row >= m_plans.rows.size())
         return;
@@ -469,25 +447,25 @@ void TfrmKnjEnt::DeletePlan() {
     if (deleted)
         inform(QStringLiteral("削除完了しました。"));
     else
-        warn(deleted.error());
-    IchiranSet2(m_selectedChartNo.isEmpty() ? plan.chartNo : m_selectedChartNo);
+        warnUser(deleted.error());
+    fillPlanList(m_selectedChartNo.isEmpty() ? plan.chartNo : m_selectedChartNo);
 }
 
-void TfrmKnjEnt::SelectAllClick() {
+void PatientSelectionWindow::SelectAllClick() {
     const bool selecting = m_selectAll->text() == QStringLiteral("全て選択");
     m_model->setAllMarked(selecting);
     m_selectAll->setText(selecting ? QStringLiteral("全て解除") : QStringLiteral("全て選択"));
 }
 
-bool TfrmKnjEnt::printerReady() const {
-    const int printMode = settings::readInt(settings::param::PRINT);
+bool PatientSelectionWindow::printerReady() const {
+    const int printMode = settings::readInt(settings::param::printMode);
     if (!printsWithoutPrinter(printMode, m_pdf->isChecked(), false, m_services.printOutput))
         return true;
-    warn(noPrinterMessage());
+    warnUser(noPrinterMessage());
     return false;
 }
 
-int TfrmKnjEnt::bulkPrintRowsOutsideView() const {
+int PatientSelectionWindow::bulkPrintRowsOutsideView() const {
     const QList<int> marked = bulkPrintMarkedRows(m_model->rows());
     const QList<int> printed = marked.mid(0, bulkPrintLimit);
     if (printed.isEmpty())
@@ -502,7 +480,7 @@ int TfrmKnjEnt::bulkPrintRowsOutsideView() const {
     return int(std::count_if(printed.begin(), printed.end(), [&](int row) { return !wholly(row); }));
 }
 
-void TfrmKnjEnt::BulkPrintClick() {
+void PatientSelectionWindow::BulkPrintClick() {
     if (!printerReady())
         return;
     const int marked = int(bulkPrintMarkedRows(m_model->rows()).size());
@@ -534,7 +512,7 @@ void TfrmKnjEnt::BulkPrintClick() {
         return done;
     };
     BulkPrintOutcome outcome;
-    const bool previewed = settings::readInt(settings::param::PRINT) == kPrintPreview;
+    const bool previewed = settings::readInt(settings::param::printMode) == kPrintPreview;
     if (previewed) {
         // Each sheet opens the preview, which the user closes before the
         // next one is drawn: the run is the user's own pace, and a preview
@@ -559,24 +537,25 @@ void TfrmKnjEnt::BulkPrintClick() {
             [&](const PatientRow& row, const PrintOutput& output) { return printSheet(row, output); }, pdf);
     }
     if (outcome.stoppedAtLimit)
-        warn(bulkPrintLimitMessage());
+        warnUser(bulkPrintLimitMessage());
     if (outcome.cancelled)
         inform(bulkPrintCancelledMessage(outcome.printed, pdf, previewed));
     if (outcome.failed > 0)
-        warn(QString::number(outcome.failed) +
-             (pdf ? QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。")
-                  : QStringLiteral("件の計画書を印刷できませんでした。印刷の印はそのまま残しています。")));
+        warnUser(
+            QString::number(outcome.failed) +
+            (pdf ? QStringLiteral("件のＰＤＦを作成できませんでした。印刷の印はそのまま残しています。")
+                 : QStringLiteral("件の計画書を印刷できませんでした。印刷の印はそのまま残しています。")));
     // One word for the whole run: where the files went.
-    if (pdf && outcome.printed > 0 && settings::readInt(settings::param::PRINT) == kPrintDirect)
+    if (pdf && outcome.printed > 0 && settings::readInt(settings::param::printMode) == kPrintDirect)
         inform(QString::number(outcome.printed) +
                QStringLiteral("件のPDFファイルを次のフォルダに保存しました。\n") +
                QDir::toNativeSeparators(planPdfFolder()));
     if (!cutSheets.isEmpty())
-        warn(QStringLiteral("次の計画書は欄に収まらない文字があり、一部が「…」で切れています：\n") +
-             cutSheets.join(QLatin1Char('\n')));
+        warnUser(QStringLiteral("次の計画書は欄に収まらない文字があり、一部が「…」で切れています：\n") +
+                 cutSheets.join(QLatin1Char('\n')));
 }
 
-BulkPrintOutcome TfrmKnjEnt::bulkPrintBesideTheWindow(
+BulkPrintOutcome PatientSelectionWindow::bulkPrintBesideTheWindow(
     const std::function<bool(const PatientRow&, const PrintOutput&)>& printSheet, bool pdf) {
     // The sheets go to PDF files or the printer on a worker thread, with the
     // progress panel and "キャンセル" between sheets. The worker walks a copy
@@ -641,39 +620,39 @@ BulkPrintOutcome TfrmKnjEnt::bulkPrintBesideTheWindow(
     return outcome;
 }
 
-void TfrmKnjEnt::PatientListPrintClick() {
+void PatientSelectionWindow::PatientListPrintClick() {
     if (!printerReady())
         return;
     QString pdfPath;
     if (!printPatientList(*m_access.report(), m_model->rows(), m_pdf->isChecked(), m_services.printOutput,
                           &pdfPath))
-        warn(QStringLiteral("患者一覧を印刷できませんでした。"));
+        warnUser(QStringLiteral("患者一覧を印刷できませんでした。"));
     else if (!pdfPath.isEmpty())
         inform(QStringLiteral("PDFファイルを保存しました。\n") + QDir::toNativeSeparators(pdfPath));
 }
 
-void TfrmKnjEnt::rebuildAfterDialog(const std::function<void()>& dialog) {
+void PatientSelectionWindow::rebuildAfterDialog(const std::function<void()>& dialog) {
     try {
         dialog();
     } catch (...) {
         // The error goes on to the error box; the list is rebuilt all the
         // same, as after every other ending of the dialog.
         try {
-            IchiranSet(kSearchChartNumber);
+            fillList(kSearchChartNumber);
         } catch (...) {
         }
         throw;
     }
-    IchiranSet(kSearchChartNumber);
+    fillList(kSearchChartNumber);
 }
 
-void TfrmKnjEnt::NewClick() {
-    rebuildAfterDialog([this] { TfrmKnjNew::DspSet(this, *m_access.clinic()); });
+void PatientSelectionWindow::NewClick() {
+    rebuildAfterDialog([this] { NewPatientDialog::run(this, *m_access.clinic()); });
     // The new patient may stand anywhere: the list starts at its first row.
     m_grid->scrollToTop();
 }
 
-void TfrmKnjEnt::PatientEditClick() {
+void PatientSelectionWindow::PatientEditClick() {
     const PatientRow* patient = m_model->patientAt(selectedPatientRow());
     if (!patient || patient->displayNo.isEmpty() || patient->name.isEmpty())
         return;
@@ -688,51 +667,48 @@ void TfrmKnjEnt::PatientEditClick() {
     rebuildAfterDialog([&] {
         QString newNo;
         int result = 0;
-        TfrmMsg3::DspSet(this, chartNo, name, newNo, result);
+        PatientChangeDialog::run(this, chartNo, name, newNo, result);
         if (result == 1)
-            DeleteKnj(chartNo);
-        else if (result == 2 && UpdKnjID(chartNo, newNo))
+            deletePatient(chartNo);
+        else if (result == 2 && changeChartNumber(chartNo, newNo))
             shownNo = newNo;
     });
     if (!selectPatient(shownNo))
         m_grid->verticalScrollBar()->setValue(scrolledTo);
 }
 
-void TfrmKnjEnt::DeleteKnj(const QString& chartNo) {
-    const Result deleted = tesmarin::DeleteKnj(*m_access.clinic(), chartNo);
+void PatientSelectionWindow::deletePatient(const QString& chartNo) {
+    const Result deleted = tesmarin::deletePatient(*m_access.clinic(), chartNo);
     if (deleted)
         inform(QStringLiteral("削除完了しました。"));
     else
-        warn(deleted.error());
+        warnUser(deleted.error());
 }
 
-bool TfrmKnjEnt::UpdKnjID(const QString& oldNo, const QString& newNo) {
-    const Result renumbered = tesmarin::UpdKnjID(*m_access.clinic(), oldNo, newNo);
+bool PatientSelectionWindow::changeChartNumber(const QString& oldNo, const QString& newNo) {
+    const Result renumbered = tesmarin::changeChartNumber(*m_access.clinic(), oldNo, newNo);
     if (!renumbered) {
-        warn(renumbered.error());
+        warnUser(renumbered.error());
         return false;
     }
     inform(QStringLiteral("カルテ番号の変更完了しました。"));
     return true;
 }
 
-void TfrmKnjEnt::ReceiptImportClick() {
+void PatientSelectionWindow::ReceiptImportClick() {
     m_fileNameBox->clear();
-    // The box "ORCA接続" is hidden and unticked; when made visible and
-    // ticked, the month's file is first written from the receipt system.
-    if (m_orca->isChecked())
-        TfrmOrcaEntry::DspSet(this);
-    const QString file = FileDialog::getOpenFileName(
-        this, QStringLiteral("レセ電データ選択"), settings::readText(settings::param::RECEIPT).trimmed(),
-        QStringLiteral("レセ電データ (*.UKE *.uke);;すべてのファイル (*)"));
+    const QString file =
+        FileDialog::getOpenFileName(this, QStringLiteral("レセ電データ選択"),
+                                    settings::readText(settings::param::receiptFolder).trimmed(),
+                                    QStringLiteral("レセ電データ (*.UKE *.uke);;すべてのファイル (*)"));
     if (!file.isEmpty()) {
         m_fileNameBox->setText(file);
-        KnjDataSave(file);
+        importPatientFile(file);
     }
-    IchiranSet(kSearchChartNumber);
+    fillList(kSearchChartNumber);
 }
 
-PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
+PatientImportResult PatientSelectionWindow::importPatientFile(const QString& file) {
     // The import runs beside the window with connections of its own; the
     // count box is painted from its control on the runner's timer.
     LongWorkRunner runner(this, {QStringLiteral("患者データ取込"), QStringLiteral("件"), true,
@@ -744,7 +720,7 @@ PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
         WorkerDatabases databases;
         PatientImporter importer(databases.clinic(), databases.master());
         reportImportProgress(importer, control);
-        return importer.KnjDataSave(file);
+        return importer.importPatientFile(file);
     });
     setCount(result.receipts);
     // Every import ends with what it stored, skipped and could not store.
@@ -752,7 +728,7 @@ PatientImportResult TfrmKnjEnt::KnjDataSave(const QString& file) {
     if (closing.icon == MessageIcon::Information)
         inform(closing.text);
     else
-        warn(closing.text);
+        warnUser(closing.text);
     return result;
 }
 

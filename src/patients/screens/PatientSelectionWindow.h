@@ -2,7 +2,7 @@
 
 #include "patients/PatientImport.h"
 #include "patients/PatientSelection.h"
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 
 #include <QDialog>
 #include <functional>
@@ -35,28 +35,29 @@ struct PatientScreenServices {
 };
 
 // "患者選択": the patient selection screen.
-class TfrmKnjEnt : public QDialog {
+class PatientSelectionWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmKnjEnt(SharedAccess& access, PatientScreenServices services = {}, QWidget* parent = nullptr);
-    ~TfrmKnjEnt() override;
+    PatientSelectionWindow(SharedAccess& access, PatientScreenServices services = {},
+                           QWidget* parent = nullptr);
+    ~PatientSelectionWindow() override;
 
     // Shows the screen modally; returns true.
-    static bool DspSet(QWidget* parent, SharedAccess& access, PatientScreenServices services = {});
+    static bool run(QWidget* parent, SharedAccess& access, PatientScreenServices services = {});
 
-    void InitSet();
+    void prepare();
     // Rebuilds the patient grid with a search kind; the search text is read
     // from the search box (the text argument is not used).
-    void IchiranSet(int kind, const QString& text = QString());
+    void fillList(int kind, const QString& text = QString());
     // Rebuilds the plan grid for one patient.
-    void IchiranSet2(const QString& chartNo);
-    void ClearGrid();
-    void ClearGrid2();
+    void fillPlanList(const QString& chartNo);
+    void clearList();
+    void clearPlanList();
     // Fills the patient table from a receipt file as long work beside the
     // window (progress panel, キャンセル), showing the count of receipts read
     // as it goes; tells the user what went wrong, or how far a cancelled
     // import got.
-    PatientImportResult KnjDataSave(const QString& file);
+    PatientImportResult importPatientFile(const QString& file);
 
     // The buttons and other controls.
     void SearchClick(); // "検索"
@@ -74,8 +75,8 @@ public:
     void ReceiptImportClick();    // "レセ電データ選択"
 
     void DeletePlan();
-    void DeleteKnj(const QString& chartNo);
-    bool UpdKnjID(const QString& oldNo, const QString& newNo);
+    void deletePatient(const QString& chartNo);
+    bool changeChartNumber(const QString& oldNo, const QString& newNo);
 
     PatientGridModel& patientModel() { return *m_model; }
     PatientGridView& patientGrid() { return *m_grid; }
@@ -133,8 +134,6 @@ private:
     QLineEdit* m_fileNameBox = nullptr;
     QCheckBox* m_plannedOnly = nullptr;
     QCheckBox* m_pdf = nullptr;
-    QCheckBox* m_printerChoice = nullptr;
-    QCheckBox* m_orca = nullptr;
     QPushButton* m_search = nullptr;
     QPushButton* m_selectAll = nullptr;
     PlanListing m_plans;

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/NumberedRows.h"
 #include "plan/shared/PlanGuidanceColumns.h"
 
@@ -10,17 +10,20 @@ namespace tesmarin {
 
 namespace {
 
-constexpr ControlColumn kGoalTexts[] = {
-    memoColumn("Memo1", &TTESMARIN::TASSEI),
-    memoColumn("Memo2", &TTESMARIN::KODO),
+constexpr FieldColumn kGoalTexts[] = {
+    memoColumn(PlanField::AchievementGoal, &TTESMARIN::TASSEI),
+    memoColumn(PlanField::ActionGoal, &TTESMARIN::KODO),
 };
 
 // Medication, problems, use of other facilities and the second doctor; the
 // yes/no pairs of health checks and consent are stored by yesNoFlag.
-constexpr ControlColumn kMedicationAndNotes[] = {
-    checkColumn("CheckBox39", &TTESMARIN::HUKUYAKU), checkColumn("CheckBox40", &TTESMARIN::HUKUYAKU2),
-    textColumn("Edit25", &TTESMARIN::TANTO_NM5),     textColumn("Edit26", &TTESMARIN::MONDAITEN),
-    textColumn("Edit27", &TTESMARIN::RIYOJYOKYO),    textColumn("Edit28", &TTESMARIN::DR_NM2),
+constexpr FieldColumn kMedicationAndNotes[] = {
+    checkColumn(PlanField::NoPrescription, &TTESMARIN::HUKUYAKU),
+    checkColumn(PlanField::MedicineExplained, &TTESMARIN::HUKUYAKU2),
+    textColumn(PlanField::MedicationStaff, &TTESMARIN::TANTO_NM5),
+    textColumn(PlanField::Problems, &TTESMARIN::MONDAITEN),
+    textColumn(PlanField::OtherFacilities, &TTESMARIN::RIYOJYOKYO),
+    textColumn(PlanField::SecondDoctor, &TTESMARIN::DR_NM2),
 };
 
 } // namespace
@@ -53,12 +56,15 @@ void Plan2022_SaveSheet2(const PlanScreenValues& v, TTESMARIN& r) {
     Plan2022_ClearSheet2(r);
     for (PlanSection section : secondSheetSections2022())
         writeColumns(section, v, r);
-    r.SHOKUJI5 = (v.choice("ComboBox4") >= 0 || v.filled("Edit8") || v.filled("Edit9")) ? 1 : 0;
+    r.SHOKUJI5 = (v.choice(PlanField::SnackKindOrAmount) >= 0 || v.filled(PlanField::SnackItem) ||
+                  v.filled(PlanField::SnackTimesAWeek))
+                     ? 1
+                     : 0;
     r.SHOKUJI7 = (r.SHOKUJI7_ASA == 1 || r.SHOKUJI7_HIRU == 1 || r.SHOKUJI7_YU == 1) ? 1 : 0;
-    r.UNDO2_ZOKA = v.filled("Edit19") ? 1 : 0;
-    r.TOKUTEI1 = yesNoFlag(v.checked("CheckBox41"), v.checked("CheckBox42"));
-    r.TOKUTEI2 = yesNoFlag(v.checked("CheckBox43"), v.checked("CheckBox44"));
-    r.DOUI = yesNoFlag(v.checked("CheckBox45"), v.checked("CheckBox46"));
+    r.UNDO2_ZOKA = v.filled(PlanField::DailyActivityText) ? 1 : 0;
+    r.TOKUTEI1 = yesNoFlag(v.checked(PlanField::HealthCheckYes), v.checked(PlanField::HealthCheckNo));
+    r.TOKUTEI2 = yesNoFlag(v.checked(PlanField::HealthGuidanceYes), v.checked(PlanField::HealthGuidanceNo));
+    r.DOUI = yesNoFlag(v.checked(PlanField::ConsentYes), v.checked(PlanField::ConsentNo));
 }
 
 int yesNoFlag(bool yes, bool no) {
@@ -68,16 +74,17 @@ int yesNoFlag(bool yes, bool no) {
 }
 
 bool plan2022IsEmpty(const PlanScreenValues& v) {
-    for (const char* name : {"Edit12", "Edit13", "Edit14", "Edit15", "Edit21", "Edit22"}) {
+    for (PlanField name : {PlanField::Systolic, PlanField::Diastolic, PlanField::GoalSystolic,
+                           PlanField::GoalDiastolic, PlanField::HbA1c, PlanField::GoalHbA1c}) {
         if (v.filled(name))
             return false;
     }
-    return !v.filled("Memo1");
+    return !v.filled(PlanField::AchievementGoal);
 }
 
-QStringList namesOfKind(const TDoctorList& rows, int kind) {
+QStringList namesOfKind(const DoctorRecords& rows, int kind) {
     QStringList names;
-    for (const TDoctor& row : rows) {
+    for (const DoctorRecord& row : rows) {
         const QString name = row.DR_NM.trimmed();
         if (row.KBN == kind && !name.isEmpty())
             names.append(name);
@@ -90,7 +97,7 @@ QString nameFromFieldOrList(const QString& field, const QString& listText) {
     return name.isEmpty() ? listText.trimmed() : name;
 }
 
-Result savePlan2022(TFBDataAccess& access, TTESMARIN& record) {
+Result savePlan2022(ClinicStores& access, TTESMARIN& record) {
     const QDateTime now = Clock::now();
     record.RDATE = stampDate(now);
     record.RTIME = stampTime(now);
@@ -102,9 +109,9 @@ Result savePlan2022(TFBDataAccess& access, TTESMARIN& record) {
 }
 
 const QList<settings::TextSetting>& staffNameKeys() {
-    static const QList<settings::TextSetting> keys = {settings::param::TANTO_NM, settings::param::TANTO_NM2,
-                                                      settings::param::TANTO_NM3, settings::param::TANTO_NM4,
-                                                      settings::param::TANTO_NM5};
+    static const QList<settings::TextSetting> keys = {
+        settings::param::lastStaffName, settings::param::lastStaffName2, settings::param::lastStaffName3,
+        settings::param::lastStaffName4, settings::param::lastStaffName5};
     return keys;
 }
 

@@ -16,11 +16,11 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 // Writes the columns of the first sheet: patient particulars, diseases,
 // creation date, the measured values and goals, the blood tests, the
-// interview, the two goal texts and the doctor (Edit28, already resolved by
+// interview, the two goal texts and the doctor (Doctor, already resolved by
 // the screen). COUNT, PDATE, BMI, AGE, JYOKYO, KNS_ETC, the section flags
 // and the lipid heading flags are left as they are.
 void Plan2022_SaveSheet1(const PlanScreenValues& values, const QString& patientNo, TTESMARIN& record);
@@ -46,7 +46,7 @@ bool plan2022IsEmpty(const PlanScreenValues& values);
 
 // The names a name list offers: rows of the kind (1 doctor, 2 staff) whose
 // name, trimmed, is not empty, in table order.
-QStringList namesOfKind(const TDoctorList& rows, int kind);
+QStringList namesOfKind(const DoctorRecords& rows, int kind);
 
 // The name saved for a name field with a list beside it: the field, trimmed,
 // or the list's text, trimmed, when the field is empty.
@@ -56,9 +56,9 @@ QString nameFromFieldOrList(const QString& field, const QString& listText);
 // RDATE/RTIME = now, then the row of (PATIENT_NO, KDATE) is replaced in one
 // unit with marking the patient as having a plan.
 // COUNT is not touched. A failure (nothing stored) carries the reason.
-Result savePlan2022(TFBDataAccess& access, TTESMARIN& record);
+Result savePlan2022(ClinicStores& access, TTESMARIN& record);
 
-// The goal texts of the first sheet (Memo1 achievement, Memo2 action).
+// The goal texts of the first sheet (AchievementGoal achievement, ActionGoal action).
 PlanSection goalTextColumns2022();
 // The sections of the second sheet, in the order it shows them: the
 // guidance sections with its staff names, then medication and notes.

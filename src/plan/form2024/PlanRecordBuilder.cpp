@@ -7,19 +7,28 @@ namespace tesmarin {
 
 namespace {
 
-constexpr ControlColumn kGoals[] = {
-    checkColumn("CheckBox5", &TTESMARIN::CB5), checkColumn("CheckBox6", &TTESMARIN::CB6),
-    checkColumn("CheckBox9", &TTESMARIN::CB9), checkColumn("CheckBox16", &TTESMARIN::CB16),
-    textColumn("Edit9", &TTESMARIN::BMI),      memoColumn("Memo1", &TTESMARIN::JYOKYO),
-    memoColumn("Memo2", &TTESMARIN::TASSEI),   memoColumn("Memo3", &TTESMARIN::KODO),
+constexpr FieldColumn kGoals[] = {
+    checkColumn(PlanField::WeightBox, &TTESMARIN::CB5),
+    checkColumn(PlanField::BmiBox, &TTESMARIN::CB6),
+    checkColumn(PlanField::BloodPressureBox, &TTESMARIN::CB9),
+    checkColumn(PlanField::GoalHbA1cBox, &TTESMARIN::CB16),
+    textColumn(PlanField::GoalBmi, &TTESMARIN::BMI),
+    memoColumn(PlanField::GoalStatus, &TTESMARIN::JYOKYO),
+    memoColumn(PlanField::AchievementGoal, &TTESMARIN::TASSEI),
+    memoColumn(PlanField::ActionGoal, &TTESMARIN::KODO),
 };
 
-constexpr ControlColumn kTestFlags[] = {
-    checkColumn("CheckBox8", &TTESMARIN::CB8),       checkColumn("CheckBox11", &TTESMARIN::CB11),
-    checkColumn("CheckBox12", &TTESMARIN::CB12),     checkColumn("CheckBox62", &TTESMARIN::CB62),
-    checkColumn("CheckBox17", &TTESMARIN::SOKORE_2), checkColumn("CheckBox18", &TTESMARIN::CHUSEI_2),
-    checkColumn("CheckBox19", &TTESMARIN::HDL_2),    checkColumn("CheckBox20", &TTESMARIN::LDL_2),
-    checkColumn("CheckBox21", &TTESMARIN::ETC2_2),   checkColumn("CheckBox70", &TTESMARIN::CB70),
+constexpr FieldColumn kTestFlags[] = {
+    checkColumn(PlanField::NutritionBox, &TTESMARIN::CB8),
+    checkColumn(PlanField::OtherTestBox, &TTESMARIN::CB11),
+    checkColumn(PlanField::GlucoseBox, &TTESMARIN::CB12),
+    checkColumn(PlanField::HbA1cBox, &TTESMARIN::CB62),
+    checkColumn(PlanField::TotalCholesterolBox, &TTESMARIN::SOKORE_2),
+    checkColumn(PlanField::TriglyceridesBox, &TTESMARIN::CHUSEI_2),
+    checkColumn(PlanField::HdlCholesterolBox, &TTESMARIN::HDL_2),
+    checkColumn(PlanField::LdlCholesterolBox, &TTESMARIN::LDL_2),
+    checkColumn(PlanField::OtherBloodTestBox, &TTESMARIN::ETC2_2),
+    checkColumn(PlanField::ExplanationConfirmed, &TTESMARIN::CB70),
 };
 
 // The guidance sections this editor writes, and the heading boxes of the
@@ -32,8 +41,8 @@ std::array<PlanSection, 5> guidanceAndTestFlags() {
 // The typed list text of the exercise kind and time: kept when it is not the
 // list's own wording, so a typed "水泳" survives while a chosen
 // "ウォーキング" is stored by its position alone.
-QString typedListText(const PlanScreenValues& values, const char* combo, const QString& ownWording) {
-    const QString typed = values.trimmed(combo);
+QString typedListText(const PlanScreenValues& values, PlanField list, const QString& ownWording) {
+    const QString typed = values.trimmed(list);
     return typed == ownWording ? QString() : typed;
 }
 
@@ -63,18 +72,21 @@ void Plan2_SaveData(const PlanScreenValues& v, TTESMARIN& r) {
     for (PlanSection section : guidanceAndTestFlags())
         writeColumns(section, v, r);
     writeColumns(nutritionColumns(), v, r);
-    r.SHOKUJI5 = (v.choice("ComboBox6") >= 0 || v.filled("Edit33") || v.filled("Edit34")) ? 1 : 0;
-    r.UNDO1_KND_NAIYO2 = typedListText(v, "ComboBox8", QStringLiteral("ウォーキング"));
-    r.UNDO1_TIME_NAIYO2 = typedListText(v, "ComboBox9", QStringLiteral("３０分以上"));
-    r.UNDO2_ZOKA = v.filled("Edit44") ? 1 : 0;
+    r.SHOKUJI5 = (v.choice(PlanField::SnackKindOrAmount) >= 0 || v.filled(PlanField::SnackItem) ||
+                  v.filled(PlanField::SnackTimesAWeek))
+                     ? 1
+                     : 0;
+    r.UNDO1_KND_NAIYO2 = typedListText(v, PlanField::ExerciseKind, QStringLiteral("ウォーキング"));
+    r.UNDO1_TIME_NAIYO2 = typedListText(v, PlanField::ExerciseTime, QStringLiteral("３０分以上"));
+    r.UNDO2_ZOKA = v.filled(PlanField::DailyActivityText) ? 1 : 0;
 }
 
 void SaveData(const PlanScreenValues& v, TTESMARIN& r) {
     writeCommonColumns(v, r);
     writeColumns(kGoals, v, r);
-    r.PATIENT_NO = v.trimmed("Edit50");
-    r.PDATE = v.filled("Edit29") ? r.KDATE : QString();
-    r.AGE = wholeNumberOrZero(v.text("Edit51"));
+    r.PATIENT_NO = v.trimmed(PlanField::StoredChartNumber);
+    r.PDATE = v.filled(PlanField::CreationDate) ? r.KDATE : QString();
+    r.AGE = wholeNumberOrZero(v.text(PlanField::TypedAge));
     // Particulars the panel does not show are not kept with the plan.
     r.PATIENT_KN.clear();
     r.POST_CD.clear();

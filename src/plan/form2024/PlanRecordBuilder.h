@@ -23,7 +23,7 @@ void Plan2_SaveData(const PlanScreenValues& values, TTESMARIN& record);
 
 // Writes the header (chart number, creation date, printed date, patient
 // particulars as shown, age, main disease), the current and goal values, the
-// three goal texts, the doctor (Edit28, already resolved by the screen) and
+// three goal texts, the doctor (Doctor, already resolved by the screen) and
 // the blood and other tests. The blood-draw date takes the year of today.
 void SaveData(const PlanScreenValues& values, TTESMARIN& record);
 

@@ -13,73 +13,87 @@ QString numberText(int value) {
     return value > 0 ? QString::number(value) : QString();
 }
 
-constexpr ControlColumn kDiseases[] = {
-    checkColumn("CheckBox1", &TTESMARIN::SYUBYO1),
-    checkColumn("CheckBox2", &TTESMARIN::SYUBYO2),
-    checkColumn("CheckBox3", &TTESMARIN::SYUBYO3),
+constexpr FieldColumn kDiseases[] = {
+    checkColumn(PlanField::Diabetes, &TTESMARIN::SYUBYO1),
+    checkColumn(PlanField::Hypertension, &TTESMARIN::SYUBYO2),
+    checkColumn(PlanField::Dyslipidaemia, &TTESMARIN::SYUBYO3),
 };
 
-constexpr ControlColumn kMeasuredValues[] = {
-    textColumn("Edit6", &TTESMARIN::SINCHO),    textColumn("Edit7", &TTESMARIN::TAIJYU1),
-    textColumn("Edit8", &TTESMARIN::TAIJYU2),   textColumn("Edit10", &TTESMARIN::HUKUI1),
-    textColumn("Edit11", &TTESMARIN::HUKUI2),   textColumn("Edit12", &TTESMARIN::SYUSYUKU1),
-    textColumn("Edit13", &TTESMARIN::KAKUCHO1), textColumn("Edit14", &TTESMARIN::SYUSYUKU2),
-    textColumn("Edit15", &TTESMARIN::KAKUCHO2),
+constexpr FieldColumn kMeasuredValues[] = {
+    textColumn(PlanField::Height, &TTESMARIN::SINCHO),
+    textColumn(PlanField::Weight, &TTESMARIN::TAIJYU1),
+    textColumn(PlanField::GoalWeight, &TTESMARIN::TAIJYU2),
+    textColumn(PlanField::Waist, &TTESMARIN::HUKUI1),
+    textColumn(PlanField::GoalWaist, &TTESMARIN::HUKUI2),
+    textColumn(PlanField::Systolic, &TTESMARIN::SYUSYUKU1),
+    textColumn(PlanField::Diastolic, &TTESMARIN::KAKUCHO1),
+    textColumn(PlanField::GoalSystolic, &TTESMARIN::SYUSYUKU2),
+    textColumn(PlanField::GoalDiastolic, &TTESMARIN::KAKUCHO2),
 };
 
-constexpr ControlColumn kBloodTests[] = {
-    checkColumn("CheckBox13", &TTESMARIN::KUHUKU),  checkColumn("CheckBox14", &TTESMARIN::ZUIJI),
-    checkColumn("CheckBox15", &TTESMARIN::SYOKUGO), textColumn("Edit19", &TTESMARIN::KTIME),
-    textColumn("Edit20", &TTESMARIN::KETTO),        textColumn("Edit21", &TTESMARIN::HBA1C1),
-    textColumn("Edit22", &TTESMARIN::HBA1C2),       textColumn("Edit23", &TTESMARIN::SOKORE),
-    textColumn("Edit24", &TTESMARIN::CHUSEI),       textColumn("Edit25", &TTESMARIN::HDL),
-    textColumn("Edit26", &TTESMARIN::LDL),          textColumn("Edit27", &TTESMARIN::ETC2),
+constexpr FieldColumn kBloodTests[] = {
+    checkColumn(PlanField::Fasting, &TTESMARIN::KUHUKU),
+    checkColumn(PlanField::AnyTime, &TTESMARIN::ZUIJI),
+    checkColumn(PlanField::AfterMeal, &TTESMARIN::SYOKUGO),
+    textColumn(PlanField::HoursAfterMeal, &TTESMARIN::KTIME),
+    textColumn(PlanField::Glucose, &TTESMARIN::KETTO),
+    textColumn(PlanField::HbA1c, &TTESMARIN::HBA1C1),
+    textColumn(PlanField::GoalHbA1c, &TTESMARIN::HBA1C2),
+    textColumn(PlanField::TotalCholesterol, &TTESMARIN::SOKORE),
+    textColumn(PlanField::Triglycerides, &TTESMARIN::CHUSEI),
+    textColumn(PlanField::HdlCholesterol, &TTESMARIN::HDL),
+    textColumn(PlanField::LdlCholesterol, &TTESMARIN::LDL),
+    textColumn(PlanField::OtherBloodTest, &TTESMARIN::ETC2),
 };
 
-constexpr ControlColumn kInterview[] = {
-    checkColumn("CheckBox22", &TTESMARIN::MONSIN1), checkColumn("CheckBox23", &TTESMARIN::MONSIN2),
-    checkColumn("CheckBox24", &TTESMARIN::MONSIN3), checkColumn("CheckBox25", &TTESMARIN::MONSIN4),
-    checkColumn("CheckBox26", &TTESMARIN::MONSIN5),
+constexpr FieldColumn kInterview[] = {
+    checkColumn(PlanField::InterviewDiet, &TTESMARIN::MONSIN1),
+    checkColumn(PlanField::InterviewExercise, &TTESMARIN::MONSIN2),
+    checkColumn(PlanField::InterviewSmoking, &TTESMARIN::MONSIN3),
+    checkColumn(PlanField::InterviewDental, &TTESMARIN::MONSIN4),
+    checkColumn(PlanField::InterviewOtherLife, &TTESMARIN::MONSIN5),
 };
 
-constexpr ControlColumn kNutrition[] = {
-    choiceColumn("ComboBox3", &TTESMARIN::EIYO),
-    checkColumn("CheckBox10", &TTESMARIN::UNDOHUKA),
+constexpr FieldColumn kNutrition[] = {
+    choiceColumn(PlanField::Nutrition, &TTESMARIN::EIYO),
+    checkColumn(PlanField::ExerciseEcg, &TTESMARIN::UNDOHUKA),
 };
 
 // The patient as the panel shows it, the creation date, the doctor and the
 // other test.
-constexpr ControlColumn kHeader[] = {
-    textColumn("Edit30", &TTESMARIN::KDATE),    textColumn("Edit2", &TTESMARIN::PATIENT_NM),
-    choiceColumn("ComboBox1", &TTESMARIN::SEX), textColumn("Edit28", &TTESMARIN::DR_NM),
-    textColumn("Edit16", &TTESMARIN::ETC),
+constexpr FieldColumn kHeader[] = {
+    textColumn(PlanField::CreationDateStored, &TTESMARIN::KDATE),
+    textColumn(PlanField::PatientName, &TTESMARIN::PATIENT_NM),
+    choiceColumn(PlanField::Sex, &TTESMARIN::SEX),
+    textColumn(PlanField::Doctor, &TTESMARIN::DR_NM),
+    textColumn(PlanField::OtherTest, &TTESMARIN::ETC),
 };
 
 // clang-format off
 constexpr NumberField kCommonNumberFields[] = {
-    {"Edit3",  "生年月日（年）",          true},
-    {"Edit4",  "生年月日（月）",          true},
-    {"Edit5",  "生年月日（日）",          true},
-    {"Edit6",  "身長",                    false},
-    {"Edit7",  "体重",                    false},
-    {"Edit8",  "目標体重",                false},
-    {"Edit9",  "BMI",                     false},
-    {"Edit10", "腹囲",                    false},
-    {"Edit11", "目標腹囲",                false},
-    {"Edit12", "血圧（収縮期）",          false},
-    {"Edit13", "血圧（拡張期）",          false},
-    {"Edit14", "目標血圧（収縮期）",      false},
-    {"Edit15", "目標血圧（拡張期）",      false},
-    {"Edit17", "採血日（月）",            true},
-    {"Edit18", "採血日（日）",            true},
-    {"Edit19", "食後時間",                false},
-    {"Edit20", "血糖",                    false},
-    {"Edit21", "HbA1c",                   false},
-    {"Edit22", "目標HbA1c",               false},
-    {"Edit23", "総コレステロール",        false},
-    {"Edit24", "中性脂肪",                false},
-    {"Edit25", "HDLコレステロール",       false},
-    {"Edit26", "LDLコレステロール",       false},
+    {PlanField::BirthYear,  "生年月日（年）",          true},
+    {PlanField::BirthMonth,  "生年月日（月）",          true},
+    {PlanField::BirthDay,  "生年月日（日）",          true},
+    {PlanField::Height,  "身長",                    false},
+    {PlanField::Weight,  "体重",                    false},
+    {PlanField::GoalWeight,  "目標体重",                false},
+    {PlanField::GoalBmi,  "BMI",                     false},
+    {PlanField::Waist, "腹囲",                    false},
+    {PlanField::GoalWaist, "目標腹囲",                false},
+    {PlanField::Systolic, "血圧（収縮期）",          false},
+    {PlanField::Diastolic, "血圧（拡張期）",          false},
+    {PlanField::GoalSystolic, "目標血圧（収縮期）",      false},
+    {PlanField::GoalDiastolic, "目標血圧（拡張期）",      false},
+    {PlanField::BloodDrawMonth, "採血日（月）",            true},
+    {PlanField::BloodDrawDay, "採血日（日）",            true},
+    {PlanField::HoursAfterMeal, "食後時間",                false},
+    {PlanField::Glucose, "血糖",                    false},
+    {PlanField::HbA1c, "HbA1c",                   false},
+    {PlanField::GoalHbA1c, "目標HbA1c",               false},
+    {PlanField::TotalCholesterol, "総コレステロール",        false},
+    {PlanField::Triglycerides, "中性脂肪",                false},
+    {PlanField::HdlCholesterol, "HDLコレステロール",       false},
+    {PlanField::LdlCholesterol, "LDLコレステロール",       false},
 };
 // clang-format on
 
@@ -106,38 +120,38 @@ std::span<const NumberField> commonNumberFields() {
     return kCommonNumberFields;
 }
 
-QString commonNumberFieldCaption(const char* control) {
+QString commonNumberFieldCaption(PlanField wanted) {
     for (const NumberField& field : kCommonNumberFields) {
-        if (qstrcmp(field.control, control) == 0)
+        if (field.field == wanted)
             return QString::fromUtf8(field.caption);
     }
     return {};
 }
 
 void writeColumns(PlanSection section, const PlanScreenValues& v, TTESMARIN& r) {
-    for (const ControlColumn& column : section) {
+    for (const FieldColumn& column : section) {
         switch (column.kind) {
-        case ControlKind::Text:
-            r.*column.text = v.trimmed(column.control);
+        case FieldKind::Text:
+            r.*column.text = v.trimmed(column.field);
             break;
-        case ControlKind::Memo:
-            r.*column.text = v.text(column.control);
+        case FieldKind::Memo:
+            r.*column.text = v.text(column.field);
             break;
-        case ControlKind::Check:
-            r.*column.number = v.flag(column.control);
+        case FieldKind::Check:
+            r.*column.number = v.flag(column.field);
             break;
-        case ControlKind::Choice:
-            r.*column.number = v.stored(column.control);
+        case FieldKind::Choice:
+            r.*column.number = v.stored(column.field);
             break;
-        case ControlKind::Number:
-            r.*column.number = wholeNumberOrZero(v.text(column.control));
+        case FieldKind::Number:
+            r.*column.number = wholeNumberOrZero(v.text(column.field));
             break;
         }
     }
 }
 
 void clearColumns(PlanSection section, TTESMARIN& r) {
-    for (const ControlColumn& column : section) {
+    for (const FieldColumn& column : section) {
         if (column.text != nullptr)
             (r.*column.text).clear();
         else
@@ -147,20 +161,20 @@ void clearColumns(PlanSection section, TTESMARIN& r) {
 
 PlanScreenValues valuesOfColumns(PlanSection section, const TTESMARIN& r) {
     PlanScreenValues values;
-    for (const ControlColumn& column : section) {
-        const QString name = QString::fromLatin1(column.control);
+    for (const FieldColumn& column : section) {
+        const PlanField name = column.field;
         switch (column.kind) {
-        case ControlKind::Text:
-        case ControlKind::Memo:
+        case FieldKind::Text:
+        case FieldKind::Memo:
             values.setText(name, r.*column.text);
             break;
-        case ControlKind::Check:
+        case FieldKind::Check:
             values.setChecked(name, r.*column.number == 1);
             break;
-        case ControlKind::Choice:
+        case FieldKind::Choice:
             values.setChoice(name, r.*column.number - 1);
             break;
-        case ControlKind::Number:
+        case FieldKind::Number:
             values.setText(name, numberText(r.*column.number));
             break;
         }
@@ -177,8 +191,8 @@ int wholeNumberOrZero(const QString& text) {
 }
 
 QString birthdayFromPanel(int eraIndex, const QString& year, const QString& month, const QString& day) {
-    return IFGetHzk5(QString::number(eraIndex + 1) + halfWidthNumberText(year) + halfWidthNumberText(month) +
-                     halfWidthNumberText(day));
+    return receiptDateToYmd(QString::number(eraIndex + 1) + halfWidthNumberText(year) +
+                            halfWidthNumberText(month) + halfWidthNumberText(day));
 }
 
 PlanSection diseaseColumns() {
@@ -201,20 +215,24 @@ PlanSection nutritionColumns() {
     return kNutrition;
 }
 
-const QStringList& doSetClearedFields() {
-    static const QStringList fields = {
-        QStringLiteral("Edit7"),  QStringLiteral("Edit9"),  QStringLiteral("Edit12"),
-        QStringLiteral("Edit13"), QStringLiteral("Edit10"), QStringLiteral("Edit20"),
-        QStringLiteral("Edit21"), QStringLiteral("Edit23"), QStringLiteral("Edit24"),
-        QStringLiteral("Edit25"), QStringLiteral("Edit26"), QStringLiteral("Edit27"),
+std::span<const PlanField> doSetClearedFields() {
+    static constexpr PlanField fields[] = {
+        PlanField::Weight,         PlanField::GoalBmi,
+        PlanField::Systolic,       PlanField::Diastolic,
+        PlanField::Waist,          PlanField::Glucose,
+        PlanField::HbA1c,          PlanField::TotalCholesterol,
+        PlanField::Triglycerides,  PlanField::HdlCholesterol,
+        PlanField::LdlCholesterol, PlanField::OtherBloodTest,
     };
     return fields;
 }
 
 void writeCommonColumns(const PlanScreenValues& v, TTESMARIN& r) {
     writeColumns(kHeader, v, r);
-    r.BIRTHDAY = birthdayFromPanel(v.choice("ComboBox2"), v.text("Edit3"), v.text("Edit4"), v.text("Edit5"));
-    r.SAIKETUDAY = IFGetHzk21(halfWidthNumberText(v.text("Edit17")), halfWidthNumberText(v.text("Edit18")));
+    r.BIRTHDAY = birthdayFromPanel(v.choice(PlanField::BirthEra), v.text(PlanField::BirthYear),
+                                   v.text(PlanField::BirthMonth), v.text(PlanField::BirthDay));
+    r.SAIKETUDAY = ymdOfThisYear(halfWidthNumberText(v.text(PlanField::BloodDrawMonth)),
+                                 halfWidthNumberText(v.text(PlanField::BloodDrawDay)));
     for (PlanSection section :
          {diseaseColumns(), measuredValueColumns(), bloodTestColumns(), interviewColumns()})
         writeColumns(section, v, r);

@@ -16,7 +16,7 @@
 namespace tesmarin {
 
 // How a control's value is stored in its column.
-enum class ControlKind {
+enum class FieldKind {
     Text,   // edit field, stored trimmed; shown as stored
     Memo,   // multi-line text, stored as written (line breaks and blanks kept)
     Check,  // check box, stored 1 when ticked, else 0
@@ -27,31 +27,31 @@ enum class ControlKind {
 
 // One control and the plan column it fills: exactly one of text and number
 // is set, as the kind asks.
-struct ControlColumn {
-    const char* control;
-    ControlKind kind;
+struct FieldColumn {
+    PlanField field;
+    FieldKind kind;
     QString TTESMARIN::*text;
     int TTESMARIN::*number;
 };
 
-constexpr ControlColumn textColumn(const char* control, QString TTESMARIN::*field) {
-    return {control, ControlKind::Text, field, nullptr};
+constexpr FieldColumn textColumn(PlanField field, QString TTESMARIN::*column) {
+    return {field, FieldKind::Text, column, nullptr};
 }
-constexpr ControlColumn memoColumn(const char* control, QString TTESMARIN::*field) {
-    return {control, ControlKind::Memo, field, nullptr};
+constexpr FieldColumn memoColumn(PlanField field, QString TTESMARIN::*column) {
+    return {field, FieldKind::Memo, column, nullptr};
 }
-constexpr ControlColumn checkColumn(const char* control, int TTESMARIN::*field) {
-    return {control, ControlKind::Check, nullptr, field};
+constexpr FieldColumn checkColumn(PlanField field, int TTESMARIN::*column) {
+    return {field, FieldKind::Check, nullptr, column};
 }
-constexpr ControlColumn choiceColumn(const char* control, int TTESMARIN::*field) {
-    return {control, ControlKind::Choice, nullptr, field};
+constexpr FieldColumn choiceColumn(PlanField field, int TTESMARIN::*column) {
+    return {field, FieldKind::Choice, nullptr, column};
 }
-constexpr ControlColumn numberColumn(const char* control, int TTESMARIN::*field) {
-    return {control, ControlKind::Number, nullptr, field};
+constexpr FieldColumn numberColumn(PlanField field, int TTESMARIN::*column) {
+    return {field, FieldKind::Number, nullptr, column};
 }
 
 // The controls of one section of an editor and their columns.
-using PlanSection = std::span<const ControlColumn>;
+using PlanSection = std::span<const FieldColumn>;
 
 // Screen → record: writes every column of the section from what its
 // controls show.
@@ -71,7 +71,7 @@ int wholeNumberOrZero(const QString& text);
 // A field a number is typed into, with the name a refusal gives it: whole
 // numbers (counts, days, months, years) or decimals (measured values).
 struct NumberField {
-    const char* control;
+    PlanField field;
     const char* caption;
     bool whole;
 };
@@ -84,35 +84,35 @@ QString numberFieldRefusal(const NumberField& field, const QString& text);
 // The number fields every editor has under the same names: the birthday of
 // the patient panel, the measured values and the blood tests.
 std::span<const NumberField> commonNumberFields();
-// The name a refusal gives one of those fields ("目標体重" for Edit8), so
+// The name a refusal gives one of those fields ("目標体重" for GoalWeight), so
 // that every message about a field names it alike; empty for another name.
-QString commonNumberFieldCaption(const char* control);
+QString commonNumberFieldCaption(PlanField field);
 
 // The birthday of the patient panel: era list position (-1 none), era year,
 // month and day as typed → "yyyymmdd", empty when not a valid date.
 QString birthdayFromPanel(int eraIndex, const QString& year, const QString& month, const QString& day);
 
 // The measured values that "前回DO" empties for the next plan.
-const QStringList& doSetClearedFields();
+std::span<const PlanField> doSetClearedFields();
 
 // ---- the sections every form binds to the same controls ----
 
-// The main disease: CheckBox1-3 (diabetes, hypertension, dyslipidaemia).
+// The main disease: diabetes, hypertension, dyslipidaemia.
 PlanSection diseaseColumns();
-// Height, weights, waists and blood pressures as typed (Edit6-Edit15).
+// Height, weights, waists and blood pressures as typed.
 PlanSection measuredValueColumns();
 // The blood tests: glucose timing, hours, glucose, HbA1c now and goal,
-// lipids and the other value (CheckBox13-15, Edit19-Edit27).
+// lipids and the other value.
 PlanSection bloodTestColumns();
-// The interview boxes (CheckBox22-26).
+// The interview boxes.
 PlanSection interviewColumns();
-// Nutrition (ComboBox3) and the exercise ECG (CheckBox10).
+// Nutrition and the exercise ECG.
 PlanSection nutritionColumns();
 
-// What every form writes from its first sheet: the creation date (Edit30),
+// What every form writes from its first sheet: the creation date (CreationDateStored),
 // the patient as the panel shows it (name, sex, birthday), the doctor
-// (Edit28, already resolved by the screen), the other test (Edit16), the
-// blood-draw date (Edit17/Edit18 with the year of today) and the disease,
+// (Doctor, already resolved by the screen), the other test (OtherTest), the
+// blood-draw date (BloodDrawMonth/BloodDrawDay with the year of today) and the disease,
 // measured value, blood test and interview sections.
 void writeCommonColumns(const PlanScreenValues& values, TTESMARIN& record);
 

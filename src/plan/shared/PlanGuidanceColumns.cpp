@@ -6,119 +6,118 @@ namespace tesmarin {
 
 namespace {
 
-// A column of a guidance section and its control on each editor (nullptr
-// where that editor has none).
+// Which editors show a field of a guidance section.
+enum class ShownOn { Both, Only2022, Only2024 };
+using enum ShownOn;
+
+// A field of a guidance section, its column and the editors that show it.
 struct GuidanceColumn {
-    ControlColumn column; // the kind and field; the control is filled per editor
-    const char* on2022;
-    const char* on2024;
+    FieldColumn column;
+    ShownOn shownOn;
 };
 
-constexpr GuidanceColumn text(QString TTESMARIN::*field, const char* on2022, const char* on2024) {
-    return {textColumn(nullptr, field), on2022, on2024};
+constexpr GuidanceColumn text(PlanField field, QString TTESMARIN::*column, ShownOn on) {
+    return {textColumn(field, column), on};
 }
-constexpr GuidanceColumn check(int TTESMARIN::*field, const char* on2022, const char* on2024) {
-    return {checkColumn(nullptr, field), on2022, on2024};
+constexpr GuidanceColumn check(PlanField field, int TTESMARIN::*column, ShownOn on) {
+    return {checkColumn(field, column), on};
 }
-constexpr GuidanceColumn choice(int TTESMARIN::*field, const char* on2022, const char* on2024) {
-    return {choiceColumn(nullptr, field), on2022, on2024};
+constexpr GuidanceColumn choice(PlanField field, int TTESMARIN::*column, ShownOn on) {
+    return {choiceColumn(field, column), on};
 }
-constexpr GuidanceColumn number(int TTESMARIN::*field, const char* on2022, const char* on2024) {
-    return {numberColumn(nullptr, field), on2022, on2024};
+constexpr GuidanceColumn number(PlanField field, int TTESMARIN::*column, ShownOn on) {
+    return {numberColumn(field, column), on};
 }
 
 // clang-format off
-// The rows:  column                                 2022 sheet     2024/2026 editor
+// The rows: field, column, the editors that show it
 constexpr GuidanceColumn kDiet[] = {
-    check(&TTESMARIN::CB27,                         nullptr,       "CheckBox27"),
-    check(&TTESMARIN::CB65,                         nullptr,       "CheckBox65"),
-    check(&TTESMARIN::SHOKUJI1,                     "CheckBox5",   "CheckBox28"),
-    check(&TTESMARIN::SHOKUJI2,                     "CheckBox6",   "CheckBox29"),
-    check(&TTESMARIN::SHOKUJI3,                     "CheckBox7",   "CheckBox30"),
-    check(&TTESMARIN::SHOKUJI4,                     "CheckBox8",   "CheckBox31"),
-    check(&TTESMARIN::SHOKUJI4_KBN_3,               nullptr,       "CheckBox63"),
-    choice(&TTESMARIN::SHOKUJI4_KBN,                "ComboBox3",   "ComboBox5"),
-    text(&TTESMARIN::SHOKUJI4_KOMOKU,               "Edit6",       "Edit31"),
-    number(&TTESMARIN::SHOKUJI4_KIS,                "Edit7",       "Edit32"),
-    check(&TTESMARIN::CB32,                         nullptr,       "CheckBox32"),
-    check(&TTESMARIN::SHOKUJI5_KBN_3,               nullptr,       "CheckBox64"),
-    choice(&TTESMARIN::SHOKUJI5_KBN,                "ComboBox4",   "ComboBox6"),
-    text(&TTESMARIN::SHOKUJI5_KOMOKU,               "Edit8",       "Edit33"),
-    number(&TTESMARIN::SHOKUJI5_KIS,                "Edit9",       "Edit34"),
-    check(&TTESMARIN::CB33,                         nullptr,       "CheckBox33"),
-    choice(&TTESMARIN::SHOKUJI6,                    "ComboBox5",   "ComboBox7"),
-    text(&TTESMARIN::SHOKUJI6_ETC,                  "Edit10",      "Edit35"),
-    check(&TTESMARIN::SHOKUJI7,                     nullptr,       "CheckBox34"),
-    check(&TTESMARIN::SHOKUJI7_ASA,                 "CheckBox15",  "CheckBox38"),
-    check(&TTESMARIN::SHOKUJI7_HIRU,                "CheckBox16",  "CheckBox39"),
-    check(&TTESMARIN::SHOKUJI7_YU,                  "CheckBox17",  "CheckBox40"),
-    check(&TTESMARIN::SHOKUJI8,                     "CheckBox12",  "CheckBox35"),
-    check(&TTESMARIN::CB36,                         nullptr,       "CheckBox36"),
-    text(&TTESMARIN::SHOKUJI9_NAIYO,                "Edit11",      "Edit36"),
-    check(&TTESMARIN::SHOKUJI10,                    "CheckBox14",  "CheckBox37"),
-    text(&TTESMARIN::SHOKUJI10_ETC,                 "Edit12",      "Edit37"),
-    text(&TTESMARIN::TANTO_NM,                      "Edit13",      nullptr),
+    check(PlanField::DietBox, &TTESMARIN::CB27, Only2024),
+    check(PlanField::DietNoGuidance, &TTESMARIN::CB65, Only2024),
+    check(PlanField::DietAmount, &TTESMARIN::SHOKUJI1, Both),
+    check(PlanField::DietFibre, &TTESMARIN::SHOKUJI2, Both),
+    check(PlanField::DietLessOil, &TTESMARIN::SHOKUJI3, Both),
+    check(PlanField::Alcohol, &TTESMARIN::SHOKUJI4, Both),
+    check(PlanField::AlcoholLess, &TTESMARIN::SHOKUJI4_KBN_3, Only2024),
+    choice(PlanField::AlcoholKindOrAmount, &TTESMARIN::SHOKUJI4_KBN, Both),
+    text(PlanField::AlcoholItem, &TTESMARIN::SHOKUJI4_KOMOKU, Both),
+    number(PlanField::AlcoholTimesAWeek, &TTESMARIN::SHOKUJI4_KIS, Both),
+    check(PlanField::Snack, &TTESMARIN::CB32, Only2024),
+    check(PlanField::SnackLess, &TTESMARIN::SHOKUJI5_KBN_3, Only2024),
+    choice(PlanField::SnackKindOrAmount, &TTESMARIN::SHOKUJI5_KBN, Both),
+    text(PlanField::SnackItem, &TTESMARIN::SHOKUJI5_KOMOKU, Both),
+    number(PlanField::SnackTimesAWeek, &TTESMARIN::SHOKUJI5_KIS, Both),
+    check(PlanField::EatingWay, &TTESMARIN::CB33, Only2024),
+    choice(PlanField::EatingWayChoice, &TTESMARIN::SHOKUJI6, Both),
+    text(PlanField::EatingWayText, &TTESMARIN::SHOKUJI6_ETC, Both),
+    check(PlanField::MealTimes, &TTESMARIN::SHOKUJI7, Only2024),
+    check(PlanField::Breakfast, &TTESMARIN::SHOKUJI7_ASA, Both),
+    check(PlanField::Lunch, &TTESMARIN::SHOKUJI7_HIRU, Both),
+    check(PlanField::Dinner, &TTESMARIN::SHOKUJI7_YU, Both),
+    check(PlanField::LessSalt, &TTESMARIN::SHOKUJI8, Both),
+    check(PlanField::EatingOut, &TTESMARIN::CB36, Only2024),
+    text(PlanField::EatingOutText, &TTESMARIN::SHOKUJI9_NAIYO, Both),
+    check(PlanField::OtherDiet, &TTESMARIN::SHOKUJI10, Both),
+    text(PlanField::OtherDietText, &TTESMARIN::SHOKUJI10_ETC, Both),
+    text(PlanField::DietStaff, &TTESMARIN::TANTO_NM, Only2022),
 };
 
 // The typed wordings of the kind and time lists of the 2024/2026 editor
 // (UNDO1_*_NAIYO2) are not here: its record builder writes them.
 constexpr GuidanceColumn kExercise[] = {
-    check(&TTESMARIN::CB41,                         nullptr,       "CheckBox41"),
-    check(&TTESMARIN::CB66,                         nullptr,       "CheckBox66"),
-    check(&TTESMARIN::CB42,                         nullptr,       "CheckBox42"),
-    choice(&TTESMARIN::UNDO1_KND,                   "ComboBox6",   "ComboBox8"),
-    text(&TTESMARIN::UNDO1_KND_NAIYO,               "Edit14",      "Edit39"),
-    choice(&TTESMARIN::UNDO1_TIME,                  "ComboBox7",   "ComboBox9"),
-    text(&TTESMARIN::UNDO1_TIME_NAIYO,              "Edit15",      "Edit40"),
-    choice(&TTESMARIN::UNDO1_HIND,                  "ComboBox8",   "ComboBox11"),
-    text(&TTESMARIN::UNDO1_HIND_NAIYO,              "Edit16",      "Edit41"),
-    choice(&TTESMARIN::UNDO1_KYOD,                  "ComboBox9",   "ComboBox12"),
-    text(&TTESMARIN::UNDO1_KYOD_HAKU,               "Edit17",      "Edit42"),
-    text(&TTESMARIN::UNDO1_KYOD_NAIYO,              "Edit18",      "Edit43"),
-    check(&TTESMARIN::CB43,                         nullptr,       "CheckBox43"),
-    text(&TTESMARIN::UNDO2_ZOKA_NAIYO,              "Edit19",      "Edit44"),
-    check(&TTESMARIN::CB44,                         nullptr,       "CheckBox44"),
-    text(&TTESMARIN::UNDO3_NAIYO,                   "Edit20",      "Edit45"),
-    text(&TTESMARIN::TANTO_NM2,                     "Edit21",      nullptr),
+    check(PlanField::ExerciseBox, &TTESMARIN::CB41, Only2024),
+    check(PlanField::ExerciseNoGuidance, &TTESMARIN::CB66, Only2024),
+    check(PlanField::ExercisePrescription, &TTESMARIN::CB42, Only2024),
+    choice(PlanField::ExerciseKind, &TTESMARIN::UNDO1_KND, Both),
+    text(PlanField::ExerciseKindText, &TTESMARIN::UNDO1_KND_NAIYO, Both),
+    choice(PlanField::ExerciseTime, &TTESMARIN::UNDO1_TIME, Both),
+    text(PlanField::ExerciseTimeText, &TTESMARIN::UNDO1_TIME_NAIYO, Both),
+    choice(PlanField::ExerciseFrequency, &TTESMARIN::UNDO1_HIND, Both),
+    text(PlanField::ExerciseDays, &TTESMARIN::UNDO1_HIND_NAIYO, Both),
+    choice(PlanField::ExerciseIntensity, &TTESMARIN::UNDO1_KYOD, Both),
+    text(PlanField::ExercisePulse, &TTESMARIN::UNDO1_KYOD_HAKU, Both),
+    text(PlanField::ExerciseIntensityText, &TTESMARIN::UNDO1_KYOD_NAIYO, Both),
+    check(PlanField::DailyActivity, &TTESMARIN::CB43, Only2024),
+    text(PlanField::DailyActivityText, &TTESMARIN::UNDO2_ZOKA_NAIYO, Both),
+    check(PlanField::ExerciseCaution, &TTESMARIN::CB44, Only2024),
+    text(PlanField::ExerciseCautionText, &TTESMARIN::UNDO3_NAIYO, Both),
+    text(PlanField::ExerciseStaff, &TTESMARIN::TANTO_NM2, Only2022),
 };
 
 constexpr GuidanceColumn kSmoking[] = {
-    check(&TTESMARIN::CB45,                         nullptr,       "CheckBox45"),
-    check(&TTESMARIN::TABAKO1,                      "CheckBox23",  "CheckBox46"),
-    check(&TTESMARIN::TABAKO2,                      "CheckBox24",  "CheckBox47"),
-    check(&TTESMARIN::TABAKO3,                      "CheckBox25",  "CheckBox48"),
-    text(&TTESMARIN::TANTO_NM3,                     "Edit22",      nullptr),
+    check(PlanField::SmokingBox, &TTESMARIN::CB45, Only2024),
+    check(PlanField::NonSmoker, &TTESMARIN::TABAKO1, Both),
+    check(PlanField::QuitSmokingBenefit, &TTESMARIN::TABAKO2, Both),
+    check(PlanField::QuitSmokingMethod, &TTESMARIN::TABAKO3, Both),
+    text(PlanField::SmokingStaff, &TTESMARIN::TANTO_NM3, Only2022),
 };
 
 // "睡眠の確保" has no column: it comes back from its two parts.
 constexpr GuidanceColumn kOtherLifestyle[] = {
-    check(&TTESMARIN::CB49,                         nullptr,       "CheckBox49"),
-    check(&TTESMARIN::SONOTA1,                      "CheckBox27",  "CheckBox50"),
-    check(&TTESMARIN::SONOTA2,                      "CheckBox28",  "CheckBox51"),
-    check(&TTESMARIN::SONOTA3_KBN,                  "CheckBox30",  "CheckBox53"),
-    check(&TTESMARIN::SONOTA3_KBN2,                 "CheckBox31",  "CheckBox54"),
-    check(&TTESMARIN::SONOTA4,                      "CheckBox32",  "CheckBox55"),
-    check(&TTESMARIN::KATEI,                        nullptr,       "CheckBox56"),
-    check(&TTESMARIN::SONOTA5_KBN,                  "CheckBox34",  "CheckBox57"),
-    check(&TTESMARIN::SONOTA5_KBN2,                 "CheckBox35",  "CheckBox58"),
-    check(&TTESMARIN::SONOTA5_KBN3,                 "CheckBox36",  "CheckBox59"),
-    check(&TTESMARIN::SONOTA5_KBN4,                 "CheckBox37",  "CheckBox60"),
-    check(&TTESMARIN::CB61,                         nullptr,       "CheckBox61"),
-    text(&TTESMARIN::SONOTA6_NAIYO,                 "Edit23",      "Edit49"),
-    text(&TTESMARIN::TANTO_NM4,                     "Edit24",      nullptr),
+    check(PlanField::OtherLifestyleBox, &TTESMARIN::CB49, Only2024),
+    check(PlanField::Work, &TTESMARIN::SONOTA1, Both),
+    check(PlanField::Leisure, &TTESMARIN::SONOTA2, Both),
+    check(PlanField::SleepQuality, &TTESMARIN::SONOTA3_KBN, Both),
+    check(PlanField::SleepQuantity, &TTESMARIN::SONOTA3_KBN2, Both),
+    check(PlanField::WeightLoss, &TTESMARIN::SONOTA4, Both),
+    check(PlanField::HomeMeasurement, &TTESMARIN::KATEI, Only2024),
+    check(PlanField::HomeSteps, &TTESMARIN::SONOTA5_KBN, Both),
+    check(PlanField::HomeWeight, &TTESMARIN::SONOTA5_KBN2, Both),
+    check(PlanField::HomeBloodPressure, &TTESMARIN::SONOTA5_KBN3, Both),
+    check(PlanField::HomeWaist, &TTESMARIN::SONOTA5_KBN4, Both),
+    check(PlanField::OtherLifestyle, &TTESMARIN::CB61, Only2024),
+    text(PlanField::OtherLifestyleText, &TTESMARIN::SONOTA6_NAIYO, Both),
+    text(PlanField::OtherLifestyleStaff, &TTESMARIN::TANTO_NM4, Only2022),
 };
 // clang-format on
 
 // The rows of one editor, in table order.
-std::vector<ControlColumn> controlsOf(std::span<const GuidanceColumn> rows, GuidanceForm form) {
-    std::vector<ControlColumn> columns;
+std::vector<FieldColumn> controlsOf(std::span<const GuidanceColumn> rows, GuidanceForm form) {
+    std::vector<FieldColumn> columns;
     for (const GuidanceColumn& row : rows) {
-        const char* control = form == GuidanceForm::Form2022 ? row.on2022 : row.on2024;
-        if (control == nullptr)
-            continue;
-        ControlColumn column = row.column;
-        column.control = control;
-        columns.push_back(column);
+        const ShownOn elsewhere = form == GuidanceForm::Form2022 ? ShownOn::Only2024 : ShownOn::Only2022;
+        if (row.shownOn != elsewhere)
+            columns.push_back(row.column);
     }
     return columns;
 }
@@ -129,8 +128,8 @@ struct GuidanceSection {
         : form2022(controlsOf(rows, GuidanceForm::Form2022)),
           form2024(controlsOf(rows, GuidanceForm::Form2024)) {}
     PlanSection of(GuidanceForm form) const { return form == GuidanceForm::Form2022 ? form2022 : form2024; }
-    std::vector<ControlColumn> form2022;
-    std::vector<ControlColumn> form2024;
+    std::vector<FieldColumn> form2022;
+    std::vector<FieldColumn> form2024;
 };
 
 } // namespace

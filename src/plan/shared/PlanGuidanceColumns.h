@@ -13,7 +13,7 @@ namespace tesmarin {
 
 // The editor whose controls a section is asked for.
 enum class GuidanceForm {
-    Form2022, // the second sheet of the 2022 editor (TfrmPlan2)
+    Form2022, // the second sheet of the 2022 editor (Plan2022SecondSheet)
     Form2024, // the 2024/2026 editor (PlanEditor)
 };
 

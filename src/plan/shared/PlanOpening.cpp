@@ -2,19 +2,33 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
-#include "plan/form2022/TfrmPlan.h"
-#include "plan/form2024/PlanEditor.h"
+#include "db/ClinicStores.h"
+#include "plan/model/PlanRevision.h"
 
 namespace tesmarin {
 
-PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate) {
+NewestPlanOpening openingOfNewestPlan(ClinicStores& access, const QString& patientNo, int revision,
+                                      std::optional<int> plansListed) {
+    NewestPlanOpening opening;
+    int storedCount = 0;
+    if (access.plans.latestDateAndCount(patientNo, opening.kdate, storedCount))
+        opening.mode = 2;
+    else
+        opening.kdate.clear();
+    if (opening.mode == 1)
+        storedCount = 0;
+    opening.count =
+        revisionOfVersion(revision) == PlanRevision::Form2022 && plansListed ? *plansListed : storedCount;
+    return opening;
+}
+
+PlanOpening decidePlanOpening(ClinicStores& access, const QString& patientNo, const QString& kdate) {
     PlanOpening opening;
     opening.patientNo = patientNo.trimmed();
-    opening.revision = settings::readInt(settings::data::VERSION);
-    TPatient patient;
+    opening.revision = settings::readInt(settings::data::formRevision);
+    PatientRecord patient;
     patient.PATIENT_NO = opening.patientNo;
-    if (opening.patientNo.isEmpty() || !access.IFGetPatient(patient)) {
+    if (opening.patientNo.isEmpty() || !access.patients.find(patient)) {
         opening.error = QStringLiteral("カルテ番号 %1 の患者が見つかりません").arg(opening.patientNo);
         return opening;
     }
@@ -23,7 +37,7 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
         TTESMARIN plan;
         plan.PATIENT_NO = opening.patientNo;
         plan.KDATE = kdate.trimmed();
-        if (!access.IFGetTesmarin(plan)) {
+        if (!access.plans.find(plan)) {
             opening.error = QStringLiteral("カルテ番号 %1 の記入日 %2 の計画書が見つかりません")
                                 .arg(opening.patientNo, plan.KDATE);
             return opening;
@@ -31,32 +45,15 @@ PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, c
         opening.kdate = plan.KDATE;
         opening.count = plan.COUNT;
         opening.mode = 2;
-    } else if (access.IFGetMaxTesmarin2(opening.patientNo, opening.kdate, opening.count)) {
-        opening.mode = 2;
     } else {
-        opening.kdate.clear();
-        opening.count = 0;
-        opening.mode = 1;
+        const NewestPlanOpening newest = openingOfNewestPlan(access, opening.patientNo, opening.revision);
+        opening.kdate = newest.kdate;
+        opening.count = newest.count;
+        opening.mode = newest.mode;
     }
-    if (opening.revision < 1 || opening.revision > 3)
-        opening.error =
-            QStringLiteral(
-                "様式の版 %1 の計画書入力画面はありません（2022年版は 1、2024年版は 2、2026年版は 3）")
-                .arg(opening.revision);
+    if (!revisionOfVersion(opening.revision))
+        opening.error = unknownRevisionMessage(opening.revision);
     return opening;
-}
-
-void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent) {
-    if (opening.revision == 1) {
-        TfrmPlan editor(access, parent);
-        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
-    } else if (opening.revision == 2) {
-        TfrmPlan2024 editor(access, parent);
-        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
-    } else if (opening.revision == 3) {
-        TfrmPlan2026 editor(access, parent);
-        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
-    }
 }
 
 } // namespace tesmarin

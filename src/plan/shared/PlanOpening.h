@@ -5,12 +5,11 @@
 // (tesmarin --open-plan NO [--kdate YYYYMMDD]).
 
 #include <QString>
-
-class QWidget;
+#include <optional>
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 struct PlanOpening {
     QString error;    // why no editor opens; empty when one does
@@ -22,13 +21,24 @@ struct PlanOpening {
     int mode = 1;    // 1 new plan, 2 stored plan
 };
 
+// The plan an editor opens for a patient without a date: the working copy
+// or newest plan (mode 2), or a new plan (mode 1), with the count the editor
+// of the revision takes: the 2022 editor counts the plans listed for the
+// patient when a listing is given (the patient selection), the others take
+// the stored COUNT. The one rule of the command line and the patient
+// selection.
+struct NewestPlanOpening {
+    QString kdate;
+    int count = 0;
+    int mode = 1;
+};
+NewestPlanOpening openingOfNewestPlan(ClinicStores& access, const QString& patientNo, int revision,
+                                      std::optional<int> plansListed = std::nullopt);
+
 // The opening for a patient: with a creation date, that stored plan; without
 // one, the patient's working copy or newest plan, or a new plan when the
 // patient has none. Refuses an unknown patient, an unknown plan and a form
 // revision other than 1, 2 or 3.
-PlanOpening decidePlanOpening(TFBDataAccess& access, const QString& patientNo, const QString& kdate);
-
-// Opens the editor of the opening modally; returns when it closes.
-void openPlanEditor(TFBDataAccess& access, const PlanOpening& opening, QWidget* parent = nullptr);
+PlanOpening decidePlanOpening(ClinicStores& access, const QString& patientNo, const QString& kdate);
 
 } // namespace tesmarin

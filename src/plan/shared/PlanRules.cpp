@@ -98,7 +98,8 @@ QString countLabel(int count) {
 }
 
 QString continuationLabel(int count) {
-    return QStringLiteral("継続") + StrConv(QString::number(count), kStrConvWide) + QStringLiteral("回目");
+    return QStringLiteral("継続") + convertWidthAndKana(QString::number(count), kStrConvWide) +
+           QStringLiteral("回目");
 }
 
 QString ageLabel(int age) {

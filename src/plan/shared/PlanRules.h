@@ -49,11 +49,11 @@ struct PlanCheckInput {
     bool diabetes = false;      // 糖尿病
     bool hypertension = false;  // 高血圧症
     bool dyslipidaemia = false; // 脂質異常症
-    QString goalWeight;         // Edit8
-    QString goalBmi;            // Edit9
-    QString goalSystolic;       // Edit14
-    QString goalDiastolic;      // Edit15
-    QString goalHbA1c;          // Edit22
+    QString goalWeight;         // GoalWeight
+    QString goalBmi;            // GoalBmi
+    QString goalSystolic;       // GoalSystolic
+    QString goalDiastolic;      // GoalDiastolic
+    QString goalHbA1c;          // GoalHbA1c
 };
 
 // The warning that refuses the save, or empty when the plan may be saved:

@@ -4,7 +4,7 @@
 #include "core/Errors.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/NumberedRows.h"
 #include "plan/shared/PlanRules.h"
 
@@ -24,7 +24,7 @@ Result PlanSaver::Toroku(TTESMARIN& record, int count, int mainDisease, bool pdf
         return Result::failure(numberedRowFailure(QStringLiteral("計画書登録 ") + record.PATIENT_NO, saved));
 
     Result result;
-    rememberSetting(result, settings::param::PDF2, pdfTicked);
+    rememberSetting(result, settings::param::pdfTicked, pdfTicked);
     return result;
 }
 
@@ -55,14 +55,14 @@ void showWarnings(const Result& result, const QString& title) {
         messenger().show(title, result.warnings().join(QLatin1Char('\n')), MessageIcon::Warning);
 }
 
-bool replacesAnotherPlan(TFBDataAccess& access, const QString& patientNo, const QString& kdate,
+bool replacesAnotherPlan(ClinicStores& access, const QString& patientNo, const QString& kdate,
                          const QString& storedKDate) {
     if (kdate == storedKDate)
         return false;
     TTESMARIN other;
     other.PATIENT_NO = patientNo;
     other.KDATE = kdate;
-    return access.IFGetTesmarin(other);
+    return access.plans.find(other);
 }
 
 QString replacePlanQuestion() {
@@ -71,10 +71,10 @@ QString replacePlanQuestion() {
 
 Result PlanSaver::SaveDctr(const QString& name, int kind) {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || m_access.IFChkDoctor(trimmed))
+    if (trimmed.isEmpty() || m_access.doctors.exists(trimmed))
         return {};
     const QDateTime now = Clock::now();
-    TDoctor doctor;
+    DoctorRecord doctor;
     doctor.DR_NM = trimmed;
     doctor.KBN = kind;
     doctor.RDATE = stampDate(now);
@@ -88,21 +88,21 @@ Result PlanSaver::SaveDctr(const QString& name, int kind) {
     return {};
 }
 
-bool isOfferedDoctor(const TDoctor& row) {
+bool isOfferedDoctor(const DoctorRecord& row) {
     const QString name = row.DR_NM.trimmed();
     return row.KBN == 1 && !name.isEmpty() && !name.contains(QStringLiteral("脈拍"));
 }
 
-QStringList doctorChoiceNames(const TDoctorList& rows) {
+QStringList doctorChoiceNames(const DoctorRecords& rows) {
     QStringList names;
-    for (const TDoctor& row : rows) {
+    for (const DoctorRecord& row : rows) {
         if (isOfferedDoctor(row))
             names.append(row.DR_NM.trimmed());
     }
     return names;
 }
 
-DoctorChoice decideDoctorChoice(const TDoctorList& rows, const QString& textBox) {
+DoctorChoice decideDoctorChoice(const DoctorRecords& rows, const QString& textBox) {
     DoctorChoice choice;
     choice.names = doctorChoiceNames(rows);
     choice.listShown = !rows.isEmpty();

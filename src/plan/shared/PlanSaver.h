@@ -12,11 +12,11 @@
 
 namespace tesmarin {
 
-class TFBDataAccess;
+class ClinicStores;
 
 class PlanSaver {
 public:
-    explicit PlanSaver(TFBDataAccess& access) : m_access(access) {}
+    explicit PlanSaver(ClinicStores& access) : m_access(access) {}
 
     // Stores the record the screen filled:
     // 1. RDATE/RTIME = now, COUNT = count;
@@ -38,13 +38,13 @@ public:
     Result SaveDctr(const QString& name, int kind);
 
 private:
-    TFBDataAccess& m_access;
+    ClinicStores& m_access;
 };
 
 // Whether saving a plan of the patient under kdate would replace another
 // stored plan: a row with that date exists and it is not the row the editor
 // shows (storedKDate, empty when the editor shows no stored row).
-bool replacesAnotherPlan(TFBDataAccess& access, const QString& patientNo, const QString& kdate,
+bool replacesAnotherPlan(ClinicStores& access, const QString& patientNo, const QString& kdate,
                          const QString& storedKDate);
 // The question asked before such a save.
 QString replacePlanQuestion();
@@ -59,11 +59,11 @@ void showWarnings(const Result& result, const QString& title);
 
 // A doctor row that the doctor lists offer: a doctor (KBN 1) whose name,
 // trimmed, is not empty and does not contain "脈拍".
-bool isOfferedDoctor(const TDoctor& row);
+bool isOfferedDoctor(const DoctorRecord& row);
 
 // The names offered in the doctor choice: doctor rows (KBN 1) whose name,
 // trimmed, is not empty and does not contain "脈拍", in table order.
-QStringList doctorChoiceNames(const TDoctorList& rows);
+QStringList doctorChoiceNames(const DoctorRecords& rows);
 
 // How the doctor field shows after DoctorSet: the choice list, the text box
 // in front of it, or the text box alone.
@@ -75,6 +75,6 @@ struct DoctorChoice {
     QString listEditText;   // the list's edit text when the text box held a name
     int listIndex = -1;     // the entry chosen
 };
-DoctorChoice decideDoctorChoice(const TDoctorList& rows, const QString& textBox);
+DoctorChoice decideDoctorChoice(const DoctorRecords& rows, const QString& textBox);
 
 } // namespace tesmarin

@@ -1,4 +1,4 @@
-#include "print/PreparedPagesPreview.h"
+#include "print/screens/PreparedPagesPreview.h"
 
 #include "core/Messenger.h"
 #include "print/PlanPdf.h"

@@ -2,7 +2,7 @@
 
 #include "print/PagePreviewGeometry.h"
 #include "print/PreparedPages.h"
-#include "report/ReportOutput.h"
+#include "report/screens/ReportOutput.h"
 
 #include <QAbstractScrollArea>
 #include <QDialog>

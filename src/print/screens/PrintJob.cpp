@@ -1,7 +1,7 @@
-#include "print/PrintJob.h"
+#include "print/screens/PrintJob.h"
 
 #include "report/Report.h"
-#include "report/ReportOutput.h"
+#include "report/screens/ReportOutput.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>

@@ -28,7 +28,7 @@ struct PrintOutput {
     const PreviewSeries* previewSeries = nullptr;
 };
 
-// pinPrtKbn: how a job ends.
+// printKind: how a job ends.
 enum PrintMode : int {
     kPrintDirect = 1,  // print (or export to PDF)
     kPrintPreview = 2, // show the preview

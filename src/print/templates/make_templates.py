@@ -249,7 +249,7 @@ class Sheet:
         # Circles fitted snugly between dense lines (see snug_ellipse); run()
         # is then given the band each line's circles may take.
         self.snug_circles = False
-        self.counters = {'Memo': 0, 'Shape': 59, 'Line': 0, 'Ellipse': 0}
+        self.counters = {'Caption': 0, 'Shape': 59, 'Line': 0, 'Ellipse': 0}
         self.reserved = set()
         self.labels = dict(LABELS)
 
@@ -273,7 +273,7 @@ class Sheet:
     # --- primitives -------------------------------------------------------
     def text(self, x, y, w, h, text='', name=None, size=13, bold=False, align=None, valign=None, frame=0,
              font=None, wrap=None, visible=None, fill=None, color=None, rotation=0, field=None):
-        obj = {'name': name or self.auto('Memo'), 'rect': [r2(x), r2(y), r2(w), r2(h)]}
+        obj = {'name': name or self.auto('Caption'), 'rect': [r2(x), r2(y), r2(w), r2(h)]}
         if text:
             obj['text'] = text
         if size != 13:
@@ -421,7 +421,7 @@ class Sheet:
         """Gives every filled text object (a text box without a fixed text)
         its label."""
         for obj in objects:
-            filled = obj.get('kind', 'text') == 'text' and not obj.get('text') and not obj['name'].startswith('Memo')
+            filled = obj.get('kind', 'text') == 'text' and not obj.get('text') and not obj['name'].startswith(('Caption', 'StampCaption'))
             if not filled:
                 continue
             if obj['name'] not in self.labels:
@@ -529,11 +529,11 @@ def patient_box(s, top=6.0):
     s.rect(116.6, top, 73, 14)
     s.caption(117.5, top + 0.5, '主病：', size=14, h=5.5)
     yc = top + 7.2
-    s.check('CheckBox1', 119.0, yc, size=5)
+    s.check('CheckBox_SYUBYO1', 119.0, yc, size=5)
     s.caption(124.4, yc - 0.25, '糖尿病', size=14, h=5.5)
-    s.check('CheckBox2', 139.5, yc, size=5)
+    s.check('CheckBox_SYUBYO2', 139.5, yc, size=5)
     s.caption(144.9, yc - 0.25, '高血圧症', size=14, h=5.5)
-    s.check('CheckBox3', 163.5, yc, size=5)
+    s.check('CheckBox_SYUBYO3', 163.5, yc, size=5)
     s.caption(168.9, yc - 0.25, '脂質異常症', size=14, h=5.5)
 
 
@@ -559,7 +559,7 @@ def goal_box(s, caption_y, box_y, box_h, caption, name, caption_x=12.0, box_x=13
     s.text(box_x, box_y, 174, box_h, '', name=name, size=15, bold=True, align='left', valign='top', frame=1)
 
 
-# Stamp grid: 5 columns of 13 mm, 7 rows. Captions Memo95-Memo113, shapes
+# Stamp grid: 5 columns of 13 mm, 7 rows. Captions StampCaption95-StampCaption113, shapes
 # Shape12-Shape52 (the frame, 35 cells and 5 rules). right_column names the
 # cells of the right-hand column from the header row down.
 GRID_CAPTIONS = [
@@ -594,7 +594,7 @@ def stamp_grid(s, gx, gy, right_column):
         else:
             s.add({'name': name, 'kind': 'line', 'rect': [r2(pos), gy, 0, 45.8], 'frame': 1.5})
     for memo, (row, col, text) in zip(range(95, 114), GRID_CAPTIONS):
-        s.text(gx + col * cw, gy + row * rh, cw, rh, text, name='Memo%d' % memo, size=11, align='center')
+        s.text(gx + col * cw, gy + row * rh, cw, rh, text, name='StampCaption%d' % memo, size=11, align='center')
 
 
 def guidance_block(s, top, first_visit):
@@ -819,15 +819,15 @@ def plan_2024(kind):
     names = {'first': 'plan2024_first', 'cont': 'plan2024_continuation', '2026': 'plan2026'}
     s = Sheet(names[kind])
 
-    s.reserve({'Memo%d' % n for n in range(95, 114)} | {'Shape%d' % n for n in range(12, 53)})
+    s.reserve({'StampCaption%d' % n for n in range(95, 114)} | {'Shape%d' % n for n in range(12, 53)})
 
     # Heading.
     s.text(1.0, 0.0, 57.0, 6.0, '生活習慣病　療養計画書', size=19, bold=True)
     if kind == '2026':
         entry_date(s, 81.9, 100.4, 109.6, 122.4, 133.7)
-        s.check('CheckBox45', 152.0, 1.0)
+        s.check('FirstPlan', 152.0, 1.0)
         s.caption(155.8, 0.5, '初回', size=14, h=5.5)
-        s.check('CheckBox47', 170.0, 1.0)
+        s.check('ContinuedPlan', 170.0, 1.0)
         s.caption(173.8, 0.5, '継続', size=14, h=5.5)
     else:
         s.value('kaisu', 59.0, 0.0, 22.0, 6.0, size=19, align='left')
@@ -865,9 +865,9 @@ def plan_2024(kind):
     note_line(s, 246.5 + shift + (0.0 if kind == 'first' else 0.0))
     signatures(s, 251.4 + shift + (0.0 if kind == 'first' else 0.0), with_patient=(kind != '2026'))
     if kind == 'first':
-        confirmation(s, 262.0, 'CheckBox44')
+        confirmation(s, 262.0, 'Confirmation')
     elif kind == 'cont':
-        confirmation(s, 268.1, 'CheckBox70')
+        confirmation(s, 268.1, 'CheckBox_CB70')
     s.write()
 
 

@@ -1,4 +1,4 @@
-#include "receipts/GraphBarLabels.h"
+#include "receipts/screens/GraphBarLabels.h"
 
 #include "core/TextHelpers.h"
 
@@ -130,7 +130,7 @@ void labelGraphBars(QChart& chart, QAbstractBarSeries& series, QBarCategoryAxis&
         QStringList texts;
         for (const GraphBar& bar : bars) {
             ends.append(bar.value);
-            texts.append(SetComma(bar.value));
+            texts.append(groupDigits(bar.value));
         }
         writeBarValues(chart, series, ends, texts, bands.labelsFont());
     }

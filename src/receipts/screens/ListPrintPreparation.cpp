@@ -1,7 +1,7 @@
-#include "receipts/ListPrintPreparation.h"
+#include "receipts/screens/ListPrintPreparation.h"
 
 #include "core/WorkControl.h"
-#include "db/RptAccess.h"
+#include "db/ReportTable.h"
 #include "db/SqlConnection.h"
 #include "print/PlanSheets.h"
 #include "print/ReportDatabase.h"
@@ -30,7 +30,7 @@ QString listRefillFailedMessage(const QString& reason) {
 }
 
 PreparedListPrint prepareSimulationListPrint(const QString& reportFile, const QList<QStringList>& lines,
-                                             const QStringList& titles, const QList<TRepHeader>& totals,
+                                             const QStringList& titles, const QList<ReportTotalRow>& totals,
                                              int resolution) {
     PreparedListPrint prepared;
     reportStep(QStringLiteral("印刷する一覧を作成しています"));
@@ -56,7 +56,7 @@ PreparedListPrint prepareSimulationListPrint(const QString& reportFile, const QL
         return prepared;
     }
 
-    // As TfrmPrint::PrintSet2: read back through a reading connection; the
+    // As PlanSheet2022Print::PrintSet2: read back through a reading connection; the
     // list stays unfilled when that fails.
     prepared.report = loadPrintTemplate(QStringLiteral("simulation_list.json"));
     if (std::unique_ptr<SqlConnection> reader = openReportDatabase(reportFile)) {

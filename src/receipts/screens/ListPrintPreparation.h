@@ -29,7 +29,7 @@ struct PreparedListPrint {
 // counts the pages drawn, and its stop request ends the work between pages
 // (the table keeps the new lines; nothing is shown).
 PreparedListPrint prepareSimulationListPrint(const QString& reportFile, const QList<QStringList>& lines,
-                                             const QStringList& titles, const QList<TRepHeader>& totals,
+                                             const QStringList& titles, const QList<ReportTotalRow>& totals,
                                              int resolution);
 
 // The message shown when the report table could not be refilled.

@@ -1,9 +1,9 @@
-#include "receipts/TfrmSyosaiLight.h"
+#include "receipts/screens/ReceiptDetailWindow.h"
 
 #include "core/Messenger.h"
 #include "receipts/ReceiptDetail.h"
-#include "receipts/ReceiptGridDelegates.h"
 #include "receipts/SimulationList.h"
+#include "receipts/screens/ReceiptGridDelegates.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -31,10 +31,10 @@ QTableWidget* makeGrid(const char* name, int columns, const QStringList& caption
 
 } // namespace
 
-TfrmSyosaiLight::TfrmSyosaiLight(TMSTDataAccess& master, QWidget* parent)
+ReceiptDetailWindow::ReceiptDetailWindow(MasterStore& master, QWidget* parent)
     : QDialog(parent), m_master(master) {
     setWindowTitle(QStringLiteral("レセプト詳細"));
-    setObjectName(QStringLiteral("TfrmSyosaiLight"));
+    setObjectName(QStringLiteral("ReceiptDetailWindow"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("カルテ番号")), 0, 0);
@@ -102,23 +102,23 @@ TfrmSyosaiLight::TfrmSyosaiLight(TMSTDataAccess& master, QWidget* parent)
     resize(900, 760);
 }
 
-QLineEdit* TfrmSyosaiLight::box(const char* name) {
+QLineEdit* ReceiptDetailWindow::box(const char* name) {
     auto* edit = new QLineEdit;
     edit->setObjectName(QLatin1String(name));
     edit->setReadOnly(true);
     return edit;
 }
 
-QString TfrmSyosaiLight::conditionText() const {
+QString ReceiptDetailWindow::conditionText() const {
     return m_condition->text();
 }
 
-void TfrmSyosaiLight::DspSet(const QStringList& lines, int diseaseKind, int dpi, bool printFlag) {
-    if (DataSet(lines, diseaseKind, dpi, printFlag))
+void ReceiptDetailWindow::run(const QStringList& lines, int diseaseKind, int dpi, bool printFlag) {
+    if (loadData(lines, diseaseKind, dpi, printFlag))
         exec();
 }
 
-bool TfrmSyosaiLight::DataSet(const QStringList& lines, int diseaseKind, int dpi, bool printFlag) {
+bool ReceiptDetailWindow::loadData(const QStringList& lines, int diseaseKind, int dpi, bool printFlag) {
     if (lines.isEmpty()) {
         messenger().show(QStringLiteral("警告"), QStringLiteral("表示する内容がありません"),
                          MessageIcon::Warning);
@@ -138,7 +138,7 @@ bool TfrmSyosaiLight::DataSet(const QStringList& lines, int diseaseKind, int dpi
     return true;
 }
 
-void TfrmSyosaiLight::showDetail(const ReceiptDetail& detail) {
+void ReceiptDetailWindow::showDetail(const ReceiptDetail& detail) {
     auto setText = [this](const QString& name, const QString& text) {
         if (auto* edit = findChild<QLineEdit*>(name))
             edit->setText(text);

@@ -10,22 +10,22 @@ class QTableWidget;
 
 namespace tesmarin {
 
-class TMSTDataAccess;
+class MasterStore;
 struct ReceiptDetail;
 
 // The receipt detail ("レセプト詳細"): one receipt as it stands in the stored
 // receipt file, with names from the master.
-class TfrmSyosaiLight : public QDialog {
+class ReceiptDetailWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmSyosaiLight(TMSTDataAccess& master, QWidget* parent = nullptr);
+    explicit ReceiptDetailWindow(MasterStore& master, QWidget* parent = nullptr);
 
     // Shows the receipt's lines (RE first) modally; with no lines shows the
     // warning "表示する内容がありません" instead.
-    void DspSet(const QStringList& lines, int diseaseKind, int dpi, bool printFlag);
-    // The set-up of DspSet without the modal loop; false when there is
+    void run(const QStringList& lines, int diseaseKind, int dpi, bool printFlag);
+    // The set-up of run without the modal loop; false when there is
     // nothing to show.
-    bool DataSet(const QStringList& lines, int diseaseKind, int dpi, bool printFlag);
+    bool loadData(const QStringList& lines, int diseaseKind, int dpi, bool printFlag);
 
     QTableWidget& diseaseGrid() const { return *m_diseases; }
     QTableWidget& procedureGrid() const { return *m_procedures; }
@@ -35,7 +35,7 @@ private:
     QLineEdit* box(const char* name);
     void showDetail(const ReceiptDetail& detail);
 
-    TMSTDataAccess& m_master;
+    MasterStore& m_master;
     QLabel* m_month;
     QLabel* m_age;
     QLabel* m_condition;

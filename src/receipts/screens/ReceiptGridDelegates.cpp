@@ -1,4 +1,4 @@
-#include "receipts/ReceiptGridDelegates.h"
+#include "receipts/screens/ReceiptGridDelegates.h"
 
 #include <QApplication>
 #include <QHeaderView>

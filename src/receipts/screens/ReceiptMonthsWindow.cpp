@@ -1,15 +1,15 @@
-#include "receipts/TfrmReceIchiran.h"
+#include "receipts/screens/ReceiptMonthsWindow.h"
 
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/SharedAccess.h"
 #include "db/WorkerDatabases.h"
 #include "receipts/ReceiptImportClosing.h"
 #include "receipts/ReceiptSettings.h"
-#include "receipts/TfrmGraph.h"
-#include "receipts/TfrmKnjList.h"
-#include "receipts/TfrmSimulationYear.h"
+#include "receipts/screens/SimulationGraphWindow.h"
+#include "receipts/screens/SimulationListWindow.h"
+#include "receipts/screens/SimulationYearWindow.h"
 #include "ui/FileDialog.h"
 #include "ui/ImportProgress.h"
 #include "ui/LongWorkRunner.h"
@@ -27,19 +27,20 @@
 namespace tesmarin {
 
 QString receiptMonthRowText(const QString& month, bool shaho, bool kokuho, bool kouki) {
-    return IFGetHzk3(month) + QLatin1Char(' ') + (shaho ? QStringLiteral("[社]") : QString()) +
+    return formatEraShortOrMonth(month) + QLatin1Char(' ') + (shaho ? QStringLiteral("[社]") : QString()) +
            QLatin1Char(' ') + (kokuho ? QStringLiteral("[国]") : QString()) + QLatin1Char(' ') +
            (kouki ? QStringLiteral("[後]") : QString());
 }
 
-TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent) : QDialog(parent), m_access(access) {
+ReceiptMonthsWindow::ReceiptMonthsWindow(SharedAccess& access, QWidget* parent)
+    : QDialog(parent), m_access(access) {
     setWindowTitle(QStringLiteral("対象レセプト"));
-    setObjectName(QStringLiteral("TfrmReceIchiran"));
+    setObjectName(QStringLiteral("ReceiptMonthsWindow"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* select = new QPushButton(QStringLiteral("レセ電データ選択"));
     select->setObjectName(QStringLiteral("btnSelect"));
-    connect(select, &QPushButton::clicked, this, &TfrmReceIchiran::SelectFile);
+    connect(select, &QPushButton::clicked, this, &ReceiptMonthsWindow::SelectFile);
     top->addWidget(select);
     m_count = new QLineEdit;
     m_count->setObjectName(QStringLiteral("edtCount"));
@@ -58,8 +59,8 @@ TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent) : QDialo
     graph->setVisible(false);
     connect(graph, &QPushButton::clicked, this, [this] {
         if (m_clickedMonth.size() == 6) {
-            TfrmGraph screen(m_access, this);
-            screen.DspSet(m_clickedMonth);
+            SimulationGraphWindow screen(m_access, this);
+            screen.run(m_clickedMonth);
         }
     });
     auto* run = new QPushButton(QStringLiteral("実行"));
@@ -67,8 +68,8 @@ TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent) : QDialo
     run->setVisible(false);
     connect(run, &QPushButton::clicked, this, [this] {
         if (m_clickedMonth.size() == 6) {
-            TfrmKnjList list(m_access, 1, this);
-            list.DspSet(m_clickedMonth);
+            SimulationListWindow list(m_access, 1, this);
+            list.run(m_clickedMonth);
         }
     });
     top->addWidget(graph);
@@ -76,8 +77,8 @@ TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent) : QDialo
     auto* year = new QPushButton(QStringLiteral("年間集計"));
     year->setObjectName(QStringLiteral("btnYear"));
     connect(year, &QPushButton::clicked, this, [this] {
-        TfrmSimulationYear summary(m_access, this);
-        summary.DspSet();
+        SimulationYearWindow summary(m_access, this);
+        summary.run();
     });
     top->addWidget(year);
     auto* closeButton = new QPushButton(QStringLiteral("閉じる"));
@@ -105,21 +106,21 @@ TfrmReceIchiran::TfrmReceIchiran(SharedAccess& access, QWidget* parent) : QDialo
     resize(360, 480);
 }
 
-QString TfrmReceIchiran::countText() const {
+QString ReceiptMonthsWindow::countText() const {
     return m_count->text();
 }
 
-void TfrmReceIchiran::DspSet() {
-    IchiranSet();
+void ReceiptMonthsWindow::run() {
+    fillList();
     exec();
 }
 
-void TfrmReceIchiran::IchiranSet() {
-    TReceHeaderList headers;
-    m_access.clinic()->IFMakeRHList(QString(), headers);
+void ReceiptMonthsWindow::fillList() {
+    ReceiptMonthRecords headers;
+    m_access.clinic()->receipts.listMonths(QString(), headers);
     QList<QString> months;
     QMap<QString, QStringList> kinds;
-    for (const TReceHeader& header : headers) {
+    for (const ReceiptMonthRecord& header : headers) {
         if (!kinds.contains(header.SRYNGT))
             months.append(header.SRYNGT);
         kinds[header.SRYNGT].append(header.SNSKBN);
@@ -135,7 +136,7 @@ void TfrmReceIchiran::IchiranSet() {
     }
 }
 
-ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
+ReceiptImportResult ReceiptMonthsWindow::importReceiptFile(const QString& file) {
     // The import runs beside the window with connections of its own; the
     // count box and the panel are painted from its control on a timer, so
     // the import pays one atomic store per receipt for its progress.
@@ -150,7 +151,7 @@ ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
         WorkerDatabases databases;
         ReceiptImporter importer(databases.clinic(), databases.master());
         reportImportProgress(importer, control);
-        return importer.ReceDataSave(file);
+        return importer.importReceiptFile(file);
     });
     // A cancelled import shows what it kept, not what it had read.
     m_count->setText(QString::number(result.cancelled ? result.committedReceipts : result.receipts));
@@ -160,16 +161,16 @@ ReceiptImportResult TfrmReceIchiran::ReceDataSave(const QString& file) {
     return result;
 }
 
-void TfrmReceIchiran::SelectFile() {
+void ReceiptMonthsWindow::SelectFile() {
     const QString file =
         FileDialog::getOpenFileName(this, QStringLiteral("レセ電データ選択"), receiptFolder(),
                                     QStringLiteral("レセ電データ (*.UKE *.uke *.csv);;すべてのファイル (*)"));
     if (!file.isEmpty())
-        ReceDataSave(file);
-    IchiranSet();
+        importReceiptFile(file);
+    fillList();
 }
 
-void TfrmReceIchiran::OpenMonth(int row) {
+void ReceiptMonthsWindow::OpenMonth(int row) {
     const QTableWidgetItem* monthItem = m_grid->item(row, 2);
     const QString month = monthItem != nullptr ? monthItem->text() : QString();
     if (month.size() != 6) {
@@ -180,8 +181,8 @@ void TfrmReceIchiran::OpenMonth(int row) {
     const QTableWidgetItem* textItem = m_grid->item(row, 1);
     if (textItem == nullptr || textItem->text().isEmpty())
         return;
-    TfrmKnjList list(m_access, simulationRevision(), this);
-    list.DspSet(month);
+    SimulationListWindow list(m_access, simulationRevision(), this);
+    list.run(month);
 }
 
 } // namespace tesmarin

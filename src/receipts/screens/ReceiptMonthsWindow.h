@@ -15,18 +15,18 @@ class SharedAccess;
 // The receipt list ("対象レセプト"): imports a month's receipt file and lists
 // the imported months; a double-click opens the month's simulation list of
 // the configured form revision.
-class TfrmReceIchiran : public QDialog {
+class ReceiptMonthsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmReceIchiran(SharedAccess& access, QWidget* parent = nullptr);
+    explicit ReceiptMonthsWindow(SharedAccess& access, QWidget* parent = nullptr);
 
-    void DspSet();
+    void run();
     // Lists the imported months (and reloads the code lists).
-    void IchiranSet();
+    void fillList();
     // Imports the file as long work beside the window (progress panel,
     // キャンセル), repainting the count box on a timer, and tells the user
     // what went wrong, was left out, or how far a cancelled import got.
-    ReceiptImportResult ReceDataSave(const QString& file);
+    ReceiptImportResult importReceiptFile(const QString& file);
     // "レセ電データ選択": asks for a file, imports it, lists the months.
     void SelectFile();
     // The double-click on a month row.

@@ -1,9 +1,9 @@
-#include "receipts/ReceiptPlanAction.h"
+#include "receipts/screens/ReceiptPlanAction.h"
 
 #include "core/Messenger.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/SharedAccess.h"
-#include "plan/shared/PlanOpening.h"
+#include "plan/screens/shared/PlanEditorOpening.h"
 
 namespace tesmarin {
 
@@ -11,7 +11,7 @@ void openNewPlanFromReceipt(SharedAccess& access, const QString& patientNo, int 
                             QWidget* parent) {
     if (patientNo.trimmed().isEmpty())
         return;
-    if (access.clinic()->IFChkTesmarin(patientNo)) {
+    if (access.clinic()->plans.hasPlan(patientNo)) {
         messenger().show(QStringLiteral("確認"),
                          QStringLiteral("既存の計画書があります。メニュー画面の「生活習慣病療養計画書作成」を"
                                         "クリックしてください"),

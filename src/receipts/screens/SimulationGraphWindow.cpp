@@ -1,12 +1,12 @@
-#include "receipts/TfrmGraph.h"
+#include "receipts/screens/SimulationGraphWindow.h"
 
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
+#include "db/ClinicStores.h"
 #include "db/SharedAccess.h"
-#include "print/PreparedPagesPreview.h"
-#include "receipts/GraphBarLabels.h"
+#include "print/screens/PreparedPagesPreview.h"
 #include "receipts/ReceiptSettings.h"
+#include "receipts/screens/GraphBarLabels.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -43,9 +43,10 @@ QLineEdit* summaryBox(QFormLayout* form, const char* caption, const char* name) 
 
 } // namespace
 
-TfrmGraph::TfrmGraph(SharedAccess& access, QWidget* parent) : QDialog(parent), m_list(*access.clinic()) {
+SimulationGraphWindow::SimulationGraphWindow(SharedAccess& access, QWidget* parent)
+    : QDialog(parent), m_list(*access.clinic()) {
     setWindowTitle(QStringLiteral("グラフ表示"));
-    setObjectName(QStringLiteral("TfrmGraph"));
+    setObjectName(QStringLiteral("SimulationGraphWindow"));
     auto* layout = new QVBoxLayout(this);
     m_header = new QLabel;
     m_header->setObjectName(QStringLiteral("lblNgt"));
@@ -71,20 +72,20 @@ TfrmGraph::TfrmGraph(SharedAccess& access, QWidget* parent) : QDialog(parent), m
     m_showValues->setObjectName(QStringLiteral("cbValues"));
     controls->addWidget(m_showValues);
     m_dataAddOn = new QCheckBox(QStringLiteral("外来データ提出加算"));
-    m_dataAddOn->setObjectName(QStringLiteral("CheckBox1"));
+    m_dataAddOn->setObjectName(QStringLiteral("DataAddOn"));
     controls->addWidget(m_dataAddOn);
     controls->addStretch();
     auto* print = new QPushButton(QStringLiteral("グラフ印刷"));
     print->setObjectName(QStringLiteral("btnPrint"));
-    connect(print, &QPushButton::clicked, this, &TfrmGraph::PrintGraph);
+    connect(print, &QPushButton::clicked, this, &SimulationGraphWindow::PrintGraph);
     controls->addWidget(print);
     auto* closeButton = new QPushButton(QStringLiteral("閉じる"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     controls->addWidget(closeButton);
     layout->addLayout(controls);
-    connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) { DataSet(index); });
-    connect(m_showValues, &QCheckBox::toggled, this, [this] { DataSet(m_filter->currentIndex()); });
-    connect(m_dataAddOn, &QCheckBox::toggled, this, [this] { DataSet(m_filter->currentIndex()); });
+    connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) { loadData(index); });
+    connect(m_showValues, &QCheckBox::toggled, this, [this] { loadData(m_filter->currentIndex()); });
+    connect(m_dataAddOn, &QCheckBox::toggled, this, [this] { loadData(m_filter->currentIndex()); });
 
     m_chartView = new QChartView;
     m_chartView->setObjectName(QStringLiteral("Chart1"));
@@ -107,24 +108,24 @@ TfrmGraph::TfrmGraph(SharedAccess& access, QWidget* parent) : QDialog(parent), m
     resize(1000, maintenance ? 1005 : 730);
 }
 
-QString TfrmGraph::boxText(const char* name) const {
+QString SimulationGraphWindow::boxText(const char* name) const {
     const auto* box = findChild<QLineEdit*>(QLatin1String(name));
     return box != nullptr ? box->text() : QString();
 }
 
-void TfrmGraph::DspSet(const QString& month) {
-    InitSet(month);
+void SimulationGraphWindow::run(const QString& month) {
+    prepare(month);
     exec();
 }
 
-void TfrmGraph::InitSet(const QString& month) {
+void SimulationGraphWindow::prepare(const QString& month) {
     m_list.load(month);
-    m_header->setText(QStringLiteral("対象年月：") + IFGetHzk3(month));
-    DataSet(m_filter->currentIndex());
+    m_header->setText(QStringLiteral("対象年月：") + formatEraShortOrMonth(month));
+    loadData(m_filter->currentIndex());
 }
 
-void TfrmGraph::DataSet(int filter) {
-    m_list.DataSet(SimulationSort::ChartAscending, filter, m_dataAddOn->isChecked());
+void SimulationGraphWindow::loadData(int filter) {
+    m_list.loadData(SimulationSort::ChartAscending, filter, m_dataAddOn->isChecked());
     m_data = graphDataOf(m_list);
     auto set = [this](const char* name, const QString& text) {
         if (auto* box = findChild<QLineEdit*>(QLatin1String(name)))
@@ -191,11 +192,12 @@ void TfrmGraph::DataSet(int filter) {
     }
 }
 
-QString TfrmGraph::printTitle() const {
-    return QStringLiteral("生活習慣病管理料置換えシミュレーショングラフ") + IFGetHzk3(m_list.month());
+QString SimulationGraphWindow::printTitle() const {
+    return QStringLiteral("生活習慣病管理料置換えシミュレーショングラフ") +
+           formatEraShortOrMonth(m_list.month());
 }
 
-void TfrmGraph::paintChartPage(QPainter& painter, const QRect& page) {
+void SimulationGraphWindow::paintChartPage(QPainter& painter, const QRect& page) {
     // The sheet: the title, the month and conditions, the month's figures,
     // then the chart's visible area drawn as vectors (the
     // graphics view renders its scene into the target rectangle) as wide as
@@ -217,7 +219,7 @@ void TfrmGraph::paintChartPage(QPainter& painter, const QRect& page) {
          page.width(), 8);
     y += px(9);
     line(textFont,
-         QStringLiteral("対象年月：") + IFGetHzk3(m_list.month()) + QStringLiteral("    ") +
+         QStringLiteral("対象年月：") + formatEraShortOrMonth(m_list.month()) + QStringLiteral("    ") +
              m_list.printTitles(m_filter->currentIndex(), m_dataAddOn->isChecked()).last(),
          page.left(), page.width(), 5);
     y += px(6);
@@ -252,7 +254,7 @@ void TfrmGraph::paintChartPage(QPainter& painter, const QRect& page) {
     painter.restore();
 }
 
-void TfrmGraph::PrintGraph() {
+void SimulationGraphWindow::PrintGraph() {
     previewPaintedPages(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                     QPageLayout::Millimeter),

@@ -21,16 +21,16 @@ class SharedAccess;
 // The simulation result graph ("グラフ表示") of one month: month totals,
 // result totals and the bars of receipts per 1,000-yen band of the
 // difference, printed through the print preview.
-class TfrmGraph : public QDialog {
+class SimulationGraphWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmGraph(SharedAccess& access, QWidget* parent = nullptr);
+    explicit SimulationGraphWindow(SharedAccess& access, QWidget* parent = nullptr);
 
-    void DspSet(const QString& month);
-    // The set-up of DspSet without the modal loop.
-    void InitSet(const QString& month);
+    void run(const QString& month);
+    // The set-up of run without the modal loop.
+    void prepare(const QString& month);
     // Rebuilds everything with the disease filter (0 all, 1 to 3).
-    void DataSet(int filter);
+    void loadData(int filter);
     // "グラフ印刷": the sheet in the preview of prepared pages, with
     // "PDF出力" (proposing printTitle in the PDF folder) and "閉じる".
     void PrintGraph();

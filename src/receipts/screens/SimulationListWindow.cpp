@@ -1,27 +1,27 @@
-#include "receipts/TfrmKnjList.h"
+#include "receipts/screens/SimulationListWindow.h"
 
 #include "core/AppSettings.h"
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
-#include "db/FBDataAccess.h"
-#include "db/RptAccess.h"
+#include "db/ClinicStores.h"
+#include "db/ReportTable.h"
 #include "db/SharedAccess.h"
-#include "plan/shared/PlanOpening.h"
+#include "plan/screens/shared/PlanEditorOpening.h"
 #include "platform/ScreenScale.h"
 #include "print/PlanPdf.h"
 #include "print/PlanPrintText.h"
-#include "print/PreparedPagesPreview.h"
-#include "print/TfrmPrint.h"
-#include "receipts/ListPrintPreparation.h"
-#include "receipts/ReceiptGridDelegates.h"
+#include "print/screens/PlanSheet2022Print.h"
+#include "print/screens/PreparedPagesPreview.h"
 #include "receipts/ReceiptLines.h"
-#include "receipts/ReceiptPlanAction.h"
 #include "receipts/ReceiptSettings.h"
-#include "receipts/TfrmGraph.h"
-#include "receipts/TfrmJyuran.h"
-#include "receipts/TfrmSyosaiLight.h"
+#include "receipts/screens/ListPrintPreparation.h"
+#include "receipts/screens/PatientReceiptsWindow.h"
+#include "receipts/screens/ReceiptDetailWindow.h"
+#include "receipts/screens/ReceiptGridDelegates.h"
+#include "receipts/screens/ReceiptPlanAction.h"
+#include "receipts/screens/SimulationGraphWindow.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 
@@ -64,10 +64,11 @@ QString simulationListCaption(int revision) {
                          : QStringLiteral("生活習慣病管理料置換えシミュレーション2024");
 }
 
-TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
-    : QDialog(parent), m_access(access), m_revision(revision), m_dpi(ChkScl()), m_list(*access.clinic()) {
+SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, QWidget* parent)
+    : QDialog(parent), m_access(access), m_revision(revision), m_dpi(currentScreenDpi()),
+      m_list(*access.clinic()) {
     setWindowTitle(simulationListCaption(revision));
-    setObjectName(QStringLiteral("TfrmKnjList"));
+    setObjectName(QStringLiteral("SimulationListWindow"));
     auto* layout = new QVBoxLayout(this);
 
     m_monthLabel = new QLabel;
@@ -124,14 +125,14 @@ TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
     connect(m_filterGroup, &QButtonGroup::idClicked, this, [this](int id) {
         m_filter = id;
         if (bFirst)
-            DataSet();
+            loadData();
     });
     controls->addWidget(filterBox);
     m_dataAddOn = new QCheckBox(QStringLiteral("外来データ提出加算"));
-    m_dataAddOn->setObjectName(QStringLiteral("CheckBox1"));
+    m_dataAddOn->setObjectName(QStringLiteral("DataAddOn"));
     connect(m_dataAddOn, &QCheckBox::toggled, this, [this] {
         if (bFirst)
-            DataSet();
+            loadData();
     });
     controls->addWidget(m_dataAddOn);
     controls->addStretch();
@@ -158,8 +159,8 @@ TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
     m_selectAll = button("全て選択", "btnSelectAll", [this] { selectAll(); });
     buttonRow->addStretch();
     button("グラフ表示", "btnGraph", [this] {
-        TfrmGraph graph(m_access, this);
-        graph.DspSet(m_list.month());
+        SimulationGraphWindow graph(m_access, this);
+        graph.run(m_list.month());
     });
     button("CSV出力", "btnCsv", [this] { SaveCsv(); });
     button("印刷", "btnPrint", [this] { PrintList(); });
@@ -206,8 +207,9 @@ TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
     for (int column : {browseColumn, reviewColumn, planColumn})
         m_grid->setItemDelegateForColumn(column, buttons);
     m_grid->setItemDelegateForColumn(1, new MarkCellDelegate(m_grid));
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmKnjList::headerClicked);
-    connect(m_grid, &QTableWidget::cellClicked, this, &TfrmKnjList::cellClicked);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &SimulationListWindow::headerClicked);
+    connect(m_grid, &QTableWidget::cellClicked, this, &SimulationListWindow::cellClicked);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenDetail(row); });
     layout->addWidget(m_grid, 1);
     layout->addWidget(buttonBar);
@@ -216,8 +218,8 @@ TfrmKnjList::TfrmKnjList(SharedAccess& access, int revision, QWidget* parent)
     resize(1340, 690);
 }
 
-void TfrmKnjList::DspSet(const QString& month) {
-    InitSet(month);
+void SimulationListWindow::run(const QString& month) {
+    prepare(month);
     // A month whose import stopped has no list: its figures are not whole.
     if (m_list.incomplete()) {
         messenger().show(QStringLiteral("警告"), m_list.notImportedText(), MessageIcon::Warning);
@@ -226,15 +228,15 @@ void TfrmKnjList::DspSet(const QString& month) {
     exec();
 }
 
-void TfrmKnjList::InitSet(const QString& month) {
+void SimulationListWindow::prepare(const QString& month) {
     m_list.load(month);
     bFirst = true;
-    DataSet();
+    loadData();
 }
 
-void TfrmKnjList::DataSet() {
-    m_monthLabel->setText(IFGetHzk3(m_list.month()));
-    m_list.DataSet(m_sort, m_filter, m_dataAddOn->isChecked());
+void SimulationListWindow::loadData() {
+    m_monthLabel->setText(formatEraShortOrMonth(m_list.month()));
+    m_list.loadData(m_sort, m_filter, m_dataAddOn->isChecked());
     m_totalReceipts->setText(m_list.totalReceiptsText());
     m_alreadyBilled->setText(m_list.alreadyBilledText());
     m_totalPoints->setText(m_list.totalPointsText());
@@ -281,7 +283,7 @@ void TfrmKnjList::DataSet() {
     m_selectAll->setText(QStringLiteral("全て選択"));
 }
 
-void TfrmKnjList::headerClicked(int column) {
+void SimulationListWindow::headerClicked(int column) {
     QTableWidgetItem* header = m_grid->horizontalHeaderItem(column);
     if (column == chartColumn) {
         m_sort = m_sort == SimulationSort::ChartAscending ? SimulationSort::ChartDescending
@@ -297,10 +299,10 @@ void TfrmKnjList::headerClicked(int column) {
     } else {
         return;
     }
-    DataSet();
+    loadData();
 }
 
-void TfrmKnjList::cellClicked(int row, int column) {
+void SimulationListWindow::cellClicked(int row, int column) {
     if (column == 1) {
         QTableWidgetItem* item = m_grid->item(row, 1);
         item->setText(item->text() == QLatin1String("*") ? QString() : QStringLiteral("*"));
@@ -313,14 +315,14 @@ void TfrmKnjList::cellClicked(int row, int column) {
     }
 }
 
-void TfrmKnjList::selectAll() {
+void SimulationListWindow::selectAll() {
     m_allMarked = !m_allMarked;
     for (int r = 0; r < m_grid->rowCount(); ++r)
         m_grid->item(r, 1)->setText(m_allMarked ? QStringLiteral("*") : QString());
     m_selectAll->setText(m_allMarked ? QStringLiteral("全て解除") : QStringLiteral("全て選択"));
 }
 
-int TfrmKnjList::firstMarkedRow() const {
+int SimulationListWindow::firstMarkedRow() const {
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (m_grid->item(r, 1)->text() == QLatin1String("*"))
             return r;
@@ -328,16 +330,16 @@ int TfrmKnjList::firstMarkedRow() const {
     return -1;
 }
 
-void TfrmKnjList::OpenDetail(int row) {
+void SimulationListWindow::OpenDetail(int row) {
     if (row < 0 || row >= m_list.rows().size())
         return;
-    const TKnjInf& receipt = m_list.rows().at(row).receipt;
+    const TargetReceiptRecord& receipt = m_list.rows().at(row).receipt;
     if (receipt.PATIENT_NO.isEmpty())
         return;
     const QString name = m_list.storedFileName(receipt.SNSKBN);
     const QString file = storedReceiptFilePath(name);
     const ReceiptLines lines =
-        GetSyosai(file, receipt.PATIENT_NO, receipt.SRYNGT, receipt.RECESBT, receipt.SNSKBN);
+        readReceiptLines(file, receipt.PATIENT_NO, receipt.SRYNGT, receipt.RECESBT, receipt.SNSKBN);
     if (!lines.opened || name.isEmpty()) {
         messenger().show(QStringLiteral("エラー"),
                          lines.error.isEmpty() ? QStringLiteral("レセ電データの控えがありません。")
@@ -345,25 +347,25 @@ void TfrmKnjList::OpenDetail(int row) {
                          MessageIcon::Error);
         return;
     }
-    TfrmSyosaiLight detail(*m_access.master(), this);
-    detail.DspSet(lines.lines, receipt.BKBN, m_dpi, m_grid->item(row, 1)->text() == QLatin1String("*"));
+    ReceiptDetailWindow detail(*m_access.master(), this);
+    detail.run(lines.lines, receipt.BKBN, m_dpi, m_grid->item(row, 1)->text() == QLatin1String("*"));
 }
 
-void TfrmKnjList::OpenLongitudinal(int row) {
+void SimulationListWindow::OpenLongitudinal(int row) {
     if (row < 0 || row >= m_list.rows().size() || m_list.rows().at(row).receipt.PATIENT_NO.isEmpty())
         return;
-    TfrmJyuran view(m_access, this);
-    view.DspSet(m_list.rows().at(row).receipt.PATIENT_NO, m_dpi);
+    PatientReceiptsWindow view(m_access, this);
+    view.run(m_list.rows().at(row).receipt.PATIENT_NO, m_dpi);
 }
 
-void TfrmKnjList::OpenPlan(int row) {
+void SimulationListWindow::OpenPlan(int row) {
     if (row < 0 || row >= m_list.rows().size())
         return;
     openNewPlanFromReceipt(m_access, m_list.rows().at(row).receipt.PATIENT_NO,
                            m_list.rows().at(row).receipt.BKBN, this);
 }
 
-void TfrmKnjList::SaveCsv() {
+void SimulationListWindow::SaveCsv() {
     messenger().show(QStringLiteral("情報"), QStringLiteral("CSV保存場所を指定します。"),
                      MessageIcon::Information);
     const QString path =
@@ -378,18 +380,18 @@ void TfrmKnjList::SaveCsv() {
         messenger().show(QStringLiteral("エラー"), error, MessageIcon::Error);
 }
 
-void TfrmKnjList::setConditions(int filter, bool dataAddOn) {
+void SimulationListWindow::setConditions(int filter, bool dataAddOn) {
     m_filter = filter >= 0 && filter <= 3 ? filter : 0;
     m_filterGroup->button(m_filter)->setChecked(true);
     const bool first = bFirst;
-    bFirst = false; // the list is built once, by InitSet or here
+    bFirst = false; // the list is built once, by prepare or here
     m_dataAddOn->setChecked(dataAddOn);
     bFirst = first;
     if (bFirst)
-        DataSet();
+        loadData();
 }
 
-void TfrmKnjList::PrintList() {
+void SimulationListWindow::PrintList() {
     // The marked rows as they are shown.
     QList<QStringList> lines;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
@@ -400,9 +402,9 @@ void TfrmKnjList::PrintList() {
     // list to print) and the list's pages are drawn beside the window, with
     // connections of their own; the preview here paints only the pages in
     // view.
-    const QString reportFile = settings::readText(settings::param::DATAREP).trimmed();
+    const QString reportFile = settings::readText(settings::param::reportDatabase).trimmed();
     const QStringList titles = m_list.printTitles(m_filter, m_dataAddOn->isChecked());
-    const QList<TRepHeader> totals = m_list.printTotals();
+    const QList<ReportTotalRow> totals = m_list.printTotals();
     QPrinter printer(QPrinter::HighResolution);
     const int resolution = printer.resolution();
     LongWorkRunner runner(this, {QStringLiteral("一覧の印刷準備"), QStringLiteral("ページ")});

@@ -15,25 +15,25 @@ namespace tesmarin {
 
 class SharedAccess;
 
-// The fee-replacement simulation list of one month (TfrmKnjList and its
+// The fee-replacement simulation list of one month (SimulationListWindow and its
 // 2024 and 2026 revisions, one class with the revision as a parameter):
 // totals, the target receipts with their replacement, sort, filter, marks,
 // row actions, CSV output and printing.
-class TfrmKnjList : public QDialog {
+class SimulationListWindow : public QDialog {
     Q_OBJECT
 public:
     // revision: 1 (2022), 2 (2024), 3 (2026).
-    TfrmKnjList(SharedAccess& access, int revision, QWidget* parent = nullptr);
+    SimulationListWindow(SharedAccess& access, int revision, QWidget* parent = nullptr);
 
     // Shows the month "yyyymm" modally.
-    void DspSet(const QString& month);
-    // The set-up of DspSet without the modal loop.
-    void InitSet(const QString& month);
+    void run(const QString& month);
+    // The set-up of run without the modal loop.
+    void prepare(const QString& month);
     // Sets the disease filter (0 all, 1 to 3) and the add-on box, as a
     // screen that opens the list for a month it has summarised asks.
     void setConditions(int filter, bool dataAddOn);
     // Rebuilds the grid with the current sort, filter and add-on box.
-    void DataSet();
+    void loadData();
     void SaveCsv();
     void PrintList();
     // The row actions on a grid row.

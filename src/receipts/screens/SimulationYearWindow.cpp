@@ -1,14 +1,14 @@
-#include "receipts/TfrmSimulationYear.h"
+#include "receipts/screens/SimulationYearWindow.h"
 
 #include "core/DateHelpers.h"
 #include "core/Messenger.h"
 #include "core/TextHelpers.h"
 #include "db/SharedAccess.h"
-#include "print/PreparedPagesPreview.h"
-#include "receipts/GraphBarLabels.h"
+#include "print/screens/PreparedPagesPreview.h"
 #include "receipts/ReceiptSettings.h"
-#include "receipts/TfrmKnjList.h"
-#include "report/ReportOutput.h"
+#include "receipts/screens/GraphBarLabels.h"
+#include "receipts/screens/SimulationListWindow.h"
+#include "report/screens/ReportOutput.h"
 #include "ui/FileDialog.h"
 
 #include <QApplication>
@@ -65,7 +65,7 @@ QString gridCaption(const QString& caption) {
 
 // "R06.04": the short era form of a month for the chart's labels.
 QString shortMonth(const QString& month) {
-    return IFGetHzk3(month + QStringLiteral("01")).left(6);
+    return formatEraShortOrMonth(month + QStringLiteral("01")).left(6);
 }
 
 // A round step for about `parts` axis intervals over span: 1, 2 or 5 times
@@ -138,7 +138,7 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
     axisY->setStartValue(bottom);
     axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (double v = bottom; v <= top + step / 2; v += step)
-        axisY->append(SetComma(qint64(std::llround(v))), v);
+        axisY->append(groupDigits(qint64(std::llround(v))), v);
     axisY->setTitleText(QStringLiteral("差額（円）"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
@@ -147,17 +147,17 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
         QStringList texts;
         for (const SimulationMonthSummary& m : year.months()) {
             ends.append(m.imported ? qreal(m.differenceYen) : 0);
-            texts.append(m.imported ? SetComma(m.differenceYen) : QString());
+            texts.append(m.imported ? groupDigits(m.differenceYen) : QString());
         }
         writeBarValues(*chart, *series, ends, texts, axisX->labelsFont());
     }
     return chart;
 }
 
-TfrmSimulationYear::TfrmSimulationYear(SharedAccess& access, QWidget* parent)
+SimulationYearWindow::SimulationYearWindow(SharedAccess& access, QWidget* parent)
     : QDialog(parent), m_access(access), m_year(*access.clinic()) {
     setWindowTitle(QStringLiteral("年間集計"));
-    setObjectName(QStringLiteral("TfrmSimulationYear"));
+    setObjectName(QStringLiteral("SimulationYearWindow"));
     auto* layout = new QVBoxLayout(this);
 
     auto* conditions = new QHBoxLayout;
@@ -189,7 +189,7 @@ TfrmSimulationYear::TfrmSimulationYear(SharedAccess& access, QWidget* parent)
     m_filterGroup->button(0)->setChecked(true);
     conditions->addWidget(filterBox);
     m_dataAddOn = new QCheckBox(QStringLiteral("外来データ提出加算"));
-    m_dataAddOn->setObjectName(QStringLiteral("CheckBox1"));
+    m_dataAddOn->setObjectName(QStringLiteral("DataAddOn"));
     conditions->addWidget(m_dataAddOn);
     conditions->addStretch();
     layout->addLayout(conditions);
@@ -256,7 +256,7 @@ TfrmSimulationYear::TfrmSimulationYear(SharedAccess& access, QWidget* parent)
 
     auto rebuild = [this] {
         if (m_ready)
-            DataSet();
+            loadData();
     };
     connect(m_first, &QComboBox::currentIndexChanged, this, rebuild);
     connect(m_last, &QComboBox::currentIndexChanged, this, rebuild);
@@ -267,30 +267,30 @@ TfrmSimulationYear::TfrmSimulationYear(SharedAccess& access, QWidget* parent)
     resize(1340, 720);
 }
 
-void TfrmSimulationYear::DspSet() {
-    InitSet();
+void SimulationYearWindow::run() {
+    prepare();
     exec();
 }
 
-void TfrmSimulationYear::InitSet() {
+void SimulationYearWindow::prepare() {
     m_ready = false;
     const QStringList imported = m_year.importedMonths();
     m_first->clear();
     m_last->clear();
     if (!imported.isEmpty()) {
         for (const QString& month : SimulationYear::monthsBetween(imported.first(), imported.last())) {
-            m_first->addItem(IFGetHzk3(month), month);
-            m_last->addItem(IFGetHzk3(month), month);
+            m_first->addItem(formatEraShortOrMonth(month), month);
+            m_last->addItem(formatEraShortOrMonth(month), month);
         }
         const auto [first, last] = SimulationYear::defaultRange(imported);
         m_first->setCurrentIndex(m_first->findData(first));
         m_last->setCurrentIndex(m_last->findData(last));
     }
     m_ready = true;
-    DataSet();
+    loadData();
 }
 
-bool TfrmSimulationYear::setRange(const QString& first, const QString& last) {
+bool SimulationYearWindow::setRange(const QString& first, const QString& last) {
     const int from = m_first->findData(first);
     const int to = m_last->findData(last);
     if (from < 0 || to < 0)
@@ -299,34 +299,34 @@ bool TfrmSimulationYear::setRange(const QString& first, const QString& last) {
     m_first->setCurrentIndex(from);
     m_last->setCurrentIndex(to);
     m_ready = true;
-    DataSet();
+    loadData();
     return true;
 }
 
-void TfrmSimulationYear::setFilter(int filter) {
+void SimulationYearWindow::setFilter(int filter) {
     if (QAbstractButton* button = m_filterGroup->button(filter)) {
         button->setChecked(true);
-        DataSet();
+        loadData();
     }
 }
 
-void TfrmSimulationYear::setDataAddOn(bool on) {
+void SimulationYearWindow::setDataAddOn(bool on) {
     m_dataAddOn->setChecked(on);
 }
 
-void TfrmSimulationYear::setMinMonths(int months) {
+void SimulationYearWindow::setMinMonths(int months) {
     m_minMonths->setValue(months);
 }
 
-int TfrmSimulationYear::revision() const {
+int SimulationYearWindow::revision() const {
     return m_revision->currentIndex() + 1;
 }
 
-QString TfrmSimulationYear::patientsText() const {
+QString SimulationYearWindow::patientsText() const {
     return m_patients->text();
 }
 
-void TfrmSimulationYear::DataSet() {
+void SimulationYearWindow::loadData() {
     QString first = m_first->currentData().toString();
     QString last = m_last->currentData().toString();
     if (first > last)
@@ -336,11 +336,11 @@ void TfrmSimulationYear::DataSet() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_year.DataSet(first, last, m_filterGroup->checkedId(), m_dataAddOn->isChecked(),
-                       [this](int done, int count) {
-                           m_status->setText(QStringLiteral("集計中 %1／%2か月").arg(done).arg(count));
-                           m_status->repaint();
-                       });
+        m_year.loadData(first, last, m_filterGroup->checkedId(), m_dataAddOn->isChecked(),
+                        [this](int done, int count) {
+                            m_status->setText(QStringLiteral("集計中 %1／%2か月").arg(done).arg(count));
+                            m_status->repaint();
+                        });
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -354,11 +354,11 @@ void TfrmSimulationYear::DataSet() {
     updatePatients();
 }
 
-void TfrmSimulationYear::updatePatients() {
+void SimulationYearWindow::updatePatients() {
     m_patients->setText(m_year.patientsText(m_minMonths->value()));
 }
 
-void TfrmSimulationYear::fillGrid() {
+void SimulationYearWindow::fillGrid() {
     const QList<SimulationMonthSummary>& months = m_year.months();
     m_grid->setUpdatesEnabled(false);
     m_grid->clearContents();
@@ -389,13 +389,13 @@ void TfrmSimulationYear::fillGrid() {
     m_grid->setUpdatesEnabled(true);
 }
 
-void TfrmSimulationYear::fillChart() {
+void SimulationYearWindow::fillChart() {
     QChart* old = m_chartView->chart();
     m_chartView->setChart(simulationYearChart(m_year, m_showValues->isChecked()));
     delete old;
 }
 
-void TfrmSimulationYear::OpenMonth(int row) {
+void SimulationYearWindow::OpenMonth(int row) {
     if (row < 0 || row >= m_year.months().size())
         return; // the totals row
     const SimulationMonthSummary& month = m_year.months().at(row);
@@ -403,16 +403,18 @@ void TfrmSimulationYear::OpenMonth(int row) {
         messenger().show(QStringLiteral("情報"), month.notImportedText(), MessageIcon::Information);
         return;
     }
-    TfrmKnjList list(m_access, revision(), this);
+    SimulationListWindow list(m_access, revision(), this);
     list.setConditions(m_year.filter(), m_year.dataAddOn());
-    list.DspSet(month.month);
+    list.run(month.month);
 }
 
-void TfrmSimulationYear::SaveCsv() {
+void SimulationYearWindow::SaveCsv() {
     messenger().show(QStringLiteral("情報"), QStringLiteral("CSV保存場所を指定します。"),
                      MessageIcon::Information);
-    const QString first = m_year.months().isEmpty() ? QString() : IFGetHzk3(m_year.months().first().month);
-    const QString last = m_year.months().isEmpty() ? QString() : IFGetHzk3(m_year.months().last().month);
+    const QString first =
+        m_year.months().isEmpty() ? QString() : formatEraShortOrMonth(m_year.months().first().month);
+    const QString last =
+        m_year.months().isEmpty() ? QString() : formatEraShortOrMonth(m_year.months().last().month);
     const QString path =
         FileDialog::getSaveFileName(this, QStringLiteral("CSV出力"),
                                     QStringLiteral("生活習慣病管理料置換えシミュレーション年間集計") + first +
@@ -425,26 +427,26 @@ void TfrmSimulationYear::SaveCsv() {
         messenger().show(QStringLiteral("エラー"), error, MessageIcon::Error);
 }
 
-QString TfrmSimulationYear::rangeText() const {
+QString SimulationYearWindow::rangeText() const {
     const QList<SimulationMonthSummary>& months = m_year.months();
-    return months.isEmpty()
-               ? QString()
-               : IFGetHzk3(months.first().month) + QStringLiteral("～") + IFGetHzk3(months.last().month);
+    return months.isEmpty() ? QString()
+                            : formatEraShortOrMonth(months.first().month) + QStringLiteral("～") +
+                                  formatEraShortOrMonth(months.last().month);
 }
 
-QPageLayout TfrmSimulationYear::printPageLayout() {
+QPageLayout SimulationYearWindow::printPageLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                        QPageLayout::Millimeter);
 }
 
-void TfrmSimulationYear::PrintSummary() {
+void SimulationYearWindow::PrintSummary() {
     previewPaintedPages(
         printPageLayout(), QStringLiteral("生活習慣病管理料置換えシミュレーション年間集計") + rangeText(),
         [this](QPainter& painter, const std::function<void()>& newPage) { drawPages(painter, newPage); },
         this);
 }
 
-void TfrmSimulationYear::paintPages(QPrinter& printer) {
+void SimulationYearWindow::paintPages(QPrinter& printer) {
     printer.setFullPage(false);
     printer.setPageLayout(printPageLayout());
     paintOnPrinter(printer, [this, &printer](QPainter& painter) {
@@ -452,7 +454,7 @@ void TfrmSimulationYear::paintPages(QPrinter& printer) {
     });
 }
 
-QList<QStringList> TfrmSimulationYear::printRows() const {
+QList<QStringList> SimulationYearWindow::printRows() const {
     QList<QStringList> rows;
     for (const SimulationMonthSummary& m : m_year.months())
         rows.append(SimulationYear::rowCells(m));
@@ -525,7 +527,7 @@ SummaryPrintColumns fitSummaryPrintColumns(const QStringList& captions, const QL
     return columns;
 }
 
-SummaryPrintColumns TfrmSimulationYear::printColumns(QPaintDevice& device) const {
+SummaryPrintColumns SimulationYearWindow::printColumns(QPaintDevice& device) const {
     const double pageWidthMm = printPageLayout().paintRect(QPageLayout::Millimeter).width();
     SummaryPrintColumns columns = fitSummaryPrintColumns(SimulationYear::summaryColumnCaptions(), printRows(),
                                                          m_year.totalsCells(), pageWidthMm, QFont(), device);
@@ -536,7 +538,7 @@ SummaryPrintColumns TfrmSimulationYear::printColumns(QPaintDevice& device) const
     return columns;
 }
 
-void TfrmSimulationYear::drawPages(QPainter& painter, const std::function<void()>& newPage) {
+void SimulationYearWindow::drawPages(QPainter& painter, const std::function<void()>& newPage) {
     const QRect page = painter.viewport();
     const double mm = painter.device()->logicalDpiY() / 25.4; // device pixels per millimetre
     auto px = [&](double millimetres) { return int(std::lround(millimetres * mm)); };

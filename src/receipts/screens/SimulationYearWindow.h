@@ -48,19 +48,19 @@ SummaryPrintColumns fitSummaryPrintColumns(const QStringList& captions, const QL
                                            const QStringList& totals, double pageWidthMm, const QFont& base,
                                            QPaintDevice& device);
 
-class TfrmSimulationYear : public QDialog {
+class SimulationYearWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmSimulationYear(SharedAccess& access, QWidget* parent = nullptr);
+    explicit SimulationYearWindow(SharedAccess& access, QWidget* parent = nullptr);
 
     // Shows the summary of the latest twelve imported months modally.
-    void DspSet();
-    // The set-up of DspSet without the modal loop: fills the month boxes
+    void run();
+    // The set-up of run without the modal loop: fills the month boxes
     // and summarises the default range.
-    void InitSet();
+    void prepare();
     // Summarises the range of the month boxes with the filter and the
     // add-on box, and fills the grid and the chart.
-    void DataSet();
+    void loadData();
     // Selects a range (both months must be in the month boxes) and
     // summarises it; false when a month is not offered.
     bool setRange(const QString& first, const QString& last);

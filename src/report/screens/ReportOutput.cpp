@@ -1,4 +1,4 @@
-#include "report/ReportOutput.h"
+#include "report/screens/ReportOutput.h"
 
 #include "core/FileErrorText.h"
 #include "core/Messenger.h"
