@@ -5,7 +5,7 @@
 #include "PlanTestSupport.h"
 #include "core/TextHelpers.h"
 #include "db/ClinicStores.h"
-#include "plan/phrases/PhraseStore.h"
+#include "plan/phrases/FormPhrases.h"
 #include "plan/shared/PlanSaver.h"
 
 #include <QSet>
@@ -49,8 +49,8 @@ TEST_F(ConcurrentSaveTest, TwoConnectionsSavingAtOnceKeepBothPlansTheDoctorOnceA
                 QStringLiteral("123"),
                 QStringLiteral("2026%1%2").arg(round + 1, 2, 10, QLatin1Char('0')).arg(10 + which), 1);
             PlanSaver saver(ownClinic);
-            const std::unique_ptr<PhraseStore> phrases = makePhraseStore2024(ownClinic);
-            const std::unique_ptr<PhraseStore> phrases2022 = makePhraseStore2022(ownClinic);
+            const std::unique_ptr<FormPhrases> phrases = makeFormPhrases2024(ownClinic);
+            const std::unique_ptr<FormPhrases> phrases2022 = makeFormPhrases2022(ownClinic);
             start.arrive_and_wait();
             outcomes[which].plan = saver.Toroku(plan, 1, 1, false);
             outcomes[which].doctor = saver.SaveDctr(doctorName, 1);

@@ -25,7 +25,7 @@ const PhraseScreenForm form{"PhraseDialog2022",
 } // namespace
 
 PhraseDialog2022::PhraseDialog2022(ClinicStores& access, QWidget* parent)
-    : PhraseListScreen(form, makePhraseStore2022(access), parent) {
+    : PhraseListScreen(form, makeFormPhrases2022(access), parent) {
     // Left: the four lists.
     auto* listColumn = new QVBoxLayout;
     listColumn->setSpacing(2);

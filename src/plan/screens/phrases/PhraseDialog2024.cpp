@@ -26,7 +26,7 @@ int shownLists(int kind) {
 } // namespace
 
 PhraseDialog2024::PhraseDialog2024(ClinicStores& access, QWidget* parent)
-    : PhraseListScreen(form, makePhraseStore2024(access), parent) {
+    : PhraseListScreen(form, makeFormPhrases2024(access), parent) {
     // Heading: the kind in brackets, or the choice between plan and action goal.
     m_heading = new QLabel(this);
     m_heading->setObjectName(QStringLiteral("Label1"));

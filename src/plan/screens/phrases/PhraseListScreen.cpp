@@ -19,7 +19,7 @@
 
 namespace tesmarin {
 
-PhraseListScreen::PhraseListScreen(const PhraseScreenForm& form, std::unique_ptr<PhraseStore> store,
+PhraseListScreen::PhraseListScreen(const PhraseScreenForm& form, std::unique_ptr<FormPhrases> store,
                                    QWidget* parent)
     : QDialog(parent), m_form(form), m_store(std::move(store)) {
     setObjectName(QString::fromLatin1(form.name));

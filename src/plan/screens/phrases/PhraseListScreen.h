@@ -5,9 +5,9 @@
 // and OK hands back, and the adding, changing and deleting of phrases. A
 // form's screen adds only its own part: its kinds, the captions and columns
 // of its lists, the arrangement of the controls and its phrase store
-// (PhraseStore.h).
+// (FormPhrases.h).
 
-#include "plan/phrases/PhraseStore.h"
+#include "plan/phrases/FormPhrases.h"
 
 #include <QDialog>
 #include <QList>
@@ -87,7 +87,7 @@ protected:
         QTableWidget* grid = nullptr;
     };
 
-    PhraseListScreen(const PhraseScreenForm& form, std::unique_ptr<PhraseStore> store, QWidget* parent);
+    PhraseListScreen(const PhraseScreenForm& form, std::unique_ptr<FormPhrases> store, QWidget* parent);
 
     // The pieces of the screen, made by the form's screen in the order the
     // controls take the focus.
@@ -131,7 +131,7 @@ private:
     void showRows(int list, const PhraseListRows& rows);
 
     const PhraseScreenForm m_form;
-    std::unique_ptr<PhraseStore> m_store;
+    std::unique_ptr<FormPhrases> m_store;
     // The kind choices and the kind of text of each.
     QList<QRadioButton*> m_kindChoices;
     QList<int> m_choiceKinds;

@@ -1,6 +1,6 @@
 // The rules of the template phrase screens without a window.
 
-#include "plan/phrases/PhraseStore.h"
+#include "plan/phrases/FormPhrases.h"
 
 #include "PlanTestSupport.h"
 #include "core/Clock.h"
@@ -200,7 +200,7 @@ TEST_F(TeikeiStoreTest, AChangeKeepsTheKeyAndAFailedChangeKeepsTheOldPhrase) {
 TEST_F(TeikeiStoreTest, EachFormsStoreListsChangesAndDeletesByTheKeyItShows) {
     struct Case {
         const char* form;
-        std::unique_ptr<PhraseStore> (*make)(ClinicStores&);
+        std::unique_ptr<FormPhrases> (*make)(ClinicStores&);
         int kind;
         int subjectIndex;
         int list;
@@ -210,7 +210,7 @@ TEST_F(TeikeiStoreTest, EachFormsStoreListsChangesAndDeletesByTheKeyItShows) {
     };
     const Case cases[] = {
         {"2022",
-         makePhraseStore2022,
+         makeFormPhrases2022,
          1,
          2,
          2,
@@ -218,7 +218,7 @@ TEST_F(TeikeiStoreTest, EachFormsStoreListsChangesAndDeletesByTheKeyItShows) {
          {QStringLiteral("kh"), QStringLiteral("1001")},
          {{}, {QString(), QStringLiteral("1001")}, {QStringLiteral("kh"), QStringLiteral("0")}}},
         {"2024",
-         makePhraseStore2024,
+         makeFormPhrases2024,
          3,
          2,
          2,
@@ -231,7 +231,7 @@ TEST_F(TeikeiStoreTest, EachFormsStoreListsChangesAndDeletesByTheKeyItShows) {
     const FixedClock clock(QDateTime(QDate(2026, 4, 1), QTime(9, 8, 7)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        const std::unique_ptr<PhraseStore> store = c.make(clinic);
+        const std::unique_ptr<FormPhrases> store = c.make(clinic);
         ASSERT_TRUE(store->add(c.kind, c.subjectIndex, QStringLiteral(" 毎日歩く ")));
         QList<PhraseListRows> lists = store->lists(c.kind);
         ASSERT_EQ(lists.value(c.list).size(), 1);

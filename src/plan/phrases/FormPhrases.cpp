@@ -1,4 +1,4 @@
-#include "plan/phrases/PhraseStore.h"
+#include "plan/phrases/FormPhrases.h"
 
 #include "core/Clock.h"
 #include "core/TextHelpers.h"
@@ -224,9 +224,9 @@ bool replacePhrase2022(ClinicStores& access, const Phrase2022Record& changed) {
 
 namespace {
 
-class PhraseStoreOf2022 : public PhraseStore {
+class FormPhrasesOf2022 : public FormPhrases {
 public:
-    explicit PhraseStoreOf2022(ClinicStores& access) : m_access(access) {}
+    explicit FormPhrasesOf2022(ClinicStores& access) : m_access(access) {}
 
     QList<PhraseListRows> lists(int kind) const override {
         Phrase2022Records phrases;
@@ -270,9 +270,9 @@ private:
     ClinicStores& m_access;
 };
 
-class PhraseStoreOf2024 : public PhraseStore {
+class FormPhrasesOf2024 : public FormPhrases {
 public:
-    explicit PhraseStoreOf2024(ClinicStores& access) : m_access(access) {}
+    explicit FormPhrasesOf2024(ClinicStores& access) : m_access(access) {}
 
     QList<PhraseListRows> lists(int kind) const override {
         Phrase2024Records phrases;
@@ -334,12 +334,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<PhraseStore> makePhraseStore2022(ClinicStores& access) {
-    return std::make_unique<PhraseStoreOf2022>(access);
+std::unique_ptr<FormPhrases> makeFormPhrases2022(ClinicStores& access) {
+    return std::make_unique<FormPhrasesOf2022>(access);
 }
 
-std::unique_ptr<PhraseStore> makePhraseStore2024(ClinicStores& access) {
-    return std::make_unique<PhraseStoreOf2024>(access);
+std::unique_ptr<FormPhrases> makeFormPhrases2024(ClinicStores& access) {
+    return std::make_unique<FormPhrasesOf2024>(access);
 }
 
 } // namespace tesmarin

@@ -111,9 +111,9 @@ using PhraseListRows = QList<PhraseListRow>;
 
 // The phrases of one form as its screen lists, adds, changes and deletes
 // them. Rows are stamped with Clock::now().
-class PhraseStore {
+class FormPhrases {
 public:
-    virtual ~PhraseStore() = default;
+    virtual ~FormPhrases() = default;
 
     // The lists of a kind of text, in the order the screen shows them.
     virtual QList<PhraseListRows> lists(int kind) const = 0;
@@ -130,9 +130,9 @@ public:
 
 // TEIKEI: kind 0 達成目標 or 1 行動目標, the subject one of phraseGroups2022(),
 // key {TK_KBN, TK_CD}.
-std::unique_ptr<PhraseStore> makePhraseStore2022(ClinicStores& access);
+std::unique_ptr<FormPhrases> makeFormPhrases2022(ClinicStores& access);
 // TEIKEI2024: kinds 0-3, the subject one of phraseSubjectChoices2024(kind),
 // key {TK_KBN, TK_KBN2, TK_CD}.
-std::unique_ptr<PhraseStore> makePhraseStore2024(ClinicStores& access);
+std::unique_ptr<FormPhrases> makeFormPhrases2024(ClinicStores& access);
 
 } // namespace tesmarin
