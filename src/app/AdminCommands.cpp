@@ -314,8 +314,8 @@ QList<AdminCommand> adminCommands() {
         {QStringLiteral("simulate-year"),
          QStringLiteral(
              "simulate-year FROM TO [--revision 1|2|3] [--data-add-on] [--filter 0-3] [--min-months N] "
-             "--csv FILE [--home DIR]   writes the simulation summed up per month from FROM to TO "
-             "(yyyymm) as CSV"),
+             "[--csv FILE] [--pdf FILE] [--home DIR]   writes the simulation summed up per month from FROM "
+             "to TO (yyyymm) as CSV and/or as the printed summary with its chart (PDF)"),
          simulateYearCommand},
         {QStringLiteral("orca-export"),
          QStringLiteral("orca-export --month YYYYMM --payer 1|2|6 [--home DIR]   writes the month's receipt "

@@ -10,6 +10,7 @@
 #include "receipts/SimulationList.h"
 #include "receipts/SimulationListPrint.h"
 #include "receipts/SimulationYear.h"
+#include "receipts/SimulationYearPrint.h"
 
 #include <optional>
 
@@ -97,7 +98,8 @@ const QString simulateUsage = QStringLiteral(
     "[--csv ファイル] [--pdf ファイル] [--home フォルダ]   (--csv と --pdf の一方または両方)");
 const QString simulateYearUsage = QStringLiteral(
     "tesmarin-admin simulate-year 開始年月 終了年月 [--revision 1|2|3] [--data-add-on] [--filter 0-3] "
-    "[--min-months 月数] --csv ファイル [--home フォルダ]   (年月は yyyymm)");
+    "[--min-months 月数] [--csv ファイル] [--pdf ファイル] [--home フォルダ]   (年月は yyyymm、--csv と "
+    "--pdf の一方または両方)");
 
 // The options both simulate commands take.
 struct SimulationOptions {
@@ -197,11 +199,9 @@ int simulateYearCommand(const QStringList& arguments, QTextStream& out, QTextStr
     const int minimumMonths = args.takeNumber(QStringLiteral("--min-months"), 1, 9999).value_or(3);
     const QStringList rest =
         args.positional({QStringLiteral("開始年月（yyyymm）"), QStringLiteral("終了年月（yyyymm）")});
-    if (args.ok() && options.pdf)
+    if (args.ok() && !options.csv && !options.pdf)
         args.fail(
-            QStringLiteral("--pdf は simulate-year では使えません（--csv ファイル で CSV に書き出します）"));
-    if (args.ok() && !options.csv)
-        args.fail(QStringLiteral("--csv ファイル で CSV の出力先を指定してください"));
+            QStringLiteral("--csv ファイル と --pdf ファイル の一方または両方で出力先を指定してください"));
     const QString first = rest.value(0);
     const QString last = rest.value(1);
     checkMonth(args, QStringLiteral("開始年月"), first);
@@ -218,14 +218,26 @@ int simulateYearCommand(const QStringList& arguments, QTextStream& out, QTextStr
         SimulationYear year(*access.clinic());
         year.loadData(first, last, options.filter, options.dataAddOn);
         QString error;
-        if (!year.SaveCsv(*options.csv, error)) {
-            err << error << Qt::endl;
-            return 1;
+        const QString written = QStringLiteral("年間集計 %1-%2 (改定 %3): %4 か月 (取込あり %5 か月)")
+                                    .arg(first, last, options.revision)
+                                    .arg(year.months().size())
+                                    .arg(year.importedCount());
+        if (options.csv) {
+            if (!year.SaveCsv(*options.csv, error)) {
+                err << error << Qt::endl;
+                return 1;
+            }
+            out << written << " を " << *options.csv << " に書き出しました" << Qt::endl;
+        }
+        if (options.pdf) {
+            // The print as the screen's "印刷" makes it, the bars without their values.
+            if (!writeSimulationYearPdf(year, minimumMonths, false, *options.pdf, &error)) {
+                err << "PDF を書き出せませんでした: " << error << Qt::endl;
+                return 1;
+            }
+            out << written << " の集計表とグラフを " << *options.pdf << " に書き出しました" << Qt::endl;
         }
         const SimulationMonthSummary& totals = year.totals();
-        out << "年間集計 " << first << "-" << last << " (改定 " << options.revision
-            << "): " << year.months().size() << " か月 (取込あり " << year.importedCount() << " か月) を "
-            << *options.csv << " に書き出しました" << Qt::endl;
         out << year.conditionsText() << Qt::endl;
         QStringList missing;
         QStringList incomplete;

@@ -44,6 +44,8 @@ ReportObjectKind parseKind(const QString& kind, const QString& origin, const QSt
         return ReportObjectKind::Rectangle;
     if (kind == QLatin1String("line"))
         return ReportObjectKind::Line;
+    if (kind == QLatin1String("chart"))
+        return ReportObjectKind::BarChart;
     fail(origin, QStringLiteral("%1 の種類 \"%2\" は使えません").arg(name, kind));
 }
 
@@ -312,6 +314,14 @@ void Report::setChecked(const QString& name, bool checked) {
     if (target.kind != ReportObjectKind::CheckBox)
         throw ReportError(QStringLiteral("帳票 %1 の %2 はチェックボックスではありません").arg(m_name, name));
     target.checked = checked;
+}
+
+void Report::addObject(const ReportObject& object) {
+    if (isList() || m_bands.isEmpty())
+        throw ReportError(QStringLiteral("帳票 %1 は一枚の様式ではありません").arg(m_name));
+    if (findObject(object.name) != nullptr)
+        throw ReportError(QStringLiteral("帳票 %1 に名前 %2 が二度使われています").arg(m_name, object.name));
+    m_bands.first().objects.append(object);
 }
 
 void Report::setVisible(const QString& name, bool visible) {

@@ -84,6 +84,11 @@ public:
     void setText(const QString& name, const QString& text);
     void setChecked(const QString& name, bool checked);
     void setVisible(const QString& name, bool visible);
+    // Adds an object to a sheet's page, drawn after the template's own (the
+    // fill step makes as many as its data needs from a hidden pattern, such
+    // as the cells of a table). Throws ReportError for a list or for a name
+    // the report already has.
+    void addObject(const ReportObject& object);
     void setFontSizePt(const QString& name, qreal points);
 
     QString text(const QString& name) const { return object(name).text; }

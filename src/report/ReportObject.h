@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -13,6 +14,28 @@ enum class ReportObjectKind {
     Ellipse,   // an outline circling printed words; usually hidden until filled
     Rectangle, // a frame, optionally filled
     Line,      // from the top-left to the bottom-right corner of its box
+    BarChart,  // a bar chart of figures with its value axis (ReportChart)
+};
+
+// One bar of a bar chart: the category's label under it (lines broken with
+// "\n"), the figure it reaches from zero, and the text written beside its
+// end when the chart shows values (empty: nothing written).
+struct ReportChartBar {
+    QString label;
+    double value = 0;
+    QString valueText;
+};
+
+// What a bar chart object draws, set by the fill step: one bar per category
+// from left to right, in positiveColor above zero and negativeColor below,
+// on a value axis stepped in round figures (reportChartScale) titled
+// valueAxisTitle; with showValues each bar's valueText just outside its end.
+struct ReportChart {
+    QList<ReportChartBar> bars;
+    QString valueAxisTitle;
+    bool showValues = false;
+    QColor positiveColor = Qt::blue;
+    QColor negativeColor = Qt::red;
 };
 
 // One named object of a page template. Positions and sizes are millimetres
@@ -49,6 +72,9 @@ struct ReportObject {
 
     // Check boxes.
     bool checked = false;
+
+    // Bar charts (their labels are drawn in the object's font and size).
+    ReportChart chart;
 
     // The family names a vertical-writing face with a leading "@"; with a
     // rotation of 270 the text then reads top to bottom with upright glyphs.

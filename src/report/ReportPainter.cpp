@@ -1,6 +1,7 @@
 #include "report/ReportPainter.h"
 
 #include "core/TextHelpers.h"
+#include "report/ReportChart.h"
 #include "report/ReportFonts.h"
 #include "report/ReportObject.h"
 
@@ -611,6 +612,16 @@ void paintReportObject(QPainter& painter, const ReportObject& object, const QPoi
     case ReportObjectKind::Line:
         painter.setPen(framePen(object, units, 1));
         painter.drawLine(box.topLeft(), box.bottomRight());
+        break;
+    case ReportObjectKind::BarChart:
+        if (object.fillColor.isValid())
+            painter.fillRect(box, object.fillColor);
+        paintReportChart(painter, object, box);
+        if (object.frameWidthPx > 0) {
+            painter.setPen(framePen(object, units, 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
+        }
         break;
     }
     painter.restore();

@@ -239,7 +239,7 @@ TEST(AdminCommand, CommandLineMistakesAreRefused) {
         {a({"simulate-year", "202404", "--csv", "a.csv"}), 2,
          QStringLiteral("終了年月（yyyymm）を指定してください")},
         {a({"simulate-year", "202404", "202406"}), 2,
-         QStringLiteral("--csv ファイル で CSV の出力先を指定してください")},
+         QStringLiteral("--csv ファイル と --pdf ファイル の一方または両方で出力先を指定してください")},
         {a({"orca-export", "--month", "202406"}), 2, QStringLiteral("--payer で提出先を指定してください")},
         {a({"orca-export", "--month", "202413", "--payer", "1"}), 2,
          QStringLiteral("--month には診療年月を yyyymm の6桁で指定してください（指定: 202413）")},

@@ -17,9 +17,9 @@
 namespace tesmarin {
 namespace {
 
-const char* const kTemplates[] = {"plan2024_first.json", "plan2024_continuation.json",
-                                  "plan2026.json",       "plan2022.json",
-                                  "patient_list.json",   "simulation_list.json"};
+const char* const kTemplates[] = {"plan2024_first.json", "plan2024_continuation.json", "plan2026.json",
+                                  "plan2022.json",       "patient_list.json",          "simulation_list.json",
+                                  "simulation_year.json"};
 
 QString shownText(const ReportObject& object) {
     QString text = object.text;

@@ -7,6 +7,7 @@
 #include "db/Connections.h"
 #include "db/MasterRecords.h"
 #include "db/MasterStore.h"
+#include "receipts/SimulationYear.h"
 
 #include <QDir>
 #include <QFile>
@@ -333,12 +334,113 @@ TEST_F(ReceiptCommands, SimulateYearWritesTheMonthsAndNamesTheMissingOnes) {
         {s("simulate-year"), s("202406"), s("202404"), s("--csv"), csv}, // backwards
         {s("simulate-year"), s("202404"), s("--csv"), csv},
         {s("simulate-year"), s("202404"), s("202413"), s("--csv"), csv},
-        {s("simulate-year"), s("202404"), s("202406")}, // no --csv
+        {s("simulate-year"), s("202404"), s("202406")}, // neither --csv nor --pdf
         {s("simulate-year"), s("202404"), s("202406"), s("--min-months"), s("0"), s("--csv"), csv},
         {s("simulate-year"), s("202404"), s("202406"), s("--filter"), s("4"), s("--csv"), csv},
     };
     for (const QStringList& arguments : usage)
         EXPECT_EQ(admin(arguments).code, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+}
+
+// --pdf writes the year summary's print: one page with the title, the
+// range with the months' status and the conditions, the patients line, the
+// table (every caption, each month's row, the missing month marked, the
+// totals) and the chart below it (its axis title, the marks of the yen axis
+// and the months under the bars), all as searchable text; with --csv beside
+// it both files are written. Neither --csv nor --pdf is refused with the
+// usage and nothing is written.
+TEST_F(ReceiptCommands, SimulateYearWritesThePrintedSummaryWithItsChartAsPdf) {
+    for (const char* month : {"202404", "202406"}) {
+        const AdminRun imported =
+            admin({s("import-receipts"), writeReceiptFile(s(month) + s(".UKE"), twoReceiptMonth(s(month)))});
+        ASSERT_EQ(imported.code, 0) << imported.err.toStdString() << imported.out.toStdString();
+    }
+    const QString pdf = folder.filePath(s("year.pdf"));
+    const QString csv = folder.filePath(s("year.csv"));
+
+    const AdminRun refused = admin({s("simulate-year"), s("202404"), s("202406"), s("--min-months"), s("2")});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(
+        s("--csv ファイル と --pdf ファイル の一方または両方で出力先を指定してください")))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(s("[--csv ファイル] [--pdf ファイル]"))) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const AdminRun year =
+        admin({s("simulate-year"), s("202404"), s("202406"), s("--min-months"), s("2"), s("--pdf"), pdf});
+    ASSERT_EQ(year.code, 0) << year.err.toStdString();
+    EXPECT_TRUE(year.out.contains(s("の集計表とグラフを ") + pdf + s(" に書き出しました")))
+        << year.out.toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+    EXPECT_EQ(pdfInfo(pdf, s("Pages")), s("1"));
+    EXPECT_TRUE(pdfInfo(pdf, s("Title")).contains(s("年間集計令和06年04月～令和06年06月")));
+
+    const QString text = withoutBlanks(pdfText(pdf));
+    QStringList expected = {
+        s("生活習慣病管理料置換えシミュレーション年間集計"),
+        // (The PDF's text map gives "～" as the wave dash "〜", as in every
+        // PDF the program writes in these faces.)
+        s("期間：令和06年04月"),
+        s("令和06年06月3か月（取込なし1か月）対象患者リスト全て"),
+        s("対象患者数（実人数）：2人2か月以上対象の患者：2人"),
+        s("令和06年04月"),
+        s("令和06年05月取込なし"),
+        s("令和06年06月"),
+        s("合計"),
+        s("差額（円）"),
+        s("R06.04"),
+        s("R06.05"),
+        s("R06.06"),
+    };
+    for (const QString& caption : SimulationYear::summaryColumnCaptions())
+        expected.append(caption.split(QLatin1Char(' ')));
+    for (const QString& expectedText : expected)
+        EXPECT_TRUE(text.contains(withoutBlanks(expectedText))) << expectedText.toStdString() << "\n"
+                                                                << text.toStdString();
+
+    // The rows in the table's order, each with its figures: the totals add up
+    // April and June, May has none.
+    const QStringList lines = pdfText(pdf).split(QLatin1Char('\n'));
+    auto lineOf = [&](const QString& start) {
+        for (const QString& line : lines) {
+            if (line.trimmed().startsWith(start))
+                return line.simplified().split(QLatin1Char(' '));
+        }
+        return QStringList();
+    };
+    const QStringList april = lineOf(s("令和06年04月"));
+    const QStringList may = lineOf(s("令和06年05月"));
+    const QStringList totals = lineOf(s("合計"));
+    ASSERT_GE(april.size(), 5) << april.join(u'|').toStdString();
+    ASSERT_GE(totals.size(), 5) << totals.join(u'|').toStdString();
+    EXPECT_EQ(may, (QStringList{s("令和06年05月"), s("取込なし")}));
+    // Month, receipts (2), points, targets (2); the totals row has the status
+    // of the range ("取込なし1か月") before its figures.
+    EXPECT_EQ(april.at(1), s("2"));
+    EXPECT_EQ(april.at(3), s("2"));
+    EXPECT_EQ(totals.at(1), s("取込なし1か月"));
+    EXPECT_EQ(totals.at(2), s("4"));
+    EXPECT_EQ(totals.at(4), s("4"));
+    // The chart: its yen axis marks zero, and below the table's rows.
+    EXPECT_TRUE(text.contains(s("差額（円）")));
+    const QList<PdfWord> words = pdfWords(pdf);
+    double totalsBottom = 0;
+    double axisTop = 1e9;
+    for (const PdfWord& word : words) {
+        if (word.text == s("合計"))
+            totalsBottom = word.box.bottom();
+        if (word.text == s("R06.04"))
+            axisTop = word.box.top();
+    }
+    EXPECT_GT(axisTop, totalsBottom);
+
+    // Both files at once.
+    QFile::remove(pdf);
+    const AdminRun both =
+        admin({s("simulate-year"), s("202404"), s("202406"), s("--csv"), csv, s("--pdf"), pdf});
+    ASSERT_EQ(both.code, 0) << both.err.toStdString();
+    EXPECT_TRUE(QFile::exists(csv));
+    EXPECT_TRUE(withoutBlanks(pdfText(pdf)).contains(s("令和06年05月取込なし")));
 }
 
 // simulate writes a list only for a month whose import is complete: an

@@ -746,7 +746,7 @@ TEST_F(ReceiptScreens, YearPrintKeepsEveryFigureWholeInsideItsCell) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     screen.paintPages(printer);
-    const SummaryPrintColumns table = screen.printColumns(printer);
+    const SummaryPrintColumns table = screen.printColumns();
 
     double pageWidth = 0;
     for (double width : table.widths)

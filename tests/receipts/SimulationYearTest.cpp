@@ -9,6 +9,7 @@
 #include "core/TextHelpers.h"
 #include "db/ClinicStores.h"
 #include "receipts/SimulationList.h"
+#include "receipts/SimulationYearPrint.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -175,6 +176,82 @@ TEST_F(SimulationYearTest, RangeTotalsAreTheSumsAndAMissingMonthIsShownAsMissing
     EXPECT_EQ(totals.at(0), s("合計"));
     EXPECT_EQ(totals.at(1), s("取込なし1か月"));
     EXPECT_EQ(totals.at(summaryDifferenceColumn), groupDigits(t.differenceYen));
+}
+
+// The print of a range longer than a page: the rows go on over a second
+// page under the header row again, the title and conditions only on the
+// first; every month once in order, a month not imported in its gray
+// pattern, a loss in red, the totals in bold; the chart after the last row,
+// on the last page only, one bar per month.
+TEST_F(SimulationYearTest, APrintLongerThanAPageRepeatsItsHeaderAndEndsWithTheChart) {
+    SimulationYear year(clinic());
+    year.loadData(s("202201"), s("202407"), 0, false);
+    ASSERT_EQ(year.months().size(), 31);
+    const QList<Report> pages = simulationYearReports(year, 3, true);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages.at(0).isVisible(s("Title")));
+    EXPECT_FALSE(pages.at(1).isVisible(s("Title")));
+    EXPECT_FALSE(pages.at(1).isVisible(s("Conditions")));
+    EXPECT_TRUE(
+        pages.at(0).text(s("Conditions")).startsWith(s("期間：令和04年01月～令和06年07月    31か月")));
+    EXPECT_FALSE(pages.at(0).isVisible(s("Chart")));
+    ASSERT_TRUE(pages.at(1).isVisible(s("Chart")));
+
+    const SummaryPrintColumns columns = simulationYearPrintColumns(year);
+    double tableWidth = 0;
+    for (double width : columns.widths)
+        tableWidth += width;
+    EXPECT_LE(tableWidth, 277.01);
+
+    QStringList firstColumn;
+    QList<int> headersPerPage;
+    double lastRowBottom = 0;
+    for (const Report& page : pages) {
+        int headers = 0;
+        for (const ReportObject* object : page.objects()) {
+            if (!object->visible || object->kind != ReportObjectKind::Text || object->rect.left() > 0.01 ||
+                object->name == s("Title") || object->name == s("Conditions") ||
+                object->name == s("Patients"))
+                continue;
+            if (object->name.startsWith(s("HeaderCell"))) {
+                EXPECT_EQ(object->text, s("診療年月"));
+                ++headers;
+                continue;
+            }
+            firstColumn.append(object->text);
+            lastRowBottom = object->rect.bottom();
+            const bool missing = object->name.startsWith(s("MissingCell"));
+            EXPECT_EQ(missing, object->text < s("令和06年04月") || object->text == s("令和06年06月"))
+                << object->text.toStdString();
+            if (object->text == s("合計")) {
+                EXPECT_TRUE(object->bold);
+            }
+        }
+        headersPerPage.append(headers);
+    }
+    EXPECT_EQ(headersPerPage, (QList<int>{1, 1}));
+    QStringList expected;
+    for (const SimulationMonthSummary& m : year.months())
+        expected.append(formatEraShortOrMonth(m.month));
+    expected.append(s("合計"));
+    EXPECT_EQ(firstColumn, expected);
+
+    // May's difference is a loss: printed red.
+    bool redLoss = false;
+    for (const ReportObject* object : pages.at(1).objects()) {
+        if (object->visible &&
+            object->text == SimulationYear::rowCells(year.months().at(28)).at(summaryDifferenceColumn))
+            redLoss = object->textColor == QColor(Qt::red) && object->text.startsWith(QLatin1Char('-'));
+    }
+    EXPECT_TRUE(redLoss);
+
+    const ReportObject& chart = pages.at(1).object(s("Chart"));
+    EXPECT_GE(chart.rect.top(), lastRowBottom);
+    EXPECT_LE(chart.rect.bottom(), pages.at(1).printableSize().height() + 0.01);
+    ASSERT_EQ(chart.chart.bars.size(), 31);
+    EXPECT_EQ(chart.chart.bars.at(29).label, s("R06.06\n取込なし"));
+    EXPECT_EQ(chart.chart.bars.at(28).value, double(year.months().at(28).differenceYen));
+    EXPECT_TRUE(chart.chart.showValues);
 }
 
 TEST_F(SimulationYearTest, PatientCountsOverTheRange) {

@@ -1246,7 +1246,34 @@ def simulation_list():
     banded(s, [('pageHeader', 67.0, header), ('detail', 6.0, detail), ('pageFooter', 8.0, footer)])
 
 
+def simulation_year():
+    """"年間集計": A4 landscape. The title and the two lines of conditions; the
+    table and the chart are made by the fill step (SimulationYearPrint) from
+    the hidden patterns: a header cell, the cells of a month, of a month not
+    imported and of the totals, placed in columns as wide as their texts, and
+    the bar chart below the table."""
+    s = Sheet('simulation_year', orientation='landscape')
+    g = GOTHIC_FONT
+    s.labels.update({'Conditions': '期間', 'Patients': '対象患者数', 'HeaderCell': '見出し',
+                     'MonthCell': '月', 'MissingCell': '取込なしの月', 'TotalsCell': '合計'})
+    s.text(0.0, 0.0, 277.0, 8.0, '生活習慣病管理料置換えシミュレーション　年間集計', name='Title', size=18.67,
+           bold=True, font=g, wrap=False)
+    s.text(0.0, 9.0, 277.0, 5.0, '', name='Conditions', size=12, font=g, wrap=False)
+    s.text(0.0, 14.0, 277.0, 5.0, '', name='Patients', size=12, font=g, wrap=False)
+    # Cell patterns at the table's top (21 mm); 7.5 pt type, hairline frames.
+    cell = dict(size=10, font=g, frame=0.5, visible=False)
+    s.text(0.0, 21.0, 20.0, 9.0, '', name='HeaderCell', bold=True, align='center', fill='#2f5597',
+           color='#ffffff', **cell)
+    s.text(0.0, 30.0, 20.0, 6.0, '', name='MonthCell', wrap=False, **cell)
+    s.text(0.0, 36.0, 20.0, 6.0, '', name='MissingCell', wrap=False, color='#a0a0a4', **cell)
+    s.text(0.0, 42.0, 20.0, 6.0, '', name='TotalsCell', wrap=False, bold=True, fill='#e8eef8', **cell)
+    s.add({'name': 'Chart', 'kind': 'chart', 'rect': [0.0, 112.0, 277.0, 78.0], 'size': 11, 'font': g,
+           'frame': 0.5})
+    s.write()
+
+
 if __name__ == '__main__':
+    simulation_year()
     simulation_list()
     plan_2022()
     patient_list()

@@ -8,6 +8,7 @@
 #include "receipts/ReceiptSettings.h"
 #include "receipts/screens/GraphBarLabels.h"
 #include "receipts/screens/SimulationListWindow.h"
+#include "report/ReportChart.h"
 #include "report/screens/ReportOutput.h"
 #include "ui/FileDialog.h"
 
@@ -20,9 +21,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetricsF>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,8 +35,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
-#include <numeric>
 
 namespace tesmarin {
 
@@ -63,23 +59,6 @@ QString gridCaption(const QString& caption) {
     return text;
 }
 
-// "R06.04": the short era form of a month for the chart's labels.
-QString shortMonth(const QString& month) {
-    return formatEraShortOrMonth(month + QStringLiteral("01")).left(6);
-}
-
-// A round step for about `parts` axis intervals over span: 1, 2 or 5 times
-// a power of ten.
-double roundStep(double span, int parts) {
-    const double raw = span / parts;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double factor : {1.0, 2.0, 5.0}) {
-        if (raw <= factor * power)
-            return factor * power;
-    }
-    return 10.0 * power;
-}
-
 bool isNegativeCell(const QString& text) {
     return text.startsWith(QLatin1Char('-'));
 }
@@ -87,6 +66,7 @@ bool isNegativeCell(const QString& text) {
 } // namespace
 
 QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
+    const ReportChart data = simulationYearChartData(year, showValues);
     auto* chart = new QChart;
     chart->legend()->hide();
     auto* series = new QStackedBarSeries;
@@ -94,20 +74,16 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
     // month's graph draws its bands).
     auto* blue = new QBarSet(QString());
     auto* red = new QBarSet(QString());
-    blue->setColor(Qt::blue);
-    red->setColor(Qt::red);
+    blue->setColor(data.positiveColor);
+    red->setColor(data.negativeColor);
     QStringList labels;
-    double lowest = 0;
-    double highest = 0;
-    for (const SimulationMonthSummary& m : year.months()) {
+    QList<double> values;
+    for (const ReportChartBar& bar : data.bars) {
         // Axis labels are rich text: a month not imported says so on a second line.
-        labels.append(m.imported ? shortMonth(m.month)
-                                 : shortMonth(m.month) + QStringLiteral("<br>") + m.statusText());
-        const double yen = m.imported ? double(m.differenceYen) : 0.0;
-        blue->append(yen >= 0 ? yen : 0);
-        red->append(yen < 0 ? yen : 0);
-        lowest = std::min(lowest, yen);
-        highest = std::max(highest, yen);
+        labels.append(QString(bar.label).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+        blue->append(bar.value >= 0 ? bar.value : 0);
+        red->append(bar.value < 0 ? bar.value : 0);
+        values.append(bar.value);
     }
     series->append(blue);
     series->append(red);
@@ -122,32 +98,23 @@ QChart* simulationYearChart(const SimulationYear& year, bool showValues) {
     // with values, room at each end that has bars for the values written
     // outside them. Few enough labels that each has its height (the axis
     // shortens labels to "…" when they are too close).
-    if (lowest == 0 && highest == 0)
-        highest = 10000;
-    if (showValues) {
-        const double room = (highest - lowest) * 0.15;
-        lowest -= lowest < 0 ? room : 0;
-        highest += highest > 0 ? room : 0;
-    }
-    const double step = roundStep(highest - lowest, 5);
-    const double bottom = std::floor(lowest / step) * step;
-    const double top = std::ceil(highest / step) * step;
+    const ReportChartScale scale = reportChartScale(values, showValues);
     auto* axisY = new QCategoryAxis;
-    axisY->setMin(bottom);
-    axisY->setMax(top);
-    axisY->setStartValue(bottom);
+    axisY->setMin(scale.bottom);
+    axisY->setMax(scale.top);
+    axisY->setStartValue(scale.bottom);
     axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (double v = bottom; v <= top + step / 2; v += step)
-        axisY->append(groupDigits(qint64(std::llround(v))), v);
-    axisY->setTitleText(QStringLiteral("差額（円）"));
+    for (double mark : scale.marks())
+        axisY->append(reportChartMarkText(mark), mark);
+    axisY->setTitleText(data.valueAxisTitle);
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
     if (showValues) {
         QList<qreal> ends;
         QStringList texts;
-        for (const SimulationMonthSummary& m : year.months()) {
-            ends.append(m.imported ? qreal(m.differenceYen) : 0);
-            texts.append(m.imported ? groupDigits(m.differenceYen) : QString());
+        for (const ReportChartBar& bar : data.bars) {
+            ends.append(bar.value);
+            texts.append(bar.valueText);
         }
         writeBarValues(*chart, *series, ends, texts, axisX->labelsFont());
     }
@@ -347,7 +314,7 @@ void SimulationYearWindow::loadData() {
     }
     QApplication::restoreOverrideCursor();
     if (!first.isEmpty()) {
-        m_status->setText(QStringLiteral("%1か月").arg(m_year.months().size()) + m_year.notImportedSummary());
+        m_status->setText(simulationYearStatusText(m_year));
     }
     fillGrid();
     fillChart();
@@ -427,226 +394,44 @@ void SimulationYearWindow::SaveCsv() {
         messenger().show(QStringLiteral("エラー"), error, MessageIcon::Error);
 }
 
-QString SimulationYearWindow::rangeText() const {
-    const QList<SimulationMonthSummary>& months = m_year.months();
-    return months.isEmpty() ? QString()
-                            : formatEraShortOrMonth(months.first().month) + QStringLiteral("～") +
-                                  formatEraShortOrMonth(months.last().month);
-}
-
 QPageLayout SimulationYearWindow::printPageLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                        QPageLayout::Millimeter);
 }
 
+QList<Report> SimulationYearWindow::printReports() const {
+    return simulationYearReports(m_year, m_minMonths->value(), m_showValues->isChecked());
+}
+
+SummaryPrintColumns SimulationYearWindow::printColumns() const {
+    return simulationYearPrintColumns(m_year);
+}
+
 void SimulationYearWindow::PrintSummary() {
+    const QList<Report> pages = printReports();
     previewPaintedPages(
-        printPageLayout(), QStringLiteral("生活習慣病管理料置換えシミュレーション年間集計") + rangeText(),
-        [this](QPainter& painter, const std::function<void()>& newPage) { drawPages(painter, newPage); },
+        printPageLayout(), simulationYearPrintTitle(m_year),
+        [&pages](QPainter& painter, const std::function<void()>& newPage) {
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                if (i > 0)
+                    newPage();
+                pages.at(i).paintPage(painter, 0);
+            }
+        },
         this);
 }
 
 void SimulationYearWindow::paintPages(QPrinter& printer) {
     printer.setFullPage(false);
     printer.setPageLayout(printPageLayout());
-    paintOnPrinter(printer, [this, &printer](QPainter& painter) {
-        drawPages(painter, [&printer] { printer.newPage(); });
+    const QList<Report> pages = printReports();
+    paintOnPrinter(printer, [&pages, &printer](QPainter& painter) {
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                printer.newPage();
+            pages.at(i).paintPage(painter, 0);
+        }
     });
-}
-
-QList<QStringList> SimulationYearWindow::printRows() const {
-    QList<QStringList> rows;
-    for (const SimulationMonthSummary& m : m_year.months())
-        rows.append(SimulationYear::rowCells(m));
-    return rows;
-}
-
-namespace {
-
-// Inner room of a printed cell, left and right, and what a measured text
-// keeps spare besides (rounding of the device's glyph positions).
-constexpr double cellPaddingMm = 0.8;
-constexpr double measureSlackMm = 0.4;
-constexpr double cellPointsWanted = 7.5;
-constexpr double cellPointsSmallest = 4.0;
-
-QFont cellFont(const QFont& base, double points, bool bold) {
-    QFont font = base;
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-// The lines a caption is printed on (broken at its blanks).
-QStringList captionLines(const QString& caption) {
-    return caption.split(QLatin1Char(' '));
-}
-
-} // namespace
-
-SummaryPrintColumns fitSummaryPrintColumns(const QStringList& captions, const QList<QStringList>& rows,
-                                           const QStringList& totals, double pageWidthMm, const QFont& base,
-                                           QPaintDevice& device) {
-    const double dotsPerMm = device.logicalDpiX() / 25.4;
-    SummaryPrintColumns columns;
-    columns.points = cellPointsWanted;
-    QList<double> needed(captions.size(), 0.0);
-    for (;;) {
-        const QFontMetricsF plain(cellFont(base, columns.points, false), &device);
-        const QFontMetricsF bold(cellFont(base, columns.points, true), &device);
-        auto widen = [&](qsizetype column, const QString& text, const QFontMetricsF& metrics) {
-            const double mm =
-                metrics.horizontalAdvance(text) / dotsPerMm + 2 * cellPaddingMm + measureSlackMm;
-            needed[column] = std::max(needed.at(column), mm);
-        };
-        needed.fill(0.0);
-        for (qsizetype c = 0; c < captions.size(); ++c) {
-            for (const QString& line : captionLines(captions.at(c)))
-                widen(c, line, bold);
-        }
-        for (const QStringList& row : rows) {
-            for (qsizetype c = 0; c < row.size() && c < needed.size(); ++c)
-                widen(c, row.at(c), plain);
-        }
-        for (qsizetype c = 0; c < totals.size() && c < needed.size(); ++c)
-            widen(c, totals.at(c), bold);
-        const double total = std::accumulate(needed.begin(), needed.end(), 0.0);
-        if (total <= pageWidthMm || columns.points <= cellPointsSmallest)
-            break;
-        // Smaller type by the share the texts are too wide, measured again.
-        columns.points = std::max(cellPointsSmallest, columns.points * pageWidthMm / total * 0.98);
-    }
-    // The spare width goes to the figure columns alike.
-    const double spare = pageWidthMm - std::accumulate(needed.begin(), needed.end(), 0.0);
-    const qsizetype figureColumns = needed.size() - (summaryStatusColumn + 1);
-    if (spare > 0 && figureColumns > 0) {
-        for (qsizetype c = summaryStatusColumn + 1; c < needed.size(); ++c)
-            needed[c] += spare / double(figureColumns);
-    }
-    columns.widths = needed;
-    return columns;
-}
-
-SummaryPrintColumns SimulationYearWindow::printColumns(QPaintDevice& device) const {
-    const double pageWidthMm = printPageLayout().paintRect(QPageLayout::Millimeter).width();
-    SummaryPrintColumns columns = fitSummaryPrintColumns(SimulationYear::summaryColumnCaptions(), printRows(),
-                                                         m_year.totalsCells(), pageWidthMm, QFont(), device);
-    // Rows as high as their type needs, never lower than 6 mm (9 mm for
-    // the two-line captions).
-    columns.rowHeight = std::max(6.0, columns.points * 0.8);
-    columns.headerHeight = std::max(9.0, columns.points * 1.2);
-    return columns;
-}
-
-void SimulationYearWindow::drawPages(QPainter& painter, const std::function<void()>& newPage) {
-    const QRect page = painter.viewport();
-    const double mm = painter.device()->logicalDpiY() / 25.4; // device pixels per millimetre
-    auto px = [&](double millimetres) { return int(std::lround(millimetres * mm)); };
-    const double width = page.width() / mm;
-    const double height = page.height() / mm;
-
-    QFont titleFont = painter.font();
-    titleFont.setPointSizeF(14);
-    titleFont.setBold(true);
-    QFont textFont = painter.font();
-    textFont.setPointSizeF(9);
-
-    const QList<SimulationMonthSummary>& months = m_year.months();
-    const QStringList captions = SimulationYear::summaryColumnCaptions();
-    // Every caption and figure measured in its type: the columns as wide as
-    // their texts (smaller type when the page is too narrow for them).
-    const SummaryPrintColumns columns = printColumns(*painter.device());
-    const QList<double>& widths = columns.widths;
-    const QFont plainCell = cellFont(QFont(), columns.points, false);
-    const QFont boldCell = cellFont(QFont(), columns.points, true);
-    const double rowHeight = columns.rowHeight;
-    const double headerHeight = columns.headerHeight;
-
-    double at = 0;
-    auto drawTitle = [&] {
-        painter.setFont(titleFont);
-        painter.drawText(QRect(0, 0, page.width(), px(8)), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("生活習慣病管理料置換えシミュレーション　年間集計"));
-        painter.setFont(textFont);
-        painter.drawText(QRect(0, px(9), page.width(), px(5)), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("期間：") + rangeText() + QStringLiteral("    ") + m_status->text() +
-                             QStringLiteral("    ") + m_year.conditionsText());
-        painter.drawText(QRect(0, px(14), page.width(), px(5)), Qt::AlignLeft | Qt::AlignVCenter,
-                         m_year.patientsText(m_minMonths->value()));
-        at = columns.top;
-    };
-    auto drawRow = [&](const QStringList& cells, double top, double rowH, bool header, bool missing,
-                       bool totals) {
-        double x = 0;
-        for (int c = 0; c < cells.size(); ++c) {
-            const QRect cell(px(x), px(top), px(x + widths.at(c)) - px(x), px(top + rowH) - px(top));
-            if (header || totals)
-                painter.fillRect(cell, header ? QColor(0x2f, 0x55, 0x97) : QColor(0xe8, 0xee, 0xf8));
-            painter.setPen(QPen(Qt::black, 0));
-            painter.drawRect(cell);
-            QColor color = Qt::black;
-            if (header)
-                color = Qt::white;
-            else if (missing)
-                color = Qt::gray;
-            else if (isSignedYenColumn(c) && isNegativeCell(cells.at(c)))
-                color = Qt::red;
-            painter.setPen(color);
-            painter.setFont(totals || header ? boldCell : plainCell);
-            const int align = header
-                                  ? Qt::AlignCenter
-                                  : (isNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            painter.drawText(cell.adjusted(px(cellPaddingMm), 0, -px(cellPaddingMm), 0), align,
-                             header ? captionLines(cells.at(c)).join(QLatin1Char('\n')) : cells.at(c));
-            x += widths.at(c);
-        }
-        painter.setPen(Qt::black);
-    };
-
-    drawTitle();
-    drawRow(captions, at, headerHeight, true, false, false);
-    at += headerHeight;
-    QList<std::pair<QStringList, int>> rows; // cells, 0 month / 1 missing / 2 totals
-    for (const SimulationMonthSummary& m : months)
-        rows.append({SimulationYear::rowCells(m), m.imported ? 0 : 1});
-    rows.append({m_year.totalsCells(), 2});
-    for (const auto& [cells, kind] : rows) {
-        if (at + rowHeight > height) {
-            newPage();
-            at = 0;
-            drawRow(captions, at, headerHeight, true, false, false);
-            at += headerHeight;
-        }
-        drawRow(cells, at, rowHeight, false, kind == 1, kind == 2);
-        at += rowHeight;
-    }
-
-    // The chart below the table, or on a page of its own when too little
-    // room is left; drawn from a chart of a fixed size so the print does
-    // not follow the window's size.
-    const double chartMinimum = 70;
-    at += 4;
-    if (height - at < chartMinimum) {
-        newPage();
-        at = 0;
-    }
-    // The chart fills the width and the rest of the page (at most half the
-    // page high), drawn at four scene units a millimetre so its texts keep
-    // the size they have on the screen.
-    const double chartHeight = std::min(height - at, height / 2);
-    const QSizeF chartSize(width * 4, chartHeight * 4);
-    const QRectF target(0, px(at), px(width), px(chartHeight));
-    QGraphicsScene scene;
-    QChart* chart = simulationYearChart(m_year, m_showValues->isChecked());
-    scene.addItem(chart);
-    chart->setGeometry(QRectF(QPointF(0, 0), chartSize));
-    // Laid out now (not on the next turn of the event loop), so the axes and
-    // the values written beside the bars have their places before drawing.
-    chart->layout()->activate();
-    scene.setSceneRect(QRectF(QPointF(0, 0), chartSize));
-    scene.render(&painter, target, scene.sceneRect());
-    painter.setPen(QPen(Qt::black, 0));
-    painter.drawRect(target);
 }
 
 } // namespace tesmarin

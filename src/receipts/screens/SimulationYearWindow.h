@@ -1,10 +1,10 @@
 #pragma once
 
 #include "receipts/SimulationYear.h"
+#include "receipts/SimulationYearPrint.h"
 
 #include <QDialog>
 #include <QPageLayout>
-#include <functional>
 
 class QButtonGroup;
 class QChart;
@@ -12,9 +12,6 @@ class QChartView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPainter;
-class QPaintDevice;
-class QFont;
 class QPrinter;
 class QSpinBox;
 class QTableWidget;
@@ -28,26 +25,6 @@ class SharedAccess;
 // difference in yen, CSV output and printing through the print preview. A
 // double-click on a month opens that month's simulation list with the same
 // filter and add-on choice.
-// The printed table's columns: widths in millimetres from the printable
-// area's left edge, and the type size of the cells (points).
-struct SummaryPrintColumns {
-    QList<double> widths;
-    double points = 0;
-    // Where the table is drawn on the first page: its top below the title,
-    // the header row's height and each row's height (millimetres).
-    double top = 21;
-    double headerHeight = 9;
-    double rowHeight = 6;
-};
-// Fits the printed table to the page width: every caption line (bold),
-// month figure and totals figure (bold) measured in its type on the device,
-// each column as wide as its widest text with room inside; the type is made
-// smaller (down to 4 points) while the columns are wider than the page, and
-// the width left over is shared out among the figure columns.
-SummaryPrintColumns fitSummaryPrintColumns(const QStringList& captions, const QList<QStringList>& rows,
-                                           const QStringList& totals, double pageWidthMm, const QFont& base,
-                                           QPaintDevice& device);
-
 class SimulationYearWindow : public QDialog {
     Q_OBJECT
 public:
@@ -69,15 +46,16 @@ public:
     void setMinMonths(int months);
 
     void SaveCsv();
-    // "印刷": the summary in the preview of prepared pages, with "PDF出力"
-    // (proposing the title and range in the PDF folder) and "閉じる".
+    // "印刷": the summary's print (simulationYearReports, with the patients
+    // box's months and "値を表示") in the preview of prepared pages, with
+    // "PDF出力" (proposing the title and range in the PDF folder) and "閉じる".
     void PrintSummary();
-    // Draws the pages of the print (title, conditions, the table and the
-    // chart) on a printer or a PDF printer, on the print's page layout.
+    // Draws the pages of that print on a printer or a PDF printer, on the
+    // print's page layout.
     void paintPages(QPrinter& printer);
-    // The printed table as the print draws it on the device (the columns
-    // fitted to the page, the cells' type size set by the fitting).
-    SummaryPrintColumns printColumns(QPaintDevice& device) const;
+    // The printed table as the print lays it out (the columns fitted to the
+    // page, the cells' type size set by the fitting).
+    SummaryPrintColumns printColumns() const;
     // A4 landscape with 10 mm margins.
     static QPageLayout printPageLayout();
     // The double-click on a grid row: the month's simulation list.
@@ -90,9 +68,7 @@ public:
     int revision() const;
 
 private:
-    void drawPages(QPainter& painter, const std::function<void()>& newPage);
-    QString rangeText() const;
-    QList<QStringList> printRows() const;
+    QList<Report> printReports() const;
     void fillGrid();
     void fillChart();
     void updatePatients();
@@ -113,10 +89,11 @@ private:
     QChartView* m_chartView;
 };
 
-// The bar chart of the monthly difference in yen: one bar per month of the
-// summary (none for a month without an import, whose label says so), blue
-// above zero and red below as on the month's graph; bar values shown with
-// showValues.
+// The bar chart of the monthly difference in yen as the print draws it
+// (simulationYearChartData, on the same value axis): one bar per month of
+// the summary (none for a month without an import, whose label says so),
+// blue above zero and red below as on the month's graph; bar values shown
+// with showValues.
 QChart* simulationYearChart(const SimulationYear& year, bool showValues);
 
 } // namespace tesmarin
