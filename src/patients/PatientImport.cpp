@@ -406,12 +406,12 @@ QString patientImportMessage(const PatientImportResult& result) {
 }
 
 ImportClosing patientImportClosing(const PatientImportResult& result) {
-    return receiptFileImportClosing(
-        result, result.complete(), patientImportMessage(result),
-        QStringLiteral("患者データの取込が終わりました。"),
-        QStringLiteral("新規 ") + countWithUnit(result.stored, QStringLiteral("件")) +
-            QStringLiteral("、更新 ") + countWithUnit(result.replaced, QStringLiteral("件")),
-        countWithUnit(result.skipped, QStringLiteral("件")), MessageIcon::Warning);
+    const QString stored =
+        QStringLiteral("新規 %1件、更新 %2件").arg(groupDigits(result.stored), groupDigits(result.replaced));
+    return receiptFileImportClosing(result, result.complete(), patientImportMessage(result),
+                                    QStringLiteral("患者データの取込が終わりました。"), stored,
+                                    countWithUnit(result.skipped, QStringLiteral("件")),
+                                    MessageIcon::Warning);
 }
 
 } // namespace tesmarin

@@ -4,6 +4,7 @@
 #include "core/FileErrorText.h"
 #include "core/SaveFileCommit.h"
 #include "core/TextFileReader.h"
+#include "core/TextHelpers.h"
 #include "db/BoundedWaitTransaction.h"
 #include "db/ClinicStoreRows.h"
 #include "db/ClinicStores.h"
@@ -598,13 +599,13 @@ QString receiptImportMessage(const ReceiptImportResult& result) {
 }
 
 ImportClosing receiptImportClosing(const ReceiptImportResult& result) {
-    return receiptFileImportClosing(
-        result, result.complete(), receiptImportMessage(result),
-        QStringLiteral("レセ電データの取込が終わりました。"),
-        QStringLiteral("対象レセプト ") + countWithUnit(result.targets, QStringLiteral("件")) +
-            QStringLiteral("、患者 ") + countWithUnit(result.patients, QStringLiteral("件")),
-        countWithUnit(result.skippedCount, QStringLiteral("行")),
-        result.complete() || result.cancelled ? MessageIcon::Warning : MessageIcon::Error);
+    const bool complete = result.complete();
+    return receiptFileImportClosing(result, complete, receiptImportMessage(result),
+                                    QStringLiteral("レセ電データの取込が終わりました。"),
+                                    QStringLiteral("対象レセプト %1件、患者 %2件")
+                                        .arg(groupDigits(result.targets), groupDigits(result.patients)),
+                                    countWithUnit(result.skippedCount, QStringLiteral("行")),
+                                    complete || result.cancelled ? MessageIcon::Warning : MessageIcon::Error);
 }
 
 } // namespace tesmarin
