@@ -321,6 +321,20 @@ class CodesReplacedInTwoSteps {
 public:
     explicit CodesReplacedInTwoSteps(QString query) : m_query(std::move(query)) {}
 
+    // Stores the row of a code: one replacingSql statement, or for a code of
+    // the set the delete of its rows (deleteSql, the code as sData1) and the
+    // insert of the row, after which the code has the one row of the load.
+    RowOutcome store(BatchWriter::Statements& statements, const QString& code, const QString& replacingSql,
+                     const QString& deleteSql, const QString& insertSql, const SqlParams& row) {
+        if (!contains(statements, code))
+            return replaceRow(statements, replacingSql, row);
+        const RowOutcome stored =
+            replaceRows(statements, deleteSql, {{QStringLiteral("sData1"), code}}, insertSql, row);
+        m_codes.remove(withoutTrailingBlanks(code));
+        return stored;
+    }
+
+private:
     bool contains(BatchWriter::Statements& statements, const QString& code) {
         if (!m_read) {
             QSqlQuery& codes = statements.select(m_query, {});
@@ -331,10 +345,7 @@ public:
         }
         return m_codes.contains(withoutTrailingBlanks(code));
     }
-    // After its rows were replaced, the code has the one row of the load.
-    void replaced(const QString& code) { m_codes.remove(withoutTrailingBlanks(code)); }
 
-private:
     const QString m_query;
     QSet<QString> m_codes;
     bool m_read = false;
@@ -517,13 +528,8 @@ RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, c
     static const QString replaceDisease =
         replacingStatement(mststatements::insertByomei(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
                            QStringLiteral("\"BYOMEICD\""));
-    if (!otherKinds.contains(statements, record.BYOMEICD))
-        return replaceRow(statements, replaceDisease, mststatements::byomeiParams(record));
-    const RowOutcome stored =
-        replaceRows(statements, mststatements::deleteByomei(), {{QStringLiteral("sData1"), record.BYOMEICD}},
-                    mststatements::insertByomei(), mststatements::byomeiParams(record));
-    otherKinds.replaced(record.BYOMEICD);
-    return stored;
+    return otherKinds.store(statements, record.BYOMEICD, replaceDisease, mststatements::deleteByomei(),
+                            mststatements::insertByomei(), mststatements::byomeiParams(record));
 }
 
 // The disease codes that have rows of another kind (modifiers).
@@ -731,13 +737,8 @@ RowOutcome storeOmitCode(MasterLine& line, BatchWriter::Statements& statements, 
     if (!line.check.key(QStringLiteral("除外コード"), "SRYCD", record.SRYCD).ok())
         return RowOutcome::Skipped;
     // Each code's rows are replaced by the one row of the load.
-    if (!storedTwice.contains(statements, record.SRYCD))
-        return replaceRow(statements, replaceOmit, mststatements::omitParams(record));
-    const RowOutcome stored =
-        replaceRows(statements, mststatements::deleteOmit(), {{QStringLiteral("sData1"), record.SRYCD}},
-                    mststatements::insertOmit(), mststatements::omitParams(record));
-    storedTwice.replaced(record.SRYCD);
-    return stored;
+    return storedTwice.store(statements, record.SRYCD, replaceOmit, mststatements::deleteOmit(),
+                             mststatements::insertOmit(), mststatements::omitParams(record));
 }
 
 // The excluding codes stored more than once (the table has no key).

@@ -7,7 +7,6 @@
 #include "core/Settings.h"
 #include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
-#include "core/WorkControl.h"
 #include "db/BoundedWaitTransaction.h"
 #include "db/ClinicStores.h"
 #include "db/DbError.h"
@@ -212,47 +211,19 @@ BatchWrite writePatients(SqlConnection& connection, const BoundedWriteRetries& r
 } // namespace
 
 PatientImporter::PatientImporter(ClinicStores& clinic, MasterStore& master)
-    : m_clinic(clinic), m_master(master) {}
+    : ReceiptFileImporter(clinic, master, QStringLiteral("患者基本データセット")) {}
 
-void PatientImporter::setBatchSize(int patients) {
-    m_batchSize = std::max(1, patients);
-}
-
-void PatientImporter::setLockTimeout(int seconds) {
-    m_retries.lockTimeoutSeconds = std::max(1, seconds);
-}
-
-void PatientImporter::setBatchAttempts(int attempts) {
-    m_retries.attempts = std::max(1, attempts);
-}
-
-void PatientImporter::refuse(PatientImportResult& result, const ReceiptPatientLine& read,
-                             const QString& engineText) {
-    logDatabaseRefusal(QStringLiteral("患者基本データセット %1 %2 行目").arg(result.file).arg(read.line),
-                       engineText);
+void PatientImporter::refuse(ReceiptFileImportRun& run, PatientImportResult& result,
+                             const ReceiptPatientLine& read, const QString& engineText) {
+    run.logRefusal(read.line, engineText);
     const QString reason = databaseRefusalReason(engineText);
-    if (result.refused++ == 0)
-        result.refusedReason = reason;
+    run.countRefusal(reason);
     result.problems.add(
         read.line, QStringLiteral("カルテ番号 %1 を登録できません: %2").arg(read.patient.PATIENT_NO, reason));
 }
 
-void PatientImporter::stopOnDatabaseFailure(PatientImportResult& result, const QString& engineText) {
-    const bool logged =
-        logDatabaseRefusal(QStringLiteral("患者基本データセット中断 ") + result.file, engineText);
-    result.databaseFailed = true;
-    result.databaseError = databaseRefusalMessage(engineText, logged);
-}
-
-namespace {
-// Whether the long work running this import was asked to stop.
-bool stopRequested() {
-    const WorkControl* control = WorkControl::ofThisThread();
-    return control != nullptr && control->cancelRequested();
-}
-} // namespace
-
-void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, PatientImportResult& result) {
+void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, ReceiptFileImportRun& run,
+                                 PatientImportResult& result) {
     // In chart-number order (the receipts of one patient in the file's
     // order, so the last one still wins): workstations that store the same
     // patients at once then take their rows in the same order, so none can
@@ -266,13 +237,13 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
         return a->patient.PATIENT_NO < b->patient.PATIENT_NO;
     });
 
-    const BatchWrite written = writePatients(m_clinic.connection(), m_retries, rows);
+    const BatchWrite written = writePatients(m_clinic.connection(), retries(), rows);
     std::vector<std::pair<const ReceiptPatientLine*, QString>> refusals;
     auto reportRefusals = [&] {
         std::sort(refusals.begin(), refusals.end(),
                   [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
         for (const auto& [read, engineText] : refusals)
-            refuse(result, *read, engineText);
+            refuse(run, result, *read, engineText);
     };
     switch (written.end.kind) {
     case BoundedWriteEnd::Kind::Committed:
@@ -283,18 +254,18 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
         // A full disk refuses every patient that follows: the import stops.
         for (const auto& [read, engineText] : refusals) {
             if (isDiskFull(engineText)) {
-                stopOnDatabaseFailure(result, engineText);
+                run.stop(engineText);
                 break;
             }
         }
         return;
     case BoundedWriteEnd::Kind::Failed:
-        stopOnDatabaseFailure(result, written.end.error);
+        run.stop(written.end.error);
         return;
     case BoundedWriteEnd::Kind::Conflict:
         // Stopped while waiting for another workstation's rows: the batch
         // stays undone.
-        if (stopRequested()) {
+        if (ReceiptFileImportRun::stopRequested()) {
             result.cancelled = true;
             return;
         }
@@ -310,7 +281,7 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
             const BatchWrite single = writePatients(m_clinic.connection(), {1, 1}, {read});
             if (single.end.kind == BoundedWriteEnd::Kind::Failed) {
                 reportRefusals();
-                stopOnDatabaseFailure(result, single.end.error);
+                run.stop(single.end.error);
                 return;
             }
             if (single.end.committed()) {
@@ -325,7 +296,7 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, P
         }
     } catch (const DbError& error) {
         reportRefusals();
-        stopOnDatabaseFailure(result, failureText(error));
+        run.stop(failureText(error));
         return;
     }
     reportRefusals();
@@ -348,33 +319,17 @@ PatientImportResult PatientImporter::importPatientFile(const QString& file) {
     result.utf8 = in.isUtf8();
     // Imports of receipt files on other workstations are waited for: they
     // write the same patients.
-    WorkstationLock importLock(m_clinic.connection(), receiptFileImportLockName());
-    switch (importLock.acquire(m_importWaitSeconds, m_waitingForOtherImport)) {
-    case WorkstationLock::Outcome::Held:
-    case WorkstationLock::Outcome::Unavailable:
-        result.waitedSeconds = importLock.waitedSeconds();
-        break;
-    case WorkstationLock::Outcome::TimedOut:
-        result.waitedSeconds = importLock.waitedSeconds();
-        if (stopRequested()) {
-            result.cancelled = true;
-            return result;
-        }
-        result.otherImportRunning = true;
-        stopOnDatabaseFailure(result, importLock.error());
+    ReceiptFileImportRun run(*this, result);
+    if (!run.takeTurn())
         return result;
-    case WorkstationLock::Outcome::Failed:
-        stopOnDatabaseFailure(result, importLock.error());
-        return result;
-    }
 
-    ReceiptPatientReader reader(in, m_master, m_progress, result);
+    ReceiptPatientReader reader(in, m_master, progress(), result);
     std::vector<ReceiptPatientLine> batch;
     bool more = true;
     while (more && !result.databaseFailed && !result.cancelled) {
         batch.clear();
         try {
-            while (int(batch.size()) < m_batchSize) {
+            while (int(batch.size()) < batchSize()) {
                 ReceiptPatientLine read;
                 if (!reader.next(read)) {
                     more = false;
@@ -385,14 +340,13 @@ PatientImportResult PatientImporter::importPatientFile(const QString& file) {
         } catch (const DbError& error) {
             // The master could not be read: the patients of this batch are
             // not stored, those of earlier batches stay.
-            stopOnDatabaseFailure(result, failureText(error));
+            run.stop(failureText(error));
             break;
         }
         if (!batch.empty())
-            storeBatch(batch, result);
+            storeBatch(batch, run, result);
         // Between two transactions: a stop keeps what is stored.
-        if (more && !result.databaseFailed && stopRequested())
-            result.cancelled = true;
+        run.stoppedBetweenBatches(more);
     }
 
     // A file that could not be read has already been reported.
@@ -449,6 +403,15 @@ QString patientImportMessage(const PatientImportResult& result) {
     if (result.problems.count() > 0)
         text += QStringLiteral("\n") + result.problems.summary();
     return text;
+}
+
+ImportClosing patientImportClosing(const PatientImportResult& result) {
+    const QString stored =
+        QStringLiteral("新規 %1件、更新 %2件").arg(groupDigits(result.stored), groupDigits(result.replaced));
+    return receiptFileImportClosing(result, result.complete(), patientImportMessage(result),
+                                    QStringLiteral("患者データの取込が終わりました。"), stored,
+                                    countWithUnit(result.skipped, QStringLiteral("件")),
+                                    MessageIcon::Warning);
 }
 
 } // namespace tesmarin

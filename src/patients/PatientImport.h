@@ -1,8 +1,7 @@
 #pragma once
 
-#include "db/BoundedWaitTransaction.h"
 #include "db/InputCheck.h"
-#include "db/WorkstationLock.h"
+#include "patients/ReceiptFileImport.h"
 
 #include <QString>
 #include <functional>
@@ -16,39 +15,22 @@ struct ReceiptPatientLine;
 
 // What one import of a receipt file did. After a complete import every
 // receipt is counted once: receipts == stored + replaced + skipped + refused.
-struct PatientImportResult {
-    QString file;
-    bool opened = false; // false: the file could not be read at all
-    QString openError;   // why, in Japanese ("ファイルがありません")
-    // The file was read but cannot be imported (receiptFileProblem, the
-    // receipt import's verdict too): openError says why, nothing is stored.
-    bool fileRefused = false;
-    bool utf8 = false; // the file was UTF-8 text rather than CP932
-    qint64 lines = 0;  // lines read
-    int receipts = 0;  // RE records read (the count box)
-    int stored = 0;    // receipts stored as a new patient
+// refused counts the receipts the database refused (their old rows stay);
+// fileRefused says the file is read but cannot be imported
+// (receiptFileProblem, the receipt import's verdict too).
+struct PatientImportResult : ReceiptFileImportOutcome {
+    qint64 lines = 0; // lines read
+    int stored = 0;   // receipts stored as a new patient
     // Receipts whose patient replaced a row of the same chart number: one
     // stored before, or an earlier receipt of the file (of consecutive
     // receipts of one patient only the last is written).
     int replaced = 0;
-    int skipped = 0;       // receipts not stored: no usable chart number, a value too long
-    int refused = 0;       // receipts the database refused; their old rows stay
-    QString refusedReason; // why the first was refused, in Japanese
-    qint64 longLines = 0;  // lines longer than the reader's cap, passed over
+    int skipped = 0;      // receipts not stored: no usable chart number, a value too long
+    qint64 longLines = 0; // lines longer than the reader's cap, passed over
     // The skipped receipts, the refused ones and the long lines with their
     // line numbers ("17 行目: カルテ番号がありません").
     LineProblems problems;
-    bool databaseFailed = false; // the import stopped: the database failed
-    QString databaseError;       // why, in Japanese
-    QString readError;           // the file could not be read to its end
-    // Another workstation's import of a receipt file went on through the
-    // whole wait: nothing was changed (databaseFailed is set as well).
-    bool otherImportRunning = false;
-    int waitedSeconds = 0; // spent waiting for other workstations' imports
-    // The user stopped the import (キャンセル): it stopped after a committed
-    // transaction (or while it waited for another workstation), keeping the
-    // patients stored until then, as a failure midway does.
-    bool cancelled = false;
+    QString readError; // the file could not be read to its end
 
     bool complete() const { return opened && !databaseFailed && !cancelled && readError.isEmpty(); }
 };
@@ -89,53 +71,35 @@ struct PatientImportResult {
 //
 // Imports of receipt files (this one and the receipt import) on several
 // workstations take turns: an import first waits for the others
-// (WorkstationLock, a bounded wait), so two imports never write the same
-// patients at once.
+// (ReceiptFileImportRun, a bounded wait), so two imports never write the
+// same patients at once.
 //
 // Run as long work (WorkControl::ofThisThread()), a stop request is looked
 // at after each committed transaction and during the waits for other
 // workstations: the import stops there, keeping the patients stored, and
 // the result says how many (cancelled).
-class PatientImporter {
+class PatientImporter : public ReceiptFileImporter {
 public:
     PatientImporter(ClinicStores& clinic, MasterStore& master);
-
-    // Called after each RE record with the number read so far.
-    void setProgress(std::function<void(int receipts)> progress) { m_progress = std::move(progress); }
-    // Patients per transaction (at least 1).
-    static constexpr int defaultBatchSize = 2000;
-    void setBatchSize(int patients);
-    // How long one patient waits for a row another workstation holds
-    // (seconds, at least 1), and how often a batch is tried.
-    void setLockTimeout(int seconds);
-    void setBatchAttempts(int attempts);
-    // How long an import waits for other workstations' imports of receipt
-    // files (seconds), and what it shows meanwhile: called with the seconds
-    // waited so far, every few seconds; returning false gives up.
-    void setImportWait(int seconds) { m_importWaitSeconds = seconds; }
-    void setWaitingForOtherImport(std::function<bool(int waitedSeconds)> waiting) {
-        m_waitingForOtherImport = std::move(waiting);
-    }
 
     PatientImportResult importPatientFile(const QString& file);
 
 private:
-    void storeBatch(const std::vector<ReceiptPatientLine>& batch, PatientImportResult& result);
-    static void refuse(PatientImportResult& result, const ReceiptPatientLine& read,
+    void storeBatch(const std::vector<ReceiptPatientLine>& batch, ReceiptFileImportRun& run,
+                    PatientImportResult& result);
+    static void refuse(ReceiptFileImportRun& run, PatientImportResult& result, const ReceiptPatientLine& read,
                        const QString& engineText);
-    static void stopOnDatabaseFailure(PatientImportResult& result, const QString& engineText);
-
-    ClinicStores& m_clinic;
-    MasterStore& m_master;
-    std::function<void(int)> m_progress;
-    std::function<bool(int)> m_waitingForOtherImport;
-    int m_importWaitSeconds = receiptFileImportWaitSeconds;
-    int m_batchSize = defaultBatchSize;
-    BoundedWriteRetries m_retries;
 };
 
 // The message that tells the user what went wrong; empty after a complete
 // import in which every receipt was stored.
 QString patientImportMessage(const PatientImportResult& result);
+
+// What the patient import from the selection screen says when it ends: what
+// went wrong or was left out (patientImportMessage), then the counts of the
+// receipts read, the patients stored (new and replaced), the receipts
+// skipped and those refused. A file that was not read gets its reason
+// alone. Information when nothing is to be said but the counts.
+ImportClosing patientImportClosing(const PatientImportResult& result);
 
 } // namespace tesmarin

@@ -17,78 +17,57 @@
 namespace tesmarin {
 
 int importReceiptsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    CommandArguments args(QStringLiteral("import-receipts"), arguments);
-    args.positional({QStringLiteral("取り込むレセ電データ（UKE）のファイル")});
-    if (!args.ok())
-        return args.refuse(err, QStringLiteral("tesmarin-admin import-receipts ファイル [--home フォルダ]"));
-    try {
-        Connections dataModule;
-        SharedAccess access(dataModule);
-        access.setUp();
-        ReceiptImporter importer(*access.clinic(), *access.master());
-        importer.setProgress([&err](int receipts) {
-            if (receipts % 1000 == 0)
-                err << "処理中: " << receipts << " 件" << Qt::endl;
+    return receiptFileImportCommand(
+        QStringLiteral("import-receipts"), arguments, err, [&](SharedAccess& access, const QString& file) {
+            ReceiptImporter importer(*access.clinic(), *access.master());
+            importer.setProgress([&err](int receipts) {
+                if (receipts % 1000 == 0)
+                    err << "処理中: " << receipts << " 件" << Qt::endl;
+            });
+            importer.setWaitingForOtherImport(waitingForOtherImportNotice(err));
+            const ReceiptImportResult result = importer.importReceiptFile(file);
+            if (result.opened) {
+                const ReceiptMonthRecord& h = result.header;
+                out << "レセプト取込 " << result.file << Qt::endl;
+                out << "診療年月: " << (h.SRYNGT.isEmpty() ? QStringLiteral("-") : h.SRYNGT)
+                    << "  保険者区分: " << (h.SNSKBN.isEmpty() ? QStringLiteral("-") : h.SNSKBN) << Qt::endl;
+                out << "読込レセプト: " << result.receipts << " 件" << Qt::endl;
+                out << "登録した対象レセプト: " << result.targets << " 件" << Qt::endl;
+                out << "算定済件数: " << result.alreadyBilled() << " 件 (糖尿病 " << h.S1KNS << ", 高血圧症 "
+                    << h.S2KNS << ", 脂質異常症 " << h.S3KNS << ")" << Qt::endl;
+                out << "対象件数: " << result.targetCount() << " 件 (糖尿病 " << h.T1KNS << ", 高血圧症 "
+                    << h.T2KNS << ", 脂質異常症 " << h.T3KNS << ")" << Qt::endl;
+                if (!result.storedCopy.isEmpty() && result.copyError.isEmpty())
+                    out << "控え: " << result.storedCopy << Qt::endl;
+            }
+            const QString skipped =
+                QStringLiteral("読み飛ばし %1 行").arg(result.skippedCount) +
+                (result.refused > 0 ? QStringLiteral("、登録できず %1 件").arg(result.refused) : QString());
+            QString stopped;
+            if (!result.opened)
+                stopped = QStringLiteral("何も登録していません");
+            else if (result.databaseFailed || result.readFailed)
+                stopped = QStringLiteral("%1 件目のレセプト（ファイルの %2 行目）まで登録しました")
+                              .arg(result.committedReceipts)
+                              .arg(result.committedLine);
+            else if (!result.headerWritten && !result.noClaimMonthReceipts)
+                stopped = QStringLiteral("対象レセプト %1 件を登録しましたが、集計は登録していません")
+                              .arg(result.targets);
+            else if (!result.copyError.isEmpty())
+                stopped =
+                    QStringLiteral("レセプトと集計は登録しましたが、レセ電データの控えを保存できません");
+            // A valid file without a receipt of its claim month: stored
+            // whole, without a month summary, and said so last.
+            return endReceiptFileImportCommand(
+                out, err, receiptImportMessage(result),
+                stopped.isEmpty() ? QString()
+                                  : stopped + QStringLiteral("（") + skipped + QStringLiteral("）"),
+                QStringLiteral("取込完了: 読込レセプト %1 件、登録した対象レセプト %2 件、")
+                        .arg(result.receipts)
+                        .arg(result.targets) +
+                    skipped +
+                    (result.headerWritten ? QString() : QStringLiteral("。") + result.headerProblem));
         });
-        importer.setWaitingForOtherImport(waitingForOtherImportNotice(err));
-        const ReceiptImportResult result = importer.importReceiptFile(arguments.first());
-        if (result.opened) {
-            const ReceiptMonthRecord& h = result.header;
-            out << "レセプト取込 " << result.file << Qt::endl;
-            out << "診療年月: " << (h.SRYNGT.isEmpty() ? QStringLiteral("-") : h.SRYNGT)
-                << "  保険者区分: " << (h.SNSKBN.isEmpty() ? QStringLiteral("-") : h.SNSKBN) << Qt::endl;
-            out << "読込レセプト: " << result.receipts << " 件" << Qt::endl;
-            out << "登録した対象レセプト: " << result.targets << " 件" << Qt::endl;
-            out << "算定済件数: " << result.alreadyBilled() << " 件 (糖尿病 " << h.S1KNS << ", 高血圧症 "
-                << h.S2KNS << ", 脂質異常症 " << h.S3KNS << ")" << Qt::endl;
-            out << "対象件数: " << result.targetCount() << " 件 (糖尿病 " << h.T1KNS << ", 高血圧症 "
-                << h.T2KNS << ", 脂質異常症 " << h.T3KNS << ")" << Qt::endl;
-            if (!result.storedCopy.isEmpty() && result.copyError.isEmpty())
-                out << "控え: " << result.storedCopy << Qt::endl;
-        }
-        const QString message = receiptImportMessage(result);
-        if (!message.isEmpty())
-            err << message << Qt::endl;
-        // The last line says whether the import finished, and how far it got
-        // when it did not.
-        const QString skipped =
-            QStringLiteral("読み飛ばし %1 行").arg(result.skippedCount) +
-            (result.refused > 0 ? QStringLiteral("、登録できず %1 件").arg(result.refused) : QString());
-        QString stopped;
-        if (!result.opened)
-            stopped = QStringLiteral("何も登録していません");
-        else if (result.databaseFailed || result.readFailed)
-            stopped = QStringLiteral("%1 件目のレセプト（ファイルの %2 行目）まで登録しました")
-                          .arg(result.committedReceipts)
-                          .arg(result.committedLine);
-        else if (!result.headerWritten && !result.noClaimMonthReceipts)
-            stopped = QStringLiteral("対象レセプト %1 件を登録しましたが、集計は登録していません")
-                          .arg(result.targets);
-        else if (!result.copyError.isEmpty())
-            stopped = QStringLiteral("レセプトと集計は登録しましたが、レセ電データの控えを保存できません");
-        if (!stopped.isEmpty()) {
-            err << "中断: " << stopped << "（" << skipped << "）" << Qt::endl;
-            return 1;
-        }
-        out << "取込完了: 読込レセプト " << result.receipts << " 件、登録した対象レセプト " << result.targets
-            << " 件、" << skipped;
-        // A valid file without a receipt of its claim month: stored whole,
-        // without a month summary, and said so last.
-        if (!result.headerWritten)
-            out << "。" << result.headerProblem;
-        out << Qt::endl;
-        return 0;
-    } catch (const FileError& error) {
-        // The settings file or another file of the program folder could not
-        // be written (a full disk): not the database's fault.
-        err << error.message() << Qt::endl;
-        err << "中断: ファイルに書き込めないため、取込を途中で中止しました" << Qt::endl;
-        return 1;
-    } catch (const TesmarinError& error) {
-        err << error.message() << Qt::endl;
-        err << "中断: データベースのエラーのため、取込を途中で中止しました" << Qt::endl;
-        return 1;
-    }
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/FileErrorText.h"
 #include "core/SaveFileCommit.h"
 #include "core/TextFileReader.h"
-#include "core/WorkControl.h"
+#include "core/TextHelpers.h"
 #include "db/BoundedWaitTransaction.h"
 #include "db/ClinicStoreRows.h"
 #include "db/ClinicStores.h"
@@ -12,7 +12,6 @@
 #include "db/InputCheck.h"
 #include "db/MasterRecords.h"
 #include "db/MasterStore.h"
-#include "db/WorkstationLock.h"
 #include "patients/ReceiptFileVerdict.h"
 #include "patients/ReceiptPatientRows.h"
 #include "receipts/ReceiptKeyCheck.h"
@@ -295,64 +294,10 @@ QString copyReceiptFile(const QString& source, const QString& target) {
     return commitSaveFile(out);
 }
 
-// Stops the import: the engine's text goes to Log/SYSTEM.log, the result
-// says why (a conflict with another workstation in Japanese).
-// An engine's text is named by its cause in Japanese; when the log cannot
-// take the line (a full disk), the engine's text goes into the message
-// itself. A message of our own (the master could not be read) is shown as
-// it is.
-enum class FailureText { FromEngine, OwnMessage };
-void stopOnDatabaseFailure(ReceiptImportResult& result, const QString& text,
-                           FailureText kind = FailureText::FromEngine) {
-    const bool logged = logDatabaseRefusal(QStringLiteral("レセプト取込中断 ") + result.file, text);
-    result.databaseFailed = true;
-    result.databaseError = kind == FailureText::OwnMessage ? text : databaseRefusalMessage(text, logged);
-}
-
-// Whether the long work running this import was asked to stop.
-bool stopRequested() {
-    const WorkControl* control = WorkControl::ofThisThread();
-    return control != nullptr && control->cancelRequested();
-}
-
 } // namespace
 
-bool ReceiptImporter::takeImportLock(WorkstationLock& lock, ReceiptImportResult& result) {
-    switch (lock.acquire(m_importWaitSeconds, m_waitingForOtherImport)) {
-    case WorkstationLock::Outcome::Held:
-    case WorkstationLock::Outcome::Unavailable:
-        result.waitedSeconds = lock.waitedSeconds();
-        return true;
-    case WorkstationLock::Outcome::TimedOut:
-        result.waitedSeconds = lock.waitedSeconds();
-        if (stopRequested()) {
-            result.cancelled = true;
-            return false;
-        }
-        result.otherImportRunning = true;
-        stopOnDatabaseFailure(result, lock.error());
-        return false;
-    case WorkstationLock::Outcome::Failed:
-        stopOnDatabaseFailure(result, lock.error());
-        return false;
-    }
-    return false;
-}
-
 ReceiptImporter::ReceiptImporter(ClinicStores& clinic, MasterStore& master)
-    : m_clinic(clinic), m_master(master) {}
-
-void ReceiptImporter::setBatchSize(int receipts) {
-    m_batchSize = std::max(1, receipts);
-}
-
-void ReceiptImporter::setLockTimeout(int seconds) {
-    m_retries.lockTimeoutSeconds = std::max(1, seconds);
-}
-
-void ReceiptImporter::setBatchAttempts(int attempts) {
-    m_retries.attempts = std::max(1, attempts);
-}
+    : ReceiptFileImporter(clinic, master, QStringLiteral("レセプト取込")) {}
 
 void ReceiptImporter::loadCodeLists() {
     OmitCodeRecords omit;
@@ -393,19 +338,19 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
         masterFailure = QStringLiteral("マスターデータベースを読めません: ") +
                         (error.reason().isEmpty() ? error.message() : error.reason());
     };
+    ReceiptFileImportRun run(*this, result);
     try {
         if (!m_codesLoaded)
             loadCodeLists();
     } catch (const DbError& error) {
         masterFailed(error);
-        stopOnDatabaseFailure(result, masterFailure, FailureText::OwnMessage);
+        run.stop(masterFailure, FailureText::OwnMessage);
         return result;
     }
     SqlConnection& connection = m_clinic.connection();
     // Imports of receipt files on other workstations are waited for: they
     // write the same rows, and the month's rows must come from one file.
-    WorkstationLock importLock(connection, receiptFileImportLockName());
-    if (!takeImportLock(importLock, result))
+    if (!run.takeTurn())
         return result;
 
     QHash<QString, int> kinds;
@@ -453,7 +398,7 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
     bool more = true;
     // One list for every line, so that its room is allocated once.
     QStringList fields;
-    while (more && !result.databaseFailed) {
+    while (more && !result.databaseFailed && !result.cancelled) {
         batch.clear();
         int committedReceipts = result.committedReceipts;
         qint64 committedLine = result.committedLine;
@@ -489,10 +434,10 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
                 break;
             if (receiptStarts) {
                 receiptLine = lastLine;
-                if (m_progress)
-                    m_progress(builder.receipts());
+                if (const auto& report = progress())
+                    report(builder.receipts());
                 // The receipt before this one is complete.
-                if (builder.receipts() - 1 - result.committedReceipts >= m_batchSize) {
+                if (builder.receipts() - 1 - result.committedReceipts >= batchSize()) {
                     take(true);
                     committedReceipts = builder.receipts() - 1;
                     committedLine = lastLine - 1;
@@ -505,11 +450,11 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
         if (!masterFailure.isEmpty()) {
             // The rows of this batch are not stored: the receipts read since
             // the last commit may carry a kind the master could not give.
-            stopOnDatabaseFailure(result, masterFailure, FailureText::OwnMessage);
+            run.stop(masterFailure, FailureText::OwnMessage);
             break;
         }
         const ReceiptBatchWrite written =
-            writeReceiptRows(connection, m_retries, batch, !stagingCleared, newMonths);
+            writeReceiptRows(connection, retries(), batch, !stagingCleared, newMonths);
         if (written.end.committed()) {
             stagingCleared = true;
             result.targets += written.targets;
@@ -518,11 +463,9 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
             result.committedReceipts = committedReceipts;
             result.committedLine = committedLine;
             for (const auto& [row, engineText] : written.refusals) {
-                const bool logged = logDatabaseRefusal(
-                    QStringLiteral("レセプト取込 %1 %2 行目").arg(file).arg(row->line), engineText);
+                const bool logged = run.logRefusal(row->line, engineText);
                 // The reason in Japanese with the line of the receipt.
-                if (result.refused++ == 0)
-                    result.refusedReason = lineProblem(row->line, databaseRefusalMessage(engineText, logged));
+                run.countRefusal(lineProblem(row->line, databaseRefusalMessage(engineText, logged)));
                 // A full disk refuses every row that follows: the import stops.
                 if (isDiskFull(engineText) && !result.databaseFailed) {
                     result.databaseFailed = true;
@@ -530,19 +473,13 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
                 }
             }
             // Between two transactions: a stop keeps what is committed.
-            if (more && !result.databaseFailed && stopRequested()) {
-                result.cancelled = true;
-                break;
-            }
-        } else if (written.end.kind == BoundedWriteEnd::Kind::Conflict && stopRequested()) {
-            // Stopped while waiting for another workstation's rows: the
-            // batch stays undone.
-            result.cancelled = true;
-            break;
+            run.stoppedBetweenBatches(more);
         } else {
-            // Another workstation kept the rows busy through every attempt,
-            // or the database failed (a lost connection, a full disk).
-            stopOnDatabaseFailure(result, written.end.error);
+            // Stopped while waiting for another workstation's rows (the
+            // batch stays undone), another workstation kept the rows busy
+            // through every attempt, or the database failed (a lost
+            // connection, a full disk).
+            run.stopAfter(written.end);
         }
     }
     result.receipts = builder.receipts();
@@ -585,13 +522,10 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
         result.header.RTIME = stampTime(now);
     }
     const BoundedWriteEnd end =
-        commitImport(connection, m_retries, builder.hasHeader() ? &result.header : nullptr, result.monthKept);
+        commitImport(connection, retries(), builder.hasHeader() ? &result.header : nullptr, result.monthKept);
     if (!end.committed()) {
         // Nothing of the staged months changed; no header, no copy.
-        if (end.kind == BoundedWriteEnd::Kind::Conflict && stopRequested())
-            result.cancelled = true;
-        else
-            stopOnDatabaseFailure(result, end.error);
+        run.stopAfter(end);
         result.targets -= stagedTargets;
         result.headerProblem = QStringLiteral("取込が途中で止まったため、集計は登録していません");
         discardStaged();
@@ -662,6 +596,16 @@ QString receiptImportMessage(const ReceiptImportResult& result) {
         parts.append(QStringLiteral("レセ電データの控えを保存できません: ") + result.storedCopy +
                      QStringLiteral("\n") + result.copyError);
     return parts.join(QStringLiteral("\n\n"));
+}
+
+ImportClosing receiptImportClosing(const ReceiptImportResult& result) {
+    const bool complete = result.complete();
+    return receiptFileImportClosing(result, complete, receiptImportMessage(result),
+                                    QStringLiteral("レセ電データの取込が終わりました。"),
+                                    QStringLiteral("対象レセプト %1件、患者 %2件")
+                                        .arg(groupDigits(result.targets), groupDigits(result.patients)),
+                                    countWithUnit(result.skippedCount, QStringLiteral("行")),
+                                    complete || result.cancelled ? MessageIcon::Warning : MessageIcon::Error);
 }
 
 } // namespace tesmarin

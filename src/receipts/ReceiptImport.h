@@ -1,8 +1,7 @@
 #pragma once
 
-#include "db/BoundedWaitTransaction.h"
 #include "db/ClinicRecords.h"
-#include "db/WorkstationLock.h"
+#include "patients/ReceiptFileImport.h"
 #include "receipts/ReceiptSummaryBuilder.h"
 
 #include <QList>
@@ -14,24 +13,18 @@ namespace tesmarin {
 class ClinicStores;
 class MasterStore;
 
-// What one import of a receipt file did.
-struct ReceiptImportResult {
-    QString file;
-    bool opened = false; // false: the file could not be read at all
-    QString openError;   // why (Japanese, names the file)
-    // The file was refused for what it holds before anything was stored: no
-    // IR record before the first receipt, a payer kind that cannot be
-    // stored, bytes that are no text (openError says why, with the line).
-    bool fileRefused = false;
-    bool utf8 = false;       // the file was UTF-8 text rather than CP932
+// What one import of a receipt file did. openError names the file;
+// fileRefused says the file was refused for what it holds before anything
+// was stored: no IR record before the first receipt, a payer kind that
+// cannot be stored, bytes that are no text (openError says why, with the
+// line); refusedReason is the engine's reason for the first refusal, with
+// its line.
+struct ReceiptImportResult : ReceiptFileImportOutcome {
     bool readFailed = false; // reading stopped midway (a disk error)
     QString readError;
 
-    int receipts = 0;          // RE records read (the count box)
     int targets = 0;           // target receipts stored in KNJINF
     int patients = 0;          // patients stored
-    int refused = 0;           // rows the database refused (their old rows stay)
-    QString refusedReason;     // the engine's reason for the first refusal
     ReceiptMonthRecord header; // the file's totals
     bool headerWritten = false;
     QString headerProblem; // why no header was written, when none was
@@ -48,18 +41,8 @@ struct ReceiptImportResult {
     QList<SkippedReceiptLine> skipped; // the first skipped lines
     qint64 skippedCount = 0;
 
-    bool databaseFailed = false; // the import stopped: the database failed
-    // Another workstation's import of a receipt file went on through the
-    // whole wait: nothing was changed (databaseFailed is set as well).
-    bool otherImportRunning = false;
-    int waitedSeconds = 0; // spent waiting for other workstations' imports
-    QString databaseError;
     int committedReceipts = 0; // receipts whose rows are all stored
     qint64 committedLine = 0;  // the last line of those receipts
-    // The user stopped the import (キャンセル): it stopped after a committed
-    // transaction (or while it waited for another workstation), keeping
-    // what was committed, as a failure midway does.
-    bool cancelled = false;
 
     int alreadyBilled() const { return header.S1KNS + header.S2KNS + header.S3KNS; }
     int targetCount() const { return header.T1KNS + header.T2KNS + header.T3KNS; }
@@ -114,28 +97,13 @@ struct ReceiptImportResult {
 //
 // Imports of receipt files on several workstations (this one and the
 // patient import) take turns: an import first waits for the others
-// (WorkstationLock, a bounded wait), so the rows of a month always come
+// (ReceiptFileImportRun, a bounded wait), so the rows of a month always come
 // from one file at a time. A failure of the master database while the
 // rows are read stops the import like a failure of the clinic database.
-class ReceiptImporter {
+class ReceiptImporter : public ReceiptFileImporter {
 public:
     ReceiptImporter(ClinicStores& clinic, MasterStore& master);
 
-    // Called after each RE record with the number read so far.
-    void setProgress(std::function<void(int receipts)> progress) { m_progress = std::move(progress); }
-    // Receipts per transaction (at least 1).
-    void setBatchSize(int receipts);
-    // How long a batch waits for a row another workstation holds (seconds,
-    // at least 1), and how often it is tried.
-    void setLockTimeout(int seconds);
-    void setBatchAttempts(int attempts);
-    // How long an import waits for other workstations' imports of receipt
-    // files (seconds), and what it shows meanwhile: called with the seconds
-    // waited so far, every few seconds; returning false gives up.
-    void setImportWait(int seconds) { m_importWaitSeconds = seconds; }
-    void setWaitingForOtherImport(std::function<bool(int waitedSeconds)> waiting) {
-        m_waitingForOtherImport = std::move(waiting);
-    }
     // The cap on one line's length in bytes.
     void setMaxLineBytes(qsizetype bytes) { m_maxLineBytes = bytes; }
 
@@ -147,15 +115,6 @@ public:
     ReceiptImportResult importReceiptFile(const QString& file);
 
 private:
-    bool takeImportLock(WorkstationLock& lock, ReceiptImportResult& result);
-
-    ClinicStores& m_clinic;
-    MasterStore& m_master;
-    std::function<void(int)> m_progress;
-    std::function<bool(int)> m_waitingForOtherImport;
-    int m_importWaitSeconds = receiptFileImportWaitSeconds;
-    int m_batchSize = 2000;
-    BoundedWriteRetries m_retries;
     qsizetype m_maxLineBytes = 64 * 1024;
     bool m_codesLoaded = false;
     ReceiptCodeLists m_codes;
@@ -164,5 +123,12 @@ private:
 // The message that tells the user what went wrong or what was left out;
 // empty after a complete import that skipped and refused nothing.
 QString receiptImportMessage(const ReceiptImportResult& result);
+
+// What a receipt import from a screen says when it ends: what went wrong or
+// was left out (receiptImportMessage), then the counts of the receipts read,
+// the rows stored, the lines skipped and the rows refused. A file that was
+// not read (not opened, refused, another workstation's import) gets its
+// reason alone. Information when nothing is to be said but the counts.
+ImportClosing receiptImportClosing(const ReceiptImportResult& result);
 
 } // namespace tesmarin

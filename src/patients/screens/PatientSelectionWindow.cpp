@@ -5,17 +5,15 @@
 #include "core/Settings.h"
 #include "db/ClinicStores.h"
 #include "db/SharedAccess.h"
-#include "db/WorkerDatabases.h"
-#include "patients/PatientImportClosing.h"
 #include "patients/screens/NewPatientDialog.h"
 #include "patients/screens/PatientChangeDialogs.h"
 #include "patients/screens/PatientGrid.h"
 #include "patients/screens/PatientPrinting.h"
+#include "patients/screens/ReceiptFileImportWork.h"
 #include "print/PlanPrintText.h"
 #include "print/screens/PrintJob.h"
 #include "report/screens/ReportOutput.h"
 #include "ui/FileDialog.h"
-#include "ui/ImportProgress.h"
 #include "ui/LongWorkRunner.h"
 #include "ui/ScreenHelpers.h"
 
@@ -714,14 +712,8 @@ PatientImportResult PatientSelectionWindow::importPatientFile(const QString& fil
     LongWorkRunner runner(this, {QStringLiteral("患者データ取込"), QStringLiteral("件"), true,
                                  QStringLiteral("登録済みの分は残ります")});
     runner.setOnRepaint([this](const WorkControl& control) { setCount(int(control.done())); });
-    const PatientImportResult result = runner.run([&file](WorkControl& control) {
-        // The receipts of the file, counted first, give the panel its bar.
-        control.setTotal(countLinesStartingWith(file, QByteArrayLiteral("RE,")));
-        WorkerDatabases databases;
-        PatientImporter importer(databases.clinic(), databases.master());
-        reportImportProgress(importer, control);
-        return importer.importPatientFile(file);
-    });
+    const PatientImportResult result =
+        runReceiptFileImport(runner, file, &PatientImporter::importPatientFile);
     setCount(result.receipts);
     // Every import ends with what it stored, skipped and could not store.
     const ImportClosing closing = patientImportClosing(result);

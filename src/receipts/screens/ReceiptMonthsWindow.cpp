@@ -4,14 +4,12 @@
 #include "core/Messenger.h"
 #include "db/ClinicStores.h"
 #include "db/SharedAccess.h"
-#include "db/WorkerDatabases.h"
-#include "receipts/ReceiptImportClosing.h"
+#include "patients/screens/ReceiptFileImportWork.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/screens/SimulationGraphWindow.h"
 #include "receipts/screens/SimulationListWindow.h"
 #include "receipts/screens/SimulationYearWindow.h"
 #include "ui/FileDialog.h"
-#include "ui/ImportProgress.h"
 #include "ui/LongWorkRunner.h"
 
 #include <QHBoxLayout>
@@ -144,15 +142,8 @@ ReceiptImportResult ReceiptMonthsWindow::importReceiptFile(const QString& file) 
                                  QStringLiteral("登録済みの分は残ります")});
     runner.setOnRepaint(
         [this](const WorkControl& control) { m_count->setText(QString::number(control.done())); });
-    const ReceiptImportResult result = runner.run([&file](WorkControl& control) {
-        // The receipts of the file, counted first (a quick pass over its
-        // bytes), give the panel its bar and the time remaining.
-        control.setTotal(countLinesStartingWith(file, QByteArrayLiteral("RE,")));
-        WorkerDatabases databases;
-        ReceiptImporter importer(databases.clinic(), databases.master());
-        reportImportProgress(importer, control);
-        return importer.importReceiptFile(file);
-    });
+    const ReceiptImportResult result =
+        runReceiptFileImport(runner, file, &ReceiptImporter::importReceiptFile);
     // A cancelled import shows what it kept, not what it had read.
     m_count->setText(QString::number(result.cancelled ? result.committedReceipts : result.receipts));
     // Every import ends with what it stored, skipped and could not store.
