@@ -374,7 +374,11 @@ int keepRows(const QString& output, int diseaseRows, int procedureRows) {
     QStringList omitted;
     for (int i = 0; i < diseaseRows; i += 7) {
         QStringList fields(8);
-        fields[2] = g.diseases.at(i).BYOMEICD; // a modifier of a disease's code
+        // A line of the modifier master (kind 0, record Z) of a disease's
+        // code.
+        fields[0] = QStringLiteral("0");
+        fields[1] = QStringLiteral("Z");
+        fields[2] = g.diseases.at(i).BYOMEICD;
         fields[6] = QStringLiteral("修飾語%1").arg(i);
         modifiers.append(fields.join(u','));
         omitted.append(QString::number(110000000 + i % (procedureRows / 2 + 1)));
