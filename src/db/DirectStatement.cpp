@@ -173,9 +173,15 @@ struct DirectStatement::Handles {
     int type = 0; // isc_info_sql_stmt_...
     XsqldaPointer parameters;
     XsqldaPointer columns;
-    QStringList names;            // of the parameters, in order
-    std::vector<qsizetype> at;    // where each name was found in the last SqlParams
-    std::vector<short> described; // the type the engine described for each parameter
+    QStringList names;         // of the parameters, in order
+    std::vector<qsizetype> at; // where each name was found in the last SqlParams
+    // The type the engine described for each parameter.
+    struct Described {
+        short type = 0; // without the nullable flag
+        short length = 0;
+        short scale = 0;
+    };
+    std::vector<Described> described;
     std::vector<std::vector<char>> data;
     std::vector<short> nulls;
     std::vector<std::vector<char>> columnData;
@@ -228,13 +234,12 @@ DirectStatement::DirectStatement(DirectTransaction& transaction, const QString& 
     h.nulls.assign(static_cast<size_t>(count), 0);
     for (short i = 0; i < count; ++i) {
         XSQLVAR& variable = h.parameters->sqlvar[i];
-        h.described.push_back(variable.sqltype);
-        // Room for the longest value the parameter takes, so that a run
-        // seldom grows it.
-        const size_t room = isIntegerType(variable.sqltype) && variable.sqlscale == 0
-                                ? sizeof(qint64)
-                                : sizeof(short) + static_cast<size_t>(std::max<short>(variable.sqllen, 8));
-        h.data[static_cast<size_t>(i)].resize(room);
+        h.described.push_back(
+            {static_cast<short>(variable.sqltype & ~1), variable.sqllen, variable.sqlscale});
+        // Room for the longest value the parameter takes (and for a number
+        // of any width), so that a run seldom grows it.
+        h.data[static_cast<size_t>(i)].resize(sizeof(short) +
+                                              static_cast<size_t>(std::max<short>(variable.sqllen, 8)));
         variable.sqlind = &h.nulls[static_cast<size_t>(i)];
     }
 
@@ -302,36 +307,49 @@ void DirectStatement::bind(const SqlParams& params) {
         }
         const QVariant& value = params.at(at).second;
         XSQLVAR& variable = parameters->sqlvar[n];
+        const Handles::Described& described = h.described[index];
         std::vector<char>& buffer = h.data[index];
+        // The parameter as the engine described it, so that the engine takes
+        // the value as it is; the message keeps one layout from run to run.
+        variable.sqltype = static_cast<short>(described.type | 1);
+        variable.sqllen = described.length;
+        variable.sqlscale = described.scale;
+        variable.sqldata = buffer.data();
         const int typeId = value.metaType().id();
         const bool isText = typeId == QMetaType::QString;
         if (value.isNull() || (isText && static_cast<const QString*>(value.constData())->isNull())) {
             h.nulls[index] = -1;
-            variable.sqltype = SQL_VARYING | 1;
-            variable.sqllen = 0;
-            variable.sqlscale = 0;
-            variable.sqldata = buffer.data();
             continue;
         }
         h.nulls[index] = 0;
-        variable.sqlscale = 0;
-        if (isNumberValue(typeId) && isIntegerType(h.described[index])) {
+        const short type = described.type;
+        if (isNumberValue(typeId) && isIntegerType(type) && described.scale == 0) {
             const qint64 number = value.toLongLong();
-            if (buffer.size() < sizeof number)
-                buffer.resize(sizeof number);
-            std::memcpy(buffer.data(), &number, sizeof number);
-            variable.sqltype = SQL_INT64 | 1;
-            variable.sqllen = sizeof(qint64);
-            variable.sqldata = buffer.data();
+            if (type == SQL_LONG && number >= std::numeric_limits<qint32>::min() &&
+                number <= std::numeric_limits<qint32>::max()) {
+                const auto narrow = static_cast<qint32>(number);
+                std::memcpy(buffer.data(), &narrow, sizeof narrow);
+            } else if (type == SQL_SHORT && number >= std::numeric_limits<qint16>::min() &&
+                       number <= std::numeric_limits<qint16>::max()) {
+                const auto narrow = static_cast<qint16>(number);
+                std::memcpy(buffer.data(), &narrow, sizeof narrow);
+            } else {
+                // A BIGINT, or a number too large for the column, which the
+                // engine refuses as an overflow.
+                std::memcpy(buffer.data(), &number, sizeof number);
+                variable.sqltype = SQL_INT64 | 1;
+                variable.sqllen = sizeof(qint64);
+            }
             continue;
         }
-        // A text with its length, converted into the buffer in place; the
-        // engine converts it to the parameter's type.
+        // A text with its length, converted into the buffer in place.
         const QString converted = isText ? QString() : value.toString();
         const QString& text = isText ? *static_cast<const QString*>(value.constData()) : converted;
         const size_t needed = sizeof(short) + static_cast<size_t>(text.size()) * 3;
-        if (buffer.size() < needed)
+        if (buffer.size() < needed) {
             buffer.resize(needed);
+            variable.sqldata = buffer.data();
+        }
         char* const start = buffer.data() + sizeof(short);
         const qsizetype size = h.encoder.appendToBuffer(start, text) - start;
         if (size > longestParameterText)
@@ -343,8 +361,14 @@ void DirectStatement::bind(const SqlParams& params) {
         const auto length = static_cast<short>(size);
         std::memcpy(buffer.data(), &length, sizeof length);
         variable.sqltype = SQL_VARYING | 1;
-        variable.sqllen = length;
-        variable.sqldata = buffer.data();
+        // A text parameter keeps its described room; a text longer than
+        // that, or for a parameter of another type, is handed over with
+        // its own length and the engine converts it (or refuses it).
+        const bool textParameter = type == SQL_VARYING || type == SQL_TEXT;
+        if (!textParameter || length > described.length) {
+            variable.sqllen = length;
+            variable.sqlscale = 0;
+        }
     }
 }
 
