@@ -1,6 +1,7 @@
 #include "db/DirectStatement.h"
 
 #include "db/DbError.h"
+#include "db/FirebirdStatus.h"
 #include "db/PositionalParameters.h"
 
 #include <QSqlDriver>
@@ -61,6 +62,17 @@ isc_db_handle attachmentOf(SqlConnection& connection) {
     return *static_cast<const isc_db_handle*>(handle.constData());
 }
 
+// Whether a failed call met a connection that is gone.
+bool connectionLost(const ISC_STATUS* status) {
+    for (const ISC_STATUS code :
+         {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
+          isc_shutdown, isc_att_shutdown, isc_bad_db_handle}) {
+        if (firebirdStatusHas(status, code))
+            return true;
+    }
+    return false;
+}
+
 bool isIntegerType(short type) {
     type &= ~1;
     return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
@@ -95,10 +107,20 @@ DirectTransaction::DirectTransaction(SqlConnection& connection)
     // No parameter block: the engine's default transaction, as the QIBASE
     // driver starts its own.
     ISC_STATUS_ARRAY status{};
-    if (isc_start_transaction(status, &m_state->transaction, 1, &m_state->attachment, 0, nullptr) != 0) {
+    if (isc_start_transaction(status, &m_state->transaction, 1, &m_state->attachment, 0, nullptr) == 0)
+        return;
+    m_state->transaction = 0;
+    // A connection that a server restart broke since its last use is opened
+    // again: nothing of this transaction has been done yet.
+    if (connectionLost(status) && connection.reopen()) {
+        m_state->attachment = attachmentOf(connection);
+        status[0] = status[1] = 0;
+        if (m_state->attachment != 0 &&
+            isc_start_transaction(status, &m_state->transaction, 1, &m_state->attachment, 0, nullptr) == 0)
+            return;
         m_state->transaction = 0;
-        throw DbError(connection.label(), engineText(status));
     }
+    throw DbError(connection.label(), engineText(status));
 }
 
 DirectTransaction::~DirectTransaction() {
