@@ -25,6 +25,8 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "db/Connections.h"
+#include "db/DbError.h"
+#include "db/DirectStatement.h"
 #include "db/Installation.h"
 #include "db/MasterStore.h"
 #include "master/MasterLoader.h"
@@ -179,6 +181,33 @@ double referenceSeconds(const QString& statement, const QList<Record>& rows,
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Inserts the rows with one statement prepared once through the engine's
+// client library (DirectStatement, the transport of the loads), in one
+// transaction: what handing the rows over costs without the loader's
+// reading and checking of the file.
+template <typename Record>
+double directSeconds(const QString& statement, const QList<Record>& rows,
+                     const std::function<SqlParams(const Record&)>& params) {
+    BenchFolder folder;
+    Connections dataModule;
+    dataModule.openMaster();
+    SqlConnection& connection = dataModule.master();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        DirectTransaction transaction(connection);
+        {
+            DirectStatement insert(transaction, statement);
+            for (const Record& row : rows)
+                insert.execute(params(row));
+        }
+        transaction.commit();
+    } catch (const DbError& error) {
+        qFatal("direct insert failed: %s", qPrintable(error.message()));
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
 // Inserts the rows with the engine's own loop into a new master database.
 double engineLoopSecondsOf(const EngineLoop& loop) {
     BenchFolder folder;
@@ -217,7 +246,7 @@ double loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
     return seconds;
 }
 
-bool report(const char* what, qint64 rows, double loader, double reference, double engine) {
+bool report(const char* what, qint64 rows, double loader, double reference, double engine, double direct) {
     const double ratio = loader / reference;
     std::printf("%s: %lld rows\n", what, static_cast<long long>(rows));
     std::printf("  loader:    %7.3f s  %9.0f rows/s\n", loader, rows / loader);
@@ -228,6 +257,11 @@ bool report(const char* what, qint64 rows, double loader, double reference, doub
     std::printf("  engine loop: %7.3f s  %9.0f rows/s  (one EXECUTE BLOCK loop inside the engine)\n", engine,
                 rows / engine);
     std::printf("  ratio loader/engine loop: %.2f (target %.1f)\n", loader / engine, engineLoopTarget);
+    std::printf(
+        "  direct:    %7.3f s  %9.0f rows/s  (one statement prepared once through the client library)\n",
+        direct, rows / direct);
+    std::printf("  ratio direct/reference: %.2f, direct/engine loop: %.2f\n", direct / reference,
+                direct / engine);
     std::fflush(stdout);
     return ratio <= ratioLimit;
 }
@@ -248,19 +282,22 @@ int run(int diseaseRows, int procedureRows, int runs) {
     // loop taking turns, so that a busy moment of the machine does not
     // decide the ratio.
     auto alternate = [&](const std::function<double()>& loader, const std::function<double()>& reference,
-                         const std::function<double()>& engine) {
+                         const std::function<double()>& engine, const std::function<double()>& direct) {
         double bestLoader = 0;
         double bestReference = 0;
         double bestEngine = 0;
+        double bestDirect = 0;
         for (int i = 0; i < runs; ++i) {
             const double l = loader();
             const double r = reference();
             const double e = engine();
+            const double d = direct();
             bestLoader = i == 0 ? l : std::min(bestLoader, l);
             bestReference = i == 0 ? r : std::min(bestReference, r);
             bestEngine = i == 0 ? e : std::min(bestEngine, e);
+            bestDirect = i == 0 ? d : std::min(bestDirect, d);
         }
-        return std::make_tuple(bestLoader, bestReference, bestEngine);
+        return std::make_tuple(bestLoader, bestReference, bestEngine, bestDirect);
     };
     const EngineLoop diseaseLoop =
         engineLoopOf<DiseaseRecord>(mststatements::insertByomei(), g.diseases, &mststatements::byomeiParams);
@@ -269,7 +306,7 @@ int run(int diseaseRows, int procedureRows, int runs) {
 
     bool ok = true;
     {
-        const auto [loader, reference, engine] = alternate(
+        const auto [loader, reference, engine, direct] = alternate(
             [&] {
                 return loaderSeconds(
                     writeDiseaseFiles,
@@ -285,11 +322,17 @@ int run(int diseaseRows, int procedureRows, int runs) {
                 return referenceSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
                                                        &mststatements::byomeiParams);
             },
-            [&] { return engineLoopSecondsOf(diseaseLoop); });
-        ok = report("diseases (CsvSet2, replacement per row)", diseaseRows, loader, reference, engine) && ok;
+            [&] { return engineLoopSecondsOf(diseaseLoop); },
+            [&] {
+                return directSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
+                                                    &mststatements::byomeiParams);
+            });
+        ok = report("diseases (CsvSet2, replacement per row)", diseaseRows, loader, reference, engine,
+                    direct) &&
+             ok;
     }
     {
-        const auto [loader, reference, engine] = alternate(
+        const auto [loader, reference, engine, direct] = alternate(
             [&] {
                 return loaderSeconds(
                     [&](const BenchFolder& folder) {
@@ -304,9 +347,13 @@ int run(int diseaseRows, int procedureRows, int runs) {
                 return referenceSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
                                                          &mststatements::sryMstParams);
             },
-            [&] { return engineLoopSecondsOf(procedureLoop); });
+            [&] { return engineLoopSecondsOf(procedureLoop); },
+            [&] {
+                return directSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
+                                                      &mststatements::sryMstParams);
+            });
         ok = report("procedures (SryMstSet kind S, conditional insert per row)", procedureRows, loader,
-                    reference, engine) &&
+                    reference, engine, direct) &&
              ok;
     }
     return ok ? 0 : 1;
@@ -327,7 +374,11 @@ int keepRows(const QString& output, int diseaseRows, int procedureRows) {
     QStringList omitted;
     for (int i = 0; i < diseaseRows; i += 7) {
         QStringList fields(8);
-        fields[2] = g.diseases.at(i).BYOMEICD; // a modifier of a disease's code
+        // A line of the modifier master (kind 0, record Z) of a disease's
+        // code.
+        fields[0] = QStringLiteral("0");
+        fields[1] = QStringLiteral("Z");
+        fields[2] = g.diseases.at(i).BYOMEICD;
         fields[6] = QStringLiteral("修飾語%1").arg(i);
         modifiers.append(fields.join(u','));
         omitted.append(QString::number(110000000 + i % (procedureRows / 2 + 1)));

@@ -2,53 +2,32 @@
 
 #include "db/DbError.h"
 
-#include <QSqlError>
 #include <algorithm>
 
 namespace tesmarin {
 
-namespace {
-QString reasonOf(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    return text.simplified();
-}
-} // namespace
-
-QSqlQuery& BatchWriter::Statements::prepared(const QString& sql) {
-    auto found = m_queries.find(sql);
-    if (found != m_queries.end())
+DirectStatement& BatchWriter::Statements::prepared(const QString& sql) {
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end())
         return *found->second;
-    auto query = std::make_unique<QSqlQuery>(m_connection.database());
-    query->setForwardOnly(true);
-    if (!query->prepare(sql))
-        throw DbError(m_connection.label(), reasonOf(query->lastError()), sql);
-    return *m_queries.emplace(sql, std::move(query)).first->second;
-}
-
-void BatchWriter::Statements::run(QSqlQuery& query, const QString& sql, const SqlParams& params) {
-    query.finish();
-    for (const auto& [name, value] : params)
-        query.bindValue(QLatin1Char(':') + name, value);
-    if (!query.exec())
-        throw DbError(m_connection.label(), reasonOf(query.lastError()), sql);
+    auto statement = std::make_unique<DirectStatement>(m_transaction, sql);
+    return *m_statements.emplace(sql, std::move(statement)).first->second;
 }
 
 void BatchWriter::Statements::exec(const QString& sql, const SqlParams& params) {
-    run(prepared(sql), sql, params);
+    prepared(sql).execute(params);
 }
 
 int BatchWriter::Statements::change(const QString& sql, const SqlParams& params) {
-    QSqlQuery& query = prepared(sql);
-    run(query, sql, params);
-    return query.numRowsAffected();
+    DirectStatement& statement = prepared(sql);
+    statement.execute(params);
+    return statement.rowsAffected();
 }
 
-QSqlQuery& BatchWriter::Statements::select(const QString& sql, const SqlParams& params) {
-    QSqlQuery& query = prepared(sql);
-    run(query, sql, params);
-    return query;
+DirectStatement& BatchWriter::Statements::select(const QString& sql, const SqlParams& params) {
+    DirectStatement& statement = prepared(sql);
+    statement.execute(params);
+    return statement;
 }
 
 BatchWriter::BatchWriter(SqlConnection& connection, int rowsPerTransaction)
@@ -59,10 +38,10 @@ BatchWriter::Outcome BatchWriter::run(const std::function<bool(Statements&)>& ro
     Outcome outcome;
     QString failure;
     try {
-        Transaction load(m_connection);
+        DirectTransaction load(m_connection);
         {
             // The statements end before the final commit.
-            Statements statements(m_connection);
+            Statements statements(load);
             bool more = true;
             while (more) {
                 for (int n = 0; n < m_rowsPerTransaction && more; ++n) {
@@ -77,9 +56,7 @@ BatchWriter::Outcome BatchWriter::run(const std::function<bool(Statements&)>& ro
                     break;
                 // The rows so far are committed; the transaction, and the
                 // statements prepared in it, stay open for the next rows.
-                QSqlQuery commitRetaining(m_connection.database());
-                if (!commitRetaining.exec(QStringLiteral("COMMIT RETAIN")))
-                    throw DbError(m_connection.label(), reasonOf(commitRetaining.lastError()));
+                load.commitRetaining();
                 if (committed)
                     committed();
             }

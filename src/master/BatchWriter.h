@@ -1,8 +1,8 @@
 #pragma once
 
+#include "db/DirectStatement.h"
 #include "db/SqlConnection.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <map>
@@ -15,9 +15,11 @@ namespace tesmarin {
 // whole file holds every change in memory. The load runs in one transaction
 // that is committed with COMMIT RETAIN after every rowsPerTransaction rows:
 // the rows written so far are committed and the transaction stays open, so
-// a statement is prepared once per load and executed with each row's values
-// (a statement that Qt's QIBASE driver prepared in a transaction is tied to
-// it and would have to be prepared again after an ordinary commit).
+// a statement is prepared once per load and executed with each row's values.
+// The transaction and its statements go through the engine's client library
+// (DirectTransaction, DirectStatement), which hands a row's values over in
+// buffers filled in place; every statement of a load, the selects that must
+// see the load's own earlier rows included, runs in it.
 //
 // A row is atomic without a unit of its own when it writes with one
 // statement: the engine undoes a failing statement entirely (a replacement
@@ -29,7 +31,7 @@ public:
     // The statements of one load. Valid only inside the row function.
     class Statements {
     public:
-        explicit Statements(SqlConnection& connection) : m_connection(connection) {}
+        explicit Statements(DirectTransaction& transaction) : m_transaction(transaction) {}
         Statements(const Statements&) = delete;
         Statements& operator=(const Statements&) = delete;
 
@@ -41,24 +43,23 @@ public:
         // Runs a query (or a change with RETURNING) and returns it
         // positioned before its first row. The query stays usable until the
         // next select with the same statement.
-        QSqlQuery& select(const QString& sql, const SqlParams& params);
+        DirectStatement& select(const QString& sql, const SqlParams& params);
 
         // Runs the writes of a row that takes several statements as one unit
         // (a savepoint): a DbError from body undoes every statement of the
         // row and passes on.
         template <typename Body> auto asOneUnit(Body body) {
-            Transaction rowUnit(m_connection);
+            DirectTransaction::Savepoint rowUnit(m_transaction);
             auto result = body();
-            rowUnit.commit();
+            rowUnit.keep();
             return result;
         }
 
     private:
-        QSqlQuery& prepared(const QString& sql);
-        void run(QSqlQuery& query, const QString& sql, const SqlParams& params);
+        DirectStatement& prepared(const QString& sql);
 
-        SqlConnection& m_connection;
-        std::map<QString, std::unique_ptr<QSqlQuery>> m_queries;
+        DirectTransaction& m_transaction;
+        std::map<QString, std::unique_ptr<DirectStatement>> m_statements;
     };
 
     struct Outcome {

@@ -299,7 +299,7 @@ QString replacingStatement(const QString& insertSql, const QString& keyColumns,
 // Stores a row with a replacingStatement.
 RowOutcome replaceRow(BatchWriter::Statements& statements, const QString& replacingSql,
                       const SqlParams& row) {
-    QSqlQuery& old = statements.select(replacingSql, row);
+    DirectStatement& old = statements.select(replacingSql, row);
     const bool replaced = old.next() && !old.isNull(0);
     old.finish();
     return replaced ? RowOutcome::Replaced : RowOutcome::Added;
@@ -337,7 +337,7 @@ public:
 private:
     bool contains(BatchWriter::Statements& statements, const QString& code) {
         if (!m_read) {
-            QSqlQuery& codes = statements.select(m_query, {});
+            DirectStatement& codes = statements.select(m_query, {});
             while (codes.next())
                 m_codes.insert(withoutTrailingBlanks(codes.value(0).toString()));
             codes.finish();
@@ -353,7 +353,7 @@ private:
 
 // True when the query finds a row.
 bool anyRow(BatchWriter::Statements& statements, const QString& sql, const SqlParams& params) {
-    QSqlQuery& query = statements.select(sql, params);
+    DirectStatement& query = statements.select(sql, params);
     const bool found = query.next();
     query.finish();
     return found;
@@ -810,8 +810,8 @@ RowOutcome storePhrase2024(MasterLine& line, BatchWriter::Statements& statements
                 {QStringLiteral("sData2"), record.TK_KBN2},
                 {QStringLiteral("sData3"), record.NAIYO}}))
         return RowOutcome::LeftOut;
-    QSqlQuery& highest = statements.select(maxStatement, {{QStringLiteral("sData1"), record.TK_KBN},
-                                                          {QStringLiteral("sData2"), record.TK_KBN2}});
+    DirectStatement& highest = statements.select(maxStatement, {{QStringLiteral("sData1"), record.TK_KBN},
+                                                                {QStringLiteral("sData2"), record.TK_KBN2}});
     record.TK_CD = highest.next() && !highest.isNull(0) ? highest.value(0).toInt() + 1 : 1;
     highest.finish();
     statements.exec(teikei2024InsertStatement(), teikei2024InsertParams(record));

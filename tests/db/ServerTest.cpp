@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "db/ClinicStores.h"
 #include "db/DbError.h"
+#include "db/DirectStatement.h"
 #include "db/FirebirdDatabase.h"
 #include "db/MasterStore.h"
 #include "db/SharedAccess.h"
@@ -191,4 +192,28 @@ TEST(ServerConnection, ConnectionsOpenAgainAfterTheServerRestarts) {
     EXPECT_TRUE(access.clinic()->connection().change(QStringLiteral(
         "update \"PATIENT\" set \"PATIENT_NM\" = '再接続後' where \"PATIENT_NO\" = '0000000001'")));
     EXPECT_EQ(readPatient(), QStringLiteral("再接続後"));
+}
+
+TEST(ServerConnection, ALoadTransactionOpensABrokenConnectionAgain) {
+    ASSERT_FALSE(testServerAddress().isEmpty());
+    ServerProgramFolder folder;
+    const InstallationReport installed = installProgramFolder();
+    ASSERT_TRUE(installed.ok()) << installed.error.toStdString();
+    Connections dataModule;
+    dataModule.openMaster();
+    SqlConnection& master = dataModule.master();
+    ASSERT_TRUE(master.answers());
+    restartTestServer();
+    // The load's transaction starts on a connection the restart broke: it
+    // is opened again before anything is written.
+    DirectTransaction transaction(master);
+    DirectStatement insert(transaction, QStringLiteral("INSERT INTO \"tbl_omit\" (\"SRYCD\", \"SSKBN\", "
+                                                       "\"RDATE\", \"UDATE\", \"UTIME\") VALUES (:Code, 1, "
+                                                       "'20260401', '20260401', '090000')"));
+    insert.execute({{QStringLiteral("Code"), QStringLiteral("999999991")}});
+    transaction.commit();
+    QSqlQuery query =
+        master.select(QStringLiteral("SELECT COUNT(*) FROM \"tbl_omit\" WHERE \"SRYCD\" = '999999991'"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 1);
 }

@@ -391,6 +391,39 @@ TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
     EXPECT_FALSE(masterLog().contains(QStringLiteral("modifiers.csv")));
 }
 
+TEST_F(MasterLoad, AFailingCommitLosesOnlyTheRowsSinceTheLastCommitAndSaysSo) {
+    // The engine refuses to commit a transaction that holds code 8048 (line
+    // 4). In one transaction nothing is kept; in transactions of two rows the
+    // first two are.
+    SqlConnection& master = db.masterConnection();
+    ASSERT_TRUE(
+        master.change(QStringLiteral("CREATE EXCEPTION TEST_NO_COMMIT 'commit refused by the test'")));
+    ASSERT_TRUE(master.change(QStringLiteral(
+        "CREATE TRIGGER TEST_REFUSE_COMMIT ON TRANSACTION COMMIT AS BEGIN IF (EXISTS (SELECT 1 FROM "
+        "\"tbl_byomei\" WHERE \"BYOMEICD\" = '8048')) THEN EXCEPTION TEST_NO_COMMIT; END")))
+        << master.lastError().toStdString();
+    struct Case {
+        int rowsPerTransaction;
+        qint64 kept;
+    };
+    for (const Case& c : {Case{2000, 0}, Case{2, 2}}) {
+        SCOPED_TRACE(c.rowsPerTransaction);
+        ASSERT_TRUE(db.master().removeDisease(QString()));
+        loader.setRowsPerTransaction(c.rowsPerTransaction);
+        const MasterLoadResult result = loader.loadModifiers(masterFixture(QStringLiteral("modifiers.csv")));
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error.contains(QStringLiteral("4 行目までの登録を確定できません")))
+            << result.error.toStdString();
+        EXPECT_TRUE(
+            test::readCp932File(QDir(ProgramFolder::logFolder()).filePath(QStringLiteral("SYSTEM.log")))
+                .contains(QStringLiteral("commit refused by the test")));
+        EXPECT_EQ(result.written, c.kept);
+        EXPECT_EQ(rowCount(master, QStringLiteral("tbl_byomei")), c.kept);
+        EXPECT_TRUE(disease(QStringLiteral("8048"), QStringLiteral("2")).isEmpty());
+        EXPECT_FALSE(master.hasOpenTransaction());
+    }
+}
+
 // --- ＯＲＣＡマスタセット ---
 
 TEST_F(MasterLoad, OrcaProcedureMaster) {
