@@ -268,8 +268,9 @@ TEST_F(PatientImport, RefusedPatientKeepsItsEarlierRowAndIsReportedInJapanese) {
     // A rule of the database that the reader cannot know of.
     ASSERT_TRUE(dataModule.clinic().change(QStringLiteral(
         "ALTER TABLE \"PATIENT\" ADD CONSTRAINT \"TEST_REFUSAL\" CHECK (\"PATIENT_NM\" <> '拒否')")));
+    // A "%2" in the file's name stays as it is in the log line.
     const QString path = writeReceiptFile(
-        "refused.UKE", cp932(QStringLiteral("RE,1,1112,202406,拒否,1,19500101,,,,,,,3001\r\n"
+        "refused%2.UKE", cp932(QStringLiteral("RE,1,1112,202406,拒否,1,19500101,,,,,,,3001\r\n"
                                             "RE,2,1112,202406,次の人,2,19500101,,,,,,,3002\r\n")));
 
     const PatientImportResult result = import(path);
