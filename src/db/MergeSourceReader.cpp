@@ -31,7 +31,7 @@ bool MergeSourceReader::listPatientsByChartNumber(const QString& sortKind, const
     return clinicrows::appendPatients(connection(), clinicrows::patientSelect(QString(), sortKind), {}, list);
 }
 
-bool MergeSourceReader::findPlan(TTESMARIN& record) {
+bool MergeSourceReader::findPlan(StoredPlan& record) {
     return clinicrows::getTesmarin(connection(), record);
 }
 

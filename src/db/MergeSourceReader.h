@@ -30,7 +30,7 @@ public:
                                    PatientRecords& list);
 
     // As the clinic operation of the same name.
-    bool findPlan(TTESMARIN& record);
+    bool findPlan(StoredPlan& record);
     // Every plan of the copy, ordered by chart number and creation date.
     bool listPlans(TTESMARINList& list);
 

@@ -56,7 +56,7 @@ protected:
         exec(QStringLiteral("DELETE FROM \"TESMARIN\""));
     }
 
-    TTESMARIN subPlan;
+    StoredPlan subPlan;
     QString subPath;
 };
 
@@ -80,7 +80,7 @@ TEST_F(MergeSource, ListsEveryPlanOfTheCopyByChartNumberAndDate) {
 
 TEST_F(MergeSource, ReadsOnePlanAndOnePatientOfTheCopy) {
     MergeSourceReader source(dataModule, subPath);
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.PATIENT_NO = QStringLiteral("20");
     plan.KDATE = QStringLiteral("20240501");
     ASSERT_TRUE(source.findPlan(plan));
@@ -91,7 +91,7 @@ TEST_F(MergeSource, ReadsOnePlanAndOnePatientOfTheCopy) {
         else
             EXPECT_EQ(plan.*column.number, subPlan.*column.number);
     }
-    TTESMARIN missing;
+    StoredPlan missing;
     missing.PATIENT_NO = QStringLiteral("20");
     missing.KDATE = QStringLiteral("20240601");
     EXPECT_FALSE(source.findPlan(missing));

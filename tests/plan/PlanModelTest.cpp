@@ -139,8 +139,8 @@ TEST(Plan2022Record, TheSecondSheetDerivesItsColumnsFromItsBoxes) {
             values.setChecked(box, true);
         for (const auto& [field, text] : c.typed)
             values.setText(field, text);
-        TTESMARIN record;
-        Plan2022_SaveSheet2(values, record);
+        StoredPlan record;
+        writeSecondSheetColumns(values, record);
         EXPECT_EQ(record.SHOKUJI5, c.shokuji5);
         EXPECT_EQ(record.SHOKUJI7, c.shokuji7);
         EXPECT_EQ(record.UNDO2_ZOKA, c.undo2Zoka);

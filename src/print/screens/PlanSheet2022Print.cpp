@@ -15,7 +15,7 @@ PlanSheet2022Print::PlanSheet2022Print()
 
 PlanSheet2022Print::~PlanSheet2022Print() = default;
 
-bool PlanSheet2022Print::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt) {
+bool PlanSheet2022Print::PrintSet(const StoredPlan& pclTESMARIN, int pinCnt) {
     mclTESMARIN = pclTESMARIN;
     minCnt = pinCnt;
     m_frxReport1 = loadPlanSheet(PlanSheet::Sheet2022);

@@ -27,7 +27,7 @@ public:
 
     // Fills the 2022 sheet from the plan and shows it in the preview
     // (modal). Returns true.
-    bool PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt);
+    bool PrintSet(const StoredPlan& pclTESMARIN, int pinCnt);
     // Opens the report database file, fills the list header from seven
     // header texts and two total records and shows the list of the report
     // table in the preview. The header stays unfilled and the list empty
@@ -47,7 +47,7 @@ public:
 
 private:
     int minCnt = 1;
-    TTESMARIN mclTESMARIN;
+    StoredPlan mclTESMARIN;
     Report m_frxReport1;
     Report m_frxReport2;
     std::unique_ptr<SqlConnection> m_reportConnection;

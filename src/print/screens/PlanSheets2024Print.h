@@ -26,10 +26,10 @@ public:
     // export), 2: preview; pinPdfKbn 1: export to PDF instead of printing;
     // pinSetPrt 1: show the printer dialog first; pinMoji 1-3: goal text
     // size. False only when the PDF export failed.
-    bool PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn, int pinPdfKbn,
+    bool PrintSet(const StoredPlan& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn, int pinPdfKbn,
                   int pinSetPrt, int pinMoji);
     // The same with the continuation sheet.
-    bool PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
+    bool PrintSet_Keizoku(const StoredPlan& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
                           int pinPdfKbn, int pinSetPrt, int pinMoji);
     // Prints the patient list from the report table of the report database
     // file (PDF name "患者リスト"). False when the report table could not be
@@ -55,7 +55,7 @@ public:
     const QString& lastPdfPath() const { return m_lastPdfPath; }
 
 private:
-    bool printSheet(bool continuation, const TTESMARIN& plan, int pinCnt, int pinITKbn, int pinPrtKbn,
+    bool printSheet(bool continuation, const StoredPlan& plan, int pinCnt, int pinITKbn, int pinPrtKbn,
                     int pinPdfKbn, int pinSetPrt, int pinMoji);
     bool run(const Report& report, const QString& stem, const QString& title, int pinPrtKbn, int pinPdfKbn,
              int pinSetPrt);
@@ -64,7 +64,7 @@ private:
     int minMoji = 1;
     int minPdfKbn = 0;
     int minITKbn = 0;
-    TTESMARIN mclTESMARIN;
+    StoredPlan mclTESMARIN;
     Report m_frxReport4;
     Report m_frxReport5;
     Report m_frxReport6;

@@ -75,10 +75,10 @@ QWidget* PlanEditor::buildTopBar() {
     layout->addSpacing(12);
     layout->addWidget(closeButton);
 
-    connect(previous, &QPushButton::clicked, this, &PlanEditor::Button6Click);
-    connect(countButton, &QPushButton::clicked, this, &PlanEditor::Button11Click);
-    connect(printButton, &QPushButton::clicked, this, &PlanEditor::Button1Click);
-    connect(closeButton, &QPushButton::clicked, this, &PlanEditor::BitBtn1Click);
+    connect(previous, &QPushButton::clicked, this, &PlanEditor::onCopyPreviousClicked);
+    connect(countButton, &QPushButton::clicked, this, &PlanEditor::onCountClicked);
+    connect(printButton, &QPushButton::clicked, this, &PlanEditor::onPrintClicked);
+    connect(closeButton, &QPushButton::clicked, this, &PlanEditor::onCloseClicked);
     return bar;
 }
 
@@ -137,8 +137,8 @@ QWidget* PlanEditor::buildDatePanel() {
     layout->addWidget(diabetes);
     layout->addWidget(hypertension);
     layout->addWidget(dyslipidaemia);
-    connect(dateButton, &QPushButton::clicked, this, &PlanEditor::Button2Click);
-    connect(next, &QPushButton::clicked, this, &PlanEditor::Button8Click);
+    connect(dateButton, &QPushButton::clicked, this, &PlanEditor::onCreationDateClicked);
+    connect(next, &QPushButton::clicked, this, &PlanEditor::onTurnPageClicked);
     return panel;
 }
 
@@ -201,7 +201,7 @@ QWidget* PlanEditor::buildPage1() {
         planRow({goalIndent, pressureBox, goalSystolic, new QLabel(QStringLiteral("/"), this), goalDiastolic,
                  new QLabel(QStringLiteral("mmHg"), this), hba1cBox, goalHbA1c,
                  new QLabel(QStringLiteral("%"), this), nullptr}));
-    connect(weightFromBmiButton, &QPushButton::clicked, this, &PlanEditor::Button13Click);
+    connect(weightFromBmiButton, &QPushButton::clicked, this, &PlanEditor::onWeightFromBmiClicked);
     goalsLayout->addWidget(buildGoalTexts(), 1);
     layout->addWidget(goals, 1);
 
@@ -237,10 +237,10 @@ QWidget* PlanEditor::buildGoalTexts() {
     QPushButton* planButton = makeButton("Button5", QStringLiteral("計画"));
     QPushButton* actionButton = makeButton("Button10", QStringLiteral("行動"));
     QPushButton* statusButton = makeButton("Button9", QStringLiteral("状況"));
-    connect(goalButton, &QPushButton::clicked, this, &PlanEditor::Button4Click);
-    connect(planButton, &QPushButton::clicked, this, &PlanEditor::Button5Click);
-    connect(actionButton, &QPushButton::clicked, this, &PlanEditor::Button10Click);
-    connect(statusButton, &QPushButton::clicked, this, &PlanEditor::Button9Click);
+    connect(goalButton, &QPushButton::clicked, this, &PlanEditor::onGoalPhrasesClicked);
+    connect(planButton, &QPushButton::clicked, this, &PlanEditor::onPlanPhrasesClicked);
+    connect(actionButton, &QPushButton::clicked, this, &PlanEditor::onActionPhrasesClicked);
+    connect(statusButton, &QPushButton::clicked, this, &PlanEditor::onStatusPhrasesClicked);
     QPlainTextEdit* achievement = makeMemo(PlanField::AchievementGoal);
     QPlainTextEdit* action = makeMemo(PlanField::ActionGoal);
     QPlainTextEdit* status = makeMemo(PlanField::GoalStatus);
@@ -572,7 +572,7 @@ QWidget* PlanEditor::buildDoctor() {
     QComboBox* doctorList = makeCombo(PlanField::DoctorList, {}, true, 200);
     // A name typed into the list goes into the text box: the same length.
     doctorList->lineEdit()->setMaxLength(doctor->maxLength());
-    // The text box and the choice list share one place; DoctorSet shows one.
+    // The text box and the choice list share one place; showDoctorChoice shows one.
     auto* place = new QWidget(this);
     auto* placeLayout = new QHBoxLayout(place);
     placeLayout->setContentsMargins(0, 0, 0, 0);
@@ -580,7 +580,7 @@ QWidget* PlanEditor::buildDoctor() {
     placeLayout->addWidget(doctorList);
     place->setFixedWidth(204);
     layout->addLayout(planRow({nullptr, doctorButton, place}));
-    connect(doctorButton, &QPushButton::clicked, this, &PlanEditor::Button12Click);
+    connect(doctorButton, &QPushButton::clicked, this, &PlanEditor::onDoctorNamesClicked);
     return box;
 }
 

@@ -180,7 +180,7 @@ bool PlanScreen::showPatient(const QString& patientNo) {
     patient.PATIENT_NO = patientNo;
     if (patientNo.trimmed().isEmpty() || !m_access.patients.find(patient))
         return false;
-    mclPatient = patient;
+    m_patient = patient;
     edit(PlanField::PatientName)->setText(patient.PATIENT_NM);
     combo(PlanField::Sex)->setCurrentIndex(patient.SEX == 1 ? 0 : patient.SEX == 2 ? 1 : -1);
     const QString era = formatEraShortOrMonth(patient.BIRTHDAY);
@@ -213,7 +213,7 @@ void PlanScreen::clearControls() {
         }
     }
     label("Label6")->setText(ageLabel(-1));
-    mclPatient = PatientRecord();
+    m_patient = PatientRecord();
 }
 
 void PlanScreen::tick(PlanField name) {
@@ -271,7 +271,7 @@ void PlanScreen::chooseStored(PlanField name, int stored) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
-void PlanScreen::showColumns(PlanSection section, const TTESMARIN& record, StoredTicks ticks) {
+void PlanScreen::showColumns(PlanSection section, const StoredPlan& record, StoredTicks ticks) {
     const PlanScreenValues values = valuesOfColumns(section, record);
     for (const FieldColumn& column : section) {
         const PlanField name = column.field;

@@ -84,7 +84,7 @@ protected:
 
     // The controls of the patient panel; each editor places them itself.
     PatientControls makePatientControls(int nameWidth, bool numericChartNumber);
-    // Reads the patient of the chart number into mclPatient and shows the
+    // Reads the patient of the chart number into m_patient and shows the
     // particulars in the patient panel (not the chart number); false, with
     // nothing shown, when the patient cannot be read.
     bool showPatient(const QString& patientNo);
@@ -106,7 +106,7 @@ protected:
     // The stored list position (1-based, 0 none) shown in a list.
     void chooseStored(PlanField list, int stored);
     // Shows the columns of a section of the record in its controls.
-    void showColumns(PlanSection section, const TTESMARIN& record, StoredTicks ticks);
+    void showColumns(PlanSection section, const StoredPlan& record, StoredTicks ticks);
 
     // The number fields of the screen, by the names a refusal gives them.
     void nameNumberFields(std::span<const NumberField> fields);
@@ -132,7 +132,7 @@ protected:
     QHash<QString, QWidget*> m_controls;
     QHash<int, QWidget*> m_fields;
     QHash<QWidget*, PlanField> m_fieldOf;
-    PatientRecord mclPatient;
+    PatientRecord m_patient;
 
 private:
     TypedListText m_typedLists;
