@@ -355,10 +355,10 @@ std::pair<double, int> listIntoPreview(tesmarin::ReportTable& report, const QStr
     });
     poll.start();
     tesmarin::PlanSheet2022Print print;
-    print.PrintSet2(reportFile, listTitles, {whole, positive});
+    print.previewSimulationList(reportFile, listTitles, {whole, positive});
     poll.stop();
     if (!keptPdfFolder().isEmpty())
-        tesmarin::exportReportPdf(print.frxReport2(),
+        tesmarin::exportReportPdf(print.simulationList(),
                                   QDir(keptPdfFolder()).filePath(QStringLiteral("list.pdf")),
                                   tesmarin::PdfSettings{});
     return {seconds, pages};

@@ -75,10 +75,10 @@ void fillPatient(Report& report, const StoredPlan& plan, bool ageOverride) {
     tick(report, QStringLiteral("CheckBox_SYUBYO3"), plan.SYUBYO3 == 1);
 }
 
-void setGoalFontSize(Report& report, const QString& name, int moji) {
-    if (moji == 2)
+void setGoalFontSize(Report& report, const QString& name, int goalTextSize) {
+    if (goalTextSize == 2)
         report.setFontSizePt(name, 10);
-    else if (moji == 3)
+    else if (goalTextSize == 3)
         report.setFontSizePt(name, 8);
 }
 
@@ -335,10 +335,10 @@ Report loadPlanSheet(PlanSheet sheet) {
     return loadPrintTemplate(templateFile(sheet));
 }
 
-PlanFillOptions planFillOptionsFromSettings(int count, int moji) {
+PlanFillOptions planFillOptionsFromSettings(int count, int goalTextSize) {
     PlanFillOptions options;
     options.count = count;
-    options.moji = moji;
+    options.goalTextSize = goalTextSize;
     options.omitActivityExample = settings::readFlag(settings::param::hideStepsExample);
     return options;
 }
@@ -352,8 +352,8 @@ void fillPlan2024First(Report& report, const StoredPlan& plan, const PlanFillOpt
 
     report.setText(QStringLiteral("TASSEI"), planMeasurementText(plan, true) + plan.TASSEI);
     report.setText(QStringLiteral("KODO"), plan.KODO);
-    setGoalFontSize(report, QStringLiteral("TASSEI"), options.moji);
-    setGoalFontSize(report, QStringLiteral("KODO"), options.moji);
+    setGoalFontSize(report, QStringLiteral("TASSEI"), options.goalTextSize);
+    setGoalFontSize(report, QStringLiteral("KODO"), options.goalTextSize);
 
     fillBody(report, plan, options);
     hideAll(report, {"Shape23", "Shape27", "Shape33", "Shape42", "Shape44"});
@@ -372,7 +372,7 @@ void fillPlan2024Continuation(Report& report, const StoredPlan& plan, const Plan
     report.setText(QStringLiteral("TASSEI"), plan.TASSEI);
     report.setText(QStringLiteral("KODO"), plan.KODO);
     for (const char* name : {"JYOKYO", "TASSEI", "KODO"})
-        setGoalFontSize(report, QLatin1String(name), options.moji);
+        setGoalFontSize(report, QLatin1String(name), options.goalTextSize);
 
     fillBody(report, plan, options);
     tick(report, QStringLiteral("CheckBox_CB65"), plan.CB65 == 1);
@@ -393,7 +393,7 @@ void fillPlan2026(Report& report, const StoredPlan& plan, const PlanFillOptions&
     report.setText(QStringLiteral("TASSEI"), plan.TASSEI);
     report.setText(QStringLiteral("KODO"), plan.KODO);
     for (const char* name : {"JYOKYO", "TASSEI", "KODO"})
-        setGoalFontSize(report, QLatin1String(name), options.moji);
+        setGoalFontSize(report, QLatin1String(name), options.goalTextSize);
 
     fillBody(report, plan, options);
     hideAll(report, {"Shape25", "Shape32", "Shape39", "Shape42"});

@@ -361,7 +361,8 @@ TEST(PlanSheetFill, GoalTextsAndTheirSizeRule) {
     EXPECT_EQ(first.text(QStringLiteral("TASSEI")),
               QStringLiteral("現在:身長 170 cm  体重 65 kg  BMI 22.5  体重を減らす"));
     EXPECT_EQ(first.text(QStringLiteral("KODO")), QStringLiteral("歩く"));
-    EXPECT_DOUBLE_EQ(first.object(QStringLiteral("TASSEI")).fontSizePx, 15) << "as designed for moji 1";
+    EXPECT_DOUBLE_EQ(first.object(QStringLiteral("TASSEI")).fontSizePx, 15)
+        << "as designed for goalTextSize 1";
 
     for (PlanSheet kind : {PlanSheet::Continuation2024, PlanSheet::Sheet2026}) {
         Report sheet = loadPlanSheet(kind);

@@ -46,22 +46,27 @@ protected:
         QString path;
         if (sheet == PlanSheet::First2024 || sheet == PlanSheet::Continuation2024) {
             PlanSheets2024Print form;
-            ok = sheet == PlanSheet::First2024 ? form.PrintSet(plan, count, 0, 1, 1, 0, 1)
-                                               : form.PrintSet_Keizoku(plan, count, 0, 1, 1, 0, 1);
+            ok = sheet == PlanSheet::First2024
+                     ? form.printFirstSheet(plan, PlanPrintOptions{.continuationCount = count,
+                                                                   .destination = PrintDestination::PdfFile})
+                     : form.printContinuationSheet(
+                           plan, PlanPrintOptions{.continuationCount = count,
+                                                  .destination = PrintDestination::PdfFile});
             path = form.lastPdfPath();
         } else if (sheet == PlanSheet::Sheet2026) {
             PlanSheet2026Print form;
-            ok = form.PrintSet_Keizoku(plan, count, 0, 1, 1, 0, 1);
+            ok = form.print(
+                plan, PlanPrintOptions{.continuationCount = count, .destination = PrintDestination::PdfFile});
             path = form.lastPdfPath();
         } else {
             // The 2022 sheet is only previewed by its form; its filled page
             // is exported here the way the preview's export would.
             PlanSheet2022Print form;
             const bool previewed =
-                test::closeModalDialogWhile("QPrintPreviewDialog", [&] { form.PrintSet(plan, count); });
+                test::closeModalDialogWhile("QPrintPreviewDialog", [&] { form.preview(plan, count); });
             EXPECT_TRUE(previewed);
             path = m_folder.filePath(QStringLiteral("plan2022.pdf"));
-            ok = exportReportPdf(form.frxReport1(), path, PdfSettings{});
+            ok = exportReportPdf(form.sheet(), path, PdfSettings{});
         }
         EXPECT_TRUE(ok);
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
@@ -83,8 +88,8 @@ TEST_F(StoredPlanPrint, MeasurementTextRunsDirectlyIntoTheAchievementText) {
     const StoredPlan stored = storeAndReadBack(plan);
 
     PlanSheets2024Print form;
-    ASSERT_TRUE(form.PrintSet(stored, 1, 0, 1, 1, 0, 1));
-    EXPECT_EQ(form.frxReport4().text(QStringLiteral("TASSEI")),
+    ASSERT_TRUE(form.printFirstSheet(stored, PlanPrintOptions{.destination = PrintDestination::PdfFile}));
+    EXPECT_EQ(form.firstSheet().text(QStringLiteral("TASSEI")),
               QStringLiteral("現在:身長 170 cm  体重 65 kg  BMI 22.5  半年で体重を減らす"));
     const QString text = withoutBlanks(test::pdfText(form.lastPdfPath()));
     EXPECT_TRUE(text.contains(QStringLiteral("現在:身長170cm体重65kgBMI22.5半年で体重を減らす")))

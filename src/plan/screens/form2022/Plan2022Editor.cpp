@@ -17,7 +17,6 @@
 #include "plan/screens/shared/PlanPrinting.h"
 #include "plan/shared/PlanRules.h"
 #include "plan/shared/PlanSaver.h"
-#include "print/screens/PlanSheets2024Print.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -413,12 +412,12 @@ void Plan2022Editor::printPlan() {
         return;
     const PrintDecision decision =
         printDecision(PlanEditorKind::Editor2022, settings::readInt(settings::data::formRevision));
-    if (decision.sheets == PrintedSheets::Sheet2022) {
-        printPlan2022Sheet(saved, m_count, printOutput());
-    } else if (decision.sheets == PrintedSheets::First2024Preview) {
-        PlanSheets2024Print form;
-        form.setOutput(printOutput());
-        form.PrintSet(saved, m_count, 0, kPrintPreview, 0, 0, 1);
+    if (decision.sheets != PrintedSheets::None) {
+        // The sheets of this editor are shown in the preview.
+        PlanPrintOptions options;
+        options.continuationCount = m_count;
+        options.destination = PrintDestination::Preview;
+        printPlanSheets(decision.sheets, saved, options, printOutput());
     } else {
         // The plan is saved; the sheet of an unknown revision is not printed.
         messenger().show(warningTitle(), decision.refusal, MessageIcon::Warning);

@@ -513,32 +513,22 @@ void PlanEditor::onPrintClicked() {
     const PrintDecision decision =
         printDecision(m_form == PlanForm::Form2026 ? PlanEditorKind::Editor2026 : PlanEditorKind::Editor2024,
                       settings::readInt(settings::data::formRevision));
-    switch (decision.sheets) {
-    case PrintedSheets::Sheet2022:
-        printSheet2022();
-        break;
-    case PrintedSheets::Sheets2024:
-    case PrintedSheets::First2024Preview:
-        printSheets2024();
-        break;
-    case PrintedSheets::Sheet2026:
-        printSheet2026();
-        break;
-    case PrintedSheets::None:
+    if (decision.sheets == PrintedSheets::None) {
         // Nothing is saved or printed; the editor says why.
         messenger().show(warningTitle(), decision.refusal, MessageIcon::Warning);
-        break;
+        return;
     }
+    saveAndPrint(decision.sheets);
 }
 
 PlanPrintOptions PlanEditor::printOptions() const {
     PlanPrintOptions options;
-    options.count = m_count;
-    options.stamp = check(PlanField::StampGrid)->isChecked() ? 1 : 0;
-    options.mode = settings::readInt(settings::param::printMode);
-    options.pdf = check(PlanField::PdfOutput)->isChecked() ? 1 : 0;
-    options.choosePrinter = check(PlanField::ChoosePrinter)->isChecked() ? 1 : 0;
-    options.textSize = combo(PlanField::PrintTextSize)->currentIndex() + 1;
+    options.continuationCount = m_count;
+    options.stampGrid = check(PlanField::StampGrid)->isChecked();
+    options.destination = printDestination(settings::readInt(settings::param::printMode),
+                                           check(PlanField::PdfOutput)->isChecked());
+    options.choosePrinter = check(PlanField::ChoosePrinter)->isChecked();
+    options.goalTextSize = combo(PlanField::PrintTextSize)->currentIndex() + 1;
     return options;
 }
 
@@ -559,29 +549,11 @@ void PlanEditor::reportPrintResult(const PlanPrintResult& result) {
                          MessageIcon::Information);
 }
 
-void PlanEditor::printSheet2022() {
+void PlanEditor::saveAndPrint(PrintedSheets sheets) {
     StoredPlan saved;
     if (!saveAndReadBack(saved))
         return;
-    const PlanPrintResult result = printPlan2022Sheet(saved, m_count, printOutput());
-    if (!result.ok)
-        reportPrintFailure(result.error);
-}
-
-void PlanEditor::printSheets2024() {
-    saveAndPrint(printPlan2024Sheet);
-}
-
-void PlanEditor::printSheet2026() {
-    saveAndPrint(printPlan2026Sheet);
-}
-
-void PlanEditor::saveAndPrint(PlanPrintResult (*printSheet)(const StoredPlan&, const PlanPrintOptions&,
-                                                            const PrintOutput&)) {
-    StoredPlan saved;
-    if (!saveAndReadBack(saved))
-        return;
-    const PlanPrintResult result = printSheet(saved, printOptions(), printOutput());
+    const PlanPrintResult result = printPlanSheets(sheets, saved, printOptions(), printOutput());
     if (!result.pdfPath.isEmpty())
         m_lastPdfPath = result.pdfPath;
     reportPrintResult(result);

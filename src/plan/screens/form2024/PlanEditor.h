@@ -48,10 +48,6 @@ public:
     void writeFirstPage();
     void writeSecondPage();
     void showDoctorChoice();
-    // Printing of the revisions: 2022, 2024, 2026 sheets.
-    void printSheet2022();
-    void printSheets2024();
-    void printSheet2026();
 
     // Handlers of the controls.
     void onPrintClicked();         // 印刷
@@ -111,10 +107,9 @@ private:
     void fillPatientPanel();
     bool checksPass();
     void openTemplates(const QString& kind, QPlainTextEdit* target);
-    // Saves, reads the plan back and prints it on the sheet of printSheet;
-    // tells the user where the PDF went.
-    void saveAndPrint(PlanPrintResult (*printSheet)(const StoredPlan&, const PlanPrintOptions&,
-                                                    const PrintOutput&));
+    // Saves, reads the plan back and prints it on the sheets named; tells
+    // the user where the PDF went.
+    void saveAndPrint(PrintedSheets sheets);
     PlanPrintOptions printOptions() const;
     void reportPrintFailure(const QString& error);
     // After printing: no printer, a failed PDF, or where the PDF went.
