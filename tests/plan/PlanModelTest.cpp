@@ -182,6 +182,25 @@ TEST(PlanRevision, EveryEditorPrintsTheConfiguredRevisionOrSaysWhyNot) {
     }
 }
 
+TEST(PlanRevision, APlanPrintsOnTheSheetOfItsRevisionAndCount) {
+    const struct {
+        PlanRevision revision;
+        int count;
+        PlanSheet sheet;
+    } cases[] = {
+        {PlanRevision::Form2022, 1, PlanSheet::Sheet2022},
+        {PlanRevision::Form2022, 3, PlanSheet::Sheet2022},
+        {PlanRevision::Form2024, 0, PlanSheet::First2024}, // a count not stored is a first plan
+        {PlanRevision::Form2024, 1, PlanSheet::First2024},
+        {PlanRevision::Form2024, 2, PlanSheet::Continuation2024},
+        {PlanRevision::Form2026, 1, PlanSheet::Sheet2026},
+        {PlanRevision::Form2026, 5, PlanSheet::Sheet2026},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sheetOf(c.revision, c.count), c.sheet)
+            << static_cast<int>(c.revision) << " count " << c.count;
+}
+
 TEST(PlanRevision, EachRevisionHasItsNumberEditorAndSheets) {
     ASSERT_EQ(planRevisions().size(), 3U);
     for (const PlanRevisionDescription& d : planRevisions()) {

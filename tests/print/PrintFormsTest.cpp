@@ -299,5 +299,22 @@ TEST_F(PrintForms, EachJobStartsFromTheUntouchedTemplate) {
     EXPECT_DOUBLE_EQ(form.firstSheet().object(QStringLiteral("TASSEI")).fontSizePx, 15);
 }
 
+TEST(PrintDestinationTest, ThePrintModeAndThePdfBoxChooseWhereAJobGoes) {
+    const struct {
+        int printMode;
+        bool pdf;
+        PrintDestination destination;
+    } cases[] = {
+        {kPrintDirect, false, PrintDestination::Printer},
+        {kPrintDirect, true, PrintDestination::PdfFile},
+        {kPrintPreview, false, PrintDestination::Preview},
+        {kPrintPreview, true, PrintDestination::Preview},
+        {0, false, PrintDestination::Nowhere},
+        {3, true, PrintDestination::Nowhere},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printDestination(c.printMode, c.pdf), c.destination) << c.printMode << " pdf " << c.pdf;
+}
+
 } // namespace
 } // namespace tesmarin
