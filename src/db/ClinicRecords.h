@@ -207,7 +207,7 @@ struct StoredPlan {
     int CB16 = 0;
     int CB70 = 0;
 };
-using TTESMARINList = QList<StoredPlan>;
+using StoredPlanList = QList<StoredPlan>;
 
 // One column of TESMARIN and the field that holds it: exactly one of text
 // and number is set.

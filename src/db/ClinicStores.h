@@ -101,9 +101,9 @@ public:
     using ClinicStore::ClinicStore;
     bool find(StoredPlan& record);
     bool hasPlan(const QString& patientNo);
-    bool listOfPatient(const QString& patientNo, int kind, TTESMARINList& list);
+    bool listOfPatient(const QString& patientNo, int kind, StoredPlanList& list);
     bool listChartNumbers(int kind, QStringList& list);
-    bool listAll(TTESMARINList& list);
+    bool listAll(StoredPlanList& list);
     bool insert(const StoredPlan& record);
     // Moves every plan of a patient to a new chart number.
     bool changeChartNumber(const QString& oldPatientNo, const QString& newPatientNo);

@@ -35,7 +35,7 @@ bool MergeSourceReader::findPlan(StoredPlan& record) {
     return clinicrows::getTesmarin(connection(), record);
 }
 
-bool MergeSourceReader::listPlans(TTESMARINList& list) {
+bool MergeSourceReader::listPlans(StoredPlanList& list) {
     return clinicrows::appendPlans(
         connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, list);
 }

@@ -100,7 +100,7 @@ bool getTesmarin(SqlConnection& connection, StoredPlan& record) {
 }
 
 bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams& params,
-                 TTESMARINList& list) {
+                 StoredPlanList& list) {
     QSqlQuery query = connection.select(sql, nonNullTexts(params));
     const TesmarinRowReader reader(query, connection, sql);
     bool any = false;
@@ -142,7 +142,7 @@ bool PlanStore::hasPlan(const QString& patientNo) {
     return query.next();
 }
 
-bool PlanStore::listOfPatient(const QString& patientNo, int kind, TTESMARINList& list) {
+bool PlanStore::listOfPatient(const QString& patientNo, int kind, StoredPlanList& list) {
     return clinicrows::appendPlans(connection(),
                                    QStringLiteral("SELECT * FROM \"TESMARIN\" where \"PATIENT_NO\"=:sData1") +
                                        orderOfKind(kind),
@@ -167,7 +167,7 @@ bool PlanStore::listChartNumbers(int kind, QStringList& list) {
     return any;
 }
 
-bool PlanStore::listAll(TTESMARINList& list) {
+bool PlanStore::listAll(StoredPlanList& list) {
     return clinicrows::appendPlans(
         connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, list);
 }

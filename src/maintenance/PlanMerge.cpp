@@ -171,7 +171,7 @@ QList<MergeRow> PlanMerge::IchiranSet_Sub() {
     QList<MergeRow> rows;
     if (!m_source)
         return rows;
-    TTESMARINList plans;
+    StoredPlanList plans;
     m_source->listPlans(plans);
     for (const StoredPlan& plan : plans) {
         StoredPlan here;
@@ -189,7 +189,7 @@ QList<MergeRow> PlanMerge::IchiranSet_Sub() {
 
 QList<MergeRow> PlanMerge::IchiranSet_Main() {
     QList<MergeRow> rows;
-    TTESMARINList plans;
+    StoredPlanList plans;
     m_clinic.plans.listAll(plans);
     for (const StoredPlan& plan : plans) {
         PatientRecord patient;

@@ -207,7 +207,7 @@ PatientRows buildPatientRows(ClinicStores& clinic, const PatientListRequest& req
 }
 
 PlanListing buildPlanRows(ClinicStores& clinic, const QString& chartNo) {
-    TTESMARINList plans;
+    StoredPlanList plans;
     clinic.plans.listOfPatient(chartNo, 2, plans);
     PlanListing listing;
     const int total = int(plans.size());

@@ -41,10 +41,10 @@ int writeSheet(const StoredPlan& plan, PlanSheet sheet, const QString& file, QTe
     bool written = false;
     QStringList cutText;
     try {
-        Report sheet = filledPlanSheet(plan, sheet, stampGrid);
+        Report filled = filledPlanSheet(plan, sheet, stampGrid);
         if (everyCircle)
-            showEveryCircle(sheet);
-        written = writePlanSheetPdf(sheet, file, &error, &cutText);
+            showEveryCircle(filled);
+        written = writePlanSheetPdf(filled, file, &error, &cutText);
     } catch (const TesmarinError& failure) {
         error = failure.message();
     }

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(MergeSource, ListsEveryPlanOfTheCopyByChartNumberAndDate) {
     MergeSourceReader source(dataModule, subPath);
-    TTESMARINList plans;
+    StoredPlanList plans;
     ASSERT_TRUE(source.listPlans(plans));
     ASSERT_EQ(plans.size(), 3);
     EXPECT_EQ(plans[0].PATIENT_NO + plans[0].KDATE, QStringLiteral("2020240401"));
@@ -74,7 +74,7 @@ TEST_F(MergeSource, ListsEveryPlanOfTheCopyByChartNumberAndDate) {
     EXPECT_EQ(plans[1].JYOKYO, subPlan.JYOKYO);
 
     // The main database has none of them.
-    TTESMARINList mainPlans;
+    StoredPlanList mainPlans;
     EXPECT_FALSE(clinic.plans.listAll(mainPlans));
 }
 
@@ -127,7 +127,7 @@ TEST_F(MergeSource, PatientListIgnoresTheMatchAndFollowsTheSortKind) {
 TEST_F(MergeSource, ClosedOrMissingCopyRaisesOnRead) {
     MergeSourceReader source(dataModule, subPath);
     source.close();
-    TTESMARINList plans;
+    StoredPlanList plans;
     EXPECT_THROW(source.listPlans(plans), DbError);
 
     MergeSourceReader missing(dataModule, folder.filePath(QStringLiteral("nowhere/Sub_TESMARIN.FDB")));

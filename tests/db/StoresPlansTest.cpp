@@ -30,7 +30,7 @@ namespace {
            << "columns differ: " << differing.join(QStringLiteral(", ")).toStdString();
 }
 
-QStringList keys(const TTESMARINList& list) {
+QStringList keys(const StoredPlanList& list) {
     QStringList result;
     for (const StoredPlan& plan : list)
         result.append(plan.PATIENT_NO + QLatin1Char('/') + plan.KDATE);
@@ -95,12 +95,12 @@ TEST_F(PlanStoreTest, EveryColumnSurvivesInsertAndRead) {
     ASSERT_TRUE(clinic.plans.find(read));
     EXPECT_TRUE(samePlan(written, read));
 
-    TTESMARINList ofPatient;
+    StoredPlanList ofPatient;
     ASSERT_TRUE(clinic.plans.listOfPatient(written.PATIENT_NO, 1, ofPatient));
     ASSERT_EQ(ofPatient.size(), 1);
     EXPECT_TRUE(samePlan(written, ofPatient.first()));
 
-    TTESMARINList all;
+    StoredPlanList all;
     ASSERT_TRUE(clinic.plans.listAll(all));
     ASSERT_EQ(all.size(), 1);
     EXPECT_TRUE(samePlan(written, all.first()));
@@ -190,15 +190,15 @@ TEST_F(PlanStoreTest, ListsFollowTheirOrderKind) {
     ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
     ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
 
-    TTESMARINList ascending;
+    StoredPlanList ascending;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 1, ascending));
     EXPECT_EQ(keys(ascending), (QStringList{QStringLiteral("100/20240401"), QStringLiteral("100/20240501"),
                                             QStringLiteral("100/99999999")}));
-    TTESMARINList newestFirst;
+    StoredPlanList newestFirst;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 2, newestFirst));
     EXPECT_EQ(keys(newestFirst), (QStringList{QStringLiteral("100/99999999"), QStringLiteral("100/20240501"),
                                               QStringLiteral("100/20240401")}));
-    TTESMARINList none;
+    StoredPlanList none;
     EXPECT_FALSE(clinic.plans.listOfPatient(QStringLiteral("300"), 1, none));
 
     QStringList numbers{QStringLiteral("kept")};
@@ -206,7 +206,7 @@ TEST_F(PlanStoreTest, ListsFollowTheirOrderKind) {
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("kept"), QStringLiteral("200"), QStringLiteral("100"),
                                     QStringLiteral("100"), QStringLiteral("100")}));
 
-    TTESMARINList all;
+    StoredPlanList all;
     ASSERT_TRUE(clinic.plans.listAll(all));
     EXPECT_EQ(keys(all), (QStringList{QStringLiteral("100/20240401"), QStringLiteral("100/20240501"),
                                       QStringLiteral("100/99999999"), QStringLiteral("200/20240501")}));
@@ -249,7 +249,7 @@ TEST_F(PlanStoreTest, ChartNumberChangeMovesOnlyThatPatientsPlans) {
     ASSERT_TRUE(clinic.plans.changeChartNumber(QStringLiteral("100"), QStringLiteral("200")));
 
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 0);
-    TTESMARINList moved;
+    StoredPlanList moved;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("200"), 1, moved));
     ASSERT_EQ(moved.size(), 2);
     for (const StoredPlan& plan : moved) {
@@ -257,7 +257,7 @@ TEST_F(PlanStoreTest, ChartNumberChangeMovesOnlyThatPatientsPlans) {
         EXPECT_EQ(plan.RTIME, QStringLiteral("140203"));
         EXPECT_EQ(plan.PATIENT_NM, QStringLiteral("髙橋①子"));
     }
-    TTESMARINList untouched;
+    StoredPlanList untouched;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("1000"), 1, untouched));
     ASSERT_EQ(untouched.size(), 1);
     EXPECT_EQ(untouched.first().RDATE, QStringLiteral("20240401"));
@@ -268,7 +268,7 @@ TEST_F(PlanStoreTest, DeleteRemovesOnlyItsKeyAndSucceedsWhenNothingMatches) {
     ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
     ASSERT_TRUE(clinic.plans.remove(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
     EXPECT_TRUE(clinic.plans.remove(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    TTESMARINList left;
+    StoredPlanList left;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 1, left));
     EXPECT_EQ(keys(left), QStringList{QStringLiteral("100/20240501")});
 }
@@ -338,7 +338,7 @@ TEST(PlanStoreOldDatabase, ReadingFailsBeforeTheUpgradeAndSavingWorksAfterIt) {
     plan.PATIENT_NO = QStringLiteral("0000012345");
     plan.KDATE = QStringLiteral("20230401");
     EXPECT_THROW(clinic.plans.find(plan), DbError);
-    TTESMARINList list;
+    StoredPlanList list;
     EXPECT_THROW(clinic.plans.listAll(list), DbError);
 
     SharedAccess access(dataModule);
@@ -355,7 +355,7 @@ TEST(PlanStoreOldDatabase, ReadingFailsBeforeTheUpgradeAndSavingWorksAfterIt) {
     plan.JYOKYO = QStringLiteral("①達成");
     ASSERT_TRUE(clinic.plans.replace(plan));
     ASSERT_TRUE(clinic.plans.replace(plan));
-    TTESMARINList rows;
+    StoredPlanList rows;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("0000012345"), 1, rows));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().JYOKYO, QStringLiteral("①達成"));

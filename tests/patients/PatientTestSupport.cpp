@@ -64,7 +64,7 @@ PatientRecord PatientDatabaseTest::patient(const QString& no) {
 }
 
 QStringList PatientDatabaseTest::planDates(const QString& no) {
-    TTESMARINList plans;
+    StoredPlanList plans;
     clinic().plans.listOfPatient(no, 1, plans);
     QStringList dates;
     for (const StoredPlan& plan : plans)

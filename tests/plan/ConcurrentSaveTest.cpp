@@ -76,7 +76,7 @@ TEST_F(ConcurrentSaveTest, TwoConnectionsSavingAtOnceKeepBothPlansTheDoctorOnceA
     }
 
     // Every plan is stored, each under a serial of its own.
-    const TTESMARINList stored = plans(QStringLiteral("123"));
+    const StoredPlanList stored = plans(QStringLiteral("123"));
     EXPECT_EQ(stored.size(), 2 * rounds);
     QSet<int> serials;
     for (const StoredPlan& plan : stored)

@@ -39,7 +39,7 @@ TEST_F(PlanSaverTest, SerialCountAndStampsOfEachSave) {
     // The same date again replaces the row and takes the next serial.
     plan.TASSEI = QStringLiteral("二度目");
     ASSERT_TRUE(saver.savePlan(plan, 3, 1, false));
-    const TTESMARINList rows = plans(QStringLiteral("123"));
+    const StoredPlanList rows = plans(QStringLiteral("123"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().CNT, 2);
     EXPECT_EQ(rows.first().TASSEI, QStringLiteral("二度目"));

@@ -43,8 +43,8 @@ std::optional<StoredPlan> PlanDatabase::plan(const QString& no, const QString& k
     return plan;
 }
 
-TTESMARINList PlanDatabase::plans(const QString& no) {
-    TTESMARINList list;
+StoredPlanList PlanDatabase::plans(const QString& no) {
+    StoredPlanList list;
     clinic.plans.listOfPatient(no, 1, list);
     return list;
 }

@@ -35,7 +35,7 @@ public:
     // The stored plan of (no, kdate), if any.
     std::optional<StoredPlan> plan(const QString& no, const QString& kdate);
     // Every plan of the patient, oldest date first.
-    TTESMARINList plans(const QString& no);
+    StoredPlanList plans(const QString& no);
     // Stores a plan as the editors would (one unit).
     void storePlan(const StoredPlan& plan);
     void addDoctor(int code, const QString& name, int kind);

@@ -17,7 +17,7 @@ struct PlanPrintOptions {
     PrintDestination destination = PrintDestination::Printer;
     // With PdfFile: the file written; empty, the plan's file name in the PDF
     // folder (planPdfPath).
-    QString pdfFile;
+    QString pdfFile = QString();
     // With Printer: the printer dialog first ("プリンタ選択").
     bool choosePrinter = false;
     // The size of the goal texts, 1 (as designed) to 3 ("文字サイズ").

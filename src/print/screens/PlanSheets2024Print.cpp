@@ -40,12 +40,16 @@ bool PlanSheets2024Print::printSheet(bool continuation, const StoredPlan& plan,
     return m_lastJob.ok;
 }
 
+bool PlanSheets2024Print::openReport(const QString& reportFile) {
+    m_reportConnection = openReportDatabase(reportFile);
+    return m_reportConnection != nullptr;
+}
+
 bool PlanSheets2024Print::printPatientList(const QString& reportFile, PrintDestination destination) {
     m_patientList = loadPrintTemplate(QStringLiteral("patient_list.json"));
     m_lastJob = PrintJobResult{};
     m_lastPdfPath.clear();
-    m_reportConnection = openReportDatabase(reportFile);
-    if (m_reportConnection == nullptr) {
+    if (!openReport(reportFile)) {
         m_lastJob.ok = false;
         m_lastJob.error = QStringLiteral("帳票データベースを開けません: %1").arg(reportFile);
         return false;

@@ -31,6 +31,8 @@ public:
     // file (PDF name "患者リスト"). False when the report table could not be
     // read (nothing is printed) or the PDF export failed.
     bool printPatientList(const QString& reportFile, PrintDestination destination);
+    // Opens this form's own connection to the report database (read only).
+    bool openReport(const QString& reportFile);
 
     // The sheets of the last job, as filled.
     Report& firstSheet() { return m_firstSheet; }

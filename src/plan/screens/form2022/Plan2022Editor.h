@@ -22,7 +22,6 @@ public:
 
     void resetScreen();
     void showNewPlan() override;
-    void showStoredPlan();
     void startNextPlan();
     void writeFirstSheet();
     // Saves the plan on screen; a plan without blood pressure, HbA1c and
@@ -47,7 +46,7 @@ public:
 protected:
     void onLeave(PlanField field) override;
     void showOpenedPlan() override;
-    void showStoredPlan() override { showStoredPlan(); }
+    void showStoredPlan() override;
 
 private:
     void buildScreen();

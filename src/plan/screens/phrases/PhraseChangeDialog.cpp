@@ -46,10 +46,10 @@ QString PhraseChangeDialog::newText() const {
     return m_after->text();
 }
 
-bool PhraseChangeDialog::ask(const QString& text, QString& newText) {
+bool PhraseChangeDialog::ask(const QString& text, QString& changedText) {
     prepare(text);
     const bool ok = exec() == QDialog::Accepted;
-    newText = ok ? newText() : QString();
+    changedText = ok ? newText() : QString();
     return ok;
 }
 

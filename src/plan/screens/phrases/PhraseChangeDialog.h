@@ -13,9 +13,9 @@ public:
     explicit PhraseChangeDialog(QWidget* parent = nullptr);
 
     // Shows the dialog modally with the phrase text. True after OK, with
-    // the new text (untrimmed) in newText; false and an empty newText
+    // the new text (untrimmed) in changedText; false and an empty changedText
     // after Cancel.
-    bool ask(const QString& text, QString& newText);
+    bool ask(const QString& text, QString& changedText);
 
     // The set-up of ask without the modal loop (tests show the dialog).
     void prepare(const QString& text);
