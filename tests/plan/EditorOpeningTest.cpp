@@ -27,7 +27,7 @@ TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("初回"));
     EXPECT_EQ(editor->count(), 1);
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年04月01日"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
     EXPECT_FALSE(box(*editor, PlanField::Diabetes)->isChecked());
     EXPECT_TRUE(box(*editor, PlanField::Hypertension)->isChecked());
     EXPECT_FALSE(box(*editor, PlanField::Dyslipidaemia)->isChecked());
@@ -35,7 +35,7 @@ TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
     EXPECT_FALSE(edit(*editor, PlanField::Doctor)->isHidden());
     // The patient panel comes from the patient table.
     EXPECT_EQ(edit(*editor, PlanField::ChartNumber)->text(), QStringLiteral("000123"));
-    EXPECT_EQ(edit(*editor, PlanField::StoredChartNumber)->text(), QStringLiteral("000123"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::StoredChartNumber), QStringLiteral("000123"));
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
     EXPECT_EQ(list(*editor, PlanField::Sex)->currentText(), QStringLiteral("女"));
     EXPECT_EQ(list(*editor, PlanField::BirthEra)->currentText(), QStringLiteral("昭和"));
@@ -66,7 +66,7 @@ TEST_F(EditorOpening, ABirthdayInTheFutureShowsTheDateAndLeavesTheAgeBlank) {
         });
         editor->onAgeDoubleClicked();
         EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（　　才） "));
-        EXPECT_EQ(edit(*editor, PlanField::TypedAge)->text(), QString());
+        EXPECT_EQ(editor->screenValues().text(PlanField::TypedAge), QString());
     }
 }
 
@@ -88,7 +88,7 @@ TEST_F(EditorOpening, DateSettingAndPdfSetting) {
         set(settings::param::pdfTicked, c.pdf2);
         const auto editor = openNew();
         EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), c.shownDate);
-        EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+        EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
         EXPECT_EQ(box(*editor, PlanField::PdfOutput)->isChecked(), c.pdfTicked);
     }
 }
@@ -137,12 +137,12 @@ TEST_F(EditorOpening, StoredPlanShowsItsValues) {
     const auto editor = openStored(QStringLiteral("20260301"), 3);
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続３回目"));
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年03月01日"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260301"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260301"));
     EXPECT_TRUE(box(*editor, PlanField::Hypertension)->isChecked());
     EXPECT_FALSE(box(*editor, PlanField::Diabetes)->isChecked());
     // The panel shows the patient table, not the plan's copy.
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
-    EXPECT_EQ(edit(*editor, PlanField::TypedAge)->text(), QStringLiteral("70"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::TypedAge), QStringLiteral("70"));
     EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（70才） "));
     EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("160"));
     EXPECT_EQ(edit(*editor, PlanField::Systolic)->text(), QStringLiteral("142"));
@@ -248,7 +248,7 @@ TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
         storePlan(plan);
         const auto editor = openStored(c.kdate, c.count);
         EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), c.shownDate);
-        EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), c.kdate);
+        EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), c.kdate);
         EXPECT_EQ(label(*editor, "Label31")->text(), c.label);
     }
 }
@@ -256,7 +256,7 @@ TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
 TEST_F(EditorOpening, APlanThatCannotBeReadLeavesTodayAndNew) {
     const auto editor = openStored(QStringLiteral("20250101"), 5);
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("新規"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
     EXPECT_EQ(editor->count(), 5);
 }
@@ -265,7 +265,7 @@ TEST_F(EditorOpening, AnUnknownPatientLeavesThePanelEmptyButKeepsTheChartNumber)
     const auto editor = open(PlanForm::Form2026, QString(), 0, 1, 1, QStringLiteral("999"));
     EXPECT_EQ(edit(*editor, PlanField::ChartNumber)->text(), QString());
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QString());
-    EXPECT_EQ(edit(*editor, PlanField::StoredChartNumber)->text(), QStringLiteral("999"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::StoredChartNumber), QStringLiteral("999"));
 }
 
 TEST_F(EditorOpening, NextAndPreviousSwitchThePages) {

@@ -45,7 +45,7 @@ TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
         type(*editor, PlanField::AchievementGoal, QStringLiteral("体重を減らす"));
         saveAndClose(*editor);
     }
-    const TTESMARINList rows = plans(QStringLiteral("000123"));
+    const StoredPlanList rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].CNT, 2);
     EXPECT_EQ(rows[0].TASSEI, QStringLiteral("体重を減らす"));
@@ -80,12 +80,12 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続４回目"));
     EXPECT_EQ(editor->count(), 4);
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年04月01日"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
     for (PlanField name :
          {PlanField::Weight, PlanField::GoalBmi, PlanField::Systolic, PlanField::Diastolic, PlanField::Waist,
           PlanField::Glucose, PlanField::HbA1c, PlanField::TotalCholesterol, PlanField::Triglycerides,
           PlanField::HdlCholesterol, PlanField::LdlCholesterol, PlanField::OtherBloodTest})
-        EXPECT_EQ(edit(*editor, name)->text(), QString()) << name;
+        EXPECT_EQ(editor->screenValues().text(name), QString()) << name;
     EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("160"));
     EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("58"));
     EXPECT_EQ(edit(*editor, PlanField::BloodDrawMonth)->text(), QStringLiteral("02"));
@@ -93,7 +93,7 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     EXPECT_TRUE(box(*editor, PlanField::DietBox)->isChecked());
 
     saveAndClose(*editor);
-    const TTESMARINList rows = plans(QStringLiteral("000123"));
+    const StoredPlanList rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].KDATE, QStringLiteral("20260301"));
     EXPECT_EQ(rows[0].COUNT, 3);
@@ -104,6 +104,41 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     EXPECT_EQ(rows[1].TAIJYU1, QString());
     EXPECT_EQ(rows[1].TAIJYU2, QStringLiteral("58"));
     EXPECT_EQ(rows[1].CNT, 2);
+    // The waist of the older form, not shown, is a measured value too.
+    EXPECT_EQ(rows[0].HUKUI1, QStringLiteral("88"));
+    EXPECT_EQ(rows[1].HUKUI1, QString());
+}
+
+TEST_F(EditorSaving, AStoredPlanKeepsTheValuesTheEditorDoesNotShow) {
+    // Columns of the 2022 form that the 2024 and 2026 editors have no
+    // control for come back unchanged when the plan is saved there.
+    for (PlanForm form : {PlanForm::Form2024, PlanForm::Form2026}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+        stored.HUKUI1 = QStringLiteral("88");
+        stored.HUKUI2 = QStringLiteral("85");
+        stored.MONSIN2 = 1;
+        stored.MONSIN5 = 1;
+        stored.UNDOHUKA = 1;
+        stored.AGE = 71;
+        storePlan(stored);
+        {
+            const auto editor = openStored(QStringLiteral("20260301"), 2, form);
+            type(*editor, PlanField::AchievementGoal, QStringLiteral("歩く"));
+            saveAndClose(*editor);
+        }
+        const std::optional<StoredPlan> saved = plan(QStringLiteral("000123"), QStringLiteral("20260301"));
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->TASSEI, QStringLiteral("歩く"));
+        EXPECT_EQ(saved->HUKUI1, QStringLiteral("88"));
+        EXPECT_EQ(saved->HUKUI2, QStringLiteral("85"));
+        EXPECT_EQ(saved->MONSIN1, 0);
+        EXPECT_EQ(saved->MONSIN2, 1);
+        EXPECT_EQ(saved->MONSIN5, 1);
+        EXPECT_EQ(saved->UNDOHUKA, 1);
+        EXPECT_EQ(saved->AGE, 71);
+        EXPECT_EQ(saved->PATIENT_NO, QStringLiteral("000123"));
+    }
 }
 
 TEST_F(EditorSaving, ChecksBeforeSavingRefuseWithoutDiseaseOrGoal) {
@@ -164,7 +199,7 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
         EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QString());
         saveAndClose(*editor);
     }
-    TTESMARINList rows = plans(QStringLiteral("000123"));
+    StoredPlanList rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].KDATE, QStringLiteral("99999999"));
     EXPECT_EQ(rows[0].PDATE, QString());
@@ -175,11 +210,11 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
     test::whenModal<DatePickerDialog>(
         [](DatePickerDialog& calendar) { click(test::child<QPushButton>(calendar, "Button2")); });
     click(button(*editor, "Button2"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("99999999"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("99999999"));
     pickDate(QDate(2026, 3, 20));
     click(button(*editor, "Button2"));
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年03月20日"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260320"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260320"));
     saveAndClose(*editor);
     rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 1);
@@ -515,7 +550,7 @@ TEST_F(EditorSaving, AgeTypedByHandIsShownAndSaved) {
     QTest::mouseDClick(age, Qt::LeftButton);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
     EXPECT_EQ(age->text(), QStringLiteral("日生（67才） "));
-    EXPECT_EQ(edit(*editor, PlanField::TypedAge)->text(), QStringLiteral("67"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::TypedAge), QStringLiteral("67"));
 
     // The same age again changes nothing; the next dialog starts from it.
     test::whenModal<AgeDialog>([](AgeDialog& dialog) {

@@ -61,8 +61,6 @@ void Plan2022Editor::buildScreen() {
     QLineEdit* date = makeEdit(PlanField::CreationDate, 120, false);
     date->setReadOnly(true);
     date->setFocusPolicy(Qt::ClickFocus);
-    QLineEdit* ymd = makeEdit(PlanField::CreationDateStored, 0, true);
-    ymd->hide();
     m_label31 = makeLabel("Label31", QStringLiteral("新規"));
     outer->addLayout(planRow({makeCheck(PlanField::Diabetes, QStringLiteral("糖尿病")),
                               makeCheck(PlanField::Hypertension, QStringLiteral("高血圧症")),
@@ -277,11 +275,7 @@ void Plan2022Editor::showStoredPlan() {
     showColumns(goalTextColumns2022(), r, StoredTicks::Exactly);
 
     // The marks of the values present.
-    tickFilledLines();
-    if (r.EIYO > 0)
-        tick(PlanField::NutritionBox);
-    if (r.KUHUKU == 1 || r.ZUIJI == 1 || r.SYOKUGO == 1)
-        tick(PlanField::GlucoseBox);
+    showStoredPlanTicks(StoredPlanPart::First2022, r);
     if (!r.SINCHO.trimmed().isEmpty() && !r.TAIJYU1.trimmed().isEmpty())
         currentBmi();
 

@@ -280,17 +280,7 @@ void Plan2022SecondSheet::showSheetColumns() {
     const StoredPlan& r = *m_plan;
     for (PlanSection section : secondSheetSections2022())
         showColumns(section, r, StoredTicks::Exactly);
-    if (r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1)
-        tick(PlanField::Sleep);
-    tickWhenFilled(PlanField::OtherLifestyleText, PlanField::OtherLifestyle);
-    const int others[] = {r.SONOTA1,     r.SONOTA2,      r.SONOTA3_KBN,  r.SONOTA3_KBN2, r.SONOTA4,
-                          r.SONOTA5_KBN, r.SONOTA5_KBN2, r.SONOTA5_KBN3, r.SONOTA5_KBN4};
-    if (std::any_of(std::begin(others), std::end(others), [](int value) { return value == 1; }))
-        tick(PlanField::OtherLifestyleBox);
-
-    check(r.TOKUTEI1 == 1 ? PlanField::HealthCheckYes : PlanField::HealthCheckNo)->setChecked(true);
-    check(r.TOKUTEI2 == 1 ? PlanField::HealthGuidanceYes : PlanField::HealthGuidanceNo)->setChecked(true);
-    check(r.DOUI == 1 ? PlanField::ConsentYes : PlanField::ConsentNo)->setChecked(true);
+    showStoredPlanTicks(StoredPlanPart::Second2022, r);
 
     // A stored name shows in its field; its list steps aside.
     for (const NamePair& pair : kNamePairs) {

@@ -144,7 +144,7 @@ void PlanEditor::showOpening() {
     resetScreen();
     // The chart number the plan is saved under is the caller's, also when
     // the patient row cannot be read.
-    edit(PlanField::StoredChartNumber)->setText(m_patientNo);
+    carryText(PlanField::StoredChartNumber, m_patientNo);
     if (!m_patientNo.trimmed().isEmpty())
         fillPatientPanel();
     showToday();
@@ -177,7 +177,7 @@ void PlanEditor::fillPatientPanel() {
     if (!showPatient(patientNo))
         return;
     edit(PlanField::ChartNumber)->setText(shownChartNumber(m_patient.PATIENT_NO));
-    edit(PlanField::StoredChartNumber)->setText(m_patient.PATIENT_NO);
+    carryText(PlanField::StoredChartNumber, m_patient.PATIENT_NO);
 }
 
 void PlanEditor::showToday() {
@@ -214,14 +214,7 @@ void PlanEditor::showFirstPage() {
     edit(PlanField::BloodDrawMonth)->setText(r.SAIKETUDAY.mid(4, 2));
     edit(PlanField::BloodDrawDay)->setText(r.SAIKETUDAY.mid(6, 2));
     showColumns(bloodTestColumns(), r, StoredTicks::Exactly);
-    static const std::pair<PlanField, PlanField> lipids[] = {
-        {PlanField::TotalCholesterol, PlanField::TotalCholesterolBox},
-        {PlanField::Triglycerides, PlanField::TriglyceridesBox},
-        {PlanField::HdlCholesterol, PlanField::HdlCholesterolBox},
-        {PlanField::LdlCholesterol, PlanField::LdlCholesterolBox},
-        {PlanField::OtherBloodTest, PlanField::OtherBloodTestBox}};
-    for (const auto& [value, box] : lipids)
-        tickWhenFilled(value, box);
+    showStoredPlanTicks(StoredPlanPart::FirstPage2024, r);
     showColumns(nutritionColumns(), r, StoredTicks::Exactly);
     edit(PlanField::OtherTest)->setText(r.ETC);
 
@@ -248,7 +241,7 @@ void PlanEditor::showPatientPage() {
 void PlanEditor::showSecondPage() {
     const StoredPlan& r = m_plan;
     if (r.AGE > 0) {
-        edit(PlanField::TypedAge)->setText(QString::number(r.AGE));
+        carryText(PlanField::TypedAge, QString::number(r.AGE));
         m_label6->setText(ageLabel(r.AGE));
     }
 
@@ -256,38 +249,17 @@ void PlanEditor::showSecondPage() {
     showColumns(dietColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
 
     // Exercise: the boxes come back from what the section holds.
-    for (PlanField name : {PlanField::ExerciseBox, PlanField::ExercisePrescription, PlanField::DailyActivity,
-                           PlanField::ExerciseCaution})
-        check(name)->setChecked(false);
     showColumns(exerciseColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
     if (!r.UNDO1_KND_NAIYO2.trimmed().isEmpty())
         combo(PlanField::ExerciseKind)->setEditText(r.UNDO1_KND_NAIYO2);
     if (!r.UNDO1_TIME_NAIYO2.trimmed().isEmpty())
         combo(PlanField::ExerciseTime)->setEditText(r.UNDO1_TIME_NAIYO2);
 
-    // Smoking.
+    // Smoking and other lifestyle ("睡眠の確保" comes back from its two
+    // parts); the section boxes, blood glucose and HbA1c follow the values.
     showColumns(smokingColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
-    if (r.TABAKO1 == 1 || r.TABAKO2 == 1 || r.TABAKO3 == 1)
-        tick(PlanField::SmokingBox);
-
-    // Other lifestyle; "睡眠の確保" comes back from its two parts.
     showColumns(otherLifestyleColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
-    if (r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1)
-        tick(PlanField::Sleep);
-    const int others[] = {r.SONOTA1,     r.SONOTA2,      r.SONOTA3_KBN,  r.SONOTA3_KBN2, r.SONOTA4,
-                          r.SONOTA5_KBN, r.SONOTA5_KBN2, r.SONOTA5_KBN3, r.SONOTA5_KBN4};
-    if (std::any_of(std::begin(others), std::end(others), [](int value) { return value == 1; }))
-        tick(PlanField::OtherLifestyleBox);
-
-    // Blood glucose and HbA1c follow their values.
-    check(PlanField::GlucoseBox)->setChecked(false);
-    if (check(PlanField::Fasting)->isChecked() || check(PlanField::AnyTime)->isChecked() ||
-        check(PlanField::AfterMeal)->isChecked() ||
-        !edit(PlanField::HoursAfterMeal)->text().trimmed().isEmpty() ||
-        !edit(PlanField::Glucose)->text().trimmed().isEmpty())
-        tick(PlanField::GlucoseBox);
-    check(PlanField::HbA1cBox)->setChecked(false);
-    tickWhenFilled(PlanField::HbA1c, PlanField::HbA1cBox);
+    showStoredPlanTicks(StoredPlanPart::SecondPage2024, r);
 
     // Other tests; the stored ticks of the heading boxes only ever add.
     chooseStored(PlanField::Nutrition, r.EIYO);
@@ -322,14 +294,14 @@ void PlanEditor::onCountClicked() {
 }
 
 void PlanEditor::onAgeDoubleClicked() {
-    int start = wholeNumberOrZero(edit(PlanField::TypedAge)->text());
+    int start = wholeNumberOrZero(carriedText(PlanField::TypedAge));
     if (start == 0)
         start = ageToday(m_patient.BIRTHDAY);
     AgeDialog dialog(this);
     const int age = dialog.ask(start);
     if (age == start)
         return;
-    edit(PlanField::TypedAge)->setText(QString::number(age));
+    carryText(PlanField::TypedAge, QString::number(age));
     m_label6->setText(ageLabel(age));
 }
 
@@ -447,7 +419,7 @@ bool PlanEditor::textsFit() {
 }
 
 bool PlanEditor::replacingAgreed() {
-    return PlanEditingScreen::replacingAgreed(edit(PlanField::StoredChartNumber)->text().trimmed(),
+    return PlanEditingScreen::replacingAgreed(carriedText(PlanField::StoredChartNumber).trimmed(),
                                               m_storedKDate);
 }
 
@@ -524,7 +496,8 @@ void PlanEditor::onPrintClicked() {
 PlanPrintOptions PlanEditor::printOptions() const {
     PlanPrintOptions options;
     options.continuationCount = m_count;
-    options.stampGrid = check(PlanField::StampGrid)->isChecked();
+    // The editors print the sheets without the stamp grid.
+    options.stampGrid = false;
     options.destination = printDestination(settings::readInt(settings::param::printMode),
                                            check(PlanField::PdfOutput)->isChecked());
     options.choosePrinter = check(PlanField::ChoosePrinter)->isChecked();

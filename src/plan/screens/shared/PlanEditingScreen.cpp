@@ -47,7 +47,7 @@ void PlanEditingScreen::showToday() {
 
 void PlanEditingScreen::showCreationDate(const QDate& date) {
     edit(PlanField::CreationDate)->setText(formatEraLong(date));
-    edit(PlanField::CreationDateStored)->setText(formatYmd(date));
+    carryText(PlanField::CreationDateStored, formatYmd(date));
 }
 
 void PlanEditingScreen::showStoredCreationDate(const QString& kdate, bool shown) {
@@ -60,24 +60,24 @@ void PlanEditingScreen::showStoredCreationDate(const QString& kdate, bool shown)
         }
     }
     edit(PlanField::CreationDate)->setText(shownDate);
-    edit(PlanField::CreationDateStored)->setText(kdate);
+    carryText(PlanField::CreationDateStored, kdate);
 }
 
 void PlanEditingScreen::chooseCreationDate() {
     DatePickerDialog calendar(this);
     QDate date;
-    calendar.editPlan(date);
+    calendar.ask(date);
     if (date.isValid())
         showCreationDate(date);
 }
 
 void PlanEditingScreen::clearMeasuredValues() {
     for (PlanField measured : doSetClearedFields())
-        edit(measured)->clear();
+        clearField(measured);
 }
 
 bool PlanEditingScreen::replacingAgreed(const QString& patientNo, const QString& storedKDate) {
-    return !replacesAnotherPlan(m_access, patientNo, edit(PlanField::CreationDateStored)->text().trimmed(),
+    return !replacesAnotherPlan(m_access, patientNo, carriedText(PlanField::CreationDateStored).trimmed(),
                                 storedKDate) ||
            messenger().ask(confirmTitle(), replacePlanQuestion());
 }
@@ -92,7 +92,7 @@ void PlanEditingScreen::reportSaveFailure(const Result& saved) {
 bool PlanEditingScreen::readBackSaved(const QString& patientNo, StoredPlan& saved) {
     saved = StoredPlan();
     saved.PATIENT_NO = patientNo;
-    saved.KDATE = edit(PlanField::CreationDateStored)->text().trimmed();
+    saved.KDATE = carriedText(PlanField::CreationDateStored).trimmed();
     return m_access.plans.find(saved);
 }
 

@@ -45,7 +45,8 @@ protected:
     // Today as the creation date.
     virtual void showToday();
 
-    // The creation date: CreationDate as shown (era), CreationDateStored as stored.
+    // The creation date: CreationDate as shown (era), CreationDateStored as
+    // stored (carried: no control shows it).
     void showCreationDate(const QDate& date);
     // The creation date of a stored plan: CreationDateStored as stored, CreationDate in era
     // form when shown is true and the date converts, else empty.
