@@ -115,6 +115,7 @@ TEST_F(EditorSaving, AStoredPlanKeepsTheValuesTheEditorDoesNotShow) {
     for (PlanForm form : {PlanForm::Form2024, PlanForm::Form2026}) {
         SCOPED_TRACE(static_cast<int>(form));
         StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+        stored.TAIJYU2 = QStringLiteral("58"); // the goal a diabetes plan needs to be saved
         stored.HUKUI1 = QStringLiteral("88");
         stored.HUKUI2 = QStringLiteral("85");
         stored.MONSIN2 = 1;
@@ -126,6 +127,7 @@ TEST_F(EditorSaving, AStoredPlanKeepsTheValuesTheEditorDoesNotShow) {
             const auto editor = openStored(QStringLiteral("20260301"), 2, form);
             type(*editor, PlanField::AchievementGoal, QStringLiteral("歩く"));
             saveAndClose(*editor);
+            EXPECT_TRUE(messages.entries().isEmpty());
         }
         const std::optional<StoredPlan> saved = plan(QStringLiteral("000123"), QStringLiteral("20260301"));
         ASSERT_TRUE(saved.has_value());
