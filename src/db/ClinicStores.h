@@ -99,15 +99,15 @@ public:
 class PlanStore : public ClinicStore {
 public:
     using ClinicStore::ClinicStore;
-    bool find(TTESMARIN& record);
+    bool find(StoredPlan& record);
     bool hasPlan(const QString& patientNo);
-    bool listOfPatient(const QString& patientNo, int kind, TTESMARINList& list);
+    bool listOfPatient(const QString& patientNo, int kind, StoredPlanList& list);
     bool listChartNumbers(int kind, QStringList& list);
-    bool listAll(TTESMARINList& list);
-    bool insert(const TTESMARIN& record);
+    bool listAll(StoredPlanList& list);
+    bool insert(const StoredPlan& record);
     // Moves every plan of a patient to a new chart number.
     bool changeChartNumber(const QString& oldPatientNo, const QString& newPatientNo);
-    bool remove(const TTESMARIN& record);
+    bool remove(const StoredPlan& record);
     // Highest save serial (CNT) of the patient, 0 when the patient has no plan.
     int highestSerial(const QString& patientNo);
     // KDATE and COUNT of the patient's working copy, else of the newest plan.
@@ -116,7 +116,7 @@ public:
     // Replaces the plan with the same chart number and creation date by this
     // one: the delete and the insert run as one unit, so a failed insert
     // leaves the previous row in place. False when nothing was changed.
-    bool replace(const TTESMARIN& record);
+    bool replace(const StoredPlan& record);
 };
 
 // TEIKEI and TEIKEI2024: the template phrases. A new 2022 phrase of a

@@ -31,11 +31,11 @@ bool MergeSourceReader::listPatientsByChartNumber(const QString& sortKind, const
     return clinicrows::appendPatients(connection(), clinicrows::patientSelect(QString(), sortKind), {}, list);
 }
 
-bool MergeSourceReader::findPlan(TTESMARIN& record) {
+bool MergeSourceReader::findPlan(StoredPlan& record) {
     return clinicrows::getTesmarin(connection(), record);
 }
 
-bool MergeSourceReader::listPlans(TTESMARINList& list) {
+bool MergeSourceReader::listPlans(StoredPlanList& list) {
     return clinicrows::appendPlans(
         connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, list);
 }

@@ -7,40 +7,31 @@
 
 namespace tesmarin {
 
-Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid) {
+Report filledPlanSheet(const StoredPlan& plan, PlanSheet sheet, bool stampGrid) {
     const int count = plan.COUNT > 0 ? plan.COUNT : 1;
-    switch (revision) {
-    case 1: {
-        Report report = loadPlanSheet(PlanSheet::Sheet2022);
+    Report report = loadPlanSheet(sheet);
+    if (sheet != PlanSheet::Sheet2022 && !stampGrid)
+        hideStampGrid(report);
+    switch (sheet) {
+    case PlanSheet::Sheet2022:
         fillPlan2022(report, plan, count);
-        return report;
-    }
-    case 2: {
-        const bool first = count == 1;
-        Report report = loadPlanSheet(first ? PlanSheet::First2024 : PlanSheet::Continuation2024);
-        if (!stampGrid)
-            hideStampGrid(report);
-        if (first)
-            fillPlan2024First(report, plan, planFillOptionsFromSettings(count, 1));
-        else
-            fillPlan2024Continuation(report, plan, planFillOptionsFromSettings(count, 1));
-        return report;
-    }
-    case 3: {
-        Report report = loadPlanSheet(PlanSheet::Sheet2026);
-        if (!stampGrid)
-            hideStampGrid(report);
+        break;
+    case PlanSheet::First2024:
+        fillPlan2024First(report, plan, planFillOptionsFromSettings(count, 1));
+        break;
+    case PlanSheet::Continuation2024:
+        fillPlan2024Continuation(report, plan, planFillOptionsFromSettings(count, 1));
+        break;
+    case PlanSheet::Sheet2026:
         fillPlan2026(report, plan, planFillOptionsFromSettings(count, 1));
-        return report;
+        break;
     }
-    default:
-        throw ReportError(QStringLiteral("様式の版 %1 はありません (1, 2, 3)").arg(revision));
-    }
+    return report;
 }
 
-bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file, QString* error,
+bool writePlanSheetPdf(const StoredPlan& plan, PlanSheet sheet, const QString& file, QString* error,
                        bool stampGrid, QStringList* cutText) {
-    return writePlanSheetPdf(filledPlanSheet(plan, revision, stampGrid), file, error, cutText);
+    return writePlanSheetPdf(filledPlanSheet(plan, sheet, stampGrid), file, error, cutText);
 }
 
 bool writePlanSheetPdf(const Report& report, const QString& file, QString* error, QStringList* cutText) {

@@ -8,7 +8,7 @@
 namespace tesmarin {
 
 class Report;
-struct TTESMARIN;
+struct StoredPlan;
 
 // The sheets and where their templates are.
 enum class PlanSheet {
@@ -25,21 +25,21 @@ Report loadPrintTemplate(const QString& fileName);
 
 // What the 2024 and 2026 fill steps take besides the plan.
 struct PlanFillOptions {
-    int count = 1; // continuation count: 1 = first plan
-    int moji = 1;  // goal text size: 1 as designed, 2 = 10 pt, 3 = 8 pt
+    int count = 1;        // continuation count: 1 = first plan
+    int goalTextSize = 1; // goal text size: 1 as designed, 2 = 10 pt, 3 = 8 pt
     // PARAM/KBN3 = "1": the daily-activity text is printed without the
     // example "例：１日１万歩・".
     bool omitActivityExample = false;
 };
 
 // The options of a print job as the settings give them (PARAM/KBN3).
-PlanFillOptions planFillOptionsFromSettings(int count, int moji);
+PlanFillOptions planFillOptionsFromSettings(int count, int goalTextSize);
 
-void fillPlan2024First(Report& report, const TTESMARIN& plan, const PlanFillOptions& options);
-void fillPlan2024Continuation(Report& report, const TTESMARIN& plan, const PlanFillOptions& options);
-void fillPlan2026(Report& report, const TTESMARIN& plan, const PlanFillOptions& options);
+void fillPlan2024First(Report& report, const StoredPlan& plan, const PlanFillOptions& options);
+void fillPlan2024Continuation(Report& report, const StoredPlan& plan, const PlanFillOptions& options);
+void fillPlan2026(Report& report, const StoredPlan& plan, const PlanFillOptions& options);
 // The 2022 sheet: its own rules (count only).
-void fillPlan2022(Report& report, const TTESMARIN& plan, int count);
+void fillPlan2022(Report& report, const StoredPlan& plan, int count);
 
 // Shows every circle of a sheet, whatever the plan chose: a proof of the
 // circles' places around their words.

@@ -77,7 +77,8 @@ TEST(FileModes, PatientDataIsReadableByItsOwnerOnly) {
         ScopedProgramFolder current(home);
         restrictNewFileModes(home);
         PlanSheets2024Print form;
-        ASSERT_TRUE(form.PrintSet_KnjList(settings::readText(settings::param::reportDatabase), 1, 1))
+        ASSERT_TRUE(form.printPatientList(settings::readText(settings::param::reportDatabase),
+                                          PrintDestination::PdfFile))
             << form.lastJob().error.toStdString();
         ASSERT_TRUE(QFileInfo(form.lastPdfPath()).isFile());
     }

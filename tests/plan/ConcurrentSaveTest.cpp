@@ -45,15 +45,15 @@ TEST_F(ConcurrentSaveTest, TwoConnectionsSavingAtOnceKeepBothPlansTheDoctorOnceA
             // A connection of its own, opened in its own thread.
             Connections ownModule;
             ClinicStores ownClinic(ownModule);
-            TTESMARIN plan = basicPlan(
+            StoredPlan plan = basicPlan(
                 QStringLiteral("123"),
                 QStringLiteral("2026%1%2").arg(round + 1, 2, 10, QLatin1Char('0')).arg(10 + which), 1);
             PlanSaver saver(ownClinic);
             const std::unique_ptr<FormPhrases> phrases = makeFormPhrases2024(ownClinic);
             const std::unique_ptr<FormPhrases> phrases2022 = makeFormPhrases2022(ownClinic);
             start.arrive_and_wait();
-            outcomes[which].plan = saver.Toroku(plan, 1, 1, false);
-            outcomes[which].doctor = saver.SaveDctr(doctorName, 1);
+            outcomes[which].plan = saver.savePlan(plan, 1, 1, false);
+            outcomes[which].doctor = saver.addDoctorName(doctorName, 1);
             outcomes[which].phraseAdded =
                 phrases->add(0, 0, QStringLiteral("語句 %1-%2").arg(round).arg(which));
             outcomes[which].phraseAdded2022 =
@@ -76,10 +76,10 @@ TEST_F(ConcurrentSaveTest, TwoConnectionsSavingAtOnceKeepBothPlansTheDoctorOnceA
     }
 
     // Every plan is stored, each under a serial of its own.
-    const TTESMARINList stored = plans(QStringLiteral("123"));
+    const StoredPlanList stored = plans(QStringLiteral("123"));
     EXPECT_EQ(stored.size(), 2 * rounds);
     QSet<int> serials;
-    for (const TTESMARIN& plan : stored)
+    for (const StoredPlan& plan : stored)
         serials.insert(plan.CNT);
     EXPECT_EQ(serials.size(), stored.size());
     // Every doctor under a code of its own.

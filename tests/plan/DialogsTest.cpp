@@ -44,14 +44,14 @@ TEST(CountDialog, RefusesZeroAndTextAndAcceptsAnyOtherWholeNumber) {
         SCOPED_TRACE(c.typed.toStdString());
         test::RecordingMessenger messages;
         ContinuationCountDialog dialog;
-        dialog.InitSet(2);
+        dialog.prepare(2);
         test::showActive(&dialog);
         EXPECT_EQ(child<QLabel>(dialog, "Label3")->text(), QStringLiteral("2"));
         EXPECT_EQ(dialog.focusWidget(), child<QLineEdit>(dialog, "CountAfter"));
         typeInto(child<QLineEdit>(dialog, "CountAfter"), c.typed);
         click(child<QPushButton>(dialog, "Button1"));
         EXPECT_EQ(dialog.isVisible(), !c.closes);
-        EXPECT_EQ(dialog.minKbn, c.count);
+        EXPECT_EQ(dialog.m_count, c.count);
         if (c.closes) {
             EXPECT_TRUE(messages.entries().isEmpty());
         } else {
@@ -68,14 +68,14 @@ TEST(CountDialog, CancelKeepsTheCountGiven) {
         typeInto(child<QLineEdit>(shown, "CountAfter"), QStringLiteral("9"));
         click(child<QPushButton>(shown, "Button2"));
     });
-    EXPECT_TRUE(dialog.DspSet(count));
+    EXPECT_TRUE(dialog.ask(count));
     EXPECT_EQ(count, 4);
 
     test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& shown) {
         typeInto(child<QLineEdit>(shown, "CountAfter"), QStringLiteral("9"));
         click(child<QPushButton>(shown, "Button1"));
     });
-    EXPECT_TRUE(dialog.DspSet(count));
+    EXPECT_TRUE(dialog.ask(count));
     EXPECT_EQ(count, 9);
 }
 
@@ -92,7 +92,7 @@ TEST(AgeDialog, AcceptsZeroAndRefusesNegativeAndText) {
         SCOPED_TRACE(c.typed.toStdString());
         test::RecordingMessenger messages;
         AgeDialog dialog;
-        dialog.InitSet(64);
+        dialog.prepare(64);
         test::showActive(&dialog);
         EXPECT_EQ(child<QLineEdit>(dialog, "AgeBefore")->text(), QStringLiteral("64"));
         EXPECT_TRUE(child<QLineEdit>(dialog, "AgeBefore")->isReadOnly());
@@ -100,10 +100,10 @@ TEST(AgeDialog, AcceptsZeroAndRefusesNegativeAndText) {
         click(child<QPushButton>(dialog, "Button1"));
         EXPECT_EQ(dialog.isVisible(), !c.closes);
         if (c.closes) {
-            EXPECT_EQ(dialog.minAge, c.typed.toInt());
+            EXPECT_EQ(dialog.m_age, c.typed.toInt());
             EXPECT_TRUE(messages.entries().isEmpty());
         } else {
-            EXPECT_EQ(dialog.minAge, 64);
+            EXPECT_EQ(dialog.m_age, 64);
             EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
         }
     }
@@ -114,10 +114,10 @@ TEST(AgeDialog, NoAgeGivenShowsABlankStartAndCancelKeepsIt) {
     // and neither does the dialog.
     for (int given : {-1, -4}) {
         AgeDialog dialog;
-        dialog.InitSet(given);
+        dialog.prepare(given);
         EXPECT_EQ(child<QLineEdit>(dialog, "AgeBefore")->text(), QString());
         test::whenModal<AgeDialog>([](AgeDialog& shown) { click(child<QPushButton>(shown, "Button2")); });
-        EXPECT_EQ(dialog.DspSet(given), given);
+        EXPECT_EQ(dialog.ask(given), given);
     }
 }
 
@@ -127,17 +127,17 @@ TEST(AgeDialog, CancelAndTheCloseBoxReturnTheAgeGiven) {
         typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("50"));
         click(child<QPushButton>(shown, "Button2"));
     });
-    EXPECT_EQ(dialog.DspSet(64), 64);
+    EXPECT_EQ(dialog.ask(64), 64);
     test::whenModal<AgeDialog>([](AgeDialog& shown) {
         typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("50"));
         shown.close();
     });
-    EXPECT_EQ(dialog.DspSet(64), 64);
+    EXPECT_EQ(dialog.ask(64), 64);
     test::whenModal<AgeDialog>([](AgeDialog& shown) {
         typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("50"));
         click(child<QPushButton>(shown, "Button1"));
     });
-    EXPECT_EQ(dialog.DspSet(64), 50);
+    EXPECT_EQ(dialog.ask(64), 50);
 }
 
 TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
@@ -150,7 +150,7 @@ TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
         click(child<QPushButton>(shown, "Button1"));
     });
     QDate date(2000, 1, 1);
-    EXPECT_TRUE(dialog.DspSet(date));
+    EXPECT_TRUE(dialog.ask(date));
     EXPECT_FALSE(date.isValid());
 
     // A day clicked, then OK.
@@ -159,7 +159,7 @@ TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
         Q_EMIT shown.calendar()->clicked(QDate(2026, 4, 3));
         click(child<QPushButton>(shown, "Button1"));
     });
-    EXPECT_TRUE(dialog.DspSet(date));
+    EXPECT_TRUE(dialog.ask(date));
     EXPECT_EQ(date, QDate(2026, 4, 3));
 
     // A day clicked, then Cancel: nothing.
@@ -167,21 +167,21 @@ TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
         Q_EMIT shown.calendar()->clicked(QDate(2026, 4, 3));
         click(child<QPushButton>(shown, "Button2"));
     });
-    EXPECT_TRUE(dialog.DspSet(date));
+    EXPECT_TRUE(dialog.ask(date));
     EXPECT_FALSE(date.isValid());
 }
 
 TEST(DatePicker, ADayChosenWithTheKeyboardCounts) {
     const FixedClock clock(QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
     DatePickerDialog dialog;
-    dialog.InitSet();
+    dialog.prepare();
     test::showActive(&dialog);
     QWidget* view = dialog.calendar()->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
     ASSERT_NE(view, nullptr);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Right);
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(dialog.mdDate, QDate(2026, 4, 11));
+    EXPECT_EQ(dialog.m_date, QDate(2026, 4, 11));
     // Enter on the day also closes the dialog with it, as OK does.
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -205,17 +205,17 @@ protected:
 TEST_F(DoctorDialogTest, ListsDoctorsOnly) {
     addDoctor(1, QStringLiteral("看護 花子"), 2);
     DoctorNamesDialog dialog(clinic);
-    dialog.InitSet();
+    dialog.prepare();
     EXPECT_EQ(listed(dialog), QStringList{QString()});
     addDoctor(2, QStringLiteral("佐藤 一郎"), 1);
     addDoctor(3, QStringLiteral("脈拍 記録"), 1);
-    dialog.DataSet();
+    dialog.rebuildList();
     EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("佐藤 一郎")});
 }
 
 TEST_F(DoctorDialogTest, RegistersNamesAndRefusesABlank) {
     DoctorNamesDialog dialog(clinic);
-    dialog.InitSet();
+    dialog.prepare();
     test::showActive(&dialog);
     click(child<QPushButton>(dialog, "Button1"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("ブランクです。医師名を入力してください")});
@@ -244,7 +244,7 @@ TEST_F(DoctorDialogTest, DeletesTheSelectedNameAfterTheQuestion) {
     addDoctor(1, QStringLiteral("佐藤 一郎"), 1);
     addDoctor(5, QStringLiteral("鈴木 次郎"), 1);
     DoctorNamesDialog dialog(clinic);
-    dialog.InitSet();
+    dialog.prepare();
     test::showActive(&dialog);
     auto* grid = child<QTableWidget>(dialog, "StringGrid1");
     const QRect second = grid->visualItemRect(grid->item(1, 0));
@@ -314,18 +314,18 @@ TEST(DialogKeys, EveryDialogHasItsDefaultButtonAndEscapePressesItsCancel) {
 TEST(DialogKeys, EnterInTheFieldPressesOkAndEnterOnAFocusedButtonPressesThatButton) {
     test::RecordingMessenger messages;
     ContinuationCountDialog count;
-    count.InitSet(2);
+    count.prepare(2);
     test::showActive(&count);
     auto* field = child<QLineEdit>(count, "CountAfter");
     typeInto(field, QStringLiteral("5"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(count.isVisible());
     EXPECT_EQ(count.result(), QDialog::Accepted);
-    EXPECT_EQ(count.minKbn, 5);
+    EXPECT_EQ(count.m_count, 5);
 
     // A refused entry is refused once, not once per way Enter is heard.
     AgeDialog age;
-    age.InitSet(64);
+    age.prepare(64);
     test::showActive(&age);
     typeInto(child<QLineEdit>(age, "AgeAfter"), QStringLiteral("abc"));
     QTest::keyClick(child<QLineEdit>(age, "AgeAfter"), Qt::Key_Return);
@@ -335,7 +335,7 @@ TEST(DialogKeys, EnterInTheFieldPressesOkAndEnterOnAFocusedButtonPressesThatButt
     child<QPushButton>(age, "Button2")->setFocus();
     QTest::keyClick(child<QPushButton>(age, "Button2"), Qt::Key_Return);
     EXPECT_FALSE(age.isVisible());
-    EXPECT_EQ(age.minAge, 64);
+    EXPECT_EQ(age.m_age, 64);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("初回"));
     EXPECT_EQ(editor->count(), 1);
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年04月01日"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
     EXPECT_FALSE(box(*editor, PlanField::Diabetes)->isChecked());
     EXPECT_TRUE(box(*editor, PlanField::Hypertension)->isChecked());
     EXPECT_FALSE(box(*editor, PlanField::Dyslipidaemia)->isChecked());
@@ -35,7 +35,7 @@ TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
     EXPECT_FALSE(edit(*editor, PlanField::Doctor)->isHidden());
     // The patient panel comes from the patient table.
     EXPECT_EQ(edit(*editor, PlanField::ChartNumber)->text(), QStringLiteral("000123"));
-    EXPECT_EQ(edit(*editor, PlanField::StoredChartNumber)->text(), QStringLiteral("000123"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::StoredChartNumber), QStringLiteral("000123"));
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
     EXPECT_EQ(list(*editor, PlanField::Sex)->currentText(), QStringLiteral("女"));
     EXPECT_EQ(list(*editor, PlanField::BirthEra)->currentText(), QStringLiteral("昭和"));
@@ -64,9 +64,9 @@ TEST_F(EditorOpening, ABirthdayInTheFutureShowsTheDateAndLeavesTheAgeBlank) {
             EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("AgeBefore"))->text(), QString());
             dialog.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
         });
-        editor->Label6DblClick();
+        editor->onAgeDoubleClicked();
         EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（　　才） "));
-        EXPECT_EQ(edit(*editor, PlanField::TypedAge)->text(), QString());
+        EXPECT_EQ(editor->screenValues().text(PlanField::TypedAge), QString());
     }
 }
 
@@ -88,13 +88,13 @@ TEST_F(EditorOpening, DateSettingAndPdfSetting) {
         set(settings::param::pdfTicked, c.pdf2);
         const auto editor = openNew();
         EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), c.shownDate);
-        EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+        EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
         EXPECT_EQ(box(*editor, PlanField::PdfOutput)->isChecked(), c.pdfTicked);
     }
 }
 
-TTESMARIN shownPlan() {
-    TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
+StoredPlan shownPlan() {
+    StoredPlan plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
     plan.PATIENT_NM = QStringLiteral("古い名前");
     plan.SYUBYO1 = 0;
     plan.SYUBYO2 = 1;
@@ -137,12 +137,12 @@ TEST_F(EditorOpening, StoredPlanShowsItsValues) {
     const auto editor = openStored(QStringLiteral("20260301"), 3);
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続３回目"));
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年03月01日"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260301"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260301"));
     EXPECT_TRUE(box(*editor, PlanField::Hypertension)->isChecked());
     EXPECT_FALSE(box(*editor, PlanField::Diabetes)->isChecked());
     // The panel shows the patient table, not the plan's copy.
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
-    EXPECT_EQ(edit(*editor, PlanField::TypedAge)->text(), QStringLiteral("70"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::TypedAge), QStringLiteral("70"));
     EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（70才） "));
     EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("160"));
     EXPECT_EQ(edit(*editor, PlanField::Systolic)->text(), QStringLiteral("142"));
@@ -189,7 +189,7 @@ TEST_F(EditorOpening, StoredPlanShowsItsValues) {
 }
 
 TEST_F(EditorOpening, SleepComesBackFromItsParts) {
-    TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+    StoredPlan plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
     plan.SONOTA3_KBN2 = 1;
     plan.TABAKO3 = 1;
     storePlan(plan);
@@ -203,7 +203,7 @@ TEST_F(EditorOpening, SleepComesBackFromItsParts) {
 }
 
 TEST_F(EditorOpening, StoredFlagsOnlyAddTicks) {
-    TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+    StoredPlan plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
     // Boxes whose flag is 0 but whose content ticks them while shown.
     plan.KETTO = QStringLiteral("120");
     plan.CB12 = 0;
@@ -243,12 +243,12 @@ TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kdate.toStdString());
-        TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), c.kdate, c.count);
+        StoredPlan plan = test::basicPlan(QStringLiteral("000123"), c.kdate, c.count);
         plan.PDATE = c.pdate;
         storePlan(plan);
         const auto editor = openStored(c.kdate, c.count);
         EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), c.shownDate);
-        EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), c.kdate);
+        EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), c.kdate);
         EXPECT_EQ(label(*editor, "Label31")->text(), c.label);
     }
 }
@@ -256,7 +256,7 @@ TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
 TEST_F(EditorOpening, APlanThatCannotBeReadLeavesTodayAndNew) {
     const auto editor = openStored(QStringLiteral("20250101"), 5);
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("新規"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
     EXPECT_EQ(editor->count(), 5);
 }
@@ -265,7 +265,7 @@ TEST_F(EditorOpening, AnUnknownPatientLeavesThePanelEmptyButKeepsTheChartNumber)
     const auto editor = open(PlanForm::Form2026, QString(), 0, 1, 1, QStringLiteral("999"));
     EXPECT_EQ(edit(*editor, PlanField::ChartNumber)->text(), QString());
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QString());
-    EXPECT_EQ(edit(*editor, PlanField::StoredChartNumber)->text(), QStringLiteral("999"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::StoredChartNumber), QStringLiteral("999"));
 }
 
 TEST_F(EditorOpening, NextAndPreviousSwitchThePages) {

@@ -33,7 +33,7 @@ TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
         saveAndClose(*editor);
         EXPECT_FALSE(editor->isVisible());
     }
-    std::optional<TTESMARIN> first = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    std::optional<StoredPlan> first = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->CNT, 1);
     EXPECT_EQ(first->COUNT, 1);
@@ -45,7 +45,7 @@ TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
         type(*editor, PlanField::AchievementGoal, QStringLiteral("体重を減らす"));
         saveAndClose(*editor);
     }
-    const TTESMARINList rows = plans(QStringLiteral("000123"));
+    const StoredPlanList rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].CNT, 2);
     EXPECT_EQ(rows[0].TASSEI, QStringLiteral("体重を減らす"));
@@ -55,7 +55,7 @@ TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
 }
 
 TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
-    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
+    StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
     stored.SINCHO = QStringLiteral("160");
     stored.TAIJYU1 = QStringLiteral("64");
     stored.TAIJYU2 = QStringLiteral("58");
@@ -80,12 +80,12 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続４回目"));
     EXPECT_EQ(editor->count(), 4);
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年04月01日"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260401"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
     for (PlanField name :
          {PlanField::Weight, PlanField::GoalBmi, PlanField::Systolic, PlanField::Diastolic, PlanField::Waist,
           PlanField::Glucose, PlanField::HbA1c, PlanField::TotalCholesterol, PlanField::Triglycerides,
           PlanField::HdlCholesterol, PlanField::LdlCholesterol, PlanField::OtherBloodTest})
-        EXPECT_EQ(edit(*editor, name)->text(), QString()) << name;
+        EXPECT_EQ(editor->screenValues().text(name), QString()) << name;
     EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("160"));
     EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("58"));
     EXPECT_EQ(edit(*editor, PlanField::BloodDrawMonth)->text(), QStringLiteral("02"));
@@ -93,7 +93,7 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     EXPECT_TRUE(box(*editor, PlanField::DietBox)->isChecked());
 
     saveAndClose(*editor);
-    const TTESMARINList rows = plans(QStringLiteral("000123"));
+    const StoredPlanList rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].KDATE, QStringLiteral("20260301"));
     EXPECT_EQ(rows[0].COUNT, 3);
@@ -104,6 +104,43 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     EXPECT_EQ(rows[1].TAIJYU1, QString());
     EXPECT_EQ(rows[1].TAIJYU2, QStringLiteral("58"));
     EXPECT_EQ(rows[1].CNT, 2);
+    // The waist of the older form, not shown, is a measured value too.
+    EXPECT_EQ(rows[0].HUKUI1, QStringLiteral("88"));
+    EXPECT_EQ(rows[1].HUKUI1, QString());
+}
+
+TEST_F(EditorSaving, AStoredPlanKeepsTheValuesTheEditorDoesNotShow) {
+    // Columns of the 2022 form that the 2024 and 2026 editors have no
+    // control for come back unchanged when the plan is saved there.
+    for (PlanForm form : {PlanForm::Form2024, PlanForm::Form2026}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+        stored.TAIJYU2 = QStringLiteral("58"); // the goal a diabetes plan needs to be saved
+        stored.HUKUI1 = QStringLiteral("88");
+        stored.HUKUI2 = QStringLiteral("85");
+        stored.MONSIN2 = 1;
+        stored.MONSIN5 = 1;
+        stored.UNDOHUKA = 1;
+        stored.AGE = 71;
+        storePlan(stored);
+        {
+            const auto editor = openStored(QStringLiteral("20260301"), 2, form);
+            type(*editor, PlanField::AchievementGoal, QStringLiteral("歩く"));
+            saveAndClose(*editor);
+            EXPECT_TRUE(messages.entries().isEmpty());
+        }
+        const std::optional<StoredPlan> saved = plan(QStringLiteral("000123"), QStringLiteral("20260301"));
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->TASSEI, QStringLiteral("歩く"));
+        EXPECT_EQ(saved->HUKUI1, QStringLiteral("88"));
+        EXPECT_EQ(saved->HUKUI2, QStringLiteral("85"));
+        EXPECT_EQ(saved->MONSIN1, 0);
+        EXPECT_EQ(saved->MONSIN2, 1);
+        EXPECT_EQ(saved->MONSIN5, 1);
+        EXPECT_EQ(saved->UNDOHUKA, 1);
+        EXPECT_EQ(saved->AGE, 71);
+        EXPECT_EQ(saved->PATIENT_NO, QStringLiteral("000123"));
+    }
 }
 
 TEST_F(EditorSaving, ChecksBeforeSavingRefuseWithoutDiseaseOrGoal) {
@@ -156,7 +193,7 @@ void pickDate(const QDate& date) {
 }
 
 TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
-    TTESMARIN copy = test::basicPlan(QStringLiteral("000123"), QStringLiteral("99999999"), 1);
+    StoredPlan copy = test::basicPlan(QStringLiteral("000123"), QStringLiteral("99999999"), 1);
     copy.TAIJYU2 = QStringLiteral("60");
     storePlan(copy);
     {
@@ -164,7 +201,7 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
         EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QString());
         saveAndClose(*editor);
     }
-    TTESMARINList rows = plans(QStringLiteral("000123"));
+    StoredPlanList rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].KDATE, QStringLiteral("99999999"));
     EXPECT_EQ(rows[0].PDATE, QString());
@@ -175,11 +212,11 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
     test::whenModal<DatePickerDialog>(
         [](DatePickerDialog& calendar) { click(test::child<QPushButton>(calendar, "Button2")); });
     click(button(*editor, "Button2"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("99999999"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("99999999"));
     pickDate(QDate(2026, 3, 20));
     click(button(*editor, "Button2"));
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年03月20日"));
-    EXPECT_EQ(edit(*editor, PlanField::CreationDateStored)->text(), QStringLiteral("20260320"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260320"));
     saveAndClose(*editor);
     rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 1);
@@ -441,7 +478,7 @@ TEST_F(EditorSaving, ExerciseKindTypedIntoTheListIsKept) {
         QTest::keyClick(time, Qt::Key_Down);
         saveAndClose(*editor);
     }
-    std::optional<TTESMARIN> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    std::optional<StoredPlan> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->UNDO1_KND, 0);
     EXPECT_EQ(stored->UNDO1_KND_NAIYO2, QStringLiteral("水中歩行"));
@@ -456,7 +493,7 @@ TEST_F(EditorSaving, SleepBoxAloneStoresNothing) {
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, PlanField::Sleep);
     saveAndClose(*editor);
-    const std::optional<TTESMARIN> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    const std::optional<StoredPlan> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->SONOTA3, 0);
     EXPECT_EQ(stored->SONOTA3_KBN, 0);
@@ -515,7 +552,7 @@ TEST_F(EditorSaving, AgeTypedByHandIsShownAndSaved) {
     QTest::mouseDClick(age, Qt::LeftButton);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
     EXPECT_EQ(age->text(), QStringLiteral("日生（67才） "));
-    EXPECT_EQ(edit(*editor, PlanField::TypedAge)->text(), QStringLiteral("67"));
+    EXPECT_EQ(editor->screenValues().text(PlanField::TypedAge), QStringLiteral("67"));
 
     // The same age again changes nothing; the next dialog starts from it.
     test::whenModal<AgeDialog>([](AgeDialog& dialog) {
@@ -596,7 +633,7 @@ TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
 }
 
 TEST_F(EditorSaving, The2024BoxesSurviveTheOtherForm) {
-    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+    StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
     stored.CB65 = 1;
     stored.CB66 = 1;
     stored.CB70 = 1;
@@ -607,7 +644,7 @@ TEST_F(EditorSaving, The2024BoxesSurviveTheOtherForm) {
         EXPECT_TRUE(box(*editor, PlanField::ExerciseNoGuidance)->isHidden());
         saveAndClose(*editor);
     }
-    std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260301"));
+    std::optional<StoredPlan> saved = plan(QStringLiteral("000123"), QStringLiteral("20260301"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->CB65, 1);
     EXPECT_EQ(saved->CB66, 1);
@@ -620,7 +657,7 @@ TEST_F(EditorSaving, The2024BoxesSurviveTheOtherForm) {
 }
 
 // Every column the editors own, compared between two saves.
-void expectSamePlan(const TTESMARIN& a, const TTESMARIN& b) {
+void expectSamePlan(const StoredPlan& a, const StoredPlan& b) {
     for (const TesmarinColumn& column : tesmarinFields) {
         const QLatin1String name(column.name);
         if (name == QLatin1String("CNT") || name == QLatin1String("RDATE") || name == QLatin1String("RTIME"))
@@ -698,7 +735,7 @@ TEST_F(EditorSaving, APlanWrittenByOneFormOpensInTheOtherWithTheSameValues) {
             saveAndClose(*editor);
             ASSERT_FALSE(editor->isVisible()) << messages.texts().join(QLatin1Char('/')).toStdString();
         }
-        const std::optional<TTESMARIN> written = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        const std::optional<StoredPlan> written = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
         ASSERT_TRUE(written);
         EXPECT_EQ(written->UNDO1_KND, 1);
         EXPECT_EQ(written->SHOKUJI4_KIS, 5);
@@ -714,14 +751,14 @@ TEST_F(EditorSaving, APlanWrittenByOneFormOpensInTheOtherWithTheSameValues) {
             EXPECT_EQ(shownValues(*editor), shownByWriter);
             saveAndClose(*editor);
         }
-        const std::optional<TTESMARIN> reread = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        const std::optional<StoredPlan> reread = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
         ASSERT_TRUE(reread);
         expectSamePlan(*written, *reread);
     }
 }
 
 TEST_F(EditorSaving, AFailedSaveSaysSoWithTheReasonAndKeepsTheStoredPlanAndTheScreen) {
-    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 1);
+    StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 1);
     stored.TASSEI = QStringLiteral("保存済みの目標");
     stored.HBA1C2 = QStringLiteral("7");
     storePlan(stored);
@@ -741,7 +778,7 @@ TEST_F(EditorSaving, AFailedSaveSaysSoWithTheReasonAndKeepsTheStoredPlanAndTheSc
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->saveRefused());
     EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(), QStringLiteral("新しい目標"));
-    const std::optional<TTESMARIN> kept = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    const std::optional<StoredPlan> kept = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->TASSEI, QStringLiteral("保存済みの目標"));
     EXPECT_EQ(kept->CNT, 1);
@@ -803,11 +840,11 @@ TEST_F(EditorSaving, AGoalTextLongerThanItsColumnIsRefusedWithTheTextNamed) {
 
 TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
     // Today's plan and an older one.
-    TTESMARIN today = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 2);
+    StoredPlan today = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 2);
     today.TASSEI = QStringLiteral("今日の計画");
     today.HBA1C2 = QStringLiteral("7");
     storePlan(today);
-    TTESMARIN older = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
+    StoredPlan older = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
     older.TASSEI = QStringLiteral("前の計画");
     older.HBA1C2 = QStringLiteral("7");
     storePlan(older);
@@ -849,7 +886,7 @@ TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
         EXPECT_EQ(messages.texts(), QStringList{question});
         EXPECT_FALSE(editor->isVisible());
     }
-    const std::optional<TTESMARIN> replaced = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    const std::optional<StoredPlan> replaced = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->TASSEI, QStringLiteral("前の計画"));
     EXPECT_EQ(replaced->COUNT, 2);

@@ -32,7 +32,7 @@ protected:
             editor = std::make_unique<Plan2026Editor>(clinic);
         else
             editor = std::make_unique<Plan2024Editor>(clinic);
-        editor->OpenPlan(patientNo, kdate, count, disease, mode);
+        editor->openPlan(patientNo, kdate, count, disease, mode);
         showActive(editor.get());
         return editor;
     }

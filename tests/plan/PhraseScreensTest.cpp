@@ -77,7 +77,7 @@ TEST_F(PhraseDialog2024Test, KindsShowTheirListsAndPlanAndActionGoalSwitch) {
     addPhrase(4, 8, 1, QStringLiteral("毎日薬を飲む"));
     addPhrase(4, 13, 1, QStringLiteral("よく眠る"));
     PhraseDialog2024 screen(clinic);
-    screen.InitSet(QStringLiteral("3"), QStringLiteral(" 今の文 "));
+    screen.prepare(QStringLiteral("3"), QStringLiteral(" 今の文 "));
     test::showActive(&screen);
     EXPECT_EQ(visibleListCaptions(screen),
               (QStringList{QStringLiteral("【行動目標】服薬"), QStringLiteral("【行動目標】食事"),
@@ -110,7 +110,7 @@ TEST_F(PhraseDialog2024Test, TheSubjectListShowsItsLongestSubjectWhole) {
     for (const char* kind : {"0", "1", "2", "3"}) {
         SCOPED_TRACE(kind);
         PhraseDialog2024 screen(clinic);
-        screen.InitSet(QLatin1String(kind), QString());
+        screen.prepare(QLatin1String(kind), QString());
         test::showActive(&screen);
         auto* subjects = child<QComboBox>(screen, "Subjects");
         int longest = 0;
@@ -125,13 +125,13 @@ TEST_F(PhraseDialog2024Test, TheSubjectListShowsItsLongestSubjectWhole) {
 
 TEST_F(PhraseDialog2024Test, StatusAndAchievementKindsCannotBeSwitched) {
     PhraseDialog2024 screen(clinic);
-    screen.InitSet(QStringLiteral("0"), QString());
+    screen.prepare(QStringLiteral("0"), QString());
     test::showActive(&screen);
     EXPECT_FALSE(child<QWidget>(screen, "RadioGroup1")->isVisible());
     EXPECT_EQ(child<QLabel>(screen, "Label1")->text(), QStringLiteral("【達成状況】"));
     EXPECT_EQ(visibleListCaptions(screen).size(), 4);
     EXPECT_EQ(child<QLabel>(screen, "Label2")->text(), QStringLiteral("達成状況"));
-    screen.InitSet(QStringLiteral("1"), QString());
+    screen.prepare(QStringLiteral("1"), QString());
     EXPECT_EQ(child<QLabel>(screen, "Label1")->text(), QStringLiteral("【達成目標】"));
     EXPECT_EQ(visibleListCaptions(screen).last(), QStringLiteral("【達成目標】体重他"));
 }
@@ -146,7 +146,7 @@ TEST_F(PhraseDialog2024Test, DoubleClicksAppendPhrasesAndOkReturnsTheText) {
         doubleClickRow(grid(shown, 1), 1);
         click(child<QPushButton>(shown, "BitBtn1"));
     });
-    EXPECT_TRUE(screen.DspSet(QStringLiteral("1"), text));
+    EXPECT_TRUE(screen.ask(QStringLiteral("1"), text));
     EXPECT_EQ(text, QStringLiteral("前の文HbA1cを7.0未満にする。体重を3kg減らす。"));
 }
 
@@ -168,7 +168,7 @@ TEST_F(PhraseDialog2024Test, EnterInAListAppendsThePhraseOfItsCurrentRow) {
         QTest::keyClick(list, Qt::Key_Enter);
         click(child<QPushButton>(shown, "BitBtn1"));
     });
-    EXPECT_TRUE(screen.DspSet(QStringLiteral("1"), text));
+    EXPECT_TRUE(screen.ask(QStringLiteral("1"), text));
     EXPECT_EQ(text, QStringLiteral("前の文体重を3kg減らす。HbA1cを7.0未満にする。"));
 }
 
@@ -180,7 +180,7 @@ TEST_F(PhraseDialog2024Test, CancelAndClearLeaveTheGivenText) {
         doubleClickRow(grid(shown, 1), 0);
         click(child<QPushButton>(shown, "BitBtn2"));
     });
-    EXPECT_FALSE(screen.DspSet(QStringLiteral("1"), text));
+    EXPECT_FALSE(screen.ask(QStringLiteral("1"), text));
     EXPECT_EQ(text, QStringLiteral("前の文"));
 
     // "クリア" empties the working text; OK then returns it empty.
@@ -189,13 +189,13 @@ TEST_F(PhraseDialog2024Test, CancelAndClearLeaveTheGivenText) {
         EXPECT_EQ(child<QPlainTextEdit>(shown, "WorkingText")->toPlainText(), QString());
         click(child<QPushButton>(shown, "BitBtn1"));
     });
-    EXPECT_TRUE(screen.DspSet(QStringLiteral("1"), text));
+    EXPECT_TRUE(screen.ask(QStringLiteral("1"), text));
     EXPECT_EQ(text, QString());
 }
 
 TEST_F(PhraseDialog2024Test, AddingNeedsTextAndNumbersTheFirstPhraseOfASubject) {
     PhraseDialog2024 screen(clinic);
-    screen.InitSet(QStringLiteral("3"), QString());
+    screen.prepare(QStringLiteral("3"), QString());
     test::showActive(&screen);
     auto* frame = child<RedFrameEntry>(screen, "Shape1");
     auto* entry = child<QLineEdit>(screen, "NewPhrase");
@@ -237,7 +237,7 @@ TEST_F(PhraseDialog2024Test, ChangingKeepsTheKeyAndTheRowLabel) {
     addPhrase(4, 9, 2, QStringLiteral("腹八分目"));
     addPhrase(4, 9, 5, QStringLiteral("夜食をやめる"));
     PhraseDialog2024 screen(clinic);
-    screen.InitSet(QStringLiteral("3"), QString());
+    screen.prepare(QStringLiteral("3"), QString());
     test::showActive(&screen);
     clickRow(grid(screen, 2), 2);
 
@@ -268,7 +268,7 @@ TEST_F(PhraseDialog2024Test, ChangingKeepsTheKeyAndTheRowLabel) {
 TEST_F(PhraseDialog2024Test, DeletingAsksFirstAndNeedsASelection) {
     addPhrase(1, 4, 1, QStringLiteral("体重が減った"));
     PhraseDialog2024 screen(clinic);
-    screen.InitSet(QStringLiteral("0"), QString());
+    screen.prepare(QStringLiteral("0"), QString());
     test::showActive(&screen);
 
     // Nothing selected: the question, then nothing.
@@ -312,7 +312,7 @@ TEST_F(PhraseDialog2022Test, SwitchingTheKindStartsAgainFromTheEditorsText) {
     addPhrase("tk", 1001, QStringLiteral("共通の達成目標"));
     addPhrase("kd", 1001, QStringLiteral("糖尿病の行動目標"));
     PhraseDialog2022 screen(clinic);
-    screen.InitSet(QStringLiteral("0"), QStringLiteral("元の文"));
+    screen.prepare(QStringLiteral("0"), QStringLiteral("元の文"));
     test::showActive(&screen);
     EXPECT_EQ(child<QLabel>(screen, "ListLabel1")->text(), QStringLiteral("【達成目標】共通"));
     doubleClickRow(grid(screen, 1), 0);
@@ -323,14 +323,14 @@ TEST_F(PhraseDialog2022Test, SwitchingTheKindStartsAgainFromTheEditorsText) {
     EXPECT_EQ(screen.workingText(), QStringLiteral("元の文"));
     doubleClickRow(grid(screen, 2), 0);
     click(child<QPushButton>(screen, "BitBtn1"));
-    EXPECT_TRUE(screen.bR);
-    EXPECT_EQ(screen.mstString, QStringLiteral("元の文糖尿病の行動目標"));
+    EXPECT_TRUE(screen.m_accepted);
+    EXPECT_EQ(screen.m_workingText, QStringLiteral("元の文糖尿病の行動目標"));
 }
 
 TEST_F(PhraseDialog2022Test, AddingGoesToTheCategoryOfKindAndGroup) {
     const FixedClock clock(QDateTime(QDate(2026, 4, 1), QTime(9, 0)));
     PhraseDialog2022 screen(clinic);
-    screen.InitSet(QStringLiteral("1"), QString());
+    screen.prepare(QStringLiteral("1"), QString());
     test::showActive(&screen);
     child<QComboBox>(screen, "Subjects")->setCurrentIndex(2);
     typeInto(child<QLineEdit>(screen, "NewPhrase"), QStringLiteral("減塩を続ける"));
@@ -347,7 +347,7 @@ TEST_F(PhraseDialog2022Test, AddingGoesToTheCategoryOfKindAndGroup) {
 TEST_F(PhraseDialog2022Test, AddingAPhraseKeepsThePhrasesAppendedSoFar) {
     addPhrase("tk", 1001, QStringLiteral("共通の達成目標"));
     PhraseDialog2022 screen(clinic);
-    screen.InitSet(QStringLiteral("0"), QStringLiteral("元の文"));
+    screen.prepare(QStringLiteral("0"), QStringLiteral("元の文"));
     test::showActive(&screen);
     doubleClickRow(grid(screen, 1), 0);
     typeInto(child<QLineEdit>(screen, "NewPhrase"), QStringLiteral("体重を測る"));
@@ -360,7 +360,7 @@ TEST_F(PhraseDialog2022Test, AddingAPhraseKeepsThePhrasesAppendedSoFar) {
 TEST_F(PhraseDialog2022Test, APhraseUsedByADoubleClickIsDeletedOnlyWhenPickedAgain) {
     addPhrase("tk", 1001, QStringLiteral("共通の達成目標"));
     PhraseDialog2022 screen(clinic);
-    screen.InitSet(QStringLiteral("0"), QString());
+    screen.prepare(QStringLiteral("0"), QString());
     test::showActive(&screen);
     doubleClickRow(grid(screen, 1), 0);
 

@@ -56,13 +56,13 @@ protected:
 
     std::unique_ptr<Plan2022Editor> openNew(int disease = 1, int count = 0) {
         auto sheet = std::make_unique<Plan2022Editor>(clinic);
-        sheet->OpenPlan(kPatient, QString(), count, disease, 1);
+        sheet->openPlan(kPatient, QString(), count, disease, 1);
         test::showActive(sheet.get());
         return sheet;
     }
     std::unique_ptr<Plan2022Editor> openStored(const QString& kdate, int count) {
         auto sheet = std::make_unique<Plan2022Editor>(clinic);
-        sheet->OpenPlan(kPatient, kdate, count, 0, 2);
+        sheet->openPlan(kPatient, kdate, count, 0, 2);
         test::showActive(sheet.get());
         return sheet;
     }
@@ -108,7 +108,7 @@ protected:
 // ---- opening ----
 
 TEST_F(Plan2022, The2022FormOpensThisEditorForTheNewestPlan) {
-    TTESMARIN stored = test::basicPlan(kPatient, QStringLiteral("20260301"), 0);
+    StoredPlan stored = test::basicPlan(kPatient, QStringLiteral("20260301"), 0);
     stored.SYUSYUKU2 = QStringLiteral("128");
     stored.DR_NM = QStringLiteral("佐藤　医師");
     storePlan(stored);
@@ -178,14 +178,14 @@ TEST_F(Plan2022, ANewPlanIsStoredWithCountZeroAndTheLaterEditorsShowItAsTheFirst
             later = std::make_unique<Plan2024Editor>(clinic);
         else
             later = std::make_unique<Plan2026Editor>(clinic);
-        later->OpenPlan(kPatient, kToday, stored->COUNT, 0, 2);
+        later->openPlan(kPatient, kToday, stored->COUNT, 0, 2);
         EXPECT_EQ(qobject_cast<QLabel*>(later->control(QStringLiteral("Label31")))->text(),
                   QStringLiteral("初回"));
     }
 }
 
 TEST_F(Plan2022, PreviousDoEmptiesTheMeasuredValuesAndCountsOn) {
-    TTESMARIN old = test::basicPlan(kPatient, QStringLiteral("20250401"), 2);
+    StoredPlan old = test::basicPlan(kPatient, QStringLiteral("20250401"), 2);
     old.SINCHO = QStringLiteral("160");
     old.TAIJYU1 = QStringLiteral("60");
     old.TAIJYU2 = QStringLiteral("55");
@@ -212,10 +212,10 @@ TEST_F(Plan2022, PreviousDoEmptiesTheMeasuredValuesAndCountsOn) {
 }
 
 TEST_F(Plan2022, ReplacingAnotherPlanOfTheDateAsksAndALongGoalIsRefusedByName) {
-    TTESMARIN today = test::basicPlan(kPatient, kToday, 2);
+    StoredPlan today = test::basicPlan(kPatient, kToday, 2);
     today.TASSEI = QStringLiteral("今日の目標");
     storePlan(today);
-    TTESMARIN old = test::basicPlan(kPatient, QStringLiteral("20250401"), 1);
+    StoredPlan old = test::basicPlan(kPatient, QStringLiteral("20250401"), 1);
     old.TASSEI = QStringLiteral("前の目標");
     storePlan(old);
     const auto sheet = openStored(QStringLiteral("20250401"), 1);
@@ -327,7 +327,7 @@ TEST(Plan2022Record, YesNoFlagTable) {
 }
 
 TEST_F(Plan2022, APlanOfThe2026EditorKeepsTheColumnsThisEditorDoesNotWrite) {
-    TTESMARIN old = test::basicPlan(kPatient, QStringLiteral("20260301"), 4);
+    StoredPlan old = test::basicPlan(kPatient, QStringLiteral("20260301"), 4);
     old.CB8 = 1;
     old.CB41 = 1;
     old.CB66 = 1;
@@ -455,11 +455,11 @@ TEST_F(Plan2022, TheSecondSheetTicksItsHeadings) {
         {PlanField::ExerciseCautionText, false, {PlanField::ExerciseCaution, PlanField::ExerciseBox}},
         {PlanField::OtherLifestyleText, false, {PlanField::OtherLifestyle}},
     };
-    TTESMARIN record = test::basicPlan(kPatient, kToday, 0);
+    StoredPlan record = test::basicPlan(kPatient, kToday, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(planFieldName(c.what).toStdString());
         Plan2022SecondSheet second(clinic);
-        second.OpenSheet(0, record);
+        second.openSheet(0, record);
         test::showActive(&second);
         if (c.isBox)
             click(named<QCheckBox>(second, c.what));

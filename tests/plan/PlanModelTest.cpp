@@ -7,6 +7,7 @@
 #include "plan/model/PlanTicks.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tesmarin {
@@ -108,6 +109,85 @@ TEST(PlanTicks, EveryRuleTicksAnotherFieldAndEveryScreenHasRules) {
     }
 }
 
+TEST(PlanTicks, AStoredPlanShownTicksTheBoxesOfWhatItFills) {
+    struct Case {
+        const char* what;
+        StoredPlanPart part;
+        std::function<void(StoredPlan&, PlanScreenValues&)> fill;
+        QList<ShownTick> ticks;
+    };
+    const Case cases[] = {
+        {"2022: filled lines, a stored nutrition and a glucose timing",
+         StoredPlanPart::First2022,
+         [](StoredPlan& r, PlanScreenValues& v) {
+             v.setText(Height, QStringLiteral("160"));
+             v.setText(Waist, QStringLiteral("  ")); // blanks fill nothing
+             v.setText(HbA1c, QStringLiteral("7.0"));
+             r.EIYO = 2;
+             r.ZUIJI = 1;
+         },
+         {{HeightBox, true}, {HbA1cBox, true}, {NutritionBox, true}, {GlucoseBox, true}}},
+        {"2022: an empty plan ticks nothing",
+         StoredPlanPart::First2022,
+         [](StoredPlan&, PlanScreenValues&) {},
+         {}},
+        {"2022 second sheet: sleep, the other measure and the yes/no pairs",
+         StoredPlanPart::Second2022,
+         [](StoredPlan& r, PlanScreenValues& v) {
+             r.SONOTA3_KBN2 = 1;
+             r.TOKUTEI1 = 1;
+             v.setText(OtherLifestyleText, QStringLiteral("散歩"));
+         },
+         {{Sleep, true},
+          {OtherLifestyle, true},
+          {OtherLifestyleBox, true},
+          {HealthCheckYes, true},
+          {HealthGuidanceNo, true},
+          {ConsentNo, true}}},
+        {"2022 second sheet: an empty plan says no",
+         StoredPlanPart::Second2022,
+         [](StoredPlan&, PlanScreenValues&) {},
+         {{HealthCheckNo, true}, {HealthGuidanceNo, true}, {ConsentNo, true}}},
+        {"2024 first page: a lipid value ticks its box",
+         StoredPlanPart::FirstPage2024,
+         [](StoredPlan&, PlanScreenValues& v) {
+             v.setText(HdlCholesterol, QStringLiteral("45"));
+             v.setText(OtherBloodTest, QStringLiteral("AST 30"));
+         },
+         {{HdlCholesterolBox, true}, {OtherBloodTestBox, true}}},
+        {"2024 second page: smoking, a glucose timing, no HbA1c",
+         StoredPlanPart::SecondPage2024,
+         [](StoredPlan& r, PlanScreenValues& v) {
+             r.TABAKO2 = 1;
+             v.setChecked(AnyTime, true);
+         },
+         {{SmokingBox, true}, {GlucoseBox, true}, {HbA1cBox, false}}},
+        {"2024 second page: a measure of the other lifestyle, glucose value and HbA1c",
+         StoredPlanPart::SecondPage2024,
+         [](StoredPlan& r, PlanScreenValues& v) {
+             r.SONOTA5_KBN3 = 1;
+             v.setText(Glucose, QStringLiteral("130"));
+             v.setText(HbA1c, QStringLiteral("7.2"));
+         },
+         {{OtherLifestyleBox, true}, {GlucoseBox, true}, {HbA1cBox, true}}},
+        {"2024 second page: an empty plan unticks glucose and HbA1c",
+         StoredPlanPart::SecondPage2024,
+         [](StoredPlan&, PlanScreenValues&) {},
+         {{GlucoseBox, false}, {HbA1cBox, false}}},
+    };
+    for (const Case& c : cases) {
+        StoredPlan plan;
+        PlanScreenValues shown;
+        c.fill(plan, shown);
+        const QList<ShownTick> ticks = storedPlanTicks(c.part, plan, shown);
+        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.what;
+        for (qsizetype i = 0; i < ticks.size(); ++i) {
+            EXPECT_EQ(ticks[i].box, c.ticks[i].box) << c.what << " #" << i;
+            EXPECT_EQ(ticks[i].ticked, c.ticks[i].ticked) << c.what << " #" << i;
+        }
+    }
+}
+
 TEST(PlanTicks, OneMainDisease) {
     EXPECT_EQ(diseasesToUntick(Diabetes), (QList<PlanField>{Hypertension, Dyslipidaemia}));
     EXPECT_EQ(diseasesToUntick(Hypertension), (QList<PlanField>{Diabetes, Dyslipidaemia}));
@@ -139,8 +219,8 @@ TEST(Plan2022Record, TheSecondSheetDerivesItsColumnsFromItsBoxes) {
             values.setChecked(box, true);
         for (const auto& [field, text] : c.typed)
             values.setText(field, text);
-        TTESMARIN record;
-        Plan2022_SaveSheet2(values, record);
+        StoredPlan record;
+        writeSecondSheetColumns(values, record);
         EXPECT_EQ(record.SHOKUJI5, c.shokuji5);
         EXPECT_EQ(record.SHOKUJI7, c.shokuji7);
         EXPECT_EQ(record.UNDO2_ZOKA, c.undo2Zoka);
@@ -180,6 +260,25 @@ TEST(PlanRevision, EveryEditorPrintsTheConfiguredRevisionOrSaysWhyNot) {
         EXPECT_EQ(decision.sheets, c.sheets);
         EXPECT_EQ(decision.refusal.isEmpty(), !c.refused);
     }
+}
+
+TEST(PlanRevision, APlanPrintsOnTheSheetOfItsRevisionAndCount) {
+    const struct {
+        PlanRevision revision;
+        int count;
+        PlanSheet sheet;
+    } cases[] = {
+        {PlanRevision::Form2022, 1, PlanSheet::Sheet2022},
+        {PlanRevision::Form2022, 3, PlanSheet::Sheet2022},
+        {PlanRevision::Form2024, 0, PlanSheet::First2024}, // a count not stored is a first plan
+        {PlanRevision::Form2024, 1, PlanSheet::First2024},
+        {PlanRevision::Form2024, 2, PlanSheet::Continuation2024},
+        {PlanRevision::Form2026, 1, PlanSheet::Sheet2026},
+        {PlanRevision::Form2026, 5, PlanSheet::Sheet2026},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sheetOf(c.revision, c.count), c.sheet)
+            << static_cast<int>(c.revision) << " count " << c.count;
 }
 
 TEST(PlanRevision, EachRevisionHasItsNumberEditorAndSheets) {

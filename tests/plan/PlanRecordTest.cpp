@@ -28,10 +28,10 @@ TEST(PlanRecord, HeaderColumns) {
     const FixedClock clock(QDateTime(QDate(2026, 4, 1), QTime(10, 0)));
     PlanScreenValues v = headerValues();
     v.setText(PlanField::TypedAge, QStringLiteral("70"));
-    TTESMARIN r;
+    StoredPlan r;
     r.PATIENT_KN = QStringLiteral("stale");
     r.ADDRESS = QStringLiteral("stale");
-    SaveData(v, r);
+    writeFirstPageColumns(v, r);
     EXPECT_EQ(r.PATIENT_NO, QStringLiteral("000123"));
     EXPECT_EQ(r.KDATE, QStringLiteral("20260401"));
     EXPECT_EQ(r.PDATE, QStringLiteral("20260401"));
@@ -49,8 +49,8 @@ TEST(PlanRecord, HeaderColumns) {
 TEST(PlanRecord, PrintedDateOnlyWhenTheDateFieldShowsOne) {
     PlanScreenValues v = headerValues();
     v.setText(PlanField::CreationDate, QStringLiteral("  "));
-    TTESMARIN r;
-    SaveData(v, r);
+    StoredPlan r;
+    writeFirstPageColumns(v, r);
     EXPECT_EQ(r.KDATE, QStringLiteral("20260401"));
     EXPECT_EQ(r.PDATE, QString());
 }
@@ -85,9 +85,9 @@ TEST(PlanRecord, AgeAndTimesPerWeekAreWholeNumbersOrZero) {
     PlanScreenValues v = headerValues();
     v.setText(PlanField::TypedAge, QStringLiteral("七十"));
     v.setText(PlanField::AlcoholTimesAWeek, QStringLiteral("abc"));
-    TTESMARIN r;
-    Plan2_SaveData(v, r);
-    SaveData(v, r);
+    StoredPlan r;
+    writeSecondPageColumns(v, r);
+    writeFirstPageColumns(v, r);
     EXPECT_EQ(r.AGE, 0);
     EXPECT_EQ(r.SHOKUJI4_KIS, 0);
 }
@@ -97,13 +97,13 @@ TEST(PlanRecord, BloodDrawDateTakesTheYearOfSaving) {
     PlanScreenValues v = headerValues();
     v.setText(PlanField::BloodDrawMonth, QStringLiteral("4"));
     v.setText(PlanField::BloodDrawDay, QStringLiteral("1"));
-    TTESMARIN r;
-    SaveData(v, r);
+    StoredPlan r;
+    writeFirstPageColumns(v, r);
     EXPECT_EQ(r.SAIKETUDAY, QStringLiteral("20260401"));
 
     v.setText(PlanField::BloodDrawMonth, QString());
     v.setText(PlanField::BloodDrawDay, QString());
-    SaveData(v, r);
+    writeFirstPageColumns(v, r);
     EXPECT_EQ(r.SAIKETUDAY, QStringLiteral("2026"));
 }
 
@@ -126,21 +126,21 @@ TEST(PlanRecord, ExerciseKindAndTimeTypedIntoTheirLists) {
         PlanScreenValues v;
         v.setChoice(PlanField::ExerciseKind, c.choice);
         v.setText(PlanField::ExerciseKind, c.text);
-        TTESMARIN r;
-        Plan2_SaveData(v, r);
+        StoredPlan r;
+        writeSecondPageColumns(v, r);
         EXPECT_EQ(r.UNDO1_KND, c.stored);
         EXPECT_EQ(r.UNDO1_KND_NAIYO2, c.typed);
     }
     PlanScreenValues v;
     v.setChoice(PlanField::ExerciseTime, 0);
     v.setText(PlanField::ExerciseTime, QStringLiteral("３０分以上"));
-    TTESMARIN r;
-    Plan2_SaveData(v, r);
+    StoredPlan r;
+    writeSecondPageColumns(v, r);
     EXPECT_EQ(r.UNDO1_TIME, 1);
     EXPECT_EQ(r.UNDO1_TIME_NAIYO2, QString());
     v.setChoice(PlanField::ExerciseTime, -1);
     v.setText(PlanField::ExerciseTime, QStringLiteral("１時間"));
-    Plan2_SaveData(v, r);
+    writeSecondPageColumns(v, r);
     EXPECT_EQ(r.UNDO1_TIME, 0);
     EXPECT_EQ(r.UNDO1_TIME_NAIYO2, QStringLiteral("１時間"));
 }
@@ -166,8 +166,8 @@ TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
         v.setChoice(PlanField::SnackKindOrAmount, c.kind);
         v.setText(PlanField::SnackItem, c.item);
         v.setText(PlanField::SnackTimesAWeek, c.times);
-        TTESMARIN r;
-        Plan2_SaveData(v, r);
+        StoredPlan r;
+        writeSecondPageColumns(v, r);
         EXPECT_EQ(r.SHOKUJI5, c.snack);
         // The heading box is what the user left it as.
         EXPECT_EQ(r.CB32, 0);
@@ -175,8 +175,8 @@ TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
     PlanScreenValues v;
     v.setText(PlanField::SnackTimesAWeek, QStringLiteral("3"));
     v.setText(PlanField::DailyActivityText, QStringLiteral("１日８千歩"));
-    TTESMARIN r;
-    Plan2_SaveData(v, r);
+    StoredPlan r;
+    writeSecondPageColumns(v, r);
     EXPECT_EQ(r.SHOKUJI5_KIS, 3);
     EXPECT_EQ(r.UNDO2_ZOKA, 1);
     EXPECT_EQ(r.UNDO2_ZOKA_NAIYO, QStringLiteral("１日８千歩"));
@@ -185,18 +185,18 @@ TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
 TEST(PlanRecord, TheSleepBoxItselfIsNotStored) {
     PlanScreenValues v;
     v.setChecked(PlanField::Sleep, true);
-    TTESMARIN r;
-    Plan2_SaveData(v, r);
+    StoredPlan r;
+    writeSecondPageColumns(v, r);
     EXPECT_EQ(r.SONOTA3, 0);
     EXPECT_EQ(r.SONOTA3_KBN, 0);
     EXPECT_EQ(r.SONOTA3_KBN2, 0);
     v.setChecked(PlanField::SleepQuantity, true);
-    Plan2_SaveData(v, r);
+    writeSecondPageColumns(v, r);
     EXPECT_EQ(r.SONOTA3_KBN2, 1);
 }
 
 TEST(PlanRecord, ColumnsOfThe2022FormAreClearedOnEverySave) {
-    TTESMARIN r;
+    StoredPlan r;
     r.SHOKUJI9 = 1;
     r.SONOTA3 = 1;
     r.HUKUYAKU = 1;
@@ -210,8 +210,8 @@ TEST(PlanRecord, ColumnsOfThe2022FormAreClearedOnEverySave) {
     r.DR_NM2 = QStringLiteral("医師2");
     r.CB70 = 1;
     PlanScreenValues v = headerValues();
-    Plan2_SaveData(v, r);
-    SaveData(v, r);
+    writeSecondPageColumns(v, r);
+    writeFirstPageColumns(v, r);
     EXPECT_EQ(r.SHOKUJI9, 0);
     EXPECT_EQ(r.SONOTA3, 0);
     EXPECT_EQ(r.HUKUYAKU, 0);
@@ -232,8 +232,8 @@ TEST(PlanRecord, OtherTestTextGoesToBothColumnsAndMemosKeepTheirLines) {
     PlanScreenValues v = headerValues();
     v.setText(PlanField::OtherTest, QStringLiteral(" 眼底検査 "));
     v.setText(PlanField::AchievementGoal, QStringLiteral(" 体重を減らす\n血圧を下げる "));
-    TTESMARIN r;
-    SaveData(v, r);
+    StoredPlan r;
+    writeFirstPageColumns(v, r);
     EXPECT_EQ(r.ETC, QStringLiteral("眼底検査"));
     EXPECT_EQ(r.KNS_ETC, QStringLiteral("眼底検査"));
     EXPECT_EQ(r.TASSEI, QStringLiteral(" 体重を減らす\n血圧を下げる "));

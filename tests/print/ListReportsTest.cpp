@@ -58,13 +58,13 @@ QList<QStringList> patientRows(int count) {
 TEST_F(ListReports, SixtyPatientsRunToTwoPages) {
     test::fillReportTable(m_reportFile, patientRows(60));
     PlanSheets2024Print form;
-    ASSERT_TRUE(form.PrintSet_KnjList(m_reportFile, 1, 1));
+    ASSERT_TRUE(form.printPatientList(m_reportFile, PrintDestination::PdfFile));
     const QString file = QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"));
     EXPECT_EQ(form.lastPdfPath(), file);
     ASSERT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(test::pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("2"));
     EXPECT_TRUE(test::pdfInfo(file, QStringLiteral("Page size")).startsWith(QLatin1String("595 x 842")));
-    EXPECT_EQ(form.frxReport6().rowsPerPage(), 36);
+    EXPECT_EQ(form.patientList().rowsPerPage(), 36);
 
     const QString first = withoutBlanks(test::pdfText(file, 1));
     const QString second = withoutBlanks(test::pdfText(file, 2));
@@ -123,7 +123,7 @@ TEST_F(ListReports, TheReportTableIsRefilledAsOneUnit) {
 TEST_F(ListReports, WithoutAReportDatabaseNothingIsPrinted) {
     const QString missing = QDir(m_folder.path()).filePath(QStringLiteral("none/Data.Rep"));
     PlanSheets2024Print form;
-    EXPECT_FALSE(form.PrintSet_KnjList(missing, 1, 1));
+    EXPECT_FALSE(form.printPatientList(missing, PrintDestination::PdfFile));
     EXPECT_FALSE(form.openReport(missing));
     EXPECT_FALSE(QFileInfo::exists(missing)) << "a missing report database is never created";
     EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
@@ -134,7 +134,8 @@ TEST_F(ListReports, ThePatientListPreviewShowsEveryPage) {
     PlanSheets2024Print form;
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
-        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet_KnjList(m_reportFile, 2, 1)); },
+        "QPrintPreviewDialog",
+        [&] { EXPECT_TRUE(form.printPatientList(m_reportFile, PrintDestination::Preview)); },
         [&](QWidget* dialog) { pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount(); }));
     EXPECT_EQ(pages, 2);
     EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
@@ -182,9 +183,9 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
     PlanSheet2022Print form;
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
-        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet2(m_reportFile, header, totals)); },
+        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.previewSimulationList(m_reportFile, header, totals)); },
         [&](QWidget* dialog) { pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount(); }));
-    const Report& list = form.frxReport2();
+    const Report& list = form.simulationList();
     EXPECT_EQ(pages, list.pageCount());
     const struct {
         const char* object;
@@ -221,11 +222,11 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
 TEST_F(ListReports, SimulationListWithoutTheReportDatabaseIsStillPreviewedUnfilled) {
     PlanSheet2022Print form;
     EXPECT_TRUE(test::closeModalDialogWhile("QPrintPreviewDialog", [&] {
-        EXPECT_TRUE(form.PrintSet2(QDir(m_folder.path()).filePath(QStringLiteral("gone.Rep")),
-                                   {QStringLiteral("令和06年04月")}, {}));
+        EXPECT_TRUE(form.previewSimulationList(QDir(m_folder.path()).filePath(QStringLiteral("gone.Rep")),
+                                               {QStringLiteral("令和06年04月")}, {}));
     }));
-    EXPECT_EQ(form.frxReport2().text(QStringLiteral("M1")), QString());
-    EXPECT_TRUE(form.frxReport2().dataset().rows.isEmpty());
+    EXPECT_EQ(form.simulationList().text(QStringLiteral("M1")), QString());
+    EXPECT_TRUE(form.simulationList().dataset().rows.isEmpty());
 }
 
 // Characters of the Kangxi and CJK radical blocks in a text (none belongs in
@@ -270,7 +271,7 @@ TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
     form.setOutput(PrintOutput{&printer, nullptr, {}});
     bool exportOffered = false;
     EXPECT_TRUE(test::closeModalDialogWhile(
-        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet2(m_reportFile, header, totals)); },
+        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.previewSimulationList(m_reportFile, header, totals)); },
         [&](QWidget* dialog) {
             auto* exportPdf = dialog->findChild<QAction*>(QStringLiteral("actionPdfExport"));
             exportOffered = exportPdf != nullptr && exportPdf->text() == QStringLiteral("PDF出力");
@@ -289,7 +290,7 @@ TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("PDFファイルを保存しました。\n") + written});
 
     const QString own = QDir(m_folder.path()).filePath(QStringLiteral("own.pdf"));
-    ASSERT_TRUE(exportReportPdf(form.frxReport2(), own, PdfSettings{}));
+    ASSERT_TRUE(exportReportPdf(form.simulationList(), own, PdfSettings{}));
     EXPECT_EQ(test::pdfRawText(written), test::pdfRawText(own));
     for (const QString& file : {written, printed}) {
         SCOPED_TRACE(file.toStdString());

@@ -33,8 +33,8 @@ QString longText(int length) {
 
 // Every free text of the plan longer than any box, names of 30 characters,
 // and measured values as people type them (half and full width, ranges).
-TTESMARIN overfilledPlan(int count) {
-    TTESMARIN p = samplePlan(count);
+StoredPlan overfilledPlan(int count) {
+    StoredPlan p = samplePlan(count);
     const QString name30 = QStringLiteral("長谷川左衛門太郎兵衛之助右衛門次郎三郎四郎五郎六郎七");
     p.PATIENT_NM = name30;
     p.DR_NM = name30;
@@ -114,11 +114,11 @@ struct FilledSheet {
     Report report;
 };
 
-QList<FilledSheet> overfilledSheets(int moji) {
+QList<FilledSheet> overfilledSheets(int goalTextSize) {
     QList<FilledSheet> sheets;
     for (int count : {1, 2}) {
-        const TTESMARIN plan = overfilledPlan(count);
-        const PlanFillOptions options = planFillOptionsFromSettings(count, moji);
+        const StoredPlan plan = overfilledPlan(count);
+        const PlanFillOptions options = planFillOptionsFromSettings(count, goalTextSize);
         Report first = loadPlanSheet(PlanSheet::First2024);
         fillPlan2024First(first, plan, options);
         sheets.append({"2024 first visit", first});
@@ -144,9 +144,10 @@ protected:
 
 TEST_F(PlanSheetFit, EveryTextStaysInsideItsBoxAndValuesAreDrawnWhole) {
     test::LayoutProbe probe;
-    for (int moji : {1, 3}) {
-        for (const FilledSheet& sheet : overfilledSheets(moji)) {
-            const std::string what = std::string(sheet.what) + " (text size " + std::to_string(moji) + ")";
+    for (int goalTextSize : {1, 3}) {
+        for (const FilledSheet& sheet : overfilledSheets(goalTextSize)) {
+            const std::string what =
+                std::string(sheet.what) + " (text size " + std::to_string(goalTextSize) + ")";
             QSet<QString> cutByFit;
             for (const ReportObject* object : sheet.report.objects()) {
                 if (!object->visible || object->kind != ReportObjectKind::Text || object->text.isEmpty())
@@ -189,7 +190,7 @@ TEST_F(PlanSheetFit, EveryTextStaysInsideItsBoxAndValuesAreDrawnWhole) {
 }
 
 TEST_F(PlanSheetFit, OverflowingBoxesAreNamedByTheirCaptions) {
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     plan.KODO = longText(600);
     Report first = loadPlanSheet(PlanSheet::First2024);
     fillPlan2024First(first, plan, planFillOptionsFromSettings(1, 1));
@@ -215,7 +216,7 @@ TEST_F(PlanSheetFit, OverflowingBoxesAreNamedByTheirCaptions) {
 }
 
 TEST_F(PlanSheetFit, DecimalsAndFullWidthNumbersAreInThePdfText) {
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     plan.SINCHO = QStringLiteral("１７０");
     plan.TAIJYU1 = QStringLiteral("105.5");
     plan.HUKUI1 = QStringLiteral("110.5");
@@ -224,7 +225,8 @@ TEST_F(PlanSheetFit, DecimalsAndFullWidthNumbersAreInThePdfText) {
     const QString pdf = QDir(m_folder.path()).filePath(QStringLiteral("2022.pdf"));
     QString error;
     QStringList cut;
-    ASSERT_TRUE(writePlanSheetPdf(plan, 1, pdf, &error, false, &cut)) << error.toStdString();
+    ASSERT_TRUE(writePlanSheetPdf(plan, PlanSheet::Sheet2022, pdf, &error, false, &cut))
+        << error.toStdString();
     EXPECT_TRUE(cut.isEmpty());
     const QString text = test::withoutBlanks(test::pdfText(pdf));
     for (const char* value : {"105.5", "110.5", "１８８", "１０．２", "１７０"})
@@ -234,17 +236,19 @@ TEST_F(PlanSheetFit, DecimalsAndFullWidthNumbersAreInThePdfText) {
 }
 
 TEST_F(PlanSheetFit, BmiOfFullWidthHeightAndWeightIsPrinted) {
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     plan.SINCHO = QStringLiteral("１７０");
     plan.TAIJYU1 = QStringLiteral("６５");
-    for (int revision : {1, 2, 3}) {
-        const QString pdf = QDir(m_folder.path()).filePath(QStringLiteral("bmi%1.pdf").arg(revision));
+    for (PlanSheet sheet : {PlanSheet::Sheet2022, PlanSheet::First2024, PlanSheet::Sheet2026}) {
+        const QString pdf =
+            QDir(m_folder.path()).filePath(QStringLiteral("bmi%1.pdf").arg(static_cast<int>(sheet)));
         QString error;
-        ASSERT_TRUE(writePlanSheetPdf(plan, revision, pdf, &error)) << error.toStdString();
+        ASSERT_TRUE(writePlanSheetPdf(plan, sheet, pdf, &error)) << error.toStdString();
         const QString text = test::withoutBlanks(test::pdfText(pdf));
         // 2024: the measurement line of the goal box; 2022: the BMI box.
-        EXPECT_TRUE(text.contains(revision == 1 ? QStringLiteral("（22.5）") : QStringLiteral("BMI22.5")))
-            << "revision " << revision << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(sheet == PlanSheet::Sheet2022 ? QStringLiteral("（22.5）")
+                                                                : QStringLiteral("BMI22.5")))
+            << "sheet " << static_cast<int>(sheet) << ": " << text.toStdString();
     }
 }
 

@@ -42,9 +42,9 @@ protected:
 };
 
 TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgramFolder) {
-    const TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+    const StoredPlan plan = test::particularsOnly(QStringLiteral("0000000123"));
     PlanSheets2024Print form;
-    ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));
+    ASSERT_TRUE(form.printFirstSheet(plan, PlanPrintOptions{.destination = PrintDestination::PdfFile}));
     const QString expected = path(QStringLiteral("123_見本　花子_20240401.pdf"));
     EXPECT_EQ(form.lastPdfPath(), expected);
     EXPECT_TRUE(QFileInfo(expected).isFile());
@@ -55,7 +55,8 @@ TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgram
     const QString pdfFolder = path(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
     settings::writeText(settings::param::pdfFolder, pdfFolder);
-    ASSERT_TRUE(form2026.PrintSet_Keizoku(plan, 2, 0, 1, 1, 0, 1));
+    ASSERT_TRUE(form2026.print(
+        plan, PlanPrintOptions{.continuationCount = 2, .destination = PrintDestination::PdfFile}));
     EXPECT_EQ(form2026.lastPdfPath(),
               QDir(pdfFolder).filePath(QStringLiteral("123_見本　花子_20240401.pdf")));
     EXPECT_TRUE(QFileInfo(form2026.lastPdfPath()).isFile());
@@ -76,10 +77,11 @@ TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
         {"/", "123___20240401.pdf"},
     };
     for (const auto& c : cases) {
-        TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+        StoredPlan plan = test::particularsOnly(QStringLiteral("0000000123"));
         plan.PATIENT_NM = QString::fromUtf8(c.name);
         PlanSheets2024Print form;
-        ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1)) << c.name;
+        ASSERT_TRUE(form.printFirstSheet(plan, PlanPrintOptions{.destination = PrintDestination::PdfFile}))
+            << c.name;
         EXPECT_EQ(form.lastPdfPath(), QDir(pdfFolder).filePath(QString::fromUtf8(c.file))) << c.name;
         EXPECT_TRUE(QFileInfo(form.lastPdfPath()).isFile()) << c.name;
         EXPECT_EQ(QFileInfo(form.lastPdfPath()).absolutePath(), QFileInfo(pdfFolder).absoluteFilePath());
@@ -92,26 +94,30 @@ TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
 
 TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
     settings::writeText(settings::param::pdfFolder, path(QStringLiteral("no such folder")));
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     PlanSheets2024Print form;
-    EXPECT_FALSE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));
+    EXPECT_FALSE(form.printFirstSheet(plan, PlanPrintOptions{.destination = PrintDestination::PdfFile}));
     EXPECT_FALSE(form.lastJob().ok);
     EXPECT_FALSE(form.lastJob().printed);
     EXPECT_FALSE(form.lastJob().error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no such folder"))));
     PlanSheet2026Print form2026;
-    EXPECT_FALSE(form2026.PrintSet_Keizoku(plan, 1, 0, 1, 1, 0, 1));
+    EXPECT_FALSE(form2026.print(plan, PlanPrintOptions{.destination = PrintDestination::PdfFile}));
     EXPECT_EQ(filesIn(m_folder.path()),
               (QStringList{QStringLiteral("user.ini"), QStringLiteral("user.ini.lock")}));
 }
 
 TEST_F(PrintForms, PreviewModeIgnoresThePdfRequest) {
-    const TTESMARIN plan = samplePlan(2);
+    const StoredPlan plan = samplePlan(2);
     PlanSheets2024Print form;
     int pages = 0;
     bool result = false;
     const bool shown = test::closeModalDialogWhile(
-        "QPrintPreviewDialog", [&] { result = form.PrintSet_Keizoku(plan, 2, 0, 2, 1, 0, 1); },
+        "QPrintPreviewDialog",
+        [&] {
+            result = form.printContinuationSheet(
+                plan, PlanPrintOptions{.continuationCount = 2, .destination = PrintDestination::Preview});
+        },
         [&](QWidget* dialog) {
             if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
                 pages = preview->pageCount();
@@ -126,7 +132,7 @@ TEST_F(PrintForms, PreviewModeIgnoresThePdfRequest) {
 }
 
 TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = path(QStringLiteral("printer-output.pdf"));
@@ -134,7 +140,7 @@ TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
 
     PlanSheets2024Print form;
     form.setOutput(PrintOutput{&printer, nullptr, {}});
-    ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 0, 0, 1));
+    ASSERT_TRUE(form.printFirstSheet(plan, PlanPrintOptions{}));
     EXPECT_TRUE(form.lastJob().printed);
     EXPECT_EQ(test::pdfInfo(printed, QStringLiteral("Pages")), QStringLiteral("1"));
     EXPECT_TRUE(test::pdfInfo(printed, QStringLiteral("Page size")).startsWith(QLatin1String("595 x 842")));
@@ -144,7 +150,7 @@ TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
 
     PlanSheet2026Print other;
     other.setOutput(PrintOutput{&printer, nullptr, {}});
-    EXPECT_TRUE(other.PrintSet_Keizoku(plan, 1, 0, 0, 1, 0, 1));
+    EXPECT_TRUE(other.print(plan, PlanPrintOptions{.destination = PrintDestination::Nowhere}));
     EXPECT_FALSE(other.lastJob().printed);
     EXPECT_FALSE(other.lastJob().exported);
     EXPECT_FALSE(other.lastJob().previewed);
@@ -154,14 +160,14 @@ TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
 // "print to file") extracts as it is printed: the title and the patient's
 // name, not the radicals the fonts also map to those glyphs ("⽣", "⾒").
 TEST_F(PrintForms, APrinterPdfIsSearchableForTheTitleAndThePatient) {
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = path(QStringLiteral("printer-output.pdf"));
     printer.setOutputFileName(printed);
     PlanSheets2024Print form;
     form.setOutput(PrintOutput{&printer, nullptr, {}});
-    ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 0, 0, 1));
+    ASSERT_TRUE(form.printFirstSheet(plan, PlanPrintOptions{}));
     ASSERT_TRUE(form.lastJob().printed);
     const QString text = test::pdfRawText(printed);
     EXPECT_TRUE(withoutBlanks(text).contains(QStringLiteral("生活習慣病療養計画書"))) << text.toStdString();
@@ -176,7 +182,7 @@ TEST_F(PrintForms, APrinterPdfIsSearchableForTheTitleAndThePatient) {
 // write (the PDF folder, chart number, name and date), and the file holds the
 // sheet's text exactly as the program's own export writes it.
 TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
-    const TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+    const StoredPlan plan = test::particularsOnly(QStringLiteral("0000000123"));
     const QString pdfFolder = path(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
     settings::writeText(settings::param::pdfFolder, pdfFolder);
@@ -184,7 +190,7 @@ TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
 
     // The 2024 sheet: the editors' own export first, to compare with.
     PlanSheets2024Print direct;
-    ASSERT_TRUE(direct.PrintSet(plan, 1, 0, 1, 1, 0, 1));
+    ASSERT_TRUE(direct.printFirstSheet(plan, PlanPrintOptions{.destination = PrintDestination::PdfFile}));
     ASSERT_EQ(direct.lastPdfPath(), proposed);
     const QString own = path(QStringLiteral("own2024.pdf"));
     ASSERT_TRUE(QFile::rename(proposed, own));
@@ -195,7 +201,11 @@ TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
     PlanSheets2024Print form;
     bool exported = false;
     EXPECT_TRUE(test::closeModalDialogWhile(
-        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.PrintSet(plan, 1, 0, 2, 0, 0, 1)); },
+        "QPrintPreviewDialog",
+        [&] {
+            EXPECT_TRUE(
+                form.printFirstSheet(plan, PlanPrintOptions{.destination = PrintDestination::Preview}));
+        },
         [&](QWidget* dialog) {
             if (auto* action = dialog->findChild<QAction*>(QStringLiteral("actionPdfExport"))) {
                 action->trigger();
@@ -217,7 +227,7 @@ TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
     FileDialog::setNextAnswer(QString());
     PlanSheet2022Print form2022;
     EXPECT_TRUE(test::closeModalDialogWhile(
-        "QPrintPreviewDialog", [&] { form2022.PrintSet(plan, 1); },
+        "QPrintPreviewDialog", [&] { form2022.preview(plan, 1); },
         [&](QWidget* dialog) {
             if (auto* action = dialog->findChild<QAction*>(QStringLiteral("actionPdfExport")))
                 action->trigger();
@@ -229,7 +239,7 @@ TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
 }
 
 TEST_F(PrintForms, ThePrinterDialogComesFirstAndCancellingPrintsNothing) {
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = path(QStringLiteral("dialog-output.pdf"));
@@ -237,50 +247,73 @@ TEST_F(PrintForms, ThePrinterDialogComesFirstAndCancellingPrintsNothing) {
     PlanSheet2026Print form;
     form.setOutput(PrintOutput{&printer, nullptr, {}});
     bool result = false;
-    EXPECT_TRUE(test::closeModalDialogWhile("QPrintDialog",
-                                            [&] { result = form.PrintSet_Keizoku(plan, 1, 0, 1, 0, 1, 1); }));
+    EXPECT_TRUE(test::closeModalDialogWhile(
+        "QPrintDialog", [&] { result = form.print(plan, PlanPrintOptions{.choosePrinter = true}); }));
     EXPECT_TRUE(result);
     EXPECT_FALSE(form.lastJob().printed);
     EXPECT_FALSE(QFileInfo::exists(printed));
 }
 
 TEST_F(PrintForms, TheStampGridIsKeptOnlyWhenAsked) {
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     PlanSheets2024Print kept;
-    ASSERT_TRUE(kept.PrintSet(plan, 1, 1, 1, 1, 0, 1));
-    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("StampCaption95")));
-    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("Shape12")));
-    EXPECT_FALSE(kept.frxReport4().isVisible(QStringLiteral("Shape23")));
+    ASSERT_TRUE(kept.printFirstSheet(
+        plan, PlanPrintOptions{.stampGrid = true, .destination = PrintDestination::PdfFile}));
+    EXPECT_TRUE(kept.firstSheet().isVisible(QStringLiteral("StampCaption95")));
+    EXPECT_TRUE(kept.firstSheet().isVisible(QStringLiteral("Shape12")));
+    EXPECT_FALSE(kept.firstSheet().isVisible(QStringLiteral("Shape23")));
     EXPECT_TRUE(withoutBlanks(test::pdfText(kept.lastPdfPath())).contains(QStringLiteral("嗜好")));
 
     PlanSheets2024Print hidden;
-    ASSERT_TRUE(hidden.PrintSet_Keizoku(plan, 2, 0, 1, 1, 0, 1));
-    EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("StampCaption95")));
-    EXPECT_FALSE(hidden.frxReport5().isVisible(QStringLiteral("Shape12")));
+    ASSERT_TRUE(hidden.printContinuationSheet(
+        plan, PlanPrintOptions{.continuationCount = 2, .destination = PrintDestination::PdfFile}));
+    EXPECT_FALSE(hidden.continuationSheet().isVisible(QStringLiteral("StampCaption95")));
+    EXPECT_FALSE(hidden.continuationSheet().isVisible(QStringLiteral("Shape12")));
     EXPECT_FALSE(withoutBlanks(test::pdfText(hidden.lastPdfPath())).contains(QStringLiteral("嗜好")));
 }
 
 TEST_F(PrintForms, BlankSheetsOfTheBatchPrintCarryTheLongEraDate) {
     // "一括印刷" builds the plan with KDATE in long era form and no PDATE.
-    TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+    StoredPlan plan = test::particularsOnly(QStringLiteral("0000000123"));
     plan.KDATE = QStringLiteral("令和06年04月01日");
     plan.PDATE.clear();
     PlanSheets2024Print form;
-    ASSERT_TRUE(form.PrintSet(plan, 1, 1, 1, 1, 0, 1));
-    EXPECT_EQ(form.frxReport4().text(QStringLiteral("GENGO")), QString());
-    EXPECT_EQ(form.frxReport4().text(QStringLiteral("KYY")), QString());
+    ASSERT_TRUE(form.printFirstSheet(
+        plan, PlanPrintOptions{.stampGrid = true, .destination = PrintDestination::PdfFile}));
+    EXPECT_EQ(form.firstSheet().text(QStringLiteral("GENGO")), QString());
+    EXPECT_EQ(form.firstSheet().text(QStringLiteral("KYY")), QString());
     EXPECT_EQ(form.lastPdfPath(), path(QStringLiteral("123_見本　花子_令和06年04月01日.pdf")));
 }
 
 TEST_F(PrintForms, EachJobStartsFromTheUntouchedTemplate) {
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     PlanSheets2024Print form;
-    ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 3));
-    EXPECT_TRUE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
-    ASSERT_TRUE(form.PrintSet(test::particularsOnly(), 1, 1, 1, 1, 0, 1));
-    EXPECT_FALSE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
-    EXPECT_TRUE(form.frxReport4().isVisible(QStringLiteral("StampCaption95")));
-    EXPECT_DOUBLE_EQ(form.frxReport4().object(QStringLiteral("TASSEI")).fontSizePx, 15);
+    ASSERT_TRUE(form.printFirstSheet(
+        plan, PlanPrintOptions{.destination = PrintDestination::PdfFile, .goalTextSize = 3}));
+    EXPECT_TRUE(form.firstSheet().isChecked(QStringLiteral("CheckBox_CB27")));
+    ASSERT_TRUE(
+        form.printFirstSheet(test::particularsOnly(),
+                             PlanPrintOptions{.stampGrid = true, .destination = PrintDestination::PdfFile}));
+    EXPECT_FALSE(form.firstSheet().isChecked(QStringLiteral("CheckBox_CB27")));
+    EXPECT_TRUE(form.firstSheet().isVisible(QStringLiteral("StampCaption95")));
+    EXPECT_DOUBLE_EQ(form.firstSheet().object(QStringLiteral("TASSEI")).fontSizePx, 15);
+}
+
+TEST(PrintDestinationTest, ThePrintModeAndThePdfBoxChooseWhereAJobGoes) {
+    const struct {
+        int printMode;
+        bool pdf;
+        PrintDestination destination;
+    } cases[] = {
+        {kPrintDirect, false, PrintDestination::Printer},
+        {kPrintDirect, true, PrintDestination::PdfFile},
+        {kPrintPreview, false, PrintDestination::Preview},
+        {kPrintPreview, true, PrintDestination::Preview},
+        {0, false, PrintDestination::Nowhere},
+        {3, true, PrintDestination::Nowhere},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printDestination(c.printMode, c.pdf), c.destination) << c.printMode << " pdf " << c.pdf;
 }
 
 } // namespace

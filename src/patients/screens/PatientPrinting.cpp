@@ -9,13 +9,16 @@
 namespace tesmarin {
 
 bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
-    const TTESMARIN plan = blankSheetPlan(row, kind);
+    const StoredPlan plan = blankSheetPlan(row, kind);
     const int printMode = settings::readInt(settings::param::printMode);
     PlanSheets2024Print print;
     print.setOutput(output);
-    const int pdfKbn = pdf ? 1 : 0;
-    const bool done = kind == 1 ? print.PrintSet(plan, kind, 1, printMode, pdfKbn, 0, 1)
-                                : print.PrintSet_Keizoku(plan, kind, 1, printMode, pdfKbn, 0, 1);
+    PlanPrintOptions options;
+    options.continuationCount = kind;
+    options.stampGrid = true;
+    options.destination = printDestination(printMode, pdf);
+    const bool done =
+        kind == 1 ? print.printFirstSheet(plan, options) : print.printContinuationSheet(plan, options);
     if (cutText != nullptr)
         *cutText = print.lastJob().cutText;
     // A job that ended without output (a print mode that neither prints nor
@@ -46,7 +49,7 @@ bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, co
         return false;
     PlanSheets2024Print print;
     print.setOutput(output);
-    const bool printed = print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
+    const bool printed = print.printPatientList(file, printDestination(printMode, pdf));
     if (printed && pdfPath != nullptr)
         *pdfPath = print.lastPdfPath();
     return printed;

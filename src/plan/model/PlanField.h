@@ -61,7 +61,7 @@ namespace tesmarin {
     X(ConsentYes) X(ConsentNo) \
     /* Doctors, the confirmation of the 2024 form and the print choices. */ \
     X(Doctor) X(DoctorList) X(SecondDoctor) X(SecondDoctorList) X(ExplanationConfirmed) \
-    X(PdfOutput) X(ChoosePrinter) X(StampGrid) \
+    X(PdfOutput) X(ChoosePrinter) \
     /* Carried, not shown: the chart number as stored and the age typed in the age dialog. */ \
     X(StoredChartNumber) X(TypedAge)
 // clang-format on

@@ -27,6 +27,11 @@ const PlanRevisionDescription& describe(PlanRevision revision) {
     return kRevisions[static_cast<int>(revision)];
 }
 
+PlanSheet sheetOf(PlanRevision revision, int continuationCount) {
+    const PlanRevisionDescription& description = describe(revision);
+    return continuationCount <= 1 ? description.firstSheet : description.continuationSheet;
+}
+
 std::optional<PlanRevision> revisionOfVersion(int version) {
     const auto found =
         std::find_if(std::begin(kRevisions), std::end(kRevisions),

@@ -42,6 +42,9 @@ struct PlanRevisionDescription {
 // Every revision, oldest first.
 std::span<const PlanRevisionDescription> planRevisions();
 const PlanRevisionDescription& describe(PlanRevision revision);
+// The sheet a plan of the revision prints on: the first sheet for a
+// continuation count of 1 (or less), the continuation sheet otherwise.
+PlanSheet sheetOf(PlanRevision revision, int continuationCount);
 // The revision of a configured number, none for a number no revision has.
 std::optional<PlanRevision> revisionOfVersion(int version);
 // Why no editor opens for a configured number that no revision has.

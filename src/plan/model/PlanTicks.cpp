@@ -112,6 +112,70 @@ QList<PlanField> boxesToTick(TickingScreen screen, PlanField source, TickMoment 
     return boxes;
 }
 
+namespace {
+
+// A box ticked when the condition holds (never unticked).
+void tickWhen(QList<ShownTick>& ticks, bool condition, PlanField box) {
+    if (condition)
+        ticks.append({box, true});
+}
+
+// One of the other-lifestyle measures is stored.
+bool otherLifestyleStored(const StoredPlan& r) {
+    const int measures[] = {r.SONOTA1,     r.SONOTA2,      r.SONOTA3_KBN,  r.SONOTA3_KBN2, r.SONOTA4,
+                            r.SONOTA5_KBN, r.SONOTA5_KBN2, r.SONOTA5_KBN3, r.SONOTA5_KBN4};
+    return std::any_of(std::begin(measures), std::end(measures), [](int value) { return value == 1; });
+}
+
+bool sleepStored(const StoredPlan& r) {
+    return r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1;
+}
+
+} // namespace
+
+QList<ShownTick> storedPlanTicks(StoredPlanPart part, const StoredPlan& r, const PlanScreenValues& shown) {
+    QList<ShownTick> ticks;
+    switch (part) {
+    case StoredPlanPart::First2022:
+        // Every filled line ticks the box it ticks when it is left.
+        for (const TickRule& rule : tickRules(TickingScreen::First2022)) {
+            if (rule.moment == Leaving)
+                tickWhen(ticks, shown.filled(rule.source), rule.box);
+        }
+        tickWhen(ticks, r.EIYO > 0, NutritionBox);
+        tickWhen(ticks, r.KUHUKU == 1 || r.ZUIJI == 1 || r.SYOKUGO == 1, GlucoseBox);
+        break;
+    case StoredPlanPart::Second2022:
+        tickWhen(ticks, sleepStored(r), Sleep);
+        tickWhen(ticks, shown.filled(OtherLifestyleText), OtherLifestyle);
+        tickWhen(ticks, otherLifestyleStored(r), OtherLifestyleBox);
+        // The yes/no pairs: "無" unless "有" is stored.
+        ticks.append({r.TOKUTEI1 == 1 ? HealthCheckYes : HealthCheckNo, true});
+        ticks.append({r.TOKUTEI2 == 1 ? HealthGuidanceYes : HealthGuidanceNo, true});
+        ticks.append({r.DOUI == 1 ? ConsentYes : ConsentNo, true});
+        break;
+    case StoredPlanPart::FirstPage2024:
+        // A lipid value ticks its box.
+        for (const auto& [value, box] :
+             {std::pair{TotalCholesterol, TotalCholesterolBox}, std::pair{Triglycerides, TriglyceridesBox},
+              std::pair{HdlCholesterol, HdlCholesterolBox}, std::pair{LdlCholesterol, LdlCholesterolBox},
+              std::pair{OtherBloodTest, OtherBloodTestBox}})
+            tickWhen(ticks, shown.filled(value), box);
+        break;
+    case StoredPlanPart::SecondPage2024:
+        tickWhen(ticks, r.TABAKO1 == 1 || r.TABAKO2 == 1 || r.TABAKO3 == 1, SmokingBox);
+        tickWhen(ticks, sleepStored(r), Sleep);
+        tickWhen(ticks, otherLifestyleStored(r), OtherLifestyleBox);
+        // Blood glucose and HbA1c follow their values.
+        ticks.append({GlucoseBox, shown.checked(Fasting) || shown.checked(AnyTime) ||
+                                      shown.checked(AfterMeal) || shown.filled(HoursAfterMeal) ||
+                                      shown.filled(Glucose)});
+        ticks.append({HbA1cBox, shown.filled(HbA1c)});
+        break;
+    }
+    return ticks;
+}
+
 QList<PlanField> diseasesToUntick(PlanField ticked) {
     QList<PlanField> others;
     const PlanField diseases[] = {Diabetes, Hypertension, Dyslipidaemia};

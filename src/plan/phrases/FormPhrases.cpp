@@ -48,8 +48,8 @@ int kindFromText(const QString& text, int count) {
 
 } // namespace
 
-int phraseKind2024(const QString& pstKbn) {
-    return kindFromText(pstKbn, kPhraseKindCount2024);
+int phraseKind2024(const QString& kind) {
+    return kindFromText(kind, kPhraseKindCount2024);
 }
 
 QString phraseHeading2024(int kind) {
@@ -163,8 +163,8 @@ bool replacePhrase2024(ClinicStores& access, const Phrase2024Record& changed) {
     });
 }
 
-int phraseKind2022(const QString& pstKbn) {
-    return kindFromText(pstKbn, 2);
+int phraseKind2022(const QString& kind) {
+    return kindFromText(kind, 2);
 }
 
 QString phraseHeading2022(int kind) {

@@ -23,7 +23,7 @@ constexpr int kPhraseKindCount2024 = 4;
 constexpr int kPhraseListCount2024 = 6;
 
 // The kind given as text; anything but "0" … "3" counts as 0.
-int phraseKind2024(const QString& pstKbn);
+int phraseKind2024(const QString& kind);
 
 // "【達成状況】", "【達成目標】", "【計画】", "【行動目標】".
 QString phraseHeading2024(int kind);
@@ -70,7 +70,7 @@ bool replacePhrase2024(ClinicStores& access, const Phrase2024Record& changed);
 // ---- 2022 phrases (TEIKEI) ----
 
 // 0 達成目標, 1 行動目標; anything else given as text counts as 0.
-int phraseKind2022(const QString& pstKbn);
+int phraseKind2022(const QString& kind);
 // "【達成目標】" or "【行動目標】".
 QString phraseHeading2022(int kind);
 // The subject groups: "共通", "糖尿病", "高血圧症", "脂質異常症".

@@ -10,7 +10,7 @@
 
 namespace tesmarin {
 
-Result PlanSaver::Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked) {
+Result PlanSaver::savePlan(StoredPlan& record, int count, int mainDisease, bool pdfTicked) {
     const QDateTime now = Clock::now();
     record.RDATE = stampDate(now);
     record.RTIME = stampTime(now);
@@ -59,7 +59,7 @@ bool replacesAnotherPlan(ClinicStores& access, const QString& patientNo, const Q
                          const QString& storedKDate) {
     if (kdate == storedKDate)
         return false;
-    TTESMARIN other;
+    StoredPlan other;
     other.PATIENT_NO = patientNo;
     other.KDATE = kdate;
     return access.plans.find(other);
@@ -69,7 +69,7 @@ QString replacePlanQuestion() {
     return QStringLiteral("同じ作成日の計画書があります。置き換えますか？");
 }
 
-Result PlanSaver::SaveDctr(const QString& name, int kind) {
+Result PlanSaver::addDoctorName(const QString& name, int kind) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || m_access.doctors.exists(trimmed))
         return {};

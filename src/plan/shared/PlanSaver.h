@@ -1,6 +1,6 @@
 #pragma once
 
-// Saving a plan (the store side of Toroku), registering doctor names and
+// Saving a plan (the store side of savePlan), registering doctor names and
 // choosing how the doctor field shows, without a window.
 
 #include "core/AppSettings.h"
@@ -30,12 +30,12 @@ public:
     // A failure carries the database's reason (it is in the log as well). A
     // settings file that cannot be written does not undo the save: it comes
     // back as a warning.
-    Result Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked);
+    Result savePlan(StoredPlan& record, int count, int mainDisease, bool pdfTicked);
 
     // Registers a name in the doctor table (kind 1 doctor, 2 staff) unless it
     // is empty or already there (also when another workstation adds it at
     // the same moment). A failure carries the reason.
-    Result SaveDctr(const QString& name, int kind);
+    Result addDoctorName(const QString& name, int kind);
 
 private:
     ClinicStores& m_access;
@@ -65,7 +65,7 @@ bool isOfferedDoctor(const DoctorRecord& row);
 // trimmed, is not empty and does not contain "脈拍", in table order.
 QStringList doctorChoiceNames(const DoctorRecords& rows);
 
-// How the doctor field shows after DoctorSet: the choice list, the text box
+// How the doctor field shows after showDoctorChoice: the choice list, the text box
 // in front of it, or the text box alone.
 struct DoctorChoice {
     QStringList names; // the list's entries

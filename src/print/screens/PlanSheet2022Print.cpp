@@ -10,46 +10,35 @@
 namespace tesmarin {
 
 PlanSheet2022Print::PlanSheet2022Print()
-    : m_frxReport1(loadPlanSheet(PlanSheet::Sheet2022)),
-      m_frxReport2(loadPrintTemplate(QStringLiteral("simulation_list.json"))) {}
+    : m_sheet(loadPlanSheet(PlanSheet::Sheet2022)),
+      m_simulationList(loadPrintTemplate(QStringLiteral("simulation_list.json"))) {}
 
 PlanSheet2022Print::~PlanSheet2022Print() = default;
 
-bool PlanSheet2022Print::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt) {
-    mclTESMARIN = pclTESMARIN;
-    minCnt = pinCnt;
-    m_frxReport1 = loadPlanSheet(PlanSheet::Sheet2022);
-    DataSet();
+bool PlanSheet2022Print::preview(const StoredPlan& plan, int continuationCount) {
+    m_sheet = loadPlanSheet(PlanSheet::Sheet2022);
+    fillPlan2022(m_sheet, plan, continuationCount);
     PrintJobRequest request;
-    request.prtKbn = kPrintPreview;
-    request.pdfPath = planPdfPath(planFileStem(mclTESMARIN));
+    request.setDestination(PrintDestination::Preview);
+    request.pdfPath = planPdfPath(planFileStem(plan));
     request.pdfTitle = QStringLiteral("生活習慣病　療養計画書");
-    m_lastJob = runPrintJob(m_frxReport1, request, m_output);
+    m_lastJob = runPrintJob(m_sheet, request, m_output);
     return true;
 }
 
-void PlanSheet2022Print::DataSet() {
-    fillPlan2022(m_frxReport1, mclTESMARIN, minCnt);
-}
-
-bool PlanSheet2022Print::openReport(const QString& pstFile) {
-    m_reportConnection = openReportDatabase(pstFile);
-    return m_reportConnection != nullptr;
-}
-
-bool PlanSheet2022Print::PrintSet2(const QString& pstFile, const QStringList& plsHeader,
-                                   const QList<ReportTotalRow>& plsGokei) {
-    m_frxReport2 = loadPrintTemplate(QStringLiteral("simulation_list.json"));
+bool PlanSheet2022Print::previewSimulationList(const QString& reportFile, const QStringList& header,
+                                               const QList<ReportTotalRow>& totals) {
+    m_simulationList = loadPrintTemplate(QStringLiteral("simulation_list.json"));
     ReportDataset rows;
-    if (openReport(pstFile) && readReportTable(*m_reportConnection, rows, nullptr)) {
-        fillSimulationList(m_frxReport2, plsHeader, plsGokei, rows);
-    }
+    m_reportConnection = openReportDatabase(reportFile);
+    if (m_reportConnection != nullptr && readReportTable(*m_reportConnection, rows, nullptr))
+        fillSimulationList(m_simulationList, header, totals, rows);
     PrintJobRequest request;
-    request.prtKbn = kPrintPreview;
+    request.setDestination(PrintDestination::Preview);
     // Named as the list's CSV file is: the title and the month.
-    request.pdfTitle = QStringLiteral("生活習慣病管理料置換えシミュレーション") + plsHeader.value(0);
+    request.pdfTitle = QStringLiteral("生活習慣病管理料置換えシミュレーション") + header.value(0);
     request.pdfPath = planPdfPath(request.pdfTitle);
-    m_lastJob = runPrintJob(m_frxReport2, request, m_output);
+    m_lastJob = runPrintJob(m_simulationList, request, m_output);
     return true;
 }
 

@@ -15,9 +15,9 @@ namespace tesmarin {
 
 class SqlConnection;
 
-// Printing of the 2022 plan sheet (frxReport1) and of the result list of
-// the fee replacement simulation (frxReport2). Both are shown in the
-// preview, from which the user prints or exports.
+// Printing of the 2022 plan sheet and of the result list of the fee
+// replacement simulation. Both are shown in the preview, from which the user
+// prints or exports.
 class PlanSheet2022Print {
 public:
     PlanSheet2022Print();
@@ -25,31 +25,27 @@ public:
     PlanSheet2022Print(const PlanSheet2022Print&) = delete;
     PlanSheet2022Print& operator=(const PlanSheet2022Print&) = delete;
 
-    // Fills the 2022 sheet from the plan and shows it in the preview
-    // (modal). Returns true.
-    bool PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt);
+    // Fills the 2022 sheet from the plan with its continuation count and
+    // shows it in the preview (modal). Returns true.
+    bool preview(const StoredPlan& plan, int continuationCount);
     // Opens the report database file, fills the list header from seven
     // header texts and two total records and shows the list of the report
     // table in the preview. The header stays unfilled and the list empty
     // when the database cannot be read; the preview is shown in every case.
     // Returns true.
-    bool PrintSet2(const QString& pstFile, const QStringList& plsHeader,
-                   const QList<ReportTotalRow>& plsGokei);
+    bool previewSimulationList(const QString& reportFile, const QStringList& header,
+                               const QList<ReportTotalRow>& totals);
 
-    void DataSet();
-    bool openReport(const QString& pstFile);
-
-    Report& frxReport1() { return m_frxReport1; }
-    Report& frxReport2() { return m_frxReport2; }
+    // The sheet and the list of the last job, as filled.
+    Report& sheet() { return m_sheet; }
+    Report& simulationList() { return m_simulationList; }
 
     void setOutput(const PrintOutput& output) { m_output = output; }
     const PrintJobResult& lastJob() const { return m_lastJob; }
 
 private:
-    int minCnt = 1;
-    TTESMARIN mclTESMARIN;
-    Report m_frxReport1;
-    Report m_frxReport2;
+    Report m_sheet;
+    Report m_simulationList;
     std::unique_ptr<SqlConnection> m_reportConnection;
     PrintOutput m_output;
     PrintJobResult m_lastJob;

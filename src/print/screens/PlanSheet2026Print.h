@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ClinicRecords.h"
+#include "print/screens/PlanPrintOptions.h"
 #include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
@@ -8,33 +9,25 @@
 
 namespace tesmarin {
 
-// Printing of the 2026 plan sheet (frxReport5), one layout for first and
-// continued plans. A fresh object serves one print job.
+// Printing of the 2026 plan sheet, one layout for first and continued plans.
+// A fresh object serves one print job.
 class PlanSheet2026Print {
 public:
     PlanSheet2026Print();
 
-    // Arguments as PlanSheets2024Print::PrintSet; prints the 2026 sheet whatever the
-    // count. False only when the PDF export failed.
-    bool PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
-                          int pinPdfKbn, int pinSetPrt, int pinMoji);
+    // Prints the 2026 sheet of the plan as the options say. False only when
+    // the PDF export failed.
+    bool print(const StoredPlan& plan, const PlanPrintOptions& options);
 
-    void DataSet_Keizoku(QString& pstFileName);
-    void HideSet_Keizoku();
-
-    Report& frxReport5() { return m_frxReport5; }
+    // The sheet of the last job, as filled.
+    Report& sheet() { return m_sheet; }
 
     void setOutput(const PrintOutput& output) { m_output = output; }
     const PrintJobResult& lastJob() const { return m_lastJob; }
     const QString& lastPdfPath() const { return m_lastPdfPath; }
 
 private:
-    int minCnt = 1;
-    int minMoji = 1;
-    int minPdfKbn = 0;
-    int minITKbn = 0;
-    TTESMARIN mclTESMARIN;
-    Report m_frxReport5;
+    Report m_sheet;
     PrintOutput m_output;
     PrintJobResult m_lastJob;
     QString m_lastPdfPath;

@@ -4,94 +4,54 @@
 #include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
 #include "print/ReportDatabase.h"
+#include "print/screens/PlanSheetJob.h"
 
 namespace tesmarin {
 
 PlanSheets2024Print::PlanSheets2024Print()
-    : m_frxReport4(loadPlanSheet(PlanSheet::First2024)),
-      m_frxReport5(loadPlanSheet(PlanSheet::Continuation2024)),
-      m_frxReport6(loadPrintTemplate(QStringLiteral("patient_list.json"))) {}
+    : m_firstSheet(loadPlanSheet(PlanSheet::First2024)),
+      m_continuationSheet(loadPlanSheet(PlanSheet::Continuation2024)),
+      m_patientList(loadPrintTemplate(QStringLiteral("patient_list.json"))) {}
 
 PlanSheets2024Print::~PlanSheets2024Print() = default;
 
-bool PlanSheets2024Print::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
-                                   int pinPdfKbn, int pinSetPrt, int pinMoji) {
-    return printSheet(false, pclTESMARIN, pinCnt, pinITKbn, pinPrtKbn, pinPdfKbn, pinSetPrt, pinMoji);
+bool PlanSheets2024Print::printFirstSheet(const StoredPlan& plan, const PlanPrintOptions& options) {
+    return printSheet(false, plan, options);
 }
 
-bool PlanSheets2024Print::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn,
-                                           int pinPrtKbn, int pinPdfKbn, int pinSetPrt, int pinMoji) {
-    return printSheet(true, pclTESMARIN, pinCnt, pinITKbn, pinPrtKbn, pinPdfKbn, pinSetPrt, pinMoji);
+bool PlanSheets2024Print::printContinuationSheet(const StoredPlan& plan, const PlanPrintOptions& options) {
+    return printSheet(true, plan, options);
 }
 
-bool PlanSheets2024Print::printSheet(bool continuation, const TTESMARIN& plan, int pinCnt, int pinITKbn,
-                                     int pinPrtKbn, int pinPdfKbn, int pinSetPrt, int pinMoji) {
-    mclTESMARIN = plan;
-    minCnt = pinCnt;
-    minMoji = pinMoji;
-    minPdfKbn = pinPdfKbn;
-    minITKbn = pinITKbn;
-    Report& report = continuation ? m_frxReport5 : m_frxReport4;
-    report = loadPlanSheet(continuation ? PlanSheet::Continuation2024 : PlanSheet::First2024);
-    if (minITKbn != 1) {
-        if (continuation)
-            HideSet_Keizoku();
-        else
-            HideSet();
-    }
-    QString stem;
+bool PlanSheets2024Print::printSheet(bool continuation, const StoredPlan& plan,
+                                     const PlanPrintOptions& options) {
+    Report& sheet = continuation ? m_continuationSheet : m_firstSheet;
+    sheet = loadPlanSheet(continuation ? PlanSheet::Continuation2024 : PlanSheet::First2024);
+    if (!options.stampGrid)
+        hideStampGrid(sheet);
+    const PlanFillOptions fill = planFillOptionsFromSettings(options.continuationCount, options.goalTextSize);
     if (continuation)
-        DataSet_Keizoku(stem);
+        fillPlan2024Continuation(sheet, plan, fill);
     else
-        DataSet(stem);
-    return run(report, stem, QStringLiteral("生活習慣病　療養計画書"), pinPrtKbn, pinPdfKbn, pinSetPrt);
-}
-
-bool PlanSheets2024Print::run(const Report& report, const QString& stem, const QString& title, int pinPrtKbn,
-                              int pinPdfKbn, int pinSetPrt) {
-    PrintJobRequest request;
-    request.prtKbn = pinPrtKbn;
-    request.pdf = pinPdfKbn == 1;
-    request.printerDialog = pinSetPrt == 1;
-    request.pdfPath = planPdfPath(stem);
-    request.pdfTitle = title;
-    m_lastPdfPath = request.pdf && pinPrtKbn == kPrintDirect ? request.pdfPath : QString();
-    m_lastJob = runPrintJob(report, request, m_output);
-    if (m_lastJob.cancelled)
-        m_lastPdfPath.clear(); // nothing was written
+        fillPlan2024First(sheet, plan, fill);
+    const PlanSheetJob job = runPlanSheetJob(sheet, plan, options, m_output);
+    m_lastJob = job.result;
+    m_lastPdfPath = job.pdfPath;
     return m_lastJob.ok;
 }
 
-void PlanSheets2024Print::DataSet(QString& pstFileName) {
-    fillPlan2024First(m_frxReport4, mclTESMARIN, planFillOptionsFromSettings(minCnt, minMoji));
-    pstFileName = planFileStem(mclTESMARIN);
-}
-
-void PlanSheets2024Print::DataSet_Keizoku(QString& pstFileName) {
-    fillPlan2024Continuation(m_frxReport5, mclTESMARIN, planFillOptionsFromSettings(minCnt, minMoji));
-    pstFileName = planFileStem(mclTESMARIN);
-}
-
-void PlanSheets2024Print::HideSet() {
-    hideStampGrid(m_frxReport4);
-}
-
-void PlanSheets2024Print::HideSet_Keizoku() {
-    hideStampGrid(m_frxReport5);
-}
-
-bool PlanSheets2024Print::openReport(const QString& pstFile) {
-    m_reportConnection = openReportDatabase(pstFile);
+bool PlanSheets2024Print::openReport(const QString& reportFile) {
+    m_reportConnection = openReportDatabase(reportFile);
     return m_reportConnection != nullptr;
 }
 
-bool PlanSheets2024Print::PrintSet_KnjList(const QString& pstFile, int pinPrtKbn, int pinPdfKbn) {
-    m_frxReport6 = loadPrintTemplate(QStringLiteral("patient_list.json"));
+bool PlanSheets2024Print::printPatientList(const QString& reportFile, PrintDestination destination) {
+    m_patientList = loadPrintTemplate(QStringLiteral("patient_list.json"));
     m_lastJob = PrintJobResult{};
     m_lastPdfPath.clear();
-    if (!openReport(pstFile)) {
+    if (!openReport(reportFile)) {
         m_lastJob.ok = false;
-        m_lastJob.error = QStringLiteral("帳票データベースを開けません: %1").arg(pstFile);
+        m_lastJob.error = QStringLiteral("帳票データベースを開けません: %1").arg(reportFile);
         return false;
     }
     ReportDataset rows;
@@ -101,9 +61,15 @@ bool PlanSheets2024Print::PrintSet_KnjList(const QString& pstFile, int pinPrtKbn
         m_lastJob.error = error;
         return false;
     }
-    m_frxReport6.setDataset(rows);
-    return run(m_frxReport6, QStringLiteral("患者リスト"), QStringLiteral("患者一覧"), pinPrtKbn, pinPdfKbn,
-               0);
+    m_patientList.setDataset(rows);
+    PrintJobRequest request;
+    request.setDestination(destination);
+    request.pdfPath = planPdfPath(QStringLiteral("患者リスト"));
+    request.pdfTitle = QStringLiteral("患者一覧");
+    m_lastJob = runPrintJob(m_patientList, request, m_output);
+    if (destination == PrintDestination::PdfFile && !m_lastJob.cancelled)
+        m_lastPdfPath = request.pdfPath;
+    return m_lastJob.ok;
 }
 
 } // namespace tesmarin

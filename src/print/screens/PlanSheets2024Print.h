@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ClinicRecords.h"
+#include "print/screens/PlanPrintOptions.h"
 #include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
@@ -11,9 +12,9 @@ namespace tesmarin {
 
 class SqlConnection;
 
-// Printing of the 2024 plan sheets (first visit frxReport4, continuation
-// frxReport5) and of the patient list (frxReport6). A fresh object serves
-// one print job; every job starts from the untouched templates.
+// Printing of the 2024 plan sheets (the first-plan and the continuation
+// sheet) and of the patient list. A fresh object serves one print job; every
+// job starts from the untouched templates.
 class PlanSheets2024Print {
 public:
     PlanSheets2024Print();
@@ -21,33 +22,22 @@ public:
     PlanSheets2024Print(const PlanSheets2024Print&) = delete;
     PlanSheets2024Print& operator=(const PlanSheets2024Print&) = delete;
 
-    // Prints the first-visit sheet of the plan. pinCnt: continuation count;
-    // pinITKbn 1: keep the stamp grid; pinPrtKbn 1: print directly (or
-    // export), 2: preview; pinPdfKbn 1: export to PDF instead of printing;
-    // pinSetPrt 1: show the printer dialog first; pinMoji 1-3: goal text
-    // size. False only when the PDF export failed.
-    bool PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn, int pinPdfKbn,
-                  int pinSetPrt, int pinMoji);
+    // Prints the first-plan sheet of the plan as the options say. False only
+    // when the PDF export failed.
+    bool printFirstSheet(const StoredPlan& plan, const PlanPrintOptions& options);
     // The same with the continuation sheet.
-    bool PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
-                          int pinPdfKbn, int pinSetPrt, int pinMoji);
+    bool printContinuationSheet(const StoredPlan& plan, const PlanPrintOptions& options);
     // Prints the patient list from the report table of the report database
     // file (PDF name "患者リスト"). False when the report table could not be
     // read (nothing is printed) or the PDF export failed.
-    bool PrintSet_KnjList(const QString& pstFile, int pinPrtKbn, int pinPdfKbn);
-
-    // Fill a sheet from the stored plan; give the file-name stem.
-    void DataSet(QString& pstFileName);
-    void DataSet_Keizoku(QString& pstFileName);
-    // Hide the stamp grid of a sheet.
-    void HideSet();
-    void HideSet_Keizoku();
+    bool printPatientList(const QString& reportFile, PrintDestination destination);
     // Opens this form's own connection to the report database (read only).
-    bool openReport(const QString& pstFile);
+    bool openReport(const QString& reportFile);
 
-    Report& frxReport4() { return m_frxReport4; }
-    Report& frxReport5() { return m_frxReport5; }
-    Report& frxReport6() { return m_frxReport6; }
+    // The sheets of the last job, as filled.
+    Report& firstSheet() { return m_firstSheet; }
+    Report& continuationSheet() { return m_continuationSheet; }
+    Report& patientList() { return m_patientList; }
 
     void setOutput(const PrintOutput& output) { m_output = output; }
     // The last job: what it did and the PDF file it wrote or tried to write.
@@ -55,19 +45,11 @@ public:
     const QString& lastPdfPath() const { return m_lastPdfPath; }
 
 private:
-    bool printSheet(bool continuation, const TTESMARIN& plan, int pinCnt, int pinITKbn, int pinPrtKbn,
-                    int pinPdfKbn, int pinSetPrt, int pinMoji);
-    bool run(const Report& report, const QString& stem, const QString& title, int pinPrtKbn, int pinPdfKbn,
-             int pinSetPrt);
+    bool printSheet(bool continuation, const StoredPlan& plan, const PlanPrintOptions& options);
 
-    int minCnt = 1;
-    int minMoji = 1;
-    int minPdfKbn = 0;
-    int minITKbn = 0;
-    TTESMARIN mclTESMARIN;
-    Report m_frxReport4;
-    Report m_frxReport5;
-    Report m_frxReport6;
+    Report m_firstSheet;
+    Report m_continuationSheet;
+    Report m_patientList;
     std::unique_ptr<SqlConnection> m_reportConnection;
     PrintOutput m_output;
     PrintJobResult m_lastJob;

@@ -9,6 +9,30 @@
 
 namespace tesmarin {
 
+PrintDestination printDestination(int printMode, bool pdf) {
+    if (printMode == kPrintDirect)
+        return pdf ? PrintDestination::PdfFile : PrintDestination::Printer;
+    if (printMode == kPrintPreview)
+        return PrintDestination::Preview;
+    return PrintDestination::Nowhere;
+}
+
+void PrintJobRequest::setDestination(PrintDestination destination) {
+    switch (destination) {
+    case PrintDestination::Printer:
+    case PrintDestination::PdfFile:
+        prtKbn = kPrintDirect;
+        break;
+    case PrintDestination::Preview:
+        prtKbn = kPrintPreview;
+        break;
+    case PrintDestination::Nowhere:
+        prtKbn = 0;
+        break;
+    }
+    pdf = destination == PrintDestination::PdfFile;
+}
+
 bool printerInstalled(const PrintOutput& output) {
     return output.printer != nullptr || !QPrinterInfo::availablePrinters().isEmpty();
 }

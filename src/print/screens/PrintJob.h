@@ -34,12 +34,27 @@ enum PrintMode : int {
     kPrintPreview = 2, // show the preview
 };
 
+// Where a print job goes.
+enum class PrintDestination {
+    Printer, // print directly (after the printer dialog when one is asked for)
+    PdfFile, // write a PDF file instead of printing
+    Preview, // show the preview, from which the user prints or exports
+    Nowhere, // a print mode the settings do not know: the job does nothing
+};
+
+// The destination of a print mode of the settings (PARAM/PRINT: 1 print,
+// 2 preview) with the "PDF出力" box (which only turns printing into a file).
+PrintDestination printDestination(int printMode, bool pdf);
+
 struct PrintJobRequest {
     int prtKbn = kPrintDirect;
     bool pdf = false;           // with kPrintDirect: export to pdfPath instead of printing
     bool printerDialog = false; // with kPrintDirect and no PDF: let the user choose the printer
     QString pdfPath;            // the PDF file; with kPrintPreview the one "PDF出力" proposes
     QString pdfTitle;
+
+    // Sets prtKbn and pdf for a destination.
+    void setDestination(PrintDestination destination);
 };
 
 // What a job did, for the caller and for tests.

@@ -6,9 +6,11 @@ written by this script because the sheets share most of their layout: the 2024
 continuation sheet and the 2026 sheet are the 2024 first-visit sheet with
 moved and swapped blocks. Change the layout here and run
 
-    python3 make_templates.py
+    python3 make_templates.py [FOLDER]
 
-then look at the sheets (tesmarin-admin print-sample, with --every-circle to
+(FOLDER: where to write them, this folder when not given; the test
+print_templates_regenerated writes them elsewhere and compares), then look at
+the sheets (tesmarin-admin print-sample, with --every-circle to
 see every circle; pdftoppm -r 200) and run the print tests (test_print: the
 template layout and the circles' clearances).
 
@@ -22,11 +24,13 @@ engine draws it.
 import json
 import math
 import os
+import sys
 
 PX = 25.4 / 96          # millimetres per 96-dpi pixel
 GAP = 2 * PX            # text gap inside a box, left and right
 VGAP = 1 * PX
 HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = HERE  # where the templates are written (the first argument, when given)
 
 # Advance widths (per 1000 em) of the half-width characters of IPAex Mincho
 # and IPAex Gothic; every full-width character advances one em.
@@ -439,7 +443,7 @@ class Sheet:
             doc.update(extra)
         else:
             doc['objects'] = self.objects
-        path = os.path.join(HERE, self.name + '.json')
+        path = os.path.join(OUT, self.name + '.json')
         with open(path, 'w', encoding='utf-8') as out:
             out.write(dump(doc))
         print('wrote', path, len(self.objects) if not extra else '', 'objects')
@@ -1273,6 +1277,8 @@ def simulation_year():
 
 
 if __name__ == '__main__':
+    if len(sys.argv) > 1:
+        OUT = sys.argv[1]
     simulation_year()
     simulation_list()
     plan_2022()

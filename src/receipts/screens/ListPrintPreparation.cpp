@@ -56,7 +56,7 @@ PreparedListPrint prepareSimulationListPrint(const QString& reportFile, const QL
         return prepared;
     }
 
-    // As PlanSheet2022Print::PrintSet2: read back through a reading connection; the
+    // As PlanSheet2022Print::previewSimulationList: read back through a reading connection; the
     // list stays unfilled when that fails.
     prepared.report = loadPrintTemplate(QStringLiteral("simulation_list.json"));
     if (std::unique_ptr<SqlConnection> reader = openReportDatabase(reportFile)) {

@@ -30,42 +30,42 @@ AgeDialog::AgeDialog(QWidget* parent) : QDialog(parent) {
         beforeAfterGrid(this, QStringLiteral("変更前："), m_before, QStringLiteral("変更後："), m_after));
     layout->addLayout(buttonRow(buttons, false));
 
-    connect(buttons.ok, &QPushButton::clicked, this, &AgeDialog::Button1Click);
-    connect(buttons.cancel, &QPushButton::clicked, this, &AgeDialog::Button2Click);
+    connect(buttons.ok, &QPushButton::clicked, this, &AgeDialog::onOkClicked);
+    connect(buttons.cancel, &QPushButton::clicked, this, &AgeDialog::onCancelClicked);
     // Enter in the field presses OK, Escape キャンセル.
     useDialogKeys(this, buttons.ok, buttons.cancel);
 }
 
-void AgeDialog::InitSet(int pinAge) {
-    m_given = pinAge;
-    minAge = pinAge;
+void AgeDialog::prepare(int age) {
+    m_given = age;
+    m_age = age;
     // No age to change from (no birthday, or one in the future): shown blank,
     // as the editor's age label shows it.
-    m_before->setText(pinAge >= 0 ? QString::number(pinAge) : QString());
+    m_before->setText(age >= 0 ? QString::number(age) : QString());
     m_after->clear();
     m_after->setFocus();
 }
 
-int AgeDialog::DspSet(int pinAge) {
-    InitSet(pinAge);
-    // The close box, Escape and "キャンセル" leave minAge at the given age.
+int AgeDialog::ask(int age) {
+    prepare(age);
+    // The close box, Escape and "キャンセル" leave m_age at the given age.
     exec();
-    return minAge;
+    return m_age;
 }
 
-void AgeDialog::Button1Click() {
+void AgeDialog::onOkClicked() {
     const int age = ageFromEntry(m_after->text());
     if (age < 0) {
         messenger().show(warningTitle(), QStringLiteral("年齢が数字ではありません"), MessageIcon::Warning);
         m_after->setFocus();
         return;
     }
-    minAge = age;
+    m_age = age;
     accept();
 }
 
-void AgeDialog::Button2Click() {
-    minAge = m_given;
+void AgeDialog::onCancelClicked() {
+    m_age = m_given;
     reject();
 }
 

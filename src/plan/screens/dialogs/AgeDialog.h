@@ -13,15 +13,15 @@ public:
     explicit AgeDialog(QWidget* parent = nullptr);
 
     // Shows the dialog modally; returns the age entered (0 included), or
-    // pinAge when the dialog was cancelled or closed.
-    int DspSet(int pinAge);
+    // age when the dialog was cancelled or closed.
+    int ask(int age);
 
-    // The set-up of DspSet without the modal loop (tests show the dialog).
-    void InitSet(int pinAge);
-    int minAge = 0;
+    // The set-up of ask without the modal loop (tests show the dialog).
+    void prepare(int age);
+    int m_age = 0;
 
-    void Button1Click(); // OK
-    void Button2Click(); // キャンセル
+    void onOkClicked();     // OK
+    void onCancelClicked(); // キャンセル
 
 private:
     int m_given = 0;

@@ -31,27 +31,27 @@ ContinuationCountDialog::ContinuationCountDialog(QWidget* parent) : QDialog(pare
         beforeAfterGrid(this, QStringLiteral("変更前:"), m_before, QStringLiteral("変更後:"), m_after));
     layout->addLayout(buttonRow(buttons, false));
 
-    connect(buttons.ok, &QPushButton::clicked, this, &ContinuationCountDialog::Button1Click);
-    connect(buttons.cancel, &QPushButton::clicked, this, &ContinuationCountDialog::Button2Click);
+    connect(buttons.ok, &QPushButton::clicked, this, &ContinuationCountDialog::onOkClicked);
+    connect(buttons.cancel, &QPushButton::clicked, this, &ContinuationCountDialog::onCancelClicked);
     // Enter in the field presses OK, Escape キャンセル.
     useDialogKeys(this, buttons.ok, buttons.cancel);
 }
 
-void ContinuationCountDialog::InitSet(int pinCnt) {
-    minKbn = pinCnt;
-    m_before->setText(QString::number(pinCnt));
+void ContinuationCountDialog::prepare(int count) {
+    m_count = count;
+    m_before->setText(QString::number(count));
     m_after->clear();
     m_after->setFocus();
 }
 
-bool ContinuationCountDialog::DspSet(int& pinCnt) {
-    InitSet(pinCnt);
+bool ContinuationCountDialog::ask(int& count) {
+    prepare(count);
     exec();
-    pinCnt = minKbn;
+    count = m_count;
     return true;
 }
 
-void ContinuationCountDialog::Button1Click() {
+void ContinuationCountDialog::onOkClicked() {
     const int count = countFromEntry(m_after->text());
     if (count == 0) {
         messenger().show(warningTitle(), QStringLiteral("継続回数は0以外の数字で入力してください"),
@@ -59,11 +59,11 @@ void ContinuationCountDialog::Button1Click() {
         m_after->setFocus();
         return;
     }
-    minKbn = count;
+    m_count = count;
     accept();
 }
 
-void ContinuationCountDialog::Button2Click() {
+void ContinuationCountDialog::onCancelClicked() {
     reject();
 }
 

@@ -14,16 +14,16 @@ class ContinuationCountDialog : public QDialog {
 public:
     explicit ContinuationCountDialog(QWidget* parent = nullptr);
 
-    // Shows the dialog modally. pinCnt in: the current count; out: the count
+    // Shows the dialog modally. count in: the current count; out: the count
     // entered, or the count given when the dialog was cancelled.
-    bool DspSet(int& pinCnt);
+    bool ask(int& count);
 
-    // The set-up of DspSet without the modal loop (tests show the dialog).
-    void InitSet(int pinCnt);
-    int minKbn = 0;
+    // The set-up of ask without the modal loop (tests show the dialog).
+    void prepare(int count);
+    int m_count = 0;
 
-    void Button1Click(); // OK
-    void Button2Click(); // キャンセル
+    void onOkClicked();     // OK
+    void onCancelClicked(); // キャンセル
 
 private:
     QLabel* m_before = nullptr;

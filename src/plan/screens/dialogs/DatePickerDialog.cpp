@@ -28,43 +28,43 @@ DatePickerDialog::DatePickerDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_calendar, 1);
     layout->addLayout(buttonRow(buttons, true));
 
-    connect(m_calendar, &QCalendarWidget::clicked, this, &DatePickerDialog::Calendar1Click);
+    connect(m_calendar, &QCalendarWidget::clicked, this, &DatePickerDialog::onDayClicked);
     // Enter on a day (or a double click) chooses it and closes, as OK does.
     connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate& date) {
-        Calendar1Click(date);
-        Button1Click();
+        onDayClicked(date);
+        onOkClicked();
     });
-    connect(buttons.ok, &QPushButton::clicked, this, &DatePickerDialog::Button1Click);
-    connect(buttons.cancel, &QPushButton::clicked, this, &DatePickerDialog::Button2Click);
+    connect(buttons.ok, &QPushButton::clicked, this, &DatePickerDialog::onOkClicked);
+    connect(buttons.cancel, &QPushButton::clicked, this, &DatePickerDialog::onCancelClicked);
     useDialogKeys(this, buttons.ok, buttons.cancel);
 }
 
-void DatePickerDialog::InitSet() {
-    mdDate = QDate();
+void DatePickerDialog::prepare() {
+    m_date = QDate();
     const QDate today = Clock::today();
     m_calendar->setSelectedDate(today);
     m_calendar->setCurrentPage(today.year(), today.month());
     m_calendar->setFocus();
 }
 
-bool DatePickerDialog::DspSet(QDate& pdDate) {
-    InitSet();
+bool DatePickerDialog::ask(QDate& date) {
+    prepare();
     if (exec() != QDialog::Accepted)
-        mdDate = QDate();
-    pdDate = mdDate;
+        m_date = QDate();
+    date = m_date;
     return true;
 }
 
-void DatePickerDialog::Calendar1Click(const QDate& date) {
-    mdDate = date;
+void DatePickerDialog::onDayClicked(const QDate& date) {
+    m_date = date;
 }
 
-void DatePickerDialog::Button1Click() {
+void DatePickerDialog::onOkClicked() {
     accept();
 }
 
-void DatePickerDialog::Button2Click() {
-    mdDate = QDate();
+void DatePickerDialog::onCancelClicked() {
+    m_date = QDate();
     reject();
 }
 

@@ -13,17 +13,17 @@ class DatePickerDialog : public QDialog {
 public:
     explicit DatePickerDialog(QWidget* parent = nullptr);
 
-    // Shows the dialog modally. pdDate out: the day clicked, or a null date
+    // Shows the dialog modally. date out: the day clicked, or a null date
     // when no day was clicked or the dialog was cancelled.
-    bool DspSet(QDate& pdDate);
+    bool ask(QDate& date);
 
-    // The set-up of DspSet without the modal loop (tests show the dialog).
-    void InitSet();
-    QDate mdDate;
+    // The set-up of ask without the modal loop (tests show the dialog).
+    void prepare();
+    QDate m_date;
 
-    void Calendar1Click(const QDate& date);
-    void Button1Click(); // OK
-    void Button2Click(); // キャンセル
+    void onDayClicked(const QDate& date);
+    void onOkClicked();     // OK
+    void onCancelClicked(); // キャンセル
 
     QCalendarWidget* calendar() const { return m_calendar; }
 

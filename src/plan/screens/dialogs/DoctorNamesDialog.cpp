@@ -69,30 +69,30 @@ DoctorNamesDialog::DoctorNamesDialog(ClinicStores& access, QWidget* parent)
     layout->addWidget(m_grid, 1);
     layout->addLayout(bottom);
 
-    connect(add, &QPushButton::clicked, this, &DoctorNamesDialog::Button1Click);
-    connect(remove, &QPushButton::clicked, this, &DoctorNamesDialog::Button2Click);
-    connect(close, &QPushButton::clicked, this, &DoctorNamesDialog::Button3Click);
+    connect(add, &QPushButton::clicked, this, &DoctorNamesDialog::onAddClicked);
+    connect(remove, &QPushButton::clicked, this, &DoctorNamesDialog::onDeleteClicked);
+    connect(close, &QPushButton::clicked, this, &DoctorNamesDialog::onCloseClicked);
     // Enter in the name field registers the name; Escape closes.
     useDialogKeys(this, add, close);
 }
 
-void DoctorNamesDialog::InitSet() {
+void DoctorNamesDialog::prepare() {
     m_entry->clear();
-    DataSet();
+    rebuildList();
     m_entry->setFocus();
 }
 
-bool DoctorNamesDialog::DspSet() {
-    InitSet();
+bool DoctorNamesDialog::ask() {
+    prepare();
     exec();
     return true;
 }
 
-void DoctorNamesDialog::DataSet() {
-    mlsDList.clear();
-    m_access.doctors.listAll(mlsDList);
+void DoctorNamesDialog::rebuildList() {
+    m_names.clear();
+    m_access.doctors.listAll(m_names);
     QList<const DoctorRecord*> shown;
-    for (const DoctorRecord& doctor : std::as_const(mlsDList)) {
+    for (const DoctorRecord& doctor : std::as_const(m_names)) {
         if (isOfferedDoctor(doctor))
             shown.append(&doctor);
     }
@@ -104,7 +104,7 @@ void DoctorNamesDialog::DataSet() {
     }
 }
 
-void DoctorNamesDialog::Button1Click() {
+void DoctorNamesDialog::onAddClicked() {
     const QString name = m_entry->text().trimmed();
     if (name.isEmpty()) {
         messenger().show(confirmTitle(), QStringLiteral("ブランクです。医師名を入力してください"),
@@ -126,10 +126,10 @@ void DoctorNamesDialog::Button1Click() {
                          QStringLiteral("登録できませんでした。\n理由: ") +
                              numberedRowFailure(QStringLiteral("医師登録 ") + name, added),
                          MessageIcon::Warning);
-    DataSet();
+    rebuildList();
 }
 
-void DoctorNamesDialog::Button2Click() {
+void DoctorNamesDialog::onDeleteClicked() {
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
@@ -142,10 +142,10 @@ void DoctorNamesDialog::Button2Click() {
     const int cd = code.toInt();
     if (cd > 0 && m_access.doctors.remove(cd))
         messenger().show(confirmTitle(), QStringLiteral("削除完了しました。"), MessageIcon::Question);
-    DataSet();
+    rebuildList();
 }
 
-void DoctorNamesDialog::Button3Click() {
+void DoctorNamesDialog::onCloseClicked() {
     accept();
 }
 

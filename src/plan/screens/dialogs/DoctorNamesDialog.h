@@ -19,18 +19,18 @@ public:
     explicit DoctorNamesDialog(ClinicStores& access, QWidget* parent = nullptr);
 
     // Shows the list modally; the caller rereads the doctor table afterwards.
-    bool DspSet();
+    bool ask();
 
-    // The set-up of DspSet without the modal loop (tests show the dialog).
-    void InitSet();
+    // The set-up of ask without the modal loop (tests show the dialog).
+    void prepare();
     // Rebuilds the list from the doctor table.
-    void DataSet();
+    void rebuildList();
 
-    void Button1Click(); // 登録
-    void Button2Click(); // 削除
-    void Button3Click(); // 閉じる
+    void onAddClicked();    // 登録
+    void onDeleteClicked(); // 削除
+    void onCloseClicked();  // 閉じる
 
-    DoctorRecords mlsDList;
+    DoctorRecords m_names;
 
 private:
     ClinicStores& m_access;

@@ -17,7 +17,6 @@
 #include "plan/screens/shared/PlanPrinting.h"
 #include "plan/shared/PlanRules.h"
 #include "plan/shared/PlanSaver.h"
-#include "print/screens/PlanSheets2024Print.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,8 +61,6 @@ void Plan2022Editor::buildScreen() {
     QLineEdit* date = makeEdit(PlanField::CreationDate, 120, false);
     date->setReadOnly(true);
     date->setFocusPolicy(Qt::ClickFocus);
-    QLineEdit* ymd = makeEdit(PlanField::CreationDateStored, 0, true);
-    ymd->hide();
     m_label31 = makeLabel("Label31", QStringLiteral("新規"));
     outer->addLayout(planRow({makeCheck(PlanField::Diabetes, QStringLiteral("糖尿病")),
                               makeCheck(PlanField::Hypertension, QStringLiteral("高血圧症")),
@@ -189,16 +186,16 @@ void Plan2022Editor::buildScreen() {
     outer->addLayout(planRow({text(this, QStringLiteral("医師氏名")), doctor, doctors, nullptr, secondSheet,
                               printButton, closeButton}));
 
-    connect(dateButton, &QPushButton::clicked, this, &Plan2022Editor::Button2Click);
+    connect(dateButton, &QPushButton::clicked, this, &Plan2022Editor::onCreationDateClicked);
     connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button6"))), &QPushButton::clicked, this,
-            &Plan2022Editor::Button6Click);
+            &Plan2022Editor::onCopyPreviousClicked);
     connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button4"))), &QPushButton::clicked, this,
-            &Plan2022Editor::Button4Click);
+            &Plan2022Editor::onGoalPhrasesClicked);
     connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button5"))), &QPushButton::clicked, this,
-            &Plan2022Editor::Button5Click);
-    connect(printButton, &QPushButton::clicked, this, &Plan2022Editor::Button1Click);
-    connect(secondSheet, &QPushButton::clicked, this, &Plan2022Editor::Button3Click);
-    connect(closeButton, &QPushButton::clicked, this, &Plan2022Editor::BitBtn1Click);
+            &Plan2022Editor::onActionPhrasesClicked);
+    connect(printButton, &QPushButton::clicked, this, &Plan2022Editor::onPrintClicked);
+    connect(secondSheet, &QPushButton::clicked, this, &Plan2022Editor::onSecondSheetClicked);
+    connect(closeButton, &QPushButton::clicked, this, &Plan2022Editor::onCloseClicked);
 }
 
 void Plan2022Editor::wireRules() {
@@ -224,19 +221,19 @@ void Plan2022Editor::currentBmi() {
 // ---- opening ----
 
 void Plan2022Editor::showOpenedPlan() {
-    InitSet();
+    resetScreen();
     showPlanOfOpening();
 }
 
-void Plan2022Editor::InitSet() {
+void Plan2022Editor::resetScreen() {
     clearControls();
     m_label31->setText(QStringLiteral("新規"));
-    bErr = false;
+    m_saveFailed = false;
     m_secondSheetWritten = false;
-    m_plan = TTESMARIN();
+    m_plan = StoredPlan();
     m_storedKDate.clear();
-    edit(PlanField::ChartNumber)->setText(mstPatient_No);
-    showPatient(mstPatient_No);
+    edit(PlanField::ChartNumber)->setText(m_patientNo);
+    showPatient(m_patientNo);
     showToday();
     fillDoctorList();
 }
@@ -255,17 +252,17 @@ void Plan2022Editor::fillDoctorList() {
     edit(PlanField::Doctor)->setVisible(!read);
 }
 
-void Plan2022Editor::NewData() {
+void Plan2022Editor::showNewPlan() {
     m_label31->setText(countLabel(1));
     const QString remembered = settings::readText(settings::param::lastDoctorName);
     if (!remembered.trimmed().isEmpty())
         combo(PlanField::DoctorList)->setEditText(remembered);
 }
 
-void Plan2022Editor::DspData() {
-    const TTESMARIN& r = m_plan;
+void Plan2022Editor::showStoredPlan() {
+    const StoredPlan& r = m_plan;
     showStoredCreationDate(r.KDATE, true);
-    m_label31->setText(countLabel(minCnt > 0 ? minCnt : 1));
+    m_label31->setText(countLabel(m_count > 0 ? m_count : 1));
 
     showColumns(diseaseColumns(), r, StoredTicks::Exactly);
     showColumns(measuredValueColumns(), r, StoredTicks::Exactly);
@@ -278,11 +275,7 @@ void Plan2022Editor::DspData() {
     showColumns(goalTextColumns2022(), r, StoredTicks::Exactly);
 
     // The marks of the values present.
-    tickFilledLines();
-    if (r.EIYO > 0)
-        tick(PlanField::NutritionBox);
-    if (r.KUHUKU == 1 || r.ZUIJI == 1 || r.SYOKUGO == 1)
-        tick(PlanField::GlucoseBox);
+    showStoredPlanTicks(StoredPlanPart::First2022, r);
     if (!r.SINCHO.trimmed().isEmpty() && !r.TAIJYU1.trimmed().isEmpty())
         currentBmi();
 
@@ -296,40 +289,40 @@ void Plan2022Editor::DspData() {
 
 // ---- "前回DO", date, templates ----
 
-void Plan2022Editor::DoSet() {
+void Plan2022Editor::startNextPlan() {
     prepareNextPlan();
 }
 
-void Plan2022Editor::Button6Click() {
-    DoSet();
+void Plan2022Editor::onCopyPreviousClicked() {
+    startNextPlan();
 }
 
-void Plan2022Editor::Button2Click() {
+void Plan2022Editor::onCreationDateClicked() {
     chooseCreationDate();
 }
 
 void Plan2022Editor::openTemplates(const QString& kind, PlanField target) {
     PhraseDialog2022 templates(m_access, this);
     QString chosen = memo(target)->toPlainText();
-    if (templates.DspSet(kind, chosen) && !chosen.trimmed().isEmpty())
+    if (templates.ask(kind, chosen) && !chosen.trimmed().isEmpty())
         memo(target)->setPlainText(chosen.trimmed());
 }
 
-void Plan2022Editor::Button4Click() {
+void Plan2022Editor::onGoalPhrasesClicked() {
     openTemplates(QStringLiteral("0"), PlanField::AchievementGoal);
 }
 
-void Plan2022Editor::Button5Click() {
+void Plan2022Editor::onActionPhrasesClicked() {
     openTemplates(QStringLiteral("1"), PlanField::ActionGoal);
 }
 
-void Plan2022Editor::Button3Click() {
-    SaveData();
+void Plan2022Editor::onSecondSheetClicked() {
+    writeFirstSheet();
     Plan2022SecondSheet second(m_access, this);
-    second.setPrintHandler([this] { Print(); });
+    second.setPrintHandler([this] { printPlan(); });
     // A new plan offers the remembered names until the second sheet has
     // written the record once; after that it shows what was entered there.
-    second.DspSet(minKbn == 1 && !m_secondSheetWritten ? 1 : 0, m_plan);
+    second.editSheet(m_openKind == 1 && !m_secondSheetWritten ? 1 : 0, m_plan);
     m_secondSheetWritten = true;
     // Back to this sheet, so that its keys (Alt+C) work at once.
     activateWindow();
@@ -337,22 +330,22 @@ void Plan2022Editor::Button3Click() {
 
 // ---- saving ----
 
-void Plan2022Editor::SaveData() {
+void Plan2022Editor::writeFirstSheet() {
     if (edit(PlanField::Doctor)->text().trimmed().isEmpty()) {
         const QString listed = combo(PlanField::DoctorList)->currentText().trimmed();
         edit(PlanField::Doctor)->setText(listed);
     }
-    Plan2022_SaveSheet1(screenValues(), mstPatient_No, m_plan);
+    writeFirstSheetColumns(screenValues(), m_patientNo, m_plan);
 
     const std::pair<QString, settings::TextSetting> doctors[] = {
         {m_plan.DR_NM, settings::param::lastDoctorName}, {m_plan.DR_NM2, settings::param::lastDoctorName2}};
     // The names are remembered for the next plan only once the plan is
-    // saved (Toroku).
+    // saved (savePlan).
     m_namesToRemember.clear();
     for (const auto& [name, key] : doctors) {
         if (name.trimmed().isEmpty())
             continue;
-        SaveDctr(name, 1);
+        addDoctorName(name, 1);
         m_namesToRemember.append({key, name.trimmed()});
     }
     const QString staff[] = {m_plan.TANTO_NM, m_plan.TANTO_NM2, m_plan.TANTO_NM3, m_plan.TANTO_NM4,
@@ -360,27 +353,27 @@ void Plan2022Editor::SaveData() {
     for (int i = 0; i < 5; ++i) {
         if (staff[i].trimmed().isEmpty())
             continue;
-        SaveDctr(staff[i], 2);
+        addDoctorName(staff[i], 2);
         m_namesToRemember.append({staffNameKeys().at(i), staff[i].trimmed()});
     }
 }
 
-void Plan2022Editor::Toroku() {
-    bErr = false;
+void Plan2022Editor::savePlan() {
+    m_saveFailed = false;
     if (plan2022IsEmpty(screenValues()))
         return;
     // The date is the key: a save under the date of another plan of the
     // patient would replace that plan.
     if (!numberFieldsHoldNumbers() || !bloodDrawDateIsReal() || !textsFitTheirColumns(m_limitedTexts) ||
-        !replacingAgreed(mstPatient_No, m_storedKDate)) {
-        bErr = true;
+        !replacingAgreed(m_patientNo, m_storedKDate)) {
+        m_saveFailed = true;
         return;
     }
-    SaveData();
+    writeFirstSheet();
     Result saved = savePlan2022(m_access, m_plan);
     if (!saved) {
         // The stored plan is untouched and the screen keeps what was typed.
-        bErr = true;
+        m_saveFailed = true;
         reportSaveFailure(saved);
         return;
     }
@@ -390,35 +383,35 @@ void Plan2022Editor::Toroku() {
     showWarnings(saved, warningTitle());
 }
 
-void Plan2022Editor::BitBtn1Click() {
-    Toroku();
-    if (!bErr)
+void Plan2022Editor::onCloseClicked() {
+    savePlan();
+    if (!m_saveFailed)
         accept();
 }
 
 // ---- printing ----
 
-void Plan2022Editor::Button1Click() {
+void Plan2022Editor::onPrintClicked() {
     if (!check(PlanField::Diabetes)->isChecked() && !check(PlanField::Hypertension)->isChecked() &&
         !check(PlanField::Dyslipidaemia)->isChecked()) {
         messenger().show(warningTitle(), QStringLiteral("主病のチェックがありません"), MessageIcon::Warning);
         return;
     }
-    Print();
+    printPlan();
 }
 
-void Plan2022Editor::Print() {
-    TTESMARIN saved;
+void Plan2022Editor::printPlan() {
+    StoredPlan saved;
     if (!saveAndReadBack(saved))
         return;
     const PrintDecision decision =
         printDecision(PlanEditorKind::Editor2022, settings::readInt(settings::data::formRevision));
-    if (decision.sheets == PrintedSheets::Sheet2022) {
-        printPlan2022Sheet(saved, minCnt, printOutput());
-    } else if (decision.sheets == PrintedSheets::First2024Preview) {
-        PlanSheets2024Print form;
-        form.setOutput(printOutput());
-        form.PrintSet(saved, minCnt, 0, kPrintPreview, 0, 0, 1);
+    if (decision.sheets != PrintedSheets::None) {
+        // The sheets of this editor are shown in the preview.
+        PlanPrintOptions options;
+        options.continuationCount = m_count;
+        options.destination = PrintDestination::Preview;
+        printPlanSheets(decision.sheets, saved, options, printOutput());
     } else {
         // The plan is saved; the sheet of an unknown revision is not printed.
         messenger().show(warningTitle(), decision.refusal, MessageIcon::Warning);

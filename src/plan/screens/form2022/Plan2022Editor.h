@@ -18,36 +18,35 @@ class Plan2022Editor : public PlanEditingScreen {
 public:
     explicit Plan2022Editor(ClinicStores& access, QWidget* parent = nullptr);
 
-    // DspSet/OpenPlan keep the count as given (also 0).
+    // ask/openPlan keep the count as given (also 0).
 
-    void InitSet();
-    void NewData() override;
-    void DspData();
-    void DoSet();
-    void SaveData();
+    void resetScreen();
+    void showNewPlan() override;
+    void startNextPlan();
+    void writeFirstSheet();
     // Saves the plan on screen; a plan without blood pressure, HbA1c and
-    // achievement goal is silently not saved. Sets bErr when the save failed.
-    void Toroku() override;
+    // achievement goal is silently not saved. Sets m_saveFailed when the save failed.
+    void savePlan() override;
     // Saves, reads back and prints with the revision of Data/VERSION.
-    void Print();
+    void printPlan();
 
     // Handlers of the controls.
-    void Button1Click(); // 印刷
-    void BitBtn1Click(); // 閉じる(&C)
-    void Button2Click(); // 記入日
-    void Button3Click(); // 重点を置く領域
-    void Button4Click(); // 定型文 (達成目標)
-    void Button5Click(); // 定型文 (行動目標)
-    void Button6Click(); // 前回DO
+    void onPrintClicked();         // 印刷
+    void onCloseClicked();         // 閉じる(&C)
+    void onCreationDateClicked();  // 記入日
+    void onSecondSheetClicked();   // 重点を置く領域
+    void onGoalPhrasesClicked();   // 定型文 (達成目標)
+    void onActionPhrasesClicked(); // 定型文 (行動目標)
+    void onCopyPreviousClicked();  // 前回DO
 
-    bool saveFailed() const { return bErr; }
+    bool saveFailed() const { return m_saveFailed; }
     // The working record the second sheet writes into.
-    TTESMARIN& workingPlanForSecondSheet() { return m_plan; }
+    StoredPlan& workingPlanForSecondSheet() { return m_plan; }
 
 protected:
     void onLeave(PlanField field) override;
     void showOpenedPlan() override;
-    void showStoredPlan() override { DspData(); }
+    void showStoredPlan() override;
 
 private:
     void buildScreen();
@@ -59,7 +58,7 @@ private:
     // The second sheet showed the record once: it opens with the record's
     // values from then on, also for a new plan.
     bool m_secondSheetWritten = false;
-    // (key, name) of the doctor and staff names SaveData found, remembered
+    // (key, name) of the doctor and staff names writeFirstSheet found, remembered
     // in the settings once the plan is saved.
     QList<QPair<settings::TextSetting, QString>> m_namesToRemember;
 };

@@ -196,8 +196,8 @@ void Plan2022SecondSheet::buildScreen() {
                  makeCombo(PlanField::SecondDoctorList, {}, true, 120), nullptr, printButton, back}));
     outer->addStretch(1);
 
-    connect(printButton, &QPushButton::clicked, this, &Plan2022SecondSheet::Button1Click);
-    connect(back, &QPushButton::clicked, this, &Plan2022SecondSheet::BitBtn1Click);
+    connect(printButton, &QPushButton::clicked, this, &Plan2022SecondSheet::onPrintClicked);
+    connect(back, &QPushButton::clicked, this, &Plan2022SecondSheet::onBackClicked);
 }
 
 void Plan2022SecondSheet::wireRules() {
@@ -217,23 +217,23 @@ void Plan2022SecondSheet::onLeave(PlanField name) {
 
 // ---- opening ----
 
-bool Plan2022SecondSheet::DspSet(int pinNewKbn, TTESMARIN& plan) {
-    OpenSheet(pinNewKbn, plan);
+bool Plan2022SecondSheet::editSheet(int newPlan, StoredPlan& plan) {
+    openSheet(newPlan, plan);
     exec();
     return true;
 }
 
-void Plan2022SecondSheet::OpenSheet(int pinNewKbn, TTESMARIN& plan) {
+void Plan2022SecondSheet::openSheet(int newPlan, StoredPlan& plan) {
     m_plan = &plan;
-    InitSet();
-    DspData();
-    if (pinNewKbn == 1)
-        NewData();
+    resetScreen();
+    showPatientOfPlan();
+    if (newPlan == 1)
+        offerRememberedNames();
     else
-        DspData2();
+        showSheetColumns();
 }
 
-void Plan2022SecondSheet::InitSet() {
+void Plan2022SecondSheet::resetScreen() {
     clearControls();
     fillStaffLists();
 }
@@ -255,7 +255,7 @@ void Plan2022SecondSheet::fillStaffLists() {
         combo(PlanField::SecondDoctorList)->setCurrentIndex(0);
 }
 
-void Plan2022SecondSheet::NewData() {
+void Plan2022SecondSheet::offerRememberedNames() {
     const QList<settings::TextSetting>& keys = staffNameKeys();
     for (int i = 0; i < 5; ++i) {
         const QString remembered = settings::readText(keys.at(i));
@@ -267,30 +267,20 @@ void Plan2022SecondSheet::NewData() {
         combo(PlanField::SecondDoctorList)->setEditText(doctor);
 }
 
-void Plan2022SecondSheet::DspData() {
+void Plan2022SecondSheet::showPatientOfPlan() {
     if (m_plan == nullptr)
         return;
     edit(PlanField::ChartNumber)->setText(m_plan->PATIENT_NO);
     showPatient(m_plan->PATIENT_NO);
 }
 
-void Plan2022SecondSheet::DspData2() {
+void Plan2022SecondSheet::showSheetColumns() {
     if (m_plan == nullptr)
         return;
-    const TTESMARIN& r = *m_plan;
+    const StoredPlan& r = *m_plan;
     for (PlanSection section : secondSheetSections2022())
         showColumns(section, r, StoredTicks::Exactly);
-    if (r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1)
-        tick(PlanField::Sleep);
-    tickWhenFilled(PlanField::OtherLifestyleText, PlanField::OtherLifestyle);
-    const int others[] = {r.SONOTA1,     r.SONOTA2,      r.SONOTA3_KBN,  r.SONOTA3_KBN2, r.SONOTA4,
-                          r.SONOTA5_KBN, r.SONOTA5_KBN2, r.SONOTA5_KBN3, r.SONOTA5_KBN4};
-    if (std::any_of(std::begin(others), std::end(others), [](int value) { return value == 1; }))
-        tick(PlanField::OtherLifestyleBox);
-
-    check(r.TOKUTEI1 == 1 ? PlanField::HealthCheckYes : PlanField::HealthCheckNo)->setChecked(true);
-    check(r.TOKUTEI2 == 1 ? PlanField::HealthGuidanceYes : PlanField::HealthGuidanceNo)->setChecked(true);
-    check(r.DOUI == 1 ? PlanField::ConsentYes : PlanField::ConsentNo)->setChecked(true);
+    showStoredPlanTicks(StoredPlanPart::Second2022, r);
 
     // A stored name shows in its field; its list steps aside.
     for (const NamePair& pair : kNamePairs) {
@@ -301,32 +291,32 @@ void Plan2022SecondSheet::DspData2() {
 
 // ---- saving ----
 
-void Plan2022SecondSheet::ClearData() {
+void Plan2022SecondSheet::clearSheetColumns() {
     if (m_plan != nullptr)
-        Plan2022_ClearSheet2(*m_plan);
+        clearSecondSheetColumns(*m_plan);
 }
 
-void Plan2022SecondSheet::SaveData() {
+void Plan2022SecondSheet::writeSheet() {
     if (m_plan == nullptr)
         return;
     for (const NamePair& pair : kNamePairs) {
         QLineEdit* field = edit(pair.field);
         field->setText(nameFromFieldOrList(field->text(), combo(pair.list)->currentText()));
     }
-    Plan2022_SaveSheet2(screenValues(), *m_plan);
+    writeSecondSheetColumns(screenValues(), *m_plan);
 }
 
-void Plan2022SecondSheet::BitBtn1Click() {
+void Plan2022SecondSheet::onBackClicked() {
     if (!numberFieldsHoldNumbers())
         return;
-    SaveData();
+    writeSheet();
     accept();
 }
 
-void Plan2022SecondSheet::Button1Click() {
+void Plan2022SecondSheet::onPrintClicked() {
     if (!numberFieldsHoldNumbers())
         return;
-    SaveData();
+    writeSheet();
     if (m_print)
         m_print();
 }

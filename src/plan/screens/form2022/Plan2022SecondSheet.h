@@ -15,23 +15,23 @@ class Plan2022SecondSheet : public PlanScreen {
 public:
     explicit Plan2022SecondSheet(ClinicStores& access, QWidget* parent = nullptr);
 
-    // Shows the sheet modally for the record. pinNewKbn 1: the names
+    // Shows the sheet modally for the record. newPlan 1: the names
     // remembered in the settings are offered instead of the record's
     // values. The record holds the sheet's values when it closes.
-    bool DspSet(int pinNewKbn, TTESMARIN& plan);
-    // The set-up of DspSet without the modal loop.
-    void OpenSheet(int pinNewKbn, TTESMARIN& plan);
+    bool editSheet(int newPlan, StoredPlan& plan);
+    // The set-up of editSheet without the modal loop.
+    void openSheet(int newPlan, StoredPlan& plan);
 
-    void InitSet();
-    void NewData();
-    void DspData();
-    void DspData2();
+    void resetScreen();
+    void offerRememberedNames();
+    void showPatientOfPlan();
+    void showSheetColumns();
     // Writes the sheet into the record (clearing its columns first).
-    void SaveData();
-    void ClearData();
+    void writeSheet();
+    void clearSheetColumns();
 
-    void Button1Click(); // 印刷
-    void BitBtn1Click(); // 戻る
+    void onPrintClicked(); // 印刷
+    void onBackClicked();  // 戻る
 
     // What "印刷" runs after the sheet was written: the first sheet's print.
     void setPrintHandler(std::function<void()> handler) { m_print = std::move(handler); }
@@ -44,7 +44,7 @@ private:
     void wireRules();
     void fillStaffLists();
 
-    TTESMARIN* m_plan = nullptr;
+    StoredPlan* m_plan = nullptr;
     std::function<void()> m_print;
 };
 

@@ -39,7 +39,7 @@ namespace {} // namespace
 PlanEditor::PlanEditor(PlanForm form, ClinicStores& access, QWidget* parent)
     : PlanEditingScreen(access, parent, TypedListText::TextOnly), m_form(form) {
     // A plan of this editor counts from 1.
-    minCnt = 1;
+    m_count = 1;
     setObjectName(form == PlanForm::Form2026 ? QStringLiteral("Plan2026Editor")
                                              : QStringLiteral("Plan2024Editor"));
     setWindowTitle(QStringLiteral("生活習慣病療養計画書入力　"));
@@ -126,7 +126,7 @@ void PlanEditor::goalWeightLeft() {
 
 bool PlanEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_label6) {
-        Label6DblClick();
+        onAgeDoubleClicked();
         return true;
     }
     return PlanScreen::eventFilter(watched, event);
@@ -135,17 +135,17 @@ bool PlanEditor::eventFilter(QObject* watched, QEvent* event) {
 // ---- opening ----
 
 void PlanEditor::showOpenedPlan() {
-    if (minCnt == 0)
-        minCnt = 1;
-    FormShow();
+    if (m_count == 0)
+        m_count = 1;
+    showOpening();
 }
 
-void PlanEditor::FormShow() {
-    InitSet();
+void PlanEditor::showOpening() {
+    resetScreen();
     // The chart number the plan is saved under is the caller's, also when
     // the patient row cannot be read.
-    edit(PlanField::StoredChartNumber)->setText(mstPatient_No);
-    if (!mstPatient_No.trimmed().isEmpty())
+    carryText(PlanField::StoredChartNumber, m_patientNo);
+    if (!m_patientNo.trimmed().isEmpty())
         fillPatientPanel();
     showToday();
     showPlanOfOpening();
@@ -156,28 +156,28 @@ void PlanEditor::FormShow() {
 }
 
 void PlanEditor::showStoredPlan() {
-    DspData();
-    Plan2_DspData();
-    Plan2_DspData2();
+    showFirstPage();
+    showPatientPage();
+    showSecondPage();
 }
 
-void PlanEditor::InitSet() {
+void PlanEditor::resetScreen() {
     clearControls();
     combo(PlanField::PrintTextSize)->setCurrentIndex(0);
     combo(PlanField::DoctorList)->clear();
     m_label31->setText(QStringLiteral("新規"));
     m_label60->setText(QStringLiteral("BMI："));
-    bErr = false;
-    m_plan = TTESMARIN();
+    m_saveFailed = false;
+    m_plan = StoredPlan();
     m_storedKDate.clear();
 }
 
 void PlanEditor::fillPatientPanel() {
-    const QString patientNo = m_plan.PATIENT_NO.isEmpty() ? mstPatient_No : m_plan.PATIENT_NO;
+    const QString patientNo = m_plan.PATIENT_NO.isEmpty() ? m_patientNo : m_plan.PATIENT_NO;
     if (!showPatient(patientNo))
         return;
-    edit(PlanField::ChartNumber)->setText(shownChartNumber(mclPatient.PATIENT_NO));
-    edit(PlanField::StoredChartNumber)->setText(mclPatient.PATIENT_NO);
+    edit(PlanField::ChartNumber)->setText(shownChartNumber(m_patient.PATIENT_NO));
+    carryText(PlanField::StoredChartNumber, m_patient.PATIENT_NO);
 }
 
 void PlanEditor::showToday() {
@@ -186,20 +186,20 @@ void PlanEditor::showToday() {
         edit(PlanField::CreationDate)->clear();
 }
 
-void PlanEditor::NewData() {
+void PlanEditor::showNewPlan() {
     showToday();
     m_label31->setText(QStringLiteral("初回"));
     edit(PlanField::Doctor)->setText(settings::readText(settings::param::lastDoctorName));
-    DoctorSet();
+    showDoctorChoice();
 }
 
-void PlanEditor::DspData() {
-    const TTESMARIN& r = m_plan;
+void PlanEditor::showFirstPage() {
+    const StoredPlan& r = m_plan;
 
     // Date and count: a working copy or a plan saved without the date
     // shows no date.
     showStoredCreationDate(r.KDATE, r.KDATE != workingCopyDate() && !r.PDATE.trimmed().isEmpty());
-    m_label31->setText(countLabel(minCnt));
+    m_label31->setText(countLabel(m_count));
 
     // Ticks, current values, goals and goal texts; the disease boxes
     // exclude each other, so the last one stays.
@@ -208,20 +208,13 @@ void PlanEditor::DspData() {
     showColumns(interviewColumns(), r, StoredTicks::AddOnly);
     showColumns(measuredValueColumns(), r, StoredTicks::Exactly);
     edit(PlanField::Doctor)->setText(r.DR_NM);
-    DoctorSet();
+    showDoctorChoice();
 
     // Blood tests and other tests; a lipid value ticks its box.
     edit(PlanField::BloodDrawMonth)->setText(r.SAIKETUDAY.mid(4, 2));
     edit(PlanField::BloodDrawDay)->setText(r.SAIKETUDAY.mid(6, 2));
     showColumns(bloodTestColumns(), r, StoredTicks::Exactly);
-    static const std::pair<PlanField, PlanField> lipids[] = {
-        {PlanField::TotalCholesterol, PlanField::TotalCholesterolBox},
-        {PlanField::Triglycerides, PlanField::TriglyceridesBox},
-        {PlanField::HdlCholesterol, PlanField::HdlCholesterolBox},
-        {PlanField::LdlCholesterol, PlanField::LdlCholesterolBox},
-        {PlanField::OtherBloodTest, PlanField::OtherBloodTestBox}};
-    for (const auto& [value, box] : lipids)
-        tickWhenFilled(value, box);
+    showStoredPlanTicks(StoredPlanPart::FirstPage2024, r);
     showColumns(nutritionColumns(), r, StoredTicks::Exactly);
     edit(PlanField::OtherTest)->setText(r.ETC);
 
@@ -241,14 +234,14 @@ void PlanEditor::DspData() {
         currentBmi();
 }
 
-void PlanEditor::Plan2_DspData() {
+void PlanEditor::showPatientPage() {
     fillPatientPanel();
 }
 
-void PlanEditor::Plan2_DspData2() {
-    const TTESMARIN& r = m_plan;
+void PlanEditor::showSecondPage() {
+    const StoredPlan& r = m_plan;
     if (r.AGE > 0) {
-        edit(PlanField::TypedAge)->setText(QString::number(r.AGE));
+        carryText(PlanField::TypedAge, QString::number(r.AGE));
         m_label6->setText(ageLabel(r.AGE));
     }
 
@@ -256,38 +249,17 @@ void PlanEditor::Plan2_DspData2() {
     showColumns(dietColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
 
     // Exercise: the boxes come back from what the section holds.
-    for (PlanField name : {PlanField::ExerciseBox, PlanField::ExercisePrescription, PlanField::DailyActivity,
-                           PlanField::ExerciseCaution})
-        check(name)->setChecked(false);
     showColumns(exerciseColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
     if (!r.UNDO1_KND_NAIYO2.trimmed().isEmpty())
         combo(PlanField::ExerciseKind)->setEditText(r.UNDO1_KND_NAIYO2);
     if (!r.UNDO1_TIME_NAIYO2.trimmed().isEmpty())
         combo(PlanField::ExerciseTime)->setEditText(r.UNDO1_TIME_NAIYO2);
 
-    // Smoking.
+    // Smoking and other lifestyle ("睡眠の確保" comes back from its two
+    // parts); the section boxes, blood glucose and HbA1c follow the values.
     showColumns(smokingColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
-    if (r.TABAKO1 == 1 || r.TABAKO2 == 1 || r.TABAKO3 == 1)
-        tick(PlanField::SmokingBox);
-
-    // Other lifestyle; "睡眠の確保" comes back from its two parts.
     showColumns(otherLifestyleColumns(GuidanceForm::Form2024), r, StoredTicks::AddOnly);
-    if (r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1)
-        tick(PlanField::Sleep);
-    const int others[] = {r.SONOTA1,     r.SONOTA2,      r.SONOTA3_KBN,  r.SONOTA3_KBN2, r.SONOTA4,
-                          r.SONOTA5_KBN, r.SONOTA5_KBN2, r.SONOTA5_KBN3, r.SONOTA5_KBN4};
-    if (std::any_of(std::begin(others), std::end(others), [](int value) { return value == 1; }))
-        tick(PlanField::OtherLifestyleBox);
-
-    // Blood glucose and HbA1c follow their values.
-    check(PlanField::GlucoseBox)->setChecked(false);
-    if (check(PlanField::Fasting)->isChecked() || check(PlanField::AnyTime)->isChecked() ||
-        check(PlanField::AfterMeal)->isChecked() ||
-        !edit(PlanField::HoursAfterMeal)->text().trimmed().isEmpty() ||
-        !edit(PlanField::Glucose)->text().trimmed().isEmpty())
-        tick(PlanField::GlucoseBox);
-    check(PlanField::HbA1cBox)->setChecked(false);
-    tickWhenFilled(PlanField::HbA1c, PlanField::HbA1cBox);
+    showStoredPlanTicks(StoredPlanPart::SecondPage2024, r);
 
     // Other tests; the stored ticks of the heading boxes only ever add.
     chooseStored(PlanField::Nutrition, r.EIYO);
@@ -297,59 +269,59 @@ void PlanEditor::Plan2_DspData2() {
 
 // ---- "前回DO", date, count, age ----
 
-void PlanEditor::DoSet() {
+void PlanEditor::startNextPlan() {
     prepareNextPlan();
     // The current BMI belonged to the weight just emptied.
     m_label60->setText(QStringLiteral("BMI："));
 }
 
-void PlanEditor::Button6Click() {
-    DoSet();
+void PlanEditor::onCopyPreviousClicked() {
+    startNextPlan();
 }
 
-void PlanEditor::Button2Click() {
+void PlanEditor::onCreationDateClicked() {
     chooseCreationDate();
 }
 
-void PlanEditor::Button11Click() {
+void PlanEditor::onCountClicked() {
     ContinuationCountDialog dialog(this);
-    int count = minCnt;
-    dialog.DspSet(count);
-    if (count > 0 && count != minCnt) {
-        minCnt = count;
-        m_label31->setText(continuationLabel(minCnt));
+    int count = m_count;
+    dialog.ask(count);
+    if (count > 0 && count != m_count) {
+        m_count = count;
+        m_label31->setText(continuationLabel(m_count));
     }
 }
 
-void PlanEditor::Label6DblClick() {
-    int start = wholeNumberOrZero(edit(PlanField::TypedAge)->text());
+void PlanEditor::onAgeDoubleClicked() {
+    int start = wholeNumberOrZero(carriedText(PlanField::TypedAge));
     if (start == 0)
-        start = ageToday(mclPatient.BIRTHDAY);
+        start = ageToday(m_patient.BIRTHDAY);
     AgeDialog dialog(this);
-    const int age = dialog.DspSet(start);
+    const int age = dialog.ask(start);
     if (age == start)
         return;
-    edit(PlanField::TypedAge)->setText(QString::number(age));
+    carryText(PlanField::TypedAge, QString::number(age));
     m_label6->setText(ageLabel(age));
 }
 
 void PlanEditor::revealControl(QWidget* control) {
     for (int page = 0; page < m_pages->count(); ++page) {
         if (m_pages->widget(page)->isAncestorOf(control) && m_pages->currentIndex() != page) {
-            Button8Click();
+            onTurnPageClicked();
             return;
         }
     }
 }
 
-void PlanEditor::Button8Click() {
+void PlanEditor::onTurnPageClicked() {
     auto* button = qobject_cast<QPushButton*>(control(QStringLiteral("Button8")));
     const bool toSecond = m_pages->currentIndex() == 0;
     m_pages->setCurrentIndex(toSecond ? 1 : 0);
     button->setText(toSecond ? QStringLiteral("←前へ") : QStringLiteral("→次へ"));
 }
 
-void PlanEditor::Button13Click() {
+void PlanEditor::onWeightFromBmiClicked() {
     const BmiOutcome weight =
         weightFromBmi(edit(PlanField::Height)->text(), edit(PlanField::GoalBmi)->text());
     if (weight.kind == BmiOutcome::NotANumber)
@@ -363,33 +335,33 @@ void PlanEditor::Button13Click() {
 void PlanEditor::openTemplates(const QString& kind, QPlainTextEdit* target) {
     PhraseDialog2024 templates(m_access, this);
     QString text = target->toPlainText();
-    if (templates.DspSet(kind, text) && !text.trimmed().isEmpty())
+    if (templates.ask(kind, text) && !text.trimmed().isEmpty())
         target->setPlainText(text.trimmed());
 }
 
-void PlanEditor::Button9Click() {
+void PlanEditor::onStatusPhrasesClicked() {
     openTemplates(QStringLiteral("0"), memo(PlanField::GoalStatus));
 }
 
-void PlanEditor::Button4Click() {
+void PlanEditor::onGoalPhrasesClicked() {
     openTemplates(QStringLiteral("1"), memo(PlanField::AchievementGoal));
 }
 
-void PlanEditor::Button5Click() {
+void PlanEditor::onPlanPhrasesClicked() {
     openTemplates(QStringLiteral("2"), memo(PlanField::ActionGoal));
 }
 
-void PlanEditor::Button10Click() {
+void PlanEditor::onActionPhrasesClicked() {
     openTemplates(QStringLiteral("3"), memo(PlanField::ActionGoal));
 }
 
-void PlanEditor::Button12Click() {
+void PlanEditor::onDoctorNamesClicked() {
     DoctorNamesDialog doctors(m_access, this);
-    doctors.DspSet();
-    DoctorSet();
+    doctors.ask();
+    showDoctorChoice();
 }
 
-void PlanEditor::DoctorSet() {
+void PlanEditor::showDoctorChoice() {
     DoctorRecords rows;
     m_access.doctors.listAll(rows);
     const DoctorChoice choice = decideDoctorChoice(rows, edit(PlanField::Doctor)->text());
@@ -411,7 +383,7 @@ void PlanEditor::DoctorSet() {
 
 bool PlanEditor::checksPass() {
     if (!numberFieldsHoldNumbers() || !bloodDrawDateIsReal()) {
-        bErr = true;
+        m_saveFailed = true;
         return false;
     }
     PlanCheckInput input;
@@ -427,7 +399,7 @@ bool PlanEditor::checksPass() {
     if (refusal.isEmpty())
         return textsFit();
     messenger().show(warningTitle(), refusal, MessageIcon::Warning);
-    bErr = true;
+    m_saveFailed = true;
     return false;
 }
 
@@ -440,54 +412,54 @@ bool PlanEditor::textsFit() {
     // The goal texts stand on page 1: show it, so the cursor lands in the
     // text the message names.
     if (m_pages->currentIndex() != 0)
-        Button8Click();
+        onTurnPageClicked();
     textsFitTheirColumns(m_limitedTexts);
-    bErr = true;
+    m_saveFailed = true;
     return false;
 }
 
 bool PlanEditor::replacingAgreed() {
-    return PlanEditingScreen::replacingAgreed(edit(PlanField::StoredChartNumber)->text().trimmed(),
+    return PlanEditingScreen::replacingAgreed(carriedText(PlanField::StoredChartNumber).trimmed(),
                                               m_storedKDate);
 }
 
-void PlanEditor::Plan2_SaveData() {
-    tesmarin::Plan2_SaveData(screenValues(), m_plan);
+void PlanEditor::writeSecondPage() {
+    writeSecondPageColumns(screenValues(), m_plan);
 }
 
-void PlanEditor::SaveData() {
+void PlanEditor::writeFirstPage() {
     QLineEdit* doctor = edit(PlanField::Doctor);
     QComboBox* list = combo(PlanField::DoctorList);
     const QString name = resolveDoctorName(doctor->text(), list->currentText(), list->count());
     if (doctor->text().trimmed().isEmpty() && !name.isEmpty())
         doctor->setText(name);
-    tesmarin::SaveData(screenValues(), m_plan);
+    writeFirstPageColumns(screenValues(), m_plan);
     // The name is remembered for the next plan only once the plan is saved
-    // (Toroku).
+    // (savePlan).
     if (!m_plan.DR_NM.isEmpty())
-        SaveDctr(m_plan.DR_NM, 1);
+        addDoctorName(m_plan.DR_NM, 1);
 }
 
-void PlanEditor::Toroku() {
-    bErr = false;
+void PlanEditor::savePlan() {
+    m_saveFailed = false;
     // The date is the key: a save under the date of another plan of the
     // patient would replace that plan.
     if (!replacingAgreed()) {
-        bErr = true;
+        m_saveFailed = true;
         return;
     }
-    Plan2_SaveData();
-    SaveData();
+    writeSecondPage();
+    writeFirstPage();
     const bool diabetes = check(PlanField::Diabetes)->isChecked();
     const bool hypertension = check(PlanField::Hypertension)->isChecked();
     const bool dyslipidaemia = check(PlanField::Dyslipidaemia)->isChecked();
     PlanSaver saver(m_access);
-    Result saved = saver.Toroku(m_plan, minCnt, mainDiseaseOf(diabetes, hypertension, dyslipidaemia),
-                                check(PlanField::PdfOutput)->isChecked());
+    Result saved = saver.savePlan(m_plan, m_count, mainDiseaseOf(diabetes, hypertension, dyslipidaemia),
+                                  check(PlanField::PdfOutput)->isChecked());
     if (!saved) {
         // The stored plan is untouched and the screen keeps what was typed:
         // the user can try again or leave through the close box.
-        bErr = true;
+        m_saveFailed = true;
         reportSaveFailure(saved);
         return;
     }
@@ -497,48 +469,39 @@ void PlanEditor::Toroku() {
     showWarnings(saved, warningTitle());
 }
 
-void PlanEditor::BitBtn1Click() {
+void PlanEditor::onCloseClicked() {
     if (!checksPass())
         return;
-    Toroku();
-    if (!bErr)
+    savePlan();
+    if (!m_saveFailed)
         accept();
 }
 
 // ---- printing ----
 
-void PlanEditor::Button1Click() {
+void PlanEditor::onPrintClicked() {
     if (!checksPass())
         return;
     const PrintDecision decision =
         printDecision(m_form == PlanForm::Form2026 ? PlanEditorKind::Editor2026 : PlanEditorKind::Editor2024,
                       settings::readInt(settings::data::formRevision));
-    switch (decision.sheets) {
-    case PrintedSheets::Sheet2022:
-        Print();
-        break;
-    case PrintedSheets::Sheets2024:
-    case PrintedSheets::First2024Preview:
-        Print2();
-        break;
-    case PrintedSheets::Sheet2026:
-        Print3();
-        break;
-    case PrintedSheets::None:
+    if (decision.sheets == PrintedSheets::None) {
         // Nothing is saved or printed; the editor says why.
         messenger().show(warningTitle(), decision.refusal, MessageIcon::Warning);
-        break;
+        return;
     }
+    saveAndPrint(decision.sheets);
 }
 
 PlanPrintOptions PlanEditor::printOptions() const {
     PlanPrintOptions options;
-    options.count = minCnt;
-    options.stamp = check(PlanField::StampGrid)->isChecked() ? 1 : 0;
-    options.mode = settings::readInt(settings::param::printMode);
-    options.pdf = check(PlanField::PdfOutput)->isChecked() ? 1 : 0;
-    options.choosePrinter = check(PlanField::ChoosePrinter)->isChecked() ? 1 : 0;
-    options.textSize = combo(PlanField::PrintTextSize)->currentIndex() + 1;
+    options.continuationCount = m_count;
+    // The editors print the sheets without the stamp grid.
+    options.stampGrid = false;
+    options.destination = printDestination(settings::readInt(settings::param::printMode),
+                                           check(PlanField::PdfOutput)->isChecked());
+    options.choosePrinter = check(PlanField::ChoosePrinter)->isChecked();
+    options.goalTextSize = combo(PlanField::PrintTextSize)->currentIndex() + 1;
     return options;
 }
 
@@ -559,29 +522,11 @@ void PlanEditor::reportPrintResult(const PlanPrintResult& result) {
                          MessageIcon::Information);
 }
 
-void PlanEditor::Print() {
-    TTESMARIN saved;
+void PlanEditor::saveAndPrint(PrintedSheets sheets) {
+    StoredPlan saved;
     if (!saveAndReadBack(saved))
         return;
-    const PlanPrintResult result = printPlan2022Sheet(saved, minCnt, printOutput());
-    if (!result.ok)
-        reportPrintFailure(result.error);
-}
-
-void PlanEditor::Print2() {
-    saveAndPrint(printPlan2024Sheet);
-}
-
-void PlanEditor::Print3() {
-    saveAndPrint(printPlan2026Sheet);
-}
-
-void PlanEditor::saveAndPrint(PlanPrintResult (*printSheet)(const TTESMARIN&, const PlanPrintOptions&,
-                                                            const PrintOutput&)) {
-    TTESMARIN saved;
-    if (!saveAndReadBack(saved))
-        return;
-    const PlanPrintResult result = printSheet(saved, printOptions(), printOutput());
+    const PlanPrintResult result = printPlanSheets(sheets, saved, printOptions(), printOutput());
     if (!result.pdfPath.isEmpty())
         m_lastPdfPath = result.pdfPath;
     reportPrintResult(result);

@@ -31,46 +31,42 @@ public:
     PlanEditor(PlanForm form, ClinicStores& access, QWidget* parent = nullptr);
     ~PlanEditor() override;
 
-    // DspSet/OpenPlan take a count of 0 as 1.
+    // ask/openPlan take a count of 0 as 1.
 
     PlanForm form() const { return m_form; }
 
     // Operations, in the order in which they run.
-    void FormShow();
-    void InitSet();
-    void NewData() override;
-    void DspData();
-    void Plan2_DspData();
-    void Plan2_DspData2();
-    void DoSet();
-    // Saves the plan on screen; sets bErr when the save was refused or failed.
-    void Toroku() override;
-    void SaveData();
-    void Plan2_SaveData();
-    void DoctorSet();
-    // Printing of the revisions: 2022, 2024, 2026 sheets.
-    void Print();
-    void Print2();
-    void Print3();
+    void showOpening();
+    void resetScreen();
+    void showNewPlan() override;
+    void showFirstPage();
+    void showPatientPage();
+    void showSecondPage();
+    void startNextPlan();
+    // Saves the plan on screen; sets m_saveFailed when the save was refused or failed.
+    void savePlan() override;
+    void writeFirstPage();
+    void writeSecondPage();
+    void showDoctorChoice();
 
     // Handlers of the controls.
-    void Button1Click();  // 印刷
-    void BitBtn1Click();  // 閉じる(&C)
-    void Button2Click();  // 記入日
-    void Button6Click();  // 前回DO
-    void Button8Click();  // →次へ / ←前へ
-    void Button11Click(); // 継続回数変更
-    void Button12Click(); // 医師氏名
-    void Button13Click(); // BMから体重算出
-    void Button4Click();  // 目標
-    void Button5Click();  // 計画
-    void Button9Click();  // 状況
-    void Button10Click(); // 行動
-    void Label6DblClick();
+    void onPrintClicked();         // 印刷
+    void onCloseClicked();         // 閉じる(&C)
+    void onCreationDateClicked();  // 記入日
+    void onCopyPreviousClicked();  // 前回DO
+    void onTurnPageClicked();      // →次へ / ←前へ
+    void onCountClicked();         // 継続回数変更
+    void onDoctorNamesClicked();   // 医師氏名
+    void onWeightFromBmiClicked(); // BMから体重算出
+    void onGoalPhrasesClicked();   // 目標
+    void onPlanPhrasesClicked();   // 計画
+    void onStatusPhrasesClicked(); // 状況
+    void onActionPhrasesClicked(); // 行動
+    void onAgeDoubleClicked();
 
     // State.
-    bool saveRefused() const { return bErr; }
-    const PatientRecord& patient() const { return mclPatient; }
+    bool saveRefused() const { return m_saveFailed; }
+    const PatientRecord& patient() const { return m_patient; }
 
     // The PDF file of the last print job that wrote one.
     const QString& lastPdfPath() const { return m_lastPdfPath; }
@@ -111,10 +107,9 @@ private:
     void fillPatientPanel();
     bool checksPass();
     void openTemplates(const QString& kind, QPlainTextEdit* target);
-    // Saves, reads the plan back and prints it on the sheet of printSheet;
-    // tells the user where the PDF went.
-    void saveAndPrint(PlanPrintResult (*printSheet)(const TTESMARIN&, const PlanPrintOptions&,
-                                                    const PrintOutput&));
+    // Saves, reads the plan back and prints it on the sheets named; tells
+    // the user where the PDF went.
+    void saveAndPrint(PrintedSheets sheets);
     PlanPrintOptions printOptions() const;
     void reportPrintFailure(const QString& error);
     // After printing: no printer, a failed PDF, or where the PDF went.

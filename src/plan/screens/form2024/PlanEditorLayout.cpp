@@ -59,8 +59,6 @@ QWidget* PlanEditor::buildTopBar() {
     QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
     QCheckBox* pdf = makeCheck(PlanField::PdfOutput, QStringLiteral("PDF出力"));
     QCheckBox* choosePrinter = makeCheck(PlanField::ChoosePrinter, QStringLiteral("プリンタ選択"));
-    QCheckBox* stamp = makeCheck(PlanField::StampGrid, QStringLiteral("ゴム印あり"));
-    stamp->hide();
     QPushButton* closeButton = makeButton("BitBtn1", QStringLiteral("閉じる(&C)"));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,14 +69,13 @@ QWidget* PlanEditor::buildTopBar() {
     layout->addWidget(printButton);
     layout->addWidget(pdf);
     layout->addWidget(choosePrinter);
-    layout->addWidget(stamp);
     layout->addSpacing(12);
     layout->addWidget(closeButton);
 
-    connect(previous, &QPushButton::clicked, this, &PlanEditor::Button6Click);
-    connect(countButton, &QPushButton::clicked, this, &PlanEditor::Button11Click);
-    connect(printButton, &QPushButton::clicked, this, &PlanEditor::Button1Click);
-    connect(closeButton, &QPushButton::clicked, this, &PlanEditor::BitBtn1Click);
+    connect(previous, &QPushButton::clicked, this, &PlanEditor::onCopyPreviousClicked);
+    connect(countButton, &QPushButton::clicked, this, &PlanEditor::onCountClicked);
+    connect(printButton, &QPushButton::clicked, this, &PlanEditor::onPrintClicked);
+    connect(closeButton, &QPushButton::clicked, this, &PlanEditor::onCloseClicked);
     return bar;
 }
 
@@ -88,12 +85,8 @@ QWidget* PlanEditor::buildPatientPanel() {
     m_label6 = patient.age;
     m_label6->setToolTip(QStringLiteral("年齢をダブルクリックすると変更できます"));
     m_label6->installEventFilter(this);
-    // Values without a control of their own: the chart number as stored and
-    // the age typed by hand.
-    QLineEdit* storedChart = makeEdit(PlanField::StoredChartNumber, 0, false);
-    storedChart->hide();
-    QLineEdit* typedAge = makeEdit(PlanField::TypedAge, 0, true);
-    typedAge->hide();
+    // The chart number as stored and the age typed by hand have no control:
+    // the screen carries them (carryText).
 
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -117,8 +110,6 @@ QWidget* PlanEditor::buildDatePanel() {
     panel->setObjectName(QStringLiteral("Panel3"));
     QPushButton* dateButton = makeButton("Button2", QStringLiteral("記入日"));
     QLineEdit* date = makeEdit(PlanField::CreationDate, 150, false, 20);
-    QLineEdit* storedDate = makeEdit(PlanField::CreationDateStored, 0, true);
-    storedDate->hide();
     QPushButton* next = makeButton("Button8", QStringLiteral("→次へ"));
     auto* diabetes = makeCheck(PlanField::Diabetes, QStringLiteral("糖尿病"));
     auto* hypertension = makeCheck(PlanField::Hypertension, QStringLiteral("高血圧症"));
@@ -137,8 +128,8 @@ QWidget* PlanEditor::buildDatePanel() {
     layout->addWidget(diabetes);
     layout->addWidget(hypertension);
     layout->addWidget(dyslipidaemia);
-    connect(dateButton, &QPushButton::clicked, this, &PlanEditor::Button2Click);
-    connect(next, &QPushButton::clicked, this, &PlanEditor::Button8Click);
+    connect(dateButton, &QPushButton::clicked, this, &PlanEditor::onCreationDateClicked);
+    connect(next, &QPushButton::clicked, this, &PlanEditor::onTurnPageClicked);
     return panel;
 }
 
@@ -160,13 +151,7 @@ QWidget* PlanEditor::buildPage1() {
     m_label60->setMinimumWidth(70);
     QLineEdit* systolic = makeEdit(PlanField::Systolic, kNumberWidth, true, 5);
     QLineEdit* diastolic = makeEdit(PlanField::Diastolic, kNumberWidth, true, 5);
-    // The waist of the older forms: kept with the plan, not shown.
-    QCheckBox* waist = makeCheck(PlanField::WaistBox, QStringLiteral("腹囲："));
-    QLineEdit* waistNow = makeEdit(PlanField::Waist, kNumberWidth, true, 6);
-    QLineEdit* waistGoal = makeEdit(PlanField::GoalWaist, kNumberWidth, true, 6);
-    waist->hide();
-    waistNow->hide();
-    waistGoal->hide();
+    // The waist of the older forms has no control: a stored plan keeps it.
     auto* optional = new QLabel(QStringLiteral("入力は任意です"), this);
     optional->setStyleSheet(QStringLiteral("color: #505050;"));
     currentLayout->addLayout(
@@ -201,7 +186,7 @@ QWidget* PlanEditor::buildPage1() {
         planRow({goalIndent, pressureBox, goalSystolic, new QLabel(QStringLiteral("/"), this), goalDiastolic,
                  new QLabel(QStringLiteral("mmHg"), this), hba1cBox, goalHbA1c,
                  new QLabel(QStringLiteral("%"), this), nullptr}));
-    connect(weightFromBmiButton, &QPushButton::clicked, this, &PlanEditor::Button13Click);
+    connect(weightFromBmiButton, &QPushButton::clicked, this, &PlanEditor::onWeightFromBmiClicked);
     goalsLayout->addWidget(buildGoalTexts(), 1);
     layout->addWidget(goals, 1);
 
@@ -237,10 +222,10 @@ QWidget* PlanEditor::buildGoalTexts() {
     QPushButton* planButton = makeButton("Button5", QStringLiteral("計画"));
     QPushButton* actionButton = makeButton("Button10", QStringLiteral("行動"));
     QPushButton* statusButton = makeButton("Button9", QStringLiteral("状況"));
-    connect(goalButton, &QPushButton::clicked, this, &PlanEditor::Button4Click);
-    connect(planButton, &QPushButton::clicked, this, &PlanEditor::Button5Click);
-    connect(actionButton, &QPushButton::clicked, this, &PlanEditor::Button10Click);
-    connect(statusButton, &QPushButton::clicked, this, &PlanEditor::Button9Click);
+    connect(goalButton, &QPushButton::clicked, this, &PlanEditor::onGoalPhrasesClicked);
+    connect(planButton, &QPushButton::clicked, this, &PlanEditor::onPlanPhrasesClicked);
+    connect(actionButton, &QPushButton::clicked, this, &PlanEditor::onActionPhrasesClicked);
+    connect(statusButton, &QPushButton::clicked, this, &PlanEditor::onStatusPhrasesClicked);
     QPlainTextEdit* achievement = makeMemo(PlanField::AchievementGoal);
     QPlainTextEdit* action = makeMemo(PlanField::ActionGoal);
     QPlainTextEdit* status = makeMemo(PlanField::GoalStatus);
@@ -288,15 +273,8 @@ QWidget* PlanEditor::buildGoalTexts() {
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
-    // Interview boxes of the older forms: kept with the plan, not shown.
-    PlanField interview[] = {PlanField::InterviewDiet, PlanField::InterviewExercise,
-                             PlanField::InterviewSmoking, PlanField::InterviewDental,
-                             PlanField::InterviewOtherLife};
-    const QString interviewCaptions[] = {QStringLiteral("食事の状況"), QStringLiteral("運動の状況"),
-                                         QStringLiteral("たばこ"), QStringLiteral("歯科の受診状況"),
-                                         QStringLiteral("その他の生活")};
-    for (int i = 0; i < 5; ++i)
-        makeCheck(interview[i], interviewCaptions[i])->hide();
+    // The interview boxes of the older forms have no control: a stored plan
+    // keeps them.
     return box;
 }
 
@@ -546,8 +524,7 @@ QWidget* PlanEditor::buildOtherTests() {
         {QStringLiteral("低栄養状態の恐れ"), QStringLiteral("良好"), QStringLiteral("肥満")}, false, 140);
     QCheckBox* otherTest = makeCheck(PlanField::OtherTestBox, QStringLiteral("その他"));
     QLineEdit* otherTestText = makeEdit(PlanField::OtherTest, 0, false, 100);
-    QCheckBox* exerciseEcg = makeCheck(PlanField::ExerciseEcg, QStringLiteral("運動負荷心電図"));
-    exerciseEcg->hide();
+    // The exercise ECG of the older forms has no control: a stored plan keeps it.
     auto* heading = new QLabel(QStringLiteral("【その他】"), this);
     makeBold(heading);
     layout->addLayout(
@@ -572,7 +549,7 @@ QWidget* PlanEditor::buildDoctor() {
     QComboBox* doctorList = makeCombo(PlanField::DoctorList, {}, true, 200);
     // A name typed into the list goes into the text box: the same length.
     doctorList->lineEdit()->setMaxLength(doctor->maxLength());
-    // The text box and the choice list share one place; DoctorSet shows one.
+    // The text box and the choice list share one place; showDoctorChoice shows one.
     auto* place = new QWidget(this);
     auto* placeLayout = new QHBoxLayout(place);
     placeLayout->setContentsMargins(0, 0, 0, 0);
@@ -580,7 +557,7 @@ QWidget* PlanEditor::buildDoctor() {
     placeLayout->addWidget(doctorList);
     place->setFixedWidth(204);
     layout->addLayout(planRow({nullptr, doctorButton, place}));
-    connect(doctorButton, &QPushButton::clicked, this, &PlanEditor::Button12Click);
+    connect(doctorButton, &QPushButton::clicked, this, &PlanEditor::onDoctorNamesClicked);
     return box;
 }
 

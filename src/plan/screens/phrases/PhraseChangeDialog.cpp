@@ -30,13 +30,13 @@ PhraseChangeDialog::PhraseChangeDialog(QWidget* parent) : QDialog(parent) {
         beforeAfterGrid(this, QStringLiteral("更新前："), m_before, QStringLiteral("更新後："), m_after));
     layout->addLayout(buttonRow(buttons, true));
 
-    connect(buttons.ok, &QPushButton::clicked, this, &PhraseChangeDialog::Button1Click);
-    connect(buttons.cancel, &QPushButton::clicked, this, &PhraseChangeDialog::Button2Click);
+    connect(buttons.ok, &QPushButton::clicked, this, &PhraseChangeDialog::onOkClicked);
+    connect(buttons.cancel, &QPushButton::clicked, this, &PhraseChangeDialog::onCancelClicked);
     useDialogKeys(this, buttons.ok, buttons.cancel);
 }
 
-void PhraseChangeDialog::InitSet(const QString& pstString) {
-    m_before->setText(pstString);
+void PhraseChangeDialog::prepare(const QString& text) {
+    m_before->setText(text);
     m_before->setCursorPosition(0);
     m_after->clear();
     m_after->setFocus();
@@ -46,18 +46,18 @@ QString PhraseChangeDialog::newText() const {
     return m_after->text();
 }
 
-bool PhraseChangeDialog::DspSet(const QString& pstString, QString& pstString2) {
-    InitSet(pstString);
+bool PhraseChangeDialog::ask(const QString& text, QString& changedText) {
+    prepare(text);
     const bool ok = exec() == QDialog::Accepted;
-    pstString2 = ok ? newText() : QString();
+    changedText = ok ? newText() : QString();
     return ok;
 }
 
-void PhraseChangeDialog::Button1Click() {
+void PhraseChangeDialog::onOkClicked() {
     accept();
 }
 
-void PhraseChangeDialog::Button2Click() {
+void PhraseChangeDialog::onCancelClicked() {
     reject();
 }
 

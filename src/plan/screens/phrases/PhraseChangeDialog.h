@@ -12,17 +12,17 @@ class PhraseChangeDialog : public QDialog {
 public:
     explicit PhraseChangeDialog(QWidget* parent = nullptr);
 
-    // Shows the dialog modally with the phrase pstString. True after OK, with
-    // the new text (untrimmed) in pstString2; false and an empty pstString2
+    // Shows the dialog modally with the phrase text. True after OK, with
+    // the new text (untrimmed) in changedText; false and an empty changedText
     // after Cancel.
-    bool DspSet(const QString& pstString, QString& pstString2);
+    bool ask(const QString& text, QString& changedText);
 
-    // The set-up of DspSet without the modal loop (tests show the dialog).
-    void InitSet(const QString& pstString);
+    // The set-up of ask without the modal loop (tests show the dialog).
+    void prepare(const QString& text);
     QString newText() const;
 
-    void Button1Click(); // OK
-    void Button2Click(); // キャンセル
+    void onOkClicked();     // OK
+    void onCancelClicked(); // キャンセル
 
 private:
     QLineEdit* m_before = nullptr;

@@ -61,7 +61,7 @@ PhraseDialog2022::PhraseDialog2022(ClinicStores& access, QWidget* parent)
     layout->addLayout(rightColumn, 2);
 }
 
-void PhraseDialog2022::DataSet() {
+void PhraseDialog2022::rebuildLists() {
     clearLists();
     const QString heading = phraseHeading2022(m_kind);
     const QStringList& groups = phraseGroups2022();

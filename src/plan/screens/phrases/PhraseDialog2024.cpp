@@ -65,7 +65,7 @@ PhraseDialog2024::PhraseDialog2024(ClinicStores& access, QWidget* parent)
     auto* clear = new QPushButton(QStringLiteral("クリア"), this);
     clear->setObjectName(QStringLiteral("Button4"));
     noDefault(clear);
-    connect(clear, &QPushButton::clicked, this, &PhraseDialog2024::Button4Click);
+    connect(clear, &QPushButton::clicked, this, &PhraseDialog2024::onClearClicked);
     auto* textHead = new QHBoxLayout;
     textHead->addWidget(m_textCaption);
     textHead->addStretch();
@@ -101,7 +101,7 @@ PhraseDialog2024::PhraseDialog2024(ClinicStores& access, QWidget* parent)
     m_memo->setFixedHeight(110);
 }
 
-void PhraseDialog2024::DataSet() {
+void PhraseDialog2024::rebuildLists() {
     clearLists();
 
     const QString heading = phraseHeading2024(m_kind);
@@ -122,7 +122,7 @@ void PhraseDialog2024::DataSet() {
         m_listPanels[i]->setVisible(i < shown);
 }
 
-void PhraseDialog2024::Button4Click() {
+void PhraseDialog2024::onClearClicked() {
     m_memo->clear();
 }
 

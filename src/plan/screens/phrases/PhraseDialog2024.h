@@ -10,15 +10,15 @@ class QWidget;
 namespace tesmarin {
 
 // "定型文" of the 2024 and 2026 editors: the phrases of one kind of text
-// (pstKbn "0" … "3") in lists by subject, plan and action goal switchable.
+// (kind "0" … "3") in lists by subject, plan and action goal switchable.
 class PhraseDialog2024 : public PhraseListScreen {
     Q_OBJECT
 public:
     explicit PhraseDialog2024(ClinicStores& access, QWidget* parent = nullptr);
 
     // Rebuilds the lists of the current kind.
-    void DataSet() override;
-    void Button4Click(); // クリア
+    void rebuildLists() override;
+    void onClearClicked(); // クリア
 
 private:
     QLabel* m_heading = nullptr;

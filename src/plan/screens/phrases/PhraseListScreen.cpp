@@ -43,7 +43,7 @@ QWidget* PhraseListScreen::makeKindChoice(const QString& first, int firstKind, c
         m_choiceKinds.append(kind);
     }
     layout->addStretch();
-    connect(radios, &QButtonGroup::idClicked, this, &PhraseListScreen::RadioGroup1Click);
+    connect(radios, &QButtonGroup::idClicked, this, &PhraseListScreen::onKindChosen);
     return box;
 }
 
@@ -62,9 +62,9 @@ PhraseListScreen::PhraseList PhraseListScreen::makeList(QWidget* parent, int ind
     m_captions.append(list.caption);
     m_grids.append(list.grid);
     connect(list.grid, &QTableWidget::cellClicked, this,
-            [this, index](int row, int) { GridClick(index + 1, row); });
+            [this, index](int row, int) { onPhraseClicked(index + 1, row); });
     connect(list.grid, &QTableWidget::cellDoubleClicked, this,
-            [this, index](int row, int) { GridDblClick(index + 1, row); });
+            [this, index](int row, int) { onPhraseDoubleClicked(index + 1, row); });
     list.grid->installEventFilter(this);
     return list;
 }
@@ -76,7 +76,7 @@ bool PhraseListScreen::eventFilter(QObject* watched, QEvent* event) {
         if (list >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             const int row = m_grids[list]->currentRow();
             if (row >= 0)
-                GridDblClick(list + 1, row);
+                onPhraseDoubleClicked(list + 1, row);
             return true;
         }
     }
@@ -102,11 +102,11 @@ void PhraseListScreen::makeMaintenance() {
         connect(made, &QPushButton::clicked, this, handler);
         return made;
     };
-    m_add = button(QStringLiteral("追加"), "Button1", &PhraseListScreen::Button1Click);
-    m_change = button(QStringLiteral("更新"), "Button2", &PhraseListScreen::Button2Click);
-    m_remove = button(QStringLiteral("削除"), "Button3", &PhraseListScreen::Button3Click);
-    m_ok = button(QStringLiteral("OK"), "BitBtn1", &PhraseListScreen::BitBtn1Click);
-    m_cancel = button(QStringLiteral("キャンセル"), "BitBtn2", &PhraseListScreen::BitBtn2Click);
+    m_add = button(QStringLiteral("追加"), "Button1", &PhraseListScreen::onAddClicked);
+    m_change = button(QStringLiteral("更新"), "Button2", &PhraseListScreen::onChangeClicked);
+    m_remove = button(QStringLiteral("削除"), "Button3", &PhraseListScreen::onDeleteClicked);
+    m_ok = button(QStringLiteral("OK"), "BitBtn1", &PhraseListScreen::onOkClicked);
+    m_cancel = button(QStringLiteral("キャンセル"), "BitBtn2", &PhraseListScreen::onCancelClicked);
 }
 
 QHBoxLayout* PhraseListScreen::rightAlignedRow(QPushButton* first, QPushButton* second) {
@@ -117,26 +117,26 @@ QHBoxLayout* PhraseListScreen::rightAlignedRow(QPushButton* first, QPushButton* 
     return row;
 }
 
-void PhraseListScreen::InitSet(const QString& pstKbn, const QString& pstString) {
-    bR = false;
-    mstString = pstString;
-    m_given = pstString.trimmed();
+void PhraseListScreen::prepare(const QString& kind, const QString& text) {
+    m_accepted = false;
+    m_workingText = text;
+    m_given = text.trimmed();
     m_memo->setPlainText(m_given);
     m_memo->moveCursor(QTextCursor::End);
-    m_kind = m_form.kindOf(pstKbn);
+    m_kind = m_form.kindOf(kind);
     // A kind without a choice leaves the choices as they are.
     const int choice = static_cast<int>(m_choiceKinds.indexOf(m_kind));
     if (choice >= 0)
         m_kindChoices[choice]->setChecked(true);
-    DataSet();
+    rebuildLists();
 }
 
-bool PhraseListScreen::DspSet(const QString& pstKbn, QString& pstString) {
-    InitSet(pstKbn, pstString);
+bool PhraseListScreen::ask(const QString& kind, QString& text) {
+    prepare(kind, text);
     exec();
-    if (bR)
-        pstString = mstString;
-    return bR;
+    if (m_accepted)
+        text = m_workingText;
+    return m_accepted;
 }
 
 QString PhraseListScreen::workingText() const {
@@ -170,7 +170,7 @@ void PhraseListScreen::showRows(int list, const PhraseListRows& rows) {
     }
 }
 
-void PhraseListScreen::GridClick(int list, int row) {
+void PhraseListScreen::onPhraseClicked(int list, int row) {
     const QTableWidget* grid = m_grids.value(list - 1);
     // An empty list holds one row without items.
     if (grid == nullptr || cell(grid, row, 0).isEmpty())
@@ -183,11 +183,11 @@ void PhraseListScreen::GridClick(int list, int row) {
         m_selected.key.append(cell(grid, row, textColumn + 1 + i));
 }
 
-void PhraseListScreen::GridDblClick(int list, int row) {
+void PhraseListScreen::onPhraseDoubleClicked(int list, int row) {
     // The first click of a double-click selects the row; a double-click that
     // arrives without it selects here, so the phrase under the pointer is the
     // one appended.
-    GridClick(list, row);
+    onPhraseClicked(list, row);
     const QString phrase = m_selected.text.trimmed();
     if (phrase.isEmpty())
         return;
@@ -198,19 +198,19 @@ void PhraseListScreen::GridDblClick(int list, int row) {
     m_selected = SelectedPhrase();
 }
 
-void PhraseListScreen::RadioGroup1Click(int index) {
+void PhraseListScreen::onKindChosen(int index) {
     const int kind = m_choiceKinds.value(index, m_choiceKinds.value(0));
     if (kind == m_kind)
         return;
     m_kind = kind;
-    DataSet();
+    rebuildLists();
     if (m_form.kindChangeRestartsText) {
         m_memo->setPlainText(m_given);
         m_memo->moveCursor(QTextCursor::End);
     }
 }
 
-void PhraseListScreen::Button1Click() {
+void PhraseListScreen::onAddClicked() {
     QLineEdit* field = m_entry->field();
     m_entry->setRedFrame(false);
     const QString text = field->text().trimmed();
@@ -223,13 +223,13 @@ void PhraseListScreen::Button1Click() {
     }
     if (m_store->add(m_kind, m_subjects->currentIndex(), text))
         field->clear();
-    DataSet();
+    rebuildLists();
 }
 
-void PhraseListScreen::Button2Click() {
+void PhraseListScreen::onChangeClicked() {
     PhraseChangeDialog dialog(this);
     QString changed;
-    if (!dialog.DspSet(m_selected.text, changed) || changed.trimmed().isEmpty())
+    if (!dialog.ask(m_selected.text, changed) || changed.trimmed().isEmpty())
         return;
     if (!m_store->hasKey(m_selected.key))
         return;
@@ -241,27 +241,27 @@ void PhraseListScreen::Button2Click() {
     } else {
         messenger().show(warningTitle(), QStringLiteral("更新できませんでした"), MessageIcon::Warning);
     }
-    DataSet();
+    rebuildLists();
 }
 
-void PhraseListScreen::Button3Click() {
+void PhraseListScreen::onDeleteClicked() {
     if (!messenger().ask(confirmTitle(), m_selected.text + QStringLiteral("を削除していいですか？")))
         return;
     if (!m_store->hasKey(m_selected.key))
         return;
     if (m_store->remove(m_selected.key))
         messenger().show(confirmTitle(), QStringLiteral("削除しました"), MessageIcon::Question);
-    DataSet();
+    rebuildLists();
 }
 
-void PhraseListScreen::BitBtn1Click() {
-    mstString = m_memo->toPlainText();
-    bR = true;
+void PhraseListScreen::onOkClicked() {
+    m_workingText = m_memo->toPlainText();
+    m_accepted = true;
     accept();
 }
 
-void PhraseListScreen::BitBtn2Click() {
-    bR = false;
+void PhraseListScreen::onCancelClicked() {
+    m_accepted = false;
     reject();
 }
 

@@ -33,8 +33,8 @@ struct PhraseScreenForm {
     const char* name = "";
     int width = 0;
     int height = 0;
-    // The kind of text a given pstKbn names.
-    int (*kindOf)(const QString& pstKbn) = nullptr;
+    // The kind of text a given kind names.
+    int (*kindOf)(const QString& kind) = nullptr;
     // The lists: an optional number column before the phrase, the phrase
     // column's width and the hidden columns of the phrase's key.
     bool numberedLists = false;
@@ -48,30 +48,30 @@ struct PhraseScreenForm {
 class PhraseListScreen : public QDialog {
     Q_OBJECT
 public:
-    // Shows the screen modally. pstKbn: the kind of text; pstString: in the
+    // Shows the screen modally. kind: the kind of text; text: in the
     // editor's text, out the working text after OK (unchanged otherwise).
     // True when the user pressed OK.
-    bool DspSet(const QString& pstKbn, QString& pstString);
+    bool ask(const QString& kind, QString& text);
 
-    // The set-up of DspSet without the modal loop (tests show the screen).
-    void InitSet(const QString& pstKbn, const QString& pstString);
+    // The set-up of ask without the modal loop (tests show the screen).
+    void prepare(const QString& kind, const QString& text);
     // Rebuilds the lists of the current kind.
-    virtual void DataSet() = 0;
+    virtual void rebuildLists() = 0;
 
     int kind() const { return m_kind; }
-    bool bR = false;
-    QString mstString;
+    bool m_accepted = false;
+    QString m_workingText;
     QString workingText() const;
 
     // Handlers.
-    void GridClick(int list, int row);
-    void GridDblClick(int list, int row);
-    void RadioGroup1Click(int index); // the kind of the choice, when it is another one
-    void Button1Click();              // 追加
-    void Button2Click();              // 更新
-    void Button3Click();              // 削除
-    void BitBtn1Click();              // OK
-    void BitBtn2Click();              // キャンセル
+    void onPhraseClicked(int list, int row);
+    void onPhraseDoubleClicked(int list, int row);
+    void onKindChosen(int index); // the kind of the choice, when it is another one
+    void onAddClicked();          // 追加
+    void onChangeClicked();       // 更新
+    void onDeleteClicked();       // 削除
+    void onOkClicked();           // OK
+    void onCancelClicked();       // キャンセル
 
 protected:
     // The phrase a click in a list picked last. A double-click takes its

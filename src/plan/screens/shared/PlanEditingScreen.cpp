@@ -17,26 +17,26 @@ namespace tesmarin {
 PlanEditingScreen::PlanEditingScreen(ClinicStores& access, QWidget* parent, TypedListText typedLists)
     : PlanScreen(access, parent, typedLists) {}
 
-bool PlanEditingScreen::DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn,
-                               int pinKbn) {
-    OpenPlan(pstPatient_No, pstKDate, pinCnt, pinBKbn, pinKbn);
+bool PlanEditingScreen::editPlan(const QString& patientNo, const QString& kdate, int count, int disease,
+                                 int openKind) {
+    openPlan(patientNo, kdate, count, disease, openKind);
     exec();
     return true;
 }
 
-void PlanEditingScreen::OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt,
-                                 int pinBKbn, int pinKbn) {
-    mstPatient_No = pstPatient_No;
-    mstKDate = pstKDate;
-    minKbn = pinKbn;
-    minBKbn = pinBKbn;
-    minCnt = pinCnt;
+void PlanEditingScreen::openPlan(const QString& patientNo, const QString& kdate, int count, int disease,
+                                 int openKind) {
+    m_patientNo = patientNo;
+    m_kdate = kdate;
+    m_openKind = openKind;
+    m_openingDisease = disease;
+    m_count = count;
     showOpenedPlan();
 }
 
-void PlanEditingScreen::SaveDctr(const QString& name, int kind) {
+void PlanEditingScreen::addDoctorName(const QString& name, int kind) {
     // The plan is saved all the same; the name is offered again next time.
-    const Result added = PlanSaver(m_access).SaveDctr(name, kind);
+    const Result added = PlanSaver(m_access).addDoctorName(name, kind);
     if (!added)
         messenger().show(warningTitle(), added.error(), MessageIcon::Warning);
 }
@@ -47,7 +47,7 @@ void PlanEditingScreen::showToday() {
 
 void PlanEditingScreen::showCreationDate(const QDate& date) {
     edit(PlanField::CreationDate)->setText(formatEraLong(date));
-    edit(PlanField::CreationDateStored)->setText(formatYmd(date));
+    carryText(PlanField::CreationDateStored, formatYmd(date));
 }
 
 void PlanEditingScreen::showStoredCreationDate(const QString& kdate, bool shown) {
@@ -60,24 +60,24 @@ void PlanEditingScreen::showStoredCreationDate(const QString& kdate, bool shown)
         }
     }
     edit(PlanField::CreationDate)->setText(shownDate);
-    edit(PlanField::CreationDateStored)->setText(kdate);
+    carryText(PlanField::CreationDateStored, kdate);
 }
 
 void PlanEditingScreen::chooseCreationDate() {
     DatePickerDialog calendar(this);
     QDate date;
-    calendar.DspSet(date);
+    calendar.ask(date);
     if (date.isValid())
         showCreationDate(date);
 }
 
 void PlanEditingScreen::clearMeasuredValues() {
     for (PlanField measured : doSetClearedFields())
-        edit(measured)->clear();
+        clearField(measured);
 }
 
 bool PlanEditingScreen::replacingAgreed(const QString& patientNo, const QString& storedKDate) {
-    return !replacesAnotherPlan(m_access, patientNo, edit(PlanField::CreationDateStored)->text().trimmed(),
+    return !replacesAnotherPlan(m_access, patientNo, carriedText(PlanField::CreationDateStored).trimmed(),
                                 storedKDate) ||
            messenger().ask(confirmTitle(), replacePlanQuestion());
 }
@@ -89,10 +89,10 @@ void PlanEditingScreen::reportSaveFailure(const Result& saved) {
     messenger().show(warningTitle(), text, MessageIcon::Warning);
 }
 
-bool PlanEditingScreen::readBackSaved(const QString& patientNo, TTESMARIN& saved) {
-    saved = TTESMARIN();
+bool PlanEditingScreen::readBackSaved(const QString& patientNo, StoredPlan& saved) {
+    saved = StoredPlan();
     saved.PATIENT_NO = patientNo;
-    saved.KDATE = edit(PlanField::CreationDateStored)->text().trimmed();
+    saved.KDATE = carriedText(PlanField::CreationDateStored).trimmed();
     return m_access.plans.find(saved);
 }
 
@@ -110,9 +110,9 @@ PrintOutput PlanEditingScreen::printOutputOver(PrintOutput output) {
 }
 
 void PlanEditingScreen::showPlanOfOpening() {
-    if (minKbn == 1) {
+    if (m_openKind == 1) {
         tickOpeningDisease();
-        NewData();
+        showNewPlan();
     } else if (readOpenedPlan()) {
         showStoredPlan();
     }
@@ -121,32 +121,32 @@ void PlanEditingScreen::showPlanOfOpening() {
 void PlanEditingScreen::tickOpeningDisease() {
     static constexpr PlanField diseases[] = {PlanField::Diabetes, PlanField::Hypertension,
                                              PlanField::Dyslipidaemia};
-    if (minBKbn >= 1 && minBKbn <= 3)
-        tick(diseases[minBKbn - 1]);
+    if (m_openingDisease >= 1 && m_openingDisease <= 3)
+        tick(diseases[m_openingDisease - 1]);
 }
 
 bool PlanEditingScreen::readOpenedPlan() {
-    m_plan = TTESMARIN();
-    m_plan.PATIENT_NO = mstPatient_No;
-    m_plan.KDATE = mstKDate;
+    m_plan = StoredPlan();
+    m_plan.PATIENT_NO = m_patientNo;
+    m_plan.KDATE = m_kdate;
     if (!m_access.plans.find(m_plan)) {
-        m_plan = TTESMARIN();
+        m_plan = StoredPlan();
         return false;
     }
     m_storedKDate = m_plan.KDATE;
     return true;
 }
 
-bool PlanEditingScreen::saveAndReadBack(TTESMARIN& saved) {
-    Toroku();
-    return !bErr && readBack(saved);
+bool PlanEditingScreen::saveAndReadBack(StoredPlan& saved) {
+    savePlan();
+    return !m_saveFailed && readBack(saved);
 }
 
 void PlanEditingScreen::prepareNextPlan() {
     clearMeasuredValues();
     showToday();
-    ++minCnt;
-    m_label31->setText(continuationLabel(minCnt));
+    ++m_count;
+    m_label31->setText(continuationLabel(m_count));
     m_storedKDate.clear();
 }
 

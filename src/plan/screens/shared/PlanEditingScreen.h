@@ -18,34 +18,35 @@ class PlanEditingScreen : public PlanScreen {
     Q_OBJECT
 public:
     // Opens the screen modally for the chart number and returns when it
-    // closes. pinKbn 1: a new plan (pstKDate empty, the disease pinBKbn
-    // ticked); 2: the stored plan of pstKDate. pinCnt: its count.
-    bool DspSet(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn, int pinKbn);
-    // The set-up of DspSet without the modal loop: stores the arguments and
+    // closes. openKind 1: a new plan (kdate empty, the disease disease
+    // ticked); 2: the stored plan of kdate. count: its count.
+    bool editPlan(const QString& patientNo, const QString& kdate, int count, int disease, int openKind);
+    // The set-up of editPlan without the modal loop: stores the arguments and
     // fills the screen (tests and the command line show it themselves).
-    void OpenPlan(const QString& pstPatient_No, const QString& pstKDate, int pinCnt, int pinBKbn, int pinKbn);
+    void openPlan(const QString& patientNo, const QString& kdate, int count, int disease, int openKind);
 
-    void SaveDctr(const QString& name, int kind);
-    // Saves the plan on screen; sets bErr when the save was refused or
+    void addDoctorName(const QString& name, int kind);
+    // Saves the plan on screen; sets m_saveFailed when the save was refused or
     // failed.
-    virtual void Toroku() = 0;
+    virtual void savePlan() = 0;
     // A new plan on screen: its count label and the remembered doctor.
-    virtual void NewData() = 0;
+    virtual void showNewPlan() = 0;
 
-    int count() const { return minCnt; }
-    const TTESMARIN& workingPlan() const { return m_plan; }
+    int count() const { return m_count; }
+    const StoredPlan& workingPlan() const { return m_plan; }
     // Where printing goes besides PDF files (tests print into a file).
     void setPrintOutput(const PrintOutput& output) { m_printOutput = output; }
 
 protected:
     PlanEditingScreen(ClinicStores& access, QWidget* parent, TypedListText typedLists);
 
-    // Fills the screen for the arguments OpenPlan stored.
+    // Fills the screen for the arguments openPlan stored.
     virtual void showOpenedPlan() = 0;
     // Today as the creation date.
     virtual void showToday();
 
-    // The creation date: CreationDate as shown (era), CreationDateStored as stored.
+    // The creation date: CreationDate as shown (era), CreationDateStored as
+    // stored (carried: no control shows it).
     void showCreationDate(const QDate& date);
     // The creation date of a stored plan: CreationDateStored as stored, CreationDate in era
     // form when shown is true and the date converts, else empty.
@@ -61,13 +62,13 @@ protected:
     static void reportSaveFailure(const Result& saved);
     // The plan saved under the chart number and the date in CreationDateStored, read
     // back for printing; false when there is none.
-    bool readBackSaved(const QString& patientNo, TTESMARIN& saved);
+    bool readBackSaved(const QString& patientNo, StoredPlan& saved);
     // The print output given, with dialogs over this screen and the question
     // about texts that do not fit.
     PrintOutput printOutputOver(PrintOutput output);
 
-    // The plan of the opening: a new plan (minKbn 1) gets the disease of
-    // the opening ticked and is shown by NewData(); a stored one is read
+    // The plan of the opening: a new plan (m_openKind 1) gets the disease of
+    // the opening ticked and is shown by showNewPlan(); a stored one is read
     // into m_plan and shown by showStoredPlan(), and when there is none the
     // screen stays as it is with m_plan empty.
     void showPlanOfOpening();
@@ -75,22 +76,22 @@ protected:
     // "前回DO": the measured values emptied, today's date, the next count;
     // from here on the screen holds the next plan, which has no row yet.
     void prepareNextPlan();
-    bool readBack(TTESMARIN& saved) { return readBackSaved(mstPatient_No, saved); }
-    // Before printing: saves (Toroku) and reads the saved plan back; false
+    bool readBack(StoredPlan& saved) { return readBackSaved(m_patientNo, saved); }
+    // Before printing: saves (savePlan) and reads the saved plan back; false
     // when the save did not happen or the plan cannot be read.
-    bool saveAndReadBack(TTESMARIN& saved);
+    bool saveAndReadBack(StoredPlan& saved);
     PrintOutput printOutput() { return printOutputOver(m_printOutput); }
 
     // What the screen was opened with.
-    QString mstPatient_No;
-    QString mstKDate;
-    int minKbn = 1;
-    int minBKbn = 0;
-    int minCnt = 0;
+    QString m_patientNo;
+    QString m_kdate;
+    int m_openKind = 1;
+    int m_openingDisease = 0;
+    int m_count = 0;
     // The last save was refused or failed.
-    bool bErr = false;
+    bool m_saveFailed = false;
     // The plan being edited.
-    TTESMARIN m_plan;
+    StoredPlan m_plan;
     // The creation date of the stored row the screen shows; empty for a plan
     // that has no row yet (a new plan, "前回DO").
     QString m_storedKDate;
@@ -101,7 +102,7 @@ protected:
     QLabel* m_label31 = nullptr;
 
 private:
-    // A new plan: the disease of the opening (minBKbn 1-3) ticked.
+    // A new plan: the disease of the opening (m_openingDisease 1-3) ticked.
     void tickOpeningDisease();
     // The stored plan of the opening into m_plan; false, with m_plan
     // empty, when there is none.

@@ -18,17 +18,17 @@ void openPlanEditor(ClinicStores& access, const PlanOpening& opening, QWidget* p
     switch (describe(*revision).editor) {
     case PlanEditorKind::Editor2022: {
         Plan2022Editor editor(access, parent);
-        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
+        editor.editPlan(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
         break;
     }
     case PlanEditorKind::Editor2024: {
         Plan2024Editor editor(access, parent);
-        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
+        editor.editPlan(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
         break;
     }
     case PlanEditorKind::Editor2026: {
         Plan2026Editor editor(access, parent);
-        editor.DspSet(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
+        editor.editPlan(opening.patientNo, opening.kdate, opening.count, opening.disease, opening.mode);
         break;
     }
     }

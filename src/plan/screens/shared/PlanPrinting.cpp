@@ -7,46 +7,45 @@
 namespace tesmarin {
 
 namespace {
-template <typename Form> PlanPrintResult resultOf(const Form& form, bool ok) {
+template <typename Form> PlanPrintResult resultOf(const Form& form, bool ok, const QString& pdfPath) {
     PlanPrintResult result;
     result.ok = ok;
     result.error = form.lastJob().error;
-    result.pdfPath = form.lastPdfPath();
+    result.pdfPath = pdfPath;
     result.noPrinter = form.lastJob().noPrinter;
     result.cutText = form.lastJob().cutText;
     return result;
 }
 } // namespace
 
-PlanPrintResult printPlan2024Sheet(const TTESMARIN& plan, const PlanPrintOptions& options,
-                                   const PrintOutput& output) {
-    PlanSheets2024Print form;
-    form.setOutput(output);
-    const bool ok = options.count == 1
-                        ? form.PrintSet(plan, options.count, options.stamp, options.mode, options.pdf,
-                                        options.choosePrinter, options.textSize)
-                        : form.PrintSet_Keizoku(plan, options.count, options.stamp, options.mode, options.pdf,
-                                                options.choosePrinter, options.textSize);
-    return resultOf(form, ok);
-}
-
-PlanPrintResult printPlan2026Sheet(const TTESMARIN& plan, const PlanPrintOptions& options,
-                                   const PrintOutput& output) {
-    PlanSheet2026Print form;
-    form.setOutput(output);
-    const bool ok = form.PrintSet_Keizoku(plan, options.count, options.stamp, options.mode, options.pdf,
-                                          options.choosePrinter, options.textSize);
-    return resultOf(form, ok);
-}
-
-PlanPrintResult printPlan2022Sheet(const TTESMARIN& plan, int count, const PrintOutput& output) {
-    PlanSheet2022Print form;
-    form.setOutput(output);
-    PlanPrintResult result;
-    result.ok = form.PrintSet(plan, count);
-    result.error = form.lastJob().error;
-    result.cutText = form.lastJob().cutText;
-    return result;
+PlanPrintResult printPlanSheets(PrintedSheets sheets, const StoredPlan& plan, const PlanPrintOptions& options,
+                                const PrintOutput& output) {
+    switch (sheets) {
+    case PrintedSheets::Sheet2022: {
+        PlanSheet2022Print form;
+        form.setOutput(output);
+        const bool ok = form.preview(plan, options.continuationCount);
+        return resultOf(form, ok, QString());
+    }
+    case PrintedSheets::Sheets2024:
+    case PrintedSheets::First2024Preview: {
+        PlanSheets2024Print form;
+        form.setOutput(output);
+        const bool first = sheets == PrintedSheets::First2024Preview || options.continuationCount == 1;
+        const bool ok =
+            first ? form.printFirstSheet(plan, options) : form.printContinuationSheet(plan, options);
+        return resultOf(form, ok, form.lastPdfPath());
+    }
+    case PrintedSheets::Sheet2026: {
+        PlanSheet2026Print form;
+        form.setOutput(output);
+        const bool ok = form.print(plan, options);
+        return resultOf(form, ok, form.lastPdfPath());
+    }
+    case PrintedSheets::None:
+        break;
+    }
+    return PlanPrintResult{};
 }
 
 } // namespace tesmarin

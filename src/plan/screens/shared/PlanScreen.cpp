@@ -143,7 +143,7 @@ void addValue(PlanScreenValues& values, PlanField field, QWidget* widget) {
 } // namespace
 
 PlanScreenValues PlanScreen::screenValues() const {
-    PlanScreenValues values;
+    PlanScreenValues values = m_carried;
     for (auto it = m_fieldOf.cbegin(); it != m_fieldOf.cend(); ++it)
         addValue(values, it.value(), it.key());
     return values;
@@ -151,8 +151,13 @@ PlanScreenValues PlanScreen::screenValues() const {
 
 PlanScreenValues PlanScreen::valuesOf(PlanField field) const {
     PlanScreenValues values;
-    if (QWidget* widget = this->field(field))
+    if (QWidget* widget = this->field(field)) {
         addValue(values, field, widget);
+    } else {
+        values.setText(field, m_carried.text(field));
+        values.setChecked(field, m_carried.checked(field));
+        values.setChoice(field, m_carried.choice(field));
+    }
     return values;
 }
 
@@ -180,7 +185,7 @@ bool PlanScreen::showPatient(const QString& patientNo) {
     patient.PATIENT_NO = patientNo;
     if (patientNo.trimmed().isEmpty() || !m_access.patients.find(patient))
         return false;
-    mclPatient = patient;
+    m_patient = patient;
     edit(PlanField::PatientName)->setText(patient.PATIENT_NM);
     combo(PlanField::Sex)->setCurrentIndex(patient.SEX == 1 ? 0 : patient.SEX == 2 ? 1 : -1);
     const QString era = formatEraShortOrMonth(patient.BIRTHDAY);
@@ -212,18 +217,21 @@ void PlanScreen::clearControls() {
                 list->clearEditText();
         }
     }
+    m_carried = PlanScreenValues();
     label("Label6")->setText(ageLabel(-1));
-    mclPatient = PatientRecord();
+    m_patient = PatientRecord();
+}
+
+void PlanScreen::clearField(PlanField name) {
+    if (QLineEdit* line = edit(name))
+        line->clear();
+    else if (field(name) == nullptr)
+        m_carried.setText(name, QString());
 }
 
 void PlanScreen::tick(PlanField name) {
     if (QCheckBox* box = check(name))
         box->setChecked(true);
-}
-
-void PlanScreen::tickWhenFilled(PlanField filled, PlanField box) {
-    if (!edit(filled)->text().trimmed().isEmpty())
-        tick(box);
 }
 
 void PlanScreen::followTickRules(TickingScreen screen) {
@@ -258,10 +266,10 @@ void PlanScreen::tickBoxes(PlanField source, TickMoment moment) {
         tick(box);
 }
 
-void PlanScreen::tickFilledLines() {
-    for (const TickRule& rule : tickRules(m_tickingScreen)) {
-        if (rule.moment == TickMoment::Leaving && edit(rule.source) != nullptr)
-            tickWhenFilled(rule.source, rule.box);
+void PlanScreen::showStoredPlanTicks(StoredPlanPart part, const StoredPlan& plan) {
+    for (const ShownTick& shown : storedPlanTicks(part, plan, screenValues())) {
+        if (QCheckBox* box = check(shown.box))
+            box->setChecked(shown.ticked);
     }
 }
 
@@ -271,10 +279,14 @@ void PlanScreen::chooseStored(PlanField name, int stored) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
-void PlanScreen::showColumns(PlanSection section, const TTESMARIN& record, StoredTicks ticks) {
+void PlanScreen::showColumns(PlanSection section, const StoredPlan& record, StoredTicks ticks) {
     const PlanScreenValues values = valuesOfColumns(section, record);
     for (const FieldColumn& column : section) {
         const PlanField name = column.field;
+        if (field(name) == nullptr) {
+            carryColumn(column, values, ticks);
+            continue;
+        }
         switch (column.kind) {
         case FieldKind::Text:
         case FieldKind::Number:
@@ -293,6 +305,24 @@ void PlanScreen::showColumns(PlanSection section, const TTESMARIN& record, Store
             chooseStored(name, record.*column.number);
             break;
         }
+    }
+}
+
+void PlanScreen::carryColumn(const FieldColumn& column, const PlanScreenValues& values, StoredTicks ticks) {
+    const PlanField name = column.field;
+    switch (column.kind) {
+    case FieldKind::Text:
+    case FieldKind::Number:
+    case FieldKind::Memo:
+        m_carried.setText(name, values.text(name));
+        break;
+    case FieldKind::Check:
+        if (ticks == StoredTicks::Exactly || values.checked(name))
+            m_carried.setChecked(name, values.checked(name));
+        break;
+    case FieldKind::Choice:
+        m_carried.setChoice(name, values.choice(name));
+        break;
     }
 }
 

@@ -57,7 +57,8 @@ public:
     QWidget* field(PlanField field) const;
     // A button or label by its name (nullptr when there is none).
     QWidget* control(const QString& name) const { return m_controls.value(name); }
-    // What the screen shows, as the record builders read it.
+    // What the screen holds, as the record builders read it: what its
+    // controls show and the values it carries without a control.
     PlanScreenValues screenValues() const;
     // What the control of one field shows.
     PlanScreenValues valuesOf(PlanField field) const;
@@ -84,16 +85,24 @@ protected:
 
     // The controls of the patient panel; each editor places them itself.
     PatientControls makePatientControls(int nameWidth, bool numericChartNumber);
-    // Reads the patient of the chart number into mclPatient and shows the
+    // Reads the patient of the chart number into m_patient and shows the
     // particulars in the patient panel (not the chart number); false, with
     // nothing shown, when the patient cannot be read.
     bool showPatient(const QString& patientNo);
 
-    // Empties every field, unticks every box, chooses nothing in any list;
-    // the age label shows no age and the patient is forgotten.
+    // Empties every field, unticks every box, chooses nothing in any list,
+    // forgets the carried values; the age label shows no age and the patient
+    // is forgotten.
     void clearControls();
+    // A value the screen holds without a control of its own (the chart
+    // number and the creation date as stored, the age typed in the age
+    // dialog, the columns of the older forms a screen does not show): set
+    // when a plan is shown, saved with it unchanged.
+    QString carriedText(PlanField field) const { return m_carried.text(field); }
+    void carryText(PlanField field, const QString& text) { m_carried.setText(field, text); }
+    // Empties a field, shown or carried.
+    void clearField(PlanField field);
     void tick(PlanField box);
-    void tickWhenFilled(PlanField filled, PlanField box);
     // Follows the automatic ticks of the screen's rules (PlanTicks): what
     // is typed, chosen and ticked ticks boxes at once; leaving a field ticks
     // through tickOnLeave.
@@ -101,12 +110,14 @@ protected:
     // The boxes the rules tick when the moment happens to source.
     void tickBoxes(PlanField source, TickMoment moment);
     void tickOnLeave(PlanField left) { tickBoxes(left, TickMoment::Leaving); }
-    // A stored plan shown: every box that a filled line ticks when it is left.
-    void tickFilledLines();
+    // A part of a stored plan shown: sets the boxes its values tick
+    // (storedPlanTicks).
+    void showStoredPlanTicks(StoredPlanPart part, const StoredPlan& plan);
     // The stored list position (1-based, 0 none) shown in a list.
     void chooseStored(PlanField list, int stored);
-    // Shows the columns of a section of the record in its controls.
-    void showColumns(PlanSection section, const TTESMARIN& record, StoredTicks ticks);
+    // Shows the columns of a section of the record in its controls; a
+    // column whose field has no control on the screen is carried.
+    void showColumns(PlanSection section, const StoredPlan& record, StoredTicks ticks);
 
     // The number fields of the screen, by the names a refusal gives them.
     void nameNumberFields(std::span<const NumberField> fields);
@@ -132,9 +143,12 @@ protected:
     QHash<QString, QWidget*> m_controls;
     QHash<int, QWidget*> m_fields;
     QHash<QWidget*, PlanField> m_fieldOf;
-    PatientRecord mclPatient;
+    PatientRecord m_patient;
 
 private:
+    void carryColumn(const FieldColumn& column, const PlanScreenValues& values, StoredTicks ticks);
+
+    PlanScreenValues m_carried;
     TypedListText m_typedLists;
     TickingScreen m_tickingScreen = TickingScreen::Editor2024;
     QList<NumberField> m_numberFields;

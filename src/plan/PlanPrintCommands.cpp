@@ -1,4 +1,4 @@
-#include "print/PrintCommands.h"
+#include "plan/PlanPrintCommands.h"
 
 #include "core/AppSettings.h"
 #include "core/CommandArguments.h"
@@ -7,11 +7,11 @@
 #include "db/ClinicRecords.h"
 #include "db/ClinicStores.h"
 #include "db/Connections.h"
+#include "plan/model/PlanRevision.h"
 #include "print/PlanPdf.h"
 #include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
 #include "print/SamplePlan.h"
-#include "print/screens/PrintJob.h"
 #include "report/Report.h"
 
 #include <QCoreApplication>
@@ -35,16 +35,16 @@ bool canDraw(const QString& command, QTextStream& err) {
     return false;
 }
 
-int writeSheet(const TTESMARIN& plan, int revision, const QString& file, QTextStream& out, QTextStream& err,
-               bool stampGrid = false, bool everyCircle = false) {
+int writeSheet(const StoredPlan& plan, PlanSheet sheet, const QString& file, QTextStream& out,
+               QTextStream& err, bool stampGrid = false, bool everyCircle = false) {
     QString error;
     bool written = false;
     QStringList cutText;
     try {
-        Report sheet = filledPlanSheet(plan, revision, stampGrid);
+        Report filled = filledPlanSheet(plan, sheet, stampGrid);
         if (everyCircle)
-            showEveryCircle(sheet);
-        written = writePlanSheetPdf(sheet, file, &error, &cutText);
+            showEveryCircle(filled);
+        written = writePlanSheetPdf(filled, file, &error, &cutText);
     } catch (const TesmarinError& failure) {
         error = failure.message();
     }
@@ -83,8 +83,8 @@ int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream
                                 "[--revision 1|2|3] [--pdf ファイル] [--home フォルダ]"));
     const QString revisionText =
         revisionChoice.value_or(QString::number(settings::readInt(settings::data::formRevision)));
-    const int revision = revisionText.toInt();
-    if (!revisions.contains(revisionText)) {
+    const std::optional<PlanRevision> revision = revisionOfVersion(revisionText.toInt());
+    if (!revisions.contains(revisionText) || !revision) {
         err << command
             << ": 設定 [Data] VERSION には 1、2、3 のいずれかを指定してください（設定: " << revisionText
             << "）。--revision で様式を指定することもできます" << Qt::endl;
@@ -93,7 +93,7 @@ int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream
     if (!canDraw(command, err))
         return 1;
 
-    TTESMARIN plan;
+    StoredPlan plan;
     try {
         Connections dataModule;
         ClinicStores access(dataModule);
@@ -108,7 +108,7 @@ int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream
         return 1;
     }
     const QString file = pdf.value_or(planPdfPath(planFileStem(plan)));
-    return writeSheet(plan, revision, file, out, err);
+    return writeSheet(plan, sheetOf(*revision, plan.COUNT), file, out, err);
 }
 
 int printSampleCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -129,10 +129,12 @@ int printSampleCommand(const QStringList& arguments, QTextStream& out, QTextStre
         return args.refuse(err,
                            QStringLiteral("tesmarin-admin print-sample --revision 1|2|3 --pdf ファイル "
                                           "[--count 回数] [--stamp] [--every-circle] [--home フォルダ]"));
-    const int revision = revisionChoice->toInt();
-    if (!canDraw(command, err))
+    // The choice is one of the revisions' numbers: parsed here, at the edge.
+    const std::optional<PlanRevision> revision = revisionOfVersion(revisionChoice->toInt());
+    if (!revision || !canDraw(command, err))
         return 1;
-    return writeSheet(samplePlan(count), revision, *pdf, out, err, stampGrid, everyCircle);
+    const StoredPlan sample = samplePlan(count);
+    return writeSheet(sample, sheetOf(*revision, sample.COUNT), *pdf, out, err, stampGrid, everyCircle);
 }
 
 } // namespace tesmarin
