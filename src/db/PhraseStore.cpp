@@ -82,31 +82,6 @@ int PhraseStore::count2024() {
     return firstIntOr(query, 0);
 }
 
-bool PhraseStore::find2024(Phrase2024Record& record) {
-    QSqlQuery query = select(QStringLiteral("SELECT * FROM \"TEIKEI2024\" where \"TK_KBN\"=:sData1 "
-                                            "and \"TK_KBN2\"=:sData2 and \"TK_CD\"=:sData3"),
-                             {
-                                 {QStringLiteral("sData1"), record.TK_KBN},
-                                 {QStringLiteral("sData2"), record.TK_KBN2},
-                                 {QStringLiteral("sData3"), record.TK_CD},
-                             });
-    if (!query.next())
-        return false;
-    const RowReader row(query);
-    // The origin and the label never keep a value of an earlier read.
-    record.UKBN = 0;
-    record.NUM.clear();
-    row.read("TK_KBN", record.TK_KBN);
-    row.read("TK_KBN2", record.TK_KBN2);
-    row.read("TK_CD", record.TK_CD);
-    row.read("NAIYO", record.NAIYO);
-    row.read("UKBN", record.UKBN);
-    row.read("RDATE", record.RDATE);
-    row.read("RTIME", record.RTIME);
-    row.read("NUM", record.NUM);
-    return true;
-}
-
 bool PhraseStore::list2024(int kind, Phrase2024Records& list) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"TEIKEI2024\" WHERE \"TK_KBN\"=:sData1 "
                                             "ORDER BY \"TK_KBN\", \"TK_KBN2\", \"TK_CD\""),

@@ -15,6 +15,7 @@
 #include "db/Connections.h"
 #include "maintenance/DatabaseFile.h"
 #include "maintenance/screens/MergeWindow.h"
+#include "support/StoreRows.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 
@@ -92,26 +93,26 @@ protected:
               planOf(QStringLiteral("20"), QStringLiteral("20240501"), QStringLiteral("サブ五月")),
               planOf(QStringLiteral("3"), QStringLiteral("20240415"), QStringLiteral("佐藤の目標")),
               planOf(QStringLiteral("5"), QStringLiteral("20240420"), QStringLiteral("鈴木の目標"))})
-            ASSERT_TRUE(clinic.plans.insert(plan));
+            ASSERT_TRUE(test::insertPlan(clinic.plans, plan));
         // The copy is made while this connection holds the database open.
         const TransferCopyResult first = copyToTransferFolder(transfer.path());
         ASSERT_EQ(first.status, TransferCopyResult::Status::Copied) << first.error.toStdString();
         // A later copy in another folder carries one more plan.
-        ASSERT_TRUE(clinic.plans.insert(
-            planOf(QStringLiteral("3"), QStringLiteral("20240601"), QStringLiteral("六月の目標"))));
+        ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("3"), QStringLiteral("20240601"),
+                                                          QStringLiteral("六月の目標"))));
         const TransferCopyResult second = copyToTransferFolder(laterTransfer.path());
         ASSERT_EQ(second.status, TransferCopyResult::Status::Copied) << second.error.toStdString();
 
         // The main workstation: patient 20 with its own name and its own plan
         // of 2024-04-01, and a patient 7.
-        ASSERT_TRUE(clinic.patients.removeAll());
+        ASSERT_TRUE(test::removeAllPatients(clinic.patients));
         ASSERT_TRUE(clinic.connection().change(QStringLiteral("DELETE FROM \"TESMARIN\"")));
         ASSERT_TRUE(clinic.patients.insert(patientOf(QStringLiteral("20"), QStringLiteral("メイン高橋"), 2)));
         ASSERT_TRUE(clinic.patients.insert(patientOf(QStringLiteral("7"), QStringLiteral("田中"), 1)));
-        ASSERT_TRUE(clinic.plans.insert(
-            planOf(QStringLiteral("20"), QStringLiteral("20240401"), QStringLiteral("メインの目標"))));
-        ASSERT_TRUE(clinic.plans.insert(
-            planOf(QStringLiteral("7"), QStringLiteral("20240310"), QStringLiteral("田中の目標"))));
+        ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("20"), QStringLiteral("20240401"),
+                                                          QStringLiteral("メインの目標"))));
+        ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("7"), QStringLiteral("20240310"),
+                                                          QStringLiteral("田中の目標"))));
     }
     void TearDown() override { FileDialog::clear(); }
 

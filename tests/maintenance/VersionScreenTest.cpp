@@ -17,6 +17,7 @@
 #include "master/MasterLoader.h"
 #include "platform/FirebirdCheck.h"
 #include "platform/NetworkConnectivity.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ protected:
     void addInstallationRow(int masterMode) {
         InstallationRecord user;
         user.MASTER = masterMode;
-        ASSERT_TRUE(clinic.installation.insert(user));
+        ASSERT_TRUE(test::insertInstallation(clinic.installation, user));
     }
     void putUpdater(const QString& version = QStringLiteral("1.0.3.2")) {
         writeMarkedFile(bin.filePath(QStringLiteral("updchk")), version);
@@ -169,7 +170,7 @@ TEST_F(VersionScreen, MasterUpdateButtonOnlyInButtonModeWithAnInstallationRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + (c.row ? " with row" : " without row"));
-        ASSERT_TRUE(clinic.installation.removeAll());
+        ASSERT_TRUE(test::removeInstallation(clinic.installation));
         if (c.row)
             addInstallationRow(0);
         set(settings::param::masterUpdateMode, QLatin1String(c.mode));
@@ -327,7 +328,7 @@ TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
                           QStringLiteral("UpdChk.exeサイズ:0")});
 
     // Otherwise the start fails with its message.
-    ASSERT_TRUE(clinic.installation.removeAll());
+    ASSERT_TRUE(test::removeInstallation(clinic.installation));
     addInstallationRow(0);
     messages.clear();
     screen.MasterUpdateClick();

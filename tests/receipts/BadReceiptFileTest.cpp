@@ -5,6 +5,7 @@
 #include "ReceiptTestSupport.h"
 #include "db/ClinicStores.h"
 #include "patients/PatientImport.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,8 +84,8 @@ TEST_F(BadReceiptFile, OddFilesFinishWithoutRowsLackingAChartNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
-        ASSERT_TRUE(clinic().patients.removeAll());
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
+        ASSERT_TRUE(test::removeAllPatients(clinic().patients));
         const ReceiptImportResult result = import(writeFile(QLatin1String(c.name), c.bytes));
         EXPECT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
         if (c.receipts >= 0) {

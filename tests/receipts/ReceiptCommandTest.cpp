@@ -8,6 +8,7 @@
 #include "db/MasterRecords.h"
 #include "db/MasterStore.h"
 #include "receipts/SimulationYear.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ protected:
         for (const char* code : {"113001810", "120000710"}) {
             OmitCodeRecord omit;
             omit.SRYCD = QLatin1String(code);
-            EXPECT_TRUE(master().removeOmitCode(omit));
+            EXPECT_TRUE(test::removeOmitCode(master(), omit));
         }
         access.release();
         dataModule.closeClinic();
@@ -461,7 +462,7 @@ TEST_F(ReceiptCommands, SimulateWritesNothingForAMonthWithoutAList) {
         ReceiptMonthRecords april;
         ASSERT_TRUE(clinic.receipts.listMonths(s("202404"), april));
         ASSERT_EQ(april.size(), 1);
-        ASSERT_TRUE(clinic.receipts.removeMonth(april.first()));
+        ASSERT_TRUE(test::removeReceiptMonth(clinic.receipts, april.first()));
     }
     const QString csv = folder.filePath(s("list.csv"));
     const QString pdf = folder.filePath(s("list.pdf"));

@@ -11,6 +11,7 @@
 #include "patients/PatientImport.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/ReceiptSummaryBuilder.h"
+#include "support/StoreRows.h"
 
 #include <QFile>
 
@@ -238,8 +239,8 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.claim) + " " + c.month);
-        ASSERT_TRUE(clinic().receipts.removeAllMonths());
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+        ASSERT_TRUE(test::removeAllReceiptMonths(clinic().receipts));
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
         QStringList lines = monthFile(QLatin1String(c.claim), QLatin1String(c.month));
         if (QLatin1String(c.claim).isEmpty())
             lines.removeFirst();
@@ -254,7 +255,7 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
         }
     }
     // Without an IR record the file is refused and nothing is stored.
-    ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+    ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
     QStringList withoutClaim = monthFile(s("202407"), s("202406"));
     withoutClaim.removeFirst();
     const ReceiptImportResult refused = import(writeReceiptFile(QStringLiteral("m.UKE"), withoutClaim));
@@ -278,7 +279,7 @@ TEST_F(ReceiptImport, LineEndsEndOfFileByteAndUtf8ReadAlike) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
         const ReceiptImportResult result = import(writeFile(QLatin1String(c.name), c.bytes));
         ASSERT_TRUE(result.complete());
         EXPECT_EQ(result.receipts, 10);
@@ -389,9 +390,9 @@ TEST_F(ReceiptImport, TransactionsAreBoundedAndAFailureKeepsFinishedReceipts) {
     EXPECT_EQ(seenAtEleven, 9);
     EXPECT_EQ(result.targets, 20);
 
-    ASSERT_TRUE(clinic().receipts.removeAllReceipts());
-    ASSERT_TRUE(clinic().receipts.removeAllMonths());
-    ASSERT_TRUE(clinic().patients.removeAll());
+    ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
+    ASSERT_TRUE(test::removeAllReceiptMonths(clinic().receipts));
+    ASSERT_TRUE(test::removeAllPatients(clinic().patients));
     // The connection goes away while the ninth receipt is read.
     result = import(path, 3, [this](int receipts) {
         if (receipts == 9)
@@ -424,9 +425,9 @@ TEST_F(ReceiptImport, KeysMetAgainInANewMonthKeepTheFilesLastReceipt) {
                           {"a row stored meanwhile", 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
-        ASSERT_TRUE(clinic().receipts.removeAllMonths());
-        ASSERT_TRUE(clinic().patients.removeAll());
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
+        ASSERT_TRUE(test::removeAllReceiptMonths(clinic().receipts));
+        ASSERT_TRUE(test::removeAllPatients(clinic().patients));
         QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
         const std::pair<const char*, int> receipts[] = {
             {"6001", 100}, {"6002", 200}, {"6001", 300}, {"6003", 400}, {"6002", 500}};
@@ -482,7 +483,7 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
     const QString path = writeReceiptFile(QStringLiteral("refused.UKE"), lines);
     for (const bool monthThere : {false, true}) {
         SCOPED_TRACE(monthThere ? "a month imported before" : "a new month");
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
         if (monthThere) {
             TargetReceiptRecord old;
             old.SRYNGT = s("202406");
@@ -709,7 +710,7 @@ TEST_F(ReceiptImport, BothImportsKeepWhatTheClinicKeepsOfItsPatients) {
     enum class Importer { Receipts, Patients };
     for (const Importer which : {Importer::Receipts, Importer::Patients}) {
         SCOPED_TRACE(which == Importer::Receipts ? "receipts" : "patients");
-        ASSERT_TRUE(clinic().patients.removeAll());
+        ASSERT_TRUE(test::removeAllPatients(clinic().patients));
         PatientRecord kept;
         kept.PATIENT_NO = s("8001");
         kept.PATIENT_NM = s("旧姓　花子");

@@ -16,6 +16,7 @@
 #include "receipts/screens/SimulationGraphWindow.h"
 #include "receipts/screens/SimulationListWindow.h"
 #include "receipts/screens/SimulationYearWindow.h"
+#include "support/StoreRows.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 #include "ui/ScreenFit.h"
@@ -486,7 +487,7 @@ TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommitt
     held.RECESBT = s("1112");
     held.PATIENT_NO = s("00300014"); // receipt 15
     held.TEN6 = 7;
-    ASSERT_TRUE(access.clinic()->receipts.insertReceipt(held));
+    ASSERT_TRUE(test::insertTargetReceipt(access.clinic()->receipts, held));
     Connections other;
     other.openClinic();
     Transaction stuck(other.clinic());

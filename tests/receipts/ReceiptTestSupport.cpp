@@ -3,6 +3,7 @@
 #include "db/ClinicStores.h"
 #include "db/MasterRecords.h"
 #include "db/MasterStore.h"
+#include "support/StoreRows.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -68,7 +69,7 @@ ReceiptDatabaseTest::ReceiptDatabaseTest() {
         OmitCodeRecord omit;
         omit.SRYCD = QLatin1String(code);
         omit.SSKBN = kind;
-        EXPECT_TRUE(master().insertOmitCode(omit));
+        EXPECT_TRUE(test::insertOmitCode(master(), omit));
     }
 }
 
@@ -124,11 +125,13 @@ ReceiptMonthRecords ReceiptDatabaseTest::headers() {
 }
 
 void ReceiptDatabaseTest::addKnj(const TargetReceiptRecord& row) {
-    ASSERT_TRUE(clinic().receipts.insertReceipt(row)) << clinic().connection().lastError().toStdString();
+    ASSERT_TRUE(test::insertTargetReceipt(clinic().receipts, row))
+        << clinic().connection().lastError().toStdString();
 }
 
 void ReceiptDatabaseTest::addHeader(const ReceiptMonthRecord& header) {
-    ASSERT_TRUE(clinic().receipts.insertMonth(header)) << clinic().connection().lastError().toStdString();
+    ASSERT_TRUE(test::insertReceiptMonth(clinic().receipts, header))
+        << clinic().connection().lastError().toStdString();
 }
 
 // Splits a CSV line with double-quoted fields.

@@ -6,6 +6,7 @@
 
 #include "ReceiptTestSupport.h"
 #include "db/ClinicStores.h"
+#include "support/StoreRows.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -162,7 +163,7 @@ TEST_F(Simulation, TotalsUseTheMonthsHeadersAndTheShownRows) {
 }
 
 TEST_F(Simulation, MonthWithoutHeadersListsRowsWithEmptyTotalBoxes) {
-    ASSERT_TRUE(clinic().receipts.removeAllMonths());
+    ASSERT_TRUE(test::removeAllReceiptMonths(clinic().receipts));
     const SimulationList list = built();
     EXPECT_EQ(list.rows().size(), 5);
     EXPECT_EQ(list.totalReceiptsText(), QString());

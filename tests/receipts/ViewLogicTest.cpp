@@ -9,6 +9,7 @@
 #include "receipts/ReceiptComments.h"
 #include "receipts/ReceiptLines.h"
 #include "receipts/SimulationGraph.h"
+#include "support/StoreRows.h"
 
 using namespace tesmarin;
 using namespace tesmarin::test;
@@ -34,14 +35,14 @@ protected:
         row.MJIS2 = fields[3];
         row.STR3 = fields[4];
         row.MJIS3 = fields[5];
-        ASSERT_TRUE(master().insertProcedure(row));
+        ASSERT_TRUE(test::insertProcedure(master(), row));
     }
     void addModifier(const char* code, const char* name) {
         DiseaseRecord modifier;
         modifier.BYOMEICD = QLatin1String(code);
         modifier.BYOMEI = s(name);
         modifier.KBN = s("2");
-        ASSERT_TRUE(master().insertDisease(modifier));
+        ASSERT_TRUE(test::insertDisease(master(), modifier));
     }
 };
 
@@ -147,7 +148,7 @@ TEST_F(ViewLogic, GraphBarsCountReceiptsPerBandAndLeaveOutTheFarOnes) {
     // Only losses: only red bars.
     list.loadData(SimulationSort::ChartAscending, 2, false);
     list.load(s("202406"));
-    ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+    ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
     add("8", 2, 620, 800);
     list.load(s("202406"));
     list.loadData(SimulationSort::ChartAscending, 0, false);
