@@ -9,11 +9,9 @@
 #include "core/TextHelpers.h"
 #include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/ReportTable.h"
 #include "db/RowReader.h"
 #include "patients/PatientRegistration.h"
 #include "plan/shared/PlanOpening.h"
-#include "print/ReportDatabase.h"
 
 #include <QHash>
 #include <QSet>

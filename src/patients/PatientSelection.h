@@ -10,8 +10,6 @@
 namespace tesmarin {
 
 class ClinicStores;
-class ReportTable;
-
 // The logic behind the patient selection screen (PatientSelectionWindow): building the
 // patient and plan lists, deleting and renumbering, the walk of the bulk print
 // (the printing itself is in PatientPrinting.h).

@@ -44,7 +44,6 @@ std::unique_ptr<MainMenuWindow> MenuHarness::makeForm() {
         calls.lastParent = parent;
         calls.lastClinic = access.clinic();
         calls.lastMaster = access.master();
-        calls.lastReport = access.report();
     };
     MainMenuScreens screens;
     screens.patientSelection = [this, remember](QWidget* parent, SharedAccess& access) {

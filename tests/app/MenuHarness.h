@@ -40,7 +40,6 @@ struct MenuCalls {
     // The access objects handed to the last database screen.
     const void* lastClinic = nullptr;
     const void* lastMaster = nullptr;
-    const void* lastReport = nullptr;
     QWidget* lastParent = nullptr;
 };
 

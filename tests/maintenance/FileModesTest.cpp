@@ -7,6 +7,7 @@
 #include "core/AppSettings.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
+#include "print/ListReportRows.h"
 #include "print/screens/PlanSheets2024Print.h"
 
 #include <QDir>
@@ -77,8 +78,7 @@ TEST(FileModes, PatientDataIsReadableByItsOwnerOnly) {
         ScopedProgramFolder current(home);
         restrictNewFileModes(home);
         PlanSheets2024Print form;
-        ASSERT_TRUE(form.PrintSet_KnjList(settings::readText(settings::param::reportDatabase), 1, 1))
-            << form.lastJob().error.toStdString();
+        ASSERT_TRUE(form.PrintSet_KnjList(listReportRows({}), 1, 1)) << form.lastJob().error.toStdString();
         ASSERT_TRUE(QFileInfo(form.lastPdfPath()).isFile());
     }
 

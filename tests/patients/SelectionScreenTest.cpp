@@ -9,7 +9,6 @@
 #include "db/ClinicStores.h"
 #include "db/Connections.h"
 #include "db/FirebirdDatabase.h"
-#include "db/ReportTable.h"
 #include "db/SqlConnection.h"
 #include "patients/screens/PatientChangeDialogs.h"
 #include "patients/screens/PatientGrid.h"
@@ -1171,21 +1170,14 @@ TEST_F(SelectionScreen, PatientListPrintsTheMarkedRowsAsShown) {
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("PDFファイルを保存しました。\n") +
                                             QDir::toNativeSeparators(listFile)});
     EXPECT_TRUE(QFile::exists(listFile));
-    QSqlQuery rep = access.report()->connection().select(
-        QStringLiteral("select LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, LINE15 from REP order by LINE1"));
-    QList<QStringList> lines;
-    while (rep.next()) {
-        QStringList line;
-        for (int i = 0; i < 7; ++i)
-            line.append(rep.value(i).toString());
-        lines.append(line);
-    }
-    EXPECT_EQ(lines, (QList<QStringList>{
-                         {QStringLiteral("1"), QStringLiteral("山田　太郎"), QStringLiteral("S35.04.15"),
-                          QStringLiteral("男"), QStringLiteral("糖尿病"), QString(), QString()},
-                         {QStringLiteral("3"), QStringLiteral("佐藤　花子"), QStringLiteral("R01.05.01"),
-                          QStringLiteral("女"), QStringLiteral("高血圧症"), QString(), QString()},
-                     }));
+    // One line per marked row with the columns as shown, in the list's
+    // order; the patient without a main disease is not marked.
+    const QString printed = test::withoutBlanks(test::pdfText(listFile));
+    const qsizetype first = printed.indexOf(QStringLiteral("1山田太郎S35.04.15男糖尿病"));
+    const qsizetype second = printed.indexOf(QStringLiteral("3佐藤花子R01.05.01女高血圧症"));
+    EXPECT_GE(first, 0) << printed.toStdString();
+    EXPECT_GT(second, first) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("主病なし")));
 }
 
 TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFileItCouldNotRead) {

@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/ReportTable.h"
+#include "print/ListReportRows.h"
 #include "print/screens/PlanSheets2024Print.h"
 #include "print/screens/PrintJob.h"
 
@@ -24,14 +24,10 @@ bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output
     return done && (job.printed || job.exported || job.previewed);
 }
 
-bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
-                      QString* pdfPath) {
+bool printPatientList(const PatientRows& rows, bool pdf, const PrintOutput& output, QString* pdfPath) {
     if (pdfPath != nullptr)
         pdfPath->clear();
-    const QString file = settings::readText(settings::param::reportDatabase);
     const int printMode = settings::readInt(settings::param::printMode);
-    // One unit for emptying the table and all lines: committing each line
-    // would flush the file once per patient.
     QList<QStringList> lines;
     for (const PatientRow& row : rows) {
         if (!row.marked)
@@ -41,12 +37,9 @@ bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, co
             line.append(row.cell(column));
         lines.append(line);
     }
-    const bool written = report.refillReportTable(lines);
-    if (!written)
-        return false;
     PlanSheets2024Print print;
     print.setOutput(output);
-    const bool printed = print.PrintSet_KnjList(file, printMode, pdf ? 1 : 0);
+    const bool printed = print.PrintSet_KnjList(listReportRows(lines), printMode, pdf ? 1 : 0);
     if (printed && pdfPath != nullptr)
         *pdfPath = print.lastPdfPath();
     return printed;

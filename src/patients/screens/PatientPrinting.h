@@ -7,7 +7,6 @@
 
 namespace tesmarin {
 
-class ReportTable;
 struct PrintOutput;
 
 // The two print runs of the patient selection screen, through the print
@@ -25,11 +24,10 @@ struct PrintOutput;
 bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output,
             QStringList* cutText = nullptr);
 
-// "患者一覧印刷": the report table gets one row per marked row (columns 2-6
-// as shown), then the patient list is printed from it. False when the report
-// table could not be written or the list not printed.
+// "患者一覧印刷": the patient list of the marked rows, one line each with
+// the columns as shown. False when the list was not printed.
 // pdfPath, when given, receives the PDF file written (empty when none was).
-bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
+bool printPatientList(const PatientRows& rows, bool pdf, const PrintOutput& output,
                       QString* pdfPath = nullptr);
 
 } // namespace tesmarin

@@ -624,8 +624,7 @@ void PatientSelectionWindow::PatientListPrintClick() {
     if (!printerReady())
         return;
     QString pdfPath;
-    if (!printPatientList(*m_access.report(), m_model->rows(), m_pdf->isChecked(), m_services.printOutput,
-                          &pdfPath))
+    if (!printPatientList(m_model->rows(), m_pdf->isChecked(), m_services.printOutput, &pdfPath))
         warnUser(QStringLiteral("患者一覧を印刷できませんでした。"));
     else if (!pdfPath.isEmpty())
         inform(QStringLiteral("PDFファイルを保存しました。\n") + QDir::toNativeSeparators(pdfPath));

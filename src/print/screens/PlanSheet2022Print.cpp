@@ -2,10 +2,8 @@
 
 #include "core/Errors.h"
 #include "core/TextHelpers.h"
-#include "db/SqlConnection.h"
 #include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
-#include "print/ReportDatabase.h"
 
 namespace tesmarin {
 
@@ -32,18 +30,10 @@ void PlanSheet2022Print::DataSet() {
     fillPlan2022(m_frxReport1, mclTESMARIN, minCnt);
 }
 
-bool PlanSheet2022Print::openReport(const QString& pstFile) {
-    m_reportConnection = openReportDatabase(pstFile);
-    return m_reportConnection != nullptr;
-}
-
-bool PlanSheet2022Print::PrintSet2(const QString& pstFile, const QStringList& plsHeader,
+bool PlanSheet2022Print::PrintSet2(const ReportDataset& rows, const QStringList& plsHeader,
                                    const QList<ReportTotalRow>& plsGokei) {
     m_frxReport2 = loadPrintTemplate(QStringLiteral("simulation_list.json"));
-    ReportDataset rows;
-    if (openReport(pstFile) && readReportTable(*m_reportConnection, rows, nullptr)) {
-        fillSimulationList(m_frxReport2, plsHeader, plsGokei, rows);
-    }
+    fillSimulationList(m_frxReport2, plsHeader, plsGokei, rows);
     PrintJobRequest request;
     request.prtKbn = kPrintPreview;
     // Named as the list's CSV file is: the title and the month.

@@ -9,11 +9,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 namespace tesmarin {
-
-class SqlConnection;
 
 // Printing of the 2022 plan sheet (frxReport1) and of the result list of
 // the fee replacement simulation (frxReport2). Both are shown in the
@@ -28,16 +25,13 @@ public:
     // Fills the 2022 sheet from the plan and shows it in the preview
     // (modal). Returns true.
     bool PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt);
-    // Opens the report database file, fills the list header from seven
-    // header texts and two total records and shows the list of the report
-    // table in the preview. The header stays unfilled and the list empty
-    // when the database cannot be read; the preview is shown in every case.
+    // Fills the list header from seven header texts and two total records
+    // and shows the list of the rows (listReportRows) in the preview.
     // Returns true.
-    bool PrintSet2(const QString& pstFile, const QStringList& plsHeader,
+    bool PrintSet2(const ReportDataset& rows, const QStringList& plsHeader,
                    const QList<ReportTotalRow>& plsGokei);
 
     void DataSet();
-    bool openReport(const QString& pstFile);
 
     Report& frxReport1() { return m_frxReport1; }
     Report& frxReport2() { return m_frxReport2; }
@@ -50,7 +44,6 @@ private:
     TTESMARIN mclTESMARIN;
     Report m_frxReport1;
     Report m_frxReport2;
-    std::unique_ptr<SqlConnection> m_reportConnection;
     PrintOutput m_output;
     PrintJobResult m_lastJob;
 };

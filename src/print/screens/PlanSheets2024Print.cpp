@@ -1,9 +1,7 @@
 #include "print/screens/PlanSheets2024Print.h"
 
-#include "db/SqlConnection.h"
 #include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
-#include "print/ReportDatabase.h"
 
 namespace tesmarin {
 
@@ -80,27 +78,10 @@ void PlanSheets2024Print::HideSet_Keizoku() {
     hideStampGrid(m_frxReport5);
 }
 
-bool PlanSheets2024Print::openReport(const QString& pstFile) {
-    m_reportConnection = openReportDatabase(pstFile);
-    return m_reportConnection != nullptr;
-}
-
-bool PlanSheets2024Print::PrintSet_KnjList(const QString& pstFile, int pinPrtKbn, int pinPdfKbn) {
+bool PlanSheets2024Print::PrintSet_KnjList(const ReportDataset& rows, int pinPrtKbn, int pinPdfKbn) {
     m_frxReport6 = loadPrintTemplate(QStringLiteral("patient_list.json"));
     m_lastJob = PrintJobResult{};
     m_lastPdfPath.clear();
-    if (!openReport(pstFile)) {
-        m_lastJob.ok = false;
-        m_lastJob.error = QStringLiteral("帳票データベースを開けません: %1").arg(pstFile);
-        return false;
-    }
-    ReportDataset rows;
-    QString error;
-    if (!readReportTable(*m_reportConnection, rows, &error)) {
-        m_lastJob.ok = false;
-        m_lastJob.error = error;
-        return false;
-    }
     m_frxReport6.setDataset(rows);
     return run(m_frxReport6, QStringLiteral("患者リスト"), QStringLiteral("患者一覧"), pinPrtKbn, pinPdfKbn,
                0);

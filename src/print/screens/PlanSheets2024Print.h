@@ -5,11 +5,8 @@
 #include "report/Report.h"
 
 #include <QString>
-#include <memory>
 
 namespace tesmarin {
-
-class SqlConnection;
 
 // Printing of the 2024 plan sheets (first visit frxReport4, continuation
 // frxReport5) and of the patient list (frxReport6). A fresh object serves
@@ -31,10 +28,9 @@ public:
     // The same with the continuation sheet.
     bool PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
                           int pinPdfKbn, int pinSetPrt, int pinMoji);
-    // Prints the patient list from the report table of the report database
-    // file (PDF name "患者リスト"). False when the report table could not be
-    // read (nothing is printed) or the PDF export failed.
-    bool PrintSet_KnjList(const QString& pstFile, int pinPrtKbn, int pinPdfKbn);
+    // Prints the patient list of the rows (listReportRows; PDF name
+    // "患者リスト"). False when the PDF export failed.
+    bool PrintSet_KnjList(const ReportDataset& rows, int pinPrtKbn, int pinPdfKbn);
 
     // Fill a sheet from the stored plan; give the file-name stem.
     void DataSet(QString& pstFileName);
@@ -42,8 +38,6 @@ public:
     // Hide the stamp grid of a sheet.
     void HideSet();
     void HideSet_Keizoku();
-    // Opens this form's own connection to the report database (read only).
-    bool openReport(const QString& pstFile);
 
     Report& frxReport4() { return m_frxReport4; }
     Report& frxReport5() { return m_frxReport5; }
@@ -68,7 +62,6 @@ private:
     Report m_frxReport4;
     Report m_frxReport5;
     Report m_frxReport6;
-    std::unique_ptr<SqlConnection> m_reportConnection;
     PrintOutput m_output;
     PrintJobResult m_lastJob;
     QString m_lastPdfPath;

@@ -6,7 +6,6 @@
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "db/ClinicStores.h"
-#include "db/ReportTable.h"
 #include "db/SharedAccess.h"
 #include "plan/screens/shared/PlanEditorOpening.h"
 #include "platform/ScreenScale.h"
@@ -398,24 +397,15 @@ void SimulationListWindow::PrintList() {
         if (m_grid->item(r, 1)->text() == QLatin1String("*"))
             lines.append(m_list.rows().at(r).cells.mid(0, 14));
     }
-    // The report table is refilled in one unit (a failure leaves no half
-    // list to print) and the list's pages are drawn beside the window, with
-    // connections of their own; the preview here paints only the pages in
-    // view.
-    const QString reportFile = settings::readText(settings::param::reportDatabase).trimmed();
+    // The list's pages are drawn beside the window; the preview here paints
+    // only the pages in view.
     const QStringList titles = m_list.printTitles(m_filter, m_dataAddOn->isChecked());
     const QList<ReportTotalRow> totals = m_list.printTotals();
     QPrinter printer(QPrinter::HighResolution);
     const int resolution = printer.resolution();
     LongWorkRunner runner(this, {QStringLiteral("一覧の印刷準備"), QStringLiteral("ページ")});
-    const PreparedListPrint prepared = runner.run([&](WorkControl&) {
-        return prepareSimulationListPrint(reportFile, lines, titles, totals, resolution);
-    });
-    if (!prepared.refillError.isEmpty()) {
-        messenger().show(QStringLiteral("エラー"), listRefillFailedMessage(prepared.refillError),
-                         MessageIcon::Error);
-        return;
-    }
+    const PreparedListPrint prepared = runner.run(
+        [&](WorkControl&) { return prepareSimulationListPrint(lines, titles, totals, resolution); });
     if (prepared.cancelled)
         return;
     // "PDF出力" proposes the file named as the list's CSV file is: the title
