@@ -286,7 +286,8 @@ int run(int diseaseRows, int procedureRows, int runs) {
                                                        &mststatements::byomeiParams);
             },
             [&] { return engineLoopSecondsOf(diseaseLoop); });
-        ok = report("diseases (CsvSet2, replacement per row)", diseaseRows, loader, reference, engine) && ok;
+        ok = report("diseases (loadDiseases, replacement per row)", diseaseRows, loader, reference, engine) &&
+             ok;
     }
     {
         const auto [loader, reference, engine] = alternate(

@@ -204,7 +204,7 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
     state.counters["ratio_to_bare"] = importSeconds / bareSeconds;
     state.counters["ratio_to_engine_loop"] = importSeconds / engineSeconds;
     const double runs = static_cast<double>(state.iterations());
-    std::printf("patient import of %d receipts (KnjDataSave): %.1f ms\n", importedReceipts,
+    std::printf("patient import of %d receipts (importPatientFile): %.1f ms\n", importedReceipts,
                 importSeconds * 1000 / runs);
     std::printf("  reference (bare prepared inserts of the same patients): %.1f ms\n",
                 bareSeconds * 1000 / runs);

@@ -9,7 +9,7 @@
 namespace tesmarin {
 
 namespace {
-void readTeikei(const RowReader& row, Phrase2022Record& record) {
+void readPhrase2022(const RowReader& row, Phrase2022Record& record) {
     row.read("TK_KBN", record.TK_KBN);
     row.read("TK_CD", record.TK_CD);
     row.read("NAIYO", record.NAIYO);
@@ -34,7 +34,7 @@ bool PhraseStore::find2022(Phrase2022Record& record) {
                {{QStringLiteral("sData1"), record.TK_KBN}, {QStringLiteral("sData2"), record.TK_CD}});
     if (!query.next())
         return false;
-    readTeikei(RowReader(query), record);
+    readPhrase2022(RowReader(query), record);
     return true;
 }
 
@@ -44,7 +44,7 @@ bool PhraseStore::list2022(Phrase2022Records& list) {
     bool any = false;
     while (query.next()) {
         Phrase2022Record record;
-        readTeikei(row, record);
+        readPhrase2022(row, record);
         list.append(record);
         any = true;
     }

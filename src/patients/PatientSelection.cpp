@@ -247,7 +247,7 @@ Result refused(const QString& what, const QString& reason) {
 }
 } // namespace
 
-Result DeletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate) {
+Result deleteSelectedPlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate) {
     TTESMARIN plan;
     plan.PATIENT_NO = chartNo;
     plan.KDATE = kdate;

@@ -112,9 +112,9 @@ int configuredRevision();
 PlanEditorCall planEditorCallForPatient(ClinicStores& clinic, const PatientRow& row, int revision,
                                         int plansListed);
 
-// DeletePlan: deletes the plan with the key. A failure carries the message
+// deleteSelectedPlan: deletes the plan with the key. A failure carries the message
 // for the user with the database's reason.
-Result DeletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate);
+Result deleteSelectedPlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate);
 
 // deletePatient: deletes the patient row only (the plans stay).
 Result deletePatient(ClinicStores& clinic, const QString& chartNo);
@@ -127,7 +127,7 @@ Result deletePatient(ClinicStores& clinic, const QString& chartNo);
 Result changeChartNumber(ClinicStores& clinic, const QString& oldNo, const QString& newNo);
 
 // The blank sheet of one patient for "一括印刷" (kind 1 first sheet, 2
-// continuation); Print2 (PatientPrinting.h) prints it.
+// continuation); printBlankSheet (PatientPrinting.h) prints it.
 TTESMARIN blankSheetPlan(const PatientRow& row, int kind);
 
 // The walk of "一括印刷" over the rows: marked rows are printed in order and

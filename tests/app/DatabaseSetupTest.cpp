@@ -1,4 +1,4 @@
-// The database set-up (DBSet) behind the database buttons of the menu, on
+// The database set-up (setUpDatabases) behind the database buttons of the menu, on
 // real embedded databases of an installed program folder.
 
 #include "MenuHarness.h"

@@ -91,7 +91,7 @@ std::unique_ptr<MainMenuWindow> MenuHarness::makeForm() {
 
 bool MenuHarness::showAndSettle(MainMenuWindow& form) {
     form.show();
-    // runUpdater sets the log paths first thing, so they tell that FormShow
+    // runUpdater sets the log paths first thing, so they tell that onShown
     // (which runs in one piece from a queued call) has run.
     const bool ran = QTest::qWaitFor([&form] { return !form.logPaths().system.isEmpty(); }, 60000);
     QCoreApplication::sendPostedEvents();

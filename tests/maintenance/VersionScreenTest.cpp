@@ -205,7 +205,7 @@ TEST_F(VersionScreen, PackagedProgramsAreUpdatedWithThePackageNotByTheUpdater) {
     EXPECT_EQ(note->text(),
               QStringLiteral("プログラムの更新はパッケージで提供されます。新しい版のパッケージを apt "
                              "でインストールしてください。"));
-    packaged.MasterUpdateClick(); // even when called, nothing starts
+    packaged.startMasterUpdate(); // even when called, nothing starts
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(quits, 0);
 }
@@ -257,7 +257,7 @@ TEST_F(VersionScreen, AFailedNetworkCheckIsShownAndStopsTheUpdate) {
         network.networkInterface = c.networkInterface;
         VersionWindow screen(&master, &clinic, services);
 
-        screen.MasterUpdateClick();
+        screen.startMasterUpdate();
 
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(messages.entries().value(0).icon, MessageIcon::Warning);
@@ -270,7 +270,7 @@ TEST_F(VersionScreen, AFailedNetworkCheckIsShownAndStopsTheUpdate) {
     network.state = R::Unknown;
     network.networkInterface = true;
     VersionWindow screen(&master, &clinic, services);
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(started.size(), 1);
 }
@@ -284,7 +284,7 @@ TEST_F(VersionScreen, AClientIsToldToUpdateTheServerAndDoesNotStartTheUpdater) {
     set(settings::data::clinicServer, QStringLiteral("192.0.2.10"));
     VersionWindow screen(&master, &clinic, services);
 
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
 
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral(
                                     "これはクライアントです。サーバーのマスター更新も必ず実施してください")});
@@ -301,14 +301,14 @@ TEST_F(VersionScreen, AServerOnThisComputerThatIsNotRunningIsReportedAndTheUpdat
     processes.processes = {QStringLiteral("bash")};
     VersionWindow screen(&master, &clinic, services);
 
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Firebirdサーバーが起動していません")});
     EXPECT_EQ(started.size(), 1);
 
     // With the server running nothing is said.
     messages.clear();
     processes.processes.append(QStringLiteral("firebird"));
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(started.size(), 2);
 }
@@ -320,7 +320,7 @@ TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
     // size of the missing updater's version block goes into the log.
     addInstallationRow(1);
     VersionWindow screen(&master, &clinic, services);
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("自動更新ができません\r再度セットアップを行ってください")});
     EXPECT_EQ(updateLog().mid(3),
@@ -331,7 +331,7 @@ TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
     ASSERT_TRUE(test::removeInstallation(clinic.installation));
     addInstallationRow(0);
     messages.clear();
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("自動更新ができません")});
 
     EXPECT_TRUE(started.isEmpty());
@@ -345,7 +345,7 @@ TEST_F(VersionScreen, AnUpdaterThatDoesNotStartIsReportedAndTheProgramGoesOn) {
     putUpdater();
     updaterStarts = false;
     VersionWindow screen(&master, &clinic, services);
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("自動更新ができません")});
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(quits, 0);

@@ -23,15 +23,15 @@ MasterStore& PatientDatabaseTest::master() {
     return *access.master();
 }
 
-void PatientDatabaseTest::addPatient(const QString& no, const QString& name, int syubyo, const QString& kana,
-                                     int sex, const QString& birthday) {
+void PatientDatabaseTest::addPatient(const QString& no, const QString& name, int mainDisease,
+                                     const QString& kana, int sex, const QString& birthday) {
     PatientRecord record;
     record.PATIENT_NO = no;
     record.PATIENT_NM = name;
     record.PATIENT_KN = kana;
     record.SEX = sex;
     record.BIRTHDAY = birthday;
-    record.SYUBYO = syubyo;
+    record.SYUBYO = mainDisease;
     record.RDATE = QStringLiteral("20240101");
     record.RTIME = QStringLiteral("090000");
     ASSERT_TRUE(clinic().patients.insert(record)) << clinic().connection().lastError().toStdString();

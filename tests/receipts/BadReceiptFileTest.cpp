@@ -199,7 +199,7 @@ TEST_F(BadReceiptFile, LinesLongerThanTheCapAreSkippedAndNamed) {
     EXPECT_EQ(result.skipped.first().line, 3);
     EXPECT_TRUE(receiptImportMessage(result).contains(s("3行目: 1行が長すぎます")))
         << receiptImportMessage(result).toStdString();
-    EXPECT_TRUE(hasKnjRow(s("202406"), s("2101")));
+    EXPECT_TRUE(hasTargetReceipt(s("202406"), s("2101")));
 }
 
 TEST_F(BadReceiptFile, FilesThatCannotBeOpenedAreNamedAndNothingIsWritten) {

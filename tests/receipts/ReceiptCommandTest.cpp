@@ -176,7 +176,7 @@ TEST_F(ReceiptCommands, FilesWithoutAReceiptOfTheirMonthEndWellWithoutASummary) 
         EXPECT_EQ(run.out.trimmed().split(u'\n').last(), c.last) << run.out.toStdString();
     }
     access.setUp();
-    EXPECT_TRUE(hasKnjRow(s("202404"), s("6101")));
+    EXPECT_TRUE(hasTargetReceipt(s("202404"), s("6101")));
     EXPECT_TRUE(headers().isEmpty());
 }
 

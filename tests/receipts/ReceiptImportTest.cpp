@@ -445,7 +445,7 @@ TEST_F(ReceiptImport, KeysMetAgainInANewMonthKeepTheFilesLastReceipt) {
                 other.RECESBT = s("1112");
                 other.PATIENT_NO = s("6003");
                 other.TEN6 = 7;
-                addKnj(other);
+                addTargetReceipt(other);
             }
         });
         ASSERT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
@@ -492,15 +492,15 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
             old.PATIENT_NO = s("4002");
             old.PATIENT_NM = s("以前");
             old.TEN6 = 7;
-            addKnj(old);
+            addTargetReceipt(old);
         }
         const ReceiptImportResult result = import(path);
         EXPECT_TRUE(result.complete());
         EXPECT_TRUE(result.headerWritten);
         EXPECT_EQ(result.refused, 1);
         EXPECT_EQ(result.targets, 1);
-        EXPECT_TRUE(hasKnjRow(s("202406"), s("4003")));
-        EXPECT_EQ(hasKnjRow(s("202406"), s("4002")), monthThere);
+        EXPECT_TRUE(hasTargetReceipt(s("202406"), s("4003")));
+        EXPECT_EQ(hasTargetReceipt(s("202406"), s("4002")), monthThere);
         if (monthThere) {
             EXPECT_EQ(knjRow(s("202406"), s("4002")).TEN6, 7);
         }
@@ -519,20 +519,20 @@ TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
     other.SNSKBN = s("2"); // national health insurance: another file
     other.RECESBT = s("1112");
     other.PATIENT_NO = s("9002");
-    addKnj(other);
+    addTargetReceipt(other);
     other.SRYNGT = s("202405");
     other.SNSKBN = s("1");
     other.PATIENT_NO = s("9001");
-    addKnj(other);
+    addTargetReceipt(other);
     other.PATIENT_NO = s("1001"); // replaced by the returned receipt below
     other.TEN6 = 1;
-    addKnj(other);
+    addTargetReceipt(other);
 
     for (const int batchSize : {500, 2}) {
         SCOPED_TRACE(batchSize);
         ASSERT_TRUE(import(writeReceiptFile(QStringLiteral("month.UKE"), monthFile()), batchSize).complete());
         ASSERT_TRUE(knjRow(s("202406"), s("1001")).RECESBT == s("1112"));
-        ASSERT_TRUE(hasKnjRow(s("202406"), s("1010")));
+        ASSERT_TRUE(hasTargetReceipt(s("202406"), s("1010")));
 
         // 1001 becomes a 1116 receipt; 1010 (the last) is withdrawn; 1001's
         // May receipt is claimed again (returned) with another total.
@@ -555,7 +555,7 @@ TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
         EXPECT_EQ(keys, QStringList({s("1/1112/1007"), s("1/1113/1004"), s("1/1116/1001"), s("1/5212/1008"),
                                      s("2/1112/9002")}))
             << keys.join(u' ').toStdString();
-        EXPECT_FALSE(hasKnjRow(s("202406"), s("1010")));
+        EXPECT_FALSE(hasTargetReceipt(s("202406"), s("1010")));
         QStringList may;
         for (const TargetReceiptRecord& row : knjRows(s("202405")))
             may.append(row.PATIENT_NO + u':' + QString::number(row.TEN6));

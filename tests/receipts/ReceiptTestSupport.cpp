@@ -101,7 +101,7 @@ TargetReceiptRecords ReceiptDatabaseTest::knjRows(const QString& month) {
     return rows;
 }
 
-bool ReceiptDatabaseTest::hasKnjRow(const QString& month, const QString& chartNo) {
+bool ReceiptDatabaseTest::hasTargetReceipt(const QString& month, const QString& chartNo) {
     for (const TargetReceiptRecord& row : knjRows(month)) {
         if (row.PATIENT_NO == chartNo)
             return true;
@@ -124,7 +124,7 @@ ReceiptMonthRecords ReceiptDatabaseTest::headers() {
     return list;
 }
 
-void ReceiptDatabaseTest::addKnj(const TargetReceiptRecord& row) {
+void ReceiptDatabaseTest::addTargetReceipt(const TargetReceiptRecord& row) {
     ASSERT_TRUE(test::insertTargetReceipt(clinic().receipts, row))
         << clinic().connection().lastError().toStdString();
 }

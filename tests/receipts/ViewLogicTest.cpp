@@ -119,7 +119,7 @@ TEST_F(ViewLogic, GraphBarsCountReceiptsPerBandAndLeaveOutTheFarOnes) {
         r.TEN2 = 50;
         r.TEN3 = included;
         r.TEN6 = 5000;
-        addKnj(r);
+        addTargetReceipt(r);
     };
     add("1", 1, 720, 720); // 0 yen: band 1, blue
     add("2", 1, 720, 600); // +1,200 yen
@@ -156,7 +156,7 @@ TEST_F(ViewLogic, GraphBarsCountReceiptsPerBandAndLeaveOutTheFarOnes) {
         EXPECT_TRUE(bar.red);
 }
 
-TEST_F(ViewLogic, GetSyosaiCollectsTheLinesOfOneReceipt) {
+TEST_F(ViewLogic, ReadingAReceiptCollectsItsLines) {
     const QStringList lines = {
         s("IR,1,13,1,1234567,,X,202407,00"),
         reLine(s("1112"), s("202406"), s("一"), s("5001")),

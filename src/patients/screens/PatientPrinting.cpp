@@ -8,7 +8,8 @@
 
 namespace tesmarin {
 
-bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
+bool printBlankSheet(const PatientRow& row, int kind, bool pdf, const PrintOutput& output,
+                     QStringList* cutText) {
     const TTESMARIN plan = blankSheetPlan(row, kind);
     const int printMode = settings::readInt(settings::param::printMode);
     PlanSheets2024Print print;
