@@ -247,7 +247,7 @@ Result refused(const QString& what, const QString& reason) {
 }
 } // namespace
 
-Result deleteSelectedPlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate) {
+Result deletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate) {
     TTESMARIN plan;
     plan.PATIENT_NO = chartNo;
     plan.KDATE = kdate;

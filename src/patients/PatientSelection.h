@@ -112,9 +112,9 @@ int configuredRevision();
 PlanEditorCall planEditorCallForPatient(ClinicStores& clinic, const PatientRow& row, int revision,
                                         int plansListed);
 
-// deleteSelectedPlan: deletes the plan with the key. A failure carries the message
+// deletePlan: deletes the plan with the key. A failure carries the message
 // for the user with the database's reason.
-Result deleteSelectedPlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate);
+Result deletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate);
 
 // deletePatient: deletes the patient row only (the plans stay).
 Result deletePatient(ClinicStores& clinic, const QString& chartNo);

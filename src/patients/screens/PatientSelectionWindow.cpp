@@ -443,7 +443,7 @@ void PatientSelectionWindow::deleteSelectedPlan() {
     if (!messenger().ask(questionTitle,
                          plan.dateText + QStringLiteral("の内容を削除してもよろしいでしょうか？")))
         return;
-    const Result deleted = tesmarin::deleteSelectedPlan(*m_access.clinic(), plan.chartNo, plan.kdate);
+    const Result deleted = tesmarin::deletePlan(*m_access.clinic(), plan.chartNo, plan.kdate);
     if (deleted)
         inform(QStringLiteral("削除完了しました。"));
     else
