@@ -75,7 +75,7 @@ std::list<tesmarin::Report> fillSheets() {
     std::list<tesmarin::Report> sheets;
     for (int i = 0; i < kSheets; ++i) {
         const bool first = i % 2 == 0;
-        tesmarin::TTESMARIN plan = tesmarin::samplePlan(first ? 1 : i + 1);
+        tesmarin::StoredPlan plan = tesmarin::samplePlan(first ? 1 : i + 1);
         plan.PATIENT_NO = QStringLiteral("%1").arg(10000 + i, 10, 10, QLatin1Char('0'));
         plan.PATIENT_NM = QStringLiteral("見本　患者%1").arg(i + 1);
         sheets.push_back(tesmarin::loadPlanSheet(first ? tesmarin::PlanSheet::First2024
@@ -95,86 +95,86 @@ std::list<tesmarin::Report> fillSheets() {
 // prints is set on some sheets and left empty on others, and every choice
 // takes each of its values somewhere in the set.
 std::list<tesmarin::Report> fill2022Sheets() {
-    using tesmarin::TTESMARIN;
-    static const std::initializer_list<QString TTESMARIN::*> texts = {&TTESMARIN::SINCHO,
-                                                                      &TTESMARIN::TAIJYU1,
-                                                                      &TTESMARIN::TAIJYU2,
-                                                                      &TTESMARIN::HUKUI1,
-                                                                      &TTESMARIN::HUKUI2,
-                                                                      &TTESMARIN::SYUSYUKU1,
-                                                                      &TTESMARIN::KAKUCHO1,
-                                                                      &TTESMARIN::SYUSYUKU2,
-                                                                      &TTESMARIN::KAKUCHO2,
-                                                                      &TTESMARIN::ETC,
-                                                                      &TTESMARIN::KTIME,
-                                                                      &TTESMARIN::KETTO,
-                                                                      &TTESMARIN::HBA1C1,
-                                                                      &TTESMARIN::HBA1C2,
-                                                                      &TTESMARIN::SOKORE,
-                                                                      &TTESMARIN::CHUSEI,
-                                                                      &TTESMARIN::HDL,
-                                                                      &TTESMARIN::LDL,
-                                                                      &TTESMARIN::ETC2,
-                                                                      &TTESMARIN::SHOKUJI4_KOMOKU,
-                                                                      &TTESMARIN::SHOKUJI5_KOMOKU,
-                                                                      &TTESMARIN::SHOKUJI6_ETC,
-                                                                      &TTESMARIN::SHOKUJI9_NAIYO,
-                                                                      &TTESMARIN::SHOKUJI10_ETC,
-                                                                      &TTESMARIN::TANTO_NM,
-                                                                      &TTESMARIN::UNDO1_KND_NAIYO,
-                                                                      &TTESMARIN::UNDO1_TIME_NAIYO,
-                                                                      &TTESMARIN::UNDO1_HIND_NAIYO,
-                                                                      &TTESMARIN::UNDO1_KYOD_HAKU,
-                                                                      &TTESMARIN::UNDO1_KYOD_NAIYO,
-                                                                      &TTESMARIN::UNDO2_ZOKA_NAIYO,
-                                                                      &TTESMARIN::UNDO3_NAIYO,
-                                                                      &TTESMARIN::TANTO_NM2,
-                                                                      &TTESMARIN::TANTO_NM3,
-                                                                      &TTESMARIN::SONOTA6_NAIYO,
-                                                                      &TTESMARIN::TANTO_NM4,
-                                                                      &TTESMARIN::TANTO_NM5,
-                                                                      &TTESMARIN::MONDAITEN,
-                                                                      &TTESMARIN::RIYOJYOKYO,
-                                                                      &TTESMARIN::DR_NM,
-                                                                      &TTESMARIN::DR_NM2,
-                                                                      &TTESMARIN::TASSEI,
-                                                                      &TTESMARIN::KODO};
-    static const std::initializer_list<int TTESMARIN::*> choices = {
-        &TTESMARIN::SEX,          &TTESMARIN::SYUBYO1,      &TTESMARIN::SYUBYO2,
-        &TTESMARIN::SYUBYO3,      &TTESMARIN::EIYO,         &TTESMARIN::UNDOHUKA,
-        &TTESMARIN::KUHUKU,       &TTESMARIN::ZUIJI,        &TTESMARIN::SYOKUGO,
-        &TTESMARIN::MONSIN1,      &TTESMARIN::MONSIN2,      &TTESMARIN::MONSIN3,
-        &TTESMARIN::MONSIN4,      &TTESMARIN::MONSIN5,      &TTESMARIN::SHOKUJI1,
-        &TTESMARIN::SHOKUJI2,     &TTESMARIN::SHOKUJI3,     &TTESMARIN::SHOKUJI4,
-        &TTESMARIN::SHOKUJI4_KBN, &TTESMARIN::SHOKUJI4_KIS, &TTESMARIN::SHOKUJI5,
-        &TTESMARIN::SHOKUJI5_KBN, &TTESMARIN::SHOKUJI5_KIS, &TTESMARIN::SHOKUJI6,
-        &TTESMARIN::SHOKUJI7,     &TTESMARIN::SHOKUJI7_ASA, &TTESMARIN::SHOKUJI7_HIRU,
-        &TTESMARIN::SHOKUJI7_YU,  &TTESMARIN::SHOKUJI8,     &TTESMARIN::SHOKUJI9,
-        &TTESMARIN::SHOKUJI10,    &TTESMARIN::UNDO1_KND,    &TTESMARIN::UNDO1_TIME,
-        &TTESMARIN::UNDO1_HIND,   &TTESMARIN::UNDO1_KYOD,   &TTESMARIN::UNDO2_ZOKA,
-        &TTESMARIN::TABAKO1,      &TTESMARIN::TABAKO2,      &TTESMARIN::TABAKO3,
-        &TTESMARIN::SONOTA1,      &TTESMARIN::SONOTA2,      &TTESMARIN::SONOTA3,
-        &TTESMARIN::SONOTA3_KBN,  &TTESMARIN::SONOTA3_KBN2, &TTESMARIN::SONOTA4,
-        &TTESMARIN::SONOTA5_KBN,  &TTESMARIN::SONOTA5_KBN2, &TTESMARIN::SONOTA5_KBN3,
-        &TTESMARIN::SONOTA5_KBN4, &TTESMARIN::HUKUYAKU,     &TTESMARIN::HUKUYAKU2,
-        &TTESMARIN::TOKUTEI1,     &TTESMARIN::TOKUTEI2,     &TTESMARIN::DOUI};
+    using tesmarin::StoredPlan;
+    static const std::initializer_list<QString StoredPlan::*> texts = {&StoredPlan::SINCHO,
+                                                                      &StoredPlan::TAIJYU1,
+                                                                      &StoredPlan::TAIJYU2,
+                                                                      &StoredPlan::HUKUI1,
+                                                                      &StoredPlan::HUKUI2,
+                                                                      &StoredPlan::SYUSYUKU1,
+                                                                      &StoredPlan::KAKUCHO1,
+                                                                      &StoredPlan::SYUSYUKU2,
+                                                                      &StoredPlan::KAKUCHO2,
+                                                                      &StoredPlan::ETC,
+                                                                      &StoredPlan::KTIME,
+                                                                      &StoredPlan::KETTO,
+                                                                      &StoredPlan::HBA1C1,
+                                                                      &StoredPlan::HBA1C2,
+                                                                      &StoredPlan::SOKORE,
+                                                                      &StoredPlan::CHUSEI,
+                                                                      &StoredPlan::HDL,
+                                                                      &StoredPlan::LDL,
+                                                                      &StoredPlan::ETC2,
+                                                                      &StoredPlan::SHOKUJI4_KOMOKU,
+                                                                      &StoredPlan::SHOKUJI5_KOMOKU,
+                                                                      &StoredPlan::SHOKUJI6_ETC,
+                                                                      &StoredPlan::SHOKUJI9_NAIYO,
+                                                                      &StoredPlan::SHOKUJI10_ETC,
+                                                                      &StoredPlan::TANTO_NM,
+                                                                      &StoredPlan::UNDO1_KND_NAIYO,
+                                                                      &StoredPlan::UNDO1_TIME_NAIYO,
+                                                                      &StoredPlan::UNDO1_HIND_NAIYO,
+                                                                      &StoredPlan::UNDO1_KYOD_HAKU,
+                                                                      &StoredPlan::UNDO1_KYOD_NAIYO,
+                                                                      &StoredPlan::UNDO2_ZOKA_NAIYO,
+                                                                      &StoredPlan::UNDO3_NAIYO,
+                                                                      &StoredPlan::TANTO_NM2,
+                                                                      &StoredPlan::TANTO_NM3,
+                                                                      &StoredPlan::SONOTA6_NAIYO,
+                                                                      &StoredPlan::TANTO_NM4,
+                                                                      &StoredPlan::TANTO_NM5,
+                                                                      &StoredPlan::MONDAITEN,
+                                                                      &StoredPlan::RIYOJYOKYO,
+                                                                      &StoredPlan::DR_NM,
+                                                                      &StoredPlan::DR_NM2,
+                                                                      &StoredPlan::TASSEI,
+                                                                      &StoredPlan::KODO};
+    static const std::initializer_list<int StoredPlan::*> choices = {
+        &StoredPlan::SEX,          &StoredPlan::SYUBYO1,      &StoredPlan::SYUBYO2,
+        &StoredPlan::SYUBYO3,      &StoredPlan::EIYO,         &StoredPlan::UNDOHUKA,
+        &StoredPlan::KUHUKU,       &StoredPlan::ZUIJI,        &StoredPlan::SYOKUGO,
+        &StoredPlan::MONSIN1,      &StoredPlan::MONSIN2,      &StoredPlan::MONSIN3,
+        &StoredPlan::MONSIN4,      &StoredPlan::MONSIN5,      &StoredPlan::SHOKUJI1,
+        &StoredPlan::SHOKUJI2,     &StoredPlan::SHOKUJI3,     &StoredPlan::SHOKUJI4,
+        &StoredPlan::SHOKUJI4_KBN, &StoredPlan::SHOKUJI4_KIS, &StoredPlan::SHOKUJI5,
+        &StoredPlan::SHOKUJI5_KBN, &StoredPlan::SHOKUJI5_KIS, &StoredPlan::SHOKUJI6,
+        &StoredPlan::SHOKUJI7,     &StoredPlan::SHOKUJI7_ASA, &StoredPlan::SHOKUJI7_HIRU,
+        &StoredPlan::SHOKUJI7_YU,  &StoredPlan::SHOKUJI8,     &StoredPlan::SHOKUJI9,
+        &StoredPlan::SHOKUJI10,    &StoredPlan::UNDO1_KND,    &StoredPlan::UNDO1_TIME,
+        &StoredPlan::UNDO1_HIND,   &StoredPlan::UNDO1_KYOD,   &StoredPlan::UNDO2_ZOKA,
+        &StoredPlan::TABAKO1,      &StoredPlan::TABAKO2,      &StoredPlan::TABAKO3,
+        &StoredPlan::SONOTA1,      &StoredPlan::SONOTA2,      &StoredPlan::SONOTA3,
+        &StoredPlan::SONOTA3_KBN,  &StoredPlan::SONOTA3_KBN2, &StoredPlan::SONOTA4,
+        &StoredPlan::SONOTA5_KBN,  &StoredPlan::SONOTA5_KBN2, &StoredPlan::SONOTA5_KBN3,
+        &StoredPlan::SONOTA5_KBN4, &StoredPlan::HUKUYAKU,     &StoredPlan::HUKUYAKU2,
+        &StoredPlan::TOKUTEI1,     &StoredPlan::TOKUTEI2,     &StoredPlan::DOUI};
     std::list<tesmarin::Report> sheets;
     constexpr int k2022Sheets = 12;
     for (int i = 0; i < k2022Sheets; ++i) {
-        TTESMARIN plan = tesmarin::samplePlan(i + 1);
+        StoredPlan plan = tesmarin::samplePlan(i + 1);
         plan.PATIENT_NM = QStringLiteral("見本　患者%1").arg(i + 1);
         plan.KDATE = QStringLiteral("202203%1").arg(i + 10);
         plan.BIRTHDAY = i % 3 == 0   ? QStringLiteral("19330210")
                         : i % 3 == 1 ? QString()
                                      : QStringLiteral("19890115");
         int n = 0;
-        for (QString TTESMARIN::*text : texts) {
+        for (QString StoredPlan::*text : texts) {
             if ((i + n++) % 4 == 0)
                 plan.*text = QString();
             else if ((plan.*text).isEmpty())
                 plan.*text = QStringLiteral(" 値%1 ").arg(n);
         }
-        for (int TTESMARIN::*choice : choices)
+        for (int StoredPlan::*choice : choices)
             plan.*choice = (i + n++) % 3;
         sheets.push_back(tesmarin::loadPlanSheet(tesmarin::PlanSheet::Sheet2022));
         tesmarin::fillPlan2022(sheets.back(), plan, i % 4);
@@ -348,10 +348,10 @@ std::pair<double, int> listIntoPreview(const QList<QStringList>& rows) {
     });
     poll.start();
     tesmarin::PlanSheet2022Print print;
-    print.PrintSet2(tesmarin::listReportRows(rows), listTitles, {whole, positive});
+    print.previewSimulationList(tesmarin::listReportRows(rows), listTitles, {whole, positive});
     poll.stop();
     if (!keptPdfFolder().isEmpty())
-        tesmarin::exportReportPdf(print.frxReport2(),
+        tesmarin::exportReportPdf(print.simulationList(),
                                   QDir(keptPdfFolder()).filePath(QStringLiteral("list.pdf")),
                                   tesmarin::PdfSettings{});
     return {seconds, pages};

@@ -56,7 +56,7 @@ struct InstallationRecord {
 // A treatment plan of a patient on a creation date (table TESMARIN), one
 // field per column in table order. KDATE "99999999" is the patient's working
 // copy without a creation date.
-struct TTESMARIN {
+struct StoredPlan {
     QString PATIENT_NO;
     QString KDATE;
     int CNT = 0;
@@ -207,20 +207,20 @@ struct TTESMARIN {
     int CB16 = 0;
     int CB70 = 0;
 };
-using TTESMARINList = QList<TTESMARIN>;
+using StoredPlanList = QList<StoredPlan>;
 
 // One column of TESMARIN and the field that holds it: exactly one of text
 // and number is set.
 struct TesmarinColumn {
     const char* name;
-    QString TTESMARIN::*text;
-    int TTESMARIN::*number;
+    QString StoredPlan::*text;
+    int StoredPlan::*number;
 };
 
-constexpr TesmarinColumn tesmarinColumn(const char* name, QString TTESMARIN::*field) {
+constexpr TesmarinColumn tesmarinColumn(const char* name, QString StoredPlan::*field) {
     return {name, field, nullptr};
 }
-constexpr TesmarinColumn tesmarinColumn(const char* name, int TTESMARIN::*field) {
+constexpr TesmarinColumn tesmarinColumn(const char* name, int StoredPlan::*field) {
     return {name, nullptr, field};
 }
 
@@ -228,7 +228,7 @@ constexpr TesmarinColumn tesmarinColumn(const char* name, int TTESMARIN::*field)
 // after them are added by the schema upgrade.
 inline constexpr std::size_t tesmarinBaseColumnCount = 110;
 
-#define TESMARIN_COLUMN(field) tesmarinColumn(#field, &TTESMARIN::field)
+#define TESMARIN_COLUMN(field) tesmarinColumn(#field, &StoredPlan::field)
 // Every column of TESMARIN in table order with its field. The insert
 // statement, its parameters Act1 ... Act148 and the row mapping are all
 // built from this one table, so their order cannot drift apart.

@@ -56,7 +56,7 @@ public:
     // Base columns: a NULL leaves the field as it was. Columns added by the
     // upgrade: the field is reset first, so a reused record keeps no stale
     // value of them.
-    void read(TTESMARIN& record) const;
+    void read(StoredPlan& record) const;
 
 private:
     const QSqlQuery& m_query;
@@ -64,7 +64,7 @@ private:
 };
 
 QString tesmarinInsertStatement();
-SqlParams tesmarinInsertParams(const TTESMARIN& record);
+SqlParams tesmarinInsertParams(const StoredPlan& record);
 
 // The seventeen columns of RECEHEADER (key: month and payer kind) and the
 // parameters of their insert (Act1..Act17); the receipt import runs the
@@ -79,9 +79,9 @@ const ColumnTable& knjInfColumns();
 SqlParams knjInfInsertParams(const TargetReceiptRecord& record);
 
 // plans.find on a connection.
-bool getTesmarin(SqlConnection& connection, TTESMARIN& record);
+bool getTesmarin(SqlConnection& connection, StoredPlan& record);
 
 // Runs a plan query and appends one fresh record per row.
-bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams& params, TTESMARINList& list);
+bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams& params, StoredPlanList& list);
 
 } // namespace tesmarin::clinicrows

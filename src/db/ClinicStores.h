@@ -81,12 +81,12 @@ public:
 class PlanStore : public ClinicStore {
 public:
     using ClinicStore::ClinicStore;
-    bool find(TTESMARIN& record);
+    bool find(StoredPlan& record);
     bool hasPlan(const QString& patientNo);
-    bool listOfPatient(const QString& patientNo, int kind, TTESMARINList& list);
+    bool listOfPatient(const QString& patientNo, int kind, StoredPlanList& list);
     bool listChartNumbers(int kind, QStringList& list);
-    bool listAll(TTESMARINList& list);
-    bool remove(const TTESMARIN& record);
+    bool listAll(StoredPlanList& list);
+    bool remove(const StoredPlan& record);
     // KDATE and COUNT of the patient's working copy, else of the newest plan.
     // False, with the count 0 and the date untouched, when there is no plan.
     bool latestDateAndCount(const QString& patientNo, QString& creationDate, int& count);

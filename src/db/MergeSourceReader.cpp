@@ -26,11 +26,11 @@ bool MergeSourceReader::findPatient(PatientRecord& record) {
     return clinicrows::getPatient(connection(), record);
 }
 
-bool MergeSourceReader::findPlan(TTESMARIN& record) {
+bool MergeSourceReader::findPlan(StoredPlan& record) {
     return clinicrows::getTesmarin(connection(), record);
 }
 
-bool MergeSourceReader::listPlans(TTESMARINList& list) {
+bool MergeSourceReader::listPlans(StoredPlanList& list) {
     return clinicrows::appendPlans(
         connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, list);
 }

@@ -26,9 +26,9 @@ public:
     bool findPatient(PatientRecord& record);
 
     // As the clinic operation of the same name.
-    bool findPlan(TTESMARIN& record);
+    bool findPlan(StoredPlan& record);
     // Every plan of the copy, ordered by chart number and creation date.
-    bool listPlans(TTESMARINList& list);
+    bool listPlans(StoredPlanList& list);
 
 private:
     Connections& m_dataModule;

@@ -38,7 +38,7 @@ const QString planKeyDelete =
 
 } // namespace
 
-BoundedWriteEnd saveNumberedPlan(ClinicStores& clinic, TTESMARIN& record, const QString& removedKDate,
+BoundedWriteEnd saveNumberedPlan(ClinicStores& clinic, StoredPlan& record, const QString& removedKDate,
                                  std::optional<int> mainDisease) {
     return writeWithRetries(clinic.connection(), {}, [&](BoundedWaitTransaction& unit) {
         BoundedWriteEnd end;

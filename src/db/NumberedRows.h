@@ -30,7 +30,7 @@ class ClinicStores;
 // deletes the patient's plan of removedKDate when it is not empty (the
 // working copy), and stores the main disease when one is given. record.CNT
 // holds the number stored.
-BoundedWriteEnd saveNumberedPlan(ClinicStores& clinic, TTESMARIN& record, const QString& removedKDate,
+BoundedWriteEnd saveNumberedPlan(ClinicStores& clinic, StoredPlan& record, const QString& removedKDate,
                                  std::optional<int> mainDisease);
 
 // Adds a doctor under the highest DR_CD + 1. With onlyWhenNew a name that

@@ -30,7 +30,7 @@ TesmarinRowReader::TesmarinRowReader(const QSqlQuery& query, const SqlConnection
                       sql);
 }
 
-void TesmarinRowReader::read(TTESMARIN& record) const {
+void TesmarinRowReader::read(StoredPlan& record) const {
     for (std::size_t i = 0; i < tesmarinFields.size(); ++i) {
         const TesmarinColumn& column = tesmarinFields[i];
         const bool addedByUpgrade = i >= tesmarinBaseColumnCount;
@@ -70,7 +70,7 @@ QString tesmarinInsertStatement() {
     return statement;
 }
 
-SqlParams tesmarinInsertParams(const TTESMARIN& record) {
+SqlParams tesmarinInsertParams(const StoredPlan& record) {
     SqlParams params;
     params.reserve(static_cast<qsizetype>(tesmarinFields.size()));
     for (std::size_t i = 0; i < tesmarinFields.size(); ++i) {
@@ -84,7 +84,7 @@ SqlParams tesmarinInsertParams(const TTESMARIN& record) {
     return nonNullTexts(std::move(params));
 }
 
-bool getTesmarin(SqlConnection& connection, TTESMARIN& record) {
+bool getTesmarin(SqlConnection& connection, StoredPlan& record) {
     QString sql = QStringLiteral("SELECT * FROM \"TESMARIN\" where \"PATIENT_NO\"=:sData1");
     SqlParams params{{QStringLiteral("sData1"), record.PATIENT_NO}};
     if (!record.KDATE.trimmed().isEmpty()) {
@@ -100,12 +100,12 @@ bool getTesmarin(SqlConnection& connection, TTESMARIN& record) {
 }
 
 bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams& params,
-                 TTESMARINList& list) {
+                 StoredPlanList& list) {
     QSqlQuery query = connection.select(sql, nonNullTexts(params));
     const TesmarinRowReader reader(query, connection, sql);
     bool any = false;
     while (query.next()) {
-        TTESMARIN record;
+        StoredPlan record;
         reader.read(record);
         list.append(record);
         any = true;
@@ -127,12 +127,12 @@ QString orderOfKind(int kind) {
 const QString deleteStatement =
     QStringLiteral("delete from \"TESMARIN\" where \"PATIENT_NO\"=:sData1 and \"KDATE\"=:sData2");
 
-SqlParams keyOf(const TTESMARIN& plan) {
+SqlParams keyOf(const StoredPlan& plan) {
     return {{QStringLiteral("sData1"), plan.PATIENT_NO}, {QStringLiteral("sData2"), plan.KDATE}};
 }
 } // namespace
 
-bool PlanStore::find(TTESMARIN& record) {
+bool PlanStore::find(StoredPlan& record) {
     return clinicrows::getTesmarin(connection(), record);
 }
 
@@ -142,7 +142,7 @@ bool PlanStore::hasPlan(const QString& patientNo) {
     return query.next();
 }
 
-bool PlanStore::listOfPatient(const QString& patientNo, int kind, TTESMARINList& list) {
+bool PlanStore::listOfPatient(const QString& patientNo, int kind, StoredPlanList& list) {
     return clinicrows::appendPlans(connection(),
                                    QStringLiteral("SELECT * FROM \"TESMARIN\" where \"PATIENT_NO\"=:sData1") +
                                        orderOfKind(kind),
@@ -167,12 +167,12 @@ bool PlanStore::listChartNumbers(int kind, QStringList& list) {
     return any;
 }
 
-bool PlanStore::listAll(TTESMARINList& list) {
+bool PlanStore::listAll(StoredPlanList& list) {
     return clinicrows::appendPlans(
         connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, list);
 }
 
-bool PlanStore::remove(const TTESMARIN& record) {
+bool PlanStore::remove(const StoredPlan& record) {
     return change(deleteStatement, keyOf(record));
 }
 

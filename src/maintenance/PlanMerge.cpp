@@ -30,7 +30,7 @@ QString sexText(int sex) {
     return QString();
 }
 
-MergeRow rowOf(const TTESMARIN& plan, const PatientRecord& patient, bool marked) {
+MergeRow rowOf(const StoredPlan& plan, const PatientRecord& patient, bool marked) {
     MergeRow row;
     row.marked = marked;
     row.patientNo = plan.PATIENT_NO.trimmed();
@@ -171,10 +171,10 @@ QList<MergeRow> PlanMerge::listSourcePlans() {
     QList<MergeRow> rows;
     if (!m_source)
         return rows;
-    TTESMARINList plans;
+    StoredPlanList plans;
     m_source->listPlans(plans);
-    for (const TTESMARIN& plan : plans) {
-        TTESMARIN here;
+    for (const StoredPlan& plan : plans) {
+        StoredPlan here;
         here.PATIENT_NO = plan.PATIENT_NO;
         here.KDATE = plan.KDATE;
         if (m_clinic.plans.find(here))
@@ -189,9 +189,9 @@ QList<MergeRow> PlanMerge::listSourcePlans() {
 
 QList<MergeRow> PlanMerge::listOwnPlans() {
     QList<MergeRow> rows;
-    TTESMARINList plans;
+    StoredPlanList plans;
     m_clinic.plans.listAll(plans);
-    for (const TTESMARIN& plan : plans) {
+    for (const StoredPlan& plan : plans) {
         PatientRecord patient;
         patient.PATIENT_NO = plan.PATIENT_NO;
         m_clinic.patients.find(patient);
@@ -256,12 +256,12 @@ MergeResult PlanMerge::mergeMarkedPlans(const QList<MergeRow>& rows) {
                 }
             }
 
-            TTESMARIN existing;
+            StoredPlan existing;
             existing.PATIENT_NO = row.patientNo;
             existing.KDATE = row.kdate;
             if (clinicrows::getTesmarin(db, existing))
                 return true;
-            TTESMARIN plan;
+            StoredPlan plan;
             plan.PATIENT_NO = row.patientNo;
             plan.KDATE = row.kdate;
             if (!m_source->findPlan(plan))

@@ -205,12 +205,12 @@ PatientRows buildPatientRows(ClinicStores& clinic, const PatientListRequest& req
 }
 
 PlanListing buildPlanRows(ClinicStores& clinic, const QString& chartNo) {
-    TTESMARINList plans;
+    StoredPlanList plans;
     clinic.plans.listOfPatient(chartNo, 2, plans);
     PlanListing listing;
     const int total = int(plans.size());
     for (int i = 0; i < total; ++i) {
-        const TTESMARIN& plan = plans.at(i);
+        const StoredPlan& plan = plans.at(i);
         PlanRow row;
         const bool workingCopy = plan.KDATE == workingCopyDate;
         row.dateText = longEraText(workingCopy ? plan.RDATE : plan.KDATE);
@@ -248,7 +248,7 @@ Result refused(const QString& what, const QString& reason) {
 } // namespace
 
 Result deletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate) {
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.PATIENT_NO = chartNo;
     plan.KDATE = kdate;
     if (!clinic.plans.remove(plan))
@@ -305,8 +305,8 @@ Result changeChartNumber(ClinicStores& clinic, const QString& oldNo, const QStri
     return {};
 }
 
-TTESMARIN blankSheetPlan(const PatientRow& row, int kind) {
-    TTESMARIN plan;
+StoredPlan blankSheetPlan(const PatientRow& row, int kind) {
+    StoredPlan plan;
     plan.PATIENT_NO = row.chartNo;
     plan.KDATE = formatEraLong(Clock::today());
     plan.CNT = kind;

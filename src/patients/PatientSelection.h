@@ -128,7 +128,7 @@ Result changeChartNumber(ClinicStores& clinic, const QString& oldNo, const QStri
 
 // The blank sheet of one patient for "一括印刷" (kind 1 first sheet, 2
 // continuation); printBlankSheet (PatientPrinting.h) prints it.
-TTESMARIN blankSheetPlan(const PatientRow& row, int kind);
+StoredPlan blankSheetPlan(const PatientRow& row, int kind);
 
 // The walk of "一括印刷" over the rows: marked rows are printed in order and
 // their marks cleared; before a row, when 50 sheets have been printed in

@@ -7,7 +7,7 @@
 
 namespace tesmarin {
 
-Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid) {
+Report filledPlanSheet(const StoredPlan& plan, int revision, bool stampGrid) {
     const int count = plan.COUNT > 0 ? plan.COUNT : 1;
     switch (revision) {
     case 1: {
@@ -38,7 +38,7 @@ Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid) {
     }
 }
 
-bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file, QString* error,
+bool writePlanSheetPdf(const StoredPlan& plan, int revision, const QString& file, QString* error,
                        bool stampGrid, QStringList* cutText) {
     return writePlanSheetPdf(filledPlanSheet(plan, revision, stampGrid), file, error, cutText);
 }

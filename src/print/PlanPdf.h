@@ -6,7 +6,7 @@
 namespace tesmarin {
 
 class Report;
-struct TTESMARIN;
+struct StoredPlan;
 
 // The sheet of a form revision (1: 2022, 2: 2024, 3: 2026) filled from a
 // plan as the editors print it: the 2024 revision takes the first-visit sheet
@@ -14,13 +14,13 @@ struct TTESMARIN;
 // goal texts keep their designed size; the stamp grid of the 2024 and 2026
 // sheets is kept only with stampGrid. Throws ReportError for a revision
 // outside 1-3.
-Report filledPlanSheet(const TTESMARIN& plan, int revision, bool stampGrid = false);
+Report filledPlanSheet(const StoredPlan& plan, int revision, bool stampGrid = false);
 
 // Writes that sheet as a PDF file (see exportReportPdf: nothing is left
 // behind on failure). False with the reason when the file could not be written.
 // cutText receives the labels of the boxes whose text does not fit (the
 // file is written all the same, those boxes ending with "…").
-bool writePlanSheetPdf(const TTESMARIN& plan, int revision, const QString& file, QString* error,
+bool writePlanSheetPdf(const StoredPlan& plan, int revision, const QString& file, QString* error,
                        bool stampGrid = false, QStringList* cutText = nullptr);
 // Writes a filled sheet as a PDF file, as above.
 bool writePlanSheetPdf(const Report& sheet, const QString& file, QString* error,

@@ -41,7 +41,7 @@ QString planBmiText(const QString& heightCm, const QString& weightKg) {
     return text;
 }
 
-QString planMeasurementText(const TTESMARIN& plan, bool withHeight) {
+QString planMeasurementText(const StoredPlan& plan, bool withHeight) {
     const QString height = plan.SINCHO.trimmed();
     const QString weight = plan.TAIJYU1.trimmed();
     QString text;
@@ -78,7 +78,7 @@ EraDateParts eraDateParts(const QString& ymd) {
     return parts;
 }
 
-EraDateParts planEntryDate(const TTESMARIN& plan) {
+EraDateParts planEntryDate(const StoredPlan& plan) {
     if (plan.KDATE.trimmed() == QLatin1String("99999999") || isBlank(plan.PDATE))
         return EraDateParts{QString(), QString(), QString(), QString()};
     return eraDateParts(plan.PDATE.trimmed());
@@ -96,7 +96,7 @@ BirthdayParts planBirthday(const QString& birthday) {
     return parts;
 }
 
-QString planAgeText(const TTESMARIN& plan, bool useOverride) {
+QString planAgeText(const StoredPlan& plan, bool useOverride) {
     if (useOverride && plan.AGE > 0)
         return QString::number(plan.AGE);
     const int age = ageToday(plan.BIRTHDAY);
@@ -111,17 +111,17 @@ QString countText(int number) {
     return number == 0 ? QString() : QString::number(number);
 }
 
-QString bloodDrawMonth(const TTESMARIN& plan) {
+QString bloodDrawMonth(const StoredPlan& plan) {
     const QString shortForm = formatEraShortOrMonth(plan.SAIKETUDAY);
     return shortForm.size() == 9 ? shortForm.mid(4, 2) : QString();
 }
 
-QString bloodDrawDay(const TTESMARIN& plan) {
+QString bloodDrawDay(const StoredPlan& plan) {
     const QString shortForm = formatEraShortOrMonth(plan.SAIKETUDAY);
     return shortForm.size() == 9 ? shortForm.mid(7, 2) : QString();
 }
 
-QString planFileStem(const TTESMARIN& plan) {
+QString planFileStem(const StoredPlan& plan) {
     return shownChartNumber(plan.PATIENT_NO).trimmed() + QLatin1Char('_') + plan.PATIENT_NM.trimmed() +
            QLatin1Char('_') + plan.KDATE;
 }

@@ -8,7 +8,7 @@
 
 namespace tesmarin {
 
-struct TTESMARIN;
+struct StoredPlan;
 
 // BMI of a height (cm) and a weight (kg) given as typed: weight / (height /
 // 100)², rounded half up to one decimal and written in the shortest form
@@ -19,7 +19,7 @@ QString planBmiText(const QString& heightCm, const QString& weightKg);
 // The measurement part of the goal texts: "身長 170 cm  " (withHeight only),
 // "体重 65 kg  ", "BMI 22.5  " (needs height and weight), "血圧 130/80 mmHg"
 // (needs both pressures), behind "現在:"; empty when none of them is present.
-QString planMeasurementText(const TTESMARIN& plan, bool withHeight);
+QString planMeasurementText(const StoredPlan& plan, bool withHeight);
 
 // The parts of a date printed in the four fields of "（記入日：…年…月…日）".
 struct EraDateParts {
@@ -31,7 +31,7 @@ struct EraDateParts {
 
 // The entry date of the 2024 and 2026 sheets: from PDATE, blank for the
 // working copy (KDATE "99999999") and for a blank PDATE.
-EraDateParts planEntryDate(const TTESMARIN& plan);
+EraDateParts planEntryDate(const StoredPlan& plan);
 // The parts of a yyyymmdd date (the 2022 sheet's KDATE); an invalid date
 // gives empty parts (year two blanks).
 EraDateParts eraDateParts(const QString& ymd);
@@ -48,7 +48,7 @@ BirthdayParts planBirthday(const QString& birthday);
 
 // The printed age: AGE when above 0 (useOverride), else the age today from
 // BIRTHDAY; empty when the birthday is not a valid date.
-QString planAgeText(const TTESMARIN& plan, bool useOverride);
+QString planAgeText(const StoredPlan& plan, bool useOverride);
 
 // A count in full-width digits ("２").
 QString fullWidthNumber(int number);
@@ -58,12 +58,12 @@ QString countText(int number);
 
 // Month and day of the blood-draw date (characters 5-6 and 8-9 of the short
 // era form); empty when SAIKETUDAY is not a full valid date.
-QString bloodDrawMonth(const TTESMARIN& plan);
-QString bloodDrawDay(const TTESMARIN& plan);
+QString bloodDrawMonth(const StoredPlan& plan);
+QString bloodDrawDay(const StoredPlan& plan);
 
 // The file-name stem of a printed sheet: the displayed chart number, "_", the
 // patient name (both trimmed), "_", KDATE.
-QString planFileStem(const TTESMARIN& plan);
+QString planFileStem(const StoredPlan& plan);
 
 // A stem made safe to use as one file name inside the PDF folder: path
 // separators, control characters and runs of two or more dots become "_"; the

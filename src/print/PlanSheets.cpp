@@ -55,7 +55,7 @@ void fillHeaderDate(Report& report, const EraDateParts& date) {
     report.setText(QStringLiteral("KDD"), date.day);
 }
 
-void fillPatient(Report& report, const TTESMARIN& plan, bool ageOverride) {
+void fillPatient(Report& report, const StoredPlan& plan, bool ageOverride) {
     report.setText(QStringLiteral("Patient_NM"), plan.PATIENT_NM + QStringLiteral("  様"));
     report.setVisible(QStringLiteral("S_MAN"), plan.SEX == 1);
     report.setVisible(QStringLiteral("S_WOMAN"), plan.SEX == 2);
@@ -106,31 +106,31 @@ enum class SheetFill {
 struct SheetColumn {
     const char* object;
     SheetFill fill;
-    QString TTESMARIN::*text;
-    int TTESMARIN::*number;
+    QString StoredPlan::*text;
+    int StoredPlan::*number;
     int value;
 };
 
-constexpr SheetColumn text(const char* object, QString TTESMARIN::*column) {
+constexpr SheetColumn text(const char* object, QString StoredPlan::*column) {
     return {object, SheetFill::Text, column, nullptr, 0};
 }
-constexpr SheetColumn memo(const char* object, QString TTESMARIN::*column) {
+constexpr SheetColumn memo(const char* object, QString StoredPlan::*column) {
     return {object, SheetFill::Memo, column, nullptr, 0};
 }
-constexpr SheetColumn count(const char* object, int TTESMARIN::*column) {
+constexpr SheetColumn count(const char* object, int StoredPlan::*column) {
     return {object, SheetFill::Count, nullptr, column, 0};
 }
-constexpr SheetColumn tickWhenSet(const char* object, QString TTESMARIN::*column) {
+constexpr SheetColumn tickWhenSet(const char* object, QString StoredPlan::*column) {
     return {object, SheetFill::TickWhenSet, column, nullptr, 0};
 }
-constexpr SheetColumn tickBox(const char* object, int TTESMARIN::*column, int value = 1) {
+constexpr SheetColumn tickBox(const char* object, int StoredPlan::*column, int value = 1) {
     return {object, SheetFill::TickWhen, nullptr, column, value};
 }
-constexpr SheetColumn shown(const char* object, int TTESMARIN::*column, int value = 1) {
+constexpr SheetColumn shown(const char* object, int StoredPlan::*column, int value = 1) {
     return {object, SheetFill::ShowWhen, nullptr, column, value};
 }
 
-void fillColumns(Report& report, std::span<const SheetColumn> columns, const TTESMARIN& plan) {
+void fillColumns(Report& report, std::span<const SheetColumn> columns, const StoredPlan& plan) {
     for (const SheetColumn& column : columns) {
         const QString object = QLatin1String(column.object);
         switch (column.fill) {
@@ -156,7 +156,7 @@ void fillColumns(Report& report, std::span<const SheetColumn> columns, const TTE
     }
 }
 
-using P = TTESMARIN;
+using P = StoredPlan;
 
 // clang-format off
 // The objects every sheet revision (2022, 2024, 2026) shows the same way,
@@ -289,7 +289,7 @@ constexpr SheetColumn kPlan2022Columns[] = {
 // clang-format on
 
 // Goal items, guidance and tests: the same on every 2024/2026 sheet.
-void fillBody(Report& report, const TTESMARIN& plan, const PlanFillOptions& options) {
+void fillBody(Report& report, const StoredPlan& plan, const PlanFillOptions& options) {
     fillColumns(report, kSharedColumns, plan);
     fillColumns(report, kBodyColumns, plan);
     tick(report, QStringLiteral("CheckBox_SYUSYUKU2"), isSet(plan.SYUSYUKU2) || isSet(plan.KAKUCHO2));
@@ -343,7 +343,7 @@ PlanFillOptions planFillOptionsFromSettings(int count, int moji) {
     return options;
 }
 
-void fillPlan2024First(Report& report, const TTESMARIN& plan, const PlanFillOptions& options) {
+void fillPlan2024First(Report& report, const StoredPlan& plan, const PlanFillOptions& options) {
     fillHeaderDate(report, planEntryDate(plan));
     report.setText(QStringLiteral("kaisu"),
                    options.count == 1 ? QStringLiteral("初回用") : QStringLiteral("継続用"));
@@ -361,7 +361,7 @@ void fillPlan2024First(Report& report, const TTESMARIN& plan, const PlanFillOpti
     showConfirmation(report, options.count != 1);
 }
 
-void fillPlan2024Continuation(Report& report, const TTESMARIN& plan, const PlanFillOptions& options) {
+void fillPlan2024Continuation(Report& report, const StoredPlan& plan, const PlanFillOptions& options) {
     fillHeaderDate(report, planEntryDate(plan));
     report.setText(QStringLiteral("kaisu"),
                    options.count == 1 ? QStringLiteral("初回用") : QStringLiteral("継続用"));
@@ -383,7 +383,7 @@ void fillPlan2024Continuation(Report& report, const TTESMARIN& plan, const PlanF
     showConfirmation(report, options.count != 1);
 }
 
-void fillPlan2026(Report& report, const TTESMARIN& plan, const PlanFillOptions& options) {
+void fillPlan2026(Report& report, const StoredPlan& plan, const PlanFillOptions& options) {
     fillHeaderDate(report, planEntryDate(plan));
     tick(report, QStringLiteral("FirstPlan"), options.count == 1);
     tick(report, QStringLiteral("ContinuedPlan"), options.count != 1);
@@ -399,7 +399,7 @@ void fillPlan2026(Report& report, const TTESMARIN& plan, const PlanFillOptions& 
     hideAll(report, {"Shape25", "Shape32", "Shape39", "Shape42"});
 }
 
-void fillPlan2022(Report& report, const TTESMARIN& p, int count) {
+void fillPlan2022(Report& report, const StoredPlan& p, int count) {
     // A patient's first plan comes with the count 0 (no plan listed yet);
     // it is printed as the first plan, as the other editors show it.
     if (count < 1)

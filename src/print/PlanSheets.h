@@ -8,7 +8,7 @@
 namespace tesmarin {
 
 class Report;
-struct TTESMARIN;
+struct StoredPlan;
 
 // The sheets and where their templates are.
 enum class PlanSheet {
@@ -35,11 +35,11 @@ struct PlanFillOptions {
 // The options of a print job as the settings give them (PARAM/KBN3).
 PlanFillOptions planFillOptionsFromSettings(int count, int moji);
 
-void fillPlan2024First(Report& report, const TTESMARIN& plan, const PlanFillOptions& options);
-void fillPlan2024Continuation(Report& report, const TTESMARIN& plan, const PlanFillOptions& options);
-void fillPlan2026(Report& report, const TTESMARIN& plan, const PlanFillOptions& options);
+void fillPlan2024First(Report& report, const StoredPlan& plan, const PlanFillOptions& options);
+void fillPlan2024Continuation(Report& report, const StoredPlan& plan, const PlanFillOptions& options);
+void fillPlan2026(Report& report, const StoredPlan& plan, const PlanFillOptions& options);
 // The 2022 sheet: its own rules (count only).
-void fillPlan2022(Report& report, const TTESMARIN& plan, int count);
+void fillPlan2022(Report& report, const StoredPlan& plan, int count);
 
 // Shows every circle of a sheet, whatever the plan chose: a proof of the
 // circles' places around their words.

@@ -35,7 +35,7 @@ bool canDraw(const QString& command, QTextStream& err) {
     return false;
 }
 
-int writeSheet(const TTESMARIN& plan, int revision, const QString& file, QTextStream& out, QTextStream& err,
+int writeSheet(const StoredPlan& plan, int revision, const QString& file, QTextStream& out, QTextStream& err,
                bool stampGrid = false, bool everyCircle = false) {
     QString error;
     bool written = false;
@@ -93,7 +93,7 @@ int printPlanCommand(const QStringList& arguments, QTextStream& out, QTextStream
     if (!canDraw(command, err))
         return 1;
 
-    TTESMARIN plan;
+    StoredPlan plan;
     try {
         Connections dataModule;
         ClinicStores access(dataModule);

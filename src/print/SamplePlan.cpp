@@ -4,8 +4,8 @@
 
 namespace tesmarin {
 
-TTESMARIN samplePlan(int count) {
-    TTESMARIN p;
+StoredPlan samplePlan(int count) {
+    StoredPlan p;
     p.PATIENT_NO = QStringLiteral("0000012345");
     p.KDATE = QStringLiteral("20240401");
     p.PDATE = p.KDATE;

@@ -17,7 +17,7 @@ namespace tesmarin {
 QString simulationTotalText(const ReportTotalRow& total, bool withCommas);
 
 // Fills the simulation list template (simulation_list.json) as
-// PlanSheet2022Print::PrintSet2 does: the seven title lines, the two total records and
+// PlanSheet2022Print::previewSimulationList does: the seven title lines, the two total records and
 // the rows (columns LINE1 to LINE15 of the report table).
 void fillSimulationList(Report& report, const QStringList& titles, const QList<ReportTotalRow>& totals,
                         const ReportDataset& rows);

@@ -57,7 +57,7 @@ protected:
         exec(QStringLiteral("DELETE FROM \"TESMARIN\""));
     }
 
-    TTESMARIN subPlan;
+    StoredPlan subPlan;
     QString subPath;
 };
 
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(MergeSource, ListsEveryPlanOfTheCopyByChartNumberAndDate) {
     MergeSourceReader source(dataModule, subPath);
-    TTESMARINList plans;
+    StoredPlanList plans;
     ASSERT_TRUE(source.listPlans(plans));
     ASSERT_EQ(plans.size(), 3);
     EXPECT_EQ(plans[0].PATIENT_NO + plans[0].KDATE, QStringLiteral("2020240401"));
@@ -75,13 +75,13 @@ TEST_F(MergeSource, ListsEveryPlanOfTheCopyByChartNumberAndDate) {
     EXPECT_EQ(plans[1].JYOKYO, subPlan.JYOKYO);
 
     // The main database has none of them.
-    TTESMARINList mainPlans;
+    StoredPlanList mainPlans;
     EXPECT_FALSE(clinic.plans.listAll(mainPlans));
 }
 
 TEST_F(MergeSource, ReadsOnePlanAndOnePatientOfTheCopy) {
     MergeSourceReader source(dataModule, subPath);
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.PATIENT_NO = QStringLiteral("20");
     plan.KDATE = QStringLiteral("20240501");
     ASSERT_TRUE(source.findPlan(plan));
@@ -92,7 +92,7 @@ TEST_F(MergeSource, ReadsOnePlanAndOnePatientOfTheCopy) {
         else
             EXPECT_EQ(plan.*column.number, subPlan.*column.number);
     }
-    TTESMARIN missing;
+    StoredPlan missing;
     missing.PATIENT_NO = QStringLiteral("20");
     missing.KDATE = QStringLiteral("20240601");
     EXPECT_FALSE(source.findPlan(missing));
@@ -126,7 +126,7 @@ TEST_F(MergeSource, PatientListIgnoresTheMatchAndFollowsTheSortKind) {
 TEST_F(MergeSource, ClosedOrMissingCopyRaisesOnRead) {
     MergeSourceReader source(dataModule, subPath);
     source.close();
-    TTESMARINList plans;
+    StoredPlanList plans;
     EXPECT_THROW(source.listPlans(plans), DbError);
 
     MergeSourceReader missing(dataModule, folder.filePath(QStringLiteral("nowhere/Sub_TESMARIN.FDB")));

@@ -17,7 +17,7 @@ namespace {
 
 // Compares every field through the column table and names the first few
 // columns that differ.
-::testing::AssertionResult samePlan(const TTESMARIN& expected, const TTESMARIN& actual) {
+::testing::AssertionResult samePlan(const StoredPlan& expected, const StoredPlan& actual) {
     QStringList differing;
     for (const TesmarinColumn& column : tesmarinFields) {
         const bool same = column.text != nullptr ? expected.*column.text == actual.*column.text
@@ -31,9 +31,9 @@ namespace {
            << "columns differ: " << differing.join(QStringLiteral(", ")).toStdString();
 }
 
-QStringList keys(const TTESMARINList& list) {
+QStringList keys(const StoredPlanList& list) {
     QStringList result;
-    for (const TTESMARIN& plan : list)
+    for (const StoredPlan& plan : list)
         result.append(plan.PATIENT_NO + QLatin1Char('/') + plan.KDATE);
     return result;
 }
@@ -61,7 +61,7 @@ TEST(PlanRecord, ColumnTableFollowsTheTableDefinition) {
 }
 
 TEST(PlanRecord, ColumnTableReachesTheNamedFields) {
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.PATIENT_NO = QStringLiteral("first");
     plan.RTIME = QStringLiteral("base end");
     plan.BMI = QStringLiteral("upgrade start");
@@ -73,7 +73,7 @@ TEST(PlanRecord, ColumnTableReachesTheNamedFields) {
 }
 
 TEST_F(PlanStoreTest, EveryColumnSurvivesInsertAndRead) {
-    const TTESMARIN written = distinctPlan();
+    const StoredPlan written = distinctPlan();
     ASSERT_TRUE(test::insertPlan(clinic.plans, written));
 
     // Each value sits in the column of its own name, not merely somewhere
@@ -90,25 +90,25 @@ TEST_F(PlanStoreTest, EveryColumnSurvivesInsertAndRead) {
             EXPECT_EQ(value.toInt(), written.*column.number);
     }
 
-    TTESMARIN read;
+    StoredPlan read;
     read.PATIENT_NO = written.PATIENT_NO;
     read.KDATE = written.KDATE;
     ASSERT_TRUE(clinic.plans.find(read));
     EXPECT_TRUE(samePlan(written, read));
 
-    TTESMARINList ofPatient;
+    StoredPlanList ofPatient;
     ASSERT_TRUE(clinic.plans.listOfPatient(written.PATIENT_NO, 1, ofPatient));
     ASSERT_EQ(ofPatient.size(), 1);
     EXPECT_TRUE(samePlan(written, ofPatient.first()));
 
-    TTESMARINList all;
+    StoredPlanList all;
     ASSERT_TRUE(clinic.plans.listAll(all));
     ASSERT_EQ(all.size(), 1);
     EXPECT_TRUE(samePlan(written, all.first()));
 }
 
 TEST_F(PlanStoreTest, ZeroAndEmptyAreStoredAsValuesNotNull) {
-    TTESMARIN plan = planOf(QStringLiteral("100"), QStringLiteral("20240401"));
+    StoredPlan plan = planOf(QStringLiteral("100"), QStringLiteral("20240401"));
     plan.AGE = 0;
     plan.PDATE.clear();
     ASSERT_TRUE(test::insertPlan(clinic.plans, plan));
@@ -119,7 +119,7 @@ TEST_F(PlanStoreTest, ZeroAndEmptyAreStoredAsValuesNotNull) {
     EXPECT_FALSE(raw.isNull(1));
     EXPECT_EQ(raw.value(1).toString(), QString());
 
-    TTESMARIN read = distinctPlan();
+    StoredPlan read = distinctPlan();
     read.PATIENT_NO = QStringLiteral("100");
     read.KDATE = QStringLiteral("20240401");
     ASSERT_TRUE(clinic.plans.find(read));
@@ -130,8 +130,8 @@ TEST_F(PlanStoreTest, ZeroAndEmptyAreStoredAsValuesNotNull) {
 TEST_F(PlanStoreTest, ReusedRecordKeepsBaseFieldsOfNullColumnsButNeverStaleUpgradeFields) {
     exec(QStringLiteral("INSERT INTO \"TESMARIN\" (\"PATIENT_NO\", \"KDATE\", \"CNT\", \"TASSEI\") "
                         "VALUES ('100', '20240401', 2, '体重を３ｋｇ減らす')"));
-    TTESMARIN record = distinctPlan();
-    const TTESMARIN before = record;
+    StoredPlan record = distinctPlan();
+    const StoredPlan before = record;
     record.PATIENT_NO = QStringLiteral("100");
     record.KDATE = QStringLiteral("20240401");
     ASSERT_TRUE(clinic.plans.find(record));
@@ -165,7 +165,7 @@ TEST_F(PlanStoreTest, GetWithoutDateFindsSomePlanOfThePatient) {
     ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
     ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("1000"), QStringLiteral("20240601"))));
 
-    TTESMARIN anyPlan;
+    StoredPlan anyPlan;
     anyPlan.PATIENT_NO = QStringLiteral("100");
     anyPlan.KDATE = QStringLiteral("   ");
     ASSERT_TRUE(clinic.plans.find(anyPlan));
@@ -173,12 +173,12 @@ TEST_F(PlanStoreTest, GetWithoutDateFindsSomePlanOfThePatient) {
     EXPECT_TRUE(anyPlan.KDATE == QStringLiteral("20240401") || anyPlan.KDATE == QStringLiteral("20240501"))
         << anyPlan.KDATE.toStdString();
 
-    TTESMARIN wrongDate;
+    StoredPlan wrongDate;
     wrongDate.PATIENT_NO = QStringLiteral("100");
     wrongDate.KDATE = QStringLiteral("20240601");
     EXPECT_FALSE(clinic.plans.find(wrongDate));
 
-    TTESMARIN nobody;
+    StoredPlan nobody;
     nobody.PATIENT_NO = QStringLiteral("10");
     EXPECT_FALSE(clinic.plans.find(nobody));
     EXPECT_TRUE(clinic.plans.hasPlan(QStringLiteral("100")));
@@ -191,15 +191,15 @@ TEST_F(PlanStoreTest, ListsFollowTheirOrderKind) {
     ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
     ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
 
-    TTESMARINList ascending;
+    StoredPlanList ascending;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 1, ascending));
     EXPECT_EQ(keys(ascending), (QStringList{QStringLiteral("100/20240401"), QStringLiteral("100/20240501"),
                                             QStringLiteral("100/99999999")}));
-    TTESMARINList newestFirst;
+    StoredPlanList newestFirst;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 2, newestFirst));
     EXPECT_EQ(keys(newestFirst), (QStringList{QStringLiteral("100/99999999"), QStringLiteral("100/20240501"),
                                               QStringLiteral("100/20240401")}));
-    TTESMARINList none;
+    StoredPlanList none;
     EXPECT_FALSE(clinic.plans.listOfPatient(QStringLiteral("300"), 1, none));
 
     QStringList numbers{QStringLiteral("kept")};
@@ -207,7 +207,7 @@ TEST_F(PlanStoreTest, ListsFollowTheirOrderKind) {
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("kept"), QStringLiteral("200"), QStringLiteral("100"),
                                     QStringLiteral("100"), QStringLiteral("100")}));
 
-    TTESMARINList all;
+    StoredPlanList all;
     ASSERT_TRUE(clinic.plans.listAll(all));
     EXPECT_EQ(keys(all), (QStringList{QStringLiteral("100/20240401"), QStringLiteral("100/20240501"),
                                       QStringLiteral("100/99999999"), QStringLiteral("200/20240501")}));
@@ -254,15 +254,15 @@ TEST_F(PlanStoreTest, ChartNumberChangeMovesOnlyThatPatientsPlans) {
     ASSERT_TRUE(test::changePlansChartNumber(clinic.plans, QStringLiteral("100"), QStringLiteral("200")));
 
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 0);
-    TTESMARINList moved;
+    StoredPlanList moved;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("200"), 1, moved));
     ASSERT_EQ(moved.size(), 2);
-    for (const TTESMARIN& plan : moved) {
+    for (const StoredPlan& plan : moved) {
         EXPECT_EQ(plan.RDATE, QStringLiteral("20260501"));
         EXPECT_EQ(plan.RTIME, QStringLiteral("140203"));
         EXPECT_EQ(plan.PATIENT_NM, QStringLiteral("髙橋①子"));
     }
-    TTESMARINList untouched;
+    StoredPlanList untouched;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("1000"), 1, untouched));
     ASSERT_EQ(untouched.size(), 1);
     EXPECT_EQ(untouched.first().RDATE, QStringLiteral("20240401"));
@@ -273,7 +273,7 @@ TEST_F(PlanStoreTest, DeleteRemovesOnlyItsKeyAndSucceedsWhenNothingMatches) {
     ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
     ASSERT_TRUE(clinic.plans.remove(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
     EXPECT_TRUE(clinic.plans.remove(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    TTESMARINList left;
+    StoredPlanList left;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 1, left));
     EXPECT_EQ(keys(left), QStringList{QStringLiteral("100/20240501")});
 }
@@ -288,19 +288,19 @@ TEST_F(PlanStoreTest, PlainInsertOfAnExistingKeyIsRefused) {
 }
 
 TEST_F(PlanStoreTest, SaveReplacesThePlanOfTheSameKey) {
-    TTESMARIN first = planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1);
+    StoredPlan first = planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1);
     first.TASSEI = QStringLiteral("最初の目標");
     first.CB70 = 1;
     ASSERT_TRUE(test::replacePlan(clinic.plans, first));
     ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2)));
 
-    TTESMARIN second = distinctPlan();
+    StoredPlan second = distinctPlan();
     second.PATIENT_NO = QStringLiteral("100");
     second.KDATE = QStringLiteral("20240401");
     ASSERT_TRUE(test::replacePlan(clinic.plans, second));
 
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 2);
-    TTESMARIN read;
+    StoredPlan read;
     read.PATIENT_NO = QStringLiteral("100");
     read.KDATE = QStringLiteral("20240401");
     ASSERT_TRUE(clinic.plans.find(read));
@@ -308,18 +308,18 @@ TEST_F(PlanStoreTest, SaveReplacesThePlanOfTheSameKey) {
 }
 
 TEST_F(PlanStoreTest, SaveWhoseInsertFailsKeepsThePreviousRow) {
-    TTESMARIN stored = planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1);
+    StoredPlan stored = planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1);
     stored.TASSEI = QStringLiteral("保存済みの目標");
     stored.BMI = QStringLiteral("22.0");
     ASSERT_TRUE(test::replacePlan(clinic.plans, stored));
 
-    TTESMARIN tooLong = stored;
+    StoredPlan tooLong = stored;
     tooLong.CNT = 2;
     tooLong.TASSEI = QStringLiteral("新しい目標");
     tooLong.BMI = QStringLiteral("12345678901"); // BMI holds 10 characters
     EXPECT_FALSE(test::replacePlan(clinic.plans, tooLong));
 
-    TTESMARIN read;
+    StoredPlan read;
     read.PATIENT_NO = QStringLiteral("100");
     read.KDATE = QStringLiteral("20240401");
     ASSERT_TRUE(clinic.plans.find(read));
@@ -340,11 +340,11 @@ TEST(PlanStoreOldDatabase, ReadingFailsBeforeTheUpgradeAndSavingWorksAfterIt) {
     Connections dataModule;
     ClinicStores clinic(dataModule);
 
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.PATIENT_NO = QStringLiteral("0000012345");
     plan.KDATE = QStringLiteral("20230401");
     EXPECT_THROW(clinic.plans.find(plan), DbError);
-    TTESMARINList list;
+    StoredPlanList list;
     EXPECT_THROW(clinic.plans.listAll(list), DbError);
 
     SharedAccess access(dataModule);
@@ -361,7 +361,7 @@ TEST(PlanStoreOldDatabase, ReadingFailsBeforeTheUpgradeAndSavingWorksAfterIt) {
     plan.JYOKYO = QStringLiteral("①達成");
     ASSERT_TRUE(test::replacePlan(clinic.plans, plan));
     ASSERT_TRUE(test::replacePlan(clinic.plans, plan));
-    TTESMARINList rows;
+    StoredPlanList rows;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("0000012345"), 1, rows));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().JYOKYO, QStringLiteral("①達成"));

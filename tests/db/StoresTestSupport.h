@@ -34,8 +34,8 @@ inline int tesmarinWidth(std::size_t position) {
 // A plan whose every field holds a value no other field holds: texts start
 // with "①髙" and the position, cut to the column's width; integers are
 // distinct, some negative.
-inline TTESMARIN distinctPlan() {
-    TTESMARIN plan;
+inline StoredPlan distinctPlan() {
+    StoredPlan plan;
     for (std::size_t i = 0; i < tesmarinFields.size(); ++i) {
         const TesmarinColumn& column = tesmarinFields[i];
         if (column.text != nullptr)
@@ -47,8 +47,8 @@ inline TTESMARIN distinctPlan() {
     return plan;
 }
 
-inline TTESMARIN planOf(const QString& patientNo, const QString& kdate, int cnt = 1, int count = 1) {
-    TTESMARIN plan;
+inline StoredPlan planOf(const QString& patientNo, const QString& kdate, int cnt = 1, int count = 1) {
+    StoredPlan plan;
     plan.PATIENT_NO = patientNo;
     plan.KDATE = kdate;
     plan.CNT = cnt;

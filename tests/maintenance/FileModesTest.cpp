@@ -78,7 +78,7 @@ TEST(FileModes, PatientDataIsReadableByItsOwnerOnly) {
         ScopedProgramFolder current(home);
         restrictNewFileModes(home);
         PlanSheets2024Print form;
-        ASSERT_TRUE(form.PrintSet_KnjList(listReportRows({}), 1, 1)) << form.lastJob().error.toStdString();
+        ASSERT_TRUE(form.printPatientList(listReportRows({}), 1, 1)) << form.lastJob().error.toStdString();
         ASSERT_TRUE(QFileInfo(form.lastPdfPath()).isFile());
     }
 

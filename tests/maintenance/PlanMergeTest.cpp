@@ -48,8 +48,8 @@ PatientRecord patientOf(const QString& no, const QString& name, int mainDisease)
     return patient;
 }
 
-TTESMARIN planOf(const QString& no, const QString& kdate, const QString& goal) {
-    TTESMARIN plan;
+StoredPlan planOf(const QString& no, const QString& kdate, const QString& goal) {
+    StoredPlan plan;
     plan.PATIENT_NO = no;
     plan.KDATE = kdate;
     plan.CNT = 1;
@@ -88,7 +88,7 @@ protected:
                                              patientOf(QStringLiteral("3"), QStringLiteral("佐藤①"), 1),
                                              patientOf(QStringLiteral("5"), QStringLiteral("鈴木"), 3)})
             ASSERT_TRUE(clinic.patients.insert(patient));
-        for (const TTESMARIN& plan :
+        for (const StoredPlan& plan :
              {planOf(QStringLiteral("20"), QStringLiteral("20240401"), QStringLiteral("サブの目標")),
               planOf(QStringLiteral("20"), QStringLiteral("20240501"), QStringLiteral("サブ五月")),
               planOf(QStringLiteral("3"), QStringLiteral("20240415"), QStringLiteral("佐藤の目標")),
@@ -199,13 +199,13 @@ TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
 
     // The main workstation's plan of 2024-04-01 is untouched; the sub's plan
     // of 2024-05-01 came with every column and a new registration time.
-    TTESMARIN mainPlan;
+    StoredPlan mainPlan;
     mainPlan.PATIENT_NO = QStringLiteral("20");
     mainPlan.KDATE = QStringLiteral("20240401");
     ASSERT_TRUE(clinic.plans.find(mainPlan));
     EXPECT_EQ(mainPlan.TASSEI, QStringLiteral("メインの目標"));
     EXPECT_EQ(mainPlan.RDATE, QStringLiteral("20240101"));
-    TTESMARIN subPlan;
+    StoredPlan subPlan;
     subPlan.PATIENT_NO = QStringLiteral("20");
     subPlan.KDATE = QStringLiteral("20240501");
     ASSERT_TRUE(clinic.plans.find(subPlan));

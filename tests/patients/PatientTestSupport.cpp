@@ -38,7 +38,7 @@ void PatientDatabaseTest::addPatient(const QString& no, const QString& name, int
 }
 
 void PatientDatabaseTest::addPlan(const QString& no, const QString& kdate, int count, const QString& rdate) {
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.PATIENT_NO = no;
     plan.KDATE = kdate;
     plan.CNT = 1;
@@ -65,10 +65,10 @@ PatientRecord PatientDatabaseTest::patient(const QString& no) {
 }
 
 QStringList PatientDatabaseTest::planDates(const QString& no) {
-    TTESMARINList plans;
+    StoredPlanList plans;
     clinic().plans.listOfPatient(no, 1, plans);
     QStringList dates;
-    for (const TTESMARIN& plan : plans)
+    for (const StoredPlan& plan : plans)
         dates.append(plan.KDATE);
     return dates;
 }

@@ -1139,7 +1139,7 @@ TEST_F(SelectionScreen, BlankSheetCarriesThePatientAndTheKind) {
     row.birthday = QStringLiteral("19500101");
     row.disease = 2;
     for (const int kind : {1, 2}) {
-        const TTESMARIN plan = blankSheetPlan(row, kind);
+        const StoredPlan plan = blankSheetPlan(row, kind);
         EXPECT_EQ(plan.PATIENT_NO, QStringLiteral("0042"));
         EXPECT_EQ(plan.KDATE, QStringLiteral("令和06年04月15日"));
         EXPECT_EQ(plan.CNT, kind);

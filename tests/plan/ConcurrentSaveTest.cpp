@@ -45,7 +45,7 @@ TEST_F(ConcurrentSaveTest, TwoConnectionsSavingAtOnceKeepBothPlansTheDoctorOnceA
             // A connection of its own, opened in its own thread.
             Connections ownModule;
             ClinicStores ownClinic(ownModule);
-            TTESMARIN plan = basicPlan(
+            StoredPlan plan = basicPlan(
                 QStringLiteral("123"),
                 QStringLiteral("2026%1%2").arg(round + 1, 2, 10, QLatin1Char('0')).arg(10 + which), 1);
             PlanSaver saver(ownClinic);
@@ -76,10 +76,10 @@ TEST_F(ConcurrentSaveTest, TwoConnectionsSavingAtOnceKeepBothPlansTheDoctorOnceA
     }
 
     // Every plan is stored, each under a serial of its own.
-    const TTESMARINList stored = plans(QStringLiteral("123"));
+    const StoredPlanList stored = plans(QStringLiteral("123"));
     EXPECT_EQ(stored.size(), 2 * rounds);
     QSet<int> serials;
-    for (const TTESMARIN& plan : stored)
+    for (const StoredPlan& plan : stored)
         serials.insert(plan.CNT);
     EXPECT_EQ(serials.size(), stored.size());
     // Every doctor under a code of its own.

@@ -93,8 +93,8 @@ TEST_F(EditorOpening, DateSettingAndPdfSetting) {
     }
 }
 
-TTESMARIN shownPlan() {
-    TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
+StoredPlan shownPlan() {
+    StoredPlan plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
     plan.PATIENT_NM = QStringLiteral("古い名前");
     plan.SYUBYO1 = 0;
     plan.SYUBYO2 = 1;
@@ -189,7 +189,7 @@ TEST_F(EditorOpening, StoredPlanShowsItsValues) {
 }
 
 TEST_F(EditorOpening, SleepComesBackFromItsParts) {
-    TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+    StoredPlan plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
     plan.SONOTA3_KBN2 = 1;
     plan.TABAKO3 = 1;
     storePlan(plan);
@@ -203,7 +203,7 @@ TEST_F(EditorOpening, SleepComesBackFromItsParts) {
 }
 
 TEST_F(EditorOpening, StoredFlagsOnlyAddTicks) {
-    TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+    StoredPlan plan = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
     // Boxes whose flag is 0 but whose content ticks them while shown.
     plan.KETTO = QStringLiteral("120");
     plan.CB12 = 0;
@@ -243,7 +243,7 @@ TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kdate.toStdString());
-        TTESMARIN plan = test::basicPlan(QStringLiteral("000123"), c.kdate, c.count);
+        StoredPlan plan = test::basicPlan(QStringLiteral("000123"), c.kdate, c.count);
         plan.PDATE = c.pdate;
         storePlan(plan);
         const auto editor = openStored(c.kdate, c.count);

@@ -60,7 +60,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Information);
     // Saved first; the editor stays open.
     EXPECT_TRUE(editor->isVisible());
-    const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    const std::optional<StoredPlan> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->TAIJYU2, QStringLiteral("62"));
     EXPECT_EQ(setting(settings::param::pdfTicked), QStringLiteral("1"));
@@ -132,7 +132,7 @@ TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
 
 TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
     set(settings::data::formRevision, QStringLiteral("2"));
-    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
+    StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
     stored.HBA1C2 = QStringLiteral("7.0");
     storePlan(stored);
     const auto editor = openStored(QStringLiteral("20260301"), 1, PlanForm::Form2024);

@@ -22,7 +22,7 @@ namespace tesmarin::test {
 namespace {
 
 // One stored row, a column a line: "NAME=value", line breaks written as \n.
-QString rowText(const TTESMARIN& plan) {
+QString rowText(const StoredPlan& plan) {
     QString text;
     for (const TesmarinColumn& column : tesmarinFields) {
         QString value = column.text != nullptr ? plan.*column.text : QString::number(plan.*column.number);
@@ -46,7 +46,7 @@ QString readUtf8(const QString& path) {
 
 // Compares a stored row with the fixture of the same edits; with
 // TESMARIN_PLAN_ROWS_OUT set, also writes the row there (to record rows).
-void expectRow(const QString& name, const TTESMARIN& plan) {
+void expectRow(const QString& name, const StoredPlan& plan) {
     const QString row = rowText(plan);
     const QByteArray out = qgetenv("TESMARIN_PLAN_ROWS_OUT");
     if (!out.isEmpty()) {
@@ -145,7 +145,7 @@ protected:
             drive(*editor, 0, name + QStringLiteral("-empty"));
             saveAndClose(*editor);
         }
-        std::optional<TTESMARIN> first = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        std::optional<StoredPlan> first = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
         ASSERT_TRUE(first.has_value());
         expectRow(name + QStringLiteral("-new"), *first);
         {
@@ -153,7 +153,7 @@ protected:
             drive(*editor, 1, name + QStringLiteral("-stored"));
             saveAndClose(*editor);
         }
-        std::optional<TTESMARIN> second = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        std::optional<StoredPlan> second = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
         ASSERT_TRUE(second.has_value());
         expectRow(name + QStringLiteral("-changed"), *second);
     }
@@ -202,7 +202,7 @@ TEST_F(EditorRows2022, The2022EditorStoresTheRowsItStoredBefore) {
         showActive(&sheet);
         fill(sheet, 0);
     }
-    std::optional<TTESMARIN> first = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    std::optional<StoredPlan> first = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(first.has_value());
     expectRow(QStringLiteral("2022-new"), *first);
     {
@@ -211,7 +211,7 @@ TEST_F(EditorRows2022, The2022EditorStoresTheRowsItStoredBefore) {
         showActive(&sheet);
         fill(sheet, 1);
     }
-    std::optional<TTESMARIN> second = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    std::optional<StoredPlan> second = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(second.has_value());
     expectRow(QStringLiteral("2022-changed"), *second);
 }

@@ -33,7 +33,7 @@ TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
         saveAndClose(*editor);
         EXPECT_FALSE(editor->isVisible());
     }
-    std::optional<TTESMARIN> first = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    std::optional<StoredPlan> first = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->CNT, 1);
     EXPECT_EQ(first->COUNT, 1);
@@ -45,7 +45,7 @@ TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
         type(*editor, PlanField::AchievementGoal, QStringLiteral("体重を減らす"));
         saveAndClose(*editor);
     }
-    const TTESMARINList rows = plans(QStringLiteral("000123"));
+    const StoredPlanList rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].CNT, 2);
     EXPECT_EQ(rows[0].TASSEI, QStringLiteral("体重を減らす"));
@@ -55,7 +55,7 @@ TEST_F(EditorSaving, SavingTwiceWithOneDateLeavesOneRowAndRaisesTheSerial) {
 }
 
 TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
-    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
+    StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 3);
     stored.SINCHO = QStringLiteral("160");
     stored.TAIJYU1 = QStringLiteral("64");
     stored.TAIJYU2 = QStringLiteral("58");
@@ -93,7 +93,7 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     EXPECT_TRUE(box(*editor, PlanField::DietBox)->isChecked());
 
     saveAndClose(*editor);
-    const TTESMARINList rows = plans(QStringLiteral("000123"));
+    const StoredPlanList rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].KDATE, QStringLiteral("20260301"));
     EXPECT_EQ(rows[0].COUNT, 3);
@@ -156,7 +156,7 @@ void pickDate(const QDate& date) {
 }
 
 TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
-    TTESMARIN copy = test::basicPlan(QStringLiteral("000123"), QStringLiteral("99999999"), 1);
+    StoredPlan copy = test::basicPlan(QStringLiteral("000123"), QStringLiteral("99999999"), 1);
     copy.TAIJYU2 = QStringLiteral("60");
     storePlan(copy);
     {
@@ -164,7 +164,7 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
         EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QString());
         saveAndClose(*editor);
     }
-    TTESMARINList rows = plans(QStringLiteral("000123"));
+    StoredPlanList rows = plans(QStringLiteral("000123"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].KDATE, QStringLiteral("99999999"));
     EXPECT_EQ(rows[0].PDATE, QString());
@@ -441,7 +441,7 @@ TEST_F(EditorSaving, ExerciseKindTypedIntoTheListIsKept) {
         QTest::keyClick(time, Qt::Key_Down);
         saveAndClose(*editor);
     }
-    std::optional<TTESMARIN> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    std::optional<StoredPlan> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->UNDO1_KND, 0);
     EXPECT_EQ(stored->UNDO1_KND_NAIYO2, QStringLiteral("水中歩行"));
@@ -456,7 +456,7 @@ TEST_F(EditorSaving, SleepBoxAloneStoresNothing) {
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, PlanField::Sleep);
     saveAndClose(*editor);
-    const std::optional<TTESMARIN> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    const std::optional<StoredPlan> stored = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->SONOTA3, 0);
     EXPECT_EQ(stored->SONOTA3_KBN, 0);
@@ -596,7 +596,7 @@ TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
 }
 
 TEST_F(EditorSaving, The2024BoxesSurviveTheOtherForm) {
-    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
+    StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 2);
     stored.CB65 = 1;
     stored.CB66 = 1;
     stored.CB70 = 1;
@@ -607,7 +607,7 @@ TEST_F(EditorSaving, The2024BoxesSurviveTheOtherForm) {
         EXPECT_TRUE(box(*editor, PlanField::ExerciseNoGuidance)->isHidden());
         saveAndClose(*editor);
     }
-    std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260301"));
+    std::optional<StoredPlan> saved = plan(QStringLiteral("000123"), QStringLiteral("20260301"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->CB65, 1);
     EXPECT_EQ(saved->CB66, 1);
@@ -620,7 +620,7 @@ TEST_F(EditorSaving, The2024BoxesSurviveTheOtherForm) {
 }
 
 // Every column the editors own, compared between two saves.
-void expectSamePlan(const TTESMARIN& a, const TTESMARIN& b) {
+void expectSamePlan(const StoredPlan& a, const StoredPlan& b) {
     for (const TesmarinColumn& column : tesmarinFields) {
         const QLatin1String name(column.name);
         if (name == QLatin1String("CNT") || name == QLatin1String("RDATE") || name == QLatin1String("RTIME"))
@@ -698,7 +698,7 @@ TEST_F(EditorSaving, APlanWrittenByOneFormOpensInTheOtherWithTheSameValues) {
             saveAndClose(*editor);
             ASSERT_FALSE(editor->isVisible()) << messages.texts().join(QLatin1Char('/')).toStdString();
         }
-        const std::optional<TTESMARIN> written = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        const std::optional<StoredPlan> written = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
         ASSERT_TRUE(written);
         EXPECT_EQ(written->UNDO1_KND, 1);
         EXPECT_EQ(written->SHOKUJI4_KIS, 5);
@@ -714,14 +714,14 @@ TEST_F(EditorSaving, APlanWrittenByOneFormOpensInTheOtherWithTheSameValues) {
             EXPECT_EQ(shownValues(*editor), shownByWriter);
             saveAndClose(*editor);
         }
-        const std::optional<TTESMARIN> reread = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        const std::optional<StoredPlan> reread = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
         ASSERT_TRUE(reread);
         expectSamePlan(*written, *reread);
     }
 }
 
 TEST_F(EditorSaving, AFailedSaveSaysSoWithTheReasonAndKeepsTheStoredPlanAndTheScreen) {
-    TTESMARIN stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 1);
+    StoredPlan stored = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 1);
     stored.TASSEI = QStringLiteral("保存済みの目標");
     stored.HBA1C2 = QStringLiteral("7");
     storePlan(stored);
@@ -741,7 +741,7 @@ TEST_F(EditorSaving, AFailedSaveSaysSoWithTheReasonAndKeepsTheStoredPlanAndTheSc
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->saveRefused());
     EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(), QStringLiteral("新しい目標"));
-    const std::optional<TTESMARIN> kept = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    const std::optional<StoredPlan> kept = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->TASSEI, QStringLiteral("保存済みの目標"));
     EXPECT_EQ(kept->CNT, 1);
@@ -803,11 +803,11 @@ TEST_F(EditorSaving, AGoalTextLongerThanItsColumnIsRefusedWithTheTextNamed) {
 
 TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
     // Today's plan and an older one.
-    TTESMARIN today = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 2);
+    StoredPlan today = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260401"), 2);
     today.TASSEI = QStringLiteral("今日の計画");
     today.HBA1C2 = QStringLiteral("7");
     storePlan(today);
-    TTESMARIN older = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
+    StoredPlan older = test::basicPlan(QStringLiteral("000123"), QStringLiteral("20260301"), 1);
     older.TASSEI = QStringLiteral("前の計画");
     older.HBA1C2 = QStringLiteral("7");
     storePlan(older);
@@ -849,7 +849,7 @@ TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
         EXPECT_EQ(messages.texts(), QStringList{question});
         EXPECT_FALSE(editor->isVisible());
     }
-    const std::optional<TTESMARIN> replaced = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+    const std::optional<StoredPlan> replaced = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->TASSEI, QStringLiteral("前の計画"));
     EXPECT_EQ(replaced->COUNT, 2);

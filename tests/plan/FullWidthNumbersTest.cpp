@@ -32,7 +32,7 @@ struct NumberCase {
     PlanField control;
     QString fullWidth;
     QString stored;
-    std::function<QString(const TTESMARIN&)> column;
+    std::function<QString(const StoredPlan&)> column;
     const char* printedIn;
 };
 
@@ -55,52 +55,52 @@ QList<NumberCase> commonCases(bool sheet2022) {
     return {
         // Showa 35 is 1960.
         {PlanField::BirthYear, QStringLiteral("３５"), QStringLiteral("1960"),
-         [](const TTESMARIN& p) { return p.BIRTHDAY.left(4); }, "BYY"},
+         [](const StoredPlan& p) { return p.BIRTHDAY.left(4); }, "BYY"},
         {PlanField::BirthMonth, QStringLiteral("０７"), QStringLiteral("07"),
-         [](const TTESMARIN& p) { return p.BIRTHDAY.mid(4, 2); }, "BMM"},
+         [](const StoredPlan& p) { return p.BIRTHDAY.mid(4, 2); }, "BMM"},
         {PlanField::BirthDay, QStringLiteral("２１"), QStringLiteral("21"),
-         [](const TTESMARIN& p) { return p.BIRTHDAY.mid(6, 2); }, "BDD"},
+         [](const StoredPlan& p) { return p.BIRTHDAY.mid(6, 2); }, "BDD"},
         {PlanField::Height, QStringLiteral("１７０．５"), QStringLiteral("170.5"),
-         [](const TTESMARIN& p) { return p.SINCHO; }, printed("SINCHO")},
+         [](const StoredPlan& p) { return p.SINCHO; }, printed("SINCHO")},
         {PlanField::Weight, QStringLiteral("６５"), QStringLiteral("65"),
-         [](const TTESMARIN& p) { return p.TAIJYU1; }, printed("TAIJYU1")},
+         [](const StoredPlan& p) { return p.TAIJYU1; }, printed("TAIJYU1")},
         {PlanField::GoalWeight, QStringLiteral("６２"), QStringLiteral("62"),
-         [](const TTESMARIN& p) { return p.TAIJYU2; }, "TAIJYU2"},
+         [](const StoredPlan& p) { return p.TAIJYU2; }, "TAIJYU2"},
         {PlanField::GoalBmi, QStringLiteral("２２．１"), QStringLiteral("22.1"),
-         [](const TTESMARIN& p) { return p.BMI; }, "BMI"},
+         [](const StoredPlan& p) { return p.BMI; }, "BMI"},
         {PlanField::Systolic, QStringLiteral("１３８"), QStringLiteral("138"),
-         [](const TTESMARIN& p) { return p.SYUSYUKU1; }, printed("SYUSYUKU1")},
+         [](const StoredPlan& p) { return p.SYUSYUKU1; }, printed("SYUSYUKU1")},
         {PlanField::Diastolic, QStringLiteral("８８"), QStringLiteral("88"),
-         [](const TTESMARIN& p) { return p.KAKUCHO1; }, printed("KAKUCHO1")},
+         [](const StoredPlan& p) { return p.KAKUCHO1; }, printed("KAKUCHO1")},
         {PlanField::GoalSystolic, QStringLiteral("１３０"), QStringLiteral("130"),
-         [](const TTESMARIN& p) { return p.SYUSYUKU2; }, "SYUSYUKU2"},
+         [](const StoredPlan& p) { return p.SYUSYUKU2; }, "SYUSYUKU2"},
         {PlanField::GoalDiastolic, QStringLiteral("８０"), QStringLiteral("80"),
-         [](const TTESMARIN& p) { return p.KAKUCHO2; }, "KAKUCHO2"},
+         [](const StoredPlan& p) { return p.KAKUCHO2; }, "KAKUCHO2"},
         {PlanField::BloodDrawMonth, QStringLiteral("１２"), QStringLiteral("12"),
-         [](const TTESMARIN& p) { return p.SAIKETUDAY.mid(4, 2); }, "SMM"},
+         [](const StoredPlan& p) { return p.SAIKETUDAY.mid(4, 2); }, "SMM"},
         {PlanField::BloodDrawDay, QStringLiteral("５"), QStringLiteral("05"),
-         [](const TTESMARIN& p) { return p.SAIKETUDAY.mid(6, 2); }, "SDD"},
+         [](const StoredPlan& p) { return p.SAIKETUDAY.mid(6, 2); }, "SDD"},
         {PlanField::HoursAfterMeal, QStringLiteral("２"), QStringLiteral("2"),
-         [](const TTESMARIN& p) { return p.KTIME; }, "KTIME"},
+         [](const StoredPlan& p) { return p.KTIME; }, "KTIME"},
         {PlanField::Glucose, QStringLiteral("１１０"), QStringLiteral("110"),
-         [](const TTESMARIN& p) { return p.KETTO; }, "KETTO"},
+         [](const StoredPlan& p) { return p.KETTO; }, "KETTO"},
         {PlanField::HbA1c, QStringLiteral("６．８"), QStringLiteral("6.8"),
-         [](const TTESMARIN& p) { return p.HBA1C1; }, "HBA1C1"},
+         [](const StoredPlan& p) { return p.HBA1C1; }, "HBA1C1"},
         {PlanField::GoalHbA1c, QStringLiteral("６．５"), QStringLiteral("6.5"),
-         [](const TTESMARIN& p) { return p.HBA1C2; }, "HBA1C2"},
+         [](const StoredPlan& p) { return p.HBA1C2; }, "HBA1C2"},
         {PlanField::TotalCholesterol, QStringLiteral("２２０"), QStringLiteral("220"),
-         [](const TTESMARIN& p) { return p.SOKORE; }, "SOKORE"},
+         [](const StoredPlan& p) { return p.SOKORE; }, "SOKORE"},
         {PlanField::Triglycerides, QStringLiteral("１５０"), QStringLiteral("150"),
-         [](const TTESMARIN& p) { return p.CHUSEI; }, "CHUSEI"},
+         [](const StoredPlan& p) { return p.CHUSEI; }, "CHUSEI"},
         {PlanField::HdlCholesterol, QStringLiteral("４５"), QStringLiteral("45"),
-         [](const TTESMARIN& p) { return p.HDL; }, "HDL"},
+         [](const StoredPlan& p) { return p.HDL; }, "HDL"},
         {PlanField::LdlCholesterol, QStringLiteral("１４０"), QStringLiteral("140"),
-         [](const TTESMARIN& p) { return p.LDL; }, "LDL"},
+         [](const StoredPlan& p) { return p.LDL; }, "LDL"},
     };
 }
 
 // The texts of every object of a filled sheet, by name.
-QHash<QString, QString> filledTexts(PlanSheet kind, const TTESMARIN& plan, int count) {
+QHash<QString, QString> filledTexts(PlanSheet kind, const StoredPlan& plan, int count) {
     Report sheet = loadPlanSheet(kind);
     if (kind == PlanSheet::Sheet2022)
         fillPlan2022(sheet, plan, count);
@@ -117,7 +117,7 @@ QHash<QString, QString> filledTexts(PlanSheet kind, const TTESMARIN& plan, int c
 // What one run of an editor left behind: the stored plan, the fields shown
 // when it is opened again and the filled sheet.
 struct Outcome {
-    TTESMARIN stored;
+    StoredPlan stored;
     QHash<QString, QString> reopened;
     QHash<QString, QString> printed;
 };
@@ -135,7 +135,7 @@ protected:
             saveAndClose(*editor);
             EXPECT_FALSE(editor->isVisible()) << messages.texts().join(QLatin1Char('/')).toStdString();
         }
-        const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        const std::optional<StoredPlan> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
         EXPECT_TRUE(saved);
         if (!saved)
             return outcome;
@@ -176,15 +176,15 @@ protected:
 TEST_F(FullWidthNumbers, EveryNumberFieldOfThe2024And2026EditorKeepsShowsAndPrintsTheNumber) {
     QList<NumberCase> cases = commonCases(false);
     cases.append({PlanField::AlcoholTimesAWeek, QStringLiteral("２"), QStringLiteral("2"),
-                  [](const TTESMARIN& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"});
+                  [](const StoredPlan& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"});
     cases.append({PlanField::SnackTimesAWeek, QStringLiteral("３"), QStringLiteral("3"),
-                  [](const TTESMARIN& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"});
+                  [](const StoredPlan& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"});
     // The exercise's days per week and pulse are text columns: the digits
     // are stored as typed in half width.
     cases.append({PlanField::ExerciseDays, QStringLiteral("５"), QStringLiteral("5"),
-                  [](const TTESMARIN& p) { return p.UNDO1_HIND_NAIYO; }, ""});
+                  [](const StoredPlan& p) { return p.UNDO1_HIND_NAIYO; }, ""});
     cases.append({PlanField::ExercisePulse, QStringLiteral("１１０"), QStringLiteral("110"),
-                  [](const TTESMARIN& p) { return p.UNDO1_KYOD_HAKU; }, ""});
+                  [](const StoredPlan& p) { return p.UNDO1_KYOD_HAKU; }, ""});
     for (PlanForm form : {PlanForm::Form2026, PlanForm::Form2024}) {
         SCOPED_TRACE(form == PlanForm::Form2026 ? "2026" : "2024");
         set(settings::data::formRevision,
@@ -282,7 +282,7 @@ protected:
             click(child<QPushButton>(*sheet, "BitBtn1"));
             EXPECT_FALSE(sheet->isVisible()) << messages.texts().join(QLatin1Char('/')).toStdString();
         }
-        const std::optional<TTESMARIN> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
+        const std::optional<StoredPlan> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
         EXPECT_TRUE(saved);
         if (!saved)
             return outcome;
@@ -312,13 +312,13 @@ TEST_F(FullWidthNumbers2022, EveryNumberFieldOfBothSheetsKeepsShowsAndPrintsTheN
     // The second sheet's weekly counts and exercise numbers.
     const QList<NumberCase> second = {
         {PlanField::AlcoholTimesAWeek, QStringLiteral("２"), QStringLiteral("2"),
-         [](const TTESMARIN& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"},
+         [](const StoredPlan& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"},
         {PlanField::SnackTimesAWeek, QStringLiteral("１"), QStringLiteral("1"),
-         [](const TTESMARIN& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"},
+         [](const StoredPlan& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"},
         {PlanField::ExerciseDays, QStringLiteral("４"), QStringLiteral("4"),
-         [](const TTESMARIN& p) { return p.UNDO1_HIND_NAIYO; }, ""},
+         [](const StoredPlan& p) { return p.UNDO1_HIND_NAIYO; }, ""},
         {PlanField::ExercisePulse, QStringLiteral("１２０"), QStringLiteral("120"),
-         [](const TTESMARIN& p) { return p.UNDO1_KYOD_HAKU; }, ""},
+         [](const StoredPlan& p) { return p.UNDO1_KYOD_HAKU; }, ""},
     };
     const Outcome full = run2022(first, second, true);
     const Outcome half = run2022(first, second, false);
@@ -355,7 +355,7 @@ const DateCase kDateCases[] = {
 // be saved, else one warning that names 採血日, the screen still open with
 // the cursor in the wrong field, and nothing stored.
 void expectDateOutcome(const DateCase& c, const test::RecordingMessenger& messages,
-                       const std::optional<TTESMARIN>& saved, const QWidget& screen,
+                       const std::optional<StoredPlan>& saved, const QWidget& screen,
                        const QWidget* wrongField) {
     if (!c.wrongField) {
         EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'/').toStdString();

@@ -108,7 +108,7 @@ protected:
 // ---- opening ----
 
 TEST_F(Plan2022, The2022FormOpensThisEditorForTheNewestPlan) {
-    TTESMARIN stored = test::basicPlan(kPatient, QStringLiteral("20260301"), 0);
+    StoredPlan stored = test::basicPlan(kPatient, QStringLiteral("20260301"), 0);
     stored.SYUSYUKU2 = QStringLiteral("128");
     stored.DR_NM = QStringLiteral("佐藤　医師");
     storePlan(stored);
@@ -185,7 +185,7 @@ TEST_F(Plan2022, ANewPlanIsStoredWithCountZeroAndTheLaterEditorsShowItAsTheFirst
 }
 
 TEST_F(Plan2022, PreviousDoEmptiesTheMeasuredValuesAndCountsOn) {
-    TTESMARIN old = test::basicPlan(kPatient, QStringLiteral("20250401"), 2);
+    StoredPlan old = test::basicPlan(kPatient, QStringLiteral("20250401"), 2);
     old.SINCHO = QStringLiteral("160");
     old.TAIJYU1 = QStringLiteral("60");
     old.TAIJYU2 = QStringLiteral("55");
@@ -212,10 +212,10 @@ TEST_F(Plan2022, PreviousDoEmptiesTheMeasuredValuesAndCountsOn) {
 }
 
 TEST_F(Plan2022, ReplacingAnotherPlanOfTheDateAsksAndALongGoalIsRefusedByName) {
-    TTESMARIN today = test::basicPlan(kPatient, kToday, 2);
+    StoredPlan today = test::basicPlan(kPatient, kToday, 2);
     today.TASSEI = QStringLiteral("今日の目標");
     storePlan(today);
-    TTESMARIN old = test::basicPlan(kPatient, QStringLiteral("20250401"), 1);
+    StoredPlan old = test::basicPlan(kPatient, QStringLiteral("20250401"), 1);
     old.TASSEI = QStringLiteral("前の目標");
     storePlan(old);
     const auto sheet = openStored(QStringLiteral("20250401"), 1);
@@ -327,7 +327,7 @@ TEST(Plan2022Record, YesNoFlagTable) {
 }
 
 TEST_F(Plan2022, APlanOfThe2026EditorKeepsTheColumnsThisEditorDoesNotWrite) {
-    TTESMARIN old = test::basicPlan(kPatient, QStringLiteral("20260301"), 4);
+    StoredPlan old = test::basicPlan(kPatient, QStringLiteral("20260301"), 4);
     old.CB8 = 1;
     old.CB41 = 1;
     old.CB66 = 1;
@@ -455,7 +455,7 @@ TEST_F(Plan2022, TheSecondSheetTicksItsHeadings) {
         {PlanField::ExerciseCautionText, false, {PlanField::ExerciseCaution, PlanField::ExerciseBox}},
         {PlanField::OtherLifestyleText, false, {PlanField::OtherLifestyle}},
     };
-    TTESMARIN record = test::basicPlan(kPatient, kToday, 0);
+    StoredPlan record = test::basicPlan(kPatient, kToday, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(planFieldName(c.what).toStdString());
         Plan2022SecondSheet second(clinic);

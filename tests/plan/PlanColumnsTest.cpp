@@ -46,7 +46,7 @@ std::string name(const FieldColumn& column) {
 // A stored value of the column that the screen can show: texts with blanks
 // inside (memos keep outer blanks), ticks as 1, list positions and whole
 // numbers above 0.
-void fillColumn(const FieldColumn& column, int seed, TTESMARIN& record) {
+void fillColumn(const FieldColumn& column, int seed, StoredPlan& record) {
     switch (column.kind) {
     case FieldKind::Text:
         record.*column.text = QStringLiteral("値 %1").arg(seed);
@@ -69,11 +69,11 @@ void fillColumn(const FieldColumn& column, int seed, TTESMARIN& record) {
 TEST(PlanColumns, EveryTableCarriesARecordToTheScreenAndBack) {
     for (const FormTables& form : formTables()) {
         for (PlanSection section : form.sections) {
-            TTESMARIN stored;
+            StoredPlan stored;
             int seed = 0;
             for (const FieldColumn& column : section)
                 fillColumn(column, ++seed, stored);
-            TTESMARIN saved;
+            StoredPlan saved;
             writeColumns(section, valuesOfColumns(section, stored), saved);
             for (const FieldColumn& column : section) {
                 if (column.text != nullptr)
@@ -83,8 +83,8 @@ TEST(PlanColumns, EveryTableCarriesARecordToTheScreenAndBack) {
                         << form.form << " " << name(column);
             }
             // And an empty record stays empty.
-            TTESMARIN empty;
-            TTESMARIN savedEmpty = stored;
+            StoredPlan empty;
+            StoredPlan savedEmpty = stored;
             writeColumns(section, valuesOfColumns(section, empty), savedEmpty);
             for (const FieldColumn& column : section) {
                 if (column.text != nullptr)
@@ -99,8 +99,8 @@ TEST(PlanColumns, EveryTableCarriesARecordToTheScreenAndBack) {
 TEST(PlanColumns, NoControlOfAFormHoldsTwoColumnsAndNoColumnTwoControls) {
     for (const FormTables& form : formTables()) {
         QSet<QString> controls;
-        std::vector<QString TTESMARIN::*> texts;
-        std::vector<int TTESMARIN::*> numbers;
+        std::vector<QString StoredPlan::*> texts;
+        std::vector<int StoredPlan::*> numbers;
         for (PlanSection section : form.sections) {
             for (const FieldColumn& column : section) {
                 EXPECT_FALSE(controls.contains(planFieldName(column.field)))
@@ -125,7 +125,7 @@ TEST(PlanColumns, NoControlOfAFormHoldsTwoColumnsAndNoColumnTwoControls) {
 }
 
 TEST(PlanColumns, ClearingASectionEmptiesItsColumnsOnly) {
-    TTESMARIN record;
+    StoredPlan record;
     record.PATIENT_NO = QStringLiteral("000123");
     record.SINCHO = QStringLiteral("170");
     record.KUHUKU = 1;

@@ -139,7 +139,7 @@ TEST(Plan2022Record, TheSecondSheetDerivesItsColumnsFromItsBoxes) {
             values.setChecked(box, true);
         for (const auto& [field, text] : c.typed)
             values.setText(field, text);
-        TTESMARIN record;
+        StoredPlan record;
         Plan2022_SaveSheet2(values, record);
         EXPECT_EQ(record.SHOKUJI5, c.shokuji5);
         EXPECT_EQ(record.SHOKUJI7, c.shokuji7);

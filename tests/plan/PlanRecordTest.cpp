@@ -28,7 +28,7 @@ TEST(PlanRecord, HeaderColumns) {
     const FixedClock clock(QDateTime(QDate(2026, 4, 1), QTime(10, 0)));
     PlanScreenValues v = headerValues();
     v.setText(PlanField::TypedAge, QStringLiteral("70"));
-    TTESMARIN r;
+    StoredPlan r;
     r.PATIENT_KN = QStringLiteral("stale");
     r.ADDRESS = QStringLiteral("stale");
     SaveData(v, r);
@@ -49,7 +49,7 @@ TEST(PlanRecord, HeaderColumns) {
 TEST(PlanRecord, PrintedDateOnlyWhenTheDateFieldShowsOne) {
     PlanScreenValues v = headerValues();
     v.setText(PlanField::CreationDate, QStringLiteral("  "));
-    TTESMARIN r;
+    StoredPlan r;
     SaveData(v, r);
     EXPECT_EQ(r.KDATE, QStringLiteral("20260401"));
     EXPECT_EQ(r.PDATE, QString());
@@ -85,7 +85,7 @@ TEST(PlanRecord, AgeAndTimesPerWeekAreWholeNumbersOrZero) {
     PlanScreenValues v = headerValues();
     v.setText(PlanField::TypedAge, QStringLiteral("七十"));
     v.setText(PlanField::AlcoholTimesAWeek, QStringLiteral("abc"));
-    TTESMARIN r;
+    StoredPlan r;
     Plan2_SaveData(v, r);
     SaveData(v, r);
     EXPECT_EQ(r.AGE, 0);
@@ -97,7 +97,7 @@ TEST(PlanRecord, BloodDrawDateTakesTheYearOfSaving) {
     PlanScreenValues v = headerValues();
     v.setText(PlanField::BloodDrawMonth, QStringLiteral("4"));
     v.setText(PlanField::BloodDrawDay, QStringLiteral("1"));
-    TTESMARIN r;
+    StoredPlan r;
     SaveData(v, r);
     EXPECT_EQ(r.SAIKETUDAY, QStringLiteral("20260401"));
 
@@ -126,7 +126,7 @@ TEST(PlanRecord, ExerciseKindAndTimeTypedIntoTheirLists) {
         PlanScreenValues v;
         v.setChoice(PlanField::ExerciseKind, c.choice);
         v.setText(PlanField::ExerciseKind, c.text);
-        TTESMARIN r;
+        StoredPlan r;
         Plan2_SaveData(v, r);
         EXPECT_EQ(r.UNDO1_KND, c.stored);
         EXPECT_EQ(r.UNDO1_KND_NAIYO2, c.typed);
@@ -134,7 +134,7 @@ TEST(PlanRecord, ExerciseKindAndTimeTypedIntoTheirLists) {
     PlanScreenValues v;
     v.setChoice(PlanField::ExerciseTime, 0);
     v.setText(PlanField::ExerciseTime, QStringLiteral("３０分以上"));
-    TTESMARIN r;
+    StoredPlan r;
     Plan2_SaveData(v, r);
     EXPECT_EQ(r.UNDO1_TIME, 1);
     EXPECT_EQ(r.UNDO1_TIME_NAIYO2, QString());
@@ -166,7 +166,7 @@ TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
         v.setChoice(PlanField::SnackKindOrAmount, c.kind);
         v.setText(PlanField::SnackItem, c.item);
         v.setText(PlanField::SnackTimesAWeek, c.times);
-        TTESMARIN r;
+        StoredPlan r;
         Plan2_SaveData(v, r);
         EXPECT_EQ(r.SHOKUJI5, c.snack);
         // The heading box is what the user left it as.
@@ -175,7 +175,7 @@ TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
     PlanScreenValues v;
     v.setText(PlanField::SnackTimesAWeek, QStringLiteral("3"));
     v.setText(PlanField::DailyActivityText, QStringLiteral("１日８千歩"));
-    TTESMARIN r;
+    StoredPlan r;
     Plan2_SaveData(v, r);
     EXPECT_EQ(r.SHOKUJI5_KIS, 3);
     EXPECT_EQ(r.UNDO2_ZOKA, 1);
@@ -185,7 +185,7 @@ TEST(PlanRecord, DerivedFlagsOfSnacksAndDailyActivity) {
 TEST(PlanRecord, TheSleepBoxItselfIsNotStored) {
     PlanScreenValues v;
     v.setChecked(PlanField::Sleep, true);
-    TTESMARIN r;
+    StoredPlan r;
     Plan2_SaveData(v, r);
     EXPECT_EQ(r.SONOTA3, 0);
     EXPECT_EQ(r.SONOTA3_KBN, 0);
@@ -196,7 +196,7 @@ TEST(PlanRecord, TheSleepBoxItselfIsNotStored) {
 }
 
 TEST(PlanRecord, ColumnsOfThe2022FormAreClearedOnEverySave) {
-    TTESMARIN r;
+    StoredPlan r;
     r.SHOKUJI9 = 1;
     r.SONOTA3 = 1;
     r.HUKUYAKU = 1;
@@ -232,7 +232,7 @@ TEST(PlanRecord, OtherTestTextGoesToBothColumnsAndMemosKeepTheirLines) {
     PlanScreenValues v = headerValues();
     v.setText(PlanField::OtherTest, QStringLiteral(" 眼底検査 "));
     v.setText(PlanField::AchievementGoal, QStringLiteral(" 体重を減らす\n血圧を下げる "));
-    TTESMARIN r;
+    StoredPlan r;
     SaveData(v, r);
     EXPECT_EQ(r.ETC, QStringLiteral("眼底検査"));
     EXPECT_EQ(r.KNS_ETC, QStringLiteral("眼底検査"));

@@ -27,9 +27,9 @@ protected:
 
 TEST_F(PlanSaverTest, SerialCountAndStampsOfEachSave) {
     PlanSaver saver(clinic);
-    TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 0);
+    StoredPlan plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 0);
     ASSERT_TRUE(saver.Toroku(plan, 3, 1, false));
-    std::optional<TTESMARIN> stored = this->plan(QStringLiteral("123"), QStringLiteral("20260401"));
+    std::optional<StoredPlan> stored = this->plan(QStringLiteral("123"), QStringLiteral("20260401"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->CNT, 1);
     EXPECT_EQ(stored->COUNT, 3);
@@ -39,13 +39,13 @@ TEST_F(PlanSaverTest, SerialCountAndStampsOfEachSave) {
     // The same date again replaces the row and takes the next serial.
     plan.TASSEI = QStringLiteral("二度目");
     ASSERT_TRUE(saver.Toroku(plan, 3, 1, false));
-    const TTESMARINList rows = plans(QStringLiteral("123"));
+    const StoredPlanList rows = plans(QStringLiteral("123"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().CNT, 2);
     EXPECT_EQ(rows.first().TASSEI, QStringLiteral("二度目"));
 
     // Another date adds a row; the serial counts over all of the patient's rows.
-    TTESMARIN next = basicPlan(QStringLiteral("123"), QStringLiteral("20260501"), 0);
+    StoredPlan next = basicPlan(QStringLiteral("123"), QStringLiteral("20260501"), 0);
     ASSERT_TRUE(saver.Toroku(next, 4, 1, false));
     EXPECT_EQ(plans(QStringLiteral("123")).size(), 2);
     EXPECT_EQ(this->plan(QStringLiteral("123"), QStringLiteral("20260501"))->CNT, 3);
@@ -53,7 +53,7 @@ TEST_F(PlanSaverTest, SerialCountAndStampsOfEachSave) {
 
 TEST_F(PlanSaverTest, PatientIsMarkedAndGetsTheMainDisease) {
     PlanSaver saver(clinic);
-    TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
+    StoredPlan plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
     ASSERT_TRUE(saver.Toroku(plan, 1, 3, false));
     const std::optional<PatientRecord> patient = this->patient(QStringLiteral("123"));
     ASSERT_TRUE(patient);
@@ -67,7 +67,7 @@ TEST_F(PlanSaverTest, PatientIsMarkedAndGetsTheMainDisease) {
 
 TEST_F(PlanSaverTest, WorkingCopyStaysUntilADatedPlanIsSaved) {
     PlanSaver saver(clinic);
-    TTESMARIN copy = basicPlan(QStringLiteral("123"), workingCopyDate(), 1);
+    StoredPlan copy = basicPlan(QStringLiteral("123"), workingCopyDate(), 1);
     ASSERT_TRUE(saver.Toroku(copy, 1, 1, false));
     ASSERT_TRUE(saver.Toroku(copy, 1, 1, false));
     ASSERT_EQ(plans(QStringLiteral("123")).size(), 1);
@@ -75,10 +75,10 @@ TEST_F(PlanSaverTest, WorkingCopyStaysUntilADatedPlanIsSaved) {
 
     // Another patient's working copy is not touched.
     addPatient(QStringLiteral("456"), QStringLiteral("別の人"), 1, QStringLiteral("19500101"));
-    TTESMARIN other = basicPlan(QStringLiteral("456"), workingCopyDate(), 1);
+    StoredPlan other = basicPlan(QStringLiteral("456"), workingCopyDate(), 1);
     ASSERT_TRUE(saver.Toroku(other, 1, 1, false));
 
-    TTESMARIN dated = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
+    StoredPlan dated = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
     ASSERT_TRUE(saver.Toroku(dated, 1, 1, false));
     EXPECT_FALSE(plan(QStringLiteral("123"), workingCopyDate()));
     EXPECT_TRUE(plan(QStringLiteral("123"), QStringLiteral("20260401")));
@@ -87,10 +87,10 @@ TEST_F(PlanSaverTest, WorkingCopyStaysUntilADatedPlanIsSaved) {
 
 TEST_F(PlanSaverTest, AFailedInsertKeepsTheStoredPlanAndTheWorkingCopy) {
     PlanSaver saver(clinic);
-    TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
+    StoredPlan plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
     plan.TASSEI = QStringLiteral("保存済み");
     ASSERT_TRUE(saver.Toroku(plan, 1, 1, false));
-    TTESMARIN copy = basicPlan(QStringLiteral("123"), workingCopyDate(), 1);
+    StoredPlan copy = basicPlan(QStringLiteral("123"), workingCopyDate(), 1);
     ASSERT_TRUE(saver.Toroku(copy, 1, 1, false));
     const std::optional<PatientRecord> before = patient(QStringLiteral("123"));
 
@@ -100,7 +100,7 @@ TEST_F(PlanSaverTest, AFailedInsertKeepsTheStoredPlanAndTheWorkingCopy) {
     EXPECT_FALSE(failed);
     EXPECT_FALSE(failed.error().isEmpty());
 
-    const std::optional<TTESMARIN> kept = this->plan(QStringLiteral("123"), QStringLiteral("20260401"));
+    const std::optional<StoredPlan> kept = this->plan(QStringLiteral("123"), QStringLiteral("20260401"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->TASSEI, QStringLiteral("保存済み"));
     EXPECT_EQ(kept->COUNT, 1);
@@ -119,13 +119,13 @@ TEST_F(PlanSaverTest, AFollowUpChangeThatFailsUndoesTheWholeSave) {
     exec(QStringLiteral("CREATE TRIGGER TEST_REFUSE_PATIENT FOR \"PATIENT\" BEFORE UPDATE AS BEGIN "
                         "EXCEPTION TEST_REFUSED; END"));
     PlanSaver saver(clinic);
-    TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
+    StoredPlan plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
     plan.TASSEI = QStringLiteral("書き換え");
     const Result saved = saver.Toroku(plan, 2, 1, false);
     EXPECT_FALSE(saved);
     EXPECT_FALSE(saved.error().isEmpty());
     EXPECT_FALSE(clinic.connection().hasOpenTransaction());
-    const std::optional<TTESMARIN> kept = this->plan(QStringLiteral("123"), QStringLiteral("20260401"));
+    const std::optional<StoredPlan> kept = this->plan(QStringLiteral("123"), QStringLiteral("20260401"));
     ASSERT_TRUE(kept);
     EXPECT_NE(kept->TASSEI, QStringLiteral("書き換え"));
     EXPECT_TRUE(this->plan(QStringLiteral("123"), workingCopyDate()));
@@ -133,7 +133,7 @@ TEST_F(PlanSaverTest, AFollowUpChangeThatFailsUndoesTheWholeSave) {
 
 TEST_F(PlanSaverTest, PdfChoiceIsRemembered) {
     PlanSaver saver(clinic);
-    TTESMARIN plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
+    StoredPlan plan = basicPlan(QStringLiteral("123"), QStringLiteral("20260401"), 1);
     ASSERT_TRUE(saver.Toroku(plan, 1, 1, true));
     EXPECT_EQ(setting(settings::param::pdfTicked), QStringLiteral("1"));
     ASSERT_TRUE(saver.Toroku(plan, 1, 1, false));

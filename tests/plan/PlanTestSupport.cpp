@@ -35,8 +35,8 @@ std::optional<PatientRecord> PlanDatabase::patient(const QString& no) {
     return patient;
 }
 
-std::optional<TTESMARIN> PlanDatabase::plan(const QString& no, const QString& kdate) {
-    TTESMARIN plan;
+std::optional<StoredPlan> PlanDatabase::plan(const QString& no, const QString& kdate) {
+    StoredPlan plan;
     plan.PATIENT_NO = no;
     plan.KDATE = kdate;
     if (kdate.trimmed().isEmpty() || !clinic.plans.find(plan))
@@ -44,13 +44,13 @@ std::optional<TTESMARIN> PlanDatabase::plan(const QString& no, const QString& kd
     return plan;
 }
 
-TTESMARINList PlanDatabase::plans(const QString& no) {
-    TTESMARINList list;
+StoredPlanList PlanDatabase::plans(const QString& no) {
+    StoredPlanList list;
     clinic.plans.listOfPatient(no, 1, list);
     return list;
 }
 
-void PlanDatabase::storePlan(const TTESMARIN& plan) {
+void PlanDatabase::storePlan(const StoredPlan& plan) {
     ASSERT_TRUE(test::replacePlan(clinic.plans, plan)) << clinic.connection().lastError().toStdString();
 }
 
@@ -89,8 +89,8 @@ void PlanDatabase::exec(const QString& sql) {
                                                  << clinic.connection().lastError().toStdString();
 }
 
-TTESMARIN basicPlan(const QString& no, const QString& kdate, int count) {
-    TTESMARIN plan;
+StoredPlan basicPlan(const QString& no, const QString& kdate, int count) {
+    StoredPlan plan;
     plan.PATIENT_NO = no;
     plan.KDATE = kdate;
     plan.PDATE = kdate == QLatin1String("99999999") ? QString() : kdate;

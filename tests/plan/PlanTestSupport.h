@@ -33,11 +33,11 @@ public:
     void addPatient(const QString& no, const QString& name, int sex, const QString& birthday, int syubyo = 0);
     std::optional<PatientRecord> patient(const QString& no);
     // The stored plan of (no, kdate), if any.
-    std::optional<TTESMARIN> plan(const QString& no, const QString& kdate);
+    std::optional<StoredPlan> plan(const QString& no, const QString& kdate);
     // Every plan of the patient, oldest date first.
-    TTESMARINList plans(const QString& no);
+    StoredPlanList plans(const QString& no);
     // Stores a plan as the editors would (one unit).
-    void storePlan(const TTESMARIN& plan);
+    void storePlan(const StoredPlan& plan);
     void addDoctor(int code, const QString& name, int kind);
     DoctorRecords doctors();
     Phrase2024Records phrases2024(int kind);
@@ -55,7 +55,7 @@ public:
 };
 
 // A plan with the header fields every stored plan has.
-TTESMARIN basicPlan(const QString& no, const QString& kdate, int count);
+StoredPlan basicPlan(const QString& no, const QString& kdate, int count);
 
 // Shows a screen and waits until it is the active window, so that focus
 // moves and "leaving a field" happen as with a person at the keyboard.

@@ -53,13 +53,13 @@ QList<QStringList> patientRows(int count) {
 
 TEST_F(ListReports, SixtyPatientsRunToTwoPages) {
     PlanSheets2024Print form;
-    ASSERT_TRUE(form.PrintSet_KnjList(listReportRows(patientRows(60)), 1, 1));
+    ASSERT_TRUE(form.printPatientList(listReportRows(patientRows(60)), 1, 1));
     const QString file = QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"));
     EXPECT_EQ(form.lastPdfPath(), file);
     ASSERT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(test::pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("2"));
     EXPECT_TRUE(test::pdfInfo(file, QStringLiteral("Page size")).startsWith(QLatin1String("595 x 842")));
-    EXPECT_EQ(form.frxReport6().rowsPerPage(), 36);
+    EXPECT_EQ(form.patientList().rowsPerPage(), 36);
 
     const QString first = withoutBlanks(test::pdfText(file, 1));
     const QString second = withoutBlanks(test::pdfText(file, 2));
@@ -100,7 +100,7 @@ TEST_F(ListReports, ThePatientListPreviewShowsEveryPage) {
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog",
-        [&] { EXPECT_TRUE(form.PrintSet_KnjList(listReportRows(patientRows(40)), 2, 1)); },
+        [&] { EXPECT_TRUE(form.printPatientList(listReportRows(patientRows(40)), 2, 1)); },
         [&](QWidget* dialog) { pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount(); }));
     EXPECT_EQ(pages, 2);
     EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
@@ -148,9 +148,9 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog",
-        [&] { EXPECT_TRUE(form.PrintSet2(listReportRows(simulationRows(25)), header, totals)); },
+        [&] { EXPECT_TRUE(form.previewSimulationList(listReportRows(simulationRows(25)), header, totals)); },
         [&](QWidget* dialog) { pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount(); }));
-    const Report& list = form.frxReport2();
+    const Report& list = form.simulationList();
     EXPECT_EQ(pages, list.pageCount());
     const struct {
         const char* object;
@@ -226,7 +226,7 @@ TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
     bool exportOffered = false;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog",
-        [&] { EXPECT_TRUE(form.PrintSet2(listReportRows(simulationRows(3)), header, totals)); },
+        [&] { EXPECT_TRUE(form.previewSimulationList(listReportRows(simulationRows(3)), header, totals)); },
         [&](QWidget* dialog) {
             auto* exportPdf = dialog->findChild<QAction*>(QStringLiteral("actionPdfExport"));
             exportOffered = exportPdf != nullptr && exportPdf->text() == QStringLiteral("PDF出力");
@@ -245,7 +245,7 @@ TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("PDFファイルを保存しました。\n") + written});
 
     const QString own = QDir(m_folder.path()).filePath(QStringLiteral("own.pdf"));
-    ASSERT_TRUE(exportReportPdf(form.frxReport2(), own, PdfSettings{}));
+    ASSERT_TRUE(exportReportPdf(form.simulationList(), own, PdfSettings{}));
     EXPECT_EQ(test::pdfRawText(written), test::pdfRawText(own));
     for (const QString& file : {written, printed}) {
         SCOPED_TRACE(file.toStdString());

@@ -164,7 +164,7 @@ struct Sheet {
 QList<Sheet> filledSheets() {
     // The example plan chooses 運動処方 without typing a kind or a time, so
     // that their circles surround the printed default words.
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     plan.UNDO1_KND_NAIYO2.clear();
     plan.UNDO1_TIME_NAIYO2.clear();
     QList<Sheet> sheets;

@@ -69,7 +69,7 @@ TEST(PlanMeasurementText, BuildsTheCurrentValuesInFrontOfTheGoalText) {
         {"blanks only", "  ", " ", " ", "", "", ""},
     };
     for (const MeasurementCase& c : cases) {
-        TTESMARIN plan;
+        StoredPlan plan;
         plan.SINCHO = QString::fromUtf8(c.height);
         plan.TAIJYU1 = QString::fromUtf8(c.weight);
         plan.SYUSYUKU1 = QString::fromUtf8(c.systolic);
@@ -80,7 +80,7 @@ TEST(PlanMeasurementText, BuildsTheCurrentValuesInFrontOfTheGoalText) {
 }
 
 TEST(PlanEntryDate, ComesFromThePrintedDateOfADatedPlan) {
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.KDATE = QStringLiteral("20240401");
     plan.PDATE = QStringLiteral("20240401");
     EraDateParts date = planEntryDate(plan);
@@ -129,7 +129,7 @@ TEST(PlanBirthdayAndAge, SplitTheShortEraFormAndPreferTheOverride) {
     EXPECT_EQ(parts.day, QStringLiteral("15"));
     EXPECT_TRUE(planBirthday(QString()).eraLetter.isNull());
 
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.BIRTHDAY = QStringLiteral("19580615");
     EXPECT_EQ(planAgeText(plan, true), QStringLiteral("65"));
     plan.AGE = 70;
@@ -145,7 +145,7 @@ TEST(PlanTexts, CountsAndBloodDrawDate) {
     EXPECT_EQ(fullWidthNumber(12), QStringLiteral("１２"));
     EXPECT_EQ(countText(0), QString());
     EXPECT_EQ(countText(3), QStringLiteral("3"));
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.SAIKETUDAY = QStringLiteral("20240325");
     EXPECT_EQ(bloodDrawMonth(plan), QStringLiteral("03"));
     EXPECT_EQ(bloodDrawDay(plan), QStringLiteral("25"));
@@ -190,7 +190,7 @@ TEST(PlanFileName, StemIsTheDisplayedChartNumberNameAndDate) {
     test::ScopedProgramFolder scope(folder.path());
     settings::writeText(settings::param::chartShownFrom, QStringLiteral("8"));
     settings::writeText(settings::param::chartShownTo, QStringLiteral("10"));
-    TTESMARIN plan;
+    StoredPlan plan;
     plan.PATIENT_NO = QStringLiteral("0000000123");
     plan.PATIENT_NM = QStringLiteral(" 見本　花子 ");
     plan.KDATE = QStringLiteral("20240401");

@@ -33,8 +33,8 @@ QString longText(int length) {
 
 // Every free text of the plan longer than any box, names of 30 characters,
 // and measured values as people type them (half and full width, ranges).
-TTESMARIN overfilledPlan(int count) {
-    TTESMARIN p = samplePlan(count);
+StoredPlan overfilledPlan(int count) {
+    StoredPlan p = samplePlan(count);
     const QString name30 = QStringLiteral("長谷川左衛門太郎兵衛之助右衛門次郎三郎四郎五郎六郎七");
     p.PATIENT_NM = name30;
     p.DR_NM = name30;
@@ -117,7 +117,7 @@ struct FilledSheet {
 QList<FilledSheet> overfilledSheets(int moji) {
     QList<FilledSheet> sheets;
     for (int count : {1, 2}) {
-        const TTESMARIN plan = overfilledPlan(count);
+        const StoredPlan plan = overfilledPlan(count);
         const PlanFillOptions options = planFillOptionsFromSettings(count, moji);
         Report first = loadPlanSheet(PlanSheet::First2024);
         fillPlan2024First(first, plan, options);
@@ -189,7 +189,7 @@ TEST_F(PlanSheetFit, EveryTextStaysInsideItsBoxAndValuesAreDrawnWhole) {
 }
 
 TEST_F(PlanSheetFit, OverflowingBoxesAreNamedByTheirCaptions) {
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     plan.KODO = longText(600);
     Report first = loadPlanSheet(PlanSheet::First2024);
     fillPlan2024First(first, plan, planFillOptionsFromSettings(1, 1));
@@ -215,7 +215,7 @@ TEST_F(PlanSheetFit, OverflowingBoxesAreNamedByTheirCaptions) {
 }
 
 TEST_F(PlanSheetFit, DecimalsAndFullWidthNumbersAreInThePdfText) {
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     plan.SINCHO = QStringLiteral("１７０");
     plan.TAIJYU1 = QStringLiteral("105.5");
     plan.HUKUI1 = QStringLiteral("110.5");
@@ -234,7 +234,7 @@ TEST_F(PlanSheetFit, DecimalsAndFullWidthNumbersAreInThePdfText) {
 }
 
 TEST_F(PlanSheetFit, BmiOfFullWidthHeightAndWeightIsPrinted) {
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     plan.SINCHO = QStringLiteral("１７０");
     plan.TAIJYU1 = QStringLiteral("６５");
     for (int revision : {1, 2, 3}) {

@@ -29,11 +29,11 @@ using test::withoutBlanks;
 // before printing.
 class StoredPlanPrint : public ::testing::Test {
 protected:
-    TTESMARIN storeAndReadBack(TTESMARIN plan) {
+    StoredPlan storeAndReadBack(StoredPlan plan) {
         ClinicStores access(m_dataModule);
         EXPECT_TRUE(access.plans.remove(plan));
         EXPECT_TRUE(test::insertPlan(access.plans, plan));
-        TTESMARIN read;
+        StoredPlan read;
         read.PATIENT_NO = plan.PATIENT_NO;
         read.KDATE = plan.KDATE;
         EXPECT_TRUE(access.plans.find(read));
@@ -42,7 +42,7 @@ protected:
 
     // Prints through the print form of the sheet into a PDF; returns the
     // text of the file without blanks.
-    QString printedText(const TTESMARIN& plan, PlanSheet sheet, int count, QString* file = nullptr) {
+    QString printedText(const StoredPlan& plan, PlanSheet sheet, int count, QString* file = nullptr) {
         bool ok = false;
         QString path;
         if (sheet == PlanSheet::First2024 || sheet == PlanSheet::Continuation2024) {
@@ -62,7 +62,7 @@ protected:
                 test::closeModalDialogWhile("QPrintPreviewDialog", [&] { form.PrintSet(plan, count); });
             EXPECT_TRUE(previewed);
             path = m_folder.filePath(QStringLiteral("plan2022.pdf"));
-            ok = exportReportPdf(form.frxReport1(), path, PdfSettings{});
+            ok = exportReportPdf(form.sheet(), path, PdfSettings{});
         }
         EXPECT_TRUE(ok);
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
@@ -77,15 +77,15 @@ protected:
 };
 
 TEST_F(StoredPlanPrint, MeasurementTextRunsDirectlyIntoTheAchievementText) {
-    TTESMARIN plan = test::particularsOnly();
+    StoredPlan plan = test::particularsOnly();
     plan.SINCHO = QStringLiteral("170");
     plan.TAIJYU1 = QStringLiteral("65");
     plan.TASSEI = QStringLiteral("半年で体重を減らす");
-    const TTESMARIN stored = storeAndReadBack(plan);
+    const StoredPlan stored = storeAndReadBack(plan);
 
     PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet(stored, 1, 0, 1, 1, 0, 1));
-    EXPECT_EQ(form.frxReport4().text(QStringLiteral("TASSEI")),
+    EXPECT_EQ(form.firstSheet().text(QStringLiteral("TASSEI")),
               QStringLiteral("現在:身長 170 cm  体重 65 kg  BMI 22.5  半年で体重を減らす"));
     const QString text = withoutBlanks(test::pdfText(form.lastPdfPath()));
     EXPECT_TRUE(text.contains(QStringLiteral("現在:身長170cm体重65kgBMI22.5半年で体重を減らす")))
@@ -108,7 +108,7 @@ TEST_F(StoredPlanPrint, MeasurementsNeedTheirPartners) {
         {"diastolic alone: no pressure", "", "", "", "80", "", "現在:"},
     };
     for (const auto& c : cases) {
-        TTESMARIN plan = test::particularsOnly();
+        StoredPlan plan = test::particularsOnly();
         plan.SINCHO = QString::fromUtf8(c.height);
         plan.TAIJYU1 = QString::fromUtf8(c.weight);
         plan.SYUSYUKU1 = QString::fromUtf8(c.systolic);
@@ -135,7 +135,7 @@ TEST_F(StoredPlanPrint, EntryDateIsBlankForABlankPrintedDateAndForTheWorkingCopy
     };
     for (PlanSheet sheet : {PlanSheet::First2024, PlanSheet::Continuation2024, PlanSheet::Sheet2026}) {
         for (const auto& c : cases) {
-            TTESMARIN plan = test::particularsOnly();
+            StoredPlan plan = test::particularsOnly();
             plan.KDATE = QString::fromUtf8(c.kdate);
             plan.PDATE = QString::fromUtf8(c.pdate);
             const QString text = printedText(storeAndReadBack(plan), sheet, 2);
@@ -146,10 +146,10 @@ TEST_F(StoredPlanPrint, EntryDateIsBlankForABlankPrintedDateAndForTheWorkingCopy
 }
 
 TEST_F(StoredPlanPrint, ActivityExampleIsPrintedUnlessTheSettingLeavesItOut) {
-    TTESMARIN plan = test::particularsOnly();
+    StoredPlan plan = test::particularsOnly();
     plan.CB43 = 1;
     plan.UNDO2_ZOKA_NAIYO = QStringLiteral("買い物は歩いて");
-    const TTESMARIN stored = storeAndReadBack(plan);
+    const StoredPlan stored = storeAndReadBack(plan);
     for (PlanSheet sheet : {PlanSheet::First2024, PlanSheet::Continuation2024, PlanSheet::Sheet2026}) {
         settings::writeText(settings::param::hideStepsExample, QStringLiteral("0"));
         EXPECT_TRUE(printedText(stored, sheet, 2).contains(QStringLiteral("例：１日１万歩・買い物は歩いて")));
@@ -164,7 +164,7 @@ TEST_F(StoredPlanPrint, ActivityExampleIsPrintedUnlessTheSettingLeavesItOut) {
 }
 
 TEST_F(StoredPlanPrint, WalkingIsPrintedAsTheDefaultKindOnlyWhenChosen) {
-    TTESMARIN plan = test::particularsOnly();
+    StoredPlan plan = test::particularsOnly();
     plan.CB42 = 1;
     plan.UNDO1_KND = 1;
     plan.UNDO1_TIME = 1;
@@ -184,7 +184,7 @@ TEST_F(StoredPlanPrint, WalkingIsPrintedAsTheDefaultKindOnlyWhenChosen) {
 }
 
 TEST_F(StoredPlanPrint, ContinuationSheetsPutTheMeasurementsIntoTheAchievementState) {
-    TTESMARIN plan = test::particularsOnly();
+    StoredPlan plan = test::particularsOnly();
     plan.SINCHO = QStringLiteral("170");
     plan.TAIJYU1 = QStringLiteral("65");
     plan.SYUSYUKU1 = QStringLiteral("128");
@@ -192,7 +192,7 @@ TEST_F(StoredPlanPrint, ContinuationSheetsPutTheMeasurementsIntoTheAchievementSt
     plan.JYOKYO = QStringLiteral("順調に減量");
     plan.TASSEI = QStringLiteral("体重６０kg");
     plan.COUNT = 2;
-    const TTESMARIN stored = storeAndReadBack(plan);
+    const StoredPlan stored = storeAndReadBack(plan);
     for (PlanSheet sheet : {PlanSheet::Continuation2024, PlanSheet::Sheet2026}) {
         const QString text = printedText(stored, sheet, 2);
         EXPECT_TRUE(text.contains(QStringLiteral("現在:体重65kgBMI22.5血圧128/78mmHg順調に減量")))
@@ -203,7 +203,7 @@ TEST_F(StoredPlanPrint, ContinuationSheetsPutTheMeasurementsIntoTheAchievementSt
 }
 
 TEST_F(StoredPlanPrint, The2022SheetPrintsItsOwnItems) {
-    TTESMARIN plan = test::particularsOnly();
+    StoredPlan plan = test::particularsOnly();
     plan.SINCHO = QStringLiteral("170");
     plan.TAIJYU1 = QStringLiteral("65");
     plan.TANTO_NM = QStringLiteral("栄養　士子");
@@ -220,7 +220,7 @@ TEST_F(StoredPlanPrint, The2022SheetPrintsItsOwnItems) {
 }
 
 TEST_F(StoredPlanPrint, EverySheetIsA4WithEmbeddedFonts) {
-    const TTESMARIN stored = storeAndReadBack(test::particularsOnly());
+    const StoredPlan stored = storeAndReadBack(test::particularsOnly());
     for (PlanSheet sheet :
          {PlanSheet::First2024, PlanSheet::Continuation2024, PlanSheet::Sheet2026, PlanSheet::Sheet2022}) {
         QString file;

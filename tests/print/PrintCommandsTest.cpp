@@ -39,10 +39,10 @@ protected:
     void SetUp() override {
         Connections dataModule;
         ClinicStores access(dataModule);
-        TTESMARIN first = samplePlan(1);
+        StoredPlan first = samplePlan(1);
         first.PATIENT_NO = QStringLiteral("0000000777");
         ASSERT_TRUE(test::insertPlan(access.plans, first));
-        TTESMARIN second = samplePlan(2);
+        StoredPlan second = samplePlan(2);
         second.PATIENT_NO = QStringLiteral("0000000777");
         second.KDATE = QStringLiteral("20240501");
         second.PDATE = second.KDATE;
@@ -56,7 +56,7 @@ protected:
 TEST_F(PrintCommands, PrintPlanWarnsAboutTextThatDoesNotFitAndStillWritesTheSheet) {
     Connections dataModule;
     ClinicStores access(dataModule);
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     plan.PATIENT_NO = QStringLiteral("0000000888");
     // The longest text the column holds.
     while (plan.KODO.size() < 500)

@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(PrintForms, PdfIsNamedAfterTheDisplayedChartNumberNameAndDateInTheProgramFolder) {
-    const TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+    const StoredPlan plan = test::particularsOnly(QStringLiteral("0000000123"));
     PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));
     const QString expected = path(QStringLiteral("123_見本　花子_20240401.pdf"));
@@ -76,7 +76,7 @@ TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
         {"/", "123___20240401.pdf"},
     };
     for (const auto& c : cases) {
-        TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+        StoredPlan plan = test::particularsOnly(QStringLiteral("0000000123"));
         plan.PATIENT_NM = QString::fromUtf8(c.name);
         PlanSheets2024Print form;
         ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1)) << c.name;
@@ -92,7 +92,7 @@ TEST_F(PrintForms, APatientNameWithPathCharactersStaysInsideThePdfFolder) {
 
 TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
     settings::writeText(settings::param::pdfFolder, path(QStringLiteral("no such folder")));
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     PlanSheets2024Print form;
     EXPECT_FALSE(form.PrintSet(plan, 1, 0, 1, 1, 0, 1));
     EXPECT_FALSE(form.lastJob().ok);
@@ -106,7 +106,7 @@ TEST_F(PrintForms, AFailedExportReturnsFalseAndWritesNothing) {
 }
 
 TEST_F(PrintForms, PreviewModeIgnoresThePdfRequest) {
-    const TTESMARIN plan = samplePlan(2);
+    const StoredPlan plan = samplePlan(2);
     PlanSheets2024Print form;
     int pages = 0;
     bool result = false;
@@ -126,7 +126,7 @@ TEST_F(PrintForms, PreviewModeIgnoresThePdfRequest) {
 }
 
 TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = path(QStringLiteral("printer-output.pdf"));
@@ -154,7 +154,7 @@ TEST_F(PrintForms, DirectPrintingGoesToThePrinterAndAnUnknownModeDoesNothing) {
 // "print to file") extracts as it is printed: the title and the patient's
 // name, not the radicals the fonts also map to those glyphs ("⽣", "⾒").
 TEST_F(PrintForms, APrinterPdfIsSearchableForTheTitleAndThePatient) {
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = path(QStringLiteral("printer-output.pdf"));
@@ -176,7 +176,7 @@ TEST_F(PrintForms, APrinterPdfIsSearchableForTheTitleAndThePatient) {
 // write (the PDF folder, chart number, name and date), and the file holds the
 // sheet's text exactly as the program's own export writes it.
 TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
-    const TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+    const StoredPlan plan = test::particularsOnly(QStringLiteral("0000000123"));
     const QString pdfFolder = path(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
     settings::writeText(settings::param::pdfFolder, pdfFolder);
@@ -229,7 +229,7 @@ TEST_F(PrintForms, ThePreviewExportsTheSheetUnderTheEditorsName) {
 }
 
 TEST_F(PrintForms, ThePrinterDialogComesFirstAndCancellingPrintsNothing) {
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = path(QStringLiteral("dialog-output.pdf"));
@@ -245,12 +245,12 @@ TEST_F(PrintForms, ThePrinterDialogComesFirstAndCancellingPrintsNothing) {
 }
 
 TEST_F(PrintForms, TheStampGridIsKeptOnlyWhenAsked) {
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     PlanSheets2024Print kept;
     ASSERT_TRUE(kept.PrintSet(plan, 1, 1, 1, 1, 0, 1));
-    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("StampCaption95")));
-    EXPECT_TRUE(kept.frxReport4().isVisible(QStringLiteral("Shape12")));
-    EXPECT_FALSE(kept.frxReport4().isVisible(QStringLiteral("Shape23")));
+    EXPECT_TRUE(kept.firstSheet().isVisible(QStringLiteral("StampCaption95")));
+    EXPECT_TRUE(kept.firstSheet().isVisible(QStringLiteral("Shape12")));
+    EXPECT_FALSE(kept.firstSheet().isVisible(QStringLiteral("Shape23")));
     EXPECT_TRUE(withoutBlanks(test::pdfText(kept.lastPdfPath())).contains(QStringLiteral("嗜好")));
 
     PlanSheets2024Print hidden;
@@ -262,25 +262,25 @@ TEST_F(PrintForms, TheStampGridIsKeptOnlyWhenAsked) {
 
 TEST_F(PrintForms, BlankSheetsOfTheBatchPrintCarryTheLongEraDate) {
     // "一括印刷" builds the plan with KDATE in long era form and no PDATE.
-    TTESMARIN plan = test::particularsOnly(QStringLiteral("0000000123"));
+    StoredPlan plan = test::particularsOnly(QStringLiteral("0000000123"));
     plan.KDATE = QStringLiteral("令和06年04月01日");
     plan.PDATE.clear();
     PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet(plan, 1, 1, 1, 1, 0, 1));
-    EXPECT_EQ(form.frxReport4().text(QStringLiteral("GENGO")), QString());
-    EXPECT_EQ(form.frxReport4().text(QStringLiteral("KYY")), QString());
+    EXPECT_EQ(form.firstSheet().text(QStringLiteral("GENGO")), QString());
+    EXPECT_EQ(form.firstSheet().text(QStringLiteral("KYY")), QString());
     EXPECT_EQ(form.lastPdfPath(), path(QStringLiteral("123_見本　花子_令和06年04月01日.pdf")));
 }
 
 TEST_F(PrintForms, EachJobStartsFromTheUntouchedTemplate) {
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     PlanSheets2024Print form;
     ASSERT_TRUE(form.PrintSet(plan, 1, 0, 1, 1, 0, 3));
-    EXPECT_TRUE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
+    EXPECT_TRUE(form.firstSheet().isChecked(QStringLiteral("CheckBox_CB27")));
     ASSERT_TRUE(form.PrintSet(test::particularsOnly(), 1, 1, 1, 1, 0, 1));
-    EXPECT_FALSE(form.frxReport4().isChecked(QStringLiteral("CheckBox_CB27")));
-    EXPECT_TRUE(form.frxReport4().isVisible(QStringLiteral("StampCaption95")));
-    EXPECT_DOUBLE_EQ(form.frxReport4().object(QStringLiteral("TASSEI")).fontSizePx, 15);
+    EXPECT_FALSE(form.firstSheet().isChecked(QStringLiteral("CheckBox_CB27")));
+    EXPECT_TRUE(form.firstSheet().isVisible(QStringLiteral("StampCaption95")));
+    EXPECT_DOUBLE_EQ(form.firstSheet().object(QStringLiteral("TASSEI")).fontSizePx, 15);
 }
 
 } // namespace

@@ -18,8 +18,8 @@
 
 namespace tesmarin::test {
 
-TTESMARIN particularsOnly(const QString& chartNo) {
-    TTESMARIN plan;
+StoredPlan particularsOnly(const QString& chartNo) {
+    StoredPlan plan;
     plan.PATIENT_NO = chartNo;
     plan.KDATE = QStringLiteral("20240401");
     plan.PDATE = plan.KDATE;

@@ -16,7 +16,7 @@ namespace tesmarin::test {
 
 // A plan with the particulars of one patient and nothing else filled (what
 // the patient selection builds for a blank sheet).
-TTESMARIN particularsOnly(const QString& chartNo = QStringLiteral("0000000123"));
+StoredPlan particularsOnly(const QString& chartNo = QStringLiteral("0000000123"));
 
 // What the fill step left in every object of a report: "checked" / "" for
 // check boxes, "shown" / "" for ellipses, the text of text objects (for

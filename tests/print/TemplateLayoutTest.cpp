@@ -170,7 +170,7 @@ TEST(TemplateLayout, FilledSheetsHaveNoOverlapsAndNothingCutOff) {
     test::ScopedProgramFolder scope(folder.path());
     FixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(10, 0)));
     for (int count : {1, 3}) {
-        const TTESMARIN plan = samplePlan(count);
+        const StoredPlan plan = samplePlan(count);
         const PlanFillOptions options = planFillOptionsFromSettings(count, 1);
         Report first = loadPlanSheet(PlanSheet::First2024);
         hideStampGrid(first);
@@ -197,7 +197,7 @@ TEST(TemplateLayout, AValueAfterACircledDietChoiceStartsAfterItsColon) {
     test::TempFolder folder;
     test::ScopedProgramFolder scope(folder.path());
     FixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(10, 0)));
-    TTESMARIN plan = samplePlan(1);
+    StoredPlan plan = samplePlan(1);
     plan.SHOKUJI4_KBN = 1;
     plan.SHOKUJI4_KOMOKU = QStringLiteral("ビール500ml缶");
     plan.SHOKUJI5_KBN = 2;
@@ -206,7 +206,7 @@ TEST(TemplateLayout, AValueAfterACircledDietChoiceStartsAfterItsColon) {
     struct Sheet {
         const char* what;
         PlanSheet sheet;
-        void (*fill)(Report&, const TTESMARIN&, const PlanFillOptions&);
+        void (*fill)(Report&, const StoredPlan&, const PlanFillOptions&);
     };
     const Sheet sheets[] = {{"2024 first visit", PlanSheet::First2024, fillPlan2024First},
                             {"2024 continuation", PlanSheet::Continuation2024, fillPlan2024Continuation},
@@ -244,7 +244,7 @@ TEST(TemplateLayout, AValueAfterACircledDietChoiceStartsAfterItsColon) {
 TEST(TemplateLayout, BlankSheetsWithTheStampGridHaveNoOverlaps) {
     test::TempFolder folder;
     test::ScopedProgramFolder scope(folder.path());
-    const TTESMARIN plan = test::particularsOnly();
+    const StoredPlan plan = test::particularsOnly();
     Report first = loadPlanSheet(PlanSheet::First2024);
     fillPlan2024First(first, plan, planFillOptionsFromSettings(1, 1));
     expectClean(first, "2024 first visit with stamp grid");

@@ -181,11 +181,11 @@ bool removeInstallation(InstallationStore& store) {
 
 // --------------------------------------------------------------- TESMARIN
 
-bool insertPlan(PlanStore& store, const TTESMARIN& record) {
+bool insertPlan(PlanStore& store, const StoredPlan& record) {
     return change(store, clinicrows::tesmarinInsertStatement(), clinicrows::tesmarinInsertParams(record));
 }
 
-bool replacePlan(PlanStore& store, const TTESMARIN& record) {
+bool replacePlan(PlanStore& store, const StoredPlan& record) {
     SqlConnection& db = store.connection();
     return db.inTransaction([&] {
         db.changeUncommitted(

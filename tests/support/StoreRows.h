@@ -59,10 +59,10 @@ bool insertInstallation(InstallationStore& store, const InstallationRecord& reco
 bool removeInstallation(InstallationStore& store);
 
 // TESMARIN.
-bool insertPlan(PlanStore& store, const TTESMARIN& record);
+bool insertPlan(PlanStore& store, const StoredPlan& record);
 // Deletes the plan with the record's chart number and creation date and
 // inserts the record, as one unit; false, nothing changed, when either fails.
-bool replacePlan(PlanStore& store, const TTESMARIN& record);
+bool replacePlan(PlanStore& store, const StoredPlan& record);
 // Moves every plan of a patient to a new chart number, stamping RDATE/RTIME.
 bool changePlansChartNumber(PlanStore& store, const QString& oldPatientNo, const QString& newPatientNo);
 // Highest save serial (CNT) of the patient, 0 when the patient has no plan.

@@ -10,7 +10,7 @@ namespace tesmarin {
 
 bool printBlankSheet(const PatientRow& row, int kind, bool pdf, const PrintOutput& output,
                      QStringList* cutText) {
-    const TTESMARIN plan = blankSheetPlan(row, kind);
+    const StoredPlan plan = blankSheetPlan(row, kind);
     const int printMode = settings::readInt(settings::param::printMode);
     PlanSheets2024Print print;
     print.setOutput(output);
@@ -40,7 +40,7 @@ bool printPatientList(const PatientRows& rows, bool pdf, const PrintOutput& outp
     }
     PlanSheets2024Print print;
     print.setOutput(output);
-    const bool printed = print.PrintSet_KnjList(listReportRows(lines), printMode, pdf ? 1 : 0);
+    const bool printed = print.printPatientList(listReportRows(lines), printMode, pdf ? 1 : 0);
     if (printed && pdfPath != nullptr)
         *pdfPath = print.lastPdfPath();
     return printed;

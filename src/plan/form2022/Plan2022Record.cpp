@@ -11,19 +11,19 @@ namespace tesmarin {
 namespace {
 
 constexpr FieldColumn kGoalTexts[] = {
-    memoColumn(PlanField::AchievementGoal, &TTESMARIN::TASSEI),
-    memoColumn(PlanField::ActionGoal, &TTESMARIN::KODO),
+    memoColumn(PlanField::AchievementGoal, &StoredPlan::TASSEI),
+    memoColumn(PlanField::ActionGoal, &StoredPlan::KODO),
 };
 
 // Medication, problems, use of other facilities and the second doctor; the
 // yes/no pairs of health checks and consent are stored by yesNoFlag.
 constexpr FieldColumn kMedicationAndNotes[] = {
-    checkColumn(PlanField::NoPrescription, &TTESMARIN::HUKUYAKU),
-    checkColumn(PlanField::MedicineExplained, &TTESMARIN::HUKUYAKU2),
-    textColumn(PlanField::MedicationStaff, &TTESMARIN::TANTO_NM5),
-    textColumn(PlanField::Problems, &TTESMARIN::MONDAITEN),
-    textColumn(PlanField::OtherFacilities, &TTESMARIN::RIYOJYOKYO),
-    textColumn(PlanField::SecondDoctor, &TTESMARIN::DR_NM2),
+    checkColumn(PlanField::NoPrescription, &StoredPlan::HUKUYAKU),
+    checkColumn(PlanField::MedicineExplained, &StoredPlan::HUKUYAKU2),
+    textColumn(PlanField::MedicationStaff, &StoredPlan::TANTO_NM5),
+    textColumn(PlanField::Problems, &StoredPlan::MONDAITEN),
+    textColumn(PlanField::OtherFacilities, &StoredPlan::RIYOJYOKYO),
+    textColumn(PlanField::SecondDoctor, &StoredPlan::DR_NM2),
 };
 
 } // namespace
@@ -37,14 +37,14 @@ std::array<PlanSection, 5> secondSheetSections2022() {
     return {guidance[0], guidance[1], guidance[2], guidance[3], kMedicationAndNotes};
 }
 
-void Plan2022_SaveSheet1(const PlanScreenValues& v, const QString& patientNo, TTESMARIN& r) {
+void Plan2022_SaveSheet1(const PlanScreenValues& v, const QString& patientNo, StoredPlan& r) {
     writeCommonColumns(v, r);
     writeColumns(nutritionColumns(), v, r);
     writeColumns(kGoalTexts, v, r);
     r.PATIENT_NO = patientNo;
 }
 
-void Plan2022_ClearSheet2(TTESMARIN& r) {
+void Plan2022_ClearSheet2(StoredPlan& r) {
     for (PlanSection section : secondSheetSections2022())
         clearColumns(section, r);
     // The columns the sheet derives from its boxes.
@@ -52,7 +52,7 @@ void Plan2022_ClearSheet2(TTESMARIN& r) {
     r.TOKUTEI1 = r.TOKUTEI2 = r.DOUI = 0;
 }
 
-void Plan2022_SaveSheet2(const PlanScreenValues& v, TTESMARIN& r) {
+void Plan2022_SaveSheet2(const PlanScreenValues& v, StoredPlan& r) {
     Plan2022_ClearSheet2(r);
     for (PlanSection section : secondSheetSections2022())
         writeColumns(section, v, r);
@@ -97,7 +97,7 @@ QString nameFromFieldOrList(const QString& field, const QString& listText) {
     return name.isEmpty() ? listText.trimmed() : name;
 }
 
-Result savePlan2022(ClinicStores& access, TTESMARIN& record) {
+Result savePlan2022(ClinicStores& access, StoredPlan& record) {
     const QDateTime now = Clock::now();
     record.RDATE = stampDate(now);
     record.RTIME = stampTime(now);

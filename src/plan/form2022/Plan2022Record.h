@@ -23,18 +23,18 @@ class ClinicStores;
 // interview, the two goal texts and the doctor (Doctor, already resolved by
 // the screen). COUNT, PDATE, BMI, AGE, JYOKYO, KNS_ETC, the section flags
 // and the lipid heading flags are left as they are.
-void Plan2022_SaveSheet1(const PlanScreenValues& values, const QString& patientNo, TTESMARIN& record);
+void Plan2022_SaveSheet1(const PlanScreenValues& values, const QString& patientNo, StoredPlan& record);
 
 // Empties the columns the second sheet writes (diet, exercise, smoking,
 // other lifestyle, medication, problems, facility use, health checks,
 // consent, staff names and the second doctor). The typed exercise wordings,
 // the list flags of alcohol and snacks and KATEI are not the second sheet's
 // and stay.
-void Plan2022_ClearSheet2(TTESMARIN& record);
+void Plan2022_ClearSheet2(StoredPlan& record);
 
 // Clears, then writes the columns of the second sheet. The staff and doctor
 // names are read from the name fields (already resolved by the screen).
-void Plan2022_SaveSheet2(const PlanScreenValues& values, TTESMARIN& record);
+void Plan2022_SaveSheet2(const PlanScreenValues& values, StoredPlan& record);
 
 // A yes/no pair of boxes as stored: 1 for "有", 0 for "無"; "無" wins when
 // both are ticked, 0 when neither is.
@@ -56,7 +56,7 @@ QString nameFromFieldOrList(const QString& field, const QString& listText);
 // RDATE/RTIME = now, then the row of (PATIENT_NO, KDATE) is replaced in one
 // unit with marking the patient as having a plan.
 // COUNT is not touched. A failure (nothing stored) carries the reason.
-Result savePlan2022(ClinicStores& access, TTESMARIN& record);
+Result savePlan2022(ClinicStores& access, StoredPlan& record);
 
 // The goal texts of the first sheet (AchievementGoal achievement, ActionGoal action).
 PlanSection goalTextColumns2022();

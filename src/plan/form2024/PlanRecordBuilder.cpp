@@ -8,27 +8,27 @@ namespace tesmarin {
 namespace {
 
 constexpr FieldColumn kGoals[] = {
-    checkColumn(PlanField::WeightBox, &TTESMARIN::CB5),
-    checkColumn(PlanField::BmiBox, &TTESMARIN::CB6),
-    checkColumn(PlanField::BloodPressureBox, &TTESMARIN::CB9),
-    checkColumn(PlanField::GoalHbA1cBox, &TTESMARIN::CB16),
-    textColumn(PlanField::GoalBmi, &TTESMARIN::BMI),
-    memoColumn(PlanField::GoalStatus, &TTESMARIN::JYOKYO),
-    memoColumn(PlanField::AchievementGoal, &TTESMARIN::TASSEI),
-    memoColumn(PlanField::ActionGoal, &TTESMARIN::KODO),
+    checkColumn(PlanField::WeightBox, &StoredPlan::CB5),
+    checkColumn(PlanField::BmiBox, &StoredPlan::CB6),
+    checkColumn(PlanField::BloodPressureBox, &StoredPlan::CB9),
+    checkColumn(PlanField::GoalHbA1cBox, &StoredPlan::CB16),
+    textColumn(PlanField::GoalBmi, &StoredPlan::BMI),
+    memoColumn(PlanField::GoalStatus, &StoredPlan::JYOKYO),
+    memoColumn(PlanField::AchievementGoal, &StoredPlan::TASSEI),
+    memoColumn(PlanField::ActionGoal, &StoredPlan::KODO),
 };
 
 constexpr FieldColumn kTestFlags[] = {
-    checkColumn(PlanField::NutritionBox, &TTESMARIN::CB8),
-    checkColumn(PlanField::OtherTestBox, &TTESMARIN::CB11),
-    checkColumn(PlanField::GlucoseBox, &TTESMARIN::CB12),
-    checkColumn(PlanField::HbA1cBox, &TTESMARIN::CB62),
-    checkColumn(PlanField::TotalCholesterolBox, &TTESMARIN::SOKORE_2),
-    checkColumn(PlanField::TriglyceridesBox, &TTESMARIN::CHUSEI_2),
-    checkColumn(PlanField::HdlCholesterolBox, &TTESMARIN::HDL_2),
-    checkColumn(PlanField::LdlCholesterolBox, &TTESMARIN::LDL_2),
-    checkColumn(PlanField::OtherBloodTestBox, &TTESMARIN::ETC2_2),
-    checkColumn(PlanField::ExplanationConfirmed, &TTESMARIN::CB70),
+    checkColumn(PlanField::NutritionBox, &StoredPlan::CB8),
+    checkColumn(PlanField::OtherTestBox, &StoredPlan::CB11),
+    checkColumn(PlanField::GlucoseBox, &StoredPlan::CB12),
+    checkColumn(PlanField::HbA1cBox, &StoredPlan::CB62),
+    checkColumn(PlanField::TotalCholesterolBox, &StoredPlan::SOKORE_2),
+    checkColumn(PlanField::TriglyceridesBox, &StoredPlan::CHUSEI_2),
+    checkColumn(PlanField::HdlCholesterolBox, &StoredPlan::HDL_2),
+    checkColumn(PlanField::LdlCholesterolBox, &StoredPlan::LDL_2),
+    checkColumn(PlanField::OtherBloodTestBox, &StoredPlan::ETC2_2),
+    checkColumn(PlanField::ExplanationConfirmed, &StoredPlan::CB70),
 };
 
 // The guidance sections this editor writes, and the heading boxes of the
@@ -55,7 +55,7 @@ PlanSection testFlagColumns2024() {
     return kTestFlags;
 }
 
-void Plan2_ClearData(TTESMARIN& r) {
+void Plan2_ClearData(StoredPlan& r) {
     for (PlanSection section : guidanceAndTestFlags())
         clearColumns(section, r);
     clearColumns(nutritionColumns(), r);
@@ -67,7 +67,7 @@ void Plan2_ClearData(TTESMARIN& r) {
     Plan2022_ClearSheet2(r);
 }
 
-void Plan2_SaveData(const PlanScreenValues& v, TTESMARIN& r) {
+void Plan2_SaveData(const PlanScreenValues& v, StoredPlan& r) {
     Plan2_ClearData(r);
     for (PlanSection section : guidanceAndTestFlags())
         writeColumns(section, v, r);
@@ -81,7 +81,7 @@ void Plan2_SaveData(const PlanScreenValues& v, TTESMARIN& r) {
     r.UNDO2_ZOKA = v.filled(PlanField::DailyActivityText) ? 1 : 0;
 }
 
-void SaveData(const PlanScreenValues& v, TTESMARIN& r) {
+void SaveData(const PlanScreenValues& v, StoredPlan& r) {
     writeCommonColumns(v, r);
     writeColumns(kGoals, v, r);
     r.PATIENT_NO = v.trimmed(PlanField::StoredChartNumber);

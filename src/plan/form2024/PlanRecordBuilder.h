@@ -15,17 +15,17 @@ namespace tesmarin {
 // the 2022 form included (medication, problems, facility use, health checks,
 // consent, staff names, second doctor): the 2024 and 2026 forms never write
 // them, so a plan saved here holds them as 0 or empty.
-void Plan2_ClearData(TTESMARIN& record);
+void Plan2_ClearData(StoredPlan& record);
 
 // Clears the guidance columns, then writes diet, exercise, smoking, other
 // lifestyle, nutrition and the flags of the section boxes.
-void Plan2_SaveData(const PlanScreenValues& values, TTESMARIN& record);
+void Plan2_SaveData(const PlanScreenValues& values, StoredPlan& record);
 
 // Writes the header (chart number, creation date, printed date, patient
 // particulars as shown, age, main disease), the current and goal values, the
 // three goal texts, the doctor (Doctor, already resolved by the screen) and
 // the blood and other tests. The blood-draw date takes the year of today.
-void SaveData(const PlanScreenValues& values, TTESMARIN& record);
+void SaveData(const PlanScreenValues& values, StoredPlan& record);
 
 // The doctor name saved with the plan: the text box, trimmed; when it is
 // empty and the choice list holds names, the list's text, trimmed.

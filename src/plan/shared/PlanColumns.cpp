@@ -14,59 +14,59 @@ QString numberText(int value) {
 }
 
 constexpr FieldColumn kDiseases[] = {
-    checkColumn(PlanField::Diabetes, &TTESMARIN::SYUBYO1),
-    checkColumn(PlanField::Hypertension, &TTESMARIN::SYUBYO2),
-    checkColumn(PlanField::Dyslipidaemia, &TTESMARIN::SYUBYO3),
+    checkColumn(PlanField::Diabetes, &StoredPlan::SYUBYO1),
+    checkColumn(PlanField::Hypertension, &StoredPlan::SYUBYO2),
+    checkColumn(PlanField::Dyslipidaemia, &StoredPlan::SYUBYO3),
 };
 
 constexpr FieldColumn kMeasuredValues[] = {
-    textColumn(PlanField::Height, &TTESMARIN::SINCHO),
-    textColumn(PlanField::Weight, &TTESMARIN::TAIJYU1),
-    textColumn(PlanField::GoalWeight, &TTESMARIN::TAIJYU2),
-    textColumn(PlanField::Waist, &TTESMARIN::HUKUI1),
-    textColumn(PlanField::GoalWaist, &TTESMARIN::HUKUI2),
-    textColumn(PlanField::Systolic, &TTESMARIN::SYUSYUKU1),
-    textColumn(PlanField::Diastolic, &TTESMARIN::KAKUCHO1),
-    textColumn(PlanField::GoalSystolic, &TTESMARIN::SYUSYUKU2),
-    textColumn(PlanField::GoalDiastolic, &TTESMARIN::KAKUCHO2),
+    textColumn(PlanField::Height, &StoredPlan::SINCHO),
+    textColumn(PlanField::Weight, &StoredPlan::TAIJYU1),
+    textColumn(PlanField::GoalWeight, &StoredPlan::TAIJYU2),
+    textColumn(PlanField::Waist, &StoredPlan::HUKUI1),
+    textColumn(PlanField::GoalWaist, &StoredPlan::HUKUI2),
+    textColumn(PlanField::Systolic, &StoredPlan::SYUSYUKU1),
+    textColumn(PlanField::Diastolic, &StoredPlan::KAKUCHO1),
+    textColumn(PlanField::GoalSystolic, &StoredPlan::SYUSYUKU2),
+    textColumn(PlanField::GoalDiastolic, &StoredPlan::KAKUCHO2),
 };
 
 constexpr FieldColumn kBloodTests[] = {
-    checkColumn(PlanField::Fasting, &TTESMARIN::KUHUKU),
-    checkColumn(PlanField::AnyTime, &TTESMARIN::ZUIJI),
-    checkColumn(PlanField::AfterMeal, &TTESMARIN::SYOKUGO),
-    textColumn(PlanField::HoursAfterMeal, &TTESMARIN::KTIME),
-    textColumn(PlanField::Glucose, &TTESMARIN::KETTO),
-    textColumn(PlanField::HbA1c, &TTESMARIN::HBA1C1),
-    textColumn(PlanField::GoalHbA1c, &TTESMARIN::HBA1C2),
-    textColumn(PlanField::TotalCholesterol, &TTESMARIN::SOKORE),
-    textColumn(PlanField::Triglycerides, &TTESMARIN::CHUSEI),
-    textColumn(PlanField::HdlCholesterol, &TTESMARIN::HDL),
-    textColumn(PlanField::LdlCholesterol, &TTESMARIN::LDL),
-    textColumn(PlanField::OtherBloodTest, &TTESMARIN::ETC2),
+    checkColumn(PlanField::Fasting, &StoredPlan::KUHUKU),
+    checkColumn(PlanField::AnyTime, &StoredPlan::ZUIJI),
+    checkColumn(PlanField::AfterMeal, &StoredPlan::SYOKUGO),
+    textColumn(PlanField::HoursAfterMeal, &StoredPlan::KTIME),
+    textColumn(PlanField::Glucose, &StoredPlan::KETTO),
+    textColumn(PlanField::HbA1c, &StoredPlan::HBA1C1),
+    textColumn(PlanField::GoalHbA1c, &StoredPlan::HBA1C2),
+    textColumn(PlanField::TotalCholesterol, &StoredPlan::SOKORE),
+    textColumn(PlanField::Triglycerides, &StoredPlan::CHUSEI),
+    textColumn(PlanField::HdlCholesterol, &StoredPlan::HDL),
+    textColumn(PlanField::LdlCholesterol, &StoredPlan::LDL),
+    textColumn(PlanField::OtherBloodTest, &StoredPlan::ETC2),
 };
 
 constexpr FieldColumn kInterview[] = {
-    checkColumn(PlanField::InterviewDiet, &TTESMARIN::MONSIN1),
-    checkColumn(PlanField::InterviewExercise, &TTESMARIN::MONSIN2),
-    checkColumn(PlanField::InterviewSmoking, &TTESMARIN::MONSIN3),
-    checkColumn(PlanField::InterviewDental, &TTESMARIN::MONSIN4),
-    checkColumn(PlanField::InterviewOtherLife, &TTESMARIN::MONSIN5),
+    checkColumn(PlanField::InterviewDiet, &StoredPlan::MONSIN1),
+    checkColumn(PlanField::InterviewExercise, &StoredPlan::MONSIN2),
+    checkColumn(PlanField::InterviewSmoking, &StoredPlan::MONSIN3),
+    checkColumn(PlanField::InterviewDental, &StoredPlan::MONSIN4),
+    checkColumn(PlanField::InterviewOtherLife, &StoredPlan::MONSIN5),
 };
 
 constexpr FieldColumn kNutrition[] = {
-    choiceColumn(PlanField::Nutrition, &TTESMARIN::EIYO),
-    checkColumn(PlanField::ExerciseEcg, &TTESMARIN::UNDOHUKA),
+    choiceColumn(PlanField::Nutrition, &StoredPlan::EIYO),
+    checkColumn(PlanField::ExerciseEcg, &StoredPlan::UNDOHUKA),
 };
 
 // The patient as the panel shows it, the creation date, the doctor and the
 // other test.
 constexpr FieldColumn kHeader[] = {
-    textColumn(PlanField::CreationDateStored, &TTESMARIN::KDATE),
-    textColumn(PlanField::PatientName, &TTESMARIN::PATIENT_NM),
-    choiceColumn(PlanField::Sex, &TTESMARIN::SEX),
-    textColumn(PlanField::Doctor, &TTESMARIN::DR_NM),
-    textColumn(PlanField::OtherTest, &TTESMARIN::ETC),
+    textColumn(PlanField::CreationDateStored, &StoredPlan::KDATE),
+    textColumn(PlanField::PatientName, &StoredPlan::PATIENT_NM),
+    choiceColumn(PlanField::Sex, &StoredPlan::SEX),
+    textColumn(PlanField::Doctor, &StoredPlan::DR_NM),
+    textColumn(PlanField::OtherTest, &StoredPlan::ETC),
 };
 
 // clang-format off
@@ -128,7 +128,7 @@ QString commonNumberFieldCaption(PlanField wanted) {
     return {};
 }
 
-void writeColumns(PlanSection section, const PlanScreenValues& v, TTESMARIN& r) {
+void writeColumns(PlanSection section, const PlanScreenValues& v, StoredPlan& r) {
     for (const FieldColumn& column : section) {
         switch (column.kind) {
         case FieldKind::Text:
@@ -150,7 +150,7 @@ void writeColumns(PlanSection section, const PlanScreenValues& v, TTESMARIN& r) 
     }
 }
 
-void clearColumns(PlanSection section, TTESMARIN& r) {
+void clearColumns(PlanSection section, StoredPlan& r) {
     for (const FieldColumn& column : section) {
         if (column.text != nullptr)
             (r.*column.text).clear();
@@ -159,7 +159,7 @@ void clearColumns(PlanSection section, TTESMARIN& r) {
     }
 }
 
-PlanScreenValues valuesOfColumns(PlanSection section, const TTESMARIN& r) {
+PlanScreenValues valuesOfColumns(PlanSection section, const StoredPlan& r) {
     PlanScreenValues values;
     for (const FieldColumn& column : section) {
         const PlanField name = column.field;
@@ -227,7 +227,7 @@ std::span<const PlanField> doSetClearedFields() {
     return fields;
 }
 
-void writeCommonColumns(const PlanScreenValues& v, TTESMARIN& r) {
+void writeCommonColumns(const PlanScreenValues& v, StoredPlan& r) {
     writeColumns(kHeader, v, r);
     r.BIRTHDAY = birthdayFromPanel(v.choice(PlanField::BirthEra), v.text(PlanField::BirthYear),
                                    v.text(PlanField::BirthMonth), v.text(PlanField::BirthDay));

@@ -30,23 +30,23 @@ enum class FieldKind {
 struct FieldColumn {
     PlanField field;
     FieldKind kind;
-    QString TTESMARIN::*text;
-    int TTESMARIN::*number;
+    QString StoredPlan::*text;
+    int StoredPlan::*number;
 };
 
-constexpr FieldColumn textColumn(PlanField field, QString TTESMARIN::*column) {
+constexpr FieldColumn textColumn(PlanField field, QString StoredPlan::*column) {
     return {field, FieldKind::Text, column, nullptr};
 }
-constexpr FieldColumn memoColumn(PlanField field, QString TTESMARIN::*column) {
+constexpr FieldColumn memoColumn(PlanField field, QString StoredPlan::*column) {
     return {field, FieldKind::Memo, column, nullptr};
 }
-constexpr FieldColumn checkColumn(PlanField field, int TTESMARIN::*column) {
+constexpr FieldColumn checkColumn(PlanField field, int StoredPlan::*column) {
     return {field, FieldKind::Check, nullptr, column};
 }
-constexpr FieldColumn choiceColumn(PlanField field, int TTESMARIN::*column) {
+constexpr FieldColumn choiceColumn(PlanField field, int StoredPlan::*column) {
     return {field, FieldKind::Choice, nullptr, column};
 }
-constexpr FieldColumn numberColumn(PlanField field, int TTESMARIN::*column) {
+constexpr FieldColumn numberColumn(PlanField field, int StoredPlan::*column) {
     return {field, FieldKind::Number, nullptr, column};
 }
 
@@ -55,14 +55,14 @@ using PlanSection = std::span<const FieldColumn>;
 
 // Screen → record: writes every column of the section from what its
 // controls show.
-void writeColumns(PlanSection section, const PlanScreenValues& values, TTESMARIN& record);
+void writeColumns(PlanSection section, const PlanScreenValues& values, StoredPlan& record);
 
 // Empties every column of the section (texts empty, numbers 0).
-void clearColumns(PlanSection section, TTESMARIN& record);
+void clearColumns(PlanSection section, StoredPlan& record);
 
 // Record → screen: what each control of the section shows for the record
 // (texts, ticks, list positions: stored position - 1, -1 for none).
-PlanScreenValues valuesOfColumns(PlanSection section, const TTESMARIN& record);
+PlanScreenValues valuesOfColumns(PlanSection section, const StoredPlan& record);
 
 // Whole numbers of the guidance sections: the number typed, 0 when empty or
 // not a whole number.
@@ -114,6 +114,6 @@ PlanSection nutritionColumns();
 // (Doctor, already resolved by the screen), the other test (OtherTest), the
 // blood-draw date (BloodDrawMonth/BloodDrawDay with the year of today) and the disease,
 // measured value, blood test and interview sections.
-void writeCommonColumns(const PlanScreenValues& values, TTESMARIN& record);
+void writeCommonColumns(const PlanScreenValues& values, StoredPlan& record);
 
 } // namespace tesmarin

@@ -16,98 +16,98 @@ struct GuidanceColumn {
     ShownOn shownOn;
 };
 
-constexpr GuidanceColumn text(PlanField field, QString TTESMARIN::*column, ShownOn on) {
+constexpr GuidanceColumn text(PlanField field, QString StoredPlan::*column, ShownOn on) {
     return {textColumn(field, column), on};
 }
-constexpr GuidanceColumn check(PlanField field, int TTESMARIN::*column, ShownOn on) {
+constexpr GuidanceColumn check(PlanField field, int StoredPlan::*column, ShownOn on) {
     return {checkColumn(field, column), on};
 }
-constexpr GuidanceColumn choice(PlanField field, int TTESMARIN::*column, ShownOn on) {
+constexpr GuidanceColumn choice(PlanField field, int StoredPlan::*column, ShownOn on) {
     return {choiceColumn(field, column), on};
 }
-constexpr GuidanceColumn number(PlanField field, int TTESMARIN::*column, ShownOn on) {
+constexpr GuidanceColumn number(PlanField field, int StoredPlan::*column, ShownOn on) {
     return {numberColumn(field, column), on};
 }
 
 // clang-format off
 // The rows: field, column, the editors that show it
 constexpr GuidanceColumn kDiet[] = {
-    check(PlanField::DietBox, &TTESMARIN::CB27, Only2024),
-    check(PlanField::DietNoGuidance, &TTESMARIN::CB65, Only2024),
-    check(PlanField::DietAmount, &TTESMARIN::SHOKUJI1, Both),
-    check(PlanField::DietFibre, &TTESMARIN::SHOKUJI2, Both),
-    check(PlanField::DietLessOil, &TTESMARIN::SHOKUJI3, Both),
-    check(PlanField::Alcohol, &TTESMARIN::SHOKUJI4, Both),
-    check(PlanField::AlcoholLess, &TTESMARIN::SHOKUJI4_KBN_3, Only2024),
-    choice(PlanField::AlcoholKindOrAmount, &TTESMARIN::SHOKUJI4_KBN, Both),
-    text(PlanField::AlcoholItem, &TTESMARIN::SHOKUJI4_KOMOKU, Both),
-    number(PlanField::AlcoholTimesAWeek, &TTESMARIN::SHOKUJI4_KIS, Both),
-    check(PlanField::Snack, &TTESMARIN::CB32, Only2024),
-    check(PlanField::SnackLess, &TTESMARIN::SHOKUJI5_KBN_3, Only2024),
-    choice(PlanField::SnackKindOrAmount, &TTESMARIN::SHOKUJI5_KBN, Both),
-    text(PlanField::SnackItem, &TTESMARIN::SHOKUJI5_KOMOKU, Both),
-    number(PlanField::SnackTimesAWeek, &TTESMARIN::SHOKUJI5_KIS, Both),
-    check(PlanField::EatingWay, &TTESMARIN::CB33, Only2024),
-    choice(PlanField::EatingWayChoice, &TTESMARIN::SHOKUJI6, Both),
-    text(PlanField::EatingWayText, &TTESMARIN::SHOKUJI6_ETC, Both),
-    check(PlanField::MealTimes, &TTESMARIN::SHOKUJI7, Only2024),
-    check(PlanField::Breakfast, &TTESMARIN::SHOKUJI7_ASA, Both),
-    check(PlanField::Lunch, &TTESMARIN::SHOKUJI7_HIRU, Both),
-    check(PlanField::Dinner, &TTESMARIN::SHOKUJI7_YU, Both),
-    check(PlanField::LessSalt, &TTESMARIN::SHOKUJI8, Both),
-    check(PlanField::EatingOut, &TTESMARIN::CB36, Only2024),
-    text(PlanField::EatingOutText, &TTESMARIN::SHOKUJI9_NAIYO, Both),
-    check(PlanField::OtherDiet, &TTESMARIN::SHOKUJI10, Both),
-    text(PlanField::OtherDietText, &TTESMARIN::SHOKUJI10_ETC, Both),
-    text(PlanField::DietStaff, &TTESMARIN::TANTO_NM, Only2022),
+    check(PlanField::DietBox, &StoredPlan::CB27, Only2024),
+    check(PlanField::DietNoGuidance, &StoredPlan::CB65, Only2024),
+    check(PlanField::DietAmount, &StoredPlan::SHOKUJI1, Both),
+    check(PlanField::DietFibre, &StoredPlan::SHOKUJI2, Both),
+    check(PlanField::DietLessOil, &StoredPlan::SHOKUJI3, Both),
+    check(PlanField::Alcohol, &StoredPlan::SHOKUJI4, Both),
+    check(PlanField::AlcoholLess, &StoredPlan::SHOKUJI4_KBN_3, Only2024),
+    choice(PlanField::AlcoholKindOrAmount, &StoredPlan::SHOKUJI4_KBN, Both),
+    text(PlanField::AlcoholItem, &StoredPlan::SHOKUJI4_KOMOKU, Both),
+    number(PlanField::AlcoholTimesAWeek, &StoredPlan::SHOKUJI4_KIS, Both),
+    check(PlanField::Snack, &StoredPlan::CB32, Only2024),
+    check(PlanField::SnackLess, &StoredPlan::SHOKUJI5_KBN_3, Only2024),
+    choice(PlanField::SnackKindOrAmount, &StoredPlan::SHOKUJI5_KBN, Both),
+    text(PlanField::SnackItem, &StoredPlan::SHOKUJI5_KOMOKU, Both),
+    number(PlanField::SnackTimesAWeek, &StoredPlan::SHOKUJI5_KIS, Both),
+    check(PlanField::EatingWay, &StoredPlan::CB33, Only2024),
+    choice(PlanField::EatingWayChoice, &StoredPlan::SHOKUJI6, Both),
+    text(PlanField::EatingWayText, &StoredPlan::SHOKUJI6_ETC, Both),
+    check(PlanField::MealTimes, &StoredPlan::SHOKUJI7, Only2024),
+    check(PlanField::Breakfast, &StoredPlan::SHOKUJI7_ASA, Both),
+    check(PlanField::Lunch, &StoredPlan::SHOKUJI7_HIRU, Both),
+    check(PlanField::Dinner, &StoredPlan::SHOKUJI7_YU, Both),
+    check(PlanField::LessSalt, &StoredPlan::SHOKUJI8, Both),
+    check(PlanField::EatingOut, &StoredPlan::CB36, Only2024),
+    text(PlanField::EatingOutText, &StoredPlan::SHOKUJI9_NAIYO, Both),
+    check(PlanField::OtherDiet, &StoredPlan::SHOKUJI10, Both),
+    text(PlanField::OtherDietText, &StoredPlan::SHOKUJI10_ETC, Both),
+    text(PlanField::DietStaff, &StoredPlan::TANTO_NM, Only2022),
 };
 
 // The typed wordings of the kind and time lists of the 2024/2026 editor
 // (UNDO1_*_NAIYO2) are not here: its record builder writes them.
 constexpr GuidanceColumn kExercise[] = {
-    check(PlanField::ExerciseBox, &TTESMARIN::CB41, Only2024),
-    check(PlanField::ExerciseNoGuidance, &TTESMARIN::CB66, Only2024),
-    check(PlanField::ExercisePrescription, &TTESMARIN::CB42, Only2024),
-    choice(PlanField::ExerciseKind, &TTESMARIN::UNDO1_KND, Both),
-    text(PlanField::ExerciseKindText, &TTESMARIN::UNDO1_KND_NAIYO, Both),
-    choice(PlanField::ExerciseTime, &TTESMARIN::UNDO1_TIME, Both),
-    text(PlanField::ExerciseTimeText, &TTESMARIN::UNDO1_TIME_NAIYO, Both),
-    choice(PlanField::ExerciseFrequency, &TTESMARIN::UNDO1_HIND, Both),
-    text(PlanField::ExerciseDays, &TTESMARIN::UNDO1_HIND_NAIYO, Both),
-    choice(PlanField::ExerciseIntensity, &TTESMARIN::UNDO1_KYOD, Both),
-    text(PlanField::ExercisePulse, &TTESMARIN::UNDO1_KYOD_HAKU, Both),
-    text(PlanField::ExerciseIntensityText, &TTESMARIN::UNDO1_KYOD_NAIYO, Both),
-    check(PlanField::DailyActivity, &TTESMARIN::CB43, Only2024),
-    text(PlanField::DailyActivityText, &TTESMARIN::UNDO2_ZOKA_NAIYO, Both),
-    check(PlanField::ExerciseCaution, &TTESMARIN::CB44, Only2024),
-    text(PlanField::ExerciseCautionText, &TTESMARIN::UNDO3_NAIYO, Both),
-    text(PlanField::ExerciseStaff, &TTESMARIN::TANTO_NM2, Only2022),
+    check(PlanField::ExerciseBox, &StoredPlan::CB41, Only2024),
+    check(PlanField::ExerciseNoGuidance, &StoredPlan::CB66, Only2024),
+    check(PlanField::ExercisePrescription, &StoredPlan::CB42, Only2024),
+    choice(PlanField::ExerciseKind, &StoredPlan::UNDO1_KND, Both),
+    text(PlanField::ExerciseKindText, &StoredPlan::UNDO1_KND_NAIYO, Both),
+    choice(PlanField::ExerciseTime, &StoredPlan::UNDO1_TIME, Both),
+    text(PlanField::ExerciseTimeText, &StoredPlan::UNDO1_TIME_NAIYO, Both),
+    choice(PlanField::ExerciseFrequency, &StoredPlan::UNDO1_HIND, Both),
+    text(PlanField::ExerciseDays, &StoredPlan::UNDO1_HIND_NAIYO, Both),
+    choice(PlanField::ExerciseIntensity, &StoredPlan::UNDO1_KYOD, Both),
+    text(PlanField::ExercisePulse, &StoredPlan::UNDO1_KYOD_HAKU, Both),
+    text(PlanField::ExerciseIntensityText, &StoredPlan::UNDO1_KYOD_NAIYO, Both),
+    check(PlanField::DailyActivity, &StoredPlan::CB43, Only2024),
+    text(PlanField::DailyActivityText, &StoredPlan::UNDO2_ZOKA_NAIYO, Both),
+    check(PlanField::ExerciseCaution, &StoredPlan::CB44, Only2024),
+    text(PlanField::ExerciseCautionText, &StoredPlan::UNDO3_NAIYO, Both),
+    text(PlanField::ExerciseStaff, &StoredPlan::TANTO_NM2, Only2022),
 };
 
 constexpr GuidanceColumn kSmoking[] = {
-    check(PlanField::SmokingBox, &TTESMARIN::CB45, Only2024),
-    check(PlanField::NonSmoker, &TTESMARIN::TABAKO1, Both),
-    check(PlanField::QuitSmokingBenefit, &TTESMARIN::TABAKO2, Both),
-    check(PlanField::QuitSmokingMethod, &TTESMARIN::TABAKO3, Both),
-    text(PlanField::SmokingStaff, &TTESMARIN::TANTO_NM3, Only2022),
+    check(PlanField::SmokingBox, &StoredPlan::CB45, Only2024),
+    check(PlanField::NonSmoker, &StoredPlan::TABAKO1, Both),
+    check(PlanField::QuitSmokingBenefit, &StoredPlan::TABAKO2, Both),
+    check(PlanField::QuitSmokingMethod, &StoredPlan::TABAKO3, Both),
+    text(PlanField::SmokingStaff, &StoredPlan::TANTO_NM3, Only2022),
 };
 
 // "睡眠の確保" has no column: it comes back from its two parts.
 constexpr GuidanceColumn kOtherLifestyle[] = {
-    check(PlanField::OtherLifestyleBox, &TTESMARIN::CB49, Only2024),
-    check(PlanField::Work, &TTESMARIN::SONOTA1, Both),
-    check(PlanField::Leisure, &TTESMARIN::SONOTA2, Both),
-    check(PlanField::SleepQuality, &TTESMARIN::SONOTA3_KBN, Both),
-    check(PlanField::SleepQuantity, &TTESMARIN::SONOTA3_KBN2, Both),
-    check(PlanField::WeightLoss, &TTESMARIN::SONOTA4, Both),
-    check(PlanField::HomeMeasurement, &TTESMARIN::KATEI, Only2024),
-    check(PlanField::HomeSteps, &TTESMARIN::SONOTA5_KBN, Both),
-    check(PlanField::HomeWeight, &TTESMARIN::SONOTA5_KBN2, Both),
-    check(PlanField::HomeBloodPressure, &TTESMARIN::SONOTA5_KBN3, Both),
-    check(PlanField::HomeWaist, &TTESMARIN::SONOTA5_KBN4, Both),
-    check(PlanField::OtherLifestyle, &TTESMARIN::CB61, Only2024),
-    text(PlanField::OtherLifestyleText, &TTESMARIN::SONOTA6_NAIYO, Both),
-    text(PlanField::OtherLifestyleStaff, &TTESMARIN::TANTO_NM4, Only2022),
+    check(PlanField::OtherLifestyleBox, &StoredPlan::CB49, Only2024),
+    check(PlanField::Work, &StoredPlan::SONOTA1, Both),
+    check(PlanField::Leisure, &StoredPlan::SONOTA2, Both),
+    check(PlanField::SleepQuality, &StoredPlan::SONOTA3_KBN, Both),
+    check(PlanField::SleepQuantity, &StoredPlan::SONOTA3_KBN2, Both),
+    check(PlanField::WeightLoss, &StoredPlan::SONOTA4, Both),
+    check(PlanField::HomeMeasurement, &StoredPlan::KATEI, Only2024),
+    check(PlanField::HomeSteps, &StoredPlan::SONOTA5_KBN, Both),
+    check(PlanField::HomeWeight, &StoredPlan::SONOTA5_KBN2, Both),
+    check(PlanField::HomeBloodPressure, &StoredPlan::SONOTA5_KBN3, Both),
+    check(PlanField::HomeWaist, &StoredPlan::SONOTA5_KBN4, Both),
+    check(PlanField::OtherLifestyle, &StoredPlan::CB61, Only2024),
+    text(PlanField::OtherLifestyleText, &StoredPlan::SONOTA6_NAIYO, Both),
+    text(PlanField::OtherLifestyleStaff, &StoredPlan::TANTO_NM4, Only2022),
 };
 // clang-format on
 

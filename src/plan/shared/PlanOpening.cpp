@@ -34,7 +34,7 @@ PlanOpening decidePlanOpening(ClinicStores& access, const QString& patientNo, co
     }
     opening.disease = patient.SYUBYO;
     if (!kdate.trimmed().isEmpty()) {
-        TTESMARIN plan;
+        StoredPlan plan;
         plan.PATIENT_NO = opening.patientNo;
         plan.KDATE = kdate.trimmed();
         if (!access.plans.find(plan)) {

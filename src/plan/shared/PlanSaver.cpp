@@ -10,7 +10,7 @@
 
 namespace tesmarin {
 
-Result PlanSaver::Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked) {
+Result PlanSaver::Toroku(StoredPlan& record, int count, int mainDisease, bool pdfTicked) {
     const QDateTime now = Clock::now();
     record.RDATE = stampDate(now);
     record.RTIME = stampTime(now);
@@ -59,7 +59,7 @@ bool replacesAnotherPlan(ClinicStores& access, const QString& patientNo, const Q
                          const QString& storedKDate) {
     if (kdate == storedKDate)
         return false;
-    TTESMARIN other;
+    StoredPlan other;
     other.PATIENT_NO = patientNo;
     other.KDATE = kdate;
     return access.plans.find(other);

@@ -30,7 +30,7 @@ public:
     // A failure carries the database's reason (it is in the log as well). A
     // settings file that cannot be written does not undo the save: it comes
     // back as a warning.
-    Result Toroku(TTESMARIN& record, int count, int mainDisease, bool pdfTicked);
+    Result Toroku(StoredPlan& record, int count, int mainDisease, bool pdfTicked);
 
     // Registers a name in the doctor table (kind 1 doctor, 2 staff) unless it
     // is empty or already there (also when another workstation adds it at

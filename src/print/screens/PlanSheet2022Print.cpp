@@ -13,7 +13,7 @@ PlanSheet2022Print::PlanSheet2022Print()
 
 PlanSheet2022Print::~PlanSheet2022Print() = default;
 
-bool PlanSheet2022Print::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt) {
+bool PlanSheet2022Print::PrintSet(const StoredPlan& pclTESMARIN, int pinCnt) {
     mclTESMARIN = pclTESMARIN;
     minCnt = pinCnt;
     m_frxReport1 = loadPlanSheet(PlanSheet::Sheet2022);
@@ -30,7 +30,7 @@ void PlanSheet2022Print::DataSet() {
     fillPlan2022(m_frxReport1, mclTESMARIN, minCnt);
 }
 
-bool PlanSheet2022Print::PrintSet2(const ReportDataset& rows, const QStringList& plsHeader,
+bool PlanSheet2022Print::previewSimulationList(const ReportDataset& rows, const QStringList& plsHeader,
                                    const QList<ReportTotalRow>& plsGokei) {
     m_frxReport2 = loadPrintTemplate(QStringLiteral("simulation_list.json"));
     fillSimulationList(m_frxReport2, plsHeader, plsGokei, rows);

@@ -12,8 +12,8 @@
 
 namespace tesmarin {
 
-// Printing of the 2022 plan sheet (frxReport1) and of the result list of
-// the fee replacement simulation (frxReport2). Both are shown in the
+// Printing of the 2022 plan sheet (sheet) and of the result list of
+// the fee replacement simulation (simulationList). Both are shown in the
 // preview, from which the user prints or exports.
 class PlanSheet2022Print {
 public:
@@ -24,24 +24,24 @@ public:
 
     // Fills the 2022 sheet from the plan and shows it in the preview
     // (modal). Returns true.
-    bool PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt);
+    bool PrintSet(const StoredPlan& pclTESMARIN, int pinCnt);
     // Fills the list header from seven header texts and two total records
     // and shows the list of the rows (listReportRows) in the preview.
     // Returns true.
-    bool PrintSet2(const ReportDataset& rows, const QStringList& plsHeader,
+    bool previewSimulationList(const ReportDataset& rows, const QStringList& plsHeader,
                    const QList<ReportTotalRow>& plsGokei);
 
     void DataSet();
 
-    Report& frxReport1() { return m_frxReport1; }
-    Report& frxReport2() { return m_frxReport2; }
+    Report& sheet() { return m_frxReport1; }
+    Report& simulationList() { return m_frxReport2; }
 
     void setOutput(const PrintOutput& output) { m_output = output; }
     const PrintJobResult& lastJob() const { return m_lastJob; }
 
 private:
     int minCnt = 1;
-    TTESMARIN mclTESMARIN;
+    StoredPlan mclTESMARIN;
     Report m_frxReport1;
     Report m_frxReport2;
     PrintOutput m_output;

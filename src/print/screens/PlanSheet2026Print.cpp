@@ -7,7 +7,7 @@ namespace tesmarin {
 
 PlanSheet2026Print::PlanSheet2026Print() : m_frxReport5(loadPlanSheet(PlanSheet::Sheet2026)) {}
 
-bool PlanSheet2026Print::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn,
+bool PlanSheet2026Print::PrintSet_Keizoku(const StoredPlan& pclTESMARIN, int pinCnt, int pinITKbn,
                                           int pinPrtKbn, int pinPdfKbn, int pinSetPrt, int pinMoji) {
     mclTESMARIN = pclTESMARIN;
     minCnt = pinCnt;

@@ -16,7 +16,7 @@ public:
 
     // Arguments as PlanSheets2024Print::PrintSet; prints the 2026 sheet whatever the
     // count. False only when the PDF export failed.
-    bool PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
+    bool PrintSet_Keizoku(const StoredPlan& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
                           int pinPdfKbn, int pinSetPrt, int pinMoji);
 
     void DataSet_Keizoku(QString& pstFileName);
@@ -33,7 +33,7 @@ private:
     int minMoji = 1;
     int minPdfKbn = 0;
     int minITKbn = 0;
-    TTESMARIN mclTESMARIN;
+    StoredPlan mclTESMARIN;
     Report m_frxReport5;
     PrintOutput m_output;
     PrintJobResult m_lastJob;

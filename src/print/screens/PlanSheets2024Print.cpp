@@ -12,17 +12,17 @@ PlanSheets2024Print::PlanSheets2024Print()
 
 PlanSheets2024Print::~PlanSheets2024Print() = default;
 
-bool PlanSheets2024Print::PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
+bool PlanSheets2024Print::PrintSet(const StoredPlan& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
                                    int pinPdfKbn, int pinSetPrt, int pinMoji) {
     return printSheet(false, pclTESMARIN, pinCnt, pinITKbn, pinPrtKbn, pinPdfKbn, pinSetPrt, pinMoji);
 }
 
-bool PlanSheets2024Print::PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn,
+bool PlanSheets2024Print::PrintSet_Keizoku(const StoredPlan& pclTESMARIN, int pinCnt, int pinITKbn,
                                            int pinPrtKbn, int pinPdfKbn, int pinSetPrt, int pinMoji) {
     return printSheet(true, pclTESMARIN, pinCnt, pinITKbn, pinPrtKbn, pinPdfKbn, pinSetPrt, pinMoji);
 }
 
-bool PlanSheets2024Print::printSheet(bool continuation, const TTESMARIN& plan, int pinCnt, int pinITKbn,
+bool PlanSheets2024Print::printSheet(bool continuation, const StoredPlan& plan, int pinCnt, int pinITKbn,
                                      int pinPrtKbn, int pinPdfKbn, int pinSetPrt, int pinMoji) {
     mclTESMARIN = plan;
     minCnt = pinCnt;
@@ -78,7 +78,7 @@ void PlanSheets2024Print::HideSet_Keizoku() {
     hideStampGrid(m_frxReport5);
 }
 
-bool PlanSheets2024Print::PrintSet_KnjList(const ReportDataset& rows, int pinPrtKbn, int pinPdfKbn) {
+bool PlanSheets2024Print::printPatientList(const ReportDataset& rows, int pinPrtKbn, int pinPdfKbn) {
     m_frxReport6 = loadPrintTemplate(QStringLiteral("patient_list.json"));
     m_lastJob = PrintJobResult{};
     m_lastPdfPath.clear();

@@ -8,8 +8,8 @@
 
 namespace tesmarin {
 
-// Printing of the 2024 plan sheets (first visit frxReport4, continuation
-// frxReport5) and of the patient list (frxReport6). A fresh object serves
+// Printing of the 2024 plan sheets (first visit firstSheet, continuation
+// frxReport5) and of the patient list (patientList). A fresh object serves
 // one print job; every job starts from the untouched templates.
 class PlanSheets2024Print {
 public:
@@ -23,14 +23,14 @@ public:
     // export), 2: preview; pinPdfKbn 1: export to PDF instead of printing;
     // pinSetPrt 1: show the printer dialog first; pinMoji 1-3: goal text
     // size. False only when the PDF export failed.
-    bool PrintSet(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn, int pinPdfKbn,
+    bool PrintSet(const StoredPlan& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn, int pinPdfKbn,
                   int pinSetPrt, int pinMoji);
     // The same with the continuation sheet.
-    bool PrintSet_Keizoku(const TTESMARIN& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
+    bool PrintSet_Keizoku(const StoredPlan& pclTESMARIN, int pinCnt, int pinITKbn, int pinPrtKbn,
                           int pinPdfKbn, int pinSetPrt, int pinMoji);
     // Prints the patient list of the rows (listReportRows; PDF name
     // "患者リスト"). False when the PDF export failed.
-    bool PrintSet_KnjList(const ReportDataset& rows, int pinPrtKbn, int pinPdfKbn);
+    bool printPatientList(const ReportDataset& rows, int pinPrtKbn, int pinPdfKbn);
 
     // Fill a sheet from the stored plan; give the file-name stem.
     void DataSet(QString& pstFileName);
@@ -39,9 +39,9 @@ public:
     void HideSet();
     void HideSet_Keizoku();
 
-    Report& frxReport4() { return m_frxReport4; }
+    Report& firstSheet() { return m_frxReport4; }
     Report& frxReport5() { return m_frxReport5; }
-    Report& frxReport6() { return m_frxReport6; }
+    Report& patientList() { return m_frxReport6; }
 
     void setOutput(const PrintOutput& output) { m_output = output; }
     // The last job: what it did and the PDF file it wrote or tried to write.
@@ -49,7 +49,7 @@ public:
     const QString& lastPdfPath() const { return m_lastPdfPath; }
 
 private:
-    bool printSheet(bool continuation, const TTESMARIN& plan, int pinCnt, int pinITKbn, int pinPrtKbn,
+    bool printSheet(bool continuation, const StoredPlan& plan, int pinCnt, int pinITKbn, int pinPrtKbn,
                     int pinPdfKbn, int pinSetPrt, int pinMoji);
     bool run(const Report& report, const QString& stem, const QString& title, int pinPrtKbn, int pinPdfKbn,
              int pinSetPrt);
@@ -58,7 +58,7 @@ private:
     int minMoji = 1;
     int minPdfKbn = 0;
     int minITKbn = 0;
-    TTESMARIN mclTESMARIN;
+    StoredPlan mclTESMARIN;
     Report m_frxReport4;
     Report m_frxReport5;
     Report m_frxReport6;

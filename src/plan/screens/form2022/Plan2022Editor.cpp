@@ -233,7 +233,7 @@ void Plan2022Editor::InitSet() {
     m_label31->setText(QStringLiteral("新規"));
     bErr = false;
     m_secondSheetWritten = false;
-    m_plan = TTESMARIN();
+    m_plan = StoredPlan();
     m_storedKDate.clear();
     edit(PlanField::ChartNumber)->setText(mstPatient_No);
     showPatient(mstPatient_No);
@@ -263,7 +263,7 @@ void Plan2022Editor::NewData() {
 }
 
 void Plan2022Editor::DspData() {
-    const TTESMARIN& r = m_plan;
+    const StoredPlan& r = m_plan;
     showStoredCreationDate(r.KDATE, true);
     m_label31->setText(countLabel(minCnt > 0 ? minCnt : 1));
 
@@ -408,7 +408,7 @@ void Plan2022Editor::Button1Click() {
 }
 
 void Plan2022Editor::Print() {
-    TTESMARIN saved;
+    StoredPlan saved;
     if (!saveAndReadBack(saved))
         return;
     const PrintDecision decision =

@@ -42,7 +42,7 @@ public:
 
     bool saveFailed() const { return bErr; }
     // The working record the second sheet writes into.
-    TTESMARIN& workingPlanForSecondSheet() { return m_plan; }
+    StoredPlan& workingPlanForSecondSheet() { return m_plan; }
 
 protected:
     void onLeave(PlanField field) override;

@@ -217,13 +217,13 @@ void Plan2022SecondSheet::onLeave(PlanField name) {
 
 // ---- opening ----
 
-bool Plan2022SecondSheet::DspSet(int pinNewKbn, TTESMARIN& plan) {
+bool Plan2022SecondSheet::DspSet(int pinNewKbn, StoredPlan& plan) {
     OpenSheet(pinNewKbn, plan);
     exec();
     return true;
 }
 
-void Plan2022SecondSheet::OpenSheet(int pinNewKbn, TTESMARIN& plan) {
+void Plan2022SecondSheet::OpenSheet(int pinNewKbn, StoredPlan& plan) {
     m_plan = &plan;
     InitSet();
     DspData();
@@ -277,7 +277,7 @@ void Plan2022SecondSheet::DspData() {
 void Plan2022SecondSheet::DspData2() {
     if (m_plan == nullptr)
         return;
-    const TTESMARIN& r = *m_plan;
+    const StoredPlan& r = *m_plan;
     for (PlanSection section : secondSheetSections2022())
         showColumns(section, r, StoredTicks::Exactly);
     if (r.SONOTA3_KBN == 1 || r.SONOTA3_KBN2 == 1)

@@ -18,9 +18,9 @@ public:
     // Shows the sheet modally for the record. pinNewKbn 1: the names
     // remembered in the settings are offered instead of the record's
     // values. The record holds the sheet's values when it closes.
-    bool DspSet(int pinNewKbn, TTESMARIN& plan);
+    bool DspSet(int pinNewKbn, StoredPlan& plan);
     // The set-up of DspSet without the modal loop.
-    void OpenSheet(int pinNewKbn, TTESMARIN& plan);
+    void OpenSheet(int pinNewKbn, StoredPlan& plan);
 
     void InitSet();
     void NewData();
@@ -44,7 +44,7 @@ private:
     void wireRules();
     void fillStaffLists();
 
-    TTESMARIN* m_plan = nullptr;
+    StoredPlan* m_plan = nullptr;
     std::function<void()> m_print;
 };
 

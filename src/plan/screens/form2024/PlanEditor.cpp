@@ -168,7 +168,7 @@ void PlanEditor::InitSet() {
     m_label31->setText(QStringLiteral("新規"));
     m_label60->setText(QStringLiteral("BMI："));
     bErr = false;
-    m_plan = TTESMARIN();
+    m_plan = StoredPlan();
     m_storedKDate.clear();
 }
 
@@ -194,7 +194,7 @@ void PlanEditor::NewData() {
 }
 
 void PlanEditor::DspData() {
-    const TTESMARIN& r = m_plan;
+    const StoredPlan& r = m_plan;
 
     // Date and count: a working copy or a plan saved without the date
     // shows no date.
@@ -246,7 +246,7 @@ void PlanEditor::Plan2_DspData() {
 }
 
 void PlanEditor::Plan2_DspData2() {
-    const TTESMARIN& r = m_plan;
+    const StoredPlan& r = m_plan;
     if (r.AGE > 0) {
         edit(PlanField::TypedAge)->setText(QString::number(r.AGE));
         m_label6->setText(ageLabel(r.AGE));
@@ -560,7 +560,7 @@ void PlanEditor::reportPrintResult(const PlanPrintResult& result) {
 }
 
 void PlanEditor::Print() {
-    TTESMARIN saved;
+    StoredPlan saved;
     if (!saveAndReadBack(saved))
         return;
     const PlanPrintResult result = printPlan2022Sheet(saved, minCnt, printOutput());
@@ -576,9 +576,9 @@ void PlanEditor::Print3() {
     saveAndPrint(printPlan2026Sheet);
 }
 
-void PlanEditor::saveAndPrint(PlanPrintResult (*printSheet)(const TTESMARIN&, const PlanPrintOptions&,
+void PlanEditor::saveAndPrint(PlanPrintResult (*printSheet)(const StoredPlan&, const PlanPrintOptions&,
                                                             const PrintOutput&)) {
-    TTESMARIN saved;
+    StoredPlan saved;
     if (!saveAndReadBack(saved))
         return;
     const PlanPrintResult result = printSheet(saved, printOptions(), printOutput());

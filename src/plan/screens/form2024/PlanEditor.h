@@ -113,7 +113,7 @@ private:
     void openTemplates(const QString& kind, QPlainTextEdit* target);
     // Saves, reads the plan back and prints it on the sheet of printSheet;
     // tells the user where the PDF went.
-    void saveAndPrint(PlanPrintResult (*printSheet)(const TTESMARIN&, const PlanPrintOptions&,
+    void saveAndPrint(PlanPrintResult (*printSheet)(const StoredPlan&, const PlanPrintOptions&,
                                                     const PrintOutput&));
     PlanPrintOptions printOptions() const;
     void reportPrintFailure(const QString& error);

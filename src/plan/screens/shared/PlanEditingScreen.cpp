@@ -89,8 +89,8 @@ void PlanEditingScreen::reportSaveFailure(const Result& saved) {
     messenger().show(warningTitle(), text, MessageIcon::Warning);
 }
 
-bool PlanEditingScreen::readBackSaved(const QString& patientNo, TTESMARIN& saved) {
-    saved = TTESMARIN();
+bool PlanEditingScreen::readBackSaved(const QString& patientNo, StoredPlan& saved) {
+    saved = StoredPlan();
     saved.PATIENT_NO = patientNo;
     saved.KDATE = edit(PlanField::CreationDateStored)->text().trimmed();
     return m_access.plans.find(saved);
@@ -126,18 +126,18 @@ void PlanEditingScreen::tickOpeningDisease() {
 }
 
 bool PlanEditingScreen::readOpenedPlan() {
-    m_plan = TTESMARIN();
+    m_plan = StoredPlan();
     m_plan.PATIENT_NO = mstPatient_No;
     m_plan.KDATE = mstKDate;
     if (!m_access.plans.find(m_plan)) {
-        m_plan = TTESMARIN();
+        m_plan = StoredPlan();
         return false;
     }
     m_storedKDate = m_plan.KDATE;
     return true;
 }
 
-bool PlanEditingScreen::saveAndReadBack(TTESMARIN& saved) {
+bool PlanEditingScreen::saveAndReadBack(StoredPlan& saved) {
     Toroku();
     return !bErr && readBack(saved);
 }

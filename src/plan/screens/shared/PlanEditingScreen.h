@@ -33,7 +33,7 @@ public:
     virtual void NewData() = 0;
 
     int count() const { return minCnt; }
-    const TTESMARIN& workingPlan() const { return m_plan; }
+    const StoredPlan& workingPlan() const { return m_plan; }
     // Where printing goes besides PDF files (tests print into a file).
     void setPrintOutput(const PrintOutput& output) { m_printOutput = output; }
 
@@ -61,7 +61,7 @@ protected:
     static void reportSaveFailure(const Result& saved);
     // The plan saved under the chart number and the date in CreationDateStored, read
     // back for printing; false when there is none.
-    bool readBackSaved(const QString& patientNo, TTESMARIN& saved);
+    bool readBackSaved(const QString& patientNo, StoredPlan& saved);
     // The print output given, with dialogs over this screen and the question
     // about texts that do not fit.
     PrintOutput printOutputOver(PrintOutput output);
@@ -75,10 +75,10 @@ protected:
     // "前回DO": the measured values emptied, today's date, the next count;
     // from here on the screen holds the next plan, which has no row yet.
     void prepareNextPlan();
-    bool readBack(TTESMARIN& saved) { return readBackSaved(mstPatient_No, saved); }
+    bool readBack(StoredPlan& saved) { return readBackSaved(mstPatient_No, saved); }
     // Before printing: saves (Toroku) and reads the saved plan back; false
     // when the save did not happen or the plan cannot be read.
-    bool saveAndReadBack(TTESMARIN& saved);
+    bool saveAndReadBack(StoredPlan& saved);
     PrintOutput printOutput() { return printOutputOver(m_printOutput); }
 
     // What the screen was opened with.
@@ -90,7 +90,7 @@ protected:
     // The last save was refused or failed.
     bool bErr = false;
     // The plan being edited.
-    TTESMARIN m_plan;
+    StoredPlan m_plan;
     // The creation date of the stored row the screen shows; empty for a plan
     // that has no row yet (a new plan, "前回DO").
     QString m_storedKDate;

@@ -18,7 +18,7 @@ template <typename Form> PlanPrintResult resultOf(const Form& form, bool ok) {
 }
 } // namespace
 
-PlanPrintResult printPlan2024Sheet(const TTESMARIN& plan, const PlanPrintOptions& options,
+PlanPrintResult printPlan2024Sheet(const StoredPlan& plan, const PlanPrintOptions& options,
                                    const PrintOutput& output) {
     PlanSheets2024Print form;
     form.setOutput(output);
@@ -30,7 +30,7 @@ PlanPrintResult printPlan2024Sheet(const TTESMARIN& plan, const PlanPrintOptions
     return resultOf(form, ok);
 }
 
-PlanPrintResult printPlan2026Sheet(const TTESMARIN& plan, const PlanPrintOptions& options,
+PlanPrintResult printPlan2026Sheet(const StoredPlan& plan, const PlanPrintOptions& options,
                                    const PrintOutput& output) {
     PlanSheet2026Print form;
     form.setOutput(output);
@@ -39,7 +39,7 @@ PlanPrintResult printPlan2026Sheet(const TTESMARIN& plan, const PlanPrintOptions
     return resultOf(form, ok);
 }
 
-PlanPrintResult printPlan2022Sheet(const TTESMARIN& plan, int count, const PrintOutput& output) {
+PlanPrintResult printPlan2022Sheet(const StoredPlan& plan, int count, const PrintOutput& output) {
     PlanSheet2022Print form;
     form.setOutput(output);
     PlanPrintResult result;

@@ -32,13 +32,13 @@ struct PlanPrintResult {
 
 // The 2024 sheets: the first-plan layout for count 1, the continuation
 // layout otherwise.
-PlanPrintResult printPlan2024Sheet(const TTESMARIN& plan, const PlanPrintOptions& options,
+PlanPrintResult printPlan2024Sheet(const StoredPlan& plan, const PlanPrintOptions& options,
                                    const PrintOutput& output);
 // The 2026 sheet, one layout whatever the count.
-PlanPrintResult printPlan2026Sheet(const TTESMARIN& plan, const PlanPrintOptions& options,
+PlanPrintResult printPlan2026Sheet(const StoredPlan& plan, const PlanPrintOptions& options,
                                    const PrintOutput& output);
 // The 2022 sheet (Data/VERSION 1), shown in the preview (modal); printing
 // and export are done from there.
-PlanPrintResult printPlan2022Sheet(const TTESMARIN& plan, int count, const PrintOutput& output);
+PlanPrintResult printPlan2022Sheet(const StoredPlan& plan, int count, const PrintOutput& output);
 
 } // namespace tesmarin

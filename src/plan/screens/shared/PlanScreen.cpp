@@ -271,7 +271,7 @@ void PlanScreen::chooseStored(PlanField name, int stored) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
-void PlanScreen::showColumns(PlanSection section, const TTESMARIN& record, StoredTicks ticks) {
+void PlanScreen::showColumns(PlanSection section, const StoredPlan& record, StoredTicks ticks) {
     const PlanScreenValues values = valuesOfColumns(section, record);
     for (const FieldColumn& column : section) {
         const PlanField name = column.field;

@@ -106,7 +106,7 @@ protected:
     // The stored list position (1-based, 0 none) shown in a list.
     void chooseStored(PlanField list, int stored);
     // Shows the columns of a section of the record in its controls.
-    void showColumns(PlanSection section, const TTESMARIN& record, StoredTicks ticks);
+    void showColumns(PlanSection section, const StoredPlan& record, StoredTicks ticks);
 
     // The number fields of the screen, by the names a refusal gives them.
     void nameNumberFields(std::span<const NumberField> fields);
