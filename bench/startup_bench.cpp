@@ -1,9 +1,9 @@
 // Start-up figures of the program:
-// - DBSet: SharedAccess::setUp() on an installed, up-to-date program folder
+// - setUpDatabases: SharedAccess::setUp() on an installed, up-to-date program folder
 //   with embedded databases, the first set-up of a session (opening the
 //   connections) and a repeated one (objects kept, schema checked again);
 // - cold start: a new menu on an installed folder, shown with the offscreen
-//   platform, until its FormShow has run.
+//   platform, until its onShown has run.
 
 #include "app/screens/MainMenuWindow.h"
 #include "core/Messenger.h"
@@ -98,7 +98,7 @@ void BM_ColdStartToShownMenu(benchmark::State& state) {
         auto form = std::make_unique<MainMenuWindow>(*dataModule, MainMenuScreens{}, services);
         auto* versionButton = form->findChild<QAbstractButton*>(QStringLiteral("Button9"));
         form->show();
-        // FormShow fills the version caption from the program's mark.
+        // onShown fills the version caption from the program's mark.
         const bool shown = QTest::qWaitFor(
             [&] {
                 return versionButton->text().startsWith(emptyCaption) &&

@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
             << outcome << Qt::endl;
     };
 
-    measure("KnjDataSave (receipt file)", [&] {
+    measure("importPatientFile (receipt file)", [&] {
         PatientImporter importer(*access.clinic(), *access.master());
         const PatientImportResult result = importer.importPatientFile(file);
         allRead = allRead && result.complete() && result.longLines == 1 && result.stored == 0;
@@ -131,7 +131,7 @@ int main(int argc, char* argv[]) {
     const qint64 records = writeLongRecords(longRecords, megabytes);
     out << "file: " << QFile(longRecords).size() / (1024 * 1024) << " MB of " << records
         << " receipt records of 60 KB" << Qt::endl;
-    measure("KnjDataSave (long records)", [&] {
+    measure("importPatientFile (long records)", [&] {
         PatientImporter importer(*access.clinic(), *access.master());
         const PatientImportResult result = importer.importPatientFile(longRecords);
         allRead = allRead && result.complete() && result.receipts == records && result.skipped == records;
@@ -145,13 +145,13 @@ int main(int argc, char* argv[]) {
 
     MasterLoader loader(*access.master(), access.clinic());
     const std::pair<const char*, std::function<MasterLoadResult()>> loads[] = {
-        {"CsvSet2 (diseases)", [&] { return loader.loadDiseases(file, codeList, codeList, codeList); }},
-        {"CsvSet (modifiers)", [&] { return loader.loadModifiers(file); }},
-        {"OrcaMstSet", [&] { return loader.loadOrcaProcedures(file); }},
-        {"SryMstSet", [&] { return loader.loadBasicMaster(file); }},
-        {"CsvSet4 (excluding codes)", [&] { return loader.loadOmitCodes(file); }},
-        {"CsvSet3 (2022 phrases)", [&] { return loader.loadPhrases2022(file); }},
-        {"CsvSet5 (2024 phrases)", [&] { return loader.loadPhrases2024(file); }},
+        {"loadDiseases (diseases)", [&] { return loader.loadDiseases(file, codeList, codeList, codeList); }},
+        {"loadModifiers (modifiers)", [&] { return loader.loadModifiers(file); }},
+        {"loadOrcaProcedures", [&] { return loader.loadOrcaProcedures(file); }},
+        {"loadBasicMaster", [&] { return loader.loadBasicMaster(file); }},
+        {"loadOmitCodes (excluding codes)", [&] { return loader.loadOmitCodes(file); }},
+        {"loadPhrases2022 (2022 phrases)", [&] { return loader.loadPhrases2022(file); }},
+        {"loadPhrases2024 (2024 phrases)", [&] { return loader.loadPhrases2024(file); }},
     };
     for (const auto& [what, load] : loads) {
         measure(what, [&] {

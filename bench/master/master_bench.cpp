@@ -327,7 +327,7 @@ int run(int diseaseRows, int procedureRows, int runs) {
                 return directSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
                                                     &mststatements::byomeiParams);
             });
-        ok = report("diseases (CsvSet2, replacement per row)", diseaseRows, loader, reference, engine,
+        ok = report("diseases (loadDiseases, replacement per row)", diseaseRows, loader, reference, engine,
                     direct) &&
              ok;
     }
@@ -352,7 +352,7 @@ int run(int diseaseRows, int procedureRows, int runs) {
                 return directSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
                                                       &mststatements::sryMstParams);
             });
-        ok = report("procedures (SryMstSet kind S, conditional insert per row)", procedureRows, loader,
+        ok = report("procedures (loadBasicMaster kind S, conditional insert per row)", procedureRows, loader,
                     reference, engine, direct) &&
              ok;
     }

@@ -23,6 +23,7 @@
 #include "patients/PatientImport.h"
 #include "patients/screens/PatientGrid.h"
 #include "patients/screens/PatientSelectionWindow.h"
+#include "support/StoreRows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ public:
         disease.BYOMEICD = QStringLiteral("2500015");
         disease.KBN = QStringLiteral("1");
         disease.SSKBN = 1;
-        access->master()->insertDisease(disease);
+        test::insertDisease(*access->master(), disease);
     }
 };
 
@@ -101,7 +102,7 @@ QList<SqlParams> bareRows(int count, int offset) {
 void BM_ListFiftyThousandPatients(benchmark::State& state) {
     BenchFolder& bench = folder();
     ClinicStores& clinic = *bench.access->clinic();
-    clinic.patients.removeAll();
+    test::removeAllPatients(clinic.patients);
     insertBare(clinic.connection(), listedPatients, 1);
     PatientSelectionWindow screen(*bench.access);
     screen.show();
@@ -176,16 +177,16 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
     double importSeconds = 0;
     double engineSeconds = 0;
     for (auto _ : state) {
-        clinic.patients.removeAll();
+        test::removeAllPatients(clinic.patients);
         QElapsedTimer timer;
         timer.start();
         insertBare(clinic.connection(), importedReceipts, 0);
         const double bare = timer.nsecsElapsed() / 1e9;
 
-        clinic.patients.removeAll();
+        test::removeAllPatients(clinic.patients);
         engineSeconds += engineLoopSeconds(clinic.connection(), {&engineLoop});
 
-        clinic.patients.removeAll();
+        test::removeAllPatients(clinic.patients);
         timer.restart();
         PatientImporter importer(clinic, *bench.access->master());
         const PatientImportResult result = importer.importPatientFile(file);
@@ -203,7 +204,7 @@ void BM_ImportTenThousandReceipts(benchmark::State& state) {
     state.counters["ratio_to_bare"] = importSeconds / bareSeconds;
     state.counters["ratio_to_engine_loop"] = importSeconds / engineSeconds;
     const double runs = static_cast<double>(state.iterations());
-    std::printf("patient import of %d receipts (KnjDataSave): %.1f ms\n", importedReceipts,
+    std::printf("patient import of %d receipts (importPatientFile): %.1f ms\n", importedReceipts,
                 importSeconds * 1000 / runs);
     std::printf("  reference (bare prepared inserts of the same patients): %.1f ms\n",
                 bareSeconds * 1000 / runs);

@@ -3,6 +3,7 @@
 #include "BenchFiles.h"
 #include "db/MasterStore.h"
 #include "db/SharedAccess.h"
+#include "support/StoreRows.h"
 
 #include <QtGlobal>
 #include <utility>
@@ -16,7 +17,7 @@ void addBenchDiseases(SharedAccess& access) {
         disease.BYOMEICD = QLatin1String(code);
         disease.KBN = QStringLiteral("1");
         disease.SSKBN = kind;
-        access.master()->insertDisease(disease);
+        test::insertDisease(*access.master(), disease);
     }
 }
 

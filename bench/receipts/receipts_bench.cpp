@@ -31,6 +31,7 @@
 #include "db/SharedAccess.h"
 #include "receipts/ReceiptImport.h"
 #include "receipts/ReceiptSummaryBuilder.h"
+#include "support/StoreRows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,7 +99,7 @@ void insertBare(SqlConnection& connection, const ImportRows& rows) {
         QSqlQuery patient(connection.database());
         patient.prepare(barePatientInsert);
         QSqlQuery target(connection.database());
-        target.prepare(clinicrows::knjInfInsertStatement());
+        target.prepare(clinicrows::knjInfColumns().insertStatement());
         for (qsizetype i = 0; i < rows.patients.size(); ++i) {
             const PatientRecord& p = rows.patients.at(i);
             patient.bindValue(QStringLiteral(":Act1"), p.PATIENT_NO);
@@ -140,14 +141,15 @@ std::unique_ptr<EngineLoops> engineLoopsOf(const ImportRows& rows) {
     QList<SqlParams> targets;
     for (const TargetReceiptRecord& row : rows.targets)
         targets.append(clinicrows::knjInfInsertParams(row));
-    return std::make_unique<EngineLoops>(EngineLoops{
-        EngineLoop(barePatientInsert, patients), EngineLoop(clinicrows::knjInfInsertStatement(), targets)});
+    return std::make_unique<EngineLoops>(
+        EngineLoops{EngineLoop(barePatientInsert, patients),
+                    EngineLoop(clinicrows::knjInfColumns().insertStatement(), targets)});
 }
 
 void clearRows(ClinicStores& clinic) {
-    clinic.patients.removeAll();
-    clinic.receipts.removeAllReceipts();
-    clinic.receipts.removeAllMonths();
+    test::removeAllPatients(clinic.patients);
+    test::removeAllTargetReceipts(clinic.receipts);
+    test::removeAllReceiptMonths(clinic.receipts);
 }
 
 // A small file with what the generated one lacks: a receipt without a

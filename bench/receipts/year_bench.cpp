@@ -16,6 +16,7 @@
 #include "db/SqlConnection.h"
 #include "receipts/SimulationList.h"
 #include "receipts/SimulationYear.h"
+#include "support/StoreRows.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -48,7 +49,7 @@ private:
         QList<ReceiptMonthRecord> headers;
         const bool stored = connection.inTransaction([&] {
             QSqlQuery insert(connection.database());
-            insert.prepare(clinicrows::knjInfInsertStatement());
+            insert.prepare(clinicrows::knjInfColumns().insertStatement());
             for (int m = 0; m < monthCount; ++m) {
                 ReceiptMonthRecord header;
                 header.SRYNGT = monthAt(m);
@@ -89,7 +90,7 @@ private:
         if (!stored)
             qFatal("the receipts could not be stored");
         for (const ReceiptMonthRecord& header : headers) {
-            if (!access->clinic()->receipts.insertMonth(header))
+            if (!test::insertReceiptMonth(access->clinic()->receipts, header))
                 qFatal("a header could not be stored");
         }
     }

@@ -26,12 +26,9 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/ClinicRecords.h"
-#include "db/Connections.h"
 #include "db/Installation.h"
-#include "db/ReportTable.h"
-#include "db/SqlConnection.h"
+#include "print/ListReportRows.h"
 #include "print/PlanSheets.h"
-#include "print/ReportDatabase.h"
 #include "print/SamplePlan.h"
 #include "print/screens/PlanSheet2022Print.h"
 #include "report/Report.h"
@@ -49,7 +46,6 @@
 #include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -329,12 +325,9 @@ const QStringList listTitles = {QStringLiteral("令和06年05月"),
 
 // What the list screen's "印刷" does with the marked rows, timed up to the
 // preview showing its first page. Returns the seconds and the pages.
-std::pair<double, int> listIntoPreview(tesmarin::ReportTable& report, const QString& reportFile,
-                                       const QList<QStringList>& rows) {
+std::pair<double, int> listIntoPreview(const QList<QStringList>& rows) {
     QElapsedTimer timer;
     timer.start();
-    if (!tesmarin::refillReportTable(report.connection(), rows))
-        qFatal("the report table could not be refilled: %s", qPrintable(report.connection().lastError()));
     tesmarin::ReportTotalRow whole{QStringLiteral("1,234,567"), QStringLiteral("4.5"),
                                    QStringLiteral("1,234,567"), QStringLiteral("5,678,000"),
                                    QStringLiteral("1,305")};
@@ -355,7 +348,7 @@ std::pair<double, int> listIntoPreview(tesmarin::ReportTable& report, const QStr
     });
     poll.start();
     tesmarin::PlanSheet2022Print print;
-    print.previewSimulationList(reportFile, listTitles, {whole, positive});
+    print.previewSimulationList(tesmarin::listReportRows(rows), listTitles, {whole, positive});
     poll.stop();
     if (!keptPdfFolder().isEmpty())
         tesmarin::exportReportPdf(print.simulationList(),
@@ -367,35 +360,9 @@ std::pair<double, int> listIntoPreview(tesmarin::ReportTable& report, const QStr
 // The bare work on the same rows: one prepared insert per row in one
 // transaction, one select, and each cell drawn with drawText into pictures of
 // the list's pages.
-double listBare(tesmarin::SqlConnection& connection, const QList<QStringList>& rows,
-                const tesmarin::Report& list) {
+double listBare(const QList<QStringList>& read, const tesmarin::Report& list) {
     QElapsedTimer timer;
     timer.start();
-    connection.inTransaction([&] {
-        connection.changeUncommitted(QStringLiteral("delete from REP"));
-        QSqlQuery insert(connection.database());
-        insert.prepare(
-            QStringLiteral("insert into REP (LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, LINE7, LINE8, "
-                           "LINE9, LINE10, LINE11, LINE12, LINE13, LINE14, LINE15) values (?, ?, ?, ?, "
-                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const QStringList& row : rows) {
-            for (int i = 0; i < 15; ++i)
-                insert.bindValue(i, row.value(i, QStringLiteral("")));
-            if (!insert.exec())
-                qFatal("bare insert failed");
-        }
-        return true;
-    });
-    QList<QStringList> read;
-    {
-        QSqlQuery query = connection.select(QStringLiteral("select * from REP"));
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < 15; ++i)
-                row.append(query.value(i).toString());
-            read.append(row);
-        }
-    }
     const qreal perMm = 1200 / 25.4;
     QList<const tesmarin::ReportObject*> cells;
     for (const tesmarin::ReportBand& band : list.bands()) {
@@ -435,10 +402,6 @@ void measureList(int runs) {
     const tesmarin::InstallationReport installed = tesmarin::installProgramFolder();
     if (!installed.ok())
         qFatal("installation failed: %s", qPrintable(installed.error));
-    const QString reportFile =
-        tesmarin::settings::readText(tesmarin::settings::param::reportDatabase).trimmed();
-    tesmarin::Connections dataModule;
-    tesmarin::ReportTable report(dataModule, reportFile);
     const QList<QStringList> rows = simulationRows();
     const tesmarin::Report list = tesmarin::loadPrintTemplate(QStringLiteral("simulation_list.json"));
 
@@ -446,18 +409,17 @@ void measureList(int runs) {
     Best bare;
     int pages = 0;
     for (int run = 0; run < runs; ++run) {
-        const auto [seconds, shown] = listIntoPreview(report, reportFile, rows);
+        const auto [seconds, shown] = listIntoPreview(rows);
         if (seconds < 0)
             qFatal("the print preview did not show");
         preview.add(seconds);
         pages = shown;
-        bare.add(listBare(report.connection(), rows, list));
+        bare.add(listBare(rows, list));
     }
     std::printf("simulation list of %d marked rows into the print preview (%d pages), best of %d: %.3f s to "
                 "the first page\n",
                 kListRows, pages, runs, preview.seconds);
-    printRatio("list print/bare", preview.seconds, "bare refill, select and drawText of the cells",
-               bare.seconds);
+    printRatio("list print/bare", preview.seconds, "bare drawText of the cells", bare.seconds);
 }
 
 } // namespace

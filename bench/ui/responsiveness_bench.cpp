@@ -38,6 +38,7 @@
 #include "receipts/ReceiptImport.h"
 #include "receipts/screens/ReceiptMonthsWindow.h"
 #include "receipts/screens/SimulationListWindow.h"
+#include "support/StoreRows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,9 +92,9 @@ QString writeModifierFile(const QString& path, int rows) {
 
 void clearReceiptRows() {
     ClinicStores& clinic = *folder().access->clinic();
-    clinic.patients.removeAll();
-    clinic.receipts.removeAllReceipts();
-    clinic.receipts.removeAllMonths();
+    test::removeAllPatients(clinic.patients);
+    test::removeAllTargetReceipts(clinic.receipts);
+    test::removeAllReceiptMonths(clinic.receipts);
 }
 
 // The longest gap between the ticks of a 10 ms timer on the window's thread

@@ -23,11 +23,11 @@ QString firebirdProblemMessage(FirebirdProblem problem);
 
 // Paths of the log files in the Log folder of the program folder.
 struct LogPaths {
-    QString orca;   // m_logPath
-    QString system; // mstLogPath2
-    QString past;   // mstLogPath3
-    QString update; // mstLogPath4
-    QString backup; // mstLogPath5
+    QString orca;
+    QString system;
+    QString past;
+    QString update;
+    QString backup;
 };
 LogPaths logPathsFor(const QString& programFolder);
 

@@ -250,7 +250,7 @@ int main(int argc, char* argv[]) {
         MainMenuWindow* menu = nullptr;
         screens.detailedSettings = [&dataModule, &menu](QWidget* parent) {
             DetailedSettingsWindow::run(parent, dataModule, [&menu]() -> ClinicStores* {
-                return menu && menu->DBSet() ? menu->sharedAccess().clinic() : nullptr;
+                return menu && menu->setUpDatabases() ? menu->sharedAccess().clinic() : nullptr;
             });
         };
         screens.masterBuild = MasterLoadWindow::run;

@@ -66,26 +66,22 @@ private:
 QString tesmarinInsertStatement();
 SqlParams tesmarinInsertParams(const StoredPlan& record);
 
-// The seventeen columns of RECEHEADER (key: month and payer kind), the
-// insert of receipts.insertMonth built from them (Act1..Act17) and its
-// parameters; the receipt import runs the table's "update or insert".
+// The seventeen columns of RECEHEADER (key: month and payer kind) and the
+// parameters of their insert (Act1..Act17); the receipt import runs the
+// table's "update or insert".
 const ColumnTable& receHeaderColumns();
-QString receHeaderInsertStatement();
 SqlParams receHeaderInsertParams(const ReceiptMonthRecord& record);
 
 // The twenty-two columns of KNJINF (key: month, payer kind, receipt kind,
-// chart number), the insert of receipts.insertReceipt built from them (Act1..Act22)
-// and its parameters; the receipt import runs the table's "update or
-// insert".
+// chart number) and the parameters of their insert (Act1..Act22); the
+// receipt import runs the table's "update or insert".
 const ColumnTable& knjInfColumns();
-QString knjInfInsertStatement();
 SqlParams knjInfInsertParams(const TargetReceiptRecord& record);
 
 // plans.find on a connection.
 bool getTesmarin(SqlConnection& connection, StoredPlan& record);
 
 // Runs a plan query and appends one fresh record per row.
-bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams& params,
-                 StoredPlanList& list);
+bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams& params, StoredPlanList& list);
 
 } // namespace tesmarin::clinicrows

@@ -56,33 +56,17 @@ class PatientStore : public ClinicStore {
 public:
     using ClinicStore::ClinicStore;
     bool find(PatientRecord& record);
-    bool listAll(const QString& sortKind, PatientRecords& list);
-    bool listByChartNumber(const QString& sortKind, const QString& matchMode, const QString& text,
-                           PatientRecords& list);
-    bool listByName(const QString& sortKind, const QString& text, PatientRecords& list);
-    bool listByKanaName(const QString& sortKind, const QString& text, PatientRecords& list);
     bool insert(const PatientRecord& record);
-    // Marks the patient as having a registered plan.
-    bool markPlanRegistered(const QString& patientNo);
-    // Stores the patient's main disease.
-    bool setMainDisease(const QString& patientNo, int mainDisease);
-    // Changes the patient's chart number.
-    bool changeChartNumber(const QString& oldPatientNo, const QString& newPatientNo);
     bool remove(const PatientRecord& record);
-    bool removeAll();
 };
 
 // DOCTOR: the doctor names the editors offer.
 class DoctorStore : public ClinicStore {
 public:
     using ClinicStore::ClinicStore;
-    bool find(DoctorRecord& record);
     bool exists(const QString& name);
     bool listAll(DoctorRecords& list);
-    bool insert(const DoctorRecord& record);
     bool remove(int code);
-    // Highest doctor code, 0 when there is none.
-    int highestCode();
 };
 
 // USER: the installation row.
@@ -90,8 +74,6 @@ class InstallationStore : public ClinicStore {
 public:
     using ClinicStore::ClinicStore;
     bool find(InstallationRecord& record);
-    bool insert(const InstallationRecord& record);
-    bool removeAll();
 };
 
 // TESMARIN: the plans. Order kind 1 sorts by chart number and date, 2 by
@@ -104,19 +86,10 @@ public:
     bool listOfPatient(const QString& patientNo, int kind, StoredPlanList& list);
     bool listChartNumbers(int kind, QStringList& list);
     bool listAll(StoredPlanList& list);
-    bool insert(const StoredPlan& record);
-    // Moves every plan of a patient to a new chart number.
-    bool changeChartNumber(const QString& oldPatientNo, const QString& newPatientNo);
     bool remove(const StoredPlan& record);
-    // Highest save serial (CNT) of the patient, 0 when the patient has no plan.
-    int highestSerial(const QString& patientNo);
     // KDATE and COUNT of the patient's working copy, else of the newest plan.
     // False, with the count 0 and the date untouched, when there is no plan.
     bool latestDateAndCount(const QString& patientNo, QString& creationDate, int& count);
-    // Replaces the plan with the same chart number and creation date by this
-    // one: the delete and the insert run as one unit, so a failed insert
-    // leaves the previous row in place. False when nothing was changed.
-    bool replace(const StoredPlan& record);
 };
 
 // TEIKEI and TEIKEI2024: the template phrases. A new 2022 phrase of a
@@ -133,7 +106,6 @@ public:
     int highestCode2022(const QString& category);
 
     int count2024();
-    bool find2024(Phrase2024Record& record);
     bool list2024(int kind, Phrase2024Records& list);
     bool insert2024(const Phrase2024Record& record);
     bool remove2024(int kind, int subject, int code);
@@ -147,15 +119,8 @@ public:
     using ClinicStore::ClinicStore;
     bool findMonth(ReceiptMonthRecord& record);
     bool listMonths(const QString& month, ReceiptMonthRecords& list);
-    bool insertMonth(const ReceiptMonthRecord& record);
-    bool removeMonth(const ReceiptMonthRecord& record);
-    bool removeAllMonths();
-    bool findReceipt(TargetReceiptRecord& record);
     bool listReceiptsOfMonth(const QString& month, TargetReceiptRecords& list);
     bool listReceiptsOfPatient(const QString& patientNo, TargetReceiptRecords& list);
-    bool insertReceipt(const TargetReceiptRecord& record);
-    bool removeReceipt(const TargetReceiptRecord& record);
-    bool removeAllReceipts();
     // The target receipts of the months firstMonth to lastMonth ("yyyymm")
     // with the columns the simulation's figures come from (SRYNGT, SNSKBN,
     // RECESBT, PATIENT_NO, BKBN, KOHI, FTN, TEN1 to TEN7), in no particular

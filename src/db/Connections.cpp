@@ -4,8 +4,6 @@
 #include "core/Settings.h"
 #include "db/FirebirdDatabase.h"
 
-#include <QFileInfo>
-
 namespace tesmarin {
 
 QString firebirdConnectOptions(const QString& role) {
@@ -22,8 +20,7 @@ QString firebirdConnectOptions(const QString& role) {
 Connections::Connections()
     : m_clinic(QStringLiteral("QIBASE"), QStringLiteral("診療データベース")),
       m_master(QStringLiteral("QIBASE"), QStringLiteral("マスターデータベース")),
-      m_mergeSource(QStringLiteral("QIBASE"), QStringLiteral("取込元データベース")),
-      m_report(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース")) {}
+      m_mergeSource(QStringLiteral("QIBASE"), QStringLiteral("取込元データベース")) {}
 
 Connections::~Connections() = default;
 
@@ -59,19 +56,6 @@ void Connections::openMergeSource(const QString& filePath) {
     loginFirebird(m_mergeSource, serverConfigured ? QStringLiteral("localhost") : QString(), filePath);
 }
 
-void Connections::openReport(const QString& dataSourcePath) {
-    m_report.close();
-    if (!dataSourcePath.isEmpty())
-        m_reportPath = dataSourcePath;
-    // SQLite would create a missing file; the report database is supplied by
-    // the installation, so a missing file is an opening error like any other.
-    if (!QFileInfo(m_reportPath).isFile()) {
-        m_report.setOpenFailure(m_reportPath, QStringLiteral("ファイルがありません"));
-        return;
-    }
-    m_report.open(m_reportPath, QString(), QString(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-}
-
 void Connections::closeClinic() {
     m_clinic.close();
 }
@@ -81,8 +65,4 @@ void Connections::closeMaster() {
 void Connections::closeMergeSource() {
     m_mergeSource.close();
 }
-void Connections::closeReport() {
-    m_report.close();
-}
-
 } // namespace tesmarin

@@ -7,8 +7,7 @@
 namespace tesmarin {
 
 // The program's database connections: clinic, master and merge-source
-// Firebird databases and the report database (SQLite file with the table
-// REP). Created once at start-up; the access classes reach their connection
+// Firebird databases. Created once at start-up; the access classes reach their connection
 // through it. Opening errors are kept, not raised: the first statement on a
 // connection that did not open raises a DbError naming the database and the
 // reason.
@@ -27,9 +26,6 @@ public:
     // workstation: opened through the local server when Data/Server is set,
     // with the embedded engine otherwise.
     void openMergeSource(const QString& filePath);
-    // Report database file. An empty path keeps the previous one. The file
-    // must exist: the installation creates it.
-    void openReport(const QString& dataSourcePath);
 
     // Logs in again to the clinic (master) database when its connection is
     // closed or no longer answers: a server restart or a lost network broke
@@ -41,12 +37,10 @@ public:
     void closeClinic();
     void closeMaster();
     void closeMergeSource();
-    void closeReport();
 
     SqlConnection& clinic() { return m_clinic; }
     SqlConnection& master() { return m_master; }
     SqlConnection& mergeSource() { return m_mergeSource; }
-    SqlConnection& report() { return m_report; }
 
 private:
     void loginFirebird(SqlConnection& connection, const QString& server, const QString& path);
@@ -54,8 +48,6 @@ private:
     SqlConnection m_clinic;
     SqlConnection m_master;
     SqlConnection m_mergeSource;
-    SqlConnection m_report;
-    QString m_reportPath;
 };
 
 // Connect options of every Firebird connection: UTF8 as the connection

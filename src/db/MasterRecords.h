@@ -5,7 +5,7 @@
 
 namespace tesmarin {
 
-// Records of the master database (TMST.FDB) and of the report table. Each is
+// Records of the master database (TMST.FDB) and the list totals. Each is
 // a value type with one public field per column, named and ordered as the
 // columns; lists hold the records by value.
 
@@ -78,32 +78,8 @@ struct MasterVersionRecord {
     QString UTIME;
 };
 
-// One row of the report table REP: one printed cell per field.
-struct ReportRow {
-    QString Line1;
-    QString Line2;
-    QString Line3;
-    QString Line4;
-    QString Line5;
-    QString Line6;
-    QString Line7;
-    QString Line8;
-    QString Line9;
-    QString Line10;
-    QString Line11;
-    QString Line12;
-    QString Line13;
-    QString Line14;
-    QString Line15;
-
-    // Field 1..15; an empty text for any other number.
-    QString line(int number) const;
-    // Sets field 1..15; other numbers are ignored.
-    void setLine(int number, const QString& text);
-};
-
 // The total lines that the simulation lists hand to their report beside the
-// table rows.
+// list rows.
 struct ReportTotalRow {
     QString Gokei1;
     QString Gokei2;
@@ -111,20 +87,5 @@ struct ReportTotalRow {
     QString Gokei4;
     QString Gokei5;
 };
-
-inline QString ReportRow::line(int number) const {
-    const QString* const fields[] = {&Line1, &Line2,  &Line3,  &Line4,  &Line5,  &Line6,  &Line7, &Line8,
-                                     &Line9, &Line10, &Line11, &Line12, &Line13, &Line14, &Line15};
-    if (number < 1 || number > 15)
-        return QString();
-    return *fields[number - 1];
-}
-
-inline void ReportRow::setLine(int number, const QString& text) {
-    QString* const fields[] = {&Line1, &Line2,  &Line3,  &Line4,  &Line5,  &Line6,  &Line7, &Line8,
-                               &Line9, &Line10, &Line11, &Line12, &Line13, &Line14, &Line15};
-    if (number >= 1 && number <= 15)
-        *fields[number - 1] = text;
-}
 
 } // namespace tesmarin

@@ -71,16 +71,6 @@ void readOmit(const RowReader& row, OmitCodeRecord& record) {
     row.read("UTIME", record.UTIME);
 }
 
-void readMstMng(const RowReader& row, MasterVersionRecord& record) {
-    row.read("VERSION", record.VERSION);
-    row.read("KBN1", record.KBN1);
-    row.read("KBN2", record.KBN2);
-    row.read("KBN3", record.KBN3);
-    row.read("RDATE", record.RDATE);
-    row.read("UDATE", record.UDATE);
-    row.read("UTIME", record.UTIME);
-}
-
 // The valid-on-date filter of tbl_srymst: code :sData1, date :sData2/:sData3.
 const QString validOnDate =
     QStringLiteral(" WHERE \"SRYCD\"=:sData1 AND \"STRDATE\"<=:sData2 AND \"ENDDATE\">=:sData3");
@@ -140,15 +130,6 @@ SqlParams sryMstParams(const ProcedureRecord& record) {
         {param("Act25"), text(record.RDATE)},   {param("Act26"), text(record.UDATE)},
         {param("Act27"), text(record.UTIME)},
     };
-}
-
-QString sryMstValidOn() {
-    return QStringLiteral("SELECT \"STRDATE\", \"ENDDATE\", \"TNS\" FROM \"tbl_srymst\"") + validOnDate;
-}
-
-QString sryMstKeyExists() {
-    return QStringLiteral("SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:sData1 AND \"STRDATE\"=:sData2 AND "
-                          "\"ENDDATE\"=:sData3");
 }
 
 QString insertOmit() {
@@ -238,19 +219,6 @@ QString MasterStore::diseaseName(const QString& diseaseCode) {
     return name;
 }
 
-bool MasterStore::insertDisease(const DiseaseRecord& record) {
-    Transaction unit(connection());
-    connection().changeUncommitted(mststatements::insertByomei(), mststatements::byomeiParams(record));
-    unit.commit();
-    return true;
-}
-
-bool MasterStore::removeDisease(const QString& code) {
-    if (code.isEmpty())
-        return connection().change(QStringLiteral("DELETE FROM \"tbl_byomei\""));
-    return connection().change(mststatements::deleteByomei(), {{param("sData1"), text(code)}});
-}
-
 // --- Procedure codes ---
 
 bool MasterStore::findProcedure(const QString& code, const QString& date, ProcedureRecord& record) {
@@ -276,81 +244,6 @@ QString MasterStore::procedureName(const QString& code, const QString& date) {
     return name;
 }
 
-QString MasterStore::procedurePrice(const QString& code, const QString& date) {
-    QSqlQuery query = connection().select(QStringLiteral("SELECT \"TNS\" FROM \"tbl_srymst\"") + validOnDate,
-                                          codeAndDate(code, date));
-    if (!query.next())
-        return QStringLiteral("0");
-    QString price;
-    RowReader(query).read("TNS", price);
-    return price;
-}
-
-bool MasterStore::listProceduresOn(const QString& date, ProcedureRecords& list) {
-    QSqlQuery query = connection().select(
-        QStringLiteral("SELECT * FROM \"tbl_srymst\" WHERE \"SRYCD\">=:sData1 AND \"STRDATE\"<=:sData2 AND "
-                       "\"ENDDATE\">=:sData3"),
-        {{param("sData1"), QStringLiteral("840000000")},
-         {param("sData2"), text(date)},
-         {param("sData3"), text(date)}});
-    const RowReader row(query);
-    bool any = false;
-    while (query.next()) {
-        ProcedureRecord record;
-        readSryMst(row, record);
-        list.append(record);
-        any = true;
-    }
-    return any;
-}
-
-bool MasterStore::hasProcedure(const ProcedureRecord& record) {
-    QSqlQuery query =
-        connection().select(mststatements::sryMstKeyExists(), {{param("sData1"), text(record.SRYCD)},
-                                                               {param("sData2"), text(record.STRDATE)},
-                                                               {param("sData3"), text(record.ENDDATE)}});
-    return query.next();
-}
-
-bool MasterStore::insertProcedure(const ProcedureRecord& record) {
-    Transaction unit(connection());
-    connection().changeUncommitted(mststatements::insertSryMst(), mststatements::sryMstParams(record));
-    unit.commit();
-    return true;
-}
-
-bool MasterStore::updateProcedure(const ProcedureRecord& record) {
-    return connection().change(
-        QStringLiteral("UPDATE \"tbl_srymst\" SET \"STR1\"=:Act1, \"MJIS1\"=:Act2, \"STR2\"=:Act3, "
-                       "\"MJIS2\"=:Act4, \"STR3\"=:Act5, \"MJIS3\"=:Act6, \"STR4\"=:Act7, \"MJIS4\"=:Act8, "
-                       "\"STR5\"=:Act9, \"MJIS5\"=:Act10, \"UDATE\"=:Act11, \"UTIME\"=:Act12 WHERE "
-                       "\"SRYCD\"=:sData1 AND \"STRDATE\"=:sData2 AND \"ENDDATE\"=:sData3"),
-        {
-            {param("Act1"), record.STR1},
-            {param("Act2"), record.MJIS1},
-            {param("Act3"), record.STR2},
-            {param("Act4"), record.MJIS2},
-            {param("Act5"), record.STR3},
-            {param("Act6"), record.MJIS3},
-            {param("Act7"), record.STR4},
-            {param("Act8"), record.MJIS4},
-            {param("Act9"), record.STR5},
-            {param("Act10"), record.MJIS5},
-            {param("Act11"), text(record.UDATE)},
-            {param("Act12"), text(record.UTIME)},
-            {param("sData1"), text(record.SRYCD)},
-            {param("sData2"), text(record.STRDATE)},
-            {param("sData3"), text(record.ENDDATE)},
-        });
-}
-
-bool MasterStore::removeProcedure(const ProcedureRecord& record) {
-    if (record.SRYCD.isEmpty())
-        return connection().change(QStringLiteral("DELETE FROM \"tbl_srymst\""));
-    return connection().change(QStringLiteral("DELETE FROM \"tbl_srymst\" WHERE \"SRYCD\"=:sData1"),
-                               {{param("sData1"), text(record.SRYCD)}});
-}
-
 // --- Excluding codes ---
 
 bool MasterStore::listOmitCodes(OmitCodeRecords& list) {
@@ -366,46 +259,7 @@ bool MasterStore::listOmitCodes(OmitCodeRecords& list) {
     return any;
 }
 
-bool MasterStore::listOmitCodeTexts(QStringList& list) {
-    QSqlQuery query =
-        connection().select(QStringLiteral("SELECT \"SRYCD\" FROM \"tbl_omit\" ORDER BY \"SRYCD\""));
-    bool any = false;
-    while (query.next()) {
-        any = true;
-        if (query.isNull(0))
-            continue;
-        const QString code = query.value(0).toString().trimmed();
-        if (!code.isEmpty())
-            list.append(code);
-    }
-    return any;
-}
-
-bool MasterStore::insertOmitCode(const OmitCodeRecord& record) {
-    return connection().change(mststatements::insertOmit(), mststatements::omitParams(record));
-}
-
-bool MasterStore::removeOmitCode(const OmitCodeRecord& record) {
-    return connection().change(mststatements::deleteOmit(), {{param("sData1"), text(record.SRYCD)}});
-}
-
 // --- Master version ---
-
-bool MasterStore::findVersionRow(MasterVersionRecord& record) {
-    QSqlQuery query = connection().select(QStringLiteral("SELECT * FROM \"tbl_mstmng\""));
-    if (!query.next())
-        return false;
-    readMstMng(RowReader(query), record);
-    return true;
-}
-
-bool MasterStore::insertVersionRow(const MasterVersionRecord& record) {
-    return connection().change(mststatements::insertMstMng(), mststatements::versionRowParams(record));
-}
-
-bool MasterStore::removeVersionRows() {
-    return connection().change(mststatements::deleteMstMng());
-}
 
 // --- Template phrases ---
 
@@ -419,20 +273,6 @@ bool MasterStore::listPhrases2024(Phrase2024Records& list) {
         any = true;
     }
     return any;
-}
-
-bool MasterStore::insertPhrase2024(const Phrase2024Record& record) {
-    return connection().change(teikei2024InsertStatement(), teikei2024InsertParams(record));
-}
-
-int MasterStore::highestPhraseCode2024(int kind, int subject) {
-    QSqlQuery query =
-        connection().select(QStringLiteral("SELECT max(\"TK_CD\") AS \"MAX\" FROM \"TEIKEI2024\" WHERE "
-                                           "\"TK_KBN\"=:sData1 AND \"TK_KBN2\"=:sData2"),
-                            {{QStringLiteral("sData1"), kind}, {QStringLiteral("sData2"), subject}});
-    if (!query.next() || query.isNull(0))
-        return 0;
-    return query.value(0).toInt();
 }
 
 QString MasterStore::masterVersion() {

@@ -26,11 +26,6 @@ bool MergeSourceReader::findPatient(PatientRecord& record) {
     return clinicrows::getPatient(connection(), record);
 }
 
-bool MergeSourceReader::listPatientsByChartNumber(const QString& sortKind, const QString& /*matchMode*/,
-                                                  const QString& /*text*/, PatientRecords& list) {
-    return clinicrows::appendPatients(connection(), clinicrows::patientSelect(QString(), sortKind), {}, list);
-}
-
 bool MergeSourceReader::findPlan(StoredPlan& record) {
     return clinicrows::getTesmarin(connection(), record);
 }

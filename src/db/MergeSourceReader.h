@@ -24,10 +24,6 @@ public:
 
     // As the clinic operation of the same name.
     bool findPatient(PatientRecord& record);
-    // Every patient of the copy in the order of the sort kind ("1" chart
-    // number, "2" kana name); the match mode and the text are not used.
-    bool listPatientsByChartNumber(const QString& sortKind, const QString& matchMode, const QString& text,
-                                   PatientRecords& list);
 
     // As the clinic operation of the same name.
     bool findPlan(StoredPlan& record);

@@ -117,11 +117,10 @@ SqlParams stampedUpdate(const QString& key, const QVariant& value) {
 } // namespace clinicrows
 
 namespace {
-void readDoctor(const RowReader& row, DoctorRecord& record, bool withKbn) {
+void readDoctor(const RowReader& row, DoctorRecord& record) {
     row.read("DR_CD", record.DR_CD);
     row.read("DR_NM", record.DR_NM);
-    if (withKbn)
-        row.read("KBN", record.KBN);
+    row.read("KBN", record.KBN);
     row.read("RDATE", record.RDATE);
     row.read("RTIME", record.RTIME);
 }
@@ -133,57 +132,8 @@ bool PatientStore::find(PatientRecord& record) {
     return clinicrows::getPatient(connection(), record);
 }
 
-bool PatientStore::listAll(const QString& sortKind, PatientRecords& list) {
-    return clinicrows::appendPatients(connection(), clinicrows::patientSelect(QString(), sortKind), {}, list);
-}
-
-bool PatientStore::listByChartNumber(const QString& sortKind, const QString& matchMode, const QString& text,
-                                     PatientRecords& list) {
-    QString pattern = text;
-    if (matchMode == QLatin1String("1"))
-        pattern = text + QLatin1Char('%');
-    else if (matchMode == QLatin1String("2"))
-        pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    return clinicrows::appendPatients(
-        connection(),
-        clinicrows::patientSelect(QStringLiteral("where \"PATIENT_NO\" like :sData1"), sortKind),
-        {{QStringLiteral("sData1"), pattern}}, list);
-}
-
-bool PatientStore::listByName(const QString& sortKind, const QString& text, PatientRecords& list) {
-    return clinicrows::appendPatients(
-        connection(),
-        clinicrows::patientSelect(QStringLiteral("where \"PATIENT_NM\" like :sData1"), sortKind),
-        {{QStringLiteral("sData1"), QLatin1Char('%') + text + QLatin1Char('%')}}, list);
-}
-
-bool PatientStore::listByKanaName(const QString& sortKind, const QString& text, PatientRecords& list) {
-    return clinicrows::appendPatients(
-        connection(),
-        clinicrows::patientSelect(QStringLiteral("where \"PATIENT_KN\" like :sData1"), sortKind),
-        {{QStringLiteral("sData1"), QLatin1Char('%') + text + QLatin1Char('%')}}, list);
-}
-
 bool PatientStore::insert(const PatientRecord& record) {
     return change(clinicrows::patientInsertStatement(), clinicrows::patientInsertParams(record));
-}
-
-bool PatientStore::markPlanRegistered(const QString& patientNo) {
-    return change(QStringLiteral("update \"PATIENT\" set \"LKBN\"=:sData2, \"RDATE\"=:sData3, "
-                                 "\"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
-                  clinicrows::stampedUpdate(patientNo, 1));
-}
-
-bool PatientStore::setMainDisease(const QString& patientNo, int mainDisease) {
-    return change(QStringLiteral("update \"PATIENT\" set \"SYUBYO\"=:sData2, \"RDATE\"=:sData3, "
-                                 "\"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
-                  clinicrows::stampedUpdate(patientNo, mainDisease));
-}
-
-bool PatientStore::changeChartNumber(const QString& oldPatientNo, const QString& newPatientNo) {
-    return change(QStringLiteral("update \"PATIENT\" set \"PATIENT_NO\"=:sData2, "
-                                 "\"RDATE\"=:sData3, \"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
-                  clinicrows::stampedUpdate(oldPatientNo, newPatientNo));
 }
 
 bool PatientStore::remove(const PatientRecord& record) {
@@ -191,20 +141,7 @@ bool PatientStore::remove(const PatientRecord& record) {
                   {{QStringLiteral("sData1"), record.PATIENT_NO}});
 }
 
-bool PatientStore::removeAll() {
-    return change(QStringLiteral("delete from \"PATIENT\""));
-}
-
 // ------------------------------------------------------------------ doctors
-
-bool DoctorStore::find(DoctorRecord& record) {
-    QSqlQuery query = select(QStringLiteral("SELECT * FROM \"DOCTOR\" where \"DR_CD\"=:sData1"),
-                             {{QStringLiteral("sData1"), record.DR_CD}});
-    if (!query.next())
-        return false;
-    readDoctor(RowReader(query), record, false);
-    return true;
-}
 
 bool DoctorStore::exists(const QString& name) {
     QSqlQuery query = select(QStringLiteral("SELECT * FROM \"DOCTOR\" where \"DR_NM\"=:sData1"),
@@ -218,35 +155,16 @@ bool DoctorStore::listAll(DoctorRecords& list) {
     bool any = false;
     while (query.next()) {
         DoctorRecord record;
-        readDoctor(row, record, true);
+        readDoctor(row, record);
         list.append(record);
         any = true;
     }
     return any;
 }
 
-bool DoctorStore::insert(const DoctorRecord& record) {
-    return change(QStringLiteral("insert into \"DOCTOR\" (\"DR_CD\", \"DR_NM\", \"KBN\", \"RDATE\", "
-                                 "\"RTIME\") values (:Act1, :Act2, :Act3, :Act4, :Act5)"),
-                  {
-                      {QStringLiteral("Act1"), record.DR_CD},
-                      {QStringLiteral("Act2"), record.DR_NM},
-                      {QStringLiteral("Act3"), record.KBN},
-                      {QStringLiteral("Act4"), record.RDATE},
-                      {QStringLiteral("Act5"), record.RTIME},
-                  });
-}
-
 bool DoctorStore::remove(int code) {
     return change(QStringLiteral("delete from \"DOCTOR\" where \"DR_CD\"=:sData1"),
                   {{QStringLiteral("sData1"), code}});
-}
-
-int DoctorStore::highestCode() {
-    QSqlQuery query = select(QStringLiteral("SELECT max(DR_CD) FROM \"DOCTOR\""));
-    if (!query.next() || query.isNull(0))
-        return 0;
-    return query.value(0).toInt();
 }
 
 // --------------------------------------------------------- installation row
@@ -266,24 +184,6 @@ bool InstallationStore::find(InstallationRecord& record) {
     row.read("MASTER", record.MASTER);
     row.read("KBN3", record.KBN3);
     return true;
-}
-
-bool InstallationStore::insert(const InstallationRecord& record) {
-    return change(QStringLiteral("insert into \"USER\" (\"KBN\", \"KBN2\", \"RDATE\", \"RTIME\", "
-                                 "\"MASTER\", \"KBN3\") values (:Act1, :Act2, :Act3, :Act4, :Act5, "
-                                 ":Act6)"),
-                  {
-                      {QStringLiteral("Act1"), record.KBN},
-                      {QStringLiteral("Act2"), record.KBN2},
-                      {QStringLiteral("Act3"), record.RDATE},
-                      {QStringLiteral("Act4"), record.RTIME},
-                      {QStringLiteral("Act5"), record.MASTER},
-                      {QStringLiteral("Act6"), record.KBN3},
-                  });
-}
-
-bool InstallationStore::removeAll() {
-    return change(QStringLiteral("delete from \"USER\""));
 }
 
 } // namespace tesmarin

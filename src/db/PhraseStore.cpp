@@ -9,7 +9,7 @@
 namespace tesmarin {
 
 namespace {
-void readTeikei(const RowReader& row, Phrase2022Record& record) {
+void readPhrase2022(const RowReader& row, Phrase2022Record& record) {
     row.read("TK_KBN", record.TK_KBN);
     row.read("TK_CD", record.TK_CD);
     row.read("NAIYO", record.NAIYO);
@@ -34,7 +34,7 @@ bool PhraseStore::find2022(Phrase2022Record& record) {
                {{QStringLiteral("sData1"), record.TK_KBN}, {QStringLiteral("sData2"), record.TK_CD}});
     if (!query.next())
         return false;
-    readTeikei(RowReader(query), record);
+    readPhrase2022(RowReader(query), record);
     return true;
 }
 
@@ -44,7 +44,7 @@ bool PhraseStore::list2022(Phrase2022Records& list) {
     bool any = false;
     while (query.next()) {
         Phrase2022Record record;
-        readTeikei(row, record);
+        readPhrase2022(row, record);
         list.append(record);
         any = true;
     }
@@ -80,31 +80,6 @@ int PhraseStore::highestCode2022(const QString& category) {
 int PhraseStore::count2024() {
     QSqlQuery query = select(QStringLiteral("SELECT count(\"TK_CD\") AS CNT FROM \"TEIKEI2024\""));
     return firstIntOr(query, 0);
-}
-
-bool PhraseStore::find2024(Phrase2024Record& record) {
-    QSqlQuery query = select(QStringLiteral("SELECT * FROM \"TEIKEI2024\" where \"TK_KBN\"=:sData1 "
-                                            "and \"TK_KBN2\"=:sData2 and \"TK_CD\"=:sData3"),
-                             {
-                                 {QStringLiteral("sData1"), record.TK_KBN},
-                                 {QStringLiteral("sData2"), record.TK_KBN2},
-                                 {QStringLiteral("sData3"), record.TK_CD},
-                             });
-    if (!query.next())
-        return false;
-    const RowReader row(query);
-    // The origin and the label never keep a value of an earlier read.
-    record.UKBN = 0;
-    record.NUM.clear();
-    row.read("TK_KBN", record.TK_KBN);
-    row.read("TK_KBN2", record.TK_KBN2);
-    row.read("TK_CD", record.TK_CD);
-    row.read("NAIYO", record.NAIYO);
-    row.read("UKBN", record.UKBN);
-    row.read("RDATE", record.RDATE);
-    row.read("RTIME", record.RTIME);
-    row.read("NUM", record.NUM);
-    return true;
 }
 
 bool PhraseStore::list2024(int kind, Phrase2024Records& list) {

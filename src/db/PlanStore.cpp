@@ -172,26 +172,8 @@ bool PlanStore::listAll(StoredPlanList& list) {
         connection(), QStringLiteral("SELECT * FROM \"TESMARIN\" Order by PATIENT_NO,KDATE"), {}, list);
 }
 
-bool PlanStore::insert(const StoredPlan& record) {
-    return change(clinicrows::tesmarinInsertStatement(), clinicrows::tesmarinInsertParams(record));
-}
-
-bool PlanStore::changeChartNumber(const QString& oldPatientNo, const QString& newPatientNo) {
-    return change(QStringLiteral("update \"TESMARIN\" set \"PATIENT_NO\"=:sData2, "
-                                 "\"RDATE\"=:sData3, \"RTIME\"=:sData4 where \"PATIENT_NO\"=:sData1"),
-                  clinicrows::stampedUpdate(oldPatientNo, newPatientNo));
-}
-
 bool PlanStore::remove(const StoredPlan& record) {
     return change(deleteStatement, keyOf(record));
-}
-
-int PlanStore::highestSerial(const QString& patientNo) {
-    QSqlQuery query = select(QStringLiteral("SELECT max(CNT) FROM \"TESMARIN\" where \"PATIENT_NO\"=:sData1"),
-                             {{QStringLiteral("sData1"), patientNo}});
-    if (!query.next() || query.isNull(0))
-        return 0;
-    return query.value(0).toInt();
 }
 
 bool PlanStore::latestDateAndCount(const QString& patientNo, QString& creationDate, int& count) {
@@ -205,15 +187,6 @@ bool PlanStore::latestDateAndCount(const QString& patientNo, QString& creationDa
     row.read("KDATE", creationDate);
     row.read("COUNT", count);
     return true;
-}
-
-bool PlanStore::replace(const StoredPlan& record) {
-    SqlConnection& db = connection();
-    return db.inTransaction([&] {
-        db.changeUncommitted(deleteStatement, clinicrows::nonNullTexts(keyOf(record)));
-        db.changeUncommitted(clinicrows::tesmarinInsertStatement(), clinicrows::tesmarinInsertParams(record));
-        return true;
-    });
 }
 
 } // namespace tesmarin

@@ -13,20 +13,9 @@ namespace tesmarin {
 namespace {
 
 const QString receHeaderKey = QStringLiteral("\"SRYNGT\"=:sData1 and \"SNSKBN\"=:sData2");
-const QString knjInfKey = QStringLiteral(
-    "\"SRYNGT\"=:sData1 and \"SNSKBN\"=:sData2 and \"RECESBT\"=:sData3 and \"PATIENT_NO\"=:sData4");
 
 SqlParams keyOf(const ReceiptMonthRecord& record) {
     return {{QStringLiteral("sData1"), record.SRYNGT}, {QStringLiteral("sData2"), record.SNSKBN}};
-}
-
-SqlParams keyOf(const TargetReceiptRecord& record) {
-    return {
-        {QStringLiteral("sData1"), record.SRYNGT},
-        {QStringLiteral("sData2"), record.SNSKBN},
-        {QStringLiteral("sData3"), record.RECESBT},
-        {QStringLiteral("sData4"), record.PATIENT_NO},
-    };
 }
 
 void readReceHeader(const RowReader& row, ReceiptMonthRecord& record) {
@@ -142,10 +131,6 @@ const ColumnTable& receHeaderColumns() {
     return table;
 }
 
-QString receHeaderInsertStatement() {
-    return receHeaderColumns().insertStatement();
-}
-
 SqlParams receHeaderInsertParams(const ReceiptMonthRecord& r) {
     return {
         {QStringLiteral("Act1"), r.SRYNGT},   {QStringLiteral("Act2"), r.SNSKBN},
@@ -162,27 +147,7 @@ SqlParams receHeaderInsertParams(const ReceiptMonthRecord& r) {
 
 } // namespace clinicrows
 
-bool ReceiptSummaryStore::insertMonth(const ReceiptMonthRecord& record) {
-    return change(clinicrows::receHeaderInsertStatement(), clinicrows::receHeaderInsertParams(record));
-}
-
-bool ReceiptSummaryStore::removeMonth(const ReceiptMonthRecord& record) {
-    return change(QStringLiteral("delete from \"RECEHEADER\" where ") + receHeaderKey, keyOf(record));
-}
-
-bool ReceiptSummaryStore::removeAllMonths() {
-    return change(QStringLiteral("delete from \"RECEHEADER\""));
-}
-
 // ------------------------------------------------------------------- KNJINF
-
-bool ReceiptSummaryStore::findReceipt(TargetReceiptRecord& record) {
-    QSqlQuery query = select(QStringLiteral("SELECT * FROM \"KNJINF\" where ") + knjInfKey, keyOf(record));
-    if (!query.next())
-        return false;
-    readKnjInf(RowReader(query), record);
-    return true;
-}
 
 bool ReceiptSummaryStore::listReceiptsOfMonth(const QString& month, TargetReceiptRecords& list) {
     return appendKnjInf(connection(),
@@ -227,10 +192,6 @@ const ColumnTable& knjInfColumns() {
     return table;
 }
 
-QString knjInfInsertStatement() {
-    return knjInfColumns().insertStatement();
-}
-
 SqlParams knjInfInsertParams(const TargetReceiptRecord& r) {
     return {
         {QStringLiteral("Act1"), r.SRYNGT},     {QStringLiteral("Act2"), r.SNSKBN},
@@ -248,17 +209,5 @@ SqlParams knjInfInsertParams(const TargetReceiptRecord& r) {
 }
 
 } // namespace clinicrows
-
-bool ReceiptSummaryStore::insertReceipt(const TargetReceiptRecord& record) {
-    return change(clinicrows::knjInfInsertStatement(), clinicrows::knjInfInsertParams(record));
-}
-
-bool ReceiptSummaryStore::removeReceipt(const TargetReceiptRecord& record) {
-    return change(QStringLiteral("delete from \"KNJINF\" where ") + knjInfKey, keyOf(record));
-}
-
-bool ReceiptSummaryStore::removeAllReceipts() {
-    return change(QStringLiteral("delete from \"KNJINF\""));
-}
 
 } // namespace tesmarin

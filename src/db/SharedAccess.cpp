@@ -6,7 +6,6 @@
 #include "db/ClinicStores.h"
 #include "db/Connections.h"
 #include "db/MasterStore.h"
-#include "db/ReportTable.h"
 
 #include <QDir>
 
@@ -23,11 +22,8 @@ SharedAccess::~SharedAccess() {
 }
 
 SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterChange) {
-    QString reportPath = settings::readText(settings::param::reportDatabase);
-    if (reportPath.trimmed().isEmpty()) {
-        reportPath = defaultReportDatabasePath();
-        settings::writeText(settings::param::reportDatabase, reportPath);
-    }
+    if (settings::readText(settings::param::reportDatabase).trimmed().isEmpty())
+        settings::writeText(settings::param::reportDatabase, defaultReportDatabasePath());
 
     // Connections of the screens before: one that a server restart or a lost
     // network has broken since (or that never opened) is opened again now,
@@ -40,8 +36,6 @@ SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterC
         m_dataModule.reopenMasterIfBroken();
     else
         m_master = std::make_unique<MasterStore>(m_dataModule);
-    if (!m_report)
-        m_report = std::make_unique<ReportTable>(m_dataModule, reportPath.trimmed());
 
     settings::writeText(settings::param::masterVersion, m_master->masterVersion());
 
@@ -51,7 +45,6 @@ SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterC
 void SharedAccess::release() {
     m_master.reset();
     m_clinic.reset();
-    m_report.reset();
 }
 
 } // namespace tesmarin

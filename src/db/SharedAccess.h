@@ -11,10 +11,9 @@ namespace tesmarin {
 class Connections;
 class ClinicStores;
 class MasterStore;
-class ReportTable;
 
-// The three access objects that every database screen shares: clinic,
-// master and report database. Created on the first database set-up and kept
+// The access objects that every database screen shares: clinic and master
+// database. Created on the first database set-up and kept
 // until release().
 class SharedAccess {
 public:
@@ -35,18 +34,16 @@ public:
     // Raises DbError when the clinic or master database cannot be read.
     SchemaUpgradeReport setUp(const std::function<void()>& pauseAfterChange = {});
 
-    // Frees the master, clinic and report access objects, in that order.
+    // Frees the master and clinic access objects, in that order.
     void release();
 
     ClinicStores* clinic() const { return m_clinic.get(); }
     MasterStore* master() const { return m_master.get(); }
-    ReportTable* report() const { return m_report.get(); }
 
 private:
     Connections& m_dataModule;
     std::unique_ptr<ClinicStores> m_clinic;
     std::unique_ptr<MasterStore> m_master;
-    std::unique_ptr<ReportTable> m_report;
 };
 
 // The report database path used when PARAM/DATAREP is empty: TRD/Data.Rep in

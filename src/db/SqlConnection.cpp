@@ -144,12 +144,6 @@ QString SqlConnection::statementFailure(const QSqlError& error) {
     return reason;
 }
 
-void SqlConnection::setOpenFailure(const QString& databaseName, const QString& reason) {
-    close();
-    m_databaseName = databaseName;
-    m_openError = reason;
-}
-
 bool SqlConnection::isOpen() const {
     return database().isOpen();
 }

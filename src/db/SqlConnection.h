@@ -64,8 +64,6 @@ public:
     // Opens the connection again with the database, login and options of
     // the last open(); false when that fails (openError() says why).
     bool reopen();
-    // Records an opening failure found before the driver was asked.
-    void setOpenFailure(const QString& databaseName, const QString& reason);
 
     QString label() const { return m_label; }
     QString databaseName() const { return m_databaseName; }

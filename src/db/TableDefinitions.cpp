@@ -362,7 +362,7 @@ int clinicTextColumnWidth(const QString& table, const QString& column) {
 }
 
 QString createTableStatement(const TableDef& table, const QString& characterSet, bool withUpgradeColumns) {
-    const bool isTeikei2024 = QLatin1String(table.name) == QLatin1String("TEIKEI2024");
+    const bool isPhraseTable2024 = QLatin1String(table.name) == QLatin1String("TEIKEI2024");
     QStringList parts;
     for (const ColumnDef& column : table.columns) {
         if (column.addedByUpgrade && !withUpgradeColumns)
@@ -371,7 +371,7 @@ QString createTableStatement(const TableDef& table, const QString& characterSet,
         const QLatin1String name(column.name);
         if (column.kind == ColumnKind::Integer) {
             part += QStringLiteral("INTEGER");
-        } else if (isTeikei2024 && (name == QLatin1String("RDATE") || name == QLatin1String("RTIME"))) {
+        } else if (isPhraseTable2024 && (name == QLatin1String("RDATE") || name == QLatin1String("RTIME"))) {
             part += QStringLiteral("CHAR(%1) CHARACTER SET ASCII").arg(column.width);
         } else {
             part += QStringLiteral("VARCHAR(%1) CHARACTER SET %2").arg(column.width).arg(characterSet);

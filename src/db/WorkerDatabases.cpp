@@ -1,12 +1,8 @@
 #include "db/WorkerDatabases.h"
 
-#include "core/AppSettings.h"
-#include "core/Settings.h"
 #include "db/ClinicStores.h"
 #include "db/Connections.h"
 #include "db/MasterStore.h"
-#include "db/ReportTable.h"
-#include "db/SharedAccess.h"
 
 namespace tesmarin {
 
@@ -15,7 +11,6 @@ WorkerDatabases::WorkerDatabases() : m_dataModule(std::make_unique<Connections>(
 WorkerDatabases::~WorkerDatabases() {
     // The access objects before the data module whose connections they use;
     // the data module's connections close and leave Qt's list with it.
-    m_report.reset();
     m_master.reset();
     m_clinic.reset();
     m_dataModule.reset();
@@ -31,16 +26,6 @@ MasterStore& WorkerDatabases::master() {
     if (!m_master)
         m_master = std::make_unique<MasterStore>(*m_dataModule);
     return *m_master;
-}
-
-ReportTable& WorkerDatabases::report() {
-    if (!m_report) {
-        QString path = settings::readText(settings::param::reportDatabase).trimmed();
-        if (path.isEmpty())
-            path = defaultReportDatabasePath();
-        m_report = std::make_unique<ReportTable>(*m_dataModule, path);
-    }
-    return *m_report;
 }
 
 } // namespace tesmarin

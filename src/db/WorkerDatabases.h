@@ -7,7 +7,6 @@ namespace tesmarin {
 class Connections;
 class ClinicStores;
 class MasterStore;
-class ReportTable;
 
 // The database connections of work that runs on a thread of its own.
 //
@@ -33,15 +32,12 @@ public:
 
     ClinicStores& clinic();
     MasterStore& master();
-    // The report database of PARAM/DATAREP (TRD/Data.Rep by default).
-    ReportTable& report();
     Connections& dataModule() { return *m_dataModule; }
 
 private:
     std::unique_ptr<Connections> m_dataModule;
     std::unique_ptr<ClinicStores> m_clinic;
     std::unique_ptr<MasterStore> m_master;
-    std::unique_ptr<ReportTable> m_report;
 };
 
 } // namespace tesmarin

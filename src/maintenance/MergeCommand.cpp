@@ -36,7 +36,7 @@ int mergeCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
             err << "他端末(サブ)の療養計画データを開けません: " << openError << Qt::endl;
             return 1;
         }
-        const QList<MergeRow> rows = merge.IchiranSet_Sub();
+        const QList<MergeRow> rows = merge.listSourcePlans();
         for (const MergeRow& row : rows)
             out << row.displayNo << '\t' << row.name << '\t' << row.dateText << '\t' << row.kdate << Qt::endl;
         out << "この端末に無い療養計画: " << rows.size() << " 件" << Qt::endl;
@@ -51,7 +51,7 @@ int mergeCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
             err << Qt::endl;
             return 1;
         }
-        const MergeResult result = merge.SaveData(rows);
+        const MergeResult result = merge.mergeMarkedPlans(rows);
         for (const QString& failure : result.failures)
             err << "取り込めませんでした: " << failure << Qt::endl;
         out << "取込患者数：" << result.patientsAdded << Qt::endl;

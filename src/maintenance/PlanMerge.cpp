@@ -38,7 +38,7 @@ MergeRow rowOf(const StoredPlan& plan, const PatientRecord& patient, bool marked
     row.name = patient.PATIENT_NM;
     row.sex = patient.SEX;
     row.sexText = sexText(patient.SEX);
-    row.syubyo = patient.SYUBYO;
+    row.mainDisease = patient.SYUBYO;
     row.diseaseText = diseaseKindName(patient.SYUBYO);
     row.kdate = plan.KDATE;
     row.dateText = formatEraShortOrMonth(plan.KDATE);
@@ -167,7 +167,7 @@ QString PlanMerge::openSourceConnection(const QString& file, bool validate) {
     return QString();
 }
 
-QList<MergeRow> PlanMerge::IchiranSet_Sub() {
+QList<MergeRow> PlanMerge::listSourcePlans() {
     QList<MergeRow> rows;
     if (!m_source)
         return rows;
@@ -187,7 +187,7 @@ QList<MergeRow> PlanMerge::IchiranSet_Sub() {
     return rows;
 }
 
-QList<MergeRow> PlanMerge::IchiranSet_Main() {
+QList<MergeRow> PlanMerge::listOwnPlans() {
     QList<MergeRow> rows;
     StoredPlanList plans;
     m_clinic.plans.listAll(plans);
@@ -200,7 +200,7 @@ QList<MergeRow> PlanMerge::IchiranSet_Main() {
     return rows;
 }
 
-MergeResult PlanMerge::SaveData(const QList<MergeRow>& rows) {
+MergeResult PlanMerge::mergeMarkedPlans(const QList<MergeRow>& rows) {
     MergeResult result;
     if (!m_source)
         return result;

@@ -52,7 +52,7 @@ struct MergeRow {
     QString sexText;   // "男", "女"
     QString diseaseText;
     QString dateText; // KDATE in short era form
-    int syubyo = 0;
+    int mainDisease = 0;
     QString birthday;
     QString patientNo; // trimmed
     int sex = 0;
@@ -60,7 +60,7 @@ struct MergeRow {
     QString kdate; // as stored
 };
 
-// What SaveData did.
+// What mergeMarkedPlans did.
 struct MergeResult {
     int patientsAdded = 0;
     int plansAdded = 0;
@@ -101,9 +101,9 @@ public:
 
     // Plans of the copy that this database lacks (no plan with the same
     // chart number and creation date), each with the copy's patient, marked.
-    QList<MergeRow> IchiranSet_Sub();
+    QList<MergeRow> listSourcePlans();
     // Every plan of this database with this database's patient.
-    QList<MergeRow> IchiranSet_Main();
+    QList<MergeRow> listOwnPlans();
 
     // Adds the marked rows. Per row, as one unit: the patient when this
     // database does not know the chart number and the copy does, then the
@@ -113,9 +113,9 @@ public:
     // request of the work running on this thread (WorkControl::ofThisThread)
     // is seen between two rows, never inside one; the control counts the
     // marked rows gone through out of all marked rows.
-    MergeResult SaveData(const QList<MergeRow>& rows);
+    MergeResult mergeMarkedPlans(const QList<MergeRow>& rows);
 
-    // Told, on SaveData's thread, the number of marked rows gone through
+    // Told, on mergeMarkedPlans' thread, the number of marked rows gone through
     // after each one (tests stop the merge between rows of their choice).
     void setRowObserver(std::function<void(int rowsDone)> observer) { m_rowObserver = std::move(observer); }
 

@@ -313,7 +313,7 @@ OrcaRunResult OrcaReceiptExport::exportMonth(const QString& month, const QString
         throw ConversionError(QStringLiteral("診療年月または提出先が正しくありません: ") + month +
                               QStringLiteral(" ") + payerKind);
 
-    OrcaStatus::setNgt(formatEraShortOrMonth(month) + orcaPayerName(payerKind));
+    OrcaStatus::setMonthText(formatEraShortOrMonth(month) + orcaPayerName(payerKind));
     m_filePath = QDir(m_outputFolder).filePath(month + orcaFileLetter(payerKind) + QStringLiteral(".csv"));
     result.file = m_filePath;
     OrcaStatus::setFile(m_filePath);
@@ -479,7 +479,7 @@ void OrcaReceiptExport::writeComparisons(const QStringList& lines) {
 QStringList OrcaReceiptExport::outsidePrescriptionLines(const OrcaReceiptLines& receipts,
                                                         const OrcaDrugRecords& drugs) {
     QStringList lines;
-    lines.append(AddCsv(clinicRecord()));
+    lines.append(receiptFileLine(clinicRecord()));
 
     int receiptCount = 0;
     qint64 totalPoints = 0;
@@ -502,7 +502,7 @@ QStringList OrcaReceiptExport::outsidePrescriptionLines(const OrcaReceiptLines& 
                 continue;
             if (insuranceCombinationText(patientId, drug.hkncombi) != m_payerKind)
                 continue;
-            lines.append(AddCsv(drugRecord(drug)));
+            lines.append(receiptFileLine(drugRecord(drug)));
         }
         served = true;
     };
@@ -559,7 +559,7 @@ QStringList OrcaReceiptExport::outsidePrescriptionLines(const OrcaReceiptLines& 
     if (!served)
         writeDrugLines();
 
-    lines.append(AddCsv(closingRecord(receiptCount, totalPoints)));
+    lines.append(receiptFileLine(closingRecord(receiptCount, totalPoints)));
     if (control != nullptr)
         control->setDone(receipts.size());
     return lines;
@@ -647,7 +647,7 @@ qint64 OrcaReceiptExport::patientOfChart(const QString& chartNo, QString& kanaNa
     return patientId;
 }
 
-QString OrcaReceiptExport::AddCsv(const ReceiptFileRecord& line) {
+QString OrcaReceiptExport::receiptFileLine(const ReceiptFileRecord& line) {
     const int count = valueCountOf(line.RecNo, int(line.Data.size()));
     QString text = line.RecNo + QLatin1Char(',');
     for (int i = 0; i < count; ++i) {

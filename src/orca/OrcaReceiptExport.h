@@ -119,7 +119,7 @@ public:
     // The payer kind of a patient's insurance combination: "039" and "040"
     // -> "6", "060" and "067" -> "2", anything else -> "1".
     QString insuranceCombinationText(qint64 patientId, int combinationNo);
-    static QString AddCsv(const ReceiptFileRecord& line);
+    static QString receiptFileLine(const ReceiptFileRecord& line);
 
     // Told each step's status line as the run reaches it, on the run's
     // thread (tests stop the run at a step of their choice).

@@ -45,7 +45,7 @@ void setCount(int count) {
 void setStatus(const QString& status) {
     settings::writeText(settings::orca::importStatus, status);
 }
-void setNgt(const QString& text) {
+void setMonthText(const QString& text) {
     settings::writeText(settings::orca::importMonth, text);
 }
 void setEnd(const QString& value) {

@@ -31,7 +31,7 @@ void clear();
 void setFile(const QString& path);
 void setCount(int count);
 void setStatus(const QString& status);
-void setNgt(const QString& text);
+void setMonthText(const QString& text);
 void setEnd(const QString& value);
 QString status();
 } // namespace OrcaStatus

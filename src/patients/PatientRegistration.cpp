@@ -8,7 +8,7 @@
 
 namespace tesmarin {
 
-QString GetDate(int eraIndex, const QString& yy, const QString& mm, const QString& dd) {
+QString birthdayYmd(int eraIndex, const QString& yy, const QString& mm, const QString& dd) {
     if (eraIndex < 0 || eraIndex > 4)
         return QString();
     const QString year = padToTwoDigits(yy);
@@ -28,7 +28,7 @@ RegistrationResult registerPatient(ClinicStores& clinic, const NewPatientInput& 
     // Refused rather than cut: a shortened number would name another patient.
     if (chartNo.size() > chartNumberLength())
         return RegistrationResult::ChartNoTooLong;
-    const QString birthday = GetDate(input.eraIndex, input.year, input.month, input.day);
+    const QString birthday = birthdayYmd(input.eraIndex, input.year, input.month, input.day);
     if (birthday.isEmpty())
         return RegistrationResult::BadDate;
     PatientRecord patient;

@@ -7,10 +7,10 @@ namespace tesmarin {
 
 class ClinicStores;
 
-// GetDate: the birthday of the registration dialog as yyyymmdd; empty when
+// birthdayYmd: the birthday of the registration dialog as yyyymmdd; empty when
 // invalid. eraIndex 0..4 (明治 … 令和); year, month and day are trimmed and
 // a single character gets a leading "0"; each must then have 2 characters.
-QString GetDate(int eraIndex, const QString& yy, const QString& mm, const QString& dd);
+QString birthdayYmd(int eraIndex, const QString& yy, const QString& mm, const QString& dd);
 
 // What the registration dialog (NewPatientDialog) collected.
 struct NewPatientInput {

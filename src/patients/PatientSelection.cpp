@@ -9,11 +9,9 @@
 #include "core/TextHelpers.h"
 #include "db/ClinicStores.h"
 #include "db/DbError.h"
-#include "db/ReportTable.h"
 #include "db/RowReader.h"
 #include "patients/PatientRegistration.h"
 #include "plan/shared/PlanOpening.h"
-#include "print/ReportDatabase.h"
 
 #include <QHash>
 #include <QSet>
@@ -249,7 +247,7 @@ Result refused(const QString& what, const QString& reason) {
 }
 } // namespace
 
-Result DeletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate) {
+Result deletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate) {
     StoredPlan plan;
     plan.PATIENT_NO = chartNo;
     plan.KDATE = kdate;

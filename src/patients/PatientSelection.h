@@ -10,8 +10,6 @@
 namespace tesmarin {
 
 class ClinicStores;
-class ReportTable;
-
 // The logic behind the patient selection screen (PatientSelectionWindow): building the
 // patient and plan lists, deleting and renumbering, the walk of the bulk print
 // (the printing itself is in PatientPrinting.h).
@@ -114,9 +112,9 @@ int configuredRevision();
 PlanEditorCall planEditorCallForPatient(ClinicStores& clinic, const PatientRow& row, int revision,
                                         int plansListed);
 
-// DeletePlan: deletes the plan with the key. A failure carries the message
+// deletePlan: deletes the plan with the key. A failure carries the message
 // for the user with the database's reason.
-Result DeletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate);
+Result deletePlan(ClinicStores& clinic, const QString& chartNo, const QString& kdate);
 
 // deletePatient: deletes the patient row only (the plans stay).
 Result deletePatient(ClinicStores& clinic, const QString& chartNo);
@@ -129,7 +127,7 @@ Result deletePatient(ClinicStores& clinic, const QString& chartNo);
 Result changeChartNumber(ClinicStores& clinic, const QString& oldNo, const QString& newNo);
 
 // The blank sheet of one patient for "一括印刷" (kind 1 first sheet, 2
-// continuation); Print2 (PatientPrinting.h) prints it.
+// continuation); printBlankSheet (PatientPrinting.h) prints it.
 StoredPlan blankSheetPlan(const PatientRow& row, int kind);
 
 // The walk of "一括印刷" over the rows: marked rows are printed in order and

@@ -6,7 +6,7 @@
 
 namespace tesmarin {
 
-void GetMachineNetworkInfo(QString& hostName, QString& ipv4) {
+void readHostNameAndAddress(QString& hostName, QString& ipv4) {
     hostName = QHostInfo::localHostName();
     ipv4 = QHostAddress(QHostAddress::LocalHost).toString();
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
@@ -55,7 +55,7 @@ bool isThisComputer(const QString& server) {
         return true;
     QString hostName;
     QString address;
-    GetMachineNetworkInfo(hostName, address);
+    readHostNameAndAddress(hostName, address);
     return host.compare(hostName, Qt::CaseInsensitive) == 0 || host == address;
 }
 

@@ -7,7 +7,7 @@ namespace tesmarin {
 // This computer's host name and its first IPv4 address that is not a
 // loopback address (taken from the interfaces that are up, in the system's
 // order); the loopback address 127.0.0.1 when there is no other.
-void GetMachineNetworkInfo(QString& hostName, QString& ipv4);
+void readHostNameAndAddress(QString& hostName, QString& ipv4);
 
 // Splits a dotted address "a.b.c.d" into its four parts after dropping every
 // double-quote character. Parts that are missing come back empty; anything

@@ -144,7 +144,7 @@ int simulateCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         list.loadData(SimulationSort::ChartAscending, filter, options.dataAddOn);
         QString error;
         if (options.csv) {
-            if (!list.SaveCsv(*options.csv, error)) {
+            if (!list.saveCsv(*options.csv, error)) {
                 err << error << Qt::endl;
                 return 1;
             }
@@ -202,7 +202,7 @@ int simulateYearCommand(const QStringList& arguments, QTextStream& out, QTextStr
                                     .arg(year.months().size())
                                     .arg(year.importedCount());
         if (options.csv) {
-            if (!year.SaveCsv(*options.csv, error)) {
+            if (!year.saveCsv(*options.csv, error)) {
                 err << error << Qt::endl;
                 return 1;
             }

@@ -218,7 +218,7 @@ void SimulationList::loadData(SimulationSort sort, int filter, bool dataAddOn) {
     rebuild(sorted, filter, dataAddOn, true);
 }
 
-void SimulationList::Totals(int filter, bool dataAddOn) {
+void SimulationList::computeTotals(int filter, bool dataAddOn) {
     rebuild(m_receipts, filter, dataAddOn, false);
 }
 
@@ -354,7 +354,7 @@ QStringList SimulationList::csvLines() const {
     return lines;
 }
 
-bool SimulationList::SaveCsv(const QString& path, QString& error) const {
+bool SimulationList::saveCsv(const QString& path, QString& error) const {
     return writeCsvFile(path, csvLines(), error);
 }
 

@@ -87,7 +87,7 @@ public:
     // The same rows and running totals as loadData, in the order read and
     // without the texts of the cells (rows' cells stay empty): for the
     // summary over months, which needs the figures only.
-    void Totals(int filter, bool dataAddOn);
+    void computeTotals(int filter, bool dataAddOn);
 
     const QString& month() const { return m_month; }
     // The month's headers added up over the payer kinds.
@@ -141,7 +141,7 @@ public:
     // The CSV lines: the header and one line per row shown.
     QStringList csvLines() const;
     // Writes the CSV file in CP932; false with a Japanese reason.
-    bool SaveCsv(const QString& path, QString& error) const;
+    bool saveCsv(const QString& path, QString& error) const;
     // What the CSV file cannot hold in Shift_JIS and writes as "〓": one
     // warning per patient and field, naming the characters.
     QStringList csvReplacedCharacters() const;

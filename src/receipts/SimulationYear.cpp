@@ -152,7 +152,7 @@ void SimulationYear::loadData(const QString& first, const QString& last, int fil
     int done = 0;
     for (const QString& month : months) {
         list.setMonth(month, headers.value(month), receipts.take(month));
-        list.Totals(filter, dataAddOn);
+        list.computeTotals(filter, dataAddOn);
         const SimulationMonthSummary summary = SimulationMonthSummary::of(list);
         m_months.append(summary);
         if (progress)
@@ -252,7 +252,7 @@ QStringList SimulationYear::csvLines() const {
     return lines;
 }
 
-bool SimulationYear::SaveCsv(const QString& path, QString& error) const {
+bool SimulationYear::saveCsv(const QString& path, QString& error) const {
     return writeCsvFile(path, csvLines(), error);
 }
 

@@ -98,7 +98,7 @@ public:
     // as the month list's CSV.
     QStringList csvLines() const;
     // Writes the CSV file in CP932; false with a Japanese reason.
-    bool SaveCsv(const QString& path, QString& error) const;
+    bool saveCsv(const QString& path, QString& error) const;
 
     // "対象患者リスト　全て   外来データ提供加算なし": the conditions line.
     QString conditionsText() const;

@@ -74,12 +74,13 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
         Connections dataModule;
         dataModule.openClinic();
         dataModule.openMaster();
-        dataModule.openReport(test::storedSetting(settings::param::reportDatabase));
+        SqlConnection report(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース"));
+        ASSERT_TRUE(report.open(test::storedSetting(settings::param::reportDatabase), QString(), QString()));
         ASSERT_TRUE(dataModule.clinic().change(QStringLiteral(
             "INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('0000000042', '目印')")));
         ASSERT_TRUE(dataModule.master().change(
             QStringLiteral("UPDATE \"tbl_mstmng\" SET \"VERSION\" = '9.9.9(build:999)'")));
-        ASSERT_TRUE(dataModule.report().change(QStringLiteral("INSERT INTO REP (LINE1) VALUES ('目印')")));
+        ASSERT_TRUE(report.change(QStringLiteral("INSERT INTO REP (LINE1) VALUES ('目印')")));
     }
     const QByteArray settingsBefore = test::readFileBytes(folder.filePath(QStringLiteral("user.ini")));
 
@@ -94,7 +95,8 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
     Connections dataModule;
     dataModule.openClinic();
     dataModule.openMaster();
-    dataModule.openReport(test::storedSetting(settings::param::reportDatabase));
+    SqlConnection report(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース"));
+    ASSERT_TRUE(report.open(test::storedSetting(settings::param::reportDatabase), QString(), QString()));
     EXPECT_EQ(countRows(dataModule.clinic(),
                         QStringLiteral("SELECT COUNT(*) FROM \"PATIENT\" WHERE \"PATIENT_NM\" = '目印'")),
               1);
@@ -102,8 +104,7 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
                         QStringLiteral(
                             "SELECT COUNT(*) FROM \"tbl_mstmng\" WHERE \"VERSION\" = '9.9.9(build:999)'")),
               1);
-    EXPECT_EQ(countRows(dataModule.report(), QStringLiteral("SELECT COUNT(*) FROM REP WHERE LINE1 = '目印'")),
-              1);
+    EXPECT_EQ(countRows(report, QStringLiteral("SELECT COUNT(*) FROM REP WHERE LINE1 = '目印'")), 1);
 }
 
 TEST(AdminCommand, UpgradeBringsAnOldClinicDatabaseUpToDateOnce) {

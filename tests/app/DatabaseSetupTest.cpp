@@ -1,4 +1,4 @@
-// The database set-up (DBSet) behind the database buttons of the menu, on
+// The database set-up (setUpDatabases) behind the database buttons of the menu, on
 // real embedded databases of an installed program folder.
 
 #include "MenuHarness.h"
@@ -60,7 +60,6 @@ TEST(DatabaseSetup, EmptyReportPathGetsTheDefaultAndTheScreenOpens) {
         EXPECT_EQ(menu.calls.lastParent, form.get());
         EXPECT_NE(menu.calls.lastClinic, nullptr);
         EXPECT_NE(menu.calls.lastMaster, nullptr);
-        EXPECT_NE(menu.calls.lastReport, nullptr);
     }
 }
 
@@ -90,19 +89,16 @@ TEST(DatabaseSetup, AccessObjectsAreMadeOnceAndFreedWhenTheMenuCloses) {
     ASSERT_EQ(menu.calls.patientSelections, 1);
     const void* clinic = menu.calls.lastClinic;
     const void* master = menu.calls.lastMaster;
-    const void* report = menu.calls.lastReport;
 
     QTest::mouseClick(button(*form, "Button9"), Qt::LeftButton);
     ASSERT_EQ(menu.calls.versionScreens, 1);
     EXPECT_EQ(menu.calls.lastClinic, clinic);
     EXPECT_EQ(menu.calls.lastMaster, master);
-    EXPECT_EQ(menu.calls.lastReport, report);
 
     QTest::mouseClick(button(*form, "BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->sharedAccess().clinic(), nullptr);
     EXPECT_EQ(form->sharedAccess().master(), nullptr);
-    EXPECT_EQ(form->sharedAccess().report(), nullptr);
 }
 
 TEST(DatabaseSetup, EveryDatabaseButtonRunsTheSetUpFirst) {

@@ -44,7 +44,6 @@ std::unique_ptr<MainMenuWindow> MenuHarness::makeForm() {
         calls.lastParent = parent;
         calls.lastClinic = access.clinic();
         calls.lastMaster = access.master();
-        calls.lastReport = access.report();
     };
     MainMenuScreens screens;
     screens.patientSelection = [this, remember](QWidget* parent, SharedAccess& access) {
@@ -92,7 +91,7 @@ std::unique_ptr<MainMenuWindow> MenuHarness::makeForm() {
 
 bool MenuHarness::showAndSettle(MainMenuWindow& form) {
     form.show();
-    // runUpdater sets the log paths first thing, so they tell that FormShow
+    // runUpdater sets the log paths first thing, so they tell that onShown
     // (which runs in one piece from a queued call) has run.
     const bool ran = QTest::qWaitFor([&form] { return !form.logPaths().system.isEmpty(); }, 60000);
     QCoreApplication::sendPostedEvents();

@@ -40,7 +40,6 @@ struct MenuCalls {
     // The access objects handed to the last database screen.
     const void* lastClinic = nullptr;
     const void* lastMaster = nullptr;
-    const void* lastReport = nullptr;
     QWidget* lastParent = nullptr;
 };
 
@@ -74,9 +73,9 @@ public:
 
     std::unique_ptr<MainMenuWindow> makeForm();
 
-    // Shows the form and processes events until its FormShow has run and
+    // Shows the form and processes events until its onShown has run and
     // what it queued (closing the form) has been handled. False when
-    // FormShow never ran.
+    // onShown never ran.
     static bool showAndSettle(MainMenuWindow& form);
 
     // Paths in the program folder and in the executable folder.

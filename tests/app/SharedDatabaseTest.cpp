@@ -9,6 +9,7 @@
 #include "db/EmbeddedEngine.h"
 #include "db/FirebirdDatabase.h"
 #include "db/MasterStore.h"
+#include "support/StoreRows.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ void stop(QProcess& process) {
 
 QStringList chartNumbers(ClinicStores& clinic) {
     PatientRecords patients;
-    clinic.patients.listAll(QStringLiteral("1"), patients);
+    test::listAllPatients(clinic.patients, QStringLiteral("1"), patients);
     QStringList numbers;
     for (const PatientRecord& patient : std::as_const(patients))
         numbers.append(patient.PATIENT_NO.trimmed());

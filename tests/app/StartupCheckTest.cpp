@@ -123,7 +123,7 @@ TEST(StartupCheck, FBCheckGivesTheInstalledVersionBack) {
         menu.probe.processes = c.processes;
         auto form = menu.makeForm();
         QString version = QStringLiteral("stale");
-        EXPECT_EQ(form->FBCheck(version), c.ok);
+        EXPECT_EQ(form->firebirdReady(version), c.ok);
         EXPECT_EQ(version, c.version);
     }
 }

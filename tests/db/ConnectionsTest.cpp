@@ -6,7 +6,6 @@
 #include "db/ClinicStores.h"
 #include "db/DbError.h"
 #include "db/FirebirdDatabase.h"
-#include "db/ReportTable.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -207,27 +206,4 @@ TEST_F(ClinicConnection, AnUncommittedChangeNeedsAnOpenUnit) {
 
 TEST_F(ClinicConnection, QueriesRaiseWhenTheStatementFails) {
     EXPECT_THROW(clinic.connection().select(QStringLiteral("SELECT * FROM \"NO_SUCH_TABLE\"")), DbError);
-}
-
-TEST(ReportConnection, OpensOnlyAnExistingFileAndKeepsThePathWhenGivenNone) {
-    InstalledFolder folder;
-    Connections dataModule;
-    const QString reportPath = folder.filePath(QStringLiteral("TRD/Data.Rep"));
-    {
-        ReportTable report(dataModule, folder.filePath(QStringLiteral("missing.rep")));
-        EXPECT_FALSE(dataModule.report().isOpen());
-        EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("missing.rep"))));
-        try {
-            dataModule.report().select(QStringLiteral("SELECT * FROM REP"));
-            FAIL() << "a query on a missing report database succeeded";
-        } catch (const DbError& error) {
-            EXPECT_TRUE(error.message().contains(QStringLiteral("帳票データベース")));
-            EXPECT_TRUE(error.message().contains(QStringLiteral("missing.rep")));
-        }
-    }
-    ReportTable report(dataModule, reportPath);
-    EXPECT_TRUE(dataModule.report().isOpen());
-    report.open(QString());
-    EXPECT_TRUE(dataModule.report().isOpen());
-    EXPECT_EQ(dataModule.report().databaseName(), reportPath);
 }

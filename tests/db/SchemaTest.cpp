@@ -9,6 +9,7 @@
 #include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "db/TableDefinitions.h"
+#include "support/StoreRows.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,12 +38,12 @@ Phrase2024Record phrase(int kind, int subject, int code, const QString& text, co
 
 void seedMasterPhrases(Connections& dataModule) {
     MasterStore master(dataModule);
-    ASSERT_TRUE(master.insertPhrase2024(
-        phrase(1, 1, 1, QStringLiteral("HbA1cが目標値に近づいた"), QStringLiteral("①"))));
-    ASSERT_TRUE(
-        master.insertPhrase2024(phrase(2, 2, 1, QStringLiteral("家庭血圧135/85未満"), QStringLiteral("②"))));
-    ASSERT_TRUE(master.insertPhrase2024(
-        phrase(4, 9, 1, QStringLiteral("髙橋先生の指導で減塩する"), QStringLiteral("⑳"))));
+    ASSERT_TRUE(test::insertPhrase2024(
+        master, phrase(1, 1, 1, QStringLiteral("HbA1cが目標値に近づいた"), QStringLiteral("①"))));
+    ASSERT_TRUE(test::insertPhrase2024(
+        master, phrase(2, 2, 1, QStringLiteral("家庭血圧135/85未満"), QStringLiteral("②"))));
+    ASSERT_TRUE(test::insertPhrase2024(
+        master, phrase(4, 9, 1, QStringLiteral("髙橋先生の指導で減塩する"), QStringLiteral("⑳"))));
 }
 
 QStringList expectedPlanColumns() {
@@ -103,8 +104,9 @@ TEST(Installation, CreatesEveryTableAndKeepsWhatExists) {
     }
     MasterStore master(dataModule);
     EXPECT_EQ(master.masterVersion(), initialMasterVersion());
-    dataModule.openReport(folder.filePath(QStringLiteral("TRD/Data.Rep")));
-    QSqlQuery report = dataModule.report().select(QStringLiteral("SELECT * FROM REP"));
+    SqlConnection reportDatabase(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース"));
+    ASSERT_TRUE(reportDatabase.open(folder.filePath(QStringLiteral("TRD/Data.Rep")), QString(), QString()));
+    QSqlQuery report = reportDatabase.select(QStringLiteral("SELECT * FROM REP"));
     EXPECT_EQ(report.record().count(), 15);
 
     const InstallationReport second = installProgramFolder();
@@ -212,8 +214,8 @@ TEST(SchemaUpgrade, CopiesMasterPhrasesOnlyIntoAnEmptyTable) {
     // has more.
     ASSERT_TRUE(access.clinic()->connection().change(
         QStringLiteral("DELETE FROM \"TEIKEI2024\" WHERE \"TK_KBN\" > 1")));
-    ASSERT_TRUE(
-        access.master()->insertPhrase2024(phrase(3, 6, 1, QStringLiteral("3か月ごとに見直す"), QString())));
+    ASSERT_TRUE(test::insertPhrase2024(*access.master(),
+                                       phrase(3, 6, 1, QStringLiteral("3か月ごとに見直す"), QString())));
     EXPECT_EQ(access.setUp([] {}).phrasesCopied, 0);
     EXPECT_EQ(access.clinic()->phrases.count2024(), 1);
 
@@ -246,7 +248,6 @@ TEST(DatabaseSetUp, WritesTheReportPathAndTheMasterVersion) {
     access.setUp([] {});
     EXPECT_EQ(test::storedSetting(settings::param::reportDatabase), defaultReportDatabasePath());
     EXPECT_EQ(test::storedSetting(settings::param::masterVersion), initialMasterVersion());
-    EXPECT_TRUE(dataModule.report().isOpen());
 }
 
 TEST(DatabaseSetUp, NamesTheDatabaseAndTheReasonWhenItCannotBeOpened) {

@@ -12,6 +12,7 @@
 #include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "db/TableDefinitions.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,7 @@ void upgradeFromTwoWorkstationsAtOnce(bool oldSchema) {
             record.NAIYO = QStringLiteral("定型文%1").arg(code);
             record.RDATE = QStringLiteral("20260401");
             record.RTIME = QStringLiteral("090000");
-            ASSERT_TRUE(master.insertPhrase2024(record));
+            ASSERT_TRUE(test::insertPhrase2024(master, record));
         }
     }
     const std::unique_ptr<TempFolder> second = folder.addWorkstation();

@@ -3,6 +3,7 @@
 #include "StoresTestSupport.h"
 #include "db/DbError.h"
 #include "db/MergeSourceReader.h"
+#include "support/StoreRows.h"
 
 #include <QFile>
 
@@ -44,15 +45,15 @@ protected:
         subPlan = distinctPlan();
         subPlan.PATIENT_NO = QStringLiteral("20");
         subPlan.KDATE = QStringLiteral("20240501");
-        ASSERT_TRUE(clinic.plans.insert(subPlan));
-        ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("20"), QStringLiteral("20240401"))));
-        ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("3"), QStringLiteral("99999999"))));
+        ASSERT_TRUE(test::insertPlan(clinic.plans, subPlan));
+        ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("20"), QStringLiteral("20240401"))));
+        ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("3"), QStringLiteral("99999999"))));
 
         clinic.close();
         subPath = folder.filePath(QStringLiteral("Sub_TESMARIN.FDB"));
         ASSERT_TRUE(QFile::copy(folder.clinicPath(), subPath));
         clinic.open();
-        ASSERT_TRUE(clinic.patients.removeAll());
+        ASSERT_TRUE(test::removeAllPatients(clinic.patients));
         exec(QStringLiteral("DELETE FROM \"TESMARIN\""));
     }
 
@@ -112,13 +113,11 @@ TEST_F(MergeSource, ReadsOnePlanAndOnePatientOfTheCopy) {
 TEST_F(MergeSource, PatientListIgnoresTheMatchAndFollowsTheSortKind) {
     MergeSourceReader source(dataModule, subPath);
     PatientRecords byNumber;
-    ASSERT_TRUE(source.listPatientsByChartNumber(QStringLiteral("1"), QStringLiteral("1"),
-                                                 QStringLiteral("xyz"), byNumber));
+    ASSERT_TRUE(test::listMergeSourcePatients(source, QStringLiteral("1"), byNumber));
     EXPECT_EQ(numbers(byNumber),
               (QStringList{QStringLiteral("100"), QStringLiteral("20"), QStringLiteral("3")}));
     PatientRecords byKana;
-    ASSERT_TRUE(source.listPatientsByChartNumber(QStringLiteral("2"), QStringLiteral("2"),
-                                                 QStringLiteral("xyz"), byKana));
+    ASSERT_TRUE(test::listMergeSourcePatients(source, QStringLiteral("2"), byKana));
     // ｻﾄｳ, ﾀｶﾊｼ, ﾔﾏﾀﾞ
     EXPECT_EQ(numbers(byKana),
               (QStringList{QStringLiteral("3"), QStringLiteral("20"), QStringLiteral("100")}));

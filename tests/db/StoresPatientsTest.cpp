@@ -3,6 +3,7 @@
 #include "StoresTestSupport.h"
 #include "core/Clock.h"
 #include "db/DbError.h"
+#include "support/StoreRows.h"
 
 #include <QSqlQuery>
 
@@ -97,7 +98,8 @@ TEST_F(PatientStoreTest, SortKbnIsTheChartNumberAsANumberOrZero) {
         EXPECT_EQ(read.SortKbn, c.sortKbn) << c.number;
 
         PatientRecords listed;
-        ASSERT_TRUE(clinic.patients.listByChartNumber(QStringLiteral("1"), QStringLiteral("1"), no, listed));
+        ASSERT_TRUE(test::listPatientsByChartNumber(clinic.patients, QStringLiteral("1"), QStringLiteral("1"),
+                                                    no, listed));
         ASSERT_FALSE(listed.isEmpty());
         EXPECT_EQ(listed.first().SortKbn, c.sortKbn) << c.number;
     }
@@ -143,8 +145,8 @@ TEST_F(PatientStoreTest, ChartNumberSearchMatchesFromTheStartOrAnywhere) {
     };
     for (const Case& c : cases) {
         PatientRecords list;
-        const bool any = clinic.patients.listByChartNumber(QStringLiteral("1"), QLatin1String(c.mode),
-                                                           QLatin1String(c.text), list);
+        const bool any = test::listPatientsByChartNumber(clinic.patients, QStringLiteral("1"),
+                                                         QLatin1String(c.mode), QLatin1String(c.text), list);
         EXPECT_EQ(any, !c.expected.isEmpty()) << c.mode << " " << c.text;
         EXPECT_EQ(numbers(list), c.expected) << c.mode << " " << c.text;
     }
@@ -153,32 +155,34 @@ TEST_F(PatientStoreTest, ChartNumberSearchMatchesFromTheStartOrAnywhere) {
 TEST_F(PatientStoreTest, ListsAppendInTheOrderOfTheSortKind) {
     PatientRecords byNumber;
     byNumber.append(patient(QStringLiteral("kept"), QString(), QString()));
-    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("1"), byNumber));
+    ASSERT_TRUE(test::listAllPatients(clinic.patients, QStringLiteral("1"), byNumber));
     EXPECT_EQ(numbers(byNumber), (QStringList{QStringLiteral("kept"), QStringLiteral("012"),
                                               QStringLiteral("123"), QStringLiteral("9")}));
 
     PatientRecords byKana;
-    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("2"), byKana));
+    ASSERT_TRUE(test::listAllPatients(clinic.patients, QStringLiteral("2"), byKana));
     // ｻﾄｳ < ﾀｶﾊｼ < ﾔﾏﾀﾞ
     EXPECT_EQ(numbers(byKana),
               (QStringList{QStringLiteral("9"), QStringLiteral("123"), QStringLiteral("012")}));
 
     PatientRecords unordered;
-    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("0"), unordered));
+    ASSERT_TRUE(test::listAllPatients(clinic.patients, QStringLiteral("0"), unordered));
     EXPECT_EQ(unordered.size(), 3);
 }
 
 TEST_F(PatientStoreTest, NameAndKanaSearchesMatchAnywhere) {
     PatientRecords byName;
-    ASSERT_TRUE(clinic.patients.listByName(QStringLiteral("1"), QStringLiteral("橋"), byName));
+    ASSERT_TRUE(test::listPatientsByName(clinic.patients, QStringLiteral("1"), QStringLiteral("橋"), byName));
     EXPECT_EQ(numbers(byName), QStringList{QStringLiteral("123")});
 
     PatientRecords byKana;
-    ASSERT_TRUE(clinic.patients.listByKanaName(QStringLiteral("1"), QStringLiteral("ﾀﾛ"), byKana));
+    ASSERT_TRUE(
+        test::listPatientsByKanaName(clinic.patients, QStringLiteral("1"), QStringLiteral("ﾀﾛ"), byKana));
     EXPECT_EQ(numbers(byKana), QStringList{QStringLiteral("012")});
 
     PatientRecords none;
-    EXPECT_FALSE(clinic.patients.listByName(QStringLiteral("1"), QStringLiteral("該当なし"), none));
+    EXPECT_FALSE(
+        test::listPatientsByName(clinic.patients, QStringLiteral("1"), QStringLiteral("該当なし"), none));
     EXPECT_TRUE(none.isEmpty());
 }
 
@@ -188,15 +192,15 @@ TEST_F(PatientStoreTest, EmptyNameSearchListsEveryPatientWithAName) {
     ASSERT_TRUE(clinic.patients.insert(patient(QStringLiteral("777"), QString(), QString())));
     exec(QStringLiteral("INSERT INTO \"PATIENT\" (\"PATIENT_NO\") VALUES ('888')"));
     PatientRecords list;
-    ASSERT_TRUE(clinic.patients.listByName(QStringLiteral("1"), QString(), list));
+    ASSERT_TRUE(test::listPatientsByName(clinic.patients, QStringLiteral("1"), QString(), list));
     EXPECT_EQ(numbers(list), (QStringList{QStringLiteral("012"), QStringLiteral("123"), QStringLiteral("777"),
                                           QStringLiteral("9")}));
 }
 
 TEST_F(PatientStoreTest, UpdatesStampTheClockAndTouchOnlyTheirPatient) {
     FixedClock clock(QDateTime(QDate(2026, 4, 15), QTime(9, 30, 5)));
-    ASSERT_TRUE(clinic.patients.markPlanRegistered(QStringLiteral("123")));
-    ASSERT_TRUE(clinic.patients.setMainDisease(QStringLiteral("123"), 2));
+    ASSERT_TRUE(test::markPlanRegistered(clinic.patients, QStringLiteral("123")));
+    ASSERT_TRUE(test::setMainDisease(clinic.patients, QStringLiteral("123"), 2));
 
     PatientRecord updated;
     updated.PATIENT_NO = QStringLiteral("123");
@@ -212,7 +216,8 @@ TEST_F(PatientStoreTest, UpdatesStampTheClockAndTouchOnlyTheirPatient) {
     EXPECT_EQ(other.LKBN, 0);
     EXPECT_EQ(other.RDATE, QStringLiteral("20240101"));
 
-    ASSERT_TRUE(clinic.patients.changeChartNumber(QStringLiteral("123"), QStringLiteral("A-123")));
+    ASSERT_TRUE(
+        test::changePatientChartNumber(clinic.patients, QStringLiteral("123"), QStringLiteral("A-123")));
     PatientRecord moved;
     moved.PATIENT_NO = QStringLiteral("A-123");
     ASSERT_TRUE(clinic.patients.find(moved));
@@ -226,12 +231,12 @@ TEST_F(PatientStoreTest, UpdatesStampTheClockAndTouchOnlyTheirPatient) {
 TEST_F(PatientStoreTest, DeleteRemovesOnePatientAndDelete2RemovesAll) {
     ASSERT_TRUE(clinic.patients.remove(patient(QStringLiteral("012"), QString(), QString())));
     PatientRecords left;
-    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("1"), left));
+    ASSERT_TRUE(test::listAllPatients(clinic.patients, QStringLiteral("1"), left));
     EXPECT_EQ(numbers(left), (QStringList{QStringLiteral("123"), QStringLiteral("9")}));
 
-    ASSERT_TRUE(clinic.patients.removeAll());
+    ASSERT_TRUE(test::removeAllPatients(clinic.patients));
     PatientRecords none;
-    EXPECT_FALSE(clinic.patients.listAll(QStringLiteral("1"), none));
+    EXPECT_FALSE(test::listAllPatients(clinic.patients, QStringLiteral("1"), none));
 }
 
 TEST_F(PatientStoreTest, DuplicateChartNumberIsRefused) {
@@ -259,17 +264,18 @@ DoctorRecord doctor(int code, const QString& name, int kbn = 0) {
 using DoctorStoreTest = ClinicStoreTest;
 
 TEST_F(DoctorStoreTest, MaxCodeIsZeroWhenEmptySoTheFirstDoctorGetsOne) {
-    EXPECT_EQ(clinic.doctors.highestCode(), 0);
-    ASSERT_TRUE(clinic.doctors.insert(doctor(clinic.doctors.highestCode() + 1, QStringLiteral("髙橋医師"))));
-    EXPECT_EQ(clinic.doctors.highestCode(), 1);
-    ASSERT_TRUE(clinic.doctors.insert(doctor(7, QStringLiteral("山田医師"))));
-    ASSERT_TRUE(clinic.doctors.insert(doctor(3, QStringLiteral("佐藤医師"))));
-    EXPECT_EQ(clinic.doctors.highestCode(), 7);
+    EXPECT_EQ(test::highestDoctorCode(clinic.doctors), 0);
+    ASSERT_TRUE(test::insertDoctor(
+        clinic.doctors, doctor(test::highestDoctorCode(clinic.doctors) + 1, QStringLiteral("髙橋医師"))));
+    EXPECT_EQ(test::highestDoctorCode(clinic.doctors), 1);
+    ASSERT_TRUE(test::insertDoctor(clinic.doctors, doctor(7, QStringLiteral("山田医師"))));
+    ASSERT_TRUE(test::insertDoctor(clinic.doctors, doctor(3, QStringLiteral("佐藤医師"))));
+    EXPECT_EQ(test::highestDoctorCode(clinic.doctors), 7);
 }
 
 TEST_F(DoctorStoreTest, ListIsOrderedByCodeWithEveryField) {
-    ASSERT_TRUE(clinic.doctors.insert(doctor(7, QStringLiteral("山田医師"), 2)));
-    ASSERT_TRUE(clinic.doctors.insert(doctor(3, QStringLiteral("佐藤医師"), 1)));
+    ASSERT_TRUE(test::insertDoctor(clinic.doctors, doctor(7, QStringLiteral("山田医師"), 2)));
+    ASSERT_TRUE(test::insertDoctor(clinic.doctors, doctor(3, QStringLiteral("佐藤医師"), 1)));
     DoctorRecords list;
     ASSERT_TRUE(clinic.doctors.listAll(list));
     ASSERT_EQ(list.size(), 2);
@@ -283,16 +289,16 @@ TEST_F(DoctorStoreTest, ListIsOrderedByCodeWithEveryField) {
 }
 
 TEST_F(DoctorStoreTest, GetFindsByCodeAndCheckFindsByTrimmedName) {
-    ASSERT_TRUE(clinic.doctors.insert(doctor(4, QStringLiteral("髙橋医師"), 5)));
+    ASSERT_TRUE(test::insertDoctor(clinic.doctors, doctor(4, QStringLiteral("髙橋医師"), 5)));
     DoctorRecord read;
     read.DR_CD = 4;
-    ASSERT_TRUE(clinic.doctors.find(read));
+    ASSERT_TRUE(test::findDoctor(clinic.doctors, read));
     EXPECT_EQ(read.DR_NM, QStringLiteral("髙橋医師"));
     EXPECT_EQ(read.RDATE, QStringLiteral("20240401"));
     EXPECT_EQ(read.RTIME, QStringLiteral("120000"));
     DoctorRecord missing;
     missing.DR_CD = 5;
-    EXPECT_FALSE(clinic.doctors.find(missing));
+    EXPECT_FALSE(test::findDoctor(clinic.doctors, missing));
 
     EXPECT_TRUE(clinic.doctors.exists(QStringLiteral("  髙橋医師 ")));
     EXPECT_FALSE(clinic.doctors.exists(QStringLiteral("高橋医師")));
@@ -323,7 +329,7 @@ TEST_F(UserStore, EmptyTableGivesFalseAndLeavesTheRecord) {
 TEST_F(UserStore, RowIsReplacedByDeleteAndInsertAndReadsEachColumnIntoItsField) {
     InstallationRecord first;
     first.KBN = 9;
-    ASSERT_TRUE(clinic.installation.insert(first));
+    ASSERT_TRUE(test::insertInstallation(clinic.installation, first));
     InstallationRecord written;
     written.KBN = 1;
     written.KBN2 = 2;
@@ -331,8 +337,8 @@ TEST_F(UserStore, RowIsReplacedByDeleteAndInsertAndReadsEachColumnIntoItsField) 
     written.RTIME = QStringLiteral("235959");
     written.MASTER = 3;
     written.KBN3 = 4;
-    ASSERT_TRUE(clinic.installation.removeAll());
-    ASSERT_TRUE(clinic.installation.insert(written));
+    ASSERT_TRUE(test::removeInstallation(clinic.installation));
+    ASSERT_TRUE(test::insertInstallation(clinic.installation, written));
 
     InstallationRecord read;
     ASSERT_TRUE(clinic.installation.find(read));
@@ -367,7 +373,7 @@ TEST(ClosedClinicDatabase, QueriesRaiseAndChangesReportFalse) {
     PatientRecord record;
     record.PATIENT_NO = QStringLiteral("1");
     EXPECT_THROW(clinic.patients.find(record), DbError);
-    EXPECT_THROW(clinic.doctors.highestCode(), DbError);
+    EXPECT_THROW(test::highestDoctorCode(clinic.doctors), DbError);
     EXPECT_FALSE(clinic.patients.insert(record));
-    EXPECT_FALSE(clinic.installation.removeAll());
+    EXPECT_FALSE(test::removeInstallation(clinic.installation));
 }

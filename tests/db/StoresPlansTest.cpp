@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/SchemaUpgrade.h"
 #include "db/SharedAccess.h"
+#include "support/StoreRows.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -73,7 +74,7 @@ TEST(PlanRecord, ColumnTableReachesTheNamedFields) {
 
 TEST_F(PlanStoreTest, EveryColumnSurvivesInsertAndRead) {
     const StoredPlan written = distinctPlan();
-    ASSERT_TRUE(clinic.plans.insert(written));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, written));
 
     // Each value sits in the column of its own name, not merely somewhere
     // that the reading happens to mirror.
@@ -110,7 +111,7 @@ TEST_F(PlanStoreTest, ZeroAndEmptyAreStoredAsValuesNotNull) {
     StoredPlan plan = planOf(QStringLiteral("100"), QStringLiteral("20240401"));
     plan.AGE = 0;
     plan.PDATE.clear();
-    ASSERT_TRUE(clinic.plans.insert(plan));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, plan));
     QSqlQuery raw = clinic.connection().select(QStringLiteral("SELECT \"AGE\", \"PDATE\" FROM \"TESMARIN\""));
     ASSERT_TRUE(raw.next());
     EXPECT_FALSE(raw.isNull(0));
@@ -160,9 +161,9 @@ TEST_F(PlanStoreTest, ReusedRecordKeepsBaseFieldsOfNullColumnsButNeverStaleUpgra
 }
 
 TEST_F(PlanStoreTest, GetWithoutDateFindsSomePlanOfThePatient) {
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("1000"), QStringLiteral("20240601"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("1000"), QStringLiteral("20240601"))));
 
     StoredPlan anyPlan;
     anyPlan.PATIENT_NO = QStringLiteral("100");
@@ -185,10 +186,10 @@ TEST_F(PlanStoreTest, GetWithoutDateFindsSomePlanOfThePatient) {
 }
 
 TEST_F(PlanStoreTest, ListsFollowTheirOrderKind) {
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("200"), QStringLiteral("20240501"))));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("99999999"))));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("200"), QStringLiteral("20240501"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("99999999"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
 
     StoredPlanList ascending;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("100"), 1, ascending));
@@ -213,12 +214,13 @@ TEST_F(PlanStoreTest, ListsFollowTheirOrderKind) {
 }
 
 TEST_F(PlanStoreTest, MaxSerialIsZeroWithoutPlansAndCountsOnlyThePatient) {
-    EXPECT_EQ(clinic.plans.highestSerial(QStringLiteral("100")), 0);
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1)));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 3)));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("1000"), QStringLiteral("20240501"), 9)));
-    EXPECT_EQ(clinic.plans.highestSerial(QStringLiteral("100")), 3);
-    EXPECT_EQ(clinic.plans.highestSerial(QStringLiteral("10")), 0);
+    EXPECT_EQ(test::highestPlanSerial(clinic.plans, QStringLiteral("100")), 0);
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1)));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"), 3)));
+    ASSERT_TRUE(
+        test::insertPlan(clinic.plans, planOf(QStringLiteral("1000"), QStringLiteral("20240501"), 9)));
+    EXPECT_EQ(test::highestPlanSerial(clinic.plans, QStringLiteral("100")), 3);
+    EXPECT_EQ(test::highestPlanSerial(clinic.plans, QStringLiteral("10")), 0);
 }
 
 TEST_F(PlanStoreTest, LatestPlanIsTheWorkingCopyWhenThereIsOne) {
@@ -228,25 +230,28 @@ TEST_F(PlanStoreTest, LatestPlanIsTheWorkingCopyWhenThereIsOne) {
     EXPECT_EQ(date, QStringLiteral("unchanged"));
     EXPECT_EQ(count, 0);
 
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1, 1)));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2, 2)));
+    ASSERT_TRUE(
+        test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1, 1)));
+    ASSERT_TRUE(
+        test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2, 2)));
     ASSERT_TRUE(clinic.plans.latestDateAndCount(QStringLiteral("100"), date, count));
     EXPECT_EQ(date, QStringLiteral("20240501"));
     EXPECT_EQ(count, 2);
 
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("99999999"), 3, 5)));
+    ASSERT_TRUE(
+        test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("99999999"), 3, 5)));
     ASSERT_TRUE(clinic.plans.latestDateAndCount(QStringLiteral("100"), date, count));
     EXPECT_EQ(date, QStringLiteral("99999999"));
     EXPECT_EQ(count, 5);
 }
 
 TEST_F(PlanStoreTest, ChartNumberChangeMovesOnlyThatPatientsPlans) {
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("1000"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("1000"), QStringLiteral("20240401"))));
 
     FixedClock clock(QDateTime(QDate(2026, 5, 1), QTime(14, 2, 3)));
-    ASSERT_TRUE(clinic.plans.changeChartNumber(QStringLiteral("100"), QStringLiteral("200")));
+    ASSERT_TRUE(test::changePlansChartNumber(clinic.plans, QStringLiteral("100"), QStringLiteral("200")));
 
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 0);
     StoredPlanList moved;
@@ -264,8 +269,8 @@ TEST_F(PlanStoreTest, ChartNumberChangeMovesOnlyThatPatientsPlans) {
 }
 
 TEST_F(PlanStoreTest, DeleteRemovesOnlyItsKeyAndSucceedsWhenNothingMatches) {
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"))));
     ASSERT_TRUE(clinic.plans.remove(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
     EXPECT_TRUE(clinic.plans.remove(planOf(QStringLiteral("100"), QStringLiteral("20240401"))));
     StoredPlanList left;
@@ -274,24 +279,25 @@ TEST_F(PlanStoreTest, DeleteRemovesOnlyItsKeyAndSucceedsWhenNothingMatches) {
 }
 
 TEST_F(PlanStoreTest, PlainInsertOfAnExistingKeyIsRefused) {
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1)));
-    EXPECT_FALSE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240401"), 2)));
-    EXPECT_EQ(clinic.plans.highestSerial(QStringLiteral("100")), 1);
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1)));
+    EXPECT_FALSE(
+        test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240401"), 2)));
+    EXPECT_EQ(test::highestPlanSerial(clinic.plans, QStringLiteral("100")), 1);
     // The connection stays usable after the refused change.
-    EXPECT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2)));
+    EXPECT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2)));
 }
 
 TEST_F(PlanStoreTest, SaveReplacesThePlanOfTheSameKey) {
     StoredPlan first = planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1);
     first.TASSEI = QStringLiteral("最初の目標");
     first.CB70 = 1;
-    ASSERT_TRUE(clinic.plans.replace(first));
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2)));
+    ASSERT_TRUE(test::replacePlan(clinic.plans, first));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("100"), QStringLiteral("20240501"), 2)));
 
     StoredPlan second = distinctPlan();
     second.PATIENT_NO = QStringLiteral("100");
     second.KDATE = QStringLiteral("20240401");
-    ASSERT_TRUE(clinic.plans.replace(second));
+    ASSERT_TRUE(test::replacePlan(clinic.plans, second));
 
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 2);
     StoredPlan read;
@@ -305,13 +311,13 @@ TEST_F(PlanStoreTest, SaveWhoseInsertFailsKeepsThePreviousRow) {
     StoredPlan stored = planOf(QStringLiteral("100"), QStringLiteral("20240401"), 1);
     stored.TASSEI = QStringLiteral("保存済みの目標");
     stored.BMI = QStringLiteral("22.0");
-    ASSERT_TRUE(clinic.plans.replace(stored));
+    ASSERT_TRUE(test::replacePlan(clinic.plans, stored));
 
     StoredPlan tooLong = stored;
     tooLong.CNT = 2;
     tooLong.TASSEI = QStringLiteral("新しい目標");
     tooLong.BMI = QStringLiteral("12345678901"); // BMI holds 10 characters
-    EXPECT_FALSE(clinic.plans.replace(tooLong));
+    EXPECT_FALSE(test::replacePlan(clinic.plans, tooLong));
 
     StoredPlan read;
     read.PATIENT_NO = QStringLiteral("100");
@@ -322,7 +328,7 @@ TEST_F(PlanStoreTest, SaveWhoseInsertFailsKeepsThePreviousRow) {
 
     // Nothing of the failed unit is left pending: the next change commits
     // on its own and the old row is still the only one.
-    ASSERT_TRUE(clinic.plans.insert(planOf(QStringLiteral("200"), QStringLiteral("20240401"))));
+    ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("200"), QStringLiteral("20240401"))));
     EXPECT_FALSE(clinic.connection().hasOpenTransaction());
     EXPECT_EQ(planRows(clinic, QStringLiteral("100")), 1);
     EXPECT_EQ(planRows(clinic, QStringLiteral("200")), 1);
@@ -353,8 +359,8 @@ TEST(PlanStoreOldDatabase, ReadingFailsBeforeTheUpgradeAndSavingWorksAfterIt) {
 
     // Without a primary key the save still leaves exactly one row per key.
     plan.JYOKYO = QStringLiteral("①達成");
-    ASSERT_TRUE(clinic.plans.replace(plan));
-    ASSERT_TRUE(clinic.plans.replace(plan));
+    ASSERT_TRUE(test::replacePlan(clinic.plans, plan));
+    ASSERT_TRUE(test::replacePlan(clinic.plans, plan));
     StoredPlanList rows;
     ASSERT_TRUE(clinic.plans.listOfPatient(QStringLiteral("0000012345"), 1, rows));
     ASSERT_EQ(rows.size(), 1);

@@ -1,6 +1,7 @@
 // Receipt summaries of the clinic database (RECEHEADER and KNJINF).
 
 #include "StoresTestSupport.h"
+#include "support/StoreRows.h"
 
 using namespace tesmarin;
 using namespace tesmarin::test;
@@ -49,7 +50,8 @@ using ReceiptStore = ClinicStoreTest;
 TEST_F(ReceiptStore, HeaderListIsNewestMonthFirstWithPayerKindsInOrder) {
     for (const auto& [month, payer] :
          {std::pair{"202404", "2"}, {"202405", "6"}, {"202405", "1"}, {"202403", "1"}, {"202405", "2"}})
-        ASSERT_TRUE(clinic.receipts.insertMonth(header(QLatin1String(month), QLatin1String(payer))));
+        ASSERT_TRUE(
+            test::insertReceiptMonth(clinic.receipts, header(QLatin1String(month), QLatin1String(payer))));
 
     const QStringList everything{QStringLiteral("202405/1"), QStringLiteral("202405/2"),
                                  QStringLiteral("202405/6"), QStringLiteral("202404/2"),
@@ -90,7 +92,7 @@ TEST_F(ReceiptStore, HeaderReadsEveryColumnIntoItsOwnField) {
     written.FNAME_3 = QStringLiteral("202405_6.csv");
     written.RDATE = QStringLiteral("20240610");
     written.RTIME = QStringLiteral("111213");
-    ASSERT_TRUE(clinic.receipts.insertMonth(written));
+    ASSERT_TRUE(test::insertReceiptMonth(clinic.receipts, written));
 
     ReceiptMonthRecord read = header(QStringLiteral("202405"), QStringLiteral("6"));
     ASSERT_TRUE(clinic.receipts.findMonth(read));
@@ -112,31 +114,38 @@ TEST_F(ReceiptStore, HeaderReadsEveryColumnIntoItsOwnField) {
 
     ReceiptMonthRecord otherPayer = header(QStringLiteral("202405"), QStringLiteral("1"));
     EXPECT_FALSE(clinic.receipts.findMonth(otherPayer));
-    EXPECT_FALSE(clinic.receipts.insertMonth(written)) << "the key exists";
+    EXPECT_FALSE(test::insertReceiptMonth(clinic.receipts, written)) << "the key exists";
 }
 
 TEST_F(ReceiptStore, HeaderDeletesTakeOneKeyOrEverything) {
-    ASSERT_TRUE(clinic.receipts.insertMonth(header(QStringLiteral("202405"), QStringLiteral("1"))));
-    ASSERT_TRUE(clinic.receipts.insertMonth(header(QStringLiteral("202405"), QStringLiteral("2"))));
-    ASSERT_TRUE(clinic.receipts.insertMonth(header(QStringLiteral("202404"), QStringLiteral("1"))));
-    ASSERT_TRUE(clinic.receipts.removeMonth(header(QStringLiteral("202405"), QStringLiteral("1"))));
+    ASSERT_TRUE(
+        test::insertReceiptMonth(clinic.receipts, header(QStringLiteral("202405"), QStringLiteral("1"))));
+    ASSERT_TRUE(
+        test::insertReceiptMonth(clinic.receipts, header(QStringLiteral("202405"), QStringLiteral("2"))));
+    ASSERT_TRUE(
+        test::insertReceiptMonth(clinic.receipts, header(QStringLiteral("202404"), QStringLiteral("1"))));
+    ASSERT_TRUE(
+        test::removeReceiptMonth(clinic.receipts, header(QStringLiteral("202405"), QStringLiteral("1"))));
     ReceiptMonthRecords left;
     ASSERT_TRUE(clinic.receipts.listMonths(QString(), left));
     EXPECT_EQ(headerKeys(left), (QStringList{QStringLiteral("202405/2"), QStringLiteral("202404/1")}));
-    ASSERT_TRUE(clinic.receipts.removeAllMonths());
+    ASSERT_TRUE(test::removeAllReceiptMonths(clinic.receipts));
     ReceiptMonthRecords none;
     EXPECT_FALSE(clinic.receipts.listMonths(QString(), none));
 }
 
 TEST_F(ReceiptStore, MonthListSortsChartNumbersAsTextAndComputesTheChange) {
-    ASSERT_TRUE(clinic.receipts.insertReceipt(
-        receipt(QStringLiteral("202405"), QStringLiteral("2"), QStringLiteral("9"), 800, 650)));
-    ASSERT_TRUE(clinic.receipts.insertReceipt(
-        receipt(QStringLiteral("202405"), QStringLiteral("2"), QStringLiteral("10"), 500, 900)));
-    ASSERT_TRUE(clinic.receipts.insertReceipt(
-        receipt(QStringLiteral("202405"), QStringLiteral("1"), QStringLiteral("10"), 300, 300)));
-    ASSERT_TRUE(clinic.receipts.insertReceipt(
-        receipt(QStringLiteral("202404"), QStringLiteral("1"), QStringLiteral("1"), 1, 2)));
+    ASSERT_TRUE(
+        test::insertTargetReceipt(clinic.receipts, receipt(QStringLiteral("202405"), QStringLiteral("2"),
+                                                           QStringLiteral("9"), 800, 650)));
+    ASSERT_TRUE(
+        test::insertTargetReceipt(clinic.receipts, receipt(QStringLiteral("202405"), QStringLiteral("2"),
+                                                           QStringLiteral("10"), 500, 900)));
+    ASSERT_TRUE(
+        test::insertTargetReceipt(clinic.receipts, receipt(QStringLiteral("202405"), QStringLiteral("1"),
+                                                           QStringLiteral("10"), 300, 300)));
+    ASSERT_TRUE(test::insertTargetReceipt(
+        clinic.receipts, receipt(QStringLiteral("202404"), QStringLiteral("1"), QStringLiteral("1"), 1, 2)));
     exec(QStringLiteral(
         "INSERT INTO \"KNJINF\" (\"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", \"TEN7\") "
         "VALUES ('202405', '1', '1112', 'A1', 700)"));
@@ -167,14 +176,15 @@ TEST_F(ReceiptStore, MonthListSortsChartNumbersAsTextAndComputesTheChange) {
 }
 
 TEST_F(ReceiptStore, PatientListIsNewestMonthFirst) {
-    ASSERT_TRUE(clinic.receipts.insertReceipt(
-        receipt(QStringLiteral("202403"), QStringLiteral("1"), QStringLiteral("10"), 1, 5)));
-    ASSERT_TRUE(clinic.receipts.insertReceipt(
-        receipt(QStringLiteral("202405"), QStringLiteral("6"), QStringLiteral("10"), 1, 5)));
-    ASSERT_TRUE(clinic.receipts.insertReceipt(
-        receipt(QStringLiteral("202405"), QStringLiteral("2"), QStringLiteral("10"), 1, 5)));
-    ASSERT_TRUE(clinic.receipts.insertReceipt(
-        receipt(QStringLiteral("202405"), QStringLiteral("2"), QStringLiteral("100"), 1, 5)));
+    ASSERT_TRUE(test::insertTargetReceipt(
+        clinic.receipts, receipt(QStringLiteral("202403"), QStringLiteral("1"), QStringLiteral("10"), 1, 5)));
+    ASSERT_TRUE(test::insertTargetReceipt(
+        clinic.receipts, receipt(QStringLiteral("202405"), QStringLiteral("6"), QStringLiteral("10"), 1, 5)));
+    ASSERT_TRUE(test::insertTargetReceipt(
+        clinic.receipts, receipt(QStringLiteral("202405"), QStringLiteral("2"), QStringLiteral("10"), 1, 5)));
+    ASSERT_TRUE(
+        test::insertTargetReceipt(clinic.receipts, receipt(QStringLiteral("202405"), QStringLiteral("2"),
+                                                           QStringLiteral("100"), 1, 5)));
     TargetReceiptRecords list;
     ASSERT_TRUE(clinic.receipts.listReceiptsOfPatient(QStringLiteral("10"), list));
     EXPECT_EQ(receiptKeys(list), (QStringList{QStringLiteral("202405/2/10"), QStringLiteral("202405/6/10"),
@@ -207,18 +217,18 @@ TEST_F(ReceiptStore, ReceiptReadsEveryColumnByItsFourPartKey) {
     written.TEN10 = 20;
     written.RDATE = QStringLiteral("20240610");
     written.RTIME = QStringLiteral("070809");
-    ASSERT_TRUE(clinic.receipts.insertReceipt(written));
+    ASSERT_TRUE(test::insertTargetReceipt(clinic.receipts, written));
     TargetReceiptRecord otherType = written;
     otherType.RECESBT = QStringLiteral("1112");
     otherType.TEN1 = 99;
-    ASSERT_TRUE(clinic.receipts.insertReceipt(otherType));
+    ASSERT_TRUE(test::insertTargetReceipt(clinic.receipts, otherType));
 
     TargetReceiptRecord read;
     read.SRYNGT = written.SRYNGT;
     read.SNSKBN = written.SNSKBN;
     read.RECESBT = written.RECESBT;
     read.PATIENT_NO = written.PATIENT_NO;
-    ASSERT_TRUE(clinic.receipts.findReceipt(read));
+    ASSERT_TRUE(test::findTargetReceipt(clinic.receipts, read));
     EXPECT_EQ(read.PATIENT_NM, written.PATIENT_NM);
     EXPECT_EQ(read.SEX, 2);
     EXPECT_EQ(read.BIRTHDAY, written.BIRTHDAY);
@@ -234,11 +244,11 @@ TEST_F(ReceiptStore, ReceiptReadsEveryColumnByItsFourPartKey) {
     EXPECT_EQ(read.RTIME, written.RTIME);
     EXPECT_EQ(read.SortKbn, 123);
 
-    ASSERT_TRUE(clinic.receipts.removeReceipt(written));
-    EXPECT_FALSE(clinic.receipts.findReceipt(read));
+    ASSERT_TRUE(test::removeTargetReceipt(clinic.receipts, written));
+    EXPECT_FALSE(test::findTargetReceipt(clinic.receipts, read));
     TargetReceiptRecord remaining = otherType;
-    ASSERT_TRUE(clinic.receipts.findReceipt(remaining));
+    ASSERT_TRUE(test::findTargetReceipt(clinic.receipts, remaining));
     EXPECT_EQ(remaining.TEN1, 99);
-    ASSERT_TRUE(clinic.receipts.removeAllReceipts());
-    EXPECT_FALSE(clinic.receipts.findReceipt(remaining));
+    ASSERT_TRUE(test::removeAllTargetReceipts(clinic.receipts));
+    EXPECT_FALSE(test::findTargetReceipt(clinic.receipts, remaining));
 }

@@ -1,6 +1,7 @@
 // Template phrases of the clinic database (TEIKEI and TEIKEI2024).
 
 #include "StoresTestSupport.h"
+#include "support/StoreRows.h"
 
 using namespace tesmarin;
 using namespace tesmarin::test;
@@ -118,7 +119,7 @@ TEST_F(TemplateStore, SecondPhraseUnderTheSameKeyIsRefused) {
     kept.TK_KBN = 4;
     kept.TK_KBN2 = 9;
     kept.TK_CD = 1;
-    ASSERT_TRUE(clinic.phrases.find2024(kept));
+    ASSERT_TRUE(test::findPhrase2024(clinic.phrases, kept));
     EXPECT_EQ(kept.NAIYO, QStringLiteral("減塩する"));
     EXPECT_EQ(kept.NUM, QStringLiteral("①"));
     EXPECT_EQ(clinic.phrases.count2024(), 1);
@@ -131,7 +132,7 @@ TEST_F(TemplateStore, GetFillsThePhraseAndResetsOriginAndLabelOfNullColumns) {
     read.TK_KBN = 2;
     read.TK_KBN2 = 5;
     read.TK_CD = 3;
-    ASSERT_TRUE(clinic.phrases.find2024(read));
+    ASSERT_TRUE(test::findPhrase2024(clinic.phrases, read));
     EXPECT_EQ(read.NAIYO, QStringLiteral("髙橋式の運動"));
     EXPECT_EQ(read.NUM, QStringLiteral("⑳"));
     EXPECT_EQ(read.UKBN, 3);
@@ -142,7 +143,7 @@ TEST_F(TemplateStore, GetFillsThePhraseAndResetsOriginAndLabelOfNullColumns) {
         "INSERT INTO \"TEIKEI2024\" (\"TK_KBN\", \"TK_KBN2\", \"TK_CD\", \"RDATE\", \"RTIME\") "
         "VALUES (2, 5, 4, '20260402', '080000')"));
     read.TK_CD = 4;
-    ASSERT_TRUE(clinic.phrases.find2024(read));
+    ASSERT_TRUE(test::findPhrase2024(clinic.phrases, read));
     EXPECT_EQ(read.UKBN, 0);
     EXPECT_EQ(read.NUM, QString());
     // A NULL phrase leaves the field as it was.
@@ -154,7 +155,7 @@ TEST_F(TemplateStore, GetFillsThePhraseAndResetsOriginAndLabelOfNullColumns) {
     missing.TK_KBN2 = 5;
     missing.TK_CD = 5;
     missing.NUM = QStringLiteral("keep");
-    EXPECT_FALSE(clinic.phrases.find2024(missing));
+    EXPECT_FALSE(test::findPhrase2024(clinic.phrases, missing));
     EXPECT_EQ(missing.NUM, QStringLiteral("keep"));
 }
 
@@ -187,7 +188,7 @@ TEST_F(TemplateStore, Delete2024RemovesOnlyItsKey) {
     changed.TK_KBN = 4;
     changed.TK_KBN2 = 9;
     changed.TK_CD = 2;
-    ASSERT_TRUE(clinic.phrases.find2024(changed));
+    ASSERT_TRUE(test::findPhrase2024(clinic.phrases, changed));
     EXPECT_EQ(changed.NAIYO, QStringLiteral("b2"));
     EXPECT_EQ(changed.NUM, QStringLiteral("(2)"));
 }

@@ -63,7 +63,7 @@ TEST(BackUpScreen, BackUpButtonMakesAUserBackUpAndPrunesOldSystemBackUps) {
     ASSERT_TRUE(backups.exists());
     writeFileBytes(backups.filePath(QStringLiteral("Vorkel2024-05-01090000.FDB")), "old");
 
-    screen.BackupClick();
+    screen.backUpNow();
 
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("バックアップが完了しました")});
     EXPECT_TRUE(QFileInfo::exists(backups.filePath(QStringLiteral("USR2024-12-15100000.FDB"))));
@@ -73,7 +73,7 @@ TEST(BackUpScreen, BackUpButtonMakesAUserBackUpAndPrunesOldSystemBackUps) {
     messages.clear();
     writeFileBytes(backups.filePath(QStringLiteral("Vorkel2024-05-02090000.FDB")), "old");
     settings::writeText(settings::data::clinicDatabase, folder.filePath(QStringLiteral("gone.FDB")));
-    screen.BackupClick();
+    screen.backUpNow();
     ASSERT_EQ(messages.texts().size(), 1);
     // The reason follows the words of the failure.
     EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("バックアップに失敗しました\n")));
@@ -93,7 +93,7 @@ TEST(BackUpScreen, ChosenFolderIsShownAndStored) {
 
     FileDialog::clear();
     FileDialog::setNextAnswer(chosen.path());
-    screen.FolderClick();
+    screen.chooseBackupFolder();
     EXPECT_EQ(FileDialog::requestedCaptions(),
               QStringList{QStringLiteral("バックアップ先フォルダを指定してＯＫをクリックしてください")});
     EXPECT_EQ(screen.folderText(), chosen.path() + QStringLiteral("/"));
@@ -101,7 +101,7 @@ TEST(BackUpScreen, ChosenFolderIsShownAndStored) {
     EXPECT_EQ(backupFolder(), chosen.path());
 
     FileDialog::setNextAnswer(QString());
-    screen.FolderClick();
+    screen.chooseBackupFolder();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("フォルダが選択されていません")});
     EXPECT_EQ(test::storedSetting(settings::param::backupFolder), chosen.path() + QStringLiteral("/"));
     FileDialog::clear();
@@ -221,7 +221,7 @@ TEST(BackUpScreen, RestoreButtonHandsTheChosenBackUpToTheRestoreProgram) {
     // OK without a row: nothing chosen.
     whenRestoreListShown(
         [](RestoreListDialog& list) { list.findChild<QPushButton*>(QStringLiteral("btnOK"))->click(); });
-    screen.RestoreClick();
+    screen.restoreBackup();
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("バックアップデータの選択がないのでデータ復元を中止します。")});
     EXPECT_TRUE(started.isEmpty());
@@ -230,10 +230,10 @@ TEST(BackUpScreen, RestoreButtonHandsTheChosenBackUpToTheRestoreProgram) {
     messages.clear();
     messages.queueAnswer(true);
     whenRestoreListShown([](RestoreListDialog& list) {
-        list.RowClicked(0);
+        list.onRowClicked(0);
         list.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
-    screen.RestoreClick();
+    screen.restoreBackup();
     EXPECT_EQ(started, QStringList{backup});
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(
@@ -242,10 +242,10 @@ TEST(BackUpScreen, RestoreButtonHandsTheChosenBackUpToTheRestoreProgram) {
     // キャンセル after choosing a row: nothing chosen either.
     messages.clear();
     whenRestoreListShown([](RestoreListDialog& list) {
-        list.RowClicked(0);
+        list.onRowClicked(0);
         list.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
     });
-    screen.RestoreClick();
+    screen.restoreBackup();
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("バックアップデータの選択がないのでデータ復元を中止します。")});
     EXPECT_EQ(started.size(), 1);

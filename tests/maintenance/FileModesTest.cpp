@@ -7,6 +7,7 @@
 #include "core/AppSettings.h"
 #include "core/ProcessSafety.h"
 #include "core/ProgramFolder.h"
+#include "print/ListReportRows.h"
 #include "print/screens/PlanSheets2024Print.h"
 
 #include <QDir>
@@ -77,8 +78,7 @@ TEST(FileModes, PatientDataIsReadableByItsOwnerOnly) {
         ScopedProgramFolder current(home);
         restrictNewFileModes(home);
         PlanSheets2024Print form;
-        ASSERT_TRUE(form.printPatientList(settings::readText(settings::param::reportDatabase),
-                                          PrintDestination::PdfFile))
+        ASSERT_TRUE(form.printPatientList(listReportRows({}), PrintDestination::PdfFile))
             << form.lastJob().error.toStdString();
         ASSERT_TRUE(QFileInfo(form.lastPdfPath()).isFile());
     }

@@ -15,6 +15,7 @@
 #include "db/Connections.h"
 #include "maintenance/DatabaseFile.h"
 #include "maintenance/screens/MergeWindow.h"
+#include "support/StoreRows.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 
@@ -34,7 +35,7 @@ using namespace tesmarin::test;
 
 namespace {
 
-PatientRecord patientOf(const QString& no, const QString& name, int syubyo) {
+PatientRecord patientOf(const QString& no, const QString& name, int mainDisease) {
     PatientRecord patient;
     patient.PATIENT_NO = no;
     patient.PATIENT_NM = name;
@@ -42,7 +43,7 @@ PatientRecord patientOf(const QString& no, const QString& name, int syubyo) {
     patient.SEX = 2;
     patient.BIRTHDAY = QStringLiteral("19550310");
     patient.LKBN = 1;
-    patient.SYUBYO = syubyo;
+    patient.SYUBYO = mainDisease;
     patient.ADDRESS = QStringLiteral("住所") + no;
     return patient;
 }
@@ -92,26 +93,26 @@ protected:
               planOf(QStringLiteral("20"), QStringLiteral("20240501"), QStringLiteral("サブ五月")),
               planOf(QStringLiteral("3"), QStringLiteral("20240415"), QStringLiteral("佐藤の目標")),
               planOf(QStringLiteral("5"), QStringLiteral("20240420"), QStringLiteral("鈴木の目標"))})
-            ASSERT_TRUE(clinic.plans.insert(plan));
+            ASSERT_TRUE(test::insertPlan(clinic.plans, plan));
         // The copy is made while this connection holds the database open.
         const TransferCopyResult first = copyToTransferFolder(transfer.path());
         ASSERT_EQ(first.status, TransferCopyResult::Status::Copied) << first.error.toStdString();
         // A later copy in another folder carries one more plan.
-        ASSERT_TRUE(clinic.plans.insert(
-            planOf(QStringLiteral("3"), QStringLiteral("20240601"), QStringLiteral("六月の目標"))));
+        ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("3"), QStringLiteral("20240601"),
+                                                          QStringLiteral("六月の目標"))));
         const TransferCopyResult second = copyToTransferFolder(laterTransfer.path());
         ASSERT_EQ(second.status, TransferCopyResult::Status::Copied) << second.error.toStdString();
 
         // The main workstation: patient 20 with its own name and its own plan
         // of 2024-04-01, and a patient 7.
-        ASSERT_TRUE(clinic.patients.removeAll());
+        ASSERT_TRUE(test::removeAllPatients(clinic.patients));
         ASSERT_TRUE(clinic.connection().change(QStringLiteral("DELETE FROM \"TESMARIN\"")));
         ASSERT_TRUE(clinic.patients.insert(patientOf(QStringLiteral("20"), QStringLiteral("メイン高橋"), 2)));
         ASSERT_TRUE(clinic.patients.insert(patientOf(QStringLiteral("7"), QStringLiteral("田中"), 1)));
-        ASSERT_TRUE(clinic.plans.insert(
-            planOf(QStringLiteral("20"), QStringLiteral("20240401"), QStringLiteral("メインの目標"))));
-        ASSERT_TRUE(clinic.plans.insert(
-            planOf(QStringLiteral("7"), QStringLiteral("20240310"), QStringLiteral("田中の目標"))));
+        ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("20"), QStringLiteral("20240401"),
+                                                          QStringLiteral("メインの目標"))));
+        ASSERT_TRUE(test::insertPlan(clinic.plans, planOf(QStringLiteral("7"), QStringLiteral("20240310"),
+                                                          QStringLiteral("田中の目標"))));
     }
     void TearDown() override { FileDialog::clear(); }
 
@@ -149,7 +150,7 @@ TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
     PlanMerge merge(dataModule, clinic);
     ASSERT_EQ(merge.openSource(findTransferFile(transfer.path())), QString());
 
-    QList<MergeRow> sub = merge.IchiranSet_Sub();
+    QList<MergeRow> sub = merge.listSourcePlans();
     EXPECT_EQ(planKeys(sub), (QStringList{QStringLiteral("20/20240501"), QStringLiteral("3/20240415"),
                                           QStringLiteral("5/20240420")}));
     EXPECT_EQ(sub.at(0).name, QStringLiteral("サブ髙橋"));
@@ -159,8 +160,8 @@ TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
     for (const MergeRow& row : sub)
         EXPECT_TRUE(row.marked);
     // A second reading lists the same rows.
-    EXPECT_EQ(planKeys(merge.IchiranSet_Sub()), planKeys(sub));
-    EXPECT_EQ(planKeys(merge.IchiranSet_Main()),
+    EXPECT_EQ(planKeys(merge.listSourcePlans()), planKeys(sub));
+    EXPECT_EQ(planKeys(merge.listOwnPlans()),
               (QStringList{QStringLiteral("20/20240401"), QStringLiteral("7/20240310")}));
 
     // Patient 5 stays on the sub workstation this time.
@@ -170,7 +171,7 @@ TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
     MergeRow existing = sub.at(0);
     existing.kdate = QStringLiteral("20240401");
     sub.append(existing);
-    const MergeResult result = merge.SaveData(sub);
+    const MergeResult result = merge.mergeMarkedPlans(sub);
     EXPECT_EQ(result.patientsAdded, 1);
     EXPECT_EQ(result.plansAdded, 2);
     EXPECT_EQ(result.addedRows, (QList<int>{0, 1}));
@@ -212,9 +213,9 @@ TEST_F(PlanMergeTest, ListsAndAddsOnlyWhatThisDatabaseLacks) {
     EXPECT_EQ(subPlan.RDATE + subPlan.RTIME, QStringLiteral("20240701140506"));
 
     // The next reading lists only what is still missing.
-    EXPECT_EQ(planKeys(merge.IchiranSet_Sub()), QStringList{QStringLiteral("5/20240420")});
+    EXPECT_EQ(planKeys(merge.listSourcePlans()), QStringList{QStringLiteral("5/20240420")});
     // A second merge of the same rows adds nothing.
-    const MergeResult again = merge.SaveData(sub);
+    const MergeResult again = merge.mergeMarkedPlans(sub);
     EXPECT_FALSE(again.anythingAdded());
 }
 
@@ -228,8 +229,8 @@ TEST_F(PlanMergeTest, AFailedRowAddsNothingAndIsNotCounted) {
                        "IF (NEW.\"PATIENT_NO\" = '5') THEN EXCEPTION \"NO_FIVE\"; END")));
     PlanMerge merge(dataModule, clinic);
     ASSERT_EQ(merge.openSource(findTransferFile(transfer.path())), QString());
-    const QList<MergeRow> sub = merge.IchiranSet_Sub();
-    const MergeResult result = merge.SaveData(sub);
+    const QList<MergeRow> sub = merge.listSourcePlans();
+    const MergeResult result = merge.mergeMarkedPlans(sub);
     EXPECT_EQ(result.patientsAdded, 1);
     EXPECT_EQ(result.plansAdded, 2);
     EXPECT_EQ(result.failures, QStringList{QStringLiteral("カルテ番号 5　作成日 R06.04.20")});
@@ -237,7 +238,7 @@ TEST_F(PlanMergeTest, AFailedRowAddsNothingAndIsNotCounted) {
     PatientRecord five;
     five.PATIENT_NO = QStringLiteral("5");
     EXPECT_FALSE(clinic.patients.find(five));
-    EXPECT_EQ(planKeys(merge.IchiranSet_Sub()), QStringList{QStringLiteral("5/20240420")});
+    EXPECT_EQ(planKeys(merge.listSourcePlans()), QStringList{QStringLiteral("5/20240420")});
 }
 
 TEST_F(PlanMergeTest, ScreenShowsMergesAndReadsTheFolderOfEachDisplay) {
@@ -253,7 +254,7 @@ TEST_F(PlanMergeTest, ScreenShowsMergesAndReadsTheFolderOfEachDisplay) {
 
     // "No" to the question ends at once.
     messages.queueAnswer(false);
-    screen.ShowClick();
+    screen.showSourcePlans();
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("療養計画データが保存されている媒体を指定すると内容を表示します\r"
                                          "この端末は本端末(メイン)で間違いないですか？")});
@@ -264,7 +265,7 @@ TEST_F(PlanMergeTest, ScreenShowsMergesAndReadsTheFolderOfEachDisplay) {
     TempFolder empty;
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(empty.path());
-    screen.ShowClick();
+    screen.showSourcePlans();
     EXPECT_EQ(
         messages.texts().last(),
         QStringLiteral("他端末(サブ)の療養計画データ(Sub_TESMARIN.FDB)が見つからないので処理を中止します"));
@@ -274,7 +275,7 @@ TEST_F(PlanMergeTest, ScreenShowsMergesAndReadsTheFolderOfEachDisplay) {
     // The transfer folder: both lists.
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(transfer.path());
-    screen.ShowClick();
+    screen.showSourcePlans();
     EXPECT_EQ(screen.showFolderText(), transfer.path());
     EXPECT_EQ(setUps, 1);
     EXPECT_EQ(gridColumn(screen.subGrid(), 9),
@@ -294,23 +295,23 @@ TEST_F(PlanMergeTest, ScreenShowsMergesAndReadsTheFolderOfEachDisplay) {
     // Displaying again without merging lists the same rows.
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(transfer.path());
-    screen.ShowClick();
+    screen.showSourcePlans();
     EXPECT_EQ(gridColumn(screen.subGrid(), 9),
               (QStringList{QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("5")}));
 
     // The first click after the lists were built only selects; the next
     // one toggles.
-    screen.SubCellClicked(2, 1);
+    screen.onSourceCellClicked(2, 1);
     EXPECT_TRUE(screen.subRows().at(2).marked);
-    screen.SubCellClicked(2, 1);
+    screen.onSourceCellClicked(2, 1);
     EXPECT_FALSE(screen.subRows().at(2).marked);
     EXPECT_EQ(screen.subGrid().item(2, 1)->checkState(), Qt::Unchecked);
-    screen.SubCellClicked(2, 3);
+    screen.onSourceCellClicked(2, 3);
     EXPECT_FALSE(screen.subRows().at(2).marked);
 
     // Merge: a system back-up first, then the counts of rows added.
     messages.clear();
-    screen.MergeClick();
+    screen.onMergeClicked();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("自動バックアップを行います。")});
     EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("BKData")))
                      .entryList({QStringLiteral("Vorkel*.FDB")}, QDir::Files)
@@ -329,13 +330,13 @@ TEST_F(PlanMergeTest, ScreenShowsMergesAndReadsTheFolderOfEachDisplay) {
     // The next display from the same folder no longer lists the merged plans.
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(transfer.path());
-    screen.ShowClick();
+    screen.showSourcePlans();
     EXPECT_EQ(gridColumn(screen.subGrid(), 9), QStringList{QStringLiteral("5")});
 
     // A display from another folder reads that folder's copy.
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(laterTransfer.path());
-    screen.ShowClick();
+    screen.showSourcePlans();
     EXPECT_EQ(gridColumn(screen.subGrid(), 12),
               (QStringList{QStringLiteral("20240601"), QStringLiteral("20240420")}));
     EXPECT_EQ(setUps, 1);
@@ -348,7 +349,7 @@ TEST_F(PlanMergeTest, MediaButtonCopiesThisDatabaseToTheChosenFolder) {
     TempFolder medium;
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(medium.path());
-    screen.MediaClick();
+    screen.chooseSourceMedia();
     EXPECT_EQ(
         messages.texts(),
         (QStringList{QStringLiteral("療養計画データを保存する媒体を指定すると自動的に媒体にコピーされます。\r"
@@ -367,14 +368,14 @@ TEST_F(PlanMergeTest, MediaButtonCopiesThisDatabaseToTheChosenFolder) {
     TempFolder second;
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(second.path());
-    screen.MediaClick();
+    screen.chooseSourceMedia();
     EXPECT_EQ(messages.texts().last(),
               QStringLiteral("療養計画データ(TESMARIN.FDB)が見つからないので処理を中止します"));
     // A copy that fails is reported, and no file is left.
     settings::writeText(settings::data::clinicDatabase, QStringLiteral("/nowhere/TESMARIN.FDB"));
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(second.path());
-    screen.MediaClick();
+    screen.chooseSourceMedia();
     EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("媒体へのコピーに失敗しました")));
     EXPECT_EQ(findTransferFile(second.path()), QString());
 }
@@ -476,14 +477,14 @@ TEST_F(PlanMergeTest, DamagedTransferFileIsRefusedOnScreenAndCommand) {
     MergeWindow screen(dataModule, [&clinic] { return &clinic; });
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(damaged.path());
-    screen.ShowClick();
+    screen.showSourcePlans();
     EXPECT_EQ(messages.texts().last(), QStringLiteral("転送ファイルが壊れています"));
     EXPECT_EQ(gridColumn(screen.subGrid(), 9), QStringList{QString()});
 
     // The sound copy is still listed by the same screen afterwards.
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(transfer.path());
-    screen.ShowClick();
+    screen.showSourcePlans();
     EXPECT_EQ(gridColumn(screen.subGrid(), 9),
               (QStringList{QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("5")}));
 }
@@ -510,7 +511,7 @@ TEST_F(PlanMergeTest, StopBetweenRowsKeepsTheRowsAddedAndCountsThem) {
             "DELETE FROM \"PATIENT\" WHERE \"PATIENT_NO\" <> '20' AND \"PATIENT_NO\" <> '7'")));
         PlanMerge merge(dataModule, clinic);
         ASSERT_EQ(merge.openSource(findTransferFile(transfer.path())), QString());
-        const QList<MergeRow> sub = merge.IchiranSet_Sub();
+        const QList<MergeRow> sub = merge.listSourcePlans();
         ASSERT_EQ(sub.size(), 3);
         WorkControl control;
         WorkControlScope scope(&control);
@@ -520,7 +521,7 @@ TEST_F(PlanMergeTest, StopBetweenRowsKeepsTheRowsAddedAndCountsThem) {
             if (done == c.stopAfter)
                 control.requestCancel();
         });
-        const MergeResult result = merge.SaveData(sub);
+        const MergeResult result = merge.mergeMarkedPlans(sub);
         EXPECT_TRUE(result.cancelled);
         EXPECT_EQ(result.patientsAdded, c.patients);
         EXPECT_EQ(result.plansAdded, c.plans);
@@ -528,7 +529,7 @@ TEST_F(PlanMergeTest, StopBetweenRowsKeepsTheRowsAddedAndCountsThem) {
         EXPECT_EQ(control.total(), 3);
         EXPECT_EQ(control.done(), c.stopAfter);
         // What the database holds is exactly what was counted.
-        EXPECT_EQ(merge.IchiranSet_Sub().size(), c.left);
+        EXPECT_EQ(merge.listSourcePlans().size(), c.left);
         PatientRecord five;
         five.PATIENT_NO = QStringLiteral("5");
         EXPECT_FALSE(clinic.patients.find(five));
@@ -546,7 +547,7 @@ TEST_F(PlanMergeTest, ScreenCancelDuringTheBackUpMergesNothingAndSaysSo) {
     screen.show();
     messages.queueAnswer(true);
     FileDialog::setNextAnswer(transfer.path());
-    screen.ShowClick();
+    screen.showSourcePlans();
     ASSERT_EQ(screen.subRows().size(), 3);
 
     // The person at the screen presses the panel's "キャンセル" while the
@@ -573,7 +574,7 @@ TEST_F(PlanMergeTest, ScreenCancelDuringTheBackUpMergesNothingAndSaysSo) {
     });
     watch.start();
     messages.clear();
-    screen.MergeClick();
+    screen.onMergeClicked();
     setDatabaseCopyObserver({});
 
     MergeResult stopped;

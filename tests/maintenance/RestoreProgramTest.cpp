@@ -14,6 +14,7 @@
 #include "maintenance/RestoreHandOver.h"
 #include "maintenance/screens/RestoreWaitDialog.h"
 #include "platform/SingleInstance.h"
+#include "support/StoreRows.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -188,7 +189,7 @@ TEST_F(RestoreProgram, StopsWithoutChangesWhileTheDatabaseIsInUse) {
     Connections dataModule;
     ClinicStores clinic(dataModule);
     PatientRecords list;
-    ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("1"), list));
+    ASSERT_TRUE(test::listAllPatients(clinic.patients, QStringLiteral("1"), list));
 
     const RestoreRun run = runRestore(backup, folder.path(), 2);
 
@@ -388,7 +389,7 @@ TEST_F(RestoreProgram, StopWhileCopyingLeavesTheDatabaseAsItWas) {
         if (duringKeep) {
             ClinicStores clinic(*dataModule);
             PatientRecords list;
-            ASSERT_TRUE(clinic.patients.listAll(QStringLiteral("1"), list));
+            ASSERT_TRUE(test::listAllPatients(clinic.patients, QStringLiteral("1"), list));
             request.whileWaiting = [&](const QString& text) {
                 if (text == waitingForDatabaseText()) {
                     control.requestCancel();

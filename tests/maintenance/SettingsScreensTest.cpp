@@ -97,7 +97,7 @@ TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
     EXPECT_EQ(screen->current().server, QStringLiteral("192.168.10.5"));
 
     // Saving without a change writes the same values, VERSION 3 included.
-    screen->SaveData();
+    screen->saveSettings();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Information);
     EXPECT_EQ(test::storedSetting(settings::data::formRevision), QStringLiteral("3"));
@@ -110,13 +110,13 @@ TEST_F(SettingsScreens, DetailedSettingsLoadEveryKeyAndWriteThemBack) {
     screen->databaseBox().setText(QStringLiteral("  /data/TESMARIN.FDB  "));
     screen->masterUpdateGroup().button(0)->setChecked(true);
     screen->printBox().setCurrentIndex(1);
-    screen->SaveData();
+    screen->saveSettings();
     EXPECT_EQ(test::storedSetting(settings::data::formRevision), QStringLiteral("1"));
     EXPECT_EQ(test::storedSetting(settings::data::clinicDatabase), QStringLiteral("/data/TESMARIN.FDB"));
     EXPECT_EQ(test::storedSetting(settings::param::masterUpdateMode), QStringLiteral("1"));
     EXPECT_EQ(test::storedSetting(settings::param::printMode), QStringLiteral("2"));
     screen->masterUpdateGroup().button(1)->setChecked(true);
-    screen->SaveData();
+    screen->saveSettings();
     EXPECT_EQ(test::storedSetting(settings::param::masterUpdateMode), QStringLiteral("0"));
     // The server is shown in a hidden box and never written.
     EXPECT_EQ(test::storedSetting(settings::data::clinicServer), QStringLiteral("192.168.10.5"));
@@ -157,7 +157,7 @@ TEST_F(SettingsScreens, DetailedSettingsShowNothingForAnUnknownStoredChoiceAndKe
     std::unique_ptr<DetailedSettingsWindow> screen(detailedScreen(dataModule));
     EXPECT_EQ(screen->versionBox().currentIndex(), -1);
     EXPECT_EQ(screen->masterUpdateGroup().checkedButton(), nullptr);
-    screen->SaveData();
+    screen->saveSettings();
     EXPECT_EQ(test::storedSetting(settings::data::formRevision), QStringLiteral("7"));
     EXPECT_EQ(test::storedSetting(settings::param::masterUpdateMode), QStringLiteral("x"));
 }
@@ -169,7 +169,7 @@ TEST_F(SettingsScreens, DatabaseChoosersTakeOnlyTheirOwnFile) {
 
     // "TMST.FDB" through the clinic chooser is refused.
     FileDialog::setNextAnswer(QStringLiteral("/db/TMST.FDB"));
-    screen->DatabaseClick();
+    screen->chooseClinicDatabaseFolder();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください")});
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
     EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/clinic/TESMARIN.FDB"));
@@ -177,23 +177,23 @@ TEST_F(SettingsScreens, DatabaseChoosersTakeOnlyTheirOwnFile) {
     // Through the master chooser it fills the master box only.
     messages.clear();
     FileDialog::setNextAnswer(QStringLiteral("/db/TMST.FDB"));
-    screen->MasterClick();
+    screen->chooseMasterDatabaseFolder();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(screen->masterBox().text(), QStringLiteral("/db/TMST.FDB"));
     EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/clinic/TESMARIN.FDB"));
 
     FileDialog::setNextAnswer(QStringLiteral("/db/TESMARIN.FDB"));
-    screen->MasterClick();
+    screen->chooseMasterDatabaseFolder();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("TMSTまたはTMST.FDBを選択してください")});
     EXPECT_EQ(screen->masterBox().text(), QStringLiteral("/db/TMST.FDB"));
 
     FileDialog::setNextAnswer(QStringLiteral("/new/TESMARIN.FDB"));
-    screen->DatabaseClick();
+    screen->chooseClinicDatabaseFolder();
     EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/new/TESMARIN.FDB"));
     // A cancelled dialog changes nothing and says nothing.
     messages.clear();
     FileDialog::setNextAnswer(QString());
-    screen->DatabaseClick();
+    screen->chooseClinicDatabaseFolder();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(screen->databaseBox().text(), QStringLiteral("/new/TESMARIN.FDB"));
 }
@@ -203,19 +203,19 @@ TEST_F(SettingsScreens, FolderChoosersDropTheTrailingSeparator) {
     Connections dataModule;
     std::unique_ptr<DetailedSettingsWindow> screen(detailedScreen(dataModule));
     FileDialog::setNextAnswer(QStringLiteral("/media/uke/"));
-    screen->ReceiptClick();
+    screen->chooseReceiptFolder();
     EXPECT_EQ(screen->receiptBox().text(), QStringLiteral("/media/uke"));
     // The receipt box is emptied before its picker opens.
     FileDialog::setNextAnswer(QString());
-    screen->ReceiptClick();
+    screen->chooseReceiptFolder();
     EXPECT_EQ(screen->receiptBox().text(), QString());
 
     FileDialog::setNextAnswer(QStringLiteral("/home/clinic/pdf/"));
-    screen->PdfClick();
+    screen->choosePdfSettings();
     EXPECT_EQ(screen->pdfBox().text(), QStringLiteral("/home/clinic/pdf"));
     EXPECT_TRUE(FileDialog::requestedCaptions().contains(
         QStringLiteral("PDF保存先フォルダを指定してＯＫをクリックしてください")));
-    screen->SaveData();
+    screen->saveSettings();
     EXPECT_EQ(test::storedSetting(settings::param::pdfFolder), QStringLiteral("/home/clinic/pdf"));
     EXPECT_EQ(test::storedSetting(settings::param::receiptFolder), QString());
 }
@@ -231,14 +231,14 @@ TEST_F(SettingsScreens, StartupSettingsTickFromOneAndWriteEmptyValuesWhenUnticke
 
     screen.stepsBox().setChecked(false);
     screen.resizableBox().setChecked(false);
-    screen.SaveData();
+    screen.saveSettings();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("設定登録しました")});
     // Present and empty, not the defaults.
     EXPECT_EQ(test::storedSetting(settings::param::hideStepsExample, QStringLiteral("missing")), QString());
     EXPECT_EQ(test::storedSetting(settings::param::sizeableScreens, QStringLiteral("missing")), QString());
 
     screen.resizableBox().setChecked(true);
-    screen.SaveData();
+    screen.saveSettings();
     EXPECT_EQ(test::storedSetting(settings::param::sizeableScreens), QStringLiteral("1"));
     StartupSettingsDialog reopened;
     EXPECT_FALSE(reopened.stepsBox().isChecked());
@@ -308,7 +308,7 @@ TEST_F(SettingsScreens, NetworkScreenChecksInOrderAndStaysOpen) {
         screen.show();
         screen.masterBox().setText(c.master);
         screen.dataBox().setText(c.data);
-        EXPECT_FALSE(screen.SaveData());
+        EXPECT_FALSE(screen.saveSettings());
         EXPECT_EQ(messages.texts(), QStringList{c.message});
         ASSERT_NE(screen.focusWidget(), nullptr);
         EXPECT_EQ(screen.focusWidget()->objectName(), QLatin1String(c.focused));
@@ -331,7 +331,7 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
         screen.localButton().click();
         EXPECT_FALSE(screen.addressBox(0).isEnabled());
         screen.addressBox(0).setText(QStringLiteral("10"));
-        EXPECT_TRUE(screen.SaveData());
+        EXPECT_TRUE(screen.saveSettings());
     }
     EXPECT_EQ(test::storedSetting(settings::data::clinicServer), QStringLiteral("localhost"));
     EXPECT_EQ(test::storedSetting(settings::data::masterServer), QStringLiteral("localhost"));
@@ -350,7 +350,7 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
         screen.otherButton().click();
         QString hostName;
         QString address;
-        GetMachineNetworkInfo(hostName, address);
+        readHostNameAndAddress(hostName, address);
         QStringList shown;
         for (int part = 0; part < 4; ++part)
             shown.append(screen.addressBox(part).text());
@@ -359,7 +359,7 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
         const char* parts[] = {" 10", "0 ", "3", "7"};
         for (int part = 0; part < 4; ++part)
             screen.addressBox(part).setText(QLatin1String(parts[part]));
-        EXPECT_TRUE(screen.SaveData());
+        EXPECT_TRUE(screen.saveSettings());
     }
     EXPECT_EQ(test::storedSetting(settings::data::clinicServer), QStringLiteral("10.0.3.7"));
     EXPECT_EQ(test::storedSetting(settings::data::masterServer), QStringLiteral("10.0.3.7"));
@@ -371,7 +371,7 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
         NetworkSettingsDialog screen;
         screen.masterBox().setText(QStringLiteral("D:\\tesmarin\\TMST.FDB"));
         screen.dataBox().setText(QStringLiteral("D:\\tesmarin\\TESMARIN.FDB"));
-        EXPECT_TRUE(screen.SaveData());
+        EXPECT_TRUE(screen.saveSettings());
     }
     EXPECT_EQ(test::storedSetting(settings::data::clinicServer), QStringLiteral("dbserver/3051"));
     EXPECT_EQ(test::storedSetting(settings::data::masterServer), QStringLiteral("dbserver/3051"));
@@ -386,7 +386,7 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
         screen.embeddedButton().click();
         screen.masterBox().setText(master);
         screen.dataBox().setText(data);
-        EXPECT_TRUE(screen.SaveData());
+        EXPECT_TRUE(screen.saveSettings());
     }
     EXPECT_EQ(test::storedSetting(settings::data::clinicServer, QStringLiteral("missing")), QString());
     EXPECT_EQ(test::storedSetting(settings::data::masterServer, QStringLiteral("missing")), QString());
@@ -395,14 +395,14 @@ TEST_F(SettingsScreens, NetworkScreenSavesTheServerOfTheChoiceAndLogsIt) {
 TEST_F(SettingsScreens, NetworkReferButtonsTakeOnlyTheirOwnFile) {
     NetworkSettingsDialog screen;
     FileDialog::setNextAnswer(QStringLiteral("/db/TESMARIN.FDB"));
-    screen.MasterReferClick();
+    screen.chooseMasterDatabaseFile();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("TMSTまたはTMST.FDBを選択してください")});
     EXPECT_EQ(screen.masterBox().text(), QString());
     FileDialog::setNextAnswer(QStringLiteral("/db/TMST.FDB"));
-    screen.MasterReferClick();
+    screen.chooseMasterDatabaseFile();
     EXPECT_EQ(screen.masterBox().text(), QStringLiteral("/db/TMST.FDB"));
     FileDialog::setNextAnswer(QStringLiteral("/db/TMST.FDB"));
-    screen.DataReferClick();
+    screen.chooseClinicDatabaseFile();
     EXPECT_EQ(messages.texts().last(), QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください"));
     EXPECT_EQ(screen.dataBox().text(), QString());
 }
@@ -417,11 +417,11 @@ TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClicked
     EXPECT_EQ(screen.endBox().text(), QStringLiteral("8"));
 
     FileDialog::setNextAnswer(QString());
-    screen.SelectClick();
+    screen.chooseSampleReceiptFile();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("ファイルが選択されていません")});
 
     FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
-    screen.SelectClick();
+    screen.chooseSampleReceiptFile();
     EXPECT_EQ(screen.sampleField().text(), QStringLiteral("0000012345"));
     EXPECT_TRUE(screen.sampleField().isReadOnly());
 
@@ -430,7 +430,7 @@ TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClicked
     EXPECT_EQ(screen.sampleField().text(), QString());
     EXPECT_EQ(screen.startBox().text(), QString());
     FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
-    screen.SelectClick();
+    screen.chooseSampleReceiptFile();
     screen.show();
     QLineEdit& field = screen.sampleField();
     const auto clickAt = [&field](int caret) { clickSampleAt(field, caret); };
@@ -443,15 +443,15 @@ TEST_F(SettingsScreens, ChartNumberScreenTakesTheFirstReceiptsFieldAndTheClicked
     EXPECT_EQ(screen.startBox().text(), QStringLiteral("5"));
     EXPECT_EQ(screen.endBox().text(), QStringLiteral("10"));
 
-    screen.CloseClick();
+    screen.onCloseClicked();
     EXPECT_EQ(test::storedSetting(settings::param::chartShownFrom), QStringLiteral("5"));
     EXPECT_EQ(test::storedSetting(settings::param::chartShownTo), QStringLiteral("10"));
     EXPECT_EQ(shownChartNumber(QStringLiteral("0000012345")), QStringLiteral("012345"));
 
     // "全てクリア" and "閉じる" remove the cut.
     ChartNumberSettingsDialog again;
-    again.ClearClick();
-    again.CloseClick();
+    again.clearChartNumberPositions();
+    again.onCloseClicked();
     EXPECT_EQ(test::storedSetting(settings::param::chartShownFrom, QStringLiteral("missing")), QString());
     EXPECT_EQ(test::storedSetting(settings::param::chartShownTo, QStringLiteral("missing")), QString());
     EXPECT_EQ(shownChartNumber(QStringLiteral("0000012345")), QStringLiteral("0000012345"));
@@ -470,7 +470,7 @@ TEST_F(SettingsScreens, ChartNumberScreenOnFirstUseShowsEmptyBoxesAndTakesTheFir
         EXPECT_EQ(screen.startBox().text(), QString());
         EXPECT_EQ(screen.endBox().text(), QString());
         FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
-        screen.SelectClick();
+        screen.chooseSampleReceiptFile();
         screen.show();
         QLineEdit& field = screen.sampleField();
         const auto clickAt = [&field](int caret) { clickSampleAt(field, caret); };
@@ -481,7 +481,7 @@ TEST_F(SettingsScreens, ChartNumberScreenOnFirstUseShowsEmptyBoxesAndTakesTheFir
         clickAt(10);
         EXPECT_EQ(screen.endBox().text(), QStringLiteral("10"));
         EXPECT_EQ(screen.sampleField().text(), QStringLiteral("0000012345"));
-        screen.CloseClick();
+        screen.onCloseClicked();
         EXPECT_EQ(test::storedSetting(settings::param::chartShownFrom), QStringLiteral("5"));
         EXPECT_EQ(test::storedSetting(settings::param::chartShownTo), QStringLiteral("10"));
         EXPECT_EQ(shownChartNumber(QStringLiteral("0000012345")), QStringLiteral("012345"));
@@ -504,7 +504,7 @@ TEST_F(SettingsScreens, ReceiptSampleWithoutReceiptOrUnreadable) {
 
     ChartNumberSettingsDialog screen;
     FileDialog::setNextAnswer(filePath(QStringLiteral("missing.UKE")));
-    screen.SelectClick();
+    screen.chooseSampleReceiptFile();
     EXPECT_EQ(screen.sampleField().text(), QString());
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);

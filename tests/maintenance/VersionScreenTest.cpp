@@ -17,6 +17,7 @@
 #include "master/MasterLoader.h"
 #include "platform/FirebirdCheck.h"
 #include "platform/NetworkConnectivity.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ protected:
     void addInstallationRow(int masterMode) {
         InstallationRecord user;
         user.MASTER = masterMode;
-        ASSERT_TRUE(clinic.installation.insert(user));
+        ASSERT_TRUE(test::insertInstallation(clinic.installation, user));
     }
     void putUpdater(const QString& version = QStringLiteral("1.0.3.2")) {
         writeMarkedFile(bin.filePath(QStringLiteral("updchk")), version);
@@ -169,7 +170,7 @@ TEST_F(VersionScreen, MasterUpdateButtonOnlyInButtonModeWithAnInstallationRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + (c.row ? " with row" : " without row"));
-        ASSERT_TRUE(clinic.installation.removeAll());
+        ASSERT_TRUE(test::removeInstallation(clinic.installation));
         if (c.row)
             addInstallationRow(0);
         set(settings::param::masterUpdateMode, QLatin1String(c.mode));
@@ -204,7 +205,7 @@ TEST_F(VersionScreen, PackagedProgramsAreUpdatedWithThePackageNotByTheUpdater) {
     EXPECT_EQ(note->text(),
               QStringLiteral("プログラムの更新はパッケージで提供されます。新しい版のパッケージを apt "
                              "でインストールしてください。"));
-    packaged.MasterUpdateClick(); // even when called, nothing starts
+    packaged.startMasterUpdate(); // even when called, nothing starts
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(quits, 0);
 }
@@ -256,7 +257,7 @@ TEST_F(VersionScreen, AFailedNetworkCheckIsShownAndStopsTheUpdate) {
         network.networkInterface = c.networkInterface;
         VersionWindow screen(&master, &clinic, services);
 
-        screen.MasterUpdateClick();
+        screen.startMasterUpdate();
 
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(messages.entries().value(0).icon, MessageIcon::Warning);
@@ -269,7 +270,7 @@ TEST_F(VersionScreen, AFailedNetworkCheckIsShownAndStopsTheUpdate) {
     network.state = R::Unknown;
     network.networkInterface = true;
     VersionWindow screen(&master, &clinic, services);
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(started.size(), 1);
 }
@@ -283,7 +284,7 @@ TEST_F(VersionScreen, AClientIsToldToUpdateTheServerAndDoesNotStartTheUpdater) {
     set(settings::data::clinicServer, QStringLiteral("192.0.2.10"));
     VersionWindow screen(&master, &clinic, services);
 
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
 
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral(
                                     "これはクライアントです。サーバーのマスター更新も必ず実施してください")});
@@ -300,14 +301,14 @@ TEST_F(VersionScreen, AServerOnThisComputerThatIsNotRunningIsReportedAndTheUpdat
     processes.processes = {QStringLiteral("bash")};
     VersionWindow screen(&master, &clinic, services);
 
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Firebirdサーバーが起動していません")});
     EXPECT_EQ(started.size(), 1);
 
     // With the server running nothing is said.
     messages.clear();
     processes.processes.append(QStringLiteral("firebird"));
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(started.size(), 2);
 }
@@ -319,7 +320,7 @@ TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
     // size of the missing updater's version block goes into the log.
     addInstallationRow(1);
     VersionWindow screen(&master, &clinic, services);
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("自動更新ができません\r再度セットアップを行ってください")});
     EXPECT_EQ(updateLog().mid(3),
@@ -327,10 +328,10 @@ TEST_F(VersionScreen, WithoutTheUpdaterOnlyTheMessagesAppear) {
                           QStringLiteral("UpdChk.exeサイズ:0")});
 
     // Otherwise the start fails with its message.
-    ASSERT_TRUE(clinic.installation.removeAll());
+    ASSERT_TRUE(test::removeInstallation(clinic.installation));
     addInstallationRow(0);
     messages.clear();
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("自動更新ができません")});
 
     EXPECT_TRUE(started.isEmpty());
@@ -344,7 +345,7 @@ TEST_F(VersionScreen, AnUpdaterThatDoesNotStartIsReportedAndTheProgramGoesOn) {
     putUpdater();
     updaterStarts = false;
     VersionWindow screen(&master, &clinic, services);
-    screen.MasterUpdateClick();
+    screen.startMasterUpdate();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("自動更新ができません")});
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(quits, 0);

@@ -6,6 +6,7 @@
 #include "core/TextFileReader.h"
 #include "master/MasterFile.h"
 #include "master/MasterLoader.h"
+#include "support/StoreRows.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST(DefaultMaster, NewInstallationGetsWhatTheReceiptImportAndThePhraseScreensNe
             EXPECT_GE(queryInt(db.masterConnection(), count, key), 5);
             EXPECT_EQ(queryInt(db.clinicConnection(), count, key),
                       queryInt(db.masterConnection(), count, key));
-            EXPECT_EQ(db.master().highestPhraseCode2024(kind, subject),
+            EXPECT_EQ(test::highestPhraseCode2024(db.master(), kind, subject),
                       queryInt(db.masterConnection(), count, key));
         }
     }

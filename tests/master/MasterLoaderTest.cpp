@@ -6,6 +6,7 @@
 #include "MasterTestSupport.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,7 @@ TEST_F(MasterLoad, AFailedInsertAfterItsDeleteKeepsTheOldRowInEveryReplacingLoad
         old.BYOMEICD = QStringLiteral("8833421");
         old.KBN = QStringLiteral("1");
         old.BYOMEI = QStringLiteral("旧病名");
-        ASSERT_TRUE(db.master().insertDisease(old));
+        ASSERT_TRUE(test::insertDisease(db.master(), old));
         refuseWrites(master, QStringLiteral("tbl_byomei"), QStringLiteral("NEW.\"BYOMEICD\" = '8833421'"));
         const MasterLoadResult result = loadDiseases(loader);
         EXPECT_FALSE(result.ok());
@@ -124,7 +125,7 @@ TEST_F(MasterLoad, AFailedInsertAfterItsDeleteKeepsTheOldRowInEveryReplacingLoad
         OmitCodeRecord old;
         old.SRYCD = QStringLiteral("111000110");
         old.SSKBN = 2;
-        ASSERT_TRUE(db.master().insertOmitCode(old));
+        ASSERT_TRUE(test::insertOmitCode(db.master(), old));
         refuseWrites(master, QStringLiteral("tbl_omit"), QStringLiteral("NEW.\"SRYCD\" = '111000110'"));
         const QString file = db.folder().filePath(QStringLiteral("omit.csv"));
         test::writeCp932Lines(file, {QStringLiteral("111000110")});
@@ -140,7 +141,7 @@ TEST_F(MasterLoad, AFailedInsertAfterItsDeleteKeepsTheOldRowInEveryReplacingLoad
         refuseWrites(master, QStringLiteral("tbl_mstmng"), QStringLiteral("1 = 1"));
         EXPECT_FALSE(loader.setMasterVersion(QStringLiteral("20240601")).ok());
         MasterVersionRecord kept;
-        ASSERT_TRUE(db.master().findVersionRow(kept));
+        ASSERT_TRUE(test::findVersionRow(db.master(), kept));
         EXPECT_EQ(kept.VERSION.trimmed(), QStringLiteral("20240401"));
     }
 }
@@ -151,7 +152,7 @@ TEST_F(MasterLoad, DiseasesGetTheirKindAndSpecialClass) {
     stale.BYOMEICD = QStringLiteral("2500013");
     stale.KBN = QStringLiteral("2");
     stale.BYOMEI = QStringLiteral("古い行");
-    ASSERT_TRUE(db.master().insertDisease(stale));
+    ASSERT_TRUE(test::insertDisease(db.master(), stale));
 
     const MasterLoadResult result = loadDiseases(loader);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
@@ -224,7 +225,7 @@ TEST_F(MasterLoad, ABlankLineDoesNotEmptyTheDiseaseTable) {
     kept.BYOMEICD = QStringLiteral("8002");
     kept.KBN = QStringLiteral("2");
     kept.BYOMEI = QStringLiteral("の疑い");
-    ASSERT_TRUE(db.master().insertDisease(kept));
+    ASSERT_TRUE(test::insertDisease(db.master(), kept));
     const QString file = db.folder().filePath(QStringLiteral("blank.csv"));
     test::writeCp932Lines(file,
                           {QStringLiteral("2500013,糖尿病,5,20020601"), QString(),
@@ -282,11 +283,11 @@ TEST_F(MasterLoad, AModifierReplacesTheRowOfItsCodeAndKind) {
     sameCode.BYOMEICD = QStringLiteral("1001");
     sameCode.BYOMEI = QStringLiteral("同じコードの傷病名");
     sameCode.KBN = QStringLiteral("1");
-    ASSERT_TRUE(db.master().insertDisease(sameCode));
+    ASSERT_TRUE(test::insertDisease(db.master(), sameCode));
     DiseaseRecord old = sameCode;
     old.BYOMEI = QStringLiteral("古い修飾語");
     old.KBN = QStringLiteral("2");
-    ASSERT_TRUE(db.master().insertDisease(old));
+    ASSERT_TRUE(test::insertDisease(db.master(), old));
 
     const QString file = masterFixture(QStringLiteral("modifiers_duplicate.csv"));
     for (int load = 1; load <= 2; ++load) {
@@ -311,11 +312,11 @@ TEST_F(MasterLoad, ReplacingLoadsTakeEveryRowOfTheCodeAndCountTheReplacedOnes) {
     modifier.BYOMEICD = QStringLiteral("2500013");
     modifier.KBN = QStringLiteral("2");
     modifier.BYOMEI = QStringLiteral("同じコードの修飾語");
-    ASSERT_TRUE(db.master().insertDisease(modifier));
+    ASSERT_TRUE(test::insertDisease(db.master(), modifier));
     OmitCodeRecord twice;
     twice.SRYCD = QStringLiteral("113046710");
     for (const int kind : {1, 2})
-        ASSERT_TRUE(db.master().insertOmitCode((twice.SSKBN = kind, twice)));
+        ASSERT_TRUE(test::insertOmitCode(db.master(), (twice.SSKBN = kind, twice)));
     const QString omitFile = db.folder().filePath(QStringLiteral("omit.csv"));
     ASSERT_TRUE(QFile::copy(masterFixture(QStringLiteral("omit.csv")), omitFile));
 
@@ -345,7 +346,7 @@ TEST_F(MasterLoad, ReplacingLoadsTakeEveryRowOfTheCodeAndCountTheReplacedOnes) {
     // disease and the modifier of the code stay as they were.
     DiseaseRecord another = modifier;
     another.BYOMEICD = QStringLiteral("8833421");
-    ASSERT_TRUE(db.master().insertDisease(another));
+    ASSERT_TRUE(test::insertDisease(db.master(), another));
     ASSERT_TRUE(master.change(QStringLiteral("UPDATE \"tbl_byomei\" SET \"BYOMEI\" = '旧病名' WHERE "
                                              "\"BYOMEICD\" = '8833421' AND \"KBN\" = '1'")));
     refuseWrites(master, QStringLiteral("tbl_byomei"),
@@ -367,7 +368,7 @@ TEST_F(MasterLoad, AFailingRowEndsTheLoadAndKeepsTheRowsBeforeIt) {
         "ALTER TABLE \"tbl_byomei\" ADD CONSTRAINT \"TEST_NO_8048\" CHECK (\"BYOMEICD\" <> '8048')")));
     for (const int rowsPerTransaction : {2000, 2, 1}) {
         SCOPED_TRACE(rowsPerTransaction);
-        ASSERT_TRUE(db.master().removeDisease(QString()));
+        ASSERT_TRUE(test::removeDisease(db.master(), QString()));
         loader.setRowsPerTransaction(rowsPerTransaction);
         const QString file = masterFixture(QStringLiteral("modifiers.csv"));
         const MasterLoadResult result = loader.loadModifiers(file);
@@ -536,7 +537,7 @@ TEST_F(MasterLoad, BasicMasterKindsFillTheirOwnColumns) {
     EXPECT_TRUE(procedure(QStringLiteral("2500013"), open, end).SRYCD.isEmpty()); // kind "B" is not loaded
 
     ProcedureRecords comments;
-    ASSERT_TRUE(db.master().listProceduresOn(QStringLiteral("20240603"), comments));
+    ASSERT_TRUE(test::listProceduresOn(db.master(), QStringLiteral("20240603"), comments));
     EXPECT_EQ(comments.size(), 2);
 }
 
@@ -745,7 +746,7 @@ TEST_F(MasterLoad, Phrases2024AreNumberedAfterTheHighestOfTheirPair) {
     existing.NAIYO = QStringLiteral("既存の定型文");
     existing.RDATE = QStringLiteral("20240101");
     existing.RTIME = QStringLiteral("000000");
-    ASSERT_TRUE(db.master().insertPhrase2024(existing));
+    ASSERT_TRUE(test::insertPhrase2024(db.master(), existing));
 
     const QString file = masterFixture(QStringLiteral("phrases2024.csv"));
     const MasterLoadResult result = loader.loadPhrases2024(file);
@@ -785,7 +786,7 @@ TEST_F(MasterLoad, VersionReplacesTheRow) {
     EXPECT_EQ(db.master().masterVersion(), QStringLiteral("2.0.0(build:001)"));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_mstmng")), 1);
     MasterVersionRecord row;
-    ASSERT_TRUE(db.master().findVersionRow(row));
+    ASSERT_TRUE(test::findVersionRow(db.master(), row));
     EXPECT_EQ(row.UDATE, QStringLiteral("20240603"));
     EXPECT_EQ(row.UTIME, QStringLiteral("093015"));
 

@@ -3,6 +3,7 @@
 #include "MasterTestSupport.h"
 #include "db/DbError.h"
 #include "db/Installation.h"
+#include "support/StoreRows.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,12 @@ ProcedureRecord sryMst(const QString& code, const QString& start, const QString&
 
 class MasterStoreTest : public ::testing::Test {
 protected:
-    void insertCommitted(const DiseaseRecord& record) { ASSERT_TRUE(db.master().insertDisease(record)); }
-    void insertCommitted(const ProcedureRecord& record) { ASSERT_TRUE(db.master().insertProcedure(record)); }
+    void insertCommitted(const DiseaseRecord& record) {
+        ASSERT_TRUE(test::insertDisease(db.master(), record));
+    }
+    void insertCommitted(const ProcedureRecord& record) {
+        ASSERT_TRUE(test::insertProcedure(db.master(), record));
+    }
 
     MasterDatabase db;
 };
@@ -127,19 +132,19 @@ TEST_F(MasterStoreTest, DiseaseInsertIsPartOfTheCallersUnit) {
     DiseaseRecord found;
     {
         Transaction unit(db.masterConnection());
-        ASSERT_TRUE(db.master().insertDisease(record));
+        ASSERT_TRUE(test::insertDisease(db.master(), record));
         EXPECT_TRUE(db.masterConnection().hasOpenTransaction());
     } // not committed
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     EXPECT_FALSE(db.master().findDisease(QStringLiteral("2500013"), QStringLiteral("1"), found));
 
     // Outside a unit the insert is committed at once.
-    ASSERT_TRUE(db.master().insertDisease(record));
+    ASSERT_TRUE(test::insertDisease(db.master(), record));
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     EXPECT_TRUE(db.master().findDisease(QStringLiteral("2500013"), QStringLiteral("1"), found));
 
     // A duplicate key raises instead of returning false and leaves no unit open.
-    EXPECT_THROW(db.master().insertDisease(record), DbError);
+    EXPECT_THROW(test::insertDisease(db.master(), record), DbError);
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 1);
 }
@@ -150,12 +155,12 @@ TEST_F(MasterStoreTest, DiseaseDeleteTakesBothKindsOrEverything) {
     insertCommitted(byomei(QStringLiteral("2500013"), QStringLiteral("1"), QStringLiteral("糖尿病"), 1));
     insertCommitted(byomei(QStringLiteral("8833421"), QStringLiteral("1"), QStringLiteral("高血圧症"), 2));
 
-    ASSERT_TRUE(db.master().removeDisease(QStringLiteral("8002")));
+    ASSERT_TRUE(test::removeDisease(db.master(), QStringLiteral("8002")));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 2);
-    ASSERT_TRUE(db.master().removeDisease(QStringLiteral("0000000")));
+    ASSERT_TRUE(test::removeDisease(db.master(), QStringLiteral("0000000")));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 2);
 
-    ASSERT_TRUE(db.master().removeDisease(QString()));
+    ASSERT_TRUE(test::removeDisease(db.master(), QString()));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
 }
 
@@ -189,7 +194,7 @@ TEST_F(MasterStoreTest, ProcedureIsValidFromItsFirstToItsLastDay) {
         ProcedureRecord record;
         record.KANANAME = QStringLiteral("そのまま");
         EXPECT_EQ(db.master().findProcedure(code, date, record), c.found);
-        EXPECT_EQ(db.master().procedurePrice(code, date), QLatin1String(c.price));
+        EXPECT_EQ(test::procedurePrice(db.master(), code, date), QLatin1String(c.price));
         EXPECT_EQ(db.master().procedureName(code, date), c.found ? QStringLiteral("名称") + code : QString());
         EXPECT_EQ(record.KANANAME, QStringLiteral("そのまま"));
         if (c.found) {
@@ -231,14 +236,15 @@ TEST_F(MasterStoreTest, PriceOfARowPricedZeroIsZeroAndOfAnEmptyPriceIsEmpty) {
                            QStringLiteral("99999999"), QStringLiteral("0")));
     insertCommitted(sryMst(QStringLiteral("810000001"), QStringLiteral("00000000"),
                            QStringLiteral("99999999"), QString()));
-    EXPECT_EQ(db.master().procedurePrice(QStringLiteral("180000010"), QStringLiteral("20240601")),
+    EXPECT_EQ(test::procedurePrice(db.master(), QStringLiteral("180000010"), QStringLiteral("20240601")),
               QStringLiteral("0"));
-    EXPECT_EQ(db.master().procedurePrice(QStringLiteral("810000001"), QStringLiteral("20240601")), QString());
+    EXPECT_EQ(test::procedurePrice(db.master(), QStringLiteral("810000001"), QStringLiteral("20240601")),
+              QString());
 }
 
 TEST_F(MasterStoreTest, CommentListHoldsTheCommentCodesValidOnTheDate) {
     ProcedureRecords none;
-    EXPECT_FALSE(db.master().listProceduresOn(QStringLiteral("20240401"), none));
+    EXPECT_FALSE(test::listProceduresOn(db.master(), QStringLiteral("20240401"), none));
     EXPECT_TRUE(none.isEmpty());
 
     insertCommitted(sryMst(QStringLiteral("111000110"), QStringLiteral("00000000"),
@@ -254,7 +260,7 @@ TEST_F(MasterStoreTest, CommentListHoldsTheCommentCodesValidOnTheDate) {
 
     ProcedureRecords list;
     list.append(ProcedureRecord{});
-    ASSERT_TRUE(db.master().listProceduresOn(QStringLiteral("20240401"), list));
+    ASSERT_TRUE(test::listProceduresOn(db.master(), QStringLiteral("20240401"), list));
     QStringList codes;
     for (qsizetype i = 1; i < list.size(); ++i)
         codes.append(list.at(i).SRYCD);
@@ -267,19 +273,19 @@ TEST_F(MasterStoreTest, CommentListHoldsTheCommentCodesValidOnTheDate) {
 TEST_F(MasterStoreTest, ProcedureKeyCheckUpdateAndDelete) {
     const ProcedureRecord row = sryMst(QStringLiteral("840000005"), QStringLiteral("00000000"),
                                        QStringLiteral("99999999"), QStringLiteral("0"));
-    EXPECT_FALSE(db.master().hasProcedure(row));
+    EXPECT_FALSE(test::hasProcedure(db.master(), row));
     insertCommitted(row);
     insertCommitted(sryMst(QStringLiteral("840000005"), QStringLiteral("20240601"),
                            QStringLiteral("99999999"), QStringLiteral("0")));
     insertCommitted(sryMst(QStringLiteral("111000110"), QStringLiteral("00000000"),
                            QStringLiteral("99999999"), QStringLiteral("291")));
-    EXPECT_TRUE(db.master().hasProcedure(row));
+    EXPECT_TRUE(test::hasProcedure(db.master(), row));
     ProcedureRecord otherPeriod = row;
     otherPeriod.ENDDATE = QStringLiteral("20991231");
-    EXPECT_FALSE(db.master().hasProcedure(otherPeriod));
+    EXPECT_FALSE(test::hasProcedure(db.master(), otherPeriod));
 
     // A duplicate key raises; the connection stays usable.
-    EXPECT_THROW(db.master().insertProcedure(row), DbError);
+    EXPECT_THROW(test::insertProcedure(db.master(), row), DbError);
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
 
     ProcedureRecord changed = row;
@@ -292,7 +298,7 @@ TEST_F(MasterStoreTest, ProcedureKeyCheckUpdateAndDelete) {
     changed.MJIS5 = 0;
     changed.UDATE = QStringLiteral("20250101");
     changed.UTIME = QStringLiteral("235959");
-    ASSERT_TRUE(db.master().updateProcedure(changed));
+    ASSERT_TRUE(test::updateProcedure(db.master(), changed));
     ProcedureRecord read;
     ASSERT_TRUE(db.master().findProcedure(QStringLiteral("840000005"), QStringLiteral("20200101"), read));
     EXPECT_EQ(read.NAME, row.NAME);
@@ -306,15 +312,15 @@ TEST_F(MasterStoreTest, ProcedureKeyCheckUpdateAndDelete) {
     EXPECT_EQ(read.RDATE, row.RDATE);
 
     // Delete takes every period of the code; an empty code every row.
-    ASSERT_TRUE(db.master().removeProcedure(row));
+    ASSERT_TRUE(test::removeProcedure(db.master(), row));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 1);
-    ASSERT_TRUE(db.master().removeProcedure(ProcedureRecord{}));
+    ASSERT_TRUE(test::removeProcedure(db.master(), ProcedureRecord{}));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_srymst")), 0);
 }
 
 TEST_F(MasterStoreTest, ExcludingCodes) {
     QStringList codes;
-    EXPECT_FALSE(db.master().listOmitCodeTexts(codes));
+    EXPECT_FALSE(test::listOmitCodeTexts(db.master(), codes));
     OmitCodeRecords empty;
     EXPECT_FALSE(db.master().listOmitCodes(empty));
 
@@ -329,7 +335,7 @@ TEST_F(MasterStoreTest, ExcludingCodes) {
         record.RDATE = QStringLiteral("20240601");
         record.UDATE = QStringLiteral("20240601");
         record.UTIME = QStringLiteral("101010");
-        ASSERT_TRUE(db.master().insertOmitCode(record));
+        ASSERT_TRUE(test::insertOmitCode(db.master(), record));
     }
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
 
@@ -343,32 +349,32 @@ TEST_F(MasterStoreTest, ExcludingCodes) {
     EXPECT_EQ(list.at(3).UTIME, QStringLiteral("101010"));
 
     codes = {QStringLiteral("前から")};
-    ASSERT_TRUE(db.master().listOmitCodeTexts(codes));
+    ASSERT_TRUE(test::listOmitCodeTexts(db.master(), codes));
     EXPECT_EQ(codes, (QStringList{QStringLiteral("前から"), QStringLiteral("18000001"),
                                   QStringLiteral("113016410"), QStringLiteral("113016610")}));
 
     OmitCodeRecord remove;
     remove.SRYCD = QStringLiteral("113016410");
-    ASSERT_TRUE(db.master().removeOmitCode(remove));
+    ASSERT_TRUE(test::removeOmitCode(db.master(), remove));
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_omit")), 3);
 
     // A code longer than its column fails, is rolled back and reported.
     OmitCodeRecord tooLong;
     tooLong.SRYCD = QStringLiteral("1234567890123");
-    EXPECT_FALSE(db.master().insertOmitCode(tooLong));
+    EXPECT_FALSE(test::insertOmitCode(db.master(), tooLong));
     EXPECT_FALSE(db.masterConnection().hasOpenTransaction());
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_omit")), 3);
 }
 
 TEST_F(MasterStoreTest, VersionRow) {
     MasterVersionRecord installed;
-    ASSERT_TRUE(db.master().findVersionRow(installed));
+    ASSERT_TRUE(test::findVersionRow(db.master(), installed));
     EXPECT_EQ(installed.VERSION, initialMasterVersion());
     EXPECT_EQ(db.master().masterVersion(), initialMasterVersion());
 
-    ASSERT_TRUE(db.master().removeVersionRows());
+    ASSERT_TRUE(test::removeVersionRows(db.master()));
     MasterVersionRecord none;
-    EXPECT_FALSE(db.master().findVersionRow(none));
+    EXPECT_FALSE(test::findVersionRow(db.master(), none));
     EXPECT_EQ(db.master().masterVersion(), QString());
 
     MasterVersionRecord next;
@@ -376,9 +382,9 @@ TEST_F(MasterStoreTest, VersionRow) {
     next.RDATE = QStringLiteral("20240601");
     next.UDATE = QStringLiteral("20240601");
     next.UTIME = QStringLiteral("080000");
-    ASSERT_TRUE(db.master().insertVersionRow(next));
+    ASSERT_TRUE(test::insertVersionRow(db.master(), next));
     MasterVersionRecord read;
-    ASSERT_TRUE(db.master().findVersionRow(read));
+    ASSERT_TRUE(test::findVersionRow(db.master(), read));
     EXPECT_EQ(read.VERSION, next.VERSION);
     EXPECT_EQ(read.KBN1, 0);
     EXPECT_EQ(read.UTIME, QStringLiteral("080000"));
@@ -392,11 +398,12 @@ TEST(MasterStoreClosed, ReadsRaiseAndChangesFail) {
     MasterStore master(dataModule);
     DiseaseRecord record;
     EXPECT_THROW(master.findDisease(QStringLiteral("2500013"), QStringLiteral("1"), record), DbError);
-    EXPECT_THROW(master.procedurePrice(QStringLiteral("111000110"), QStringLiteral("20240601")), DbError);
-    EXPECT_THROW(master.insertDisease(record), DbError);
-    EXPECT_FALSE(master.removeDisease(QString()));
-    EXPECT_FALSE(master.insertOmitCode(OmitCodeRecord{}));
-    EXPECT_FALSE(master.removeVersionRows());
+    EXPECT_THROW(test::procedurePrice(master, QStringLiteral("111000110"), QStringLiteral("20240601")),
+                 DbError);
+    EXPECT_THROW(test::insertDisease(master, record), DbError);
+    EXPECT_FALSE(test::removeDisease(master, QString()));
+    EXPECT_FALSE(test::insertOmitCode(master, OmitCodeRecord{}));
+    EXPECT_FALSE(test::removeVersionRows(master));
 }
 
 } // namespace

@@ -384,12 +384,12 @@ TEST(OrcaMonthChoice, TenthProposesThePreviousMonthEleventhTheCurrent) {
 
 TEST(OrcaLines, GeneratedLinesCarryTheirValueCountsAndEndWithAComma) {
     ReceiptFileRecord go{QStringLiteral("GO"), {s("3"), s("1500"), s("99")}};
-    EXPECT_EQ(OrcaReceiptExport::AddCsv(go), s("GO,3,1500,99,"));
+    EXPECT_EQ(OrcaReceiptExport::receiptFileLine(go), s("GO,3,1500,99,"));
     ReceiptFileRecord ir{QStringLiteral("IR"), {s("1"), s("13")}};
-    EXPECT_EQ(OrcaReceiptExport::AddCsv(ir), s("IR,1,13,,,,,,,"));
+    EXPECT_EQ(OrcaReceiptExport::receiptFileLine(ir), s("IR,1,13,,,,,,,"));
     ReceiptFileRecord iy{QStringLiteral("IY"), QStringList(43, s("0"))};
     // Values 13 to 43 that are 0 are written empty; the first twelve stay.
-    EXPECT_EQ(OrcaReceiptExport::AddCsv(iy),
+    EXPECT_EQ(OrcaReceiptExport::receiptFileLine(iy),
               s("IY,") + QStringLiteral("0,").repeated(12) + QStringLiteral(",").repeated(31));
 }
 

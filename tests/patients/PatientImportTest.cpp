@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "db/ClinicStores.h"
 #include "db/MasterStore.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ protected:
 
     QStringList storedNumbers() {
         PatientRecords list;
-        clinic().patients.listAll(QStringLiteral("1"), list);
+        test::listAllPatients(clinic().patients, QStringLiteral("1"), list);
         QStringList numbers;
         for (const PatientRecord& record : list)
             numbers.append(record.PATIENT_NO);
@@ -222,7 +223,7 @@ TEST_F(PatientImport, OddFilesNeverStopTheImportNorStoreAPatientWithoutANumber) 
     };
     for (const OddFile& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(clinic().patients.removeAll());
+        ASSERT_TRUE(test::removeAllPatients(clinic().patients));
         const PatientImportResult result = import(writeReceiptFile(c.name, c.bytes));
         EXPECT_TRUE(result.complete()) << patientImportMessage(result).toStdString();
         EXPECT_EQ(storedNumbers(), c.stored);
@@ -237,7 +238,7 @@ TEST_F(PatientImport, OddFilesNeverStopTheImportNorStoreAPatientWithoutANumber) 
             << patientImportMessage(result).toStdString();
     }
     // Binary noise is no text: refused before anything is stored.
-    ASSERT_TRUE(clinic().patients.removeAll());
+    ASSERT_TRUE(test::removeAllPatients(clinic().patients));
     const PatientImportResult noise = import(writeFile("binary.UKE", binary));
     EXPECT_FALSE(noise.opened);
     EXPECT_TRUE(patientImportMessage(noise).contains(QStringLiteral("読めない")))
@@ -252,7 +253,7 @@ TEST_F(PatientImport, Utf8FileIsReadAsUtf8) {
     const QString text = decoder.decode(source.readAll());
     for (const bool withMark : {false, true}) {
         SCOPED_TRACE(withMark);
-        ASSERT_TRUE(clinic().patients.removeAll());
+        ASSERT_TRUE(test::removeAllPatients(clinic().patients));
         const QByteArray bytes = (withMark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
         const PatientImportResult result = import(writeFile("utf8.UKE", bytes));
         ASSERT_TRUE(result.complete());
@@ -271,7 +272,7 @@ TEST_F(PatientImport, RefusedPatientKeepsItsEarlierRowAndIsReportedInJapanese) {
     // A "%2" in the file's name stays as it is in the log line.
     const QString path = writeReceiptFile(
         "refused%2.UKE", cp932(QStringLiteral("RE,1,1112,202406,拒否,1,19500101,,,,,,,3001\r\n"
-                                            "RE,2,1112,202406,次の人,2,19500101,,,,,,,3002\r\n")));
+                                              "RE,2,1112,202406,次の人,2,19500101,,,,,,,3002\r\n")));
 
     const PatientImportResult result = import(path);
 
@@ -396,7 +397,7 @@ TEST_F(PatientImport, BadRecordsAreSkippedWithTheirLineAndReason) {
     };
     for (const BadReceiptFile& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(clinic().patients.removeAll());
+        ASSERT_TRUE(test::removeAllPatients(clinic().patients));
         const PatientImportResult result = import(writeReceiptFile("bad.UKE", c.bytes));
         ASSERT_TRUE(result.complete()) << patientImportMessage(result).toStdString();
         EXPECT_EQ(result.problems.described(), c.problems);

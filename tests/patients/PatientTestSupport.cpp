@@ -3,6 +3,7 @@
 #include "db/ClinicStores.h"
 #include "db/MasterRecords.h"
 #include "db/MasterStore.h"
+#include "support/StoreRows.h"
 
 namespace tesmarin::test {
 
@@ -22,15 +23,15 @@ MasterStore& PatientDatabaseTest::master() {
     return *access.master();
 }
 
-void PatientDatabaseTest::addPatient(const QString& no, const QString& name, int syubyo, const QString& kana,
-                                     int sex, const QString& birthday) {
+void PatientDatabaseTest::addPatient(const QString& no, const QString& name, int mainDisease,
+                                     const QString& kana, int sex, const QString& birthday) {
     PatientRecord record;
     record.PATIENT_NO = no;
     record.PATIENT_NM = name;
     record.PATIENT_KN = kana;
     record.SEX = sex;
     record.BIRTHDAY = birthday;
-    record.SYUBYO = syubyo;
+    record.SYUBYO = mainDisease;
     record.RDATE = QStringLiteral("20240101");
     record.RTIME = QStringLiteral("090000");
     ASSERT_TRUE(clinic().patients.insert(record)) << clinic().connection().lastError().toStdString();
@@ -44,7 +45,7 @@ void PatientDatabaseTest::addPlan(const QString& no, const QString& kdate, int c
     plan.COUNT = count;
     plan.RDATE = rdate;
     plan.RTIME = QStringLiteral("090000");
-    ASSERT_TRUE(clinic().plans.insert(plan)) << clinic().connection().lastError().toStdString();
+    ASSERT_TRUE(test::insertPlan(clinic().plans, plan)) << clinic().connection().lastError().toStdString();
 }
 
 void PatientDatabaseTest::addDisease(const QString& code, int kind) {
@@ -53,7 +54,7 @@ void PatientDatabaseTest::addDisease(const QString& code, int kind) {
     disease.BYOMEI = QStringLiteral("病名") + code;
     disease.KBN = QStringLiteral("1");
     disease.SSKBN = kind;
-    ASSERT_TRUE(master().insertDisease(disease));
+    ASSERT_TRUE(test::insertDisease(master(), disease));
 }
 
 PatientRecord PatientDatabaseTest::patient(const QString& no) {
@@ -74,7 +75,7 @@ QStringList PatientDatabaseTest::planDates(const QString& no) {
 
 int PatientDatabaseTest::patientCount() {
     PatientRecords list;
-    clinic().patients.listAll(QStringLiteral("1"), list);
+    test::listAllPatients(clinic().patients, QStringLiteral("1"), list);
     return int(list.size());
 }
 

@@ -28,7 +28,7 @@ protected:
     ClinicStores& clinic();
     MasterStore& master();
 
-    void addPatient(const QString& no, const QString& name = QStringLiteral("患者"), int syubyo = 0,
+    void addPatient(const QString& no, const QString& name = QStringLiteral("患者"), int mainDisease = 0,
                     const QString& kana = QString(), int sex = 1,
                     const QString& birthday = QStringLiteral("19600415"));
     void addPlan(const QString& no, const QString& kdate, int count = 0,

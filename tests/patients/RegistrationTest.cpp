@@ -18,7 +18,7 @@
 using namespace tesmarin;
 using namespace tesmarin::test;
 
-TEST(GetDate, EraNumberAndTwoDigitPartsMakeTheBirthday) {
+TEST(birthdayYmd, EraNumberAndTwoDigitPartsMakeTheBirthday) {
     struct Case {
         int era;
         const char* yy;
@@ -41,7 +41,7 @@ TEST(GetDate, EraNumberAndTwoDigitPartsMakeTheBirthday) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.era) + " " + c.yy + " " + c.mm + " " + c.dd);
-        EXPECT_EQ(GetDate(c.era, QLatin1String(c.yy), QLatin1String(c.mm), QLatin1String(c.dd)),
+        EXPECT_EQ(birthdayYmd(c.era, QLatin1String(c.yy), QLatin1String(c.mm), QLatin1String(c.dd)),
                   QLatin1String(c.expected));
     }
 }
@@ -196,7 +196,7 @@ TEST_F(Registration, NewFromTheSelectionScreenRegistersAndTheListShowsThePatient
         child<QPushButton>(dialog, "btnRegister").click();
         child<QPushButton>(dialog, "btnClose").click();
     });
-    screen.NewClick();
+    screen.registerNewPatient();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("登録完了しました。")});
     EXPECT_EQ(screen.countText(), QStringLiteral("1"));
     EXPECT_EQ(screen.patientModel().cellText(0, 3), QStringLiteral("新規　患者"));

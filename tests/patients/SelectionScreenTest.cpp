@@ -9,7 +9,6 @@
 #include "db/ClinicStores.h"
 #include "db/Connections.h"
 #include "db/FirebirdDatabase.h"
-#include "db/ReportTable.h"
 #include "db/SqlConnection.h"
 #include "patients/screens/PatientChangeDialogs.h"
 #include "patients/screens/PatientGrid.h"
@@ -236,7 +235,7 @@ TEST_F(SelectionScreen, NameAndKanaSearchesSortByTheirTextThenByNumber) {
 
     kind.setCurrentIndex(kSearchName);
     box.setText(QStringLiteral("佐藤"));
-    screen->SearchClick();
+    screen->searchPatients();
     EXPECT_EQ(column(*screen, kColChartNo), (QStringList{QStringLiteral("2"), QStringLiteral("3"),
                                                          QStringLiteral("4"), QStringLiteral("1")}));
     EXPECT_EQ(box.text(), QString()); // the search clears the box
@@ -244,13 +243,13 @@ TEST_F(SelectionScreen, NameAndKanaSearchesSortByTheirTextThenByNumber) {
 
     kind.setCurrentIndex(kSearchKana);
     box.setText(QStringLiteral("サトウ"));
-    screen->SearchClick();
+    screen->searchPatients();
     EXPECT_EQ(column(*screen, kColChartNo), (QStringList{QStringLiteral("2"), QStringLiteral("3"),
                                                          QStringLiteral("4"), QStringLiteral("1")}));
 
     // A name search without text asks for one and changes nothing.
     kind.setCurrentIndex(kSearchName);
-    screen->SearchClick();
+    screen->searchPatients();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("何か文字を入れてください。")});
     EXPECT_EQ(screen->countText(), QStringLiteral("4"));
 }
@@ -273,7 +272,7 @@ TEST_F(SelectionScreen, ChartNumberSearchFollowsTheMatchModeAndWritesItBackOnClo
         auto screen = open();
         // No kind chosen yet: the search takes カルテ番号.
         child<QLineEdit>(*screen, "edtSearch").setText(QStringLiteral("12"));
-        screen->SearchClick();
+        screen->searchPatients();
         EXPECT_EQ(child<QComboBox>(*screen, "cmbSearchKind").currentIndex(), kSearchChartNumber);
         EXPECT_EQ(column(*screen, kColChartNo), c.found);
         screen->close();
@@ -308,7 +307,7 @@ TEST_F(SelectionScreen, AChartNumberTypedInFullWidthFindsWhatTheHalfWidthNumberF
         settings::writeText(settings::param::chartSearchMode, QLatin1String(c.knsk));
         auto screen = open();
         child<QLineEdit>(*screen, "edtSearch").setText(c.typed);
-        screen->SearchClick();
+        screen->searchPatients();
         QStringList found = column(*screen, kColChartNo);
         found.removeAll(QString());
         std::sort(found.begin(), found.end());
@@ -414,7 +413,7 @@ TEST_P(OpeningTheEditor, PatientWithAWorkingCopyOpensItAndTheListsAreRebuiltAfte
     EXPECT_EQ(screen->planGrid().rowCount(), 3);
 
     // A patient without plans opens a new one.
-    screen->PatientDoubleClicked(rowOf(*screen, QStringLiteral("78")));
+    screen->onPatientDoubleClicked(rowOf(*screen, QStringLiteral("78")));
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls.last().second.kdate, QString());
     EXPECT_EQ(calls.last().second.mode, 1);
@@ -422,8 +421,8 @@ TEST_P(OpeningTheEditor, PatientWithAWorkingCopyOpensItAndTheListsAreRebuiltAfte
     EXPECT_EQ(calls.last().second.mainDisease, 3);
 
     // A plan row opens that plan with its count and no main disease.
-    screen->PatientClicked(rowOf(*screen, QStringLiteral("77")), kColName);
-    screen->PlanDoubleClicked(2);
+    screen->onPatientClicked(rowOf(*screen, QStringLiteral("77")), kColName);
+    screen->onPlanDoubleClicked(2);
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls.last().second.chartNo, QStringLiteral("77"));
     EXPECT_EQ(calls.last().second.kdate, QStringLiteral("20240401"));
@@ -438,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(Revisions, OpeningTheEditor,
 TEST_F(SelectionScreen, WithoutEditorsDoubleClickOpensNothing) {
     addPatient(QStringLiteral("1"));
     auto screen = open();
-    screen->PatientDoubleClicked(0);
-    screen->PlanDoubleClicked(0);
+    screen->onPatientDoubleClicked(0);
+    screen->onPlanDoubleClicked(0);
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_EQ(screen->countText(), QStringLiteral("1"));
 }
@@ -513,11 +512,11 @@ TEST_F(SelectionScreen, DeletingAPlanAsksWithItsDate) {
     screen->planGrid().setCurrentCell(0, 1);
 
     messages.queueAnswer(false);
-    screen->DeletePlanClick();
+    screen->onDeletePlanClicked();
     EXPECT_EQ(planDates(QStringLiteral("5")).size(), 2);
 
     messages.queueAnswer(true);
-    screen->DeletePlanClick();
+    screen->onDeletePlanClicked();
     EXPECT_EQ(planDates(QStringLiteral("5")), QStringList{QStringLiteral("20240401")});
     EXPECT_EQ(messages.texts(),
               (QStringList{QStringLiteral("令和06年05月01日の内容を削除してもよろしいでしょうか？"),
@@ -541,7 +540,7 @@ TEST_F(SelectionScreen, DeletingAPatientKeepsThePlans) {
                 child<QPushButton>(dialog, "btnClose").click();
         });
         screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, kColName));
-        screen->PatientEditClick();
+        screen->editSelectedPatient();
         EXPECT_EQ(patientCount(), yes ? 0 : 1);
     }
     EXPECT_EQ(messages.texts(),
@@ -568,7 +567,7 @@ TEST_F(SelectionScreen, WithADisplayCutTheStoredNumberIdentifiesThePatientToDele
         [](PatientChangeDialog& dialog) { child<QPushButton>(dialog, "btnDeletePatient").click(); });
     screen->patientGrid().setCurrentIndex(
         screen->patientModel().index(rowOf(*screen, QStringLiteral("BB12345")), 2));
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
 
     EXPECT_EQ(column(*screen, kColChartNo), QStringList{QStringLiteral("AA12345")});
     EXPECT_EQ(messages.texts().first(),
@@ -603,7 +602,7 @@ TEST_F(SelectionScreen, RenumberingIsRefusedForAnExistingNumberAndMovesPatientAn
     screen->patientGrid().setCurrentIndex(
         screen->patientModel().index(rowOf(*screen, QStringLiteral("100")), 2));
     renumberThroughTheDialogs(QStringLiteral("200"), true);
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     EXPECT_EQ(
         messages.texts(),
         (QStringList{QStringLiteral("バックアップを行います"), QStringLiteral("バックアップが完了しました"),
@@ -620,7 +619,7 @@ TEST_F(SelectionScreen, RenumberingIsRefusedForAnExistingNumberAndMovesPatientAn
     screen->patientGrid().setCurrentIndex(
         screen->patientModel().index(rowOf(*screen, QStringLiteral("100")), 2));
     renumberThroughTheDialogs(QStringLiteral(" 300 "), true);
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("バックアップを行います"),
                                              QStringLiteral("バックアップが完了しました"),
                                              QStringLiteral("カルテ番号の変更完了しました。")}));
@@ -647,7 +646,7 @@ TEST_F(SelectionScreen, AfterRenumberingTheRenamedPatientStaysSelectedAndInView)
     ASSERT_GT(grid.verticalScrollBar()->value(), 0);
 
     renumberThroughTheDialogs(QStringLiteral("85000"), true);
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     ASSERT_EQ(messages.texts().last(), QStringLiteral("カルテ番号の変更完了しました。"));
     const int renamed = rowOf(*screen, QStringLiteral("85000"));
     ASSERT_GE(renamed, 0);
@@ -665,7 +664,7 @@ TEST_F(SelectionScreen, AfterRenumberingTheRenamedPatientStaysSelectedAndInView)
     // Cancelled: the same patient stays selected.
     grid.setCurrentIndex(screen->patientModel().index(rowOf(*screen, QStringLiteral("60")), 2));
     renumberThroughTheDialogs(QStringLiteral("61"), false);
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     EXPECT_EQ(grid.currentIndex().row(), rowOf(*screen, QStringLiteral("60")));
     EXPECT_GT(grid.verticalScrollBar()->value(), 0);
 }
@@ -677,7 +676,7 @@ TEST_F(SelectionScreen, RenumberingToTheOtherWidthOfAStoredNumberIsRefusedButAPa
     screen->patientGrid().setCurrentIndex(
         screen->patientModel().index(rowOf(*screen, QStringLiteral("100")), 2));
     renumberThroughTheDialogs(QStringLiteral("123"), true);
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     EXPECT_EQ(messages.texts().last(),
               QStringLiteral("カルテ番号１２３既に存在します。再度ご確認の上、カルテ番号入力願います"));
     EXPECT_EQ(patient(QStringLiteral("100")).PATIENT_NM, QStringLiteral("変更　太郎"));
@@ -687,7 +686,7 @@ TEST_F(SelectionScreen, RenumberingToTheOtherWidthOfAStoredNumberIsRefusedButAPa
     screen->patientGrid().setCurrentIndex(
         screen->patientModel().index(rowOf(*screen, QStringLiteral("１２３")), 2));
     renumberThroughTheDialogs(QStringLiteral("123"), true);
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     EXPECT_EQ(messages.texts().last(), QStringLiteral("カルテ番号の変更完了しました。"));
     EXPECT_EQ(patient(QStringLiteral("123")).PATIENT_NM, QStringLiteral("全角　番号"));
 }
@@ -700,7 +699,7 @@ TEST_F(SelectionScreen, RenumberingChangesNothingWhenCancelledOrWhenTheBackUpFai
     // キャンセル after typing a number.
     screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
     renumberThroughTheDialogs(QStringLiteral("300"), false);
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     EXPECT_EQ(column(*screen, kColChartNo), QStringList{QStringLiteral("100")});
     EXPECT_EQ(planDates(QStringLiteral("100")).size(), 1);
 
@@ -710,7 +709,7 @@ TEST_F(SelectionScreen, RenumberingChangesNothingWhenCancelledOrWhenTheBackUpFai
     whenModal<PatientChangeDialog>(
         [](PatientChangeDialog& dialog) { child<QPushButton>(dialog, "btnRenumber").click(); });
     screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("バックアップを行います"),
                                              QStringLiteral("バックアップに失敗しました")}));
     EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);
@@ -734,7 +733,7 @@ TEST_F(SelectionScreen, RenumberingRefusesANumberLongerThanTheColumnAndTheListIs
         });
         child<QPushButton>(dialog, "btnRenumber").click();
     });
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("バックアップを行います"),
                                              QStringLiteral("バックアップが完了しました"),
@@ -769,7 +768,7 @@ TEST_F(SelectionScreen, NewListsStartAtTheTopAndTheChartNumberColumnFitsTheLonge
     // A search: the first hit is the first row shown.
     ASSERT_TRUE(scrolledDown());
     child<QLineEdit>(*screen, "edtSearch").setText(QStringLiteral("0"));
-    screen->SearchClick();
+    screen->searchPatients();
     EXPECT_EQ(screen->countText(), QStringLiteral("120"));
     EXPECT_EQ(firstVisibleRow(), 0);
     EXPECT_EQ(screen->patientModel().cellText(firstVisibleRow(), kColDisplayNo),
@@ -777,19 +776,19 @@ TEST_F(SelectionScreen, NewListsStartAtTheTopAndTheChartNumberColumnFitsTheLonge
 
     // A change of the search kind.
     ASSERT_TRUE(scrolledDown());
-    screen->SearchKindChanged(kSearchName);
+    screen->changeSearchKind(kSearchName);
     EXPECT_EQ(firstVisibleRow(), 0);
 
     // Closing 新規.
     ASSERT_TRUE(scrolledDown());
     whenModal<QDialog>([](QDialog& dialog) { dialog.close(); });
-    screen->NewClick();
+    screen->registerNewPatient();
     EXPECT_EQ(firstVisibleRow(), 0);
 
     // A list of short numbers keeps the column's own width.
     ASSERT_TRUE(clinic().connection().change(QStringLiteral("delete from \"PATIENT\""), {}));
     addPatient(QStringLiteral("7"));
-    screen->SearchClick();
+    screen->searchPatients();
     EXPECT_EQ(grid.columnWidth(kColDisplayNo), 80);
 }
 
@@ -817,7 +816,7 @@ TEST_F(SelectionScreen, AFailedDeleteOrChartNumberChangeSaysSoAndChangesNothing)
     whenModal<PatientChangeDialog>(
         [](PatientChangeDialog& dialog) { child<QPushButton>(dialog, "btnDeletePatient").click(); });
     screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     ASSERT_FALSE(messages.entries().isEmpty());
     EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("削除できませんでした。")))
         << messages.texts().last().toStdString();
@@ -828,7 +827,7 @@ TEST_F(SelectionScreen, AFailedDeleteOrChartNumberChangeSaysSoAndChangesNothing)
     messages.clear();
     screen->patientGrid().setCurrentIndex(screen->patientModel().index(0, 2));
     renumberThroughTheDialogs(QStringLiteral("300"), true);
-    screen->PatientEditClick();
+    screen->editSelectedPatient();
     ASSERT_FALSE(messages.entries().isEmpty());
     EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("カルテ番号を変更できませんでした。")))
         << messages.texts().last().toStdString();
@@ -855,7 +854,7 @@ protected:
 TEST_F(BulkPrinting, PrintsFiftyMarkedRowsThenStopsBeforeThe51stWhichKeepsItsMark) {
     auto screen = openForBulkPrint(true);
 
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
 
     EXPECT_EQ(pdfCount(), 50);
     ASSERT_EQ(messages.entries().size(), 5);
@@ -877,7 +876,7 @@ TEST_F(BulkPrinting, PrintsFiftyMarkedRowsThenStopsBeforeThe51stWhichKeepsItsMar
     // The next run prints the rest without the warning.
     messages.clear();
     answerBulkPrintQuestions();
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
     EXPECT_EQ(pdfCount(), 55);
     EXPECT_EQ(messages.entries().size(), 4);
     EXPECT_TRUE(
@@ -889,20 +888,20 @@ TEST_F(BulkPrinting, WithoutAPrinterDirectPrintingSaysSoAndSuggestsPdf) {
         GTEST_SKIP() << "a printer is installed on this machine";
     auto screen = open();
     // PARAM/PRINT 1 (direct) and no PDF: the questions are not even asked.
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
     EXPECT_EQ(messages.texts(), QStringList{noPrinterMessage()});
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
     for (const PatientRow& row : screen->patientModel().rows())
         EXPECT_EQ(row.marked, row.disease > 0);
     messages.clear();
-    screen->PatientListPrintClick();
+    screen->onPatientListPrintClicked();
     EXPECT_EQ(messages.texts(), QStringList{noPrinterMessage()});
     EXPECT_EQ(pdfCount(), 0);
 
     // With "PDF出力" the patient list is written and the file named.
     messages.clear();
     child<QCheckBox>(*screen, "chkPdf").setChecked(true);
-    screen->PatientListPrintClick();
+    screen->onPatientListPrintClicked();
     EXPECT_EQ(pdfCount(), 1);
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("PDFファイルを保存しました。\n") +
@@ -917,7 +916,7 @@ TEST_F(BulkPrinting, APrinterThatFailsLeavesEveryMarkSetAndSaysSo) {
     printWith(printer, pdfFolder.filePath(QStringLiteral("missing/printer.pdf")), QStringLiteral("1"));
     auto screen = openForBulkPrint(false);
 
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
 
     EXPECT_EQ(messages.texts().last(),
               QStringLiteral("55件の計画書を印刷できませんでした。印刷の印はそのまま残しています。"));
@@ -937,7 +936,7 @@ TEST_F(BulkPrinting, APrintModeThatOutputsNothingPrintsNoSheetAndKeepsEveryMark)
         printWith(printer, output, mode);
         auto screen = openForBulkPrint(false);
 
-        screen->BulkPrintClick();
+        screen->printMarkedSheets();
 
         EXPECT_FALSE(QFileInfo::exists(output));
         EXPECT_EQ(messages.texts().last(),
@@ -951,11 +950,11 @@ TEST_F(BulkPrinting, QuestionsAnsweredNoPrintNothingAndTheSecondChoosesTheSheet)
     auto screen = open();
     child<QCheckBox>(*screen, "chkPdf").setChecked(true);
     messages.queueAnswer(false);
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
     messages.queueAnswer(true);
     messages.queueAnswer(false);
     messages.queueAnswer(false);
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
     EXPECT_EQ(pdfCount(), 0);
     ASSERT_EQ(messages.texts().size(), 4);
     EXPECT_EQ(
@@ -1049,7 +1048,7 @@ TEST_F(BulkPrinting, CancelStopsBetweenSheetsAndCountsExactlyThePrintedOnes) {
         }
     });
     watch.start();
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
     watch.stop();
 
     EXPECT_TRUE(panelSeen);
@@ -1080,7 +1079,7 @@ TEST_F(SelectionScreen, BulkPrintingToThePrinterPrintsEachSheetFromTheWorker) {
     printWith(printer, printed.filePath(QStringLiteral("printer.pdf")), QStringLiteral("1"));
     auto screen = openForBulkPrint(false);
 
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
 
     EXPECT_EQ(messages.entries().size(), 3) << messages.texts().join(u'/').toStdString();
     for (const PatientRow& row : screen->patientModel().rows())
@@ -1101,7 +1100,7 @@ TEST_F(BulkPrinting, APdfFolderThatCannotBeWrittenLeavesEveryMarkSetAndSaysSo) {
     settings::writeText(settings::param::pdfFolder, blocker + QStringLiteral("/PDF"));
     auto screen = openForBulkPrint(true);
 
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
 
     ASSERT_EQ(messages.entries().size(), 4) << messages.texts().join(u'/').toStdString();
     EXPECT_EQ(messages.texts().last(),
@@ -1119,7 +1118,7 @@ TEST_F(SelectionScreen, BulkPrintingListsTheSheetsWhoseNameDoesNotFit) {
     addPatient(QStringLiteral("2"), longName, 2);
     auto screen = openForBulkPrint(true);
 
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
 
     // Both sheets are written; the closing message names the one that is cut.
     EXPECT_EQ(QDir(pdfFolder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
@@ -1164,28 +1163,21 @@ TEST_F(SelectionScreen, PatientListPrintsTheMarkedRowsAsShown) {
     auto screen = open();
     child<QCheckBox>(*screen, "chkPdf").setChecked(true);
 
-    screen->PatientListPrintClick();
+    screen->onPatientListPrintClicked();
 
     // The file is written and named to the user.
     const QString listFile = QDir(pdfFolder.path()).filePath(QStringLiteral("患者リスト.pdf"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("PDFファイルを保存しました。\n") +
                                             QDir::toNativeSeparators(listFile)});
     EXPECT_TRUE(QFile::exists(listFile));
-    QSqlQuery rep = access.report()->connection().select(
-        QStringLiteral("select LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, LINE15 from REP order by LINE1"));
-    QList<QStringList> lines;
-    while (rep.next()) {
-        QStringList line;
-        for (int i = 0; i < 7; ++i)
-            line.append(rep.value(i).toString());
-        lines.append(line);
-    }
-    EXPECT_EQ(lines, (QList<QStringList>{
-                         {QStringLiteral("1"), QStringLiteral("山田　太郎"), QStringLiteral("S35.04.15"),
-                          QStringLiteral("男"), QStringLiteral("糖尿病"), QString(), QString()},
-                         {QStringLiteral("3"), QStringLiteral("佐藤　花子"), QStringLiteral("R01.05.01"),
-                          QStringLiteral("女"), QStringLiteral("高血圧症"), QString(), QString()},
-                     }));
+    // One line per marked row with the columns as shown, in the list's
+    // order; the patient without a main disease is not marked.
+    const QString printed = test::withoutBlanks(test::pdfText(listFile));
+    const qsizetype first = printed.indexOf(QStringLiteral("1山田太郎S35.04.15男糖尿病"));
+    const qsizetype second = printed.indexOf(QStringLiteral("3佐藤花子R01.05.01女高血圧症"));
+    EXPECT_GE(first, 0) << printed.toStdString();
+    EXPECT_GT(second, first) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("主病なし")));
 }
 
 TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFileItCouldNotRead) {
@@ -1193,7 +1185,7 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
     auto screen = open();
     FileDialog::clear();
     FileDialog::setNextAnswer(fixturePath(QStringLiteral("uke/sample_202406_shaho.UKE")));
-    screen->ReceiptImportClick();
+    screen->importPatientsFromReceiptFile();
     EXPECT_EQ(FileDialog::requestedCaptions(), QStringList{QStringLiteral("レセ電データ選択")});
     // The import ends with its counts.
     EXPECT_EQ(messages.texts(),
@@ -1207,12 +1199,12 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
 
     // A cancelled dialog only rebuilds the list.
     FileDialog::setNextAnswer(QString());
-    screen->ReceiptImportClick();
+    screen->importPatientsFromReceiptFile();
     EXPECT_TRUE(messages.entries().isEmpty());
 
     const QString missing = folder.filePath(QStringLiteral("gone.UKE"));
     FileDialog::setNextAnswer(missing);
-    screen->ReceiptImportClick();
+    screen->importPatientsFromReceiptFile();
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.texts().first(), QStringLiteral("レセ電データを開けません。\n") + missing +
                                             QStringLiteral("\n理由: ファイルがありません"));
@@ -1226,7 +1218,7 @@ TEST_F(SelectionScreen, ReceiptImportFromTheScreenListsThePatientsOrNamesTheFile
                             "RE,1,1112,202406,A,1,19500101,,,,,,,4001\r\n"
                             "RE,2,1112,202406,B,1,19500101,,,,,,,1234567890123456789012345\r\n");
     FileDialog::setNextAnswer(damaged);
-    screen->ReceiptImportClick();
+    screen->importPatientsFromReceiptFile();
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(
         messages.texts().first(),
@@ -1258,7 +1250,7 @@ TEST_F(SelectionScreen, AfterTheEditorClosesTheSearchedListShowsThePatientAndThe
     auto screen = open();
     child<QComboBox>(*screen, "cmbSearchKind").setCurrentIndex(kSearchName);
     child<QLineEdit>(*screen, "edtSearch").setText(QStringLiteral("検索"));
-    screen->SearchClick();
+    screen->searchPatients();
     ASSERT_EQ(screen->countText(), QStringLiteral("2"));
 
     // Enter on the patient's row opens the editor as a double click does.
@@ -1293,7 +1285,7 @@ TEST_F(SelectionScreen, AfterTheEditorClosesTheSearchedListShowsThePatientAndThe
     const int plannedRows = int(column(*planned, kColChartNo).size());
     ASSERT_GT(plannedRows, 0);
     ASSERT_EQ(rowOf(*planned, QStringLiteral("900")), -1);
-    planned->PatientDoubleClicked(rowOf(*planned, QStringLiteral("901")));
+    planned->onPatientDoubleClicked(rowOf(*planned, QStringLiteral("901")));
     EXPECT_EQ(int(column(*planned, kColChartNo).size()), plannedRows);
     EXPECT_EQ(planned->patientModel().cellText(planned->patientGrid().currentIndex().row(), kColChartNo),
               QStringLiteral("901"));
@@ -1355,7 +1347,7 @@ TEST_F(BulkPrinting, TheLastQuestionCountsTheSheetsAndTheRowsOutOfView) {
     for (int i = 0; i < 2; ++i)
         messages.queueAnswer(true);
     messages.queueAnswer(false);
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
     ASSERT_EQ(messages.texts().size(), 3);
     EXPECT_EQ(messages.texts().at(2), bulkPrintConfirmation(50, 55, outside));
     EXPECT_EQ(messages.texts().at(2),
@@ -1374,7 +1366,7 @@ TEST_F(BulkPrinting, TheLastQuestionCountsTheSheetsAndTheRowsOutOfView) {
     for (int i = 0; i < 2; ++i)
         messages.queueAnswer(true);
     messages.queueAnswer(false);
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
     ASSERT_EQ(messages.texts().size(), 3);
     EXPECT_EQ(messages.texts().at(2),
               QStringLiteral("3枚の計画書を印刷します。\n本当に印刷してもよろしいでしょうか？"));
@@ -1382,7 +1374,7 @@ TEST_F(BulkPrinting, TheLastQuestionCountsTheSheetsAndTheRowsOutOfView) {
     // Nothing marked: said, nothing asked.
     messages.clear();
     screen->patientModel().setAllMarked(false);
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
     EXPECT_EQ(messages.texts(), QStringList{bulkPrintNothingMarkedMessage()});
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Information);
 }
@@ -1427,7 +1419,7 @@ TEST_F(BulkPrinting, PreviewModeShowsEachSheetsPlaceAndStopsOnRequest) {
             close->trigger();
     });
     watch.start();
-    screen->BulkPrintClick();
+    screen->printMarkedSheets();
     watch.stop();
 
     EXPECT_EQ(places, (QStringList{QStringLiteral("1 / 5 枚"), QStringLiteral("2 / 5 枚"),

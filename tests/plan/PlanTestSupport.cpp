@@ -1,6 +1,7 @@
 #include "PlanTestSupport.h"
 
 #include "core/Settings.h"
+#include "support/StoreRows.h"
 
 #include <QAbstractButton>
 #include <QInputMethodEvent>
@@ -50,7 +51,7 @@ StoredPlanList PlanDatabase::plans(const QString& no) {
 }
 
 void PlanDatabase::storePlan(const StoredPlan& plan) {
-    ASSERT_TRUE(clinic.plans.replace(plan)) << clinic.connection().lastError().toStdString();
+    ASSERT_TRUE(test::replacePlan(clinic.plans, plan)) << clinic.connection().lastError().toStdString();
 }
 
 void PlanDatabase::addDoctor(int code, const QString& name, int kind) {
@@ -60,7 +61,7 @@ void PlanDatabase::addDoctor(int code, const QString& name, int kind) {
     doctor.KBN = kind;
     doctor.RDATE = QStringLiteral("20240101");
     doctor.RTIME = QStringLiteral("090000");
-    ASSERT_TRUE(clinic.doctors.insert(doctor)) << clinic.connection().lastError().toStdString();
+    ASSERT_TRUE(test::insertDoctor(clinic.doctors, doctor)) << clinic.connection().lastError().toStdString();
 }
 
 DoctorRecords PlanDatabase::doctors() {

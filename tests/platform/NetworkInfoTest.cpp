@@ -52,14 +52,14 @@ QString runTool(const QString& program, const QStringList& arguments) {
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
-TEST(GetMachineNetworkInfo, AgreesWithTheSystemsHostnameTool) {
+TEST(readHostNameAndAddress, AgreesWithTheSystemsHostnameTool) {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("hostname"));
     if (tool.isEmpty())
         GTEST_SKIP() << "no hostname tool on this machine";
 
     QString hostName = QStringLiteral("stale");
     QString ipv4 = QStringLiteral("stale");
-    GetMachineNetworkInfo(hostName, ipv4);
+    readHostNameAndAddress(hostName, ipv4);
 
     EXPECT_EQ(hostName, runTool(tool, {}));
 

@@ -1,4 +1,4 @@
-// The list reports: the patient list (from the report table, several pages)
+// The list reports: the patient list (several pages)
 // and the simulation result list with its header.
 
 #include "PdfTools.h"
@@ -7,8 +7,7 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "db/Installation.h"
-#include "db/SqlConnection.h"
-#include "print/ReportDatabase.h"
+#include "print/ListReportRows.h"
 #include "print/screens/PlanSheet2022Print.h"
 #include "print/screens/PlanSheets2024Print.h"
 #include "report/screens/ReportOutput.h"
@@ -20,7 +19,6 @@
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace tesmarin {
@@ -28,18 +26,16 @@ namespace {
 
 using test::withoutBlanks;
 
-// A program folder with the report database of a new installation.
+// A program folder of a new installation.
 class ListReports : public ::testing::Test {
 protected:
     ListReports() : m_scope(m_folder.path()) {
         const InstallationReport report = installProgramFolder();
         EXPECT_TRUE(report.ok()) << report.error.toStdString();
-        m_reportFile = test::storedSetting(settings::param::reportDatabase);
     }
 
     test::TempFolder m_folder;
     test::ScopedProgramFolder m_scope;
-    QString m_reportFile;
     FixedClock m_clock{QDateTime(QDate(2024, 4, 15), QTime(9, 5, 3))};
 };
 
@@ -56,9 +52,8 @@ QList<QStringList> patientRows(int count) {
 }
 
 TEST_F(ListReports, SixtyPatientsRunToTwoPages) {
-    test::fillReportTable(m_reportFile, patientRows(60));
     PlanSheets2024Print form;
-    ASSERT_TRUE(form.printPatientList(m_reportFile, PrintDestination::PdfFile));
+    ASSERT_TRUE(form.printPatientList(listReportRows(patientRows(60)), PrintDestination::PdfFile));
     const QString file = QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"));
     EXPECT_EQ(form.lastPdfPath(), file);
     ASSERT_TRUE(QFileInfo(file).isFile());
@@ -83,59 +78,31 @@ TEST_F(ListReports, SixtyPatientsRunToTwoPages) {
     EXPECT_TRUE(second.endsWith(QLatin1String("2")));
 }
 
-TEST_F(ListReports, TheReportTableIsRefilledAsOneUnit) {
-    SqlConnection report(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース"));
-    ASSERT_TRUE(report.open(m_reportFile, QString(), QString()));
-    auto stored = [&] {
-        QList<QStringList> rows;
-        QSqlQuery query = report.select(QStringLiteral("select * from REP"));
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < 15; ++i)
-                row.append(query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
-            rows.append(row);
-        }
-        return rows;
-    };
-    // The rows of the last refill only, in order; short rows and null texts
-    // are stored as empty texts.
-    ASSERT_TRUE(refillReportTable(report, patientRows(3)));
-    ASSERT_TRUE(refillReportTable(report, {{QStringLiteral("1001"), QString(), QStringLiteral("S33.06.15")},
-                                           simulationRows(1).first()}));
-    QList<QStringList> rows = stored();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(0), (QStringList{QStringLiteral("1001"), QString(), QStringLiteral("S33.06.15")} +
-                           QStringList(12, QString())));
-    EXPECT_EQ(rows.at(1), simulationRows(1).first() + QStringList{QString()});
-
-    // A row the database refuses leaves the table as it was.
-    ASSERT_TRUE(
-        report.change(QStringLiteral("create trigger refuse_row before insert on REP when "
-                                     "NEW.LINE1 = 'refused' begin select raise(abort, 'refused'); end")));
-    QList<QStringList> refused = patientRows(4);
-    refused[2][0] = QStringLiteral("refused");
-    EXPECT_FALSE(refillReportTable(report, refused));
-    EXPECT_TRUE(report.lastError().contains(QStringLiteral("refused"))) << report.lastError().toStdString();
-    EXPECT_EQ(stored(), rows);
-    EXPECT_FALSE(report.hasOpenTransaction());
-}
-
-TEST_F(ListReports, WithoutAReportDatabaseNothingIsPrinted) {
-    const QString missing = QDir(m_folder.path()).filePath(QStringLiteral("none/Data.Rep"));
-    PlanSheets2024Print form;
-    EXPECT_FALSE(form.printPatientList(missing, PrintDestination::PdfFile));
-    EXPECT_FALSE(form.openReport(missing));
-    EXPECT_FALSE(QFileInfo::exists(missing)) << "a missing report database is never created";
-    EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
+TEST(ListReportRows, HoldFifteenTextsPerLineInOrder) {
+    // Short lines and null texts give empty texts; the columns are the
+    // templates' field names.
+    const ReportDataset rows = listReportRows(
+        {{QStringLiteral("1001"), QString(), QStringLiteral("S33.06.15")}, simulationRows(1).first()});
+    ASSERT_EQ(rows.columns.size(), 15);
+    EXPECT_EQ(rows.columns.first(), QStringLiteral("LINE1"));
+    EXPECT_EQ(rows.columns.last(), QStringLiteral("LINE15"));
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.rows.at(0), (QStringList{QStringLiteral("1001"), QString(), QStringLiteral("S33.06.15")} +
+                                QStringList(12, QString())));
+    EXPECT_FALSE(rows.rows.at(0).at(1).isNull());
+    EXPECT_EQ(rows.rows.at(1), simulationRows(1).first() + QStringList{QString()});
+    EXPECT_EQ(rows.value(1, QStringLiteral("line14")), QStringLiteral("430"));
+    EXPECT_TRUE(listReportRows({}).rows.isEmpty());
 }
 
 TEST_F(ListReports, ThePatientListPreviewShowsEveryPage) {
-    test::fillReportTable(m_reportFile, patientRows(40));
     PlanSheets2024Print form;
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
         "QPrintPreviewDialog",
-        [&] { EXPECT_TRUE(form.printPatientList(m_reportFile, PrintDestination::Preview)); },
+        [&] {
+            EXPECT_TRUE(form.printPatientList(listReportRows(patientRows(40)), PrintDestination::Preview));
+        },
         [&](QWidget* dialog) { pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount(); }));
     EXPECT_EQ(pages, 2);
     EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath(QStringLiteral("患者リスト.pdf"))));
@@ -167,7 +134,6 @@ QList<QStringList> simulationRows(int count) {
 }
 
 TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
-    test::fillReportTable(m_reportFile, simulationRows(25));
     const QStringList header = {QStringLiteral("令和06年04月"),
                                 QStringLiteral("1,200件"),
                                 QStringLiteral("1,180件"),
@@ -183,7 +149,8 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
     PlanSheet2022Print form;
     int pages = 0;
     EXPECT_TRUE(test::closeModalDialogWhile(
-        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.previewSimulationList(m_reportFile, header, totals)); },
+        "QPrintPreviewDialog",
+        [&] { EXPECT_TRUE(form.previewSimulationList(listReportRows(simulationRows(25)), header, totals)); },
         [&](QWidget* dialog) { pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount(); }));
     const Report& list = form.simulationList();
     EXPECT_EQ(pages, list.pageCount());
@@ -219,16 +186,6 @@ TEST_F(ListReports, SimulationListFillsItsHeaderAndRowsOnLandscapePages) {
             << font.toStdString();
 }
 
-TEST_F(ListReports, SimulationListWithoutTheReportDatabaseIsStillPreviewedUnfilled) {
-    PlanSheet2022Print form;
-    EXPECT_TRUE(test::closeModalDialogWhile("QPrintPreviewDialog", [&] {
-        EXPECT_TRUE(form.previewSimulationList(QDir(m_folder.path()).filePath(QStringLiteral("gone.Rep")),
-                                               {QStringLiteral("令和06年04月")}, {}));
-    }));
-    EXPECT_EQ(form.simulationList().text(QStringLiteral("M1")), QString());
-    EXPECT_TRUE(form.simulationList().dataset().rows.isEmpty());
-}
-
 // Characters of the Kangxi and CJK radical blocks in a text (none belongs in
 // what the program prints).
 QString radicalsIn(const QString& text) {
@@ -246,7 +203,6 @@ QString radicalsIn(const QString& text) {
 // (the print dialog's "print to file"), the text is the printed one too:
 // "生活習慣病", not its radical "⽣".
 TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
-    test::fillReportTable(m_reportFile, simulationRows(3));
     const QStringList header = {QStringLiteral("令和06年04月"),
                                 QStringLiteral("3件"),
                                 QString(),
@@ -271,7 +227,8 @@ TEST_F(ListReports, SimulationListPreviewExportsAndPrintsSearchablePdf) {
     form.setOutput(PrintOutput{&printer, nullptr, {}});
     bool exportOffered = false;
     EXPECT_TRUE(test::closeModalDialogWhile(
-        "QPrintPreviewDialog", [&] { EXPECT_TRUE(form.previewSimulationList(m_reportFile, header, totals)); },
+        "QPrintPreviewDialog",
+        [&] { EXPECT_TRUE(form.previewSimulationList(listReportRows(simulationRows(3)), header, totals)); },
         [&](QWidget* dialog) {
             auto* exportPdf = dialog->findChild<QAction*>(QStringLiteral("actionPdfExport"));
             exportOffered = exportPdf != nullptr && exportPdf->text() == QStringLiteral("PDF出力");

@@ -15,6 +15,7 @@
 #include "print/screens/PlanSheet2026Print.h"
 #include "print/screens/PlanSheets2024Print.h"
 #include "report/screens/ReportOutput.h"
+#include "support/StoreRows.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ protected:
     StoredPlan storeAndReadBack(StoredPlan plan) {
         ClinicStores access(m_dataModule);
         EXPECT_TRUE(access.plans.remove(plan));
-        EXPECT_TRUE(access.plans.insert(plan));
+        EXPECT_TRUE(test::insertPlan(access.plans, plan));
         StoredPlan read;
         read.PATIENT_NO = plan.PATIENT_NO;
         read.KDATE = plan.KDATE;

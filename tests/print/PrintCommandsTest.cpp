@@ -9,6 +9,7 @@
 #include "db/ClinicStores.h"
 #include "db/Connections.h"
 #include "print/SamplePlan.h"
+#include "support/StoreRows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,12 +41,12 @@ protected:
         ClinicStores access(dataModule);
         StoredPlan first = samplePlan(1);
         first.PATIENT_NO = QStringLiteral("0000000777");
-        ASSERT_TRUE(access.plans.insert(first));
+        ASSERT_TRUE(test::insertPlan(access.plans, first));
         StoredPlan second = samplePlan(2);
         second.PATIENT_NO = QStringLiteral("0000000777");
         second.KDATE = QStringLiteral("20240501");
         second.PDATE = second.KDATE;
-        ASSERT_TRUE(access.plans.insert(second));
+        ASSERT_TRUE(test::insertPlan(access.plans, second));
     }
     QString file(const QString& name) const { return m_folder.filePath(name); }
 
@@ -61,7 +62,7 @@ TEST_F(PrintCommands, PrintPlanWarnsAboutTextThatDoesNotFitAndStillWritesTheShee
     while (plan.KODO.size() < 500)
         plan.KODO += QStringLiteral("毎日三十分歩き、間食を減らして体重を記録する。");
     plan.KODO.truncate(500);
-    ASSERT_TRUE(access.plans.insert(plan));
+    ASSERT_TRUE(test::insertPlan(access.plans, plan));
     const QString pdf = file(QStringLiteral("long.pdf"));
     const AdminRun run =
         admin({QStringLiteral("print-plan"), QStringLiteral("--patient"), QStringLiteral("0000000888"),

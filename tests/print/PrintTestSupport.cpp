@@ -91,34 +91,6 @@ bool closeModalDialogWhile(const char* className, const std::function<void()>& a
     return seen;
 }
 
-void fillReportTable(const QString& file, const QList<QStringList>& rows) {
-    const QString name = QStringLiteral("print-test-rep");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral("delete from REP")));
-        ASSERT_TRUE(db.transaction());
-        for (const QStringList& row : rows) {
-            QStringList placeholders;
-            for (int i = 1; i <= 15; ++i)
-                placeholders.append(QStringLiteral(":Data%1").arg(i));
-            ASSERT_TRUE(
-                query.prepare(QStringLiteral("insert into REP (LINE1, LINE2, LINE3, LINE4, LINE5, LINE6, "
-                                             "LINE7, LINE8, LINE9, LINE10, LINE11, LINE12, LINE13, "
-                                             "LINE14, LINE15) values (") +
-                              placeholders.join(QStringLiteral(", ")) + QLatin1Char(')')));
-            for (int i = 1; i <= 15; ++i)
-                query.bindValue(QStringLiteral(":Data%1").arg(i), row.value(i - 1, QStringLiteral("")));
-            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-        }
-        ASSERT_TRUE(db.commit());
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }

@@ -31,10 +31,6 @@ QHash<QString, QString> changedObjects(const Report& before, const Report& after
 bool closeModalDialogWhile(const char* className, const std::function<void()>& action,
                            const std::function<void(QWidget*)>& inspect = {});
 
-// Writes rows into the table REP of an existing report database file (the
-// table is emptied first).
-void fillReportTable(const QString& file, const QList<QStringList>& rows);
-
 // Files of a folder (names), without "." and "..".
 QStringList filesIn(const QString& folder);
 

@@ -5,6 +5,7 @@
 #include "ReceiptTestSupport.h"
 #include "db/ClinicStores.h"
 #include "patients/PatientImport.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,8 +84,8 @@ TEST_F(BadReceiptFile, OddFilesFinishWithoutRowsLackingAChartNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
-        ASSERT_TRUE(clinic().patients.removeAll());
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
+        ASSERT_TRUE(test::removeAllPatients(clinic().patients));
         const ReceiptImportResult result = import(writeFile(QLatin1String(c.name), c.bytes));
         EXPECT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
         if (c.receipts >= 0) {
@@ -198,7 +199,7 @@ TEST_F(BadReceiptFile, LinesLongerThanTheCapAreSkippedAndNamed) {
     EXPECT_EQ(result.skipped.first().line, 3);
     EXPECT_TRUE(receiptImportMessage(result).contains(s("3行目: 1行が長すぎます")))
         << receiptImportMessage(result).toStdString();
-    EXPECT_TRUE(hasKnjRow(s("202406"), s("2101")));
+    EXPECT_TRUE(hasTargetReceipt(s("202406"), s("2101")));
 }
 
 TEST_F(BadReceiptFile, FilesThatCannotBeOpenedAreNamedAndNothingIsWritten) {

@@ -8,6 +8,7 @@
 #include "db/MasterRecords.h"
 #include "db/MasterStore.h"
 #include "receipts/SimulationYear.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ protected:
         for (const char* code : {"113001810", "120000710"}) {
             OmitCodeRecord omit;
             omit.SRYCD = QLatin1String(code);
-            EXPECT_TRUE(master().removeOmitCode(omit));
+            EXPECT_TRUE(test::removeOmitCode(master(), omit));
         }
         access.release();
         dataModule.closeClinic();
@@ -175,7 +176,7 @@ TEST_F(ReceiptCommands, FilesWithoutAReceiptOfTheirMonthEndWellWithoutASummary) 
         EXPECT_EQ(run.out.trimmed().split(u'\n').last(), c.last) << run.out.toStdString();
     }
     access.setUp();
-    EXPECT_TRUE(hasKnjRow(s("202404"), s("6101")));
+    EXPECT_TRUE(hasTargetReceipt(s("202404"), s("6101")));
     EXPECT_TRUE(headers().isEmpty());
 }
 
@@ -461,7 +462,7 @@ TEST_F(ReceiptCommands, SimulateWritesNothingForAMonthWithoutAList) {
         ReceiptMonthRecords april;
         ASSERT_TRUE(clinic.receipts.listMonths(s("202404"), april));
         ASSERT_EQ(april.size(), 1);
-        ASSERT_TRUE(clinic.receipts.removeMonth(april.first()));
+        ASSERT_TRUE(test::removeReceiptMonth(clinic.receipts, april.first()));
     }
     const QString csv = folder.filePath(s("list.csv"));
     const QString pdf = folder.filePath(s("list.pdf"));

@@ -11,6 +11,7 @@
 #include "receipts/ReceiptLines.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/ReceiptSummaryBuilder.h"
+#include "support/StoreRows.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
         row.KBN = kind;
         row.TKSKBN = specialClass;
         row.SSKBN = lifestyleKind;
-        ASSERT_TRUE(master().insertDisease(row));
+        ASSERT_TRUE(test::insertDisease(master(), row));
     }
 
     void addProcedure(const QString& code, const QString& from, const QString& to, const QString& name,
@@ -60,7 +61,7 @@ protected:
         row.NAME = name;
         row.TNS = price;
         row.YAKAKJNCD = drugPriceCode;
-        ASSERT_TRUE(master().insertProcedure(row));
+        ASSERT_TRUE(test::insertProcedure(master(), row));
     }
 
     // Imports the month (once) and reads back the receipt of the chart

@@ -11,6 +11,7 @@
 #include "patients/PatientImport.h"
 #include "receipts/ReceiptSettings.h"
 #include "receipts/ReceiptSummaryBuilder.h"
+#include "support/StoreRows.h"
 
 #include <QFile>
 
@@ -238,8 +239,8 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.claim) + " " + c.month);
-        ASSERT_TRUE(clinic().receipts.removeAllMonths());
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+        ASSERT_TRUE(test::removeAllReceiptMonths(clinic().receipts));
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
         QStringList lines = monthFile(QLatin1String(c.claim), QLatin1String(c.month));
         if (QLatin1String(c.claim).isEmpty())
             lines.removeFirst();
@@ -254,7 +255,7 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
         }
     }
     // Without an IR record the file is refused and nothing is stored.
-    ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+    ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
     QStringList withoutClaim = monthFile(s("202407"), s("202406"));
     withoutClaim.removeFirst();
     const ReceiptImportResult refused = import(writeReceiptFile(QStringLiteral("m.UKE"), withoutClaim));
@@ -278,7 +279,7 @@ TEST_F(ReceiptImport, LineEndsEndOfFileByteAndUtf8ReadAlike) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
         const ReceiptImportResult result = import(writeFile(QLatin1String(c.name), c.bytes));
         ASSERT_TRUE(result.complete());
         EXPECT_EQ(result.receipts, 10);
@@ -389,9 +390,9 @@ TEST_F(ReceiptImport, TransactionsAreBoundedAndAFailureKeepsFinishedReceipts) {
     EXPECT_EQ(seenAtEleven, 9);
     EXPECT_EQ(result.targets, 20);
 
-    ASSERT_TRUE(clinic().receipts.removeAllReceipts());
-    ASSERT_TRUE(clinic().receipts.removeAllMonths());
-    ASSERT_TRUE(clinic().patients.removeAll());
+    ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
+    ASSERT_TRUE(test::removeAllReceiptMonths(clinic().receipts));
+    ASSERT_TRUE(test::removeAllPatients(clinic().patients));
     // The connection goes away while the ninth receipt is read.
     result = import(path, 3, [this](int receipts) {
         if (receipts == 9)
@@ -424,9 +425,9 @@ TEST_F(ReceiptImport, KeysMetAgainInANewMonthKeepTheFilesLastReceipt) {
                           {"a row stored meanwhile", 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
-        ASSERT_TRUE(clinic().receipts.removeAllMonths());
-        ASSERT_TRUE(clinic().patients.removeAll());
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
+        ASSERT_TRUE(test::removeAllReceiptMonths(clinic().receipts));
+        ASSERT_TRUE(test::removeAllPatients(clinic().patients));
         QStringList lines = {s("IR,1,13,1,1234567,,さくら内科,202407,00")};
         const std::pair<const char*, int> receipts[] = {
             {"6001", 100}, {"6002", 200}, {"6001", 300}, {"6003", 400}, {"6002", 500}};
@@ -444,7 +445,7 @@ TEST_F(ReceiptImport, KeysMetAgainInANewMonthKeepTheFilesLastReceipt) {
                 other.RECESBT = s("1112");
                 other.PATIENT_NO = s("6003");
                 other.TEN6 = 7;
-                addKnj(other);
+                addTargetReceipt(other);
             }
         });
         ASSERT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
@@ -482,7 +483,7 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
     const QString path = writeReceiptFile(QStringLiteral("refused.UKE"), lines);
     for (const bool monthThere : {false, true}) {
         SCOPED_TRACE(monthThere ? "a month imported before" : "a new month");
-        ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+        ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
         if (monthThere) {
             TargetReceiptRecord old;
             old.SRYNGT = s("202406");
@@ -491,15 +492,15 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
             old.PATIENT_NO = s("4002");
             old.PATIENT_NM = s("以前");
             old.TEN6 = 7;
-            addKnj(old);
+            addTargetReceipt(old);
         }
         const ReceiptImportResult result = import(path);
         EXPECT_TRUE(result.complete());
         EXPECT_TRUE(result.headerWritten);
         EXPECT_EQ(result.refused, 1);
         EXPECT_EQ(result.targets, 1);
-        EXPECT_TRUE(hasKnjRow(s("202406"), s("4003")));
-        EXPECT_EQ(hasKnjRow(s("202406"), s("4002")), monthThere);
+        EXPECT_TRUE(hasTargetReceipt(s("202406"), s("4003")));
+        EXPECT_EQ(hasTargetReceipt(s("202406"), s("4002")), monthThere);
         if (monthThere) {
             EXPECT_EQ(knjRow(s("202406"), s("4002")).TEN6, 7);
         }
@@ -518,20 +519,20 @@ TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
     other.SNSKBN = s("2"); // national health insurance: another file
     other.RECESBT = s("1112");
     other.PATIENT_NO = s("9002");
-    addKnj(other);
+    addTargetReceipt(other);
     other.SRYNGT = s("202405");
     other.SNSKBN = s("1");
     other.PATIENT_NO = s("9001");
-    addKnj(other);
+    addTargetReceipt(other);
     other.PATIENT_NO = s("1001"); // replaced by the returned receipt below
     other.TEN6 = 1;
-    addKnj(other);
+    addTargetReceipt(other);
 
     for (const int batchSize : {500, 2}) {
         SCOPED_TRACE(batchSize);
         ASSERT_TRUE(import(writeReceiptFile(QStringLiteral("month.UKE"), monthFile()), batchSize).complete());
         ASSERT_TRUE(knjRow(s("202406"), s("1001")).RECESBT == s("1112"));
-        ASSERT_TRUE(hasKnjRow(s("202406"), s("1010")));
+        ASSERT_TRUE(hasTargetReceipt(s("202406"), s("1010")));
 
         // 1001 becomes a 1116 receipt; 1010 (the last) is withdrawn; 1001's
         // May receipt is claimed again (returned) with another total.
@@ -554,7 +555,7 @@ TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
         EXPECT_EQ(keys, QStringList({s("1/1112/1007"), s("1/1113/1004"), s("1/1116/1001"), s("1/5212/1008"),
                                      s("2/1112/9002")}))
             << keys.join(u' ').toStdString();
-        EXPECT_FALSE(hasKnjRow(s("202406"), s("1010")));
+        EXPECT_FALSE(hasTargetReceipt(s("202406"), s("1010")));
         QStringList may;
         for (const TargetReceiptRecord& row : knjRows(s("202405")))
             may.append(row.PATIENT_NO + u':' + QString::number(row.TEN6));
@@ -709,7 +710,7 @@ TEST_F(ReceiptImport, BothImportsKeepWhatTheClinicKeepsOfItsPatients) {
     enum class Importer { Receipts, Patients };
     for (const Importer which : {Importer::Receipts, Importer::Patients}) {
         SCOPED_TRACE(which == Importer::Receipts ? "receipts" : "patients");
-        ASSERT_TRUE(clinic().patients.removeAll());
+        ASSERT_TRUE(test::removeAllPatients(clinic().patients));
         PatientRecord kept;
         kept.PATIENT_NO = s("8001");
         kept.PATIENT_NM = s("旧姓　花子");

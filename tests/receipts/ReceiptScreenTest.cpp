@@ -16,6 +16,7 @@
 #include "receipts/screens/SimulationGraphWindow.h"
 #include "receipts/screens/SimulationListWindow.h"
 #include "receipts/screens/SimulationYearWindow.h"
+#include "support/StoreRows.h"
 #include "ui/FileDialog.h"
 #include "ui/LongWorkRunner.h"
 #include "ui/ScreenFit.h"
@@ -204,7 +205,7 @@ TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
         EXPECT_EQ(detail.procedureGrid().item(0, 11)->text(), s("1")); // category 13 is included
         detail.close();
     });
-    list.OpenDetail(0);
+    list.openReceiptDetail(0);
     EXPECT_TRUE(shown);
 
     // A comment line shows its text.
@@ -214,15 +215,15 @@ TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
         EXPECT_EQ(detail.conditionText(), QString());
         detail.close();
     });
-    list.OpenDetail(1);
+    list.openReceiptDetail(1);
 
     // A second month for chart number 11.
     TargetReceiptRecord earlier = list.list().rows().at(1).receipt;
     earlier.SRYNGT = s("202405");
-    addKnj(earlier);
+    addTargetReceipt(earlier);
     earlier.SRYNGT = s("202404");
     earlier.KOHI = s("54");
-    addKnj(earlier);
+    addTargetReceipt(earlier);
     PatientReceiptsWindow view(access);
     view.prepare(s("11"), 96);
     EXPECT_EQ(view.grid().rowCount(), 3);
@@ -280,7 +281,7 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
         r.TEN2 = 50; // counted only with the add-on
         r.TEN3 = included;
         r.TEN6 = 3000;
-        addKnj(r);
+        addTargetReceipt(r);
     }
     ReceiptMonthsWindow months(access);
     EXPECT_FALSE(child<QPushButton>(months, "btnYear").isHidden());
@@ -330,7 +331,7 @@ TEST_F(ReceiptScreens, YearSummaryShowsMonthsChartAndPrint) {
     EXPECT_TRUE(child<QRadioButton>(june, "rbFilter1").isChecked());
 
     // A missing month does not open a list.
-    screen.OpenMonth(1);
+    screen.openSimulationList(1);
     EXPECT_EQ(messages.texts(), QStringList{s("令和06年05月 のレセプトは取り込まれていません")});
 
     // The print: title, the months and the chart on one page.
@@ -407,8 +408,8 @@ TEST_F(ReceiptScreens, CancelKeepsTheCommittedReceiptsAndSaysHowFarItGot) {
     // Exactly the committed receipts are stored: the last one committed is,
     // the next one is not (chart numbers 300000 + receipt index).
     auto chartOf = [](int receipt) { return QString::number(300000 + receipt - 1).rightJustified(8, u'0'); };
-    EXPECT_TRUE(hasKnjRow(s("202406"), chartOf(result.committedReceipts)));
-    EXPECT_FALSE(hasKnjRow(s("202406"), chartOf(result.committedReceipts + 1)));
+    EXPECT_TRUE(hasTargetReceipt(s("202406"), chartOf(result.committedReceipts)));
+    EXPECT_FALSE(hasTargetReceipt(s("202406"), chartOf(result.committedReceipts + 1)));
     // 5 lines per receipt after the IR line.
     EXPECT_EQ(result.committedLine, 1 + 5 * qint64(result.committedReceipts));
     // No header: the month is not listed as imported; the count box shows
@@ -486,7 +487,7 @@ TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommitt
     held.RECESBT = s("1112");
     held.PATIENT_NO = s("00300014"); // receipt 15
     held.TEN6 = 7;
-    ASSERT_TRUE(access.clinic()->receipts.insertReceipt(held));
+    ASSERT_TRUE(test::insertTargetReceipt(access.clinic()->receipts, held));
     Connections other;
     other.openClinic();
     Transaction stuck(other.clinic());
@@ -610,7 +611,7 @@ TEST_F(ReceiptScreens, GraphLabelsAndValuesAreWholeAtManyBands) {
         r.TEN1 = ten1;
         r.TEN3 = ten3;
         r.TEN6 = 3000;
-        addKnj(r);
+        addTargetReceipt(r);
     };
     for (int k = 0; k <= 10; ++k) {
         const int points = 100 * k + 50; // k,500 yen either way
@@ -731,7 +732,7 @@ TEST_F(ReceiptScreens, YearPrintKeepsEveryFigureWholeInsideItsCell) {
         const QString month = QStringLiteral("2024%1").arg(m, 2, 10, QLatin1Char('0'));
         addHeader(monthHeader(month, 99999, m < 12 ? 83000000 : 999999999 - 11 * 83000000));
         // A gain of 83,333,330 yen a month, a loss of 90,000,000 in March.
-        addKnj(targetReceipt(month, s("11"), m == 3 ? 0 : 8333333, m == 3 ? 9000000 : 0, 80000000));
+        addTargetReceipt(targetReceipt(month, s("11"), m == 3 ? 0 : 8333333, m == 3 ? 9000000 : 0, 80000000));
     }
     SimulationYearWindow screen(access);
     screen.prepare();
@@ -798,7 +799,7 @@ TEST_F(ReceiptScreens, YearChartValuesAreSeparatedAndOutsideTheirBars) {
     for (const auto& [month, ten1, included] :
          {std::tuple{"202404", 956302, 0}, std::tuple{"202405", 0, 80}, std::tuple{"202406", 720, 800}}) {
         addHeader(monthHeader(s(month), 10, 2000000));
-        addKnj(targetReceipt(s(month), s("11"), ten1, included, 3000));
+        addTargetReceipt(targetReceipt(s(month), s("11"), ten1, included, 3000));
     }
     SimulationYearWindow screen(access);
     screen.resize(1340, 720);
@@ -902,7 +903,7 @@ TEST_F(ReceiptScreens, YearAndGraphPreviewsOfferPdfInThePdfFolderAndClose) {
 TEST_F(ReceiptScreens, ListFitsA1366By768ScreenWithItsButtonsInAFixedBar) {
     importMonth();
     for (int i = 0; i < 80; ++i)
-        addKnj(targetReceipt(s("202406"), QString::number(1000 + i), 720, 100, 3000));
+        addTargetReceipt(targetReceipt(s("202406"), QString::number(1000 + i), 720, 100, 3000));
     const QRect screenArea(0, 32, 1366, 736); // a panel of 32 pixels at the top
     for (int revision : {1, 3}) {
         SCOPED_TRACE(revision);

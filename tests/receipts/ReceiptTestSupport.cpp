@@ -3,6 +3,7 @@
 #include "db/ClinicStores.h"
 #include "db/MasterRecords.h"
 #include "db/MasterStore.h"
+#include "support/StoreRows.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -68,7 +69,7 @@ ReceiptDatabaseTest::ReceiptDatabaseTest() {
         OmitCodeRecord omit;
         omit.SRYCD = QLatin1String(code);
         omit.SSKBN = kind;
-        EXPECT_TRUE(master().insertOmitCode(omit));
+        EXPECT_TRUE(test::insertOmitCode(master(), omit));
     }
 }
 
@@ -100,7 +101,7 @@ TargetReceiptRecords ReceiptDatabaseTest::knjRows(const QString& month) {
     return rows;
 }
 
-bool ReceiptDatabaseTest::hasKnjRow(const QString& month, const QString& chartNo) {
+bool ReceiptDatabaseTest::hasTargetReceipt(const QString& month, const QString& chartNo) {
     for (const TargetReceiptRecord& row : knjRows(month)) {
         if (row.PATIENT_NO == chartNo)
             return true;
@@ -123,12 +124,14 @@ ReceiptMonthRecords ReceiptDatabaseTest::headers() {
     return list;
 }
 
-void ReceiptDatabaseTest::addKnj(const TargetReceiptRecord& row) {
-    ASSERT_TRUE(clinic().receipts.insertReceipt(row)) << clinic().connection().lastError().toStdString();
+void ReceiptDatabaseTest::addTargetReceipt(const TargetReceiptRecord& row) {
+    ASSERT_TRUE(test::insertTargetReceipt(clinic().receipts, row))
+        << clinic().connection().lastError().toStdString();
 }
 
 void ReceiptDatabaseTest::addHeader(const ReceiptMonthRecord& header) {
-    ASSERT_TRUE(clinic().receipts.insertMonth(header)) << clinic().connection().lastError().toStdString();
+    ASSERT_TRUE(test::insertReceiptMonth(clinic().receipts, header))
+        << clinic().connection().lastError().toStdString();
 }
 
 // Splits a CSV line with double-quoted fields.

@@ -30,9 +30,9 @@ protected:
 
     TargetReceiptRecords knjRows(const QString& month);
     TargetReceiptRecord knjRow(const QString& month, const QString& chartNo);
-    bool hasKnjRow(const QString& month, const QString& chartNo);
+    bool hasTargetReceipt(const QString& month, const QString& chartNo);
     ReceiptMonthRecords headers();
-    void addKnj(const TargetReceiptRecord& row);
+    void addTargetReceipt(const TargetReceiptRecord& row);
     void addHeader(const ReceiptMonthRecord& header);
 };
 

@@ -8,6 +8,7 @@
 #include "db/MasterStore.h"
 #include "db/SharedAccess.h"
 #include "receipts/ReceiptImport.h"
+#include "support/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,7 +195,7 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
     held.RECESBT = s("1112");
     held.PATIENT_NO = s("00200014");
     held.TEN6 = 7;
-    ASSERT_TRUE(access.clinic()->receipts.insertReceipt(held));
+    ASSERT_TRUE(test::insertTargetReceipt(access.clinic()->receipts, held));
 
     const std::unique_ptr<SqlConnection> other = folder.connectAnotherWorkstation();
     ASSERT_TRUE(other->database().isOpen());
@@ -237,7 +238,7 @@ TEST_F(ServerReceiptImport, ARowHeldByAStuckWorkstationStopsTheImportAfterABound
     EXPECT_EQ(again.targets, 30);
     EXPECT_EQ(again.refused, 0);
     TargetReceiptRecord stored = held;
-    ASSERT_TRUE(access.clinic()->receipts.findReceipt(stored));
+    ASSERT_TRUE(test::findTargetReceipt(access.clinic()->receipts, stored));
     EXPECT_EQ(stored.TEN6, 514); // the total of its HO record
     EXPECT_EQ(storedRows().filter(QRegularExpression(QStringLiteral("^K\\|"))).size(), 30);
 }

@@ -6,6 +6,7 @@
 
 #include "ReceiptTestSupport.h"
 #include "db/ClinicStores.h"
+#include "support/StoreRows.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -62,11 +63,11 @@ protected:
         kokuho.FNAME_2 = s("202406_2.csv");
         addHeader(kokuho);
 
-        addKnj(receipt(s("10"), 1, 5000, 720, 800));                        // D -80 (no add-on), -30 with it
-        addKnj(receipt(s("9"), 2, 1200, 620, 100));                         // D +520
-        addKnj(receipt(s("A-1"), 3, 1234567, 570, 0, 30, s("54")));         // public expense
-        addKnj(receipt(s("011"), 2, 900, 620, 615, 30, QString(), s("2"))); // D +5: 15 yen
-        addKnj(receipt(s("12"), 3, 900, 570, 575, 30));                     // D -5: -15 yen
+        addTargetReceipt(receipt(s("10"), 1, 5000, 720, 800)); // D -80 (no add-on), -30 with it
+        addTargetReceipt(receipt(s("9"), 2, 1200, 620, 100));  // D +520
+        addTargetReceipt(receipt(s("A-1"), 3, 1234567, 570, 0, 30, s("54")));         // public expense
+        addTargetReceipt(receipt(s("011"), 2, 900, 620, 615, 30, QString(), s("2"))); // D +5: 15 yen
+        addTargetReceipt(receipt(s("12"), 3, 900, 570, 575, 30));                     // D -5: -15 yen
     }
 
     SimulationList built(SimulationSort sort = SimulationSort::ChartAscending, int filter = 0,
@@ -162,7 +163,7 @@ TEST_F(Simulation, TotalsUseTheMonthsHeadersAndTheShownRows) {
 }
 
 TEST_F(Simulation, MonthWithoutHeadersListsRowsWithEmptyTotalBoxes) {
-    ASSERT_TRUE(clinic().receipts.removeAllMonths());
+    ASSERT_TRUE(test::removeAllReceiptMonths(clinic().receipts));
     const SimulationList list = built();
     EXPECT_EQ(list.rows().size(), 5);
     EXPECT_EQ(list.totalReceiptsText(), QString());
@@ -190,7 +191,7 @@ TEST_F(Simulation, SortOrders) {
 TEST_F(Simulation, CsvNamesTheCharactersItReplaces) {
     TargetReceiptRecord named = receipt(s("30"), 1, 2000, 720, 0);
     named.PATIENT_NM = QStringLiteral("𠮷田　か\u3099ん");
-    addKnj(named);
+    addTargetReceipt(named);
     const SimulationList list = built();
     EXPECT_EQ(list.csvReplacedCharacters(),
               QStringList{QStringLiteral(
@@ -198,7 +199,7 @@ TEST_F(Simulation, CsvNamesTheCharactersItReplaces) {
                   "「𠮷 (U+20BB7)」")});
     const QString path = folder.filePath(s("list.csv"));
     QString error;
-    ASSERT_TRUE(list.SaveCsv(path, error)) << error.toStdString();
+    ASSERT_TRUE(list.saveCsv(path, error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QStringDecoder decoder("CP932");
@@ -208,11 +209,11 @@ TEST_F(Simulation, CsvNamesTheCharactersItReplaces) {
 TEST_F(Simulation, CsvLinesKeepFourteenFieldsWithSeparatorsQuoted) {
     TargetReceiptRecord odd = receipt(s("20"), 1, 2000, 720, 0);
     odd.PATIENT_NM = s("山田,\"太郎\"");
-    addKnj(odd);
+    addTargetReceipt(odd);
     const SimulationList list = built();
     const QString path = folder.filePath(s("list.csv"));
     QString error;
-    ASSERT_TRUE(list.SaveCsv(path, error)) << error.toStdString();
+    ASSERT_TRUE(list.saveCsv(path, error)) << error.toStdString();
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -233,6 +234,6 @@ TEST_F(Simulation, CsvLinesKeepFourteenFieldsWithSeparatorsQuoted) {
     EXPECT_EQ(quoted.at(1), s("山田,\"太郎\""));
     EXPECT_EQ(quoted.at(12), s("7,200円"));
 
-    EXPECT_FALSE(list.SaveCsv(folder.filePath(s("missing/list.csv")), error));
+    EXPECT_FALSE(list.saveCsv(folder.filePath(s("missing/list.csv")), error));
     EXPECT_TRUE(error.startsWith(s("CSVファイルを作成できません"))) << error.toStdString();
 }

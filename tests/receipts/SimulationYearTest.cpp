@@ -70,19 +70,20 @@ class SimulationYearTest : public ReceiptDatabaseTest {
 protected:
     void SetUp() override {
         addHeader(header(s("202404"), s("1"), 120, 45000));
-        addKnj(receipt(s("202404"), s("1"), 1, 1500, 720, 300));                // +420
-        addKnj(receipt(s("202404"), s("2"), 2, 5000, 620, 1100));               // -480
-        addKnj(receipt(s("202404"), s("4"), 3, 2345, 570, 0, s("1"), s("54"))); // +570, public expense
+        addTargetReceipt(receipt(s("202404"), s("1"), 1, 1500, 720, 300));  // +420
+        addTargetReceipt(receipt(s("202404"), s("2"), 2, 5000, 620, 1100)); // -480
+        addTargetReceipt(
+            receipt(s("202404"), s("4"), 3, 2345, 570, 0, s("1"), s("54"))); // +570, public expense
 
         addHeader(header(s("202405"), s("1"), 80, 30000));
         addHeader(header(s("202405"), s("2"), 40, 12345));
-        addKnj(receipt(s("202405"), s("1"), 1, 1400, 720, 815));                          // -95
-        addKnj(receipt(s("202405"), s("1"), 1, 900, 720, 715, s("2")));                   // +5: 15 yen
-        addKnj(receipt(s("202405"), s("3"), 2, 12000, 620, 7000, s("2"), QString(), 10)); // -6380
+        addTargetReceipt(receipt(s("202405"), s("1"), 1, 1400, 720, 815));        // -95
+        addTargetReceipt(receipt(s("202405"), s("1"), 1, 900, 720, 715, s("2"))); // +5: 15 yen
+        addTargetReceipt(receipt(s("202405"), s("3"), 2, 12000, 620, 7000, s("2"), QString(), 10)); // -6380
 
         addHeader(header(s("202407"), s("6"), 60, 20000));
-        addKnj(receipt(s("202407"), s("1"), 2, 800, 620, 100, s("6"), QString(), 10)); // +520
-        addKnj(receipt(s("202407"), s("2"), 2, 700, 620, 640, s("6")));                // -20
+        addTargetReceipt(receipt(s("202407"), s("1"), 2, 800, 620, 100, s("6"), QString(), 10)); // +520
+        addTargetReceipt(receipt(s("202407"), s("2"), 2, 700, 620, 640, s("6")));                // -20
     }
 
     SimulationYear summarised(int filter = 0, bool addOn = false) {
@@ -284,7 +285,7 @@ TEST_F(SimulationYearTest, CsvHasTheHeadersFieldCountOnEveryLine) {
     const SimulationYear year = summarised();
     const QString path = folder.filePath(s("year.csv"));
     QString error;
-    ASSERT_TRUE(year.SaveCsv(path, error)) << error.toStdString();
+    ASSERT_TRUE(year.saveCsv(path, error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -309,8 +310,8 @@ TEST_F(SimulationYearTest, AMonthWhoseImportStoppedIsMarkedAndLeftOutOfTheTotals
     const SimulationYear whole = summarised();
     // June: rows of an import that stopped before its header. May: the
     // second payer kind's import stopped (its rows, no header of its own).
-    addKnj(receipt(s("202406"), s("5"), 1, 1000, 720, 0));
-    addKnj(receipt(s("202405"), s("6"), 1, 1000, 720, 0, s("6")));
+    addTargetReceipt(receipt(s("202406"), s("5"), 1, 1000, 720, 0));
+    addTargetReceipt(receipt(s("202405"), s("6"), 1, 1000, 720, 0, s("6")));
     const SimulationYear year = summarised();
     for (const int month : {1, 2}) {
         const SimulationMonthSummary& m = year.months().at(month);

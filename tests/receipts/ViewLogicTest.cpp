@@ -9,6 +9,7 @@
 #include "receipts/ReceiptComments.h"
 #include "receipts/ReceiptLines.h"
 #include "receipts/SimulationGraph.h"
+#include "support/StoreRows.h"
 
 using namespace tesmarin;
 using namespace tesmarin::test;
@@ -34,14 +35,14 @@ protected:
         row.MJIS2 = fields[3];
         row.STR3 = fields[4];
         row.MJIS3 = fields[5];
-        ASSERT_TRUE(master().insertProcedure(row));
+        ASSERT_TRUE(test::insertProcedure(master(), row));
     }
     void addModifier(const char* code, const char* name) {
         DiseaseRecord modifier;
         modifier.BYOMEICD = QLatin1String(code);
         modifier.BYOMEI = s(name);
         modifier.KBN = s("2");
-        ASSERT_TRUE(master().insertDisease(modifier));
+        ASSERT_TRUE(test::insertDisease(master(), modifier));
     }
 };
 
@@ -118,7 +119,7 @@ TEST_F(ViewLogic, GraphBarsCountReceiptsPerBandAndLeaveOutTheFarOnes) {
         r.TEN2 = 50;
         r.TEN3 = included;
         r.TEN6 = 5000;
-        addKnj(r);
+        addTargetReceipt(r);
     };
     add("1", 1, 720, 720); // 0 yen: band 1, blue
     add("2", 1, 720, 600); // +1,200 yen
@@ -147,7 +148,7 @@ TEST_F(ViewLogic, GraphBarsCountReceiptsPerBandAndLeaveOutTheFarOnes) {
     // Only losses: only red bars.
     list.loadData(SimulationSort::ChartAscending, 2, false);
     list.load(s("202406"));
-    ASSERT_TRUE(clinic().receipts.removeAllReceipts());
+    ASSERT_TRUE(test::removeAllTargetReceipts(clinic().receipts));
     add("8", 2, 620, 800);
     list.load(s("202406"));
     list.loadData(SimulationSort::ChartAscending, 0, false);
@@ -155,7 +156,7 @@ TEST_F(ViewLogic, GraphBarsCountReceiptsPerBandAndLeaveOutTheFarOnes) {
         EXPECT_TRUE(bar.red);
 }
 
-TEST_F(ViewLogic, GetSyosaiCollectsTheLinesOfOneReceipt) {
+TEST_F(ViewLogic, ReadingAReceiptCollectsItsLines) {
     const QStringList lines = {
         s("IR,1,13,1,1234567,,X,202407,00"),
         reLine(s("1112"), s("202406"), s("一"), s("5001")),

@@ -94,7 +94,7 @@ MainMenuWindow::MainMenuWindow(Connections& dataModule, MainMenuScreens screens,
       m_screens(std::move(screens)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("frmMain"));
     buildControls();
-    FormCreate();
+    applyWindowSettings();
 }
 
 MainMenuWindow::~MainMenuWindow() = default;
@@ -164,7 +164,7 @@ void MainMenuWindow::buildControls() {
     connect(m_panel1, &QPushButton::clicked, this, &MainMenuWindow::siblingProductClick);
 }
 
-void MainMenuWindow::FormCreate() {
+void MainMenuWindow::applyWindowSettings() {
     // Window style: a fixed single border with the system menu, or
     // minimise/maximise and a sizeable border when PARAM/MAX is 1.
     const bool resizable = settings::readFlag(settings::param::sizeableScreens);
@@ -208,14 +208,14 @@ void MainMenuWindow::showEvent(QShowEvent* event) {
     }
     QTimer::singleShot(0, this, [this] {
         try {
-            FormShow();
+            onShown();
         } catch (const std::exception& error) {
             reportUnhandledError(error);
         }
     });
 }
 
-bool MainMenuWindow::FBCheck(QString& version) {
+bool MainMenuWindow::firebirdReady(QString& version) {
     // Only a database server on this computer has to run here: with the
     // embedded engine, or a server on another computer (a client
     // workstation), the check asks only that Firebird is installed.
@@ -228,9 +228,9 @@ bool MainMenuWindow::FBCheck(QString& version) {
     return result.ok;
 }
 
-void MainMenuWindow::FormShow() {
+void MainMenuWindow::onShown() {
     QString version;
-    if (!FBCheck(version)) {
+    if (!firebirdReady(version)) {
         const QString message = firebirdProblemMessage(firebirdProblem(FirebirdCheckResult{false, version}));
         if (!message.isEmpty()) {
             messenger().show(QStringLiteral("警告"), message, MessageIcon::Warning);
@@ -282,7 +282,7 @@ void MainMenuWindow::applyMasterUpdateOutcome(MasterUpdateOutcome outcome) {
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
-bool MainMenuWindow::DBSet() {
+bool MainMenuWindow::setUpDatabases() {
     try {
         m_shared->setUp();
         return true;
@@ -293,7 +293,7 @@ bool MainMenuWindow::DBSet() {
 }
 
 void MainMenuWindow::openDatabaseScreen(const std::function<void(QWidget*, SharedAccess&)>& screen) {
-    if (!DBSet())
+    if (!setUpDatabases())
         return;
     if (screen)
         screen(this, *m_shared);
@@ -339,12 +339,12 @@ void MainMenuWindow::dpiClick() {
     messenger().show(QStringLiteral("DPI"), dpiReport(dpi), MessageIcon::Information);
 }
 
-void MainMenuWindow::FormClose() {
+void MainMenuWindow::releaseSharedDatabases() {
     m_shared->release();
 }
 
 void MainMenuWindow::closeEvent(QCloseEvent* event) {
-    FormClose();
+    releaseSharedDatabases();
     event->accept();
 }
 

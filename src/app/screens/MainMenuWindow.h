@@ -44,18 +44,18 @@ public:
                    QWidget* parent = nullptr);
     ~MainMenuWindow() override;
 
-    void FormCreate();
+    void applyWindowSettings();
     void prepare();
     // The revision label ("2026年版") from the form revision in the settings.
     void refreshRevisionLabel();
-    void FormShow();
-    bool FBCheck(QString& version);
+    void onShown();
+    bool firebirdReady(QString& version);
     void runUpdater();
     // The database set-up before every database screen; false (after an
     // error box) when a database cannot be used.
-    bool DBSet();
+    bool setUpDatabases();
     void openAddress(const QString& address);
-    void FormClose();
+    void releaseSharedDatabases();
 
     // Button handlers.
     void masterUpdateClick();     // master update

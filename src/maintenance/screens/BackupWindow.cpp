@@ -67,11 +67,11 @@ BackupWindow::BackupWindow(BackupScreenServices services, QWidget* parent)
     buttons->addWidget(close);
     layout->addLayout(buttons, 6, 0, 1, 3);
 
-    connect(backup, &QPushButton::clicked, this, [this] { BackupClick(); });
-    connect(chooseFolder, &QPushButton::clicked, this, [this] { FolderClick(); });
-    connect(chooseSecond, &QPushButton::clicked, this, [this] { SecondFolderClick(); });
-    connect(clearSecond, &QPushButton::clicked, this, [this] { ClearSecondFolderClick(); });
-    connect(restore, &QPushButton::clicked, this, [this] { RestoreClick(); });
+    connect(backup, &QPushButton::clicked, this, [this] { backUpNow(); });
+    connect(chooseFolder, &QPushButton::clicked, this, [this] { chooseBackupFolder(); });
+    connect(chooseSecond, &QPushButton::clicked, this, [this] { chooseSecondBackupFolder(); });
+    connect(clearSecond, &QPushButton::clicked, this, [this] { clearSecondBackupFolder(); });
+    connect(restore, &QPushButton::clicked, this, [this] { restoreBackup(); });
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
 
     // On showing: the configured folder, and the default folder made ready.
@@ -93,7 +93,7 @@ QString BackupWindow::folderText() const {
     return m_folder->text();
 }
 
-void BackupWindow::BackupClick() {
+void BackupWindow::backUpNow() {
     // The copies go beside the window (the database copy opens connections
     // of its own on the worker); the panel counts the megabytes of the
     // database copied, and "キャンセル" stops the copy with nothing of this
@@ -121,7 +121,7 @@ QString BackupWindow::keepingRuleShown() const {
     return m_rule->text();
 }
 
-void BackupWindow::SecondFolderClick() {
+void BackupWindow::chooseSecondBackupFolder() {
     const QString folder = FileDialog::getExistingDirectory(
         this, QStringLiteral("2か所目のバックアップ先フォルダを指定してＯＫをクリックしてください"),
         m_secondFolder->text());
@@ -134,12 +134,12 @@ void BackupWindow::SecondFolderClick() {
     settings::writeText(settings::param::secondBackupFolder, m_secondFolder->text().trimmed());
 }
 
-void BackupWindow::ClearSecondFolderClick() {
+void BackupWindow::clearSecondBackupFolder() {
     m_secondFolder->clear();
     settings::writeText(settings::param::secondBackupFolder, QString());
 }
 
-void BackupWindow::FolderClick() {
+void BackupWindow::chooseBackupFolder() {
     const QString folder = FileDialog::getExistingDirectory(
         this, QStringLiteral("バックアップ先フォルダを指定してＯＫをクリックしてください"), m_folder->text());
     if (folder.isEmpty()) {
@@ -151,7 +151,7 @@ void BackupWindow::FolderClick() {
     settings::writeText(settings::param::backupFolder, m_folder->text().trimmed());
 }
 
-void BackupWindow::RestoreClick() {
+void BackupWindow::restoreBackup() {
     RestoreHandOverServices services;
     services.chooseBackup = [this](QString& file) { return RestoreListDialog::run(this, file); };
     services.startRestore = m_services.startRestore;

@@ -26,11 +26,11 @@ public:
 
     static void run(QWidget* parent, BackupScreenServices services = {});
 
-    void BackupClick();            // "バックアップ"
-    void FolderClick();            // "バックアップ先指定"
-    void RestoreClick();           // "データ復元"
-    void SecondFolderClick();      // "2か所目指定"
-    void ClearSecondFolderClick(); // "解除"
+    void backUpNow();                // "バックアップ"
+    void chooseBackupFolder();       // "バックアップ先指定"
+    void restoreBackup();            // "データ復元"
+    void chooseSecondBackupFolder(); // "2か所目指定"
+    void clearSecondBackupFolder();  // "解除"
 
     QString folderText() const;
     QString secondFolderText() const;

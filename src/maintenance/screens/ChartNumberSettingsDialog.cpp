@@ -73,9 +73,9 @@ ChartNumberSettingsDialog::ChartNumberSettingsDialog(QWidget* parent) : QDialog(
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    connect(select, &QPushButton::clicked, this, [this] { SelectClick(); });
-    connect(clear, &QPushButton::clicked, this, [this] { ClearClick(); });
-    connect(close, &QPushButton::clicked, this, [this] { CloseClick(); });
+    connect(select, &QPushButton::clicked, this, [this] { chooseSampleReceiptFile(); });
+    connect(clear, &QPushButton::clicked, this, [this] { clearChartNumberPositions(); });
+    connect(close, &QPushButton::clicked, this, [this] { onCloseClicked(); });
     loadData();
 }
 
@@ -90,11 +90,11 @@ void ChartNumberSettingsDialog::loadData() {
     m_end->setText(settings.endPos);
 }
 
-void ChartNumberSettingsDialog::SaveData() {
+void ChartNumberSettingsDialog::saveSettings() {
     ChartNumberSettings{m_start->text(), m_end->text()}.save();
 }
 
-void ChartNumberSettingsDialog::SelectClick() {
+void ChartNumberSettingsDialog::chooseSampleReceiptFile() {
     const QString file =
         FileDialog::getOpenFileName(this, QStringLiteral("レセプト電算データを選択してください"), QString(),
                                     QStringLiteral("レセプトファイル (*.UKE);;CSV (csv.*);;すべて (*.*)"));
@@ -110,34 +110,34 @@ void ChartNumberSettingsDialog::SelectClick() {
         warnUser(sample.error);
 }
 
-void ChartNumberSettingsDialog::SampleClicked(int caretOffset) {
+void ChartNumberSettingsDialog::onSampleClicked(int caretOffset) {
     ChartNumberSettings settings{m_start->text(), m_end->text()};
     settings.placeClick(caretOffset);
     m_start->setText(settings.startPos);
     m_end->setText(settings.endPos);
 }
 
-void ChartNumberSettingsDialog::ClearClick() {
+void ChartNumberSettingsDialog::clearChartNumberPositions() {
     m_start->clear();
     m_end->clear();
     m_sample->clear();
 }
 
-void ChartNumberSettingsDialog::CloseClick() {
-    SaveData();
+void ChartNumberSettingsDialog::onCloseClicked() {
+    saveSettings();
     accept();
 }
 
 void ChartNumberSettingsDialog::reject() {
     // Escape closes the screen the way "閉じる" does.
-    CloseClick();
+    onCloseClicked();
 }
 
 bool ChartNumberSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_sample && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // The line edit has placed the caret at the click by now.
-        SampleClicked(m_sample->cursorPosition());
+        onSampleClicked(m_sample->cursorPosition());
     }
     return QDialog::eventFilter(watched, event);
 }

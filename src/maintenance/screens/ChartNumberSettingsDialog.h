@@ -17,13 +17,13 @@ public:
     static void run(QWidget* parent);
 
     void loadData();
-    void SaveData();
+    void saveSettings();
 
-    void SelectClick(); // "選択": a receipt file's first chart-number field
+    void chooseSampleReceiptFile(); // "選択": a receipt file's first chart-number field
     // A click in the sample field with the caret at an offset.
-    void SampleClicked(int caretOffset);
-    void ClearClick(); // "全てクリア"
-    void CloseClick(); // "閉じる"
+    void onSampleClicked(int caretOffset);
+    void clearChartNumberPositions(); // "全てクリア"
+    void onCloseClicked();            // "閉じる"
 
     QLineEdit& sampleField() { return *m_sample; }
     QLineEdit& startBox() { return *m_start; }

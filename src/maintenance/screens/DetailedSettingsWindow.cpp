@@ -140,17 +140,17 @@ DetailedSettingsWindow::DetailedSettingsWindow(Connections& dataModule, ClinicAc
     if (!resizable)
         layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(save, &QPushButton::clicked, this, [this] { SaveData(); });
+    connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
-    connect(chooseDatabase, &QPushButton::clicked, this, [this] { DatabaseClick(); });
-    connect(chooseMaster, &QPushButton::clicked, this, [this] { MasterClick(); });
-    connect(chooseReceipt, &QPushButton::clicked, this, [this] { ReceiptClick(); });
-    connect(choosePdf, &QPushButton::clicked, this, [this] { PdfClick(); });
-    connect(backUp, &QPushButton::clicked, this, [this] { BackUpClick(); });
-    connect(network, &QPushButton::clicked, this, [this] { NetworkClick(); });
-    connect(karte, &QPushButton::clicked, this, [this] { KarteClick(); });
-    connect(startup, &QPushButton::clicked, this, [this] { StartupClick(); });
-    connect(merge, &QPushButton::clicked, this, [this] { MergeClick(); });
+    connect(chooseDatabase, &QPushButton::clicked, this, [this] { chooseClinicDatabaseFolder(); });
+    connect(chooseMaster, &QPushButton::clicked, this, [this] { chooseMasterDatabaseFolder(); });
+    connect(chooseReceipt, &QPushButton::clicked, this, [this] { chooseReceiptFolder(); });
+    connect(choosePdf, &QPushButton::clicked, this, [this] { choosePdfSettings(); });
+    connect(backUp, &QPushButton::clicked, this, [this] { openBackup(); });
+    connect(network, &QPushButton::clicked, this, [this] { openNetworkSettings(); });
+    connect(karte, &QPushButton::clicked, this, [this] { openChartNumberSettings(); });
+    connect(startup, &QPushButton::clicked, this, [this] { openStartupSettings(); });
+    connect(merge, &QPushButton::clicked, this, [this] { onMergeClicked(); });
     // Enter presses the focused button, else "登録"; Escape "閉じる".
     useDialogKeys(this, save, close);
     loadData();
@@ -190,22 +190,22 @@ DetailedSettings DetailedSettingsWindow::current() const {
     return settings;
 }
 
-void DetailedSettingsWindow::SaveData() {
+void DetailedSettingsWindow::saveSettings() {
     current().save();
     messenger().show(QStringLiteral("情報"), QStringLiteral("設定登録しました"), MessageIcon::Information);
 }
 
-void DetailedSettingsWindow::DatabaseClick() {
+void DetailedSettingsWindow::chooseClinicDatabaseFolder() {
     chooseDatabaseFile(this, m_database, QStringLiteral("TESMARIN.FDB"), QStringLiteral("TESMARIN.FDB"),
                        QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください"));
 }
 
-void DetailedSettingsWindow::MasterClick() {
+void DetailedSettingsWindow::chooseMasterDatabaseFolder() {
     chooseDatabaseFile(this, m_master, QStringLiteral("TMST.FDB"), QStringLiteral("TMST.FDB"),
                        QStringLiteral("TMSTまたはTMST.FDBを選択してください"));
 }
 
-void DetailedSettingsWindow::ReceiptClick() {
+void DetailedSettingsWindow::chooseReceiptFolder() {
     m_receipt->clear();
     const QString folder =
         FileDialog::getExistingDirectory(this, QStringLiteral("レセ電データ保存場所を指定してください"));
@@ -213,18 +213,18 @@ void DetailedSettingsWindow::ReceiptClick() {
         m_receipt->setText(withoutTrailingSeparator(folder));
 }
 
-void DetailedSettingsWindow::PdfClick() {
+void DetailedSettingsWindow::choosePdfSettings() {
     const QString folder = FileDialog::getExistingDirectory(
         this, QStringLiteral("PDF保存先フォルダを指定してＯＫをクリックしてください"), m_pdf->text());
     if (!folder.isEmpty())
         m_pdf->setText(withoutTrailingSeparator(folder));
 }
 
-void DetailedSettingsWindow::BackUpClick() {
+void DetailedSettingsWindow::openBackup() {
     BackupWindow::run(this);
 }
 
-void DetailedSettingsWindow::NetworkClick() {
+void DetailedSettingsWindow::openNetworkSettings() {
     NetworkSettingsDialog::run(this);
     // The network screen writes the database locations itself; the boxes
     // follow, so a later "登録" does not put the old ones back.
@@ -234,15 +234,15 @@ void DetailedSettingsWindow::NetworkClick() {
     m_server->setText(saved.server);
 }
 
-void DetailedSettingsWindow::KarteClick() {
+void DetailedSettingsWindow::openChartNumberSettings() {
     ChartNumberSettingsDialog::run(this);
 }
 
-void DetailedSettingsWindow::StartupClick() {
+void DetailedSettingsWindow::openStartupSettings() {
     StartupSettingsDialog::run(this);
 }
 
-void DetailedSettingsWindow::MergeClick() {
+void DetailedSettingsWindow::onMergeClicked() {
     MergeWindow::run(this, m_dataModule, m_clinicAccess);
 }
 

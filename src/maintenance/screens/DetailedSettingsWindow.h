@@ -25,20 +25,20 @@ public:
 
     void loadData();
     // "登録": writes every box back and confirms.
-    void SaveData();
+    void saveSettings();
 
     // Buttons that choose a value.
-    void DatabaseClick(); // "データベースの場所"
-    void MasterClick();   // "マスターDBの場所"
-    void ReceiptClick();  // "レセ電データ保存場所"
-    void PdfClick();      // "PDF出力設定"
+    void chooseClinicDatabaseFolder(); // "データベースの場所"
+    void chooseMasterDatabaseFolder(); // "マスターDBの場所"
+    void chooseReceiptFolder();        // "レセ電データ保存場所"
+    void choosePdfSettings();          // "PDF出力設定"
 
     // Buttons that open the other screens.
-    void BackUpClick();  // "バックアップ"
-    void NetworkClick(); // "クライアント設定"
-    void KarteClick();   // "カルテ番号設定"
-    void StartupClick(); // "起動時設定"
-    void MergeClick();   // "他端末データの統合"
+    void openBackup();              // "バックアップ"
+    void openNetworkSettings();     // "クライアント設定"
+    void openChartNumberSettings(); // "カルテ番号設定"
+    void openStartupSettings();     // "起動時設定"
+    void onMergeClicked();          // "他端末データの統合"
 
     // The values the controls hold now.
     DetailedSettings current() const;

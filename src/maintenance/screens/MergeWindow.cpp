@@ -38,7 +38,7 @@ enum MergeColumn : int {
     kColSex = 4,
     kColDisease = 5,
     kColDate = 6,
-    kColSyubyo = 7,
+    kColMainDisease = 7,
     kColBirthday = 8,
     kColPatientNo = 9,
     kColSexCode = 10,
@@ -75,7 +75,7 @@ MergeGrid* makeGrid(const char* name, int columns, QWidget* parent) {
     for (int column = kColMark; column <= kColDate; ++column)
         grid->setColumnWidth(column, designedWidths[column]);
     grid->setColumnHidden(kColKey, true);
-    for (int column = kColSyubyo; column < columns; ++column)
+    for (int column = kColMainDisease; column < columns; ++column)
         grid->setColumnHidden(column, true);
     return grid;
 }
@@ -96,7 +96,7 @@ void fillRow(QTableWidget& grid, int row, const MergeRow& data, bool withMark) {
     set(kColSex, data.sexText);
     set(kColDisease, data.diseaseText);
     set(kColDate, data.dateText);
-    set(kColSyubyo, QString::number(data.syubyo));
+    set(kColMainDisease, QString::number(data.mainDisease));
     set(kColBirthday, data.birthday);
     set(kColPatientNo, data.patientNo);
     set(kColSexCode, QString::number(data.sex));
@@ -192,12 +192,12 @@ MergeWindow::MergeWindow(Connections& dataModule, ClinicAccessProvider clinicAcc
     layout->addLayout(lists, 1);
     layout->addLayout(counts);
 
-    connect(media, &QPushButton::clicked, this, [this] { MediaClick(); });
-    connect(show, &QPushButton::clicked, this, [this] { ShowClick(); });
-    connect(merge, &QPushButton::clicked, this, [this] { MergeClick(); });
+    connect(media, &QPushButton::clicked, this, [this] { chooseSourceMedia(); });
+    connect(show, &QPushButton::clicked, this, [this] { showSourcePlans(); });
+    connect(merge, &QPushButton::clicked, this, [this] { onMergeClicked(); });
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
     connect(m_subGrid, &QTableWidget::cellClicked, this,
-            [this](int row, int column) { SubCellClicked(row, column); });
+            [this](int row, int column) { onSourceCellClicked(row, column); });
 }
 
 MergeWindow::~MergeWindow() = default;
@@ -220,7 +220,7 @@ QString MergeWindow::showFolderText() const {
     return m_showFolder->text();
 }
 
-void MergeWindow::MediaClick() {
+void MergeWindow::chooseSourceMedia() {
     if (!messenger().ask(
             questionTitle,
             QStringLiteral("療養計画データを保存する媒体を指定すると自動的に媒体にコピーされます。\r"
@@ -260,7 +260,7 @@ void MergeWindow::MediaClick() {
     }
 }
 
-void MergeWindow::ShowClick() {
+void MergeWindow::showSourcePlans() {
     if (!messenger().ask(questionTitle,
                          QStringLiteral("療養計画データが保存されている媒体を指定すると内容を表示します\r"
                                         "この端末は本端末(メイン)で間違いないですか？")))
@@ -299,8 +299,8 @@ void MergeWindow::ShowClick() {
         return;
     }
     try {
-        IchiranSet_Sub();
-        IchiranSet_Main();
+        listSourcePlans();
+        listOwnPlans();
     } catch (const DbError& failure) {
         messenger().show(warningTitle,
                          QStringLiteral("療養計画データを読めませんでした\n") + failure.message(),
@@ -308,14 +308,14 @@ void MergeWindow::ShowClick() {
     }
 }
 
-void MergeWindow::IchiranSet_Sub() {
-    m_subRows = m_merge ? m_merge->IchiranSet_Sub() : QList<MergeRow>();
+void MergeWindow::listSourcePlans() {
+    m_subRows = m_merge ? m_merge->listSourcePlans() : QList<MergeRow>();
     fillSubGrid();
     m_patientCount->setText(QString::number(m_subRows.size()));
 }
 
-void MergeWindow::IchiranSet_Main() {
-    m_mainRows = m_merge ? m_merge->IchiranSet_Main() : QList<MergeRow>();
+void MergeWindow::listOwnPlans() {
+    m_mainRows = m_merge ? m_merge->listOwnPlans() : QList<MergeRow>();
     fillMainGrid();
     m_patientCount->setText(QString::number(m_mainRows.size()));
 }
@@ -337,7 +337,7 @@ void MergeWindow::setMarked(int row, bool marked) {
     }
 }
 
-void MergeWindow::SubCellClicked(int row, int column) {
+void MergeWindow::onSourceCellClicked(int row, int column) {
     const bool firstClick = m_firstClickAfterBuild;
     m_firstClickAfterBuild = false;
     if (row < 0 || row >= m_subRows.size() || column != kColMark || firstClick)
@@ -345,7 +345,7 @@ void MergeWindow::SubCellClicked(int row, int column) {
     setMarked(row, !m_subRows.at(row).marked);
 }
 
-void MergeWindow::MergeClick() {
+void MergeWindow::onMergeClicked() {
     messenger().show(informationTitle, QStringLiteral("自動バックアップを行います。"),
                      MessageIcon::Information);
     // The back-up and the merge go beside the window on connections of their
@@ -374,7 +374,7 @@ void MergeWindow::MergeClick() {
         openError = merge.openValidatedSource(sourceFile);
         if (!openError.isEmpty())
             return MergeResult();
-        return merge.SaveData(rows);
+        return merge.mergeMarkedPlans(rows);
     });
     if (!openError.isEmpty())
         messenger().show(warningTitle,
@@ -398,7 +398,7 @@ void MergeWindow::MergeClick() {
     for (qsizetype i = result.addedRows.size() - 1; i >= 0; --i)
         m_subRows.removeAt(result.addedRows.at(i));
     fillSubGrid();
-    IchiranSet_Main();
+    listOwnPlans();
     m_patientCount->setText(QString::number(result.patientsAdded));
     m_planCount->setText(QString::number(result.plansAdded));
 }

@@ -14,7 +14,7 @@ namespace tesmarin {
 class Connections;
 class ClinicStores;
 
-// The database set-up of the main menu (DBSet): this workstation's clinic
+// The database set-up of the main menu (setUpDatabases): this workstation's clinic
 // access, created when it does not exist yet; nullptr (after the error was
 // shown) when the database cannot be used.
 using ClinicAccessProvider = std::function<ClinicStores*()>;
@@ -41,15 +41,15 @@ public:
 
     static void run(QWidget* parent, Connections& dataModule, ClinicAccessProvider clinicAccess);
 
-    void MediaClick(); // "媒体選択" (on the sub workstation)
-    void ShowClick();  // "他端末の療養計画表示" (on the main workstation)
-    void MergeClick(); // "他端末の療養計画を統合"
+    void chooseSourceMedia(); // "媒体選択" (on the sub workstation)
+    void showSourcePlans();   // "他端末の療養計画表示" (on the main workstation)
+    void onMergeClicked();    // "他端末の療養計画を統合"
 
-    void IchiranSet_Sub();
-    void IchiranSet_Main();
+    void listSourcePlans();
+    void listOwnPlans();
     // A click on a cell of the sub list: column 1 toggles the mark, except
     // for the first click after the lists were built, which only selects.
-    void SubCellClicked(int row, int column);
+    void onSourceCellClicked(int row, int column);
 
     QTableWidget& subGrid() { return *m_subGrid; }
     QTableWidget& mainGrid() { return *m_mainGrid; }

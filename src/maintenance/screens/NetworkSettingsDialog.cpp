@@ -102,10 +102,10 @@ NetworkSettingsDialog::NetworkSettingsDialog(QWidget* parent) : QDialog(parent) 
     layout->addLayout(buttons);
 
     for (QRadioButton* radio : {m_embedded, m_local, m_other})
-        connect(radio, &QRadioButton::clicked, this, [this] { HostClicked(); });
-    connect(masterRefer, &QPushButton::clicked, this, [this] { MasterReferClick(); });
-    connect(dataRefer, &QPushButton::clicked, this, [this] { DataReferClick(); });
-    connect(close, &QPushButton::clicked, this, [this] { CloseClick(); });
+        connect(radio, &QRadioButton::clicked, this, [this] { onHostKindClicked(); });
+    connect(masterRefer, &QPushButton::clicked, this, [this] { chooseMasterDatabaseFile(); });
+    connect(dataRefer, &QPushButton::clicked, this, [this] { chooseClinicDatabaseFile(); });
+    connect(close, &QPushButton::clicked, this, [this] { onCloseClicked(); });
     loadData();
 }
 
@@ -139,7 +139,7 @@ void NetworkSettingsDialog::loadData() {
     m_master->setText(settings.masterPath);
 }
 
-void NetworkSettingsDialog::HostClicked() {
+void NetworkSettingsDialog::onHostKindClicked() {
     setAddressEnabled(false);
     m_serverName->setEnabled(m_other->isChecked());
     if (!m_other->isChecked())
@@ -147,7 +147,7 @@ void NetworkSettingsDialog::HostClicked() {
     // A starting point to edit: this computer's own address.
     QString hostName;
     QString address;
-    GetMachineNetworkInfo(hostName, address);
+    readHostNameAndAddress(hostName, address);
     QString p1;
     QString p2;
     QString p3;
@@ -162,12 +162,12 @@ void NetworkSettingsDialog::HostClicked() {
     setAddressEnabled(true);
 }
 
-void NetworkSettingsDialog::MasterReferClick() {
+void NetworkSettingsDialog::chooseMasterDatabaseFile() {
     chooseDatabaseFile(this, m_master, QStringLiteral("MST.FDB"), QStringLiteral("MST.FDB"),
                        QStringLiteral("TMSTまたはTMST.FDBを選択してください"));
 }
 
-void NetworkSettingsDialog::DataReferClick() {
+void NetworkSettingsDialog::chooseClinicDatabaseFile() {
     chooseDatabaseFile(this, m_data, QStringLiteral("TESMARIN.FDB"), QStringLiteral("TESMARIN.FDB"),
                        QStringLiteral("TESMARINまたはTESMARIN.FDBを選択してください"));
 }
@@ -185,7 +185,7 @@ NetworkSettings NetworkSettingsDialog::current() const {
     return settings;
 }
 
-bool NetworkSettingsDialog::SaveData() {
+bool NetworkSettingsDialog::saveSettings() {
     const NetworkSettings settings = current();
     const NetworkSettings::Problem problem = settings.check();
     if (problem != NetworkSettings::Problem::None) {
@@ -199,8 +199,8 @@ bool NetworkSettingsDialog::SaveData() {
     return true;
 }
 
-void NetworkSettingsDialog::CloseClick() {
-    if (SaveData())
+void NetworkSettingsDialog::onCloseClicked() {
+    if (saveSettings())
         accept();
 }
 

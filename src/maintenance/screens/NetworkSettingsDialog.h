@@ -23,13 +23,13 @@ public:
     void loadData();
     // Checks the boxes in order; false (after the warning, with the focus on
     // the box concerned) when one is wrong. Otherwise saves and returns true.
-    bool SaveData();
+    bool saveSettings();
 
     // A click on one of the radio buttons.
-    void HostClicked();
-    void MasterReferClick(); // "参照" beside "マスター"
-    void DataReferClick();   // "参照" beside "データ"
-    void CloseClick();       // "閉じる"
+    void onHostKindClicked();
+    void chooseMasterDatabaseFile(); // "参照" beside "マスター"
+    void chooseClinicDatabaseFile(); // "参照" beside "データ"
+    void onCloseClicked();           // "閉じる"
 
     // The values the controls hold now.
     NetworkSettings current() const;

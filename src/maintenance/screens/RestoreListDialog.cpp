@@ -71,11 +71,11 @@ RestoreListDialog::RestoreListDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(bottom);
     resize(680, 360);
 
-    connect(m_order, &QPushButton::clicked, this, [this] { OrderClick(); });
+    connect(m_order, &QPushButton::clicked, this, [this] { toggleOrder(); });
     // "全て表示" shows or hides the replaced databases at once.
     connect(m_showAll, &QCheckBox::toggled, this, [this] { fillList(); });
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { RowClicked(row); });
-    connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { onRowClicked(row); });
+    connect(ok, &QPushButton::clicked, this, [this] { onOkClicked(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     fillList();
 }
@@ -118,18 +118,18 @@ void RestoreListDialog::fillList() {
     }
 }
 
-void RestoreListDialog::OrderClick() {
+void RestoreListDialog::toggleOrder() {
     m_descending = !m_descending;
     m_order->setText(m_descending ? QStringLiteral("昇順") : QStringLiteral("降順"));
     fillList();
 }
 
-void RestoreListDialog::RowClicked(int row) {
+void RestoreListDialog::onRowClicked(int row) {
     const QTableWidgetItem* path = m_grid->item(row, kPath);
     m_chosen = path ? path->text() : QString();
 }
 
-void RestoreListDialog::OkClick() {
+void RestoreListDialog::onOkClicked() {
     if (m_chosen.contains(QStringLiteral(".FDB")))
         accept();
     else

@@ -23,10 +23,10 @@ public:
     // Rebuilds the grid from the back-up folder in the current order.
     void fillList();
     // "降順" / "昇順".
-    void OrderClick();
+    void toggleOrder();
     // A click on a grid row remembers its full path.
-    void RowClicked(int row);
-    void OkClick();
+    void onRowClicked(int row);
+    void onOkClicked();
 
     QTableWidget& grid() { return *m_grid; }
     QString chosenPath() const { return m_chosen; }

@@ -32,7 +32,7 @@ StartupSettingsDialog::StartupSettingsDialog(QWidget* parent) : QDialog(parent) 
     buttons->addWidget(save);
     layout->addLayout(buttons);
 
-    connect(save, &QPushButton::clicked, this, [this] { SaveData(); });
+    connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });
     // Enter presses the focused button, else "登録".
     useDialogKeys(this, save, nullptr);
     loadData();
@@ -49,7 +49,7 @@ void StartupSettingsDialog::loadData() {
     m_resizable->setChecked(settings.resizableScreens);
 }
 
-void StartupSettingsDialog::SaveData() {
+void StartupSettingsDialog::saveSettings() {
     StartupSettings settings;
     settings.hideTenThousandSteps = m_steps->isChecked();
     settings.resizableScreens = m_resizable->isChecked();

@@ -16,7 +16,7 @@ public:
 
     void loadData();
     // "登録": writes both boxes and confirms.
-    void SaveData();
+    void saveSettings();
 
     QCheckBox& stepsBox() { return *m_steps; }
     QCheckBox& resizableBox() { return *m_resizable; }

@@ -62,9 +62,9 @@ VersionWindow::VersionWindow(MasterStore* master, ClinicStores* clinic, VersionS
     layout->addLayout(buttons);
     setMinimumWidth(380);
 
-    connect(m_masterUpdate, &QPushButton::clicked, this, &VersionWindow::MasterUpdateClick);
+    connect(m_masterUpdate, &QPushButton::clicked, this, &VersionWindow::startMasterUpdate);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    FormShow();
+    onShown();
 }
 
 void VersionWindow::run(QWidget* parent, SharedAccess& access) {
@@ -72,7 +72,7 @@ void VersionWindow::run(QWidget* parent, SharedAccess& access) {
     dialog.exec();
 }
 
-void VersionWindow::FormShow() {
+void VersionWindow::onShown() {
     const VersionScreenLines lines = readVersionScreenLines(m_master, m_clinic);
     m_system->setText(lines.system);
     m_masterVersion->setText(lines.master);
@@ -84,7 +84,7 @@ void VersionWindow::FormShow() {
     m_masterUpdate->setVisible(lines.showMasterUpdate);
 }
 
-void VersionWindow::MasterUpdateClick() {
+void VersionWindow::startMasterUpdate() {
     // Programs installed by the package are updated with the package.
     if (ProgramFolder::isPackagedInstallation())
         return;

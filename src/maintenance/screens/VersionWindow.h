@@ -34,10 +34,10 @@ public:
     static void run(QWidget* parent, SharedAccess& access);
 
     // Fills the lines and shows or hides "マスター更新".
-    void FormShow();
+    void onShown();
     // "マスター更新": starts the updater and ends the program, unless a check
     // stops it.
-    void MasterUpdateClick();
+    void startMasterUpdate();
 
 private:
     MasterStore* m_master;

@@ -158,15 +158,15 @@ MasterLoadWindow::MasterLoadWindow(MasterStore& master, ClinicStores* clinic, QW
     versionRow->addWidget(close);
     layout->addLayout(versionRow);
 
-    connect(select, &QPushButton::clicked, this, &MasterLoadWindow::FileSelectClick);
-    connect(byomei, &QPushButton::clicked, this, &MasterLoadWindow::ByomeiClick);
-    connect(modifier, &QPushButton::clicked, this, &MasterLoadWindow::ModifierClick);
-    connect(orca, &QPushButton::clicked, this, &MasterLoadWindow::OrcaMasterClick);
-    connect(comment, &QPushButton::clicked, this, &MasterLoadWindow::CommentClick);
-    connect(teikei, &QPushButton::clicked, this, &MasterLoadWindow::Teikei2022Click);
-    connect(omit, &QPushButton::clicked, this, &MasterLoadWindow::OmitClick);
-    connect(teikei2024, &QPushButton::clicked, this, &MasterLoadWindow::Teikei2024Click);
-    connect(versionSet, &QPushButton::clicked, this, &MasterLoadWindow::VersionSetClick);
+    connect(select, &QPushButton::clicked, this, &MasterLoadWindow::chooseMasterFile);
+    connect(byomei, &QPushButton::clicked, this, &MasterLoadWindow::loadDiseaseMaster);
+    connect(modifier, &QPushButton::clicked, this, &MasterLoadWindow::loadModifierMaster);
+    connect(orca, &QPushButton::clicked, this, &MasterLoadWindow::loadOrcaProcedureMaster);
+    connect(comment, &QPushButton::clicked, this, &MasterLoadWindow::loadCommentMaster);
+    connect(teikei, &QPushButton::clicked, this, &MasterLoadWindow::loadPhraseMaster2022);
+    connect(omit, &QPushButton::clicked, this, &MasterLoadWindow::loadOmitCodeMaster);
+    connect(teikei2024, &QPushButton::clicked, this, &MasterLoadWindow::loadPhraseMaster2024);
+    connect(versionSet, &QPushButton::clicked, this, &MasterLoadWindow::writeMasterVersion);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     prepare();
@@ -183,7 +183,7 @@ void MasterLoadWindow::prepare() {
     m_version->setText(m_master.masterVersion());
 }
 
-void MasterLoadWindow::FileSelectClick() {
+void MasterLoadWindow::chooseMasterFile() {
     const QString file = FileDialog::getOpenFileName(this, QStringLiteral("ファイル選択"),
                                                      m_file->text().trimmed(), fileFilter);
     if (!file.isEmpty())
@@ -237,7 +237,7 @@ MasterLoadResult MasterLoadWindow::loadFile(const Load& load, const QString& fil
     return result;
 }
 
-void MasterLoadWindow::ByomeiClick() {
+void MasterLoadWindow::loadDiseaseMaster() {
     if (m_file->text().trimmed().isEmpty()) {
         messenger().show(QStringLiteral("警告"), QStringLiteral("ファイルを選択してください"),
                          MessageIcon::Warning);
@@ -273,31 +273,31 @@ void MasterLoadWindow::ByomeiClick() {
     tellOutcome(result);
 }
 
-void MasterLoadWindow::ModifierClick() {
+void MasterLoadWindow::loadModifierMaster() {
     runLoad([](MasterLoader& loader, const QString& file) { return loader.loadModifiers(file); });
 }
 
-void MasterLoadWindow::OrcaMasterClick() {
+void MasterLoadWindow::loadOrcaProcedureMaster() {
     runLoad([](MasterLoader& loader, const QString& file) { return loader.loadOrcaProcedures(file); });
 }
 
-void MasterLoadWindow::CommentClick() {
+void MasterLoadWindow::loadCommentMaster() {
     runLoad([](MasterLoader& loader, const QString& file) { return loader.loadBasicMaster(file); });
 }
 
-void MasterLoadWindow::Teikei2022Click() {
+void MasterLoadWindow::loadPhraseMaster2022() {
     runLoad([](MasterLoader& loader, const QString& file) { return loader.loadPhrases2022(file); });
 }
 
-void MasterLoadWindow::OmitClick() {
+void MasterLoadWindow::loadOmitCodeMaster() {
     runLoad([](MasterLoader& loader, const QString& file) { return loader.loadOmitCodes(file); });
 }
 
-void MasterLoadWindow::Teikei2024Click() {
+void MasterLoadWindow::loadPhraseMaster2024() {
     runLoad([](MasterLoader& loader, const QString& file) { return loader.loadPhrases2024(file); });
 }
 
-void MasterLoadWindow::VersionSetClick() {
+void MasterLoadWindow::writeMasterVersion() {
     const QString version = m_version->text().trimmed();
     if (version.isEmpty()) {
         messenger().show(QStringLiteral("警告"), QStringLiteral("バージョンを入力してください"),

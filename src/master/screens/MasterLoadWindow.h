@@ -29,15 +29,15 @@ public:
     // Clears every box and shows the current master version.
     void prepare();
 
-    void FileSelectClick(); // "ファイル選択"
-    void ByomeiClick();     // "病名セット" (loadDiseases)
-    void ModifierClick();   // "修飾語セット" (loadModifiers)
-    void OrcaMasterClick(); // "ＯＲＣＡマスタセット" (loadOrcaProcedures)
-    void CommentClick();    // "コメントマスタセット" (loadBasicMaster)
-    void Teikei2022Click(); // "定型文作成" (loadPhrases2022)
-    void OmitClick();       // "除外情報" (loadOmitCodes)
-    void Teikei2024Click(); // "定型文2024作成" (loadPhrases2024)
-    void VersionSetClick(); // "Version Set"
+    void chooseMasterFile();        // "ファイル選択"
+    void loadDiseaseMaster();       // "病名セット" (loadDiseases)
+    void loadModifierMaster();      // "修飾語セット" (loadModifiers)
+    void loadOrcaProcedureMaster(); // "ＯＲＣＡマスタセット" (loadOrcaProcedures)
+    void loadCommentMaster();       // "コメントマスタセット" (loadBasicMaster)
+    void loadPhraseMaster2022();    // "定型文作成" (loadPhrases2022)
+    void loadOmitCodeMaster();      // "除外情報" (loadOmitCodes)
+    void loadPhraseMaster2024();    // "定型文2024作成" (loadPhrases2024)
+    void writeMasterVersion();      // "Version Set"
 
     // How often the count box and the progress panel are painted during a
     // load (the load runs beside the window).

@@ -98,7 +98,7 @@ OrcaImportWindow::OrcaImportWindow(QWidget* parent) : QDialog(parent) {
         m_payerButtons.append(payer);
     }
     QPushButton* other = tallButton(QStringLiteral("その他"), "btnOther", this);
-    connect(other, &QPushButton::clicked, this, [this] { OtherClick(); });
+    connect(other, &QPushButton::clicked, this, [this] { onOtherClicked(); });
     payerLayout->addWidget(other);
     m_payerButtons.append(other);
 
@@ -119,7 +119,7 @@ OrcaImportWindow::OrcaImportWindow(QWidget* parent) : QDialog(parent) {
 
     QPushButton* cancel = tallButton(QStringLiteral("中止"), "btnCancel", this);
     m_cancelButton = cancel;
-    connect(cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { onCancelClicked(); });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_progress, 1);
     bottom->addWidget(cancel);
@@ -278,7 +278,7 @@ void OrcaImportWindow::exportMonthWithMessages(const QString& payerKind) {
         accept();
 }
 
-void OrcaImportWindow::CancelClick() {
+void OrcaImportWindow::onCancelClicked() {
     if (m_runner != nullptr && m_runner->isRunning()) {
         // The run stops at its next step; exportMonthWithMessages then says so and closes.
         m_runner->requestCancel();
@@ -289,7 +289,7 @@ void OrcaImportWindow::CancelClick() {
     reject();
 }
 
-void OrcaImportWindow::OtherClick() {
+void OrcaImportWindow::onOtherClicked() {
     m_export->closeAccess();
     OrcaStatus::setStatus(QStringLiteral("2"));
     reject();

@@ -40,8 +40,8 @@ public:
 
     // "中止": during a run, stops it (no file, STATUS "8") and the screen
     // closes when it has stopped; otherwise closes at once with STATUS "8".
-    void CancelClick();
-    void OtherClick(); // "その他"
+    void onCancelClicked();
+    void onOtherClicked(); // "その他"
 
 protected:
     void done(int result) override;

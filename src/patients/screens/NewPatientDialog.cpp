@@ -97,7 +97,7 @@ NewPatientDialog::NewPatientDialog(ClinicStores& clinic, QWidget* parent)
     layout->addLayout(birthday, 4, 1);
     layout->addLayout(buttons, 5, 0, 1, 2);
 
-    connect(store, &QPushButton::clicked, this, [this] { RegisterClick(); });
+    connect(store, &QPushButton::clicked, this, [this] { registerEnteredPatient(); });
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
     // Enter stores (or presses the button that has the focus); Escape closes.
     useDialogKeys(this, store, close);
@@ -123,13 +123,14 @@ bool NewPatientDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_day && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            DayExit();
+            onDayBoxLeft();
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void NewPatientDialog::DayExit() {
-    const QString birthday = GetDate(m_era->currentIndex(), m_year->text(), m_month->text(), m_day->text());
+void NewPatientDialog::onDayBoxLeft() {
+    const QString birthday =
+        birthdayYmd(m_era->currentIndex(), m_year->text(), m_month->text(), m_day->text());
     if (birthday.isEmpty()) {
         messenger().show(QStringLiteral("警告"), QStringLiteral("日付の入力に誤りがあります。"),
                          MessageIcon::Warning);
@@ -141,7 +142,7 @@ void NewPatientDialog::DayExit() {
                            : QStringLiteral("日生（　") + QString::number(age) + QStringLiteral("才） "));
 }
 
-void NewPatientDialog::RegisterClick() {
+void NewPatientDialog::registerEnteredPatient() {
     NewPatientInput input;
     input.chartNo = m_chartNo->text();
     input.name = m_name->text();

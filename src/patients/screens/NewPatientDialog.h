@@ -22,9 +22,9 @@ public:
     // Clears every box and leaves both selectors without a selection.
     void prepare();
     // Leaving the day box: the age, or the date warning.
-    void DayExit();
+    void onDayBoxLeft();
     // "新規登録".
-    void RegisterClick();
+    void registerEnteredPatient();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

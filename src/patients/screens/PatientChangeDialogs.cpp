@@ -36,8 +36,8 @@ PatientChangeDialog::PatientChangeDialog(const QString& chartNo, const QString& 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(patient);
     layout->addLayout(buttons);
-    connect(remove, &QPushButton::clicked, this, [this] { DeleteClick(); });
-    connect(renumber, &QPushButton::clicked, this, [this] { RenumberClick(); });
+    connect(remove, &QPushButton::clicked, this, [this] { onDeletePatientClicked(); });
+    connect(renumber, &QPushButton::clicked, this, [this] { onChangeChartNumberClicked(); });
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
     // One of the buttons deletes the patient: the dialog opens with the
     // focus on 閉じる, its default; Enter presses the button that has the
@@ -56,7 +56,7 @@ bool PatientChangeDialog::run(QWidget* parent, const QString& chartNo, const QSt
     return result > 0;
 }
 
-void PatientChangeDialog::DeleteClick() {
+void PatientChangeDialog::onDeletePatientClicked() {
     if (!messenger().ask(QStringLiteral("確認"), QStringLiteral("カルテ番号 ") + m_chartNo +
                                                      QStringLiteral(" ") + m_name +
                                                      QStringLiteral("様を削除してもよろしいでしょうか？")))
@@ -65,7 +65,7 @@ void PatientChangeDialog::DeleteClick() {
     accept();
 }
 
-void PatientChangeDialog::RenumberClick() {
+void PatientChangeDialog::onChangeChartNumberClicked() {
     messenger().show(QStringLiteral("情報"), QStringLiteral("バックアップを行います"),
                      MessageIcon::Information);
     if (!makeBackup(QStringLiteral("[データ保守]バックアップボタン押下前"), kUserBackup)) {
@@ -112,14 +112,14 @@ ChartNumberChangeDialog::ChartNumberChangeDialog(const QString& oldChartNo, QWid
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(ok, &QPushButton::clicked, this, [this] { onOkClicked(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     // Enter in the new number presses OK; Escape cancels.
     useDialogKeys(this, ok, cancel);
     m_newNumber->setFocus();
 }
 
-void ChartNumberChangeDialog::OkClick() {
+void ChartNumberChangeDialog::onOkClicked() {
     // Refused rather than cut: a shortened number would name another patient.
     if (enteredNumber().size() > chartNumberLength()) {
         messenger().show(QStringLiteral("警告"), chartNumberTooLongMessage(), MessageIcon::Warning);

@@ -17,8 +17,8 @@ public:
     static bool run(QWidget* parent, const QString& chartNo, const QString& name, QString& newChartNo,
                     int& result);
 
-    void DeleteClick();   // "患者削除"
-    void RenumberClick(); // "カルテ番号変更"
+    void onDeletePatientClicked();     // "患者削除"
+    void onChangeChartNumberClicked(); // "カルテ番号変更"
 
     int resultKind() const { return m_result; }
     QString newChartNo() const { return m_newChartNo; }
@@ -43,7 +43,7 @@ public:
     QString enteredNumber() const;
     // "OK": closes with the number, or refuses one longer than the column
     // holds and stays open.
-    void OkClick();
+    void onOkClicked();
 
 private:
     QLineEdit* m_newNumber = nullptr;

@@ -2,13 +2,14 @@
 
 #include "core/AppSettings.h"
 #include "core/Settings.h"
-#include "db/ReportTable.h"
+#include "print/ListReportRows.h"
 #include "print/screens/PlanSheets2024Print.h"
 #include "print/screens/PrintJob.h"
 
 namespace tesmarin {
 
-bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output, QStringList* cutText) {
+bool printBlankSheet(const PatientRow& row, int kind, bool pdf, const PrintOutput& output,
+                     QStringList* cutText) {
     const StoredPlan plan = blankSheetPlan(row, kind);
     const int printMode = settings::readInt(settings::param::printMode);
     PlanSheets2024Print print;
@@ -27,14 +28,10 @@ bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output
     return done && (job.printed || job.exported || job.previewed);
 }
 
-bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
-                      QString* pdfPath) {
+bool printPatientList(const PatientRows& rows, bool pdf, const PrintOutput& output, QString* pdfPath) {
     if (pdfPath != nullptr)
         pdfPath->clear();
-    const QString file = settings::readText(settings::param::reportDatabase);
     const int printMode = settings::readInt(settings::param::printMode);
-    // One unit for emptying the table and all lines: committing each line
-    // would flush the file once per patient.
     QList<QStringList> lines;
     for (const PatientRow& row : rows) {
         if (!row.marked)
@@ -44,12 +41,9 @@ bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, co
             line.append(row.cell(column));
         lines.append(line);
     }
-    const bool written = report.refillReportTable(lines);
-    if (!written)
-        return false;
     PlanSheets2024Print print;
     print.setOutput(output);
-    const bool printed = print.printPatientList(file, printDestination(printMode, pdf));
+    const bool printed = print.printPatientList(listReportRows(lines), printDestination(printMode, pdf));
     if (printed && pdfPath != nullptr)
         *pdfPath = print.lastPdfPath();
     return printed;

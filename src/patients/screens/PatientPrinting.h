@@ -7,13 +7,12 @@
 
 namespace tesmarin {
 
-class ReportTable;
 struct PrintOutput;
 
 // The two print runs of the patient selection screen, through the print
 // forms (printer, preview or PDF file).
 
-// Print2: the blank sheet of one patient for "一括印刷" (kind 1 first sheet,
+// printBlankSheet: the blank sheet of one patient for "一括印刷" (kind 1 first sheet,
 // 2 continuation), printed as PARAM/PRINT says; pdf = the "PDF出力" box.
 // False when the PDF could not be written, the printer refused the job or
 // nothing was output (a print mode other than direct or preview). Runs on
@@ -22,14 +21,13 @@ struct PrintOutput;
 // thread.
 // cutText receives the labels of the boxes whose text does not fit (a very
 // long name).
-bool Print2(const PatientRow& row, int kind, bool pdf, const PrintOutput& output,
-            QStringList* cutText = nullptr);
+bool printBlankSheet(const PatientRow& row, int kind, bool pdf, const PrintOutput& output,
+                     QStringList* cutText = nullptr);
 
-// "患者一覧印刷": the report table gets one row per marked row (columns 2-6
-// as shown), then the patient list is printed from it. False when the report
-// table could not be written or the list not printed.
+// "患者一覧印刷": the patient list of the marked rows, one line each with
+// the columns as shown. False when the list was not printed.
 // pdfPath, when given, receives the PDF file written (empty when none was).
-bool printPatientList(ReportTable& report, const PatientRows& rows, bool pdf, const PrintOutput& output,
+bool printPatientList(const PatientRows& rows, bool pdf, const PrintOutput& output,
                       QString* pdfPath = nullptr);
 
 } // namespace tesmarin

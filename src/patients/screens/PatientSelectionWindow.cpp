@@ -179,24 +179,24 @@ void PatientSelectionWindow::buildControls() {
 
     m_grid->installEventFilter(this);
     m_planGrid->installEventFilter(this);
-    connect(m_search, &QPushButton::clicked, this, [this] { SearchClick(); });
-    connect(m_searchKind, &QComboBox::activated, this, [this](int index) { SearchKindChanged(index); });
-    connect(m_plannedOnly, &QCheckBox::clicked, this, [this] { PlannedOnlyClick(); });
+    connect(m_search, &QPushButton::clicked, this, [this] { searchPatients(); });
+    connect(m_searchKind, &QComboBox::activated, this, [this](int index) { changeSearchKind(index); });
+    connect(m_plannedOnly, &QCheckBox::clicked, this, [this] { togglePlannedOnly(); });
     connect(m_grid, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { PatientClicked(index.row(), index.column()); });
+            [this](const QModelIndex& index) { onPatientClicked(index.row(), index.column()); });
     connect(m_grid, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { PatientDoubleClicked(index.row()); });
+            [this](const QModelIndex& index) { onPatientDoubleClicked(index.row()); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentPatientChanged(current.row()); });
     connect(m_planGrid, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { PlanDoubleClicked(row); });
-    connect(deletePlan, &QPushButton::clicked, this, [this] { DeletePlanClick(); });
-    connect(m_selectAll, &QPushButton::clicked, this, [this] { SelectAllClick(); });
-    connect(bulkPrint, &QPushButton::clicked, this, [this] { BulkPrintClick(); });
-    connect(listPrint, &QPushButton::clicked, this, [this] { PatientListPrintClick(); });
-    connect(newPatient, &QPushButton::clicked, this, [this] { NewClick(); });
-    connect(editPatient, &QPushButton::clicked, this, [this] { PatientEditClick(); });
-    connect(receipt, &QPushButton::clicked, this, [this] { ReceiptImportClick(); });
+            [this](int row, int) { onPlanDoubleClicked(row); });
+    connect(deletePlan, &QPushButton::clicked, this, [this] { onDeletePlanClicked(); });
+    connect(m_selectAll, &QPushButton::clicked, this, [this] { toggleSelectAll(); });
+    connect(bulkPrint, &QPushButton::clicked, this, [this] { printMarkedSheets(); });
+    connect(listPrint, &QPushButton::clicked, this, [this] { onPatientListPrintClicked(); });
+    connect(newPatient, &QPushButton::clicked, this, [this] { registerNewPatient(); });
+    connect(editPatient, &QPushButton::clicked, this, [this] { editSelectedPatient(); });
+    connect(receipt, &QPushButton::clicked, this, [this] { importPatientsFromReceiptFile(); });
     connect(close, &QPushButton::clicked, this, [this] { QDialog::close(); });
 }
 
@@ -207,9 +207,9 @@ bool PatientSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (watched == m_grid)
-                PatientDoubleClicked(selectedPatientRow());
+                onPatientDoubleClicked(selectedPatientRow());
             else
-                PlanDoubleClicked(selectedPlanRow());
+                onPlanDoubleClicked(selectedPlanRow());
             return true;
         }
     }
@@ -298,7 +298,7 @@ void PatientSelectionWindow::fillPlanList(const QString& chartNo) {
     }
 }
 
-void PatientSelectionWindow::SearchKindChanged(int index) {
+void PatientSelectionWindow::changeSearchKind(int index) {
     // The input mode follows the field: plain characters for chart numbers,
     // the input method for names.
     m_searchBox->setInputMethodHints(
@@ -307,7 +307,7 @@ void PatientSelectionWindow::SearchKindChanged(int index) {
     m_grid->scrollToTop();
 }
 
-void PatientSelectionWindow::SearchClick() {
+void PatientSelectionWindow::searchPatients() {
     int kind = m_searchKind->currentIndex();
     if (kind > 0 && m_searchBox->text().trimmed().isEmpty()) {
         warnUser(QStringLiteral("何か文字を入れてください。"));
@@ -323,7 +323,7 @@ void PatientSelectionWindow::SearchClick() {
     m_grid->scrollToTop();
 }
 
-void PatientSelectionWindow::PlannedOnlyClick() {
+void PatientSelectionWindow::togglePlannedOnly() {
     fillList(kSearchChartNumber);
     m_grid->scrollToTop();
 }
@@ -336,7 +336,7 @@ void PatientSelectionWindow::currentPatientChanged(int row) {
     fillPlanList(m_selectedChartNo);
 }
 
-void PatientSelectionWindow::PatientClicked(int row, int column) {
+void PatientSelectionWindow::onPatientClicked(int row, int column) {
     const bool firstClick = m_firstClickAfterRebuild;
     m_firstClickAfterRebuild = false;
     const PatientRow* patient = m_model->patientAt(row);
@@ -398,7 +398,7 @@ bool PatientSelectionWindow::selectPatient(const QString& chartNo) {
     return true;
 }
 
-void PatientSelectionWindow::PatientDoubleClicked(int row) {
+void PatientSelectionWindow::onPatientDoubleClicked(int row) {
     const PatientRow* patient = m_model->patientAt(row);
     if (!patient || patient->displayNo.isEmpty())
         return;
@@ -412,7 +412,7 @@ void PatientSelectionWindow::PatientDoubleClicked(int row) {
     openEditor(call, chosen.chartNo);
 }
 
-void PatientSelectionWindow::PlanDoubleClicked(int row) {
+void PatientSelectionWindow::onPlanDoubleClicked(int row) {
     if (row < 0 || row >= m_plans.rows.size())
         return;
     const PlanRow plan = m_plans.rows.at(row);
@@ -427,11 +427,11 @@ void PatientSelectionWindow::PlanDoubleClicked(int row) {
     openEditor(call, plan.chartNo);
 }
 
-void PatientSelectionWindow::DeletePlanClick() {
-    DeletePlan();
+void PatientSelectionWindow::onDeletePlanClicked() {
+    deleteSelectedPlan();
 }
 
-void PatientSelectionWindow::DeletePlan() {
+void PatientSelectionWindow::deleteSelectedPlan() {
     const int row = selectedPlanRow();
     if (row < 0 || row >= m_plans.rows.size())
         return;
@@ -441,7 +441,7 @@ void PatientSelectionWindow::DeletePlan() {
     if (!messenger().ask(questionTitle,
                          plan.dateText + QStringLiteral("の内容を削除してもよろしいでしょうか？")))
         return;
-    const Result deleted = tesmarin::DeletePlan(*m_access.clinic(), plan.chartNo, plan.kdate);
+    const Result deleted = tesmarin::deletePlan(*m_access.clinic(), plan.chartNo, plan.kdate);
     if (deleted)
         inform(QStringLiteral("削除完了しました。"));
     else
@@ -449,7 +449,7 @@ void PatientSelectionWindow::DeletePlan() {
     fillPlanList(m_selectedChartNo.isEmpty() ? plan.chartNo : m_selectedChartNo);
 }
 
-void PatientSelectionWindow::SelectAllClick() {
+void PatientSelectionWindow::toggleSelectAll() {
     const bool selecting = m_selectAll->text() == QStringLiteral("全て選択");
     m_model->setAllMarked(selecting);
     m_selectAll->setText(selecting ? QStringLiteral("全て解除") : QStringLiteral("全て選択"));
@@ -478,7 +478,7 @@ int PatientSelectionWindow::bulkPrintRowsOutsideView() const {
     return int(std::count_if(printed.begin(), printed.end(), [&](int row) { return !wholly(row); }));
 }
 
-void PatientSelectionWindow::BulkPrintClick() {
+void PatientSelectionWindow::printMarkedSheets() {
     if (!printerReady())
         return;
     const int marked = int(bulkPrintMarkedRows(m_model->rows()).size());
@@ -503,7 +503,7 @@ void PatientSelectionWindow::BulkPrintClick() {
     QStringList cutSheets;
     auto printSheet = [&cutSheets, kind, pdf](const PatientRow& row, const PrintOutput& output) {
         QStringList cutText;
-        const bool done = tesmarin::Print2(row, kind, pdf, output, &cutText);
+        const bool done = tesmarin::printBlankSheet(row, kind, pdf, output, &cutText);
         if (done && !cutText.isEmpty())
             cutSheets.append(row.displayNo + QStringLiteral("　") + row.name + QStringLiteral("（") +
                              cutText.join(QStringLiteral("、")) + QStringLiteral("）"));
@@ -618,12 +618,11 @@ BulkPrintOutcome PatientSelectionWindow::bulkPrintBesideTheWindow(
     return outcome;
 }
 
-void PatientSelectionWindow::PatientListPrintClick() {
+void PatientSelectionWindow::onPatientListPrintClicked() {
     if (!printerReady())
         return;
     QString pdfPath;
-    if (!printPatientList(*m_access.report(), m_model->rows(), m_pdf->isChecked(), m_services.printOutput,
-                          &pdfPath))
+    if (!printPatientList(m_model->rows(), m_pdf->isChecked(), m_services.printOutput, &pdfPath))
         warnUser(QStringLiteral("患者一覧を印刷できませんでした。"));
     else if (!pdfPath.isEmpty())
         inform(QStringLiteral("PDFファイルを保存しました。\n") + QDir::toNativeSeparators(pdfPath));
@@ -644,13 +643,13 @@ void PatientSelectionWindow::rebuildAfterDialog(const std::function<void()>& dia
     fillList(kSearchChartNumber);
 }
 
-void PatientSelectionWindow::NewClick() {
+void PatientSelectionWindow::registerNewPatient() {
     rebuildAfterDialog([this] { NewPatientDialog::run(this, *m_access.clinic()); });
     // The new patient may stand anywhere: the list starts at its first row.
     m_grid->scrollToTop();
 }
 
-void PatientSelectionWindow::PatientEditClick() {
+void PatientSelectionWindow::editSelectedPatient() {
     const PatientRow* patient = m_model->patientAt(selectedPatientRow());
     if (!patient || patient->displayNo.isEmpty() || patient->name.isEmpty())
         return;
@@ -693,7 +692,7 @@ bool PatientSelectionWindow::changeChartNumber(const QString& oldNo, const QStri
     return true;
 }
 
-void PatientSelectionWindow::ReceiptImportClick() {
+void PatientSelectionWindow::importPatientsFromReceiptFile() {
     m_fileNameBox->clear();
     const QString file =
         FileDialog::getOpenFileName(this, QStringLiteral("レセ電データ選択"),

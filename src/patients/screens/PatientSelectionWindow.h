@@ -60,21 +60,21 @@ public:
     PatientImportResult importPatientFile(const QString& file);
 
     // The buttons and other controls.
-    void SearchClick(); // "検索"
-    void SearchKindChanged(int index);
-    void PlannedOnlyClick(); // "計画書登録済のみ"
-    void PatientClicked(int row, int column);
-    void PatientDoubleClicked(int row);
-    void PlanDoubleClicked(int row);
-    void DeletePlanClick();       // "計画削除"
-    void SelectAllClick();        // "全て選択" / "全て解除"
-    void BulkPrintClick();        // "一括印刷"
-    void PatientListPrintClick(); // "患者一覧印刷"
-    void NewClick();              // "新規"
-    void PatientEditClick();      // "患者削除・変更"
-    void ReceiptImportClick();    // "レセ電データ選択"
+    void searchPatients(); // "検索"
+    void changeSearchKind(int index);
+    void togglePlannedOnly(); // "計画書登録済のみ"
+    void onPatientClicked(int row, int column);
+    void onPatientDoubleClicked(int row);
+    void onPlanDoubleClicked(int row);
+    void onDeletePlanClicked();           // "計画削除"
+    void toggleSelectAll();               // "全て選択" / "全て解除"
+    void printMarkedSheets();             // "一括印刷"
+    void onPatientListPrintClicked();     // "患者一覧印刷"
+    void registerNewPatient();            // "新規"
+    void editSelectedPatient();           // "患者削除・変更"
+    void importPatientsFromReceiptFile(); // "レセ電データ選択"
 
-    void DeletePlan();
+    void deleteSelectedPlan();
     void deletePatient(const QString& chartNo);
     bool changeChartNumber(const QString& oldNo, const QString& newNo);
 

@@ -2,10 +2,8 @@
 
 #include "core/Errors.h"
 #include "core/TextHelpers.h"
-#include "db/SqlConnection.h"
 #include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
-#include "print/ReportDatabase.h"
 
 namespace tesmarin {
 
@@ -26,13 +24,10 @@ bool PlanSheet2022Print::preview(const StoredPlan& plan, int continuationCount) 
     return true;
 }
 
-bool PlanSheet2022Print::previewSimulationList(const QString& reportFile, const QStringList& header,
+bool PlanSheet2022Print::previewSimulationList(const ReportDataset& rows, const QStringList& header,
                                                const QList<ReportTotalRow>& totals) {
     m_simulationList = loadPrintTemplate(QStringLiteral("simulation_list.json"));
-    ReportDataset rows;
-    m_reportConnection = openReportDatabase(reportFile);
-    if (m_reportConnection != nullptr && readReportTable(*m_reportConnection, rows, nullptr))
-        fillSimulationList(m_simulationList, header, totals, rows);
+    fillSimulationList(m_simulationList, header, totals, rows);
     PrintJobRequest request;
     request.setDestination(PrintDestination::Preview);
     // Named as the list's CSV file is: the title and the month.

@@ -9,11 +9,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 namespace tesmarin {
-
-class SqlConnection;
 
 // Printing of the 2022 plan sheet and of the result list of the fee
 // replacement simulation. Both are shown in the preview, from which the user
@@ -28,12 +25,10 @@ public:
     // Fills the 2022 sheet from the plan with its continuation count and
     // shows it in the preview (modal). Returns true.
     bool preview(const StoredPlan& plan, int continuationCount);
-    // Opens the report database file, fills the list header from seven
-    // header texts and two total records and shows the list of the report
-    // table in the preview. The header stays unfilled and the list empty
-    // when the database cannot be read; the preview is shown in every case.
+    // Fills the list header from seven header texts and two total records
+    // and shows the list of the rows (listReportRows) in the preview.
     // Returns true.
-    bool previewSimulationList(const QString& reportFile, const QStringList& header,
+    bool previewSimulationList(const ReportDataset& rows, const QStringList& header,
                                const QList<ReportTotalRow>& totals);
 
     // The sheet and the list of the last job, as filled.
@@ -46,7 +41,6 @@ public:
 private:
     Report m_sheet;
     Report m_simulationList;
-    std::unique_ptr<SqlConnection> m_reportConnection;
     PrintOutput m_output;
     PrintJobResult m_lastJob;
 };

@@ -1,9 +1,7 @@
 #include "print/screens/PlanSheets2024Print.h"
 
-#include "db/SqlConnection.h"
 #include "print/PlanPrintText.h"
 #include "print/PlanSheets.h"
-#include "print/ReportDatabase.h"
 #include "print/screens/PlanSheetJob.h"
 
 namespace tesmarin {
@@ -40,27 +38,10 @@ bool PlanSheets2024Print::printSheet(bool continuation, const StoredPlan& plan,
     return m_lastJob.ok;
 }
 
-bool PlanSheets2024Print::openReport(const QString& reportFile) {
-    m_reportConnection = openReportDatabase(reportFile);
-    return m_reportConnection != nullptr;
-}
-
-bool PlanSheets2024Print::printPatientList(const QString& reportFile, PrintDestination destination) {
+bool PlanSheets2024Print::printPatientList(const ReportDataset& rows, PrintDestination destination) {
     m_patientList = loadPrintTemplate(QStringLiteral("patient_list.json"));
     m_lastJob = PrintJobResult{};
     m_lastPdfPath.clear();
-    if (!openReport(reportFile)) {
-        m_lastJob.ok = false;
-        m_lastJob.error = QStringLiteral("帳票データベースを開けません: %1").arg(reportFile);
-        return false;
-    }
-    ReportDataset rows;
-    QString error;
-    if (!readReportTable(*m_reportConnection, rows, &error)) {
-        m_lastJob.ok = false;
-        m_lastJob.error = error;
-        return false;
-    }
     m_patientList.setDataset(rows);
     PrintJobRequest request;
     request.setDestination(destination);

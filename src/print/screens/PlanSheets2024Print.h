@@ -6,11 +6,8 @@
 #include "report/Report.h"
 
 #include <QString>
-#include <memory>
 
 namespace tesmarin {
-
-class SqlConnection;
 
 // Printing of the 2024 plan sheets (the first-plan and the continuation
 // sheet) and of the patient list. A fresh object serves one print job; every
@@ -27,12 +24,9 @@ public:
     bool printFirstSheet(const StoredPlan& plan, const PlanPrintOptions& options);
     // The same with the continuation sheet.
     bool printContinuationSheet(const StoredPlan& plan, const PlanPrintOptions& options);
-    // Prints the patient list from the report table of the report database
-    // file (PDF name "患者リスト"). False when the report table could not be
-    // read (nothing is printed) or the PDF export failed.
-    bool printPatientList(const QString& reportFile, PrintDestination destination);
-    // Opens this form's own connection to the report database (read only).
-    bool openReport(const QString& reportFile);
+    // Prints the patient list of the rows (listReportRows; PDF name
+    // "患者リスト"). False when the PDF export failed.
+    bool printPatientList(const ReportDataset& rows, PrintDestination destination);
 
     // The sheets of the last job, as filled.
     Report& firstSheet() { return m_firstSheet; }
@@ -50,7 +44,6 @@ private:
     Report m_firstSheet;
     Report m_continuationSheet;
     Report m_patientList;
-    std::unique_ptr<SqlConnection> m_reportConnection;
     PrintOutput m_output;
     PrintJobResult m_lastJob;
     QString m_lastPdfPath;

@@ -38,7 +38,7 @@ ReceiptMonthsWindow::ReceiptMonthsWindow(SharedAccess& access, QWidget* parent)
     auto* top = new QHBoxLayout;
     auto* select = new QPushButton(QStringLiteral("レセ電データ選択"));
     select->setObjectName(QStringLiteral("btnSelect"));
-    connect(select, &QPushButton::clicked, this, &ReceiptMonthsWindow::SelectFile);
+    connect(select, &QPushButton::clicked, this, &ReceiptMonthsWindow::chooseAndImportReceiptFile);
     top->addWidget(select);
     m_count = new QLineEdit;
     m_count->setObjectName(QStringLiteral("edtCount"));
@@ -95,7 +95,8 @@ ReceiptMonthsWindow::ReceiptMonthsWindow(SharedAccess& access, QWidget* parent)
     m_grid->setColumnHidden(0, true);
     m_grid->setColumnHidden(2, true);
     m_grid->setColumnWidth(1, 280);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenMonth(row); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { openSimulationList(row); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) {
         const QTableWidgetItem* item = m_grid->item(row, 2);
         m_clickedMonth = item != nullptr ? item->text() : QString();
@@ -152,7 +153,7 @@ ReceiptImportResult ReceiptMonthsWindow::importReceiptFile(const QString& file) 
     return result;
 }
 
-void ReceiptMonthsWindow::SelectFile() {
+void ReceiptMonthsWindow::chooseAndImportReceiptFile() {
     const QString file =
         FileDialog::getOpenFileName(this, QStringLiteral("レセ電データ選択"), receiptFolder(),
                                     QStringLiteral("レセ電データ (*.UKE *.uke *.csv);;すべてのファイル (*)"));
@@ -161,7 +162,7 @@ void ReceiptMonthsWindow::SelectFile() {
     fillList();
 }
 
-void ReceiptMonthsWindow::OpenMonth(int row) {
+void ReceiptMonthsWindow::openSimulationList(int row) {
     const QTableWidgetItem* monthItem = m_grid->item(row, 2);
     const QString month = monthItem != nullptr ? monthItem->text() : QString();
     if (month.size() != 6) {

@@ -28,9 +28,9 @@ public:
     // what went wrong, was left out, or how far a cancelled import got.
     ReceiptImportResult importReceiptFile(const QString& file);
     // "レセ電データ選択": asks for a file, imports it, lists the months.
-    void SelectFile();
+    void chooseAndImportReceiptFile();
     // The double-click on a month row.
-    void OpenMonth(int row);
+    void openSimulationList(int row);
 
     QTableWidget& grid() const { return *m_grid; }
     QString countText() const;

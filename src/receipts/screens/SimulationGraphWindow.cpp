@@ -77,7 +77,7 @@ SimulationGraphWindow::SimulationGraphWindow(SharedAccess& access, QWidget* pare
     controls->addStretch();
     auto* print = new QPushButton(QStringLiteral("グラフ印刷"));
     print->setObjectName(QStringLiteral("btnPrint"));
-    connect(print, &QPushButton::clicked, this, &SimulationGraphWindow::PrintGraph);
+    connect(print, &QPushButton::clicked, this, &SimulationGraphWindow::printGraph);
     controls->addWidget(print);
     auto* closeButton = new QPushButton(QStringLiteral("閉じる"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
@@ -254,7 +254,7 @@ void SimulationGraphWindow::paintChartPage(QPainter& painter, const QRect& page)
     painter.restore();
 }
 
-void SimulationGraphWindow::PrintGraph() {
+void SimulationGraphWindow::printGraph() {
     previewPaintedPages(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                     QPageLayout::Millimeter),

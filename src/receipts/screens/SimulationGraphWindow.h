@@ -33,7 +33,7 @@ public:
     void loadData(int filter);
     // "グラフ印刷": the sheet in the preview of prepared pages, with
     // "PDF出力" (proposing printTitle in the PDF folder) and "閉じる".
-    void PrintGraph();
+    void printGraph();
     // Draws the sheet on a page's printable area: the title, the month with
     // the conditions, the month's figures and the chart, framed, as large as
     // the page allows.

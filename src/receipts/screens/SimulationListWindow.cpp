@@ -6,7 +6,6 @@
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "db/ClinicStores.h"
-#include "db/ReportTable.h"
 #include "db/SharedAccess.h"
 #include "plan/screens/shared/PlanEditorOpening.h"
 #include "platform/ScreenScale.h"
@@ -153,17 +152,17 @@ SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, Q
         buttonRow->addWidget(b);
         return b;
     };
-    button("閲覧", "btnBrowse", [this] { OpenDetail(firstMarkedRow()); });
-    button("縦覧", "btnReview", [this] { OpenLongitudinal(firstMarkedRow()); });
-    button("計画", "btnPlan", [this] { OpenPlan(firstMarkedRow()); });
+    button("閲覧", "btnBrowse", [this] { openReceiptDetail(firstMarkedRow()); });
+    button("縦覧", "btnReview", [this] { openPatientReceipts(firstMarkedRow()); });
+    button("計画", "btnPlan", [this] { openPlanOfRow(firstMarkedRow()); });
     m_selectAll = button("全て選択", "btnSelectAll", [this] { selectAll(); });
     buttonRow->addStretch();
     button("グラフ表示", "btnGraph", [this] {
         SimulationGraphWindow graph(m_access, this);
         graph.run(m_list.month());
     });
-    button("CSV出力", "btnCsv", [this] { SaveCsv(); });
-    button("印刷", "btnPrint", [this] { PrintList(); });
+    button("CSV出力", "btnCsv", [this] { saveCsv(); });
+    button("印刷", "btnPrint", [this] { printList(); });
     buttonRow->addSpacing(12);
     button("閉じる", "btnClose", [this] { close(); });
 
@@ -210,7 +209,7 @@ SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, Q
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &SimulationListWindow::headerClicked);
     connect(m_grid, &QTableWidget::cellClicked, this, &SimulationListWindow::cellClicked);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenDetail(row); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openReceiptDetail(row); });
     layout->addWidget(m_grid, 1);
     layout->addWidget(buttonBar);
     // Within what a 1366×768 screen leaves beside a window frame and a panel;
@@ -307,11 +306,11 @@ void SimulationListWindow::cellClicked(int row, int column) {
         QTableWidgetItem* item = m_grid->item(row, 1);
         item->setText(item->text() == QLatin1String("*") ? QString() : QStringLiteral("*"));
     } else if (column == browseColumn) {
-        OpenDetail(row);
+        openReceiptDetail(row);
     } else if (column == reviewColumn) {
-        OpenLongitudinal(row);
+        openPatientReceipts(row);
     } else if (column == planColumn) {
-        OpenPlan(row);
+        openPlanOfRow(row);
     }
 }
 
@@ -330,7 +329,7 @@ int SimulationListWindow::firstMarkedRow() const {
     return -1;
 }
 
-void SimulationListWindow::OpenDetail(int row) {
+void SimulationListWindow::openReceiptDetail(int row) {
     if (row < 0 || row >= m_list.rows().size())
         return;
     const TargetReceiptRecord& receipt = m_list.rows().at(row).receipt;
@@ -351,21 +350,21 @@ void SimulationListWindow::OpenDetail(int row) {
     detail.run(lines.lines, receipt.BKBN, m_dpi, m_grid->item(row, 1)->text() == QLatin1String("*"));
 }
 
-void SimulationListWindow::OpenLongitudinal(int row) {
+void SimulationListWindow::openPatientReceipts(int row) {
     if (row < 0 || row >= m_list.rows().size() || m_list.rows().at(row).receipt.PATIENT_NO.isEmpty())
         return;
     PatientReceiptsWindow view(m_access, this);
     view.run(m_list.rows().at(row).receipt.PATIENT_NO, m_dpi);
 }
 
-void SimulationListWindow::OpenPlan(int row) {
+void SimulationListWindow::openPlanOfRow(int row) {
     if (row < 0 || row >= m_list.rows().size())
         return;
     openNewPlanFromReceipt(m_access, m_list.rows().at(row).receipt.PATIENT_NO,
                            m_list.rows().at(row).receipt.BKBN, this);
 }
 
-void SimulationListWindow::SaveCsv() {
+void SimulationListWindow::saveCsv() {
     messenger().show(QStringLiteral("情報"), QStringLiteral("CSV保存場所を指定します。"),
                      MessageIcon::Information);
     const QString path =
@@ -376,7 +375,7 @@ void SimulationListWindow::SaveCsv() {
     if (path.isEmpty())
         return;
     QString error;
-    if (!m_list.SaveCsv(path, error))
+    if (!m_list.saveCsv(path, error))
         messenger().show(QStringLiteral("エラー"), error, MessageIcon::Error);
 }
 
@@ -391,31 +390,22 @@ void SimulationListWindow::setConditions(int filter, bool dataAddOn) {
         loadData();
 }
 
-void SimulationListWindow::PrintList() {
+void SimulationListWindow::printList() {
     // The marked rows as they are shown.
     QList<QStringList> lines;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (m_grid->item(r, 1)->text() == QLatin1String("*"))
             lines.append(m_list.rows().at(r).cells.mid(0, 14));
     }
-    // The report table is refilled in one unit (a failure leaves no half
-    // list to print) and the list's pages are drawn beside the window, with
-    // connections of their own; the preview here paints only the pages in
-    // view.
-    const QString reportFile = settings::readText(settings::param::reportDatabase).trimmed();
+    // The list's pages are drawn beside the window; the preview here paints
+    // only the pages in view.
     const QStringList titles = m_list.printTitles(m_filter, m_dataAddOn->isChecked());
     const QList<ReportTotalRow> totals = m_list.printTotals();
     QPrinter printer(QPrinter::HighResolution);
     const int resolution = printer.resolution();
     LongWorkRunner runner(this, {QStringLiteral("一覧の印刷準備"), QStringLiteral("ページ")});
-    const PreparedListPrint prepared = runner.run([&](WorkControl&) {
-        return prepareSimulationListPrint(reportFile, lines, titles, totals, resolution);
-    });
-    if (!prepared.refillError.isEmpty()) {
-        messenger().show(QStringLiteral("エラー"), listRefillFailedMessage(prepared.refillError),
-                         MessageIcon::Error);
-        return;
-    }
+    const PreparedListPrint prepared = runner.run(
+        [&](WorkControl&) { return prepareSimulationListPrint(lines, titles, totals, resolution); });
     if (prepared.cancelled)
         return;
     // "PDF出力" proposes the file named as the list's CSV file is: the title

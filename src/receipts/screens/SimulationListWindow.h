@@ -34,12 +34,12 @@ public:
     void setConditions(int filter, bool dataAddOn);
     // Rebuilds the grid with the current sort, filter and add-on box.
     void loadData();
-    void SaveCsv();
-    void PrintList();
+    void saveCsv();
+    void printList();
     // The row actions on a grid row.
-    void OpenDetail(int row);
-    void OpenLongitudinal(int row);
-    void OpenPlan(int row);
+    void openReceiptDetail(int row);
+    void openPatientReceipts(int row);
+    void openPlanOfRow(int row);
 
     const SimulationList& list() const { return m_list; }
     QTableWidget& grid() const { return *m_grid; }

@@ -189,8 +189,8 @@ SimulationYearWindow::SimulationYearWindow(SharedAccess& access, QWidget* parent
         connect(b, &QPushButton::clicked, this, slot);
         controls->addWidget(b);
     };
-    button("CSV出力", "btnCsv", [this] { SaveCsv(); });
-    button("印刷", "btnPrint", [this] { PrintSummary(); });
+    button("CSV出力", "btnCsv", [this] { saveCsv(); });
+    button("印刷", "btnPrint", [this] { printSummary(); });
     button("閉じる", "btnClose", [this] { close(); });
     layout->addLayout(controls);
 
@@ -212,7 +212,8 @@ SimulationYearWindow::SimulationYearWindow(SharedAccess& access, QWidget* parent
     for (int column = 2; column < captions.size(); ++column)
         m_grid->setColumnWidth(column, 76);
     m_grid->setToolTip(QStringLiteral("月をダブルクリックすると、その月の置換えシミュレーションを開きます"));
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenMonth(row); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { openSimulationList(row); });
     layout->addWidget(m_grid, 3);
 
     m_chartView = new QChartView;
@@ -362,7 +363,7 @@ void SimulationYearWindow::fillChart() {
     delete old;
 }
 
-void SimulationYearWindow::OpenMonth(int row) {
+void SimulationYearWindow::openSimulationList(int row) {
     if (row < 0 || row >= m_year.months().size())
         return; // the totals row
     const SimulationMonthSummary& month = m_year.months().at(row);
@@ -375,7 +376,7 @@ void SimulationYearWindow::OpenMonth(int row) {
     list.run(month.month);
 }
 
-void SimulationYearWindow::SaveCsv() {
+void SimulationYearWindow::saveCsv() {
     messenger().show(QStringLiteral("情報"), QStringLiteral("CSV保存場所を指定します。"),
                      MessageIcon::Information);
     const QString first =
@@ -390,7 +391,7 @@ void SimulationYearWindow::SaveCsv() {
     if (path.isEmpty())
         return;
     QString error;
-    if (!m_year.SaveCsv(path, error))
+    if (!m_year.saveCsv(path, error))
         messenger().show(QStringLiteral("エラー"), error, MessageIcon::Error);
 }
 
@@ -407,7 +408,7 @@ SummaryPrintColumns SimulationYearWindow::printColumns() const {
     return simulationYearPrintColumns(m_year);
 }
 
-void SimulationYearWindow::PrintSummary() {
+void SimulationYearWindow::printSummary() {
     const QList<Report> pages = printReports();
     previewPaintedPages(
         printPageLayout(), simulationYearPrintTitle(m_year),

@@ -45,11 +45,11 @@ public:
     void setDataAddOn(bool on);
     void setMinMonths(int months);
 
-    void SaveCsv();
+    void saveCsv();
     // "印刷": the summary's print (simulationYearReports, with the patients
     // box's months and "値を表示") in the preview of prepared pages, with
     // "PDF出力" (proposing the title and range in the PDF folder) and "閉じる".
-    void PrintSummary();
+    void printSummary();
     // Draws the pages of that print on a printer or a PDF printer, on the
     // print's page layout.
     void paintPages(QPrinter& printer);
@@ -59,7 +59,7 @@ public:
     // A4 landscape with 10 mm margins.
     static QPageLayout printPageLayout();
     // The double-click on a grid row: the month's simulation list.
-    void OpenMonth(int row);
+    void openSimulationList(int row);
 
     const SimulationYear& summary() const { return m_year; }
     QTableWidget& grid() const { return *m_grid; }
