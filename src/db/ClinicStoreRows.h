@@ -82,6 +82,7 @@ SqlParams knjInfInsertParams(const TargetReceiptRecord& record);
 bool getTesmarin(SqlConnection& connection, StoredPlan& record);
 
 // Runs a plan query and appends one fresh record per row.
-bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams& params, StoredPlanList& list);
+bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams& params,
+                 StoredPlanList& list);
 
 } // namespace tesmarin::clinicrows

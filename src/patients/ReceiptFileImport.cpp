@@ -75,8 +75,9 @@ bool ReceiptFileImportRun::stoppedBetweenBatches(bool more) {
 }
 
 bool ReceiptFileImportRun::logRefusal(qint64 line, const QString& engineText) const {
-    return logDatabaseRefusal(
-        m_importer.m_logName + QStringLiteral(" %1 %2 行目").arg(m_outcome.file, QString::number(line)), engineText);
+    return logDatabaseRefusal(m_importer.m_logName +
+                                  QStringLiteral(" %1 %2 行目").arg(m_outcome.file, QString::number(line)),
+                              engineText);
 }
 
 void ReceiptFileImportRun::countRefusal(const QString& reason) {
