@@ -82,7 +82,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 for needed in libfbclient2 firebird3.0-server-core libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 \
-  libqt6sql6-ibase libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
+  libqt6sql6-ibase libqt6sql6-psql qt6-qpa-plugins qt6-translations-l10n \
   fonts-ipaexfont-mincho fonts-ipaexfont-gothic libicu72; do
   if ! grep -Eq "(^|, )${needed//./\\.}( |,|$)" <<<"$depends"; then
     fail "Depends does not name $needed"
