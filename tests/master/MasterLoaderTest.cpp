@@ -409,7 +409,7 @@ TEST_F(MasterLoad, AFailingCommitLosesOnlyTheRowsSinceTheLastCommitAndSaysSo) {
     };
     for (const Case& c : {Case{2000, 0}, Case{2, 2}}) {
         SCOPED_TRACE(c.rowsPerTransaction);
-        ASSERT_TRUE(db.master().removeDisease(QString()));
+        ASSERT_TRUE(test::removeDisease(db.master(), QString()));
         loader.setRowsPerTransaction(c.rowsPerTransaction);
         const MasterLoadResult result = loader.loadModifiers(masterFixture(QStringLiteral("modifiers.csv")));
         EXPECT_FALSE(result.ok());
