@@ -67,11 +67,9 @@ namespace param {
 inline constexpr TextSetting masterUpdateMode{{"PARAM", "MASTER", "0"}};
 // Printing: 1 = direct, 2 = preview.
 inline constexpr IntSetting printMode{{"PARAM", "PRINT", "1"}};
-inline constexpr TextSetting pdfFolder{{"PARAM", "PDF", ""}};         // PDF folder; empty = program folder
-inline constexpr FlagSetting pdfTicked{{"PARAM", "PDF2", ""}};        // "PDF出力" ticked at the last save
-inline constexpr TextSetting receiptFolder{{"PARAM", "RECEIPT", ""}}; // folder of the receipt files
-// The report database file; written with the default path when empty.
-inline constexpr TextSetting reportDatabase{{"PARAM", "DATAREP", ""}};
+inline constexpr TextSetting pdfFolder{{"PARAM", "PDF", ""}};           // PDF folder; empty = program folder
+inline constexpr FlagSetting pdfTicked{{"PARAM", "PDF2", ""}};          // "PDF出力" ticked at the last save
+inline constexpr TextSetting receiptFolder{{"PARAM", "RECEIPT", ""}};   // folder of the receipt files
 inline constexpr TextSetting masterVersion{{"PARAM", "DBVERSION", ""}}; // master version, for the updater
 inline constexpr FlagSetting sizeableScreens{{"PARAM", "MAX", "0"}};    // sizeable main screens
 inline constexpr FlagSetting hideStepsExample{

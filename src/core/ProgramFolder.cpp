@@ -47,12 +47,6 @@ QFileDevice::Permissions ProgramFolder::privateFilePermissions() {
     return permissions;
 }
 
-void ProgramFolder::shareFileWithGroup(const QString& file) {
-    if (!storedPathSharedWithGroup())
-        return;
-    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
-}
-
 QString ProgramFolder::resolve(const QStringList& arguments, const QString& executableFolder) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);

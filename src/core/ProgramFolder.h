@@ -46,10 +46,6 @@ public:
     // The mode of files that hold private data (settings, back-ups): the
     // owner's only, or the owner's and the group's in a shared program folder.
     static QFileDevice::Permissions privateFilePermissions();
-    // In a shared program folder, gives the group read and write access to a
-    // file that a library created with its own mode (SQLite makes 0644 less
-    // the mask). Elsewhere nothing changes.
-    static void shareFileWithGroup(const QString& file);
 
     // A path inside the program folder ("user.ini", "Log/SYSTEM.log").
     static QString filePath(const QString& relative);

@@ -8,7 +8,6 @@
 #include "db/Connections.h"
 #include "db/DbError.h"
 #include "db/FirebirdDatabase.h"
-#include "db/SharedAccess.h"
 #include "db/SqlConnection.h"
 #include "db/TableDefinitions.h"
 
@@ -89,30 +88,6 @@ bool ensureFirebirdDatabase(InstallationReport& report, const QString& server, c
     return true;
 }
 
-bool ensureReportDatabase(InstallationReport& report, const QString& path) {
-    if (QFileInfo::exists(path)) {
-        report.kept.append(path);
-        return true;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    SqlConnection connection(QStringLiteral("QSQLITE"), path);
-    connection.setErrorLog(ErrorLog::off());
-    QStringList columns;
-    for (int i = 1; i <= 15; ++i)
-        columns.append(QStringLiteral("LINE%1 TEXT").arg(i));
-    if (!connection.open(path, QString(), QString()) ||
-        !connection.change(QStringLiteral("CREATE TABLE REP (") + columns.join(QStringLiteral(", ")) +
-                           QLatin1Char(')'))) {
-        report.error = QStringLiteral("帳票データベースを作成できません: %1\n理由: %2")
-                           .arg(path, connection.openError().isEmpty() ? connection.lastError()
-                                                                       : connection.openError());
-        return false;
-    }
-    // Every member of a shared folder's group prints lists through it.
-    ProgramFolder::shareFileWithGroup(path);
-    report.created.append(path);
-    return true;
-}
 } // namespace
 
 QString initialMasterVersion() {
@@ -141,8 +116,6 @@ InstallationReport installProgramFolder() {
                                                  ProgramFolder::filePath(QStringLiteral("TESMARIN.FDB")));
         const QString masterPath = ensureSetting(report, settings::data::masterDatabase,
                                                  ProgramFolder::filePath(QStringLiteral("TMST.FDB")));
-        const QString reportPath =
-            ensureSetting(report, settings::param::reportDatabase, defaultReportDatabasePath());
         // New installations print the current form.
         ensureSetting(report, settings::data::formRevision, QStringLiteral("3"));
         // The master that comes with the installation counts as the last
@@ -165,8 +138,6 @@ InstallationReport installProgramFolder() {
              {QStringLiteral("Act3"), today},
              {QStringLiteral("Act4"), now}}};
         if (!ensureFirebirdDatabase(report, server2, masterPath, masterTables(), {versionRow}))
-            return report;
-        if (!ensureReportDatabase(report, reportPath))
             return report;
     } catch (const TesmarinError& error) {
         report.error = error.message();

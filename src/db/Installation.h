@@ -6,10 +6,9 @@
 namespace tesmarin {
 
 // Prepares a program folder for first use: the Log folder, user.ini with the
-// database paths, the clinic database with every table (UTF8), the master
-// database with its tables and a version row, and the report database with
-// REP. Never overwrites an existing file or setting: what exists is kept and
-// reported as such.
+// database paths, the clinic database with every table (UTF8) and the master
+// database with its tables and a version row. Never overwrites an existing
+// file or setting: what exists is kept and reported as such.
 struct InstallationReport {
     QStringList created; // what was made
     QStringList kept;    // what already existed and was left alone

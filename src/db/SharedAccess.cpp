@@ -1,19 +1,12 @@
 #include "db/SharedAccess.h"
 
 #include "core/AppSettings.h"
-#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/ClinicStores.h"
 #include "db/Connections.h"
 #include "db/MasterStore.h"
 
-#include <QDir>
-
 namespace tesmarin {
-
-QString defaultReportDatabasePath() {
-    return QDir::toNativeSeparators(ProgramFolder::filePath(QStringLiteral("TRD/Data.Rep")));
-}
 
 SharedAccess::SharedAccess(Connections& dataModule) : m_dataModule(dataModule) {}
 
@@ -22,9 +15,6 @@ SharedAccess::~SharedAccess() {
 }
 
 SchemaUpgradeReport SharedAccess::setUp(const std::function<void()>& pauseAfterChange) {
-    if (settings::readText(settings::param::reportDatabase).trimmed().isEmpty())
-        settings::writeText(settings::param::reportDatabase, defaultReportDatabasePath());
-
     // Connections of the screens before: one that a server restart or a lost
     // network has broken since (or that never opened) is opened again now,
     // before the screen's work meets it.

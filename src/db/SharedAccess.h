@@ -23,14 +23,12 @@ public:
     SharedAccess& operator=(const SharedAccess&) = delete;
 
     // The database set-up that runs before every database screen:
-    // 1. PARAM/DATAREP, written with the default report database path when
-    //    it is empty;
-    // 2. the access objects, each created (and its database opened) only when
+    // 1. the access objects, each created (and its database opened) only when
     //    it does not exist yet; the clinic and master connections of existing
     //    ones are checked and opened again when they no longer answer (a
     //    server restart) or never opened;
-    // 3. the master version written into PARAM/DBVERSION;
-    // 4. the clinic schema upgrade and the phrase copy.
+    // 2. the master version written into PARAM/DBVERSION;
+    // 3. the clinic schema upgrade and the phrase copy.
     // Raises DbError when the clinic or master database cannot be read.
     SchemaUpgradeReport setUp(const std::function<void()>& pauseAfterChange = {});
 
@@ -45,9 +43,5 @@ private:
     std::unique_ptr<ClinicStores> m_clinic;
     std::unique_ptr<MasterStore> m_master;
 };
-
-// The report database path used when PARAM/DATAREP is empty: TRD/Data.Rep in
-// the program folder.
-QString defaultReportDatabasePath();
 
 } // namespace tesmarin

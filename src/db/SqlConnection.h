@@ -42,7 +42,7 @@ struct ErrorLog {
 //   that met the broken connection reports it, the next one works.
 class SqlConnection {
 public:
-    // driver: "QIBASE", "QSQLITE" or "QPSQL". label: how the database is named
+    // driver: "QIBASE" or "QPSQL". label: how the database is named
     // to the user ("診療データベース").
     SqlConnection(const QString& driver, const QString& label);
     ~SqlConnection();

@@ -42,7 +42,7 @@ TEST(AdminCommand, InitPreparesANewProgramFolder) {
     EXPECT_TRUE(run.out.contains(QStringLiteral("プログラムフォルダの準備ができました")))
         << run.out.toStdString();
 
-    for (const char* name : {"TESMARIN.FDB", "TMST.FDB", "TRD/Data.Rep", "user.ini"}) {
+    for (const char* name : {"TESMARIN.FDB", "TMST.FDB", "user.ini"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(QFileInfo(folder.filePath(QLatin1String(name))).isFile());
         EXPECT_GT(QFileInfo(folder.filePath(QLatin1String(name))).size(), 0);
@@ -51,8 +51,12 @@ TEST(AdminCommand, InitPreparesANewProgramFolder) {
     EXPECT_EQ(iniValue(folder, settings::data::clinicDatabase),
               folder.filePath(QStringLiteral("TESMARIN.FDB")));
     EXPECT_EQ(iniValue(folder, settings::data::masterDatabase), folder.filePath(QStringLiteral("TMST.FDB")));
-    EXPECT_EQ(iniValue(folder, settings::param::reportDatabase),
-              folder.filePath(QStringLiteral("TRD/Data.Rep")));
+    // The list prints need no report database: neither the file of older
+    // versions nor its setting is made.
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("TRD"))));
+    EXPECT_FALSE(test::readFileBytes(folder.filePath(QStringLiteral("user.ini"))).contains("DATAREP"));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Data.Rep"))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("DATAREP"))) << run.out.toStdString();
 
     // The databases are usable: the menu's set-up finds nothing to change.
     const test::ProgramRun upgrade = runAdmin(QStringList{QStringLiteral("upgrade")} + home(folder));
@@ -65,24 +69,28 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
     TempFolder folder;
     ASSERT_EQ(runAdmin(QStringList{QStringLiteral("init")} + home(folder)).exitCode, 0);
 
-    // Marks in every database and in the settings.
+    // Marks in every database and in the settings, and the report database
+    // file and setting an older version left behind.
+    const QString olderReportDatabase = folder.filePath(QStringLiteral("TRD/Data.Rep"));
+    const QByteArray olderReportBytes("report database of an older version\n");
     {
         test::ScopedProgramFolder scope(folder.path());
         settings::writeText(settings::data::formRevision, QStringLiteral("1"));
         settings::writeText(settings::param::lastDoctorName,
                             QStringLiteral("残す")); // a name init never writes
+        settings::writeText(test::olderReportDatabaseSetting, olderReportDatabase);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(olderReportDatabase).absolutePath()));
+        test::writeFileBytes(olderReportDatabase, olderReportBytes);
         Connections dataModule;
         dataModule.openClinic();
         dataModule.openMaster();
-        SqlConnection report(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース"));
-        ASSERT_TRUE(report.open(test::storedSetting(settings::param::reportDatabase), QString(), QString()));
         ASSERT_TRUE(dataModule.clinic().change(QStringLiteral(
             "INSERT INTO \"PATIENT\" (\"PATIENT_NO\", \"PATIENT_NM\") VALUES ('0000000042', '目印')")));
         ASSERT_TRUE(dataModule.master().change(
             QStringLiteral("UPDATE \"tbl_mstmng\" SET \"VERSION\" = '9.9.9(build:999)'")));
-        ASSERT_TRUE(report.change(QStringLiteral("INSERT INTO REP (LINE1) VALUES ('目印')")));
     }
     const QByteArray settingsBefore = test::readFileBytes(folder.filePath(QStringLiteral("user.ini")));
+    ASSERT_TRUE(settingsBefore.contains("DATAREP"));
 
     const test::ProgramRun again = runAdmin(QStringList{QStringLiteral("init")} + home(folder));
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
@@ -90,13 +98,14 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
     EXPECT_TRUE(
         again.out.contains(QStringLiteral("既存: ") + folder.filePath(QStringLiteral("TESMARIN.FDB"))));
 
+    EXPECT_FALSE(again.out.contains(QStringLiteral("Data.Rep"))) << again.out.toStdString();
+
     EXPECT_EQ(test::readFileBytes(folder.filePath(QStringLiteral("user.ini"))), settingsBefore);
+    EXPECT_EQ(test::readFileBytes(olderReportDatabase), olderReportBytes);
     test::ScopedProgramFolder scope(folder.path());
     Connections dataModule;
     dataModule.openClinic();
     dataModule.openMaster();
-    SqlConnection report(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース"));
-    ASSERT_TRUE(report.open(test::storedSetting(settings::param::reportDatabase), QString(), QString()));
     EXPECT_EQ(countRows(dataModule.clinic(),
                         QStringLiteral("SELECT COUNT(*) FROM \"PATIENT\" WHERE \"PATIENT_NM\" = '目印'")),
               1);
@@ -104,7 +113,6 @@ TEST(AdminCommand, SecondInitKeepsWhatExists) {
                         QStringLiteral(
                             "SELECT COUNT(*) FROM \"tbl_mstmng\" WHERE \"VERSION\" = '9.9.9(build:999)'")),
               1);
-    EXPECT_EQ(countRows(report, QStringLiteral("SELECT COUNT(*) FROM REP WHERE LINE1 = '目印'")), 1);
 }
 
 TEST(AdminCommand, UpgradeBringsAnOldClinicDatabaseUpToDateOnce) {

@@ -39,44 +39,41 @@ const DatabaseButton kDatabaseButtons[] = {
     {"Button9", [](const test::MenuCalls& calls) { return calls.versionScreens; }},
 };
 
-TEST(DatabaseSetup, EmptyReportPathGetsTheDefaultAndTheScreenOpens) {
-    for (const QString& before : {QString(), QStringLiteral("   ")}) {
-        SCOPED_TRACE((QLatin1Char('\'') + before + QLatin1Char('\'')).toStdString());
-        MenuHarness menu;
-        menu.install();
-        menu.set(settings::param::reportDatabase, before);
-        menu.set(settings::param::masterVersion, QString());
-        auto form = menu.makeForm();
-        ASSERT_TRUE(MenuHarness::showAndSettle(*form));
-        ASSERT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-
-        QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
-
-        EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-        EXPECT_EQ(menu.get(settings::param::reportDatabase),
-                  QDir(menu.home.path()).filePath(QStringLiteral("TRD/Data.Rep")));
-        EXPECT_EQ(menu.get(settings::param::masterVersion), initialMasterVersion());
-        EXPECT_EQ(menu.calls.patientSelections, 1);
-        EXPECT_EQ(menu.calls.lastParent, form.get());
-        EXPECT_NE(menu.calls.lastClinic, nullptr);
-        EXPECT_NE(menu.calls.lastMaster, nullptr);
-    }
-}
-
-TEST(DatabaseSetup, ReportPathThatIsSetIsKept) {
+TEST(DatabaseSetup, TheSetUpWritesTheMasterVersionAndTheScreenOpens) {
     MenuHarness menu;
     menu.install();
-    const QString elsewhere = menu.homeFile(QStringLiteral("reports/Other.Rep"));
-    QDir().mkpath(QFileInfo(elsewhere).absolutePath());
-    ASSERT_TRUE(QFile::copy(menu.homeFile(QStringLiteral("TRD/Data.Rep")), elsewhere));
-    menu.set(settings::param::reportDatabase, elsewhere);
+    menu.set(settings::param::masterVersion, QString());
     auto form = menu.makeForm();
+    ASSERT_TRUE(MenuHarness::showAndSettle(*form));
+    ASSERT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
 
     QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
 
     EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(menu.get(settings::param::reportDatabase), elsewhere);
+    EXPECT_EQ(menu.get(settings::param::masterVersion), initialMasterVersion());
+    // No report database path is written any more.
+    const QString missing = QStringLiteral("<missing>");
+    EXPECT_EQ(test::storedSetting(test::olderReportDatabaseSetting, missing), missing);
     EXPECT_EQ(menu.calls.patientSelections, 1);
+    EXPECT_EQ(menu.calls.lastParent, form.get());
+    EXPECT_NE(menu.calls.lastClinic, nullptr);
+    EXPECT_NE(menu.calls.lastMaster, nullptr);
+}
+
+TEST(DatabaseSetup, AReportPathOfAnOlderVersionIsLeftAsItIs) {
+    for (const QString& before : {QString(), QStringLiteral("/nowhere/TRD/Data.Rep")}) {
+        SCOPED_TRACE(before.toStdString());
+        MenuHarness menu;
+        menu.install();
+        menu.set(test::olderReportDatabaseSetting, before);
+        auto form = menu.makeForm();
+
+        QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
+
+        EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(test::storedSetting(test::olderReportDatabaseSetting, QStringLiteral("<missing>")), before);
+        EXPECT_EQ(menu.calls.patientSelections, 1);
+    }
 }
 
 TEST(DatabaseSetup, AccessObjectsAreMadeOnceAndFreedWhenTheMenuCloses) {
@@ -106,13 +103,13 @@ TEST(DatabaseSetup, EveryDatabaseButtonRunsTheSetUpFirst) {
         SCOPED_TRACE(entry.name);
         MenuHarness menu;
         menu.install();
-        menu.set(settings::param::reportDatabase, QString());
+        menu.set(settings::param::masterVersion, QString());
         auto form = menu.makeForm();
         // Hidden buttons are pressed through their click, as a shortcut would.
         button(*form, entry.name)->click();
         EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
         EXPECT_EQ(entry.opened(menu.calls), 1);
-        EXPECT_FALSE(menu.get(settings::param::reportDatabase).isEmpty());
+        EXPECT_EQ(menu.get(settings::param::masterVersion), initialMasterVersion());
         EXPECT_NE(form->sharedAccess().clinic(), nullptr);
     }
 }
@@ -161,7 +158,7 @@ TEST(DatabaseSetup, SettingsButtonDoesNotTouchTheDatabases) {
     EXPECT_EQ(menu.calls.detailedSettings, 1);
     EXPECT_EQ(menu.calls.lastParent, form.get());
     EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(menu.get(settings::param::reportDatabase), QString());
+    EXPECT_EQ(menu.get(settings::param::masterVersion), QString());
     EXPECT_EQ(form->sharedAccess().clinic(), nullptr);
 }
 

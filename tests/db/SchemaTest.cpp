@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using namespace tesmarin;
@@ -63,7 +62,11 @@ TEST(Installation, CreatesEveryTableAndKeepsWhatExists) {
     InstalledFolder folder;
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("TESMARIN.FDB"))));
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("TMST.FDB"))));
-    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("TRD/Data.Rep"))));
+    // The list prints need no report database: no file of older versions
+    // and no setting for it.
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("TRD"))));
+    EXPECT_EQ(test::storedSetting(olderReportDatabaseSetting, QStringLiteral("<missing>")),
+              QStringLiteral("<missing>"));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Log"))).isDir());
     // A new installation prints the current form, whatever a reader would
     // assume for a missing key.
@@ -104,14 +107,15 @@ TEST(Installation, CreatesEveryTableAndKeepsWhatExists) {
     }
     MasterStore master(dataModule);
     EXPECT_EQ(master.masterVersion(), initialMasterVersion());
-    SqlConnection reportDatabase(QStringLiteral("QSQLITE"), QStringLiteral("帳票データベース"));
-    ASSERT_TRUE(reportDatabase.open(folder.filePath(QStringLiteral("TRD/Data.Rep")), QString(), QString()));
-    QSqlQuery report = reportDatabase.select(QStringLiteral("SELECT * FROM REP"));
-    EXPECT_EQ(report.record().count(), 15);
 
     const InstallationReport second = installProgramFolder();
     EXPECT_TRUE(second.ok()) << second.error.toStdString();
     EXPECT_TRUE(second.created.isEmpty()) << second.created.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(second.kept.isEmpty());
+    for (const QString& kept : second.kept) {
+        EXPECT_FALSE(kept.contains(QStringLiteral("DATAREP"))) << kept.toStdString();
+        EXPECT_FALSE(kept.contains(QStringLiteral("Data.Rep"))) << kept.toStdString();
+    }
     ClinicStores clinic(dataModule);
     QSqlQuery kept = clinic.connection().select(QStringLiteral("SELECT \"PATIENT_NM\" FROM \"PATIENT\""));
     ASSERT_TRUE(kept.next());
@@ -240,14 +244,15 @@ TEST(SchemaUpgrade, AddsAColumnOnceAndReportsASecondAdd) {
         clinic.schema.addColumn(QStringLiteral("TESMARIN"), ColumnDef{"AGE", ColumnKind::Integer, 0, true}));
 }
 
-TEST(DatabaseSetUp, WritesTheReportPathAndTheMasterVersion) {
+TEST(DatabaseSetUp, WritesTheMasterVersionAndNoReportPath) {
     InstalledFolder folder;
-    settings::writeText(settings::param::reportDatabase, QStringLiteral("  "));
+    settings::writeText(settings::param::masterVersion, QString());
     Connections dataModule;
     SharedAccess access(dataModule);
     access.setUp([] {});
-    EXPECT_EQ(test::storedSetting(settings::param::reportDatabase), defaultReportDatabasePath());
     EXPECT_EQ(test::storedSetting(settings::param::masterVersion), initialMasterVersion());
+    EXPECT_EQ(test::storedSetting(olderReportDatabaseSetting, QStringLiteral("<missing>")),
+              QStringLiteral("<missing>"));
 }
 
 TEST(DatabaseSetUp, NamesTheDatabaseAndTheReasonWhenItCannotBeOpened) {

@@ -84,7 +84,7 @@ TEST(FileModes, PatientDataIsReadableByItsOwnerOnly) {
     }
 
     for (const QString& expected :
-         {QStringLiteral("TESMARIN.FDB"), QStringLiteral("user.ini"), QStringLiteral("TRD/Data.Rep"),
+         {QStringLiteral("TESMARIN.FDB"), QStringLiteral("user.ini"), QStringLiteral("TMST.FDB"),
           QStringLiteral("RECEIPT"), QStringLiteral("BKData"), QStringLiteral("患者リスト.pdf")})
         EXPECT_TRUE(QFileInfo::exists(QDir(home).filePath(expected))) << expected.toStdString();
     EXPECT_FALSE(QDir(QDir(home).filePath(QStringLiteral("RECEIPT"))).isEmpty());

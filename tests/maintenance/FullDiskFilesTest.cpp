@@ -37,8 +37,6 @@ TEST(FullDisk, ASettingsWriteFailsWithExitOneAndTheSettingsFileStaysWhole) {
     storeSetting(settingsFile, settings::data::clinicDatabase, installed.clinicPath());
     storeSetting(settingsFile, settings::data::masterDatabase,
                  installed.filePath(QStringLiteral("TMST.FDB")));
-    storeSetting(settingsFile, settings::param::reportDatabase,
-                 installed.filePath(QStringLiteral("TRD/Data.Rep")));
     ASSERT_TRUE(QDir().mkdir(disk.filePath(QStringLiteral("Log"))));
     AdminProcessRun run = runAdminProcess({QStringLiteral("upgrade"), QStringLiteral("--home"), disk.path()});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();

@@ -82,7 +82,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 for needed in libfbclient2 firebird3.0-server-core libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 \
-  libqt6sql6-ibase libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
+  libqt6sql6-ibase libqt6sql6-psql qt6-qpa-plugins qt6-translations-l10n \
   fonts-ipaexfont-mincho fonts-ipaexfont-gothic libicu72; do
   if ! grep -Eq "(^|, )${needed//./\\.}( |,|$)" <<<"$depends"; then
     fail "Depends does not name $needed"
@@ -155,9 +155,13 @@ if ! "$bin/tesmarin-admin" init --home "$home" >"$work/init.log" 2>&1; then
   cat "$work/init.log"
   fail "the extracted tesmarin-admin init failed"
 fi
-for made in user.ini TESMARIN.FDB TMST.FDB TRD/Data.Rep; do
+for made in user.ini TESMARIN.FDB TMST.FDB; do
   [ -s "$home/$made" ] || fail "init did not make $made"
 done
+# The list prints need no report database: init makes neither the file of
+# older versions nor its setting.
+[ ! -e "$home/TRD" ] || fail "init made the report database folder TRD"
+! grep -q DATAREP "$home/user.ini" || fail "init wrote the report database setting PARAM/DATAREP"
 # A folder shared by a group, as the package makes /var/lib/tesmarin: what
 # init makes there is the group's as much as the owner's.
 shared="$work/shared"
@@ -167,7 +171,7 @@ if ! (umask 022 && "$bin/tesmarin-admin" init --home "$shared" >"$work/init-shar
   cat "$work/init-shared.log"
   fail "tesmarin-admin init in a group-shared folder failed"
 fi
-for made in user.ini TESMARIN.FDB TMST.FDB TRD/Data.Rep Log; do
+for made in user.ini TESMARIN.FDB TMST.FDB Log; do
   mode=$(stat -c %A "$shared/$made" 2>/dev/null)
   case "$made:$mode" in
     Log:drwxrws---|*:-rw-rw----) ;;

@@ -72,6 +72,9 @@ QString storedSetting(const settings::SettingKey& key, const QString& fallback =
 // The same in the settings file at path (another program folder).
 QString storedSetting(const QString& path, const settings::SettingKey& key);
 void storeSetting(const QString& path, const settings::SettingKey& key, const QString& value);
+// The report database path that older versions wrote into user.ini. The
+// program neither reads nor writes it any more and leaves it where it is.
+inline constexpr settings::TextSetting olderReportDatabaseSetting{{"PARAM", "DATAREP", ""}};
 
 // Text of a CP932 file (the logs and the settings file).
 QString readCp932File(const QString& path);
