@@ -1,6 +1,7 @@
 #include "db/BoundedWaitTransaction.h"
 
 #include "core/WorkControl.h"
+#include "db/ClientLibrary.h"
 #include "db/DbError.h"
 #include "db/FirebirdStatus.h"
 #include "db/PositionalParameters.h"
@@ -21,24 +22,6 @@
 namespace tesmarin {
 
 namespace {
-
-// The longest text one parameter of the engine can carry.
-constexpr int longestParameterText = std::numeric_limits<short>::max() - 2;
-
-struct XsqldaDeleter {
-    void operator()(XSQLDA* descriptor) const { std::free(descriptor); }
-};
-using XsqldaPointer = std::unique_ptr<XSQLDA, XsqldaDeleter>;
-
-XsqldaPointer newDescriptor(short variables) {
-    variables = std::max<short>(variables, 1);
-    auto* descriptor = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(variables)));
-    if (descriptor == nullptr)
-        throw std::bad_alloc();
-    descriptor->version = SQLDA_VERSION1;
-    descriptor->sqln = variables;
-    return XsqldaPointer(descriptor);
-}
 
 WriteFailure classify(const ISC_STATUS* status) {
     for (const ISC_STATUS code : {isc_lock_timeout, isc_lock_conflict, isc_update_conflict, isc_deadlock}) {
@@ -65,18 +48,6 @@ QString textOf(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<QString>())
         return *static_cast<const QString*>(value.constData());
     return value.toString();
-}
-
-// The attachment behind a QIBASE connection; 0 when there is none.
-isc_db_handle attachmentOf(SqlConnection& connection) {
-    const QSqlDatabase db = connection.database();
-    const QSqlDriver* driver = db.driver();
-    if (driver == nullptr || !db.isOpen())
-        return 0;
-    const QVariant handle = driver->handle();
-    if (handle.metaType() != QMetaType::fromType<isc_db_handle>())
-        return 0;
-    return *static_cast<const isc_db_handle*>(handle.constData());
 }
 
 } // namespace

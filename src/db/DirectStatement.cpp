@@ -1,5 +1,6 @@
 #include "db/DirectStatement.h"
 
+#include "db/ClientLibrary.h"
 #include "db/DbError.h"
 #include "db/FirebirdStatus.h"
 #include "db/PositionalParameters.h"
@@ -17,24 +18,6 @@ namespace tesmarin {
 
 namespace {
 
-// The longest text one parameter of the engine can carry.
-constexpr qsizetype longestParameterText = std::numeric_limits<short>::max() - 2;
-
-struct XsqldaDeleter {
-    void operator()(XSQLDA* descriptor) const { std::free(descriptor); }
-};
-using XsqldaPointer = std::unique_ptr<XSQLDA, XsqldaDeleter>;
-
-XsqldaPointer newDescriptor(short variables) {
-    variables = std::max<short>(variables, 1);
-    auto* descriptor = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(variables)));
-    if (descriptor == nullptr)
-        throw std::bad_alloc();
-    descriptor->version = SQLDA_VERSION1;
-    descriptor->sqln = variables;
-    return XsqldaPointer(descriptor);
-}
-
 // The engine's text of a failed call, its messages joined as the QIBASE
 // driver joins them (so the log reads as it did for the driver's
 // statements), on one line.
@@ -48,18 +31,6 @@ QString engineText(const ISC_STATUS* status) {
         text += QString::fromUtf8(buffer);
     }
     return text.isEmpty() ? QStringLiteral("unknown Firebird error") : text.simplified();
-}
-
-// The attachment behind a QIBASE connection; 0 when there is none.
-isc_db_handle attachmentOf(SqlConnection& connection) {
-    const QSqlDatabase db = connection.database();
-    const QSqlDriver* driver = db.driver();
-    if (driver == nullptr || !db.isOpen())
-        return 0;
-    const QVariant handle = driver->handle();
-    if (handle.metaType() != QMetaType::fromType<isc_db_handle>())
-        return 0;
-    return *static_cast<const isc_db_handle*>(handle.constData());
 }
 
 // Whether a failed call met a connection that is gone.
