@@ -85,4 +85,7 @@ bool getTesmarin(SqlConnection& connection, StoredPlan& record);
 bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams& params,
                  StoredPlanList& list);
 
+// Every column of a KNJINF row, and the chart number's sort key.
+void readKnjInf(const RowReader& row, TargetReceiptRecord& record);
+
 } // namespace tesmarin::clinicrows

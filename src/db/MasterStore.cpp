@@ -31,6 +31,25 @@ void readByomei(const RowReader& row, DiseaseRecord& record) {
     row.read("UTIME", record.UTIME);
 }
 
+void readOmit(const RowReader& row, OmitCodeRecord& record) {
+    row.read("SRYCD", record.SRYCD);
+    row.read("SSKBN", record.SSKBN);
+    row.read("RDATE", record.RDATE);
+    row.read("UDATE", record.UDATE);
+    row.read("UTIME", record.UTIME);
+}
+
+// The valid-on-date filter of tbl_srymst: code :sData1, date :sData2/:sData3.
+const QString validOnDate =
+    QStringLiteral(" WHERE \"SRYCD\"=:sData1 AND \"STRDATE\"<=:sData2 AND \"ENDDATE\">=:sData3");
+
+SqlParams codeAndDate(const QString& code, const QString& date) {
+    return {{param("sData1"), text(code)}, {param("sData2"), text(date)}, {param("sData3"), text(date)}};
+}
+} // namespace
+
+namespace mststatements {
+
 // Every column of tbl_srymst; those missing from the query (KANANAME and
 // SPKBN for findProcedure) leave their field as it was.
 void readSryMst(const RowReader& row, ProcedureRecord& record) {
@@ -62,25 +81,6 @@ void readSryMst(const RowReader& row, ProcedureRecord& record) {
     row.read("UDATE", record.UDATE);
     row.read("UTIME", record.UTIME);
 }
-
-void readOmit(const RowReader& row, OmitCodeRecord& record) {
-    row.read("SRYCD", record.SRYCD);
-    row.read("SSKBN", record.SSKBN);
-    row.read("RDATE", record.RDATE);
-    row.read("UDATE", record.UDATE);
-    row.read("UTIME", record.UTIME);
-}
-
-// The valid-on-date filter of tbl_srymst: code :sData1, date :sData2/:sData3.
-const QString validOnDate =
-    QStringLiteral(" WHERE \"SRYCD\"=:sData1 AND \"STRDATE\"<=:sData2 AND \"ENDDATE\">=:sData3");
-
-SqlParams codeAndDate(const QString& code, const QString& date) {
-    return {{param("sData1"), text(code)}, {param("sData2"), text(date)}, {param("sData3"), text(date)}};
-}
-} // namespace
-
-namespace mststatements {
 
 QString insertByomei() {
     return QStringLiteral(
@@ -231,7 +231,7 @@ bool MasterStore::findProcedure(const QString& code, const QString& date, Proced
         codeAndDate(code, date));
     if (!query.next())
         return false;
-    readSryMst(RowReader(query), record);
+    mststatements::readSryMst(RowReader(query), record);
     return true;
 }
 

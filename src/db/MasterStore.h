@@ -2,6 +2,7 @@
 
 #include "db/MasterRecords.h"
 #include "db/Records.h"
+#include "db/RowReader.h"
 #include "db/SqlConnection.h"
 
 #include <QString>
@@ -60,6 +61,9 @@ private:
 // Statements that write the master tables, run by the master loaders
 // (prepared once per transaction).
 namespace mststatements {
+// Every column of tbl_srymst that the query holds; the others leave their
+// field as it was.
+void readSryMst(const RowReader& row, ProcedureRecord& record);
 QString insertByomei();
 SqlParams byomeiParams(const DiseaseRecord& record);
 // Deletes both kinds of one code (:sData1).

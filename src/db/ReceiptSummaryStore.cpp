@@ -38,32 +38,6 @@ void readReceHeader(const RowReader& row, ReceiptMonthRecord& record) {
     row.read("RTIME", record.RTIME);
 }
 
-void readKnjInf(const RowReader& row, TargetReceiptRecord& record) {
-    row.read("SRYNGT", record.SRYNGT);
-    row.read("SNSKBN", record.SNSKBN);
-    row.read("RECESBT", record.RECESBT);
-    row.read("PATIENT_NO", record.PATIENT_NO);
-    row.read("PATIENT_NM", record.PATIENT_NM);
-    row.read("SEX", record.SEX);
-    row.read("BIRTHDAY", record.BIRTHDAY);
-    row.read("BKBN", record.BKBN);
-    row.read("KOHI", record.KOHI);
-    row.read("FTN", record.FTN);
-    row.read("TEN1", record.TEN1);
-    row.read("TEN2", record.TEN2);
-    row.read("TEN3", record.TEN3);
-    row.read("TEN4", record.TEN4);
-    row.read("TEN5", record.TEN5);
-    row.read("TEN6", record.TEN6);
-    row.read("TEN7", record.TEN7);
-    row.read("TEN8", record.TEN8);
-    row.read("TEN9", record.TEN9);
-    row.read("TEN10", record.TEN10);
-    row.read("RDATE", record.RDATE);
-    row.read("RTIME", record.RTIME);
-    record.SortKbn = clinicrows::chartNumberSortKey(record.PATIENT_NO);
-}
-
 // Appends one fresh record per row with SortKbn and Sagaku; Sagaku stays 0
 // unless both point totals are stored.
 bool appendKnjInf(SqlConnection& connection, const QString& sql, const SqlParams& params,
@@ -75,7 +49,7 @@ bool appendKnjInf(SqlConnection& connection, const QString& sql, const SqlParams
     bool any = false;
     while (query.next()) {
         TargetReceiptRecord record;
-        readKnjInf(row, record);
+        clinicrows::readKnjInf(row, record);
         if (ten6 >= 0 && ten7 >= 0 && !query.isNull(ten6) && !query.isNull(ten7))
             record.Sagaku = record.TEN7 - record.TEN6;
         list.append(record);
@@ -118,6 +92,32 @@ bool ReceiptSummaryStore::listMonths(const QString& month, ReceiptMonthRecords& 
 }
 
 namespace clinicrows {
+
+void readKnjInf(const RowReader& row, TargetReceiptRecord& record) {
+    row.read("SRYNGT", record.SRYNGT);
+    row.read("SNSKBN", record.SNSKBN);
+    row.read("RECESBT", record.RECESBT);
+    row.read("PATIENT_NO", record.PATIENT_NO);
+    row.read("PATIENT_NM", record.PATIENT_NM);
+    row.read("SEX", record.SEX);
+    row.read("BIRTHDAY", record.BIRTHDAY);
+    row.read("BKBN", record.BKBN);
+    row.read("KOHI", record.KOHI);
+    row.read("FTN", record.FTN);
+    row.read("TEN1", record.TEN1);
+    row.read("TEN2", record.TEN2);
+    row.read("TEN3", record.TEN3);
+    row.read("TEN4", record.TEN4);
+    row.read("TEN5", record.TEN5);
+    row.read("TEN6", record.TEN6);
+    row.read("TEN7", record.TEN7);
+    row.read("TEN8", record.TEN8);
+    row.read("TEN9", record.TEN9);
+    row.read("TEN10", record.TEN10);
+    row.read("RDATE", record.RDATE);
+    row.read("RTIME", record.RTIME);
+    record.SortKbn = chartNumberSortKey(record.PATIENT_NO);
+}
 
 const ColumnTable& receHeaderColumns() {
     static const ColumnTable table{

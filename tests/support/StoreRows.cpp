@@ -256,30 +256,7 @@ bool findTargetReceipt(ReceiptSummaryStore& store, TargetReceiptRecord& record) 
         select(store, QStringLiteral("SELECT * FROM \"KNJINF\" where ") + knjInfKey, keyOf(record));
     if (!query.next())
         return false;
-    const RowReader row(query);
-    row.read("SRYNGT", record.SRYNGT);
-    row.read("SNSKBN", record.SNSKBN);
-    row.read("RECESBT", record.RECESBT);
-    row.read("PATIENT_NO", record.PATIENT_NO);
-    row.read("PATIENT_NM", record.PATIENT_NM);
-    row.read("SEX", record.SEX);
-    row.read("BIRTHDAY", record.BIRTHDAY);
-    row.read("BKBN", record.BKBN);
-    row.read("KOHI", record.KOHI);
-    row.read("FTN", record.FTN);
-    row.read("TEN1", record.TEN1);
-    row.read("TEN2", record.TEN2);
-    row.read("TEN3", record.TEN3);
-    row.read("TEN4", record.TEN4);
-    row.read("TEN5", record.TEN5);
-    row.read("TEN6", record.TEN6);
-    row.read("TEN7", record.TEN7);
-    row.read("TEN8", record.TEN8);
-    row.read("TEN9", record.TEN9);
-    row.read("TEN10", record.TEN10);
-    row.read("RDATE", record.RDATE);
-    row.read("RTIME", record.RTIME);
-    record.SortKbn = clinicrows::chartNumberSortKey(record.PATIENT_NO);
+    clinicrows::readKnjInf(RowReader(query), record);
     return true;
 }
 
@@ -333,33 +310,7 @@ bool listProceduresOn(MasterStore& master, const QString& date, ProcedureRecords
     bool any = false;
     while (query.next()) {
         ProcedureRecord record;
-        row.read("SRYCD", record.SRYCD);
-        row.read("STRDATE", record.STRDATE);
-        row.read("ENDDATE", record.ENDDATE);
-        row.read("NAME", record.NAME);
-        row.read("KANANAME", record.KANANAME);
-        row.read("TANINAME", record.TANINAME);
-        row.read("TNS", record.TNS);
-        row.read("YAKAKJNCD", record.YAKAKJNCD);
-        row.read("SRYKBN", record.SRYKBN);
-        row.read("GAIRAIKBN", record.GAIRAIKBN);
-        row.read("GZKBN", record.GZKBN);
-        row.read("YKBN", record.YKBN);
-        row.read("SPKBN", record.SPKBN);
-        row.read("STR1", record.STR1);
-        row.read("MJIS1", record.MJIS1);
-        row.read("STR2", record.STR2);
-        row.read("MJIS2", record.MJIS2);
-        row.read("STR3", record.STR3);
-        row.read("MJIS3", record.MJIS3);
-        row.read("STR4", record.STR4);
-        row.read("MJIS4", record.MJIS4);
-        row.read("STR5", record.STR5);
-        row.read("MJIS5", record.MJIS5);
-        row.read("PKBN", record.PKBN);
-        row.read("RDATE", record.RDATE);
-        row.read("UDATE", record.UDATE);
-        row.read("UTIME", record.UTIME);
+        mststatements::readSryMst(row, record);
         list.append(record);
         any = true;
     }
