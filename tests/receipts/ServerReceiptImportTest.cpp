@@ -267,9 +267,10 @@ TEST_F(ServerReceiptImport, ALostConnectionStopsTheImportAndNamesTheCause) {
 // The same through "tesmarin-admin import-receipts": the server restarts
 // while the command runs; it exits 1 and its last line says "中断" and how
 // far the import got. The file is large enough that the import is still
-// running when the restart takes effect, on a quiet machine too.
+// running when the restart takes effect, on a quiet machine too (a file of
+// 60,000 receipts was once imported whole before the restart took effect).
 TEST_F(ServerReceiptImport, TheCommandStopsOnALostConnectionWithItsLastLine) {
-    const QString file = writeMonthFile(files.filePath(s("lost-command.UKE")), 60000, false);
+    const QString file = writeMonthFile(files.filePath(s("lost-command.UKE")), 200000, false);
     dataModule.closeClinic();
     dataModule.closeMaster();
     QProcess process;
