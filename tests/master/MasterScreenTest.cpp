@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tesmarin {
@@ -320,33 +321,46 @@ TEST_F(MasterScreen, VersionSetReplacesTheMasterVersion) {
 }
 
 TEST_F(MasterScreen, CancelKeepsTheRowsCommittedBeforeTheStop) {
-    // 20,000 modifiers, committed every 2000 rows.
+    // 100,000 modifiers, committed every 2000 rows: far more than load before
+    // the panel has been painted a few times, however fast the engine is.
+    const int lines = 100000;
     const QString file = ProgramFolder::filePath(QStringLiteral("modifiers_many.csv"));
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < lines; ++i)
             out.write(QByteArray("0,Z,") + QByteArray::number(100000 + i) + ",,,3,MOD" +
                       QByteArray::number(i) + ",6,MOD,,20020601,99999999\r\n");
     }
     box("edtFile").setText(file);
     screen.setCountPaintInterval(100);
     const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+    PaintRecorder recorder(box("edtCount"));
     QTimer poll;
     poll.setInterval(5);
     bool barShown = false;
-    QObject::connect(&poll, &QTimer::timeout, [&poll, &barShown] {
+    // Cancel once a few thousand rows are in and the panel and the count box
+    // have shown a count since the work began.
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &barShown, &recorder, lines] {
         LongWorkRunner* runner = LongWorkRunner::active();
-        if (runner == nullptr || runner->control().done() < 5000)
+        const qint64 done = runner != nullptr ? runner->control().done() : 0;
+        if (done < 5000)
+            return;
+        // A count below the rows done now is below the rows kept: the load
+        // goes on to the end of its transaction before it stops.
+        const bool countPainted =
+            std::any_of(recorder.painted.cbegin(), recorder.painted.cend(),
+                        [done](const QString& text) { return text.toInt() > 0 && text.toInt() < done; });
+        const auto* bar = runner->panel()->findChild<QWidget*>(QStringLiteral("barLongWork"));
+        if (!countPainted || !bar->isVisible())
             return;
         // The file's lines are the total: the panel shows a progress bar.
-        EXPECT_EQ(runner->control().total(), 20000);
-        barShown = runner->panel()->findChild<QWidget*>(QStringLiteral("barLongWork"))->isVisible();
+        EXPECT_EQ(runner->control().total(), lines);
+        barShown = true;
         runner->panel()->findChild<QPushButton*>(QStringLiteral("btnLongWorkCancel"))->click();
         poll.stop();
     });
     poll.start();
-    PaintRecorder recorder(box("edtCount"));
 
     click("btnModifierSet");
 
@@ -365,7 +379,7 @@ TEST_F(MasterScreen, CancelKeepsTheRowsCommittedBeforeTheStop) {
     const int kept = rowCount(db.masterConnection(), QStringLiteral("tbl_byomei"));
     EXPECT_EQ(kept % 2000, 0) << kept;
     EXPECT_GE(kept, 4000);
-    EXPECT_LT(kept, 20000);
+    EXPECT_LT(kept, lines);
     EXPECT_EQ(box("edtCount").text(), QString::number(kept));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
