@@ -29,7 +29,7 @@ QStringList embeddedEnginePaths();
 struct MenuCalls {
     int quitRequests = 0;
     int reminders = 0;
-    QString versionCaptionAtReminder; // Button9's caption when the reminder opened
+    QString versionCaptionAtReminder; // btnVersion's caption when the reminder opened
     QStringList startedUpdaters;
     QStringList openedUrls;
     int patientSelections = 0;

@@ -8,7 +8,6 @@
 
 class QLabel;
 class QPushButton;
-class QListWidget;
 
 namespace tesmarin {
 
@@ -19,11 +18,11 @@ class Connections;
 // The screens that the menu buttons open. Each is set by the part of the
 // program that provides the screen; an unset entry opens nothing.
 struct MainMenuScreens {
-    std::function<void(QWidget* parent, SharedAccess& access)> patientSelection; // Button3
-    std::function<void(QWidget* parent, SharedAccess& access)> simulation;       // Button4
-    std::function<void(QWidget* parent)> detailedSettings;                       // Button5
-    std::function<void(QWidget* parent, SharedAccess& access)> masterBuild;      // Button6
-    std::function<void(QWidget* parent, SharedAccess& access)> version;          // Button9
+    std::function<void(QWidget* parent, SharedAccess& access)> patientSelection; // btnPatientSelection
+    std::function<void(QWidget* parent, SharedAccess& access)> simulation;       // btnSimulation
+    std::function<void(QWidget* parent)> detailedSettings;                       // btnDetailedSettings
+    std::function<void(QWidget* parent, SharedAccess& access)> masterBuild;      // btnMasterBuild
+    std::function<void(QWidget* parent, SharedAccess& access)> version;          // btnVersion
 };
 
 // Services of the outside world that tests replace.
@@ -88,20 +87,19 @@ private:
     LogPaths m_logPaths;
     bool m_shown = false;
 
-    QLabel* m_label2 = nullptr;
-    QLabel* m_label4 = nullptr;
-    QLabel* m_image1 = nullptr;
-    QPushButton* m_bitBtn1 = nullptr;
-    QPushButton* m_button1 = nullptr;
-    QPushButton* m_button2 = nullptr;
-    QPushButton* m_button3 = nullptr;
-    QPushButton* m_button4 = nullptr;
-    QPushButton* m_button5 = nullptr;
-    QPushButton* m_button6 = nullptr;
-    QPushButton* m_button7 = nullptr;
-    QPushButton* m_button9 = nullptr;
-    QPushButton* m_panel1 = nullptr;
-    QListWidget* m_listView1 = nullptr;
+    QLabel* m_revisionLabel = nullptr;
+    QLabel* m_updateNotice = nullptr;
+    QLabel* m_programPicture = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_masterUpdateButton = nullptr;
+    QPushButton* m_faqButton = nullptr;
+    QPushButton* m_patientSelectionButton = nullptr;
+    QPushButton* m_simulationButton = nullptr;
+    QPushButton* m_detailedSettingsButton = nullptr;
+    QPushButton* m_masterBuildButton = nullptr;
+    QPushButton* m_dpiButton = nullptr;
+    QPushButton* m_versionButton = nullptr;
+    QPushButton* m_siblingProductButton = nullptr;
 };
 
 // The FAQ page and the sibling product's page (PARAM/FAQURL,

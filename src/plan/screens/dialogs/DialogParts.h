@@ -12,7 +12,7 @@ class QWidget;
 
 namespace tesmarin {
 
-// "OK" (Button1) and "キャンセル" (Button2). Each dialog gives them their keys
+// "OK" (btnOK) and "キャンセル" (btnCancel). Each dialog gives them their keys
 // (useDialogKeys): Enter presses OK unless キャンセル has the focus.
 struct OkCancelButtons {
     QPushButton* ok;

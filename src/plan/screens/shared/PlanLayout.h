@@ -20,7 +20,7 @@ struct PatientControls;
 // A row of widgets without margins; nullptr entries become a stretch.
 QHBoxLayout* planRow(std::initializer_list<QWidget*> widgets);
 
-// A framed section panel of the given object name ("Panel6").
+// A framed section panel of the given object name ("pnlDiet").
 QFrame* sectionFrame(QWidget* parent, const QString& name);
 
 // The rows inside a section box: 4 pixels at the sides, verticalMargin above

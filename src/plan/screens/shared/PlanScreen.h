@@ -47,7 +47,7 @@ struct PatientControls {
     QLineEdit* year;        // BirthYear
     QLineEdit* month;       // BirthMonth
     QLineEdit* day;         // BirthDay
-    QLabel* age;            // Label6
+    QLabel* age;            // lblAge
 };
 
 class PlanScreen : public QDialog {
