@@ -3,20 +3,14 @@
 // Filling the plan sheets from a plan record. Each function fills the named
 // objects of a freshly loaded template; nothing here opens a window.
 
+#include "plan/model/PlanSheet.h"
+
 #include <QString>
 
 namespace tesmarin {
 
 class Report;
 struct StoredPlan;
-
-// The sheets and where their templates are.
-enum class PlanSheet {
-    First2024,        // 2024 first-visit sheet
-    Continuation2024, // 2024 continuation sheet
-    Sheet2026,        // 2026 sheet (first and continued plans)
-    Sheet2022,        // 2022 sheet
-};
 
 // Loads the template of a sheet (compiled-in resource).
 Report loadPlanSheet(PlanSheet sheet);
