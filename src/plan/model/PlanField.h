@@ -76,6 +76,11 @@ enum class PlanField {
 #undef TESMARIN_PLAN_FIELD_ENUM
 };
 
+// How many fields there are; the fields are 0 .. planFieldCount - 1.
+#define TESMARIN_PLAN_FIELD_ONE(name) +1
+inline constexpr int planFieldCount = 0 TESMARIN_PLAN_FIELDS(TESMARIN_PLAN_FIELD_ONE);
+#undef TESMARIN_PLAN_FIELD_ONE
+
 // The field's name ("Height"), also its control's object name and the name
 // of the sheet objects that show it.
 QString planFieldName(PlanField field);

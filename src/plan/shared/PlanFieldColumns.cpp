@@ -9,9 +9,9 @@
 namespace tesmarin {
 
 std::vector<FieldColumn> everyFieldColumn() {
-    std::vector<PlanSection> sections = {headerColumns(),     diseaseColumns(),      measuredValueColumns(),
-                                         bloodTestColumns(),  interviewColumns(),    nutritionColumns(),
-                                         goalColumns2024(),   testFlagColumns2024(), goalTextColumns2022()};
+    std::vector<PlanSection> sections = {headerColumns(),    diseaseColumns(),      measuredValueColumns(),
+                                         bloodTestColumns(), interviewColumns(),    nutritionColumns(),
+                                         goalColumns2024(),  testFlagColumns2024(), goalTextColumns2022()};
     for (GuidanceForm form : {GuidanceForm::Form2022, GuidanceForm::Form2024}) {
         for (PlanSection section : guidanceSections(form))
             sections.push_back(section);
