@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QtGlobal>
 #include <optional>
+#include <utility>
 
 // The templates are compiled into this static library; their registration
 // must be pulled in explicitly (from the global namespace).
@@ -333,6 +334,35 @@ const OwnRule* ownRuleOf(PlanField field, PlanSheet sheet) {
     return nullptr;
 }
 
+// An object of a sheet named by a field, as the template draws it.
+struct NamedObject {
+    QString name;
+    ReportObjectKind kind;
+    FieldObject shows;
+};
+
+// The objects of the sheet named by a field, in drawing order (copied, so
+// that filling them does not touch what is being read).
+QList<NamedObject> fieldObjectsOf(const Report& report) {
+    QList<NamedObject> named;
+    for (const ReportObject* object : report.objects()) {
+        if (const std::optional<FieldObject> shows = fieldObjectOf(object->name))
+            named.append({object->name, object->kind, *shows});
+    }
+    return named;
+}
+
+// Whether the object shows its field's stored column, and how.
+std::optional<std::pair<FieldColumn, ColumnFill>> columnOfObject(const NamedObject& object) {
+    const std::optional<FieldColumn> column = storedColumnOf(object.shows.field);
+    if (!column)
+        return std::nullopt;
+    const std::optional<ColumnFill> fill = columnFillOf(object.kind, object.shows, column->kind);
+    if (!fill)
+        return std::nullopt;
+    return std::make_pair(*column, *fill);
+}
+
 // Fills every object of the sheet that is named by a field: by the field's
 // own rule on this sheet, else from its stored column. An object neither
 // fills is left as the template draws it (unfilledPlanSheetObjects names
@@ -340,22 +370,16 @@ const OwnRule* ownRuleOf(PlanField field, PlanSheet sheet) {
 void fillFieldObjects(Report& report, PlanSheet sheet, const StoredPlan& plan,
                       const PlanFillOptions& options) {
     QSet<PlanField> ruled;
-    for (const ReportObject* object : report.objects()) {
-        const std::optional<FieldObject> named = fieldObjectOf(object->name);
-        if (!named)
-            continue;
-        if (const OwnRule* rule = ownRuleOf(named->field, sheet)) {
-            if (!ruled.contains(named->field)) {
-                ruled.insert(named->field);
-                rule->fill(FieldFill{report, sheet, plan, options, named->field});
+    for (const NamedObject& object : fieldObjectsOf(report)) {
+        const PlanField field = object.shows.field;
+        if (const OwnRule* rule = ownRuleOf(field, sheet)) {
+            if (!ruled.contains(field)) {
+                ruled.insert(field);
+                rule->fill(FieldFill{report, sheet, plan, options, field});
             }
-            continue;
+        } else if (const auto shown = columnOfObject(object)) {
+            fillFromColumn(report, object.name, shown->second, shown->first, object.shows.value, plan);
         }
-        const std::optional<FieldColumn> column = storedColumnOf(named->field);
-        if (!column)
-            continue;
-        if (const std::optional<ColumnFill> fill = columnFillOf(object->kind, *named, column->kind))
-            fillFromColumn(report, object->name, *fill, *column, named->value, plan);
     }
 }
 
@@ -461,24 +485,18 @@ void fillPlan2022(Report& report, const StoredPlan& plan, int count) {
 
 QStringList unfilledPlanSheetObjects(const Report& report, PlanSheet sheet) {
     QStringList unfilled;
-    for (const ReportObject* object : report.objects()) {
-        const std::optional<FieldObject> named = fieldObjectOf(object->name);
-        if (!named || ownRuleOf(named->field, sheet) != nullptr)
-            continue;
-        const std::optional<FieldColumn> column = storedColumnOf(named->field);
-        if (!column || !columnFillOf(object->kind, *named, column->kind))
-            unfilled.append(object->name);
+    for (const NamedObject& object : fieldObjectsOf(report)) {
+        if (ownRuleOf(object.shows.field, sheet) == nullptr && !columnOfObject(object))
+            unfilled.append(object.name);
     }
     return unfilled;
 }
 
 QStringList planSheetObjectsOf(PlanSheet sheet, PlanField field) {
     QStringList names;
-    const Report report = loadPlanSheet(sheet);
-    for (const ReportObject* object : report.objects()) {
-        const std::optional<FieldObject> named = fieldObjectOf(object->name);
-        if (named && named->field == field)
-            names.append(object->name);
+    for (const NamedObject& object : fieldObjectsOf(loadPlanSheet(sheet))) {
+        if (object.shows.field == field)
+            names.append(object.name);
     }
     return names;
 }
