@@ -16,7 +16,7 @@
 #include "master/MasterLoader.h"
 #include "orca/OrcaExportCommand.h"
 #include "patients/ImportPatientsCommand.h"
-#include "plan/PlanPrintCommands.h"
+#include "print/PlanPrintCommands.h"
 #include "receipts/ReceiptCommands.h"
 
 #include <algorithm>

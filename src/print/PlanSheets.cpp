@@ -1,15 +1,20 @@
 #include "print/PlanSheets.h"
 
 #include "core/AppSettings.h"
+#include "core/DateHelpers.h"
 #include "core/Settings.h"
 #include "db/ClinicRecords.h"
+#include "plan/model/PlanField.h"
+#include "plan/shared/PlanFieldColumns.h"
 #include "print/PlanPrintText.h"
 #include "report/Report.h"
 #include "report/ReportObject.h"
 
 #include <QHash>
+#include <QSet>
 #include <QtGlobal>
-#include <span>
+#include <optional>
+#include <utility>
 
 // The templates are compiled into this static library; their registration
 // must be pulled in explicitly (from the global namespace).
@@ -39,280 +44,369 @@ QString templateFile(PlanSheet sheet) {
     return QString();
 }
 
-// Text objects filled with a column (trimmed).
-void setColumnText(Report& report, const QString& name, const QString& column) {
-    report.setText(name, column.trimmed());
+// ---- objects named by a plan field ----
+//
+// A sheet names every object that shows a plan field by the field
+// (make_templates.py): "Height" shows the field's value, "Nutrition_2" the
+// choice 2 of the field, "Height_Filled" whether the text field is filled.
+
+struct FieldObject {
+    enum class Shows {
+        Value,  // "Field": the text, or a tick or circle for a ticked field
+        Choice, // "Field_N": a tick or circle when the field holds N
+        Filled, // "Field_Filled": a tick when the text field is filled
+    };
+    PlanField field;
+    Shows shows;
+    int value; // N of "Field_N"; 1 (ticked) for a tick or circle of "Field"
+};
+
+std::optional<FieldObject> fieldObjectOf(const QString& name) {
+    const qsizetype cut = name.indexOf(QLatin1Char('_'));
+    const std::optional<PlanField> field =
+        planFieldNamed(cut < 0 ? QStringView(name) : QStringView(name).left(cut));
+    if (!field)
+        return std::nullopt;
+    if (cut < 0)
+        return FieldObject{*field, FieldObject::Shows::Value, 1};
+    const QStringView rest = QStringView(name).mid(cut + 1);
+    if (rest == QLatin1String("Filled"))
+        return FieldObject{*field, FieldObject::Shows::Filled, 0};
+    bool number = !rest.isEmpty();
+    for (QChar c : rest)
+        number = number && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!number)
+        return std::nullopt;
+    return FieldObject{*field, FieldObject::Shows::Choice, rest.toInt()};
 }
 
-void tick(Report& report, const QString& name, bool on) {
-    report.setChecked(name, on);
-}
-
-void fillHeaderDate(Report& report, const EraDateParts& date) {
-    report.setText(QStringLiteral("GENGO"), date.gengo);
-    report.setText(QStringLiteral("KYY"), date.year);
-    report.setText(QStringLiteral("KMM"), date.month);
-    report.setText(QStringLiteral("KDD"), date.day);
-}
-
-void fillPatient(Report& report, const StoredPlan& plan, bool ageOverride) {
-    report.setText(QStringLiteral("Patient_NM"), plan.PATIENT_NM + QStringLiteral("  様"));
-    report.setVisible(QStringLiteral("S_MAN"), plan.SEX == 1);
-    report.setVisible(QStringLiteral("S_WOMAN"), plan.SEX == 2);
-    const BirthdayParts birthday = planBirthday(plan.BIRTHDAY);
-    const struct {
-        const char* name;
-        char letter;
-    } eras[] = {{"S_M", 'M'}, {"S_T", 'T'}, {"S_S", 'S'}, {"S_H", 'H'}, {"S_R", 'R'}};
-    for (const auto& era : eras)
-        report.setVisible(QLatin1String(era.name), birthday.eraLetter == QLatin1Char(era.letter));
-    report.setText(QStringLiteral("BYY"), birthday.year);
-    report.setText(QStringLiteral("BMM"), birthday.month);
-    report.setText(QStringLiteral("BDD"), birthday.day);
-    report.setText(QStringLiteral("Age"), planAgeText(plan, ageOverride));
-    tick(report, QStringLiteral("CheckBox_SYUBYO1"), plan.SYUBYO1 == 1);
-    tick(report, QStringLiteral("CheckBox_SYUBYO2"), plan.SYUBYO2 == 1);
-    tick(report, QStringLiteral("CheckBox_SYUBYO3"), plan.SYUBYO3 == 1);
-}
-
-void setGoalFontSize(Report& report, const QString& name, int goalTextSize) {
-    if (goalTextSize == 2)
-        report.setFontSizePt(name, 10);
-    else if (goalTextSize == 3)
-        report.setFontSizePt(name, 8);
-}
-
-// A choice printed inside a circled text object: the typed text, or the
-// default word when only the list entry was chosen; nothing otherwise.
-void fillCircledChoice(Report& report, const QString& ellipse, const QString& textObject, int chosen,
-                       const QString& typed, const QString& defaultWord) {
-    const bool shown = chosen == 1 || isSet(typed);
-    report.setVisible(ellipse, shown);
-    report.setText(textObject, shown ? (isSet(typed) ? typed.trimmed() : defaultWord) : QString());
-}
-
-// How a sheet object shows a plan column.
-enum class SheetFill {
+// How an object shows its field's stored column.
+enum class ColumnFill {
     Text,        // the column's text, trimmed
     Memo,        // the column's text as written (line breaks and blanks kept)
     Count,       // a number of times: countText
     TickWhenSet, // a check box ticked when the text column is not blank
-    TickWhen,    // a check box ticked when the number column holds `value`
-    ShowWhen,    // an object (a circle) shown when the number column holds `value`
+    TickWhen,    // a check box ticked when the number column holds the value
+    ShowWhen,    // a circle shown when the number column holds the value
 };
 
-// One sheet object and the plan column it shows: exactly one of text and
-// number is set, as the fill asks.
-struct SheetColumn {
-    const char* object;
-    SheetFill fill;
-    QString StoredPlan::*text;
-    int StoredPlan::*number;
-    int value;
+// What the object's kind and name ask of a column of the kind; none when
+// they do not fit it (a template fault that unfilledPlanSheetObjects names).
+std::optional<ColumnFill> columnFillOf(ReportObjectKind kind, const FieldObject& object, FieldKind column) {
+    const bool text = column == FieldKind::Text || column == FieldKind::Memo;
+    switch (object.shows) {
+    case FieldObject::Shows::Value:
+        if (kind == ReportObjectKind::Text && column == FieldKind::Text)
+            return ColumnFill::Text;
+        if (kind == ReportObjectKind::Text && column == FieldKind::Memo)
+            return ColumnFill::Memo;
+        if (kind == ReportObjectKind::Text && column == FieldKind::Number)
+            return ColumnFill::Count;
+        if (kind == ReportObjectKind::CheckBox && column == FieldKind::Check)
+            return ColumnFill::TickWhen;
+        if (kind == ReportObjectKind::Ellipse && column == FieldKind::Check)
+            return ColumnFill::ShowWhen;
+        return std::nullopt;
+    case FieldObject::Shows::Choice:
+        if (text)
+            return std::nullopt;
+        if (kind == ReportObjectKind::CheckBox)
+            return ColumnFill::TickWhen;
+        if (kind == ReportObjectKind::Ellipse)
+            return ColumnFill::ShowWhen;
+        return std::nullopt;
+    case FieldObject::Shows::Filled:
+        if (kind == ReportObjectKind::CheckBox && text)
+            return ColumnFill::TickWhenSet;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void fillFromColumn(Report& report, const QString& name, ColumnFill fill, const FieldColumn& column,
+                    int value, const StoredPlan& plan) {
+    switch (fill) {
+    case ColumnFill::Text:
+        report.setText(name, (plan.*column.text).trimmed());
+        break;
+    case ColumnFill::Memo:
+        report.setText(name, plan.*column.text);
+        break;
+    case ColumnFill::Count:
+        report.setText(name, countText(plan.*column.number));
+        break;
+    case ColumnFill::TickWhenSet:
+        report.setChecked(name, isSet(plan.*column.text));
+        break;
+    case ColumnFill::TickWhen:
+        report.setChecked(name, plan.*column.number == value);
+        break;
+    case ColumnFill::ShowWhen:
+        report.setVisible(name, plan.*column.number == value);
+        break;
+    }
+}
+
+// ---- the fields a sheet fills by a rule of its own ----
+
+// The sheets a rule holds on.
+enum SheetSet : unsigned {
+    On2022 = 1u << 0,
+    OnFirst2024 = 1u << 1,
+    OnContinuation2024 = 1u << 2,
+    On2026 = 1u << 3,
+    On2024And2026 = OnFirst2024 | OnContinuation2024 | On2026,
+    OnEverySheet = On2022 | On2024And2026,
 };
 
-constexpr SheetColumn text(const char* object, QString StoredPlan::*column) {
-    return {object, SheetFill::Text, column, nullptr, 0};
-}
-constexpr SheetColumn memo(const char* object, QString StoredPlan::*column) {
-    return {object, SheetFill::Memo, column, nullptr, 0};
-}
-constexpr SheetColumn count(const char* object, int StoredPlan::*column) {
-    return {object, SheetFill::Count, nullptr, column, 0};
-}
-constexpr SheetColumn tickWhenSet(const char* object, QString StoredPlan::*column) {
-    return {object, SheetFill::TickWhenSet, column, nullptr, 0};
-}
-constexpr SheetColumn tickBox(const char* object, int StoredPlan::*column, int value = 1) {
-    return {object, SheetFill::TickWhen, nullptr, column, value};
-}
-constexpr SheetColumn shown(const char* object, int StoredPlan::*column, int value = 1) {
-    return {object, SheetFill::ShowWhen, nullptr, column, value};
+unsigned sheetBit(PlanSheet sheet) {
+    switch (sheet) {
+    case PlanSheet::Sheet2022:
+        return On2022;
+    case PlanSheet::First2024:
+        return OnFirst2024;
+    case PlanSheet::Continuation2024:
+        return OnContinuation2024;
+    case PlanSheet::Sheet2026:
+        return On2026;
+    }
+    return 0;
 }
 
-void fillColumns(Report& report, std::span<const SheetColumn> columns, const StoredPlan& plan) {
-    for (const SheetColumn& column : columns) {
-        const QString object = QLatin1String(column.object);
-        switch (column.fill) {
-        case SheetFill::Text:
-            setColumnText(report, object, plan.*column.text);
-            break;
-        case SheetFill::Memo:
-            report.setText(object, plan.*column.text);
-            break;
-        case SheetFill::Count:
-            report.setText(object, countText(plan.*column.number));
-            break;
-        case SheetFill::TickWhenSet:
-            tick(report, object, isSet(plan.*column.text));
-            break;
-        case SheetFill::TickWhen:
-            tick(report, object, plan.*column.number == column.value);
-            break;
-        case SheetFill::ShowWhen:
-            report.setVisible(object, plan.*column.number == column.value);
-            break;
+// What a rule fills: the objects of one field on one sheet.
+struct FieldFill {
+    Report& report;
+    PlanSheet sheet;
+    const StoredPlan& plan;
+    const PlanFillOptions& options;
+    PlanField field;
+
+    // "Field", or "Field_N" for a value N.
+    QString name(int value = 0) const {
+        const QString fieldName = planFieldName(field);
+        return value == 0 ? fieldName : fieldName + QLatin1Char('_') + QString::number(value);
+    }
+    void text(const QString& text) const { report.setText(name(), text); }
+    void tick(bool on) const { report.setChecked(name(), on); }
+    void show(int value, bool shown) const { report.setVisible(name(value), shown); }
+    // The goal texts at the size the print options chose: as designed, 10 pt
+    // or 8 pt.
+    void goalText(const QString& text) const {
+        report.setText(name(), text);
+        if (options.goalTextSize == 2)
+            report.setFontSizePt(name(), 10);
+        else if (options.goalTextSize == 3)
+            report.setFontSizePt(name(), 8);
+    }
+    // A choice printed inside its circle: the typed text, or the default
+    // word when only the list entry was chosen; nothing otherwise.
+    void circledChoice(int chosen, const QString& typed, const QString& defaultWord) const {
+        const bool shown = chosen == 1 || isSet(typed);
+        show(1, shown);
+        text(shown ? (isSet(typed) ? typed.trimmed() : defaultWord) : QString());
+    }
+};
+
+struct OwnRule {
+    PlanField field;
+    unsigned sheets;
+    void (*fill)(const FieldFill&);
+};
+
+using F = PlanField;
+
+// Exercise prescribed on the 2022 sheet: one of its four lists chosen.
+bool exercisePrescribed(const StoredPlan& p) {
+    return p.UNDO1_KND == 1 || p.UNDO1_TIME == 1 || p.UNDO1_HIND == 1 || p.UNDO1_KYOD == 1;
+}
+
+bool homeMeasurement(const StoredPlan& p) {
+    return p.SONOTA5_KBN == 1 || p.SONOTA5_KBN2 == 1 || p.SONOTA5_KBN3 == 1 || p.SONOTA5_KBN4 == 1;
+}
+
+// clang-format off
+// Every other object named by a field shows the field's stored column as the
+// column tables declare it (storedColumnOf); these fields are filled
+// otherwise on the sheets named.
+const OwnRule kOwnRules[] = {
+    // The birthday is one stored date: its era circled, its parts written.
+    {F::BirthEra, OnEverySheet, [](const FieldFill& f) {
+        const QChar letter = planBirthday(f.plan.BIRTHDAY).eraLetter;
+        for (const Era& era : eras())
+            f.show(era.code, letter == era.letter);
+    }},
+    {F::BirthYear, OnEverySheet, [](const FieldFill& f) { f.text(planBirthday(f.plan.BIRTHDAY).year); }},
+    {F::BirthMonth, OnEverySheet, [](const FieldFill& f) { f.text(planBirthday(f.plan.BIRTHDAY).month); }},
+    {F::BirthDay, OnEverySheet, [](const FieldFill& f) { f.text(planBirthday(f.plan.BIRTHDAY).day); }},
+    // So is the blood-draw date.
+    {F::BloodDrawMonth, OnEverySheet, [](const FieldFill& f) { f.text(bloodDrawMonth(f.plan)); }},
+    {F::BloodDrawDay, OnEverySheet, [](const FieldFill& f) { f.text(bloodDrawDay(f.plan)); }},
+    // "睡眠の確保" has no column: ticked with either of its parts.
+    {F::Sleep, OnEverySheet, [](const FieldFill& f) {
+        f.tick(f.plan.SONOTA3_KBN == 1 || f.plan.SONOTA3_KBN2 == 1);
+    }},
+    // The blood pressure box follows the goal pressures (2024, 2026) or
+    // either diastolic pressure (2022), not its stored box.
+    {F::BloodPressureBox, On2024And2026, [](const FieldFill& f) {
+        f.tick(isSet(f.plan.SYUSYUKU2) || isSet(f.plan.KAKUCHO2));
+    }},
+    {F::BloodPressureBox, On2022, [](const FieldFill& f) {
+        f.tick(isSet(f.plan.KAKUCHO1) || isSet(f.plan.KAKUCHO2));
+    }},
+    // The 2024 and 2026 sheets print the kind and the time of exercise as a
+    // word in a circle ("Field_1") and the typed wording ("Field").
+    {F::ExerciseKind, On2024And2026, [](const FieldFill& f) {
+        f.circledChoice(f.plan.UNDO1_KND, f.plan.UNDO1_KND_NAIYO2, QStringLiteral("ウォーキング"));
+    }},
+    {F::ExerciseTime, On2024And2026, [](const FieldFill& f) {
+        f.circledChoice(f.plan.UNDO1_TIME, f.plan.UNDO1_TIME_NAIYO2, QStringLiteral("３０分以上"));
+    }},
+    // The daily activity follows the example "例：１日１万歩・" unless the
+    // settings leave it out (the 2022 sheet prints the example as a caption).
+    {F::DailyActivityText, On2024And2026, [](const FieldFill& f) {
+        const QString activity = f.plan.UNDO2_ZOKA_NAIYO.trimmed();
+        f.text(f.options.omitActivityExample ? activity : QStringLiteral("例：１日１万歩・") + activity);
+    }},
+    // The goal texts at the chosen size; the measured values open the first
+    // goal box of the sheet.
+    {F::AchievementGoal, On2024And2026, [](const FieldFill& f) {
+        f.goalText(f.sheet == PlanSheet::First2024 ? planMeasurementText(f.plan, true) + f.plan.TASSEI
+                                                   : f.plan.TASSEI);
+    }},
+    {F::GoalStatus, On2024And2026, [](const FieldFill& f) {
+        f.goalText(planMeasurementText(f.plan, false) + f.plan.JYOKYO);
+    }},
+    {F::ActionGoal, On2024And2026, [](const FieldFill& f) { f.goalText(f.plan.KODO); }},
+    // The 2024 and 2026 sheets print the other test from KNS_ETC.
+    {F::OtherTest, On2024And2026, [](const FieldFill& f) { f.text(f.plan.KNS_ETC.trimmed()); }},
+    // The confirmation is asked for continued plans only.
+    {F::ExplanationConfirmed, OnContinuation2024, [](const FieldFill& f) {
+        f.report.setVisible(f.name(), f.options.count != 1);
+        f.tick(f.plan.CB70 == 1);
+    }},
+    // The 2022 sheet ticks its headings from the values below them.
+    {F::WeightBox, On2022, [](const FieldFill& f) { f.tick(isSet(f.plan.TAIJYU1) || isSet(f.plan.TAIJYU2)); }},
+    // Computed from height and weight; the stored goal BMI is not used here.
+    {F::BmiBox, On2022, [](const FieldFill& f) { f.tick(!planBmiText(f.plan.SINCHO, f.plan.TAIJYU1).isEmpty()); }},
+    {F::WaistBox, On2022, [](const FieldFill& f) { f.tick(isSet(f.plan.HUKUI1) || isSet(f.plan.HUKUI2)); }},
+    {F::NutritionBox, On2022, [](const FieldFill& f) { f.tick(f.plan.EIYO > 0); }},
+    {F::GlucoseBox, On2022, [](const FieldFill& f) {
+        f.tick(f.plan.KUHUKU == 1 || f.plan.ZUIJI == 1 || f.plan.SYOKUGO == 1);
+    }},
+    {F::DietBox, On2022, [](const FieldFill& f) {
+        const StoredPlan& p = f.plan;
+        f.tick(p.SHOKUJI1 == 1 || p.SHOKUJI2 == 1 || p.SHOKUJI3 == 1 || p.SHOKUJI4 == 1 || p.SHOKUJI5 == 1 ||
+               p.SHOKUJI6 == 1 || p.SHOKUJI7 == 1 || p.SHOKUJI8 == 1 || p.SHOKUJI9 == 1 || p.SHOKUJI10 == 1);
+    }},
+    {F::Snack, On2022, [](const FieldFill& f) { f.tick(f.plan.SHOKUJI5 == 1); }},
+    {F::EatingWay, On2022, [](const FieldFill& f) { f.tick(f.plan.SHOKUJI6 > 0); }},
+    {F::MealTimes, On2022, [](const FieldFill& f) {
+        f.tick(f.plan.SHOKUJI7_ASA == 1 || f.plan.SHOKUJI7_HIRU == 1 || f.plan.SHOKUJI7_YU == 1);
+    }},
+    {F::ExerciseBox, On2022, [](const FieldFill& f) {
+        f.tick(exercisePrescribed(f.plan) || f.plan.UNDO2_ZOKA == 1 || isSet(f.plan.UNDO3_NAIYO));
+    }},
+    {F::ExercisePrescription, On2022, [](const FieldFill& f) { f.tick(exercisePrescribed(f.plan)); }},
+    {F::SmokingBox, On2022, [](const FieldFill& f) {
+        f.tick(f.plan.TABAKO1 == 1 || f.plan.TABAKO2 == 1 || f.plan.TABAKO3 == 1);
+    }},
+    {F::OtherLifestyleBox, On2022, [](const FieldFill& f) {
+        const StoredPlan& p = f.plan;
+        f.tick(p.SONOTA1 == 1 || p.SONOTA2 == 1 || p.SONOTA3 == 1 || p.SONOTA4 == 1 || homeMeasurement(p) ||
+               isSet(p.SONOTA6_NAIYO));
+    }},
+    {F::HomeMeasurement, On2022, [](const FieldFill& f) { f.tick(homeMeasurement(f.plan)); }},
+    // The yes/no pairs are one column each: 1 "有", 0 "無".
+    {F::HealthCheckYes, On2022, [](const FieldFill& f) { f.tick(f.plan.TOKUTEI1 == 1); }},
+    {F::HealthCheckNo, On2022, [](const FieldFill& f) { f.tick(f.plan.TOKUTEI1 == 0); }},
+    {F::HealthGuidanceYes, On2022, [](const FieldFill& f) { f.tick(f.plan.TOKUTEI2 == 1); }},
+    {F::HealthGuidanceNo, On2022, [](const FieldFill& f) { f.tick(f.plan.TOKUTEI2 == 0); }},
+    {F::ConsentYes, On2022, [](const FieldFill& f) { f.tick(f.plan.DOUI == 1); }},
+    {F::ConsentNo, On2022, [](const FieldFill& f) { f.tick(f.plan.DOUI == 0); }},
+};
+// clang-format on
+
+const OwnRule* ownRuleOf(PlanField field, PlanSheet sheet) {
+    for (const OwnRule& rule : kOwnRules) {
+        if (rule.field == field && (rule.sheets & sheetBit(sheet)) != 0)
+            return &rule;
+    }
+    return nullptr;
+}
+
+// An object of a sheet named by a field, as the template draws it.
+struct NamedObject {
+    QString name;
+    ReportObjectKind kind;
+    FieldObject shows;
+};
+
+// The objects of the sheet named by a field, in drawing order (copied, so
+// that filling them does not touch what is being read).
+QList<NamedObject> fieldObjectsOf(const Report& report) {
+    QList<NamedObject> named;
+    for (const ReportObject* object : report.objects()) {
+        if (const std::optional<FieldObject> shows = fieldObjectOf(object->name))
+            named.append({object->name, object->kind, *shows});
+    }
+    return named;
+}
+
+// Whether the object shows its field's stored column, and how.
+std::optional<std::pair<FieldColumn, ColumnFill>> columnOfObject(const NamedObject& object) {
+    const std::optional<FieldColumn> column = storedColumnOf(object.shows.field);
+    if (!column)
+        return std::nullopt;
+    const std::optional<ColumnFill> fill = columnFillOf(object.kind, object.shows, column->kind);
+    if (!fill)
+        return std::nullopt;
+    return std::make_pair(*column, *fill);
+}
+
+// Fills every object of the sheet that is named by a field: by the field's
+// own rule on this sheet, else from its stored column. An object neither
+// fills is left as the template draws it (unfilledPlanSheetObjects names
+// such objects; the templates have none).
+void fillFieldObjects(Report& report, PlanSheet sheet, const StoredPlan& plan,
+                      const PlanFillOptions& options) {
+    QSet<PlanField> ruled;
+    for (const NamedObject& object : fieldObjectsOf(report)) {
+        const PlanField field = object.shows.field;
+        if (const OwnRule* rule = ownRuleOf(field, sheet)) {
+            if (!ruled.contains(field)) {
+                ruled.insert(field);
+                rule->fill(FieldFill{report, sheet, plan, options, field});
+            }
+        } else if (const auto shown = columnOfObject(object)) {
+            fillFromColumn(report, object.name, shown->second, shown->first, object.shows.value, plan);
         }
     }
 }
 
-using P = StoredPlan;
+// ---- the objects that show something other than one field ----
 
-// clang-format off
-// The objects every sheet revision (2022, 2024, 2026) shows the same way,
-// one column each.
-constexpr SheetColumn kSharedColumns[] = {
-    // Goals.
-    text("TAIJYU2", &P::TAIJYU2),                   text("SYUSYUKU2", &P::SYUSYUKU2),
-    text("KAKUCHO2", &P::KAKUCHO2),                 text("HBA1C2", &P::HBA1C2),
-    // 食事
-    tickBox("CheckBox_SHOKUJI1", &P::SHOKUJI1),     tickBox("CheckBox_SHOKUJI2", &P::SHOKUJI2),
-    tickBox("CheckBox_SHOKUJI3", &P::SHOKUJI3),     tickBox("CheckBox_SHOKUJI4", &P::SHOKUJI4),
-    shown("SHOKUJI4_KBN_1", &P::SHOKUJI4_KBN, 1),   shown("SHOKUJI4_KBN_2", &P::SHOKUJI4_KBN, 2),
-    text("SHOKUJI4_KOMOKU", &P::SHOKUJI4_KOMOKU),   count("SHOKUJI4_KIS", &P::SHOKUJI4_KIS),
-    shown("SHOKUJI5_KBN_1", &P::SHOKUJI5_KBN, 1),   shown("SHOKUJI5_KBN_2", &P::SHOKUJI5_KBN, 2),
-    text("SHOKUJI5_KOMOKU", &P::SHOKUJI5_KOMOKU),   count("SHOKUJI5_KIS", &P::SHOKUJI5_KIS),
-    shown("SHOKUJI6_1", &P::SHOKUJI6, 1),           shown("SHOKUJI6_2", &P::SHOKUJI6, 2),
-    text("SHOKUJI6_ETC", &P::SHOKUJI6_ETC),         shown("SHOKUJI7_ASA", &P::SHOKUJI7_ASA),
-    shown("SHOKUJI7_HIRU", &P::SHOKUJI7_HIRU),      shown("SHOKUJI7_YU", &P::SHOKUJI7_YU),
-    tickBox("CheckBox_SHOKUJI8", &P::SHOKUJI8),     text("SHOKUJI9_NAIYO", &P::SHOKUJI9_NAIYO),
-    tickBox("CheckBox_SHOKUJI10", &P::SHOKUJI10),   text("SHOKUJI10_ETC", &P::SHOKUJI10_ETC),
-    // 運動
-    text("UNDO1_KND_NAIYO", &P::UNDO1_KND_NAIYO),   text("UNDO1_TIME_NAIYO", &P::UNDO1_TIME_NAIYO),
-    text("UNDO1_HIND_NAIYO", &P::UNDO1_HIND_NAIYO), shown("UNDO1_KYOD_1", &P::UNDO1_KYOD, 1),
-    shown("UNDO1_KYOD_2", &P::UNDO1_KYOD, 2),       text("UNDO1_KYOD_HAKU", &P::UNDO1_KYOD_HAKU),
-    text("UNDO1_KYOD_NAIYO", &P::UNDO1_KYOD_NAIYO), text("UNDO3_NAIYO", &P::UNDO3_NAIYO),
-    // たばこ
-    tickBox("CheckBox_TABAKO1", &P::TABAKO1),       tickBox("CheckBox_TABAKO2", &P::TABAKO2),
-    tickBox("CheckBox_TABAKO3", &P::TABAKO3),
-    // その他
-    tickBox("CheckBox_SONOTA1", &P::SONOTA1),       tickBox("CheckBox_SONOTA2", &P::SONOTA2),
-    shown("SONOTA3_KBN", &P::SONOTA3_KBN),          shown("SONOTA3_KBN2", &P::SONOTA3_KBN2),
-    tickBox("CheckBox_SONOTA4", &P::SONOTA4),       shown("SONOTA5_KBN", &P::SONOTA5_KBN),
-    shown("SONOTA5_KBN2", &P::SONOTA5_KBN2),        shown("SONOTA5_KBN3", &P::SONOTA5_KBN3),
-    shown("SONOTA5_KBN4", &P::SONOTA5_KBN4),        text("SONOTA6_NAIYO", &P::SONOTA6_NAIYO),
-    // 検査
-    tickBox("CheckBox_KUHUKU", &P::KUHUKU),         tickBox("CheckBox_ZUIJI", &P::ZUIJI),
-    tickBox("CheckBox_SYOKUGO", &P::SYOKUGO),       text("KTIME", &P::KTIME),
-    text("KETTO", &P::KETTO),                       text("HBA1C1", &P::HBA1C1),
-    text("SOKORE", &P::SOKORE),                     text("CHUSEI", &P::CHUSEI),
-    text("HDL", &P::HDL),                           text("LDL", &P::LDL),
-    text("ETC2", &P::ETC2),                         shown("EIYO_1", &P::EIYO, 1),
-    shown("EIYO_2", &P::EIYO, 2),                   shown("EIYO_3", &P::EIYO, 3),
-    text("DR_NM", &P::DR_NM),
-};
+void fillHeaderDate(Report& report, const EraDateParts& date) {
+    report.setText(QStringLiteral("EntryDateEra"), date.gengo);
+    report.setText(QStringLiteral("EntryDateYear"), date.year);
+    report.setText(QStringLiteral("EntryDateMonth"), date.month);
+    report.setText(QStringLiteral("EntryDateDay"), date.day);
+}
 
-// The other goals, guidance and tests of the 2024/2026 sheets that show one
-// column each; fillBody adds the objects that show more than one.
-constexpr SheetColumn kBodyColumns[] = {
-    // Goals.
-    tickWhenSet("CheckBox_TAIJYU2", &P::TAIJYU2),
-    tickWhenSet("CheckBox_BMI", &P::BMI),           text("BMI", &P::BMI),
-    tickWhenSet("CheckBox_HBA1C2", &P::HBA1C2),
-    // 食事
-    tickBox("CheckBox_CB27", &P::CB27),
-    shown("SHOKUJI4_KBN_3", &P::SHOKUJI4_KBN_3),
-    tickBox("CheckBox_CB32", &P::CB32),
-    shown("SHOKUJI5_KBN_3", &P::SHOKUJI5_KBN_3),
-    tickBox("CheckBox_CB33", &P::CB33),
-    tickBox("CheckBox_SHOKUJI7", &P::SHOKUJI7),
-    tickBox("CheckBox_CB36", &P::CB36),
-    // 運動
-    tickBox("CheckBox_CB41", &P::CB41),             tickBox("CheckBox_CB42", &P::CB42),
-    shown("UNDO1_HIND_1", &P::UNDO1_HIND, 1),       shown("UNDO1_HIND_2", &P::UNDO1_HIND, 2),
-    tickBox("CheckBox_CB43", &P::CB43),
-    tickBox("CheckBox_CB44", &P::CB44),
-    // たばこ
-    tickBox("CheckBox_CB45", &P::CB45),
-    // その他
-    tickBox("CheckBox_CB49", &P::CB49),
-    tickBox("CheckBox_KATEI", &P::KATEI),
-    tickBox("CheckBox_CB61", &P::CB61),
-    // 検査
-    tickBox("CheckBox_CB12", &P::CB12),
-    tickBox("CheckBox_CB62", &P::CB62),
-    tickBox("CheckBox_SOKORE_2", &P::SOKORE_2),     tickBox("CheckBox_CHUSEI_2", &P::CHUSEI_2),
-    tickBox("CheckBox_HDL_2", &P::HDL_2),           tickBox("CheckBox_LDL_2", &P::LDL_2),
-    tickBox("CheckBox_ETC2_2", &P::ETC2_2),
-    tickBox("CheckBox_CB8", &P::CB8),
-    tickBox("CheckBox_CB11", &P::CB11),             text("ETC", &P::KNS_ETC),
-};
+// The first-or-continuation word and the count of the 2022 and 2024 sheets.
+void fillContinuation(Report& report, int count) {
+    report.setText(QStringLiteral("FirstOrContinuationWord"),
+                   count == 1 ? QStringLiteral("初回用") : QStringLiteral("継続用"));
+    report.setText(QStringLiteral("ContinuationCount"), fullWidthNumber(count));
+}
 
-// The other objects of the 2022 sheet that show one column each;
-// fillPlan2022 adds the heading, the patient and the boxes that sum up
-// several columns.
-constexpr SheetColumn kPlan2022Columns[] = {
-    // 検査項目
-    text("SINCHO", &P::SINCHO),                     tickWhenSet("CheckBox_SINCHO", &P::SINCHO),
-    text("TAIJYU1", &P::TAIJYU1),
-    text("HUKUI1", &P::HUKUI1),                     text("HUKUI2", &P::HUKUI2),
-    text("SYUSYUKU1", &P::SYUSYUKU1),               text("KAKUCHO1", &P::KAKUCHO1),
-    tickBox("CheckBox_UNDOHUKA", &P::UNDOHUKA),
-    text("ETC", &P::ETC),                           tickWhenSet("CheckBox_ETC", &P::ETC),
-    // 血液検査項目
-    tickWhenSet("CheckBox_HBA1C", &P::HBA1C1),
-    tickWhenSet("CheckBox_SOKORE", &P::SOKORE),
-    tickWhenSet("CheckBox_CHUSEI", &P::CHUSEI),
-    tickWhenSet("CheckBox_HDL", &P::HDL),
-    tickWhenSet("CheckBox_LDL", &P::LDL),
-    tickWhenSet("CheckBox_ETC2", &P::ETC2),
-    // 問診 and goals
-    tickBox("CheckBox_MONSIN1", &P::MONSIN1),       tickBox("CheckBox_MONSIN2", &P::MONSIN2),
-    tickBox("CheckBox_MONSIN3", &P::MONSIN3),       tickBox("CheckBox_MONSIN4", &P::MONSIN4),
-    tickBox("CheckBox_MONSIN5", &P::MONSIN5),
-    memo("TASSEI", &P::TASSEI),                     memo("KODO", &P::KODO),
-    // 食事
-    tickBox("CheckBox_SHOKUJI5", &P::SHOKUJI5),
-    tickWhenSet("CheckBox_SHOKUJI9", &P::SHOKUJI9_NAIYO),
-    text("TANTO_NM", &P::TANTO_NM),
-    // 運動
-    shown("UNDO1_KND", &P::UNDO1_KND),              shown("UNDO1_TIME", &P::UNDO1_TIME),
-    shown("UNDO1_HIND_1", &P::UNDO1_HIND),
-    tickWhenSet("CheckBox_UNDO2", &P::UNDO2_ZOKA_NAIYO), text("UNDO2_ZOKA_NAIYO", &P::UNDO2_ZOKA_NAIYO),
-    tickWhenSet("CheckBox_UNDO3", &P::UNDO3_NAIYO),
-    text("TANTO_NM2", &P::TANTO_NM2),
-    // たばこ
-    text("TANTO_NM3", &P::TANTO_NM3),
-    // その他
-    tickWhenSet("CheckBox_SONOTA6", &P::SONOTA6_NAIYO),
-    text("TANTO_NM4", &P::TANTO_NM4),
-    // 服薬指導
-    tickBox("CheckBox_HUKUYAKU", &P::HUKUYAKU),     tickBox("CheckBox_HUKUYAKU2", &P::HUKUYAKU2),
-    text("TANTO_NM5", &P::TANTO_NM5),
-    // Further items
-    text("MONDAITEN", &P::MONDAITEN),               text("RIYOJYOKYO", &P::RIYOJYOKYO),
-    tickBox("CheckBox_TOKUTEI1_ARI", &P::TOKUTEI1, 1), tickBox("CheckBox_TOKUTEI1_NASI", &P::TOKUTEI1, 0),
-    tickBox("CheckBox_TOKUTEI2_ARI", &P::TOKUTEI2, 1), tickBox("CheckBox_TOKUTEI2_NASI", &P::TOKUTEI2, 0),
-    tickBox("CheckBox_DOUI_ARI", &P::DOUI, 1),      tickBox("CheckBox_DOUI_NASI", &P::DOUI, 0),
-    text("DR_NM2", &P::DR_NM2),
-};
-// clang-format on
-
-// Goal items, guidance and tests: the same on every 2024/2026 sheet.
-void fillBody(Report& report, const StoredPlan& plan, const PlanFillOptions& options) {
-    fillColumns(report, kSharedColumns, plan);
-    fillColumns(report, kBodyColumns, plan);
-    tick(report, QStringLiteral("CheckBox_SYUSYUKU2"), isSet(plan.SYUSYUKU2) || isSet(plan.KAKUCHO2));
-    fillCircledChoice(report, QStringLiteral("UNDO1_KND"), QStringLiteral("UNDO1_KND_NAIYO2"), plan.UNDO1_KND,
-                      plan.UNDO1_KND_NAIYO2, QStringLiteral("ウォーキング"));
-    fillCircledChoice(report, QStringLiteral("UNDO1_TIME"), QStringLiteral("UNDO1_TIME_NAIYO2"),
-                      plan.UNDO1_TIME, plan.UNDO1_TIME_NAIYO2, QStringLiteral("３０分以上"));
-    const QString activity = plan.UNDO2_ZOKA_NAIYO.trimmed();
-    report.setText(QStringLiteral("UNDO2_ZOKA_NAIYO"),
-                   options.omitActivityExample ? activity : QStringLiteral("例：１日１万歩・") + activity);
-    tick(report, QStringLiteral("CheckBox_SONOTA3"), plan.SONOTA3_KBN == 1 || plan.SONOTA3_KBN2 == 1);
-    report.setText(QStringLiteral("SMM"), bloodDrawMonth(plan));
-    report.setText(QStringLiteral("SDD"), bloodDrawDay(plan));
+void fillPatient(Report& report, const StoredPlan& plan, bool ageOverride) {
+    report.setText(QStringLiteral("PatientNameOnSheet"), plan.PATIENT_NM + QStringLiteral("  様"));
+    report.setText(QStringLiteral("AgeOnSheet"), planAgeText(plan, ageOverride));
 }
 
 void hideAll(Report& report, std::initializer_list<const char*> names) {
     for (const char* name : names)
         report.setVisible(QLatin1String(name), false);
-}
-
-void showConfirmation(Report& report, bool shown) {
-    report.setVisible(QStringLiteral("Kakunin1"), shown);
-    report.setVisible(QStringLiteral("Kakunin2"), shown);
 }
 
 } // namespace
@@ -345,113 +439,66 @@ PlanFillOptions planFillOptionsFromSettings(int count, int goalTextSize) {
 
 void fillPlan2024First(Report& report, const StoredPlan& plan, const PlanFillOptions& options) {
     fillHeaderDate(report, planEntryDate(plan));
-    report.setText(QStringLiteral("kaisu"),
-                   options.count == 1 ? QStringLiteral("初回用") : QStringLiteral("継続用"));
-    report.setText(QStringLiteral("CNT"), fullWidthNumber(options.count));
+    fillContinuation(report, options.count);
     fillPatient(report, plan, true);
-
-    report.setText(QStringLiteral("TASSEI"), planMeasurementText(plan, true) + plan.TASSEI);
-    report.setText(QStringLiteral("KODO"), plan.KODO);
-    setGoalFontSize(report, QStringLiteral("TASSEI"), options.goalTextSize);
-    setGoalFontSize(report, QStringLiteral("KODO"), options.goalTextSize);
-
-    fillBody(report, plan, options);
+    fillFieldObjects(report, PlanSheet::First2024, plan, options);
+    // The stamp grid's right-hand cells that the first-visit layout merges.
     hideAll(report, {"Shape23", "Shape27", "Shape33", "Shape42", "Shape44"});
-    report.setVisible(QStringLiteral("Confirmation"), options.count != 1);
-    showConfirmation(report, options.count != 1);
+    const bool continued = options.count != 1;
+    for (const char* name : {"Confirmation", "ConfirmationText1", "ConfirmationText2"})
+        report.setVisible(QLatin1String(name), continued);
 }
 
 void fillPlan2024Continuation(Report& report, const StoredPlan& plan, const PlanFillOptions& options) {
     fillHeaderDate(report, planEntryDate(plan));
-    report.setText(QStringLiteral("kaisu"),
-                   options.count == 1 ? QStringLiteral("初回用") : QStringLiteral("継続用"));
-    report.setText(QStringLiteral("CNT"), fullWidthNumber(options.count));
+    fillContinuation(report, options.count);
     fillPatient(report, plan, true);
-
-    report.setText(QStringLiteral("JYOKYO"), planMeasurementText(plan, false) + plan.JYOKYO);
-    report.setText(QStringLiteral("TASSEI"), plan.TASSEI);
-    report.setText(QStringLiteral("KODO"), plan.KODO);
-    for (const char* name : {"JYOKYO", "TASSEI", "KODO"})
-        setGoalFontSize(report, QLatin1String(name), options.goalTextSize);
-
-    fillBody(report, plan, options);
-    tick(report, QStringLiteral("CheckBox_CB65"), plan.CB65 == 1);
-    tick(report, QStringLiteral("CheckBox_CB66"), plan.CB66 == 1);
+    fillFieldObjects(report, PlanSheet::Continuation2024, plan, options);
     hideAll(report, {"Shape25", "Shape32", "Shape39", "Shape42"});
-    report.setVisible(QStringLiteral("CheckBox_CB70"), options.count != 1);
-    tick(report, QStringLiteral("CheckBox_CB70"), plan.CB70 == 1);
-    showConfirmation(report, options.count != 1);
+    const bool continued = options.count != 1;
+    for (const char* name : {"ConfirmationText1", "ConfirmationText2"})
+        report.setVisible(QLatin1String(name), continued);
 }
 
 void fillPlan2026(Report& report, const StoredPlan& plan, const PlanFillOptions& options) {
     fillHeaderDate(report, planEntryDate(plan));
-    tick(report, QStringLiteral("FirstPlan"), options.count == 1);
-    tick(report, QStringLiteral("ContinuedPlan"), options.count != 1);
+    report.setChecked(QStringLiteral("FirstPlan"), options.count == 1);
+    report.setChecked(QStringLiteral("ContinuedPlan"), options.count != 1);
     fillPatient(report, plan, true);
-
-    report.setText(QStringLiteral("JYOKYO"), planMeasurementText(plan, false) + plan.JYOKYO);
-    report.setText(QStringLiteral("TASSEI"), plan.TASSEI);
-    report.setText(QStringLiteral("KODO"), plan.KODO);
-    for (const char* name : {"JYOKYO", "TASSEI", "KODO"})
-        setGoalFontSize(report, QLatin1String(name), options.goalTextSize);
-
-    fillBody(report, plan, options);
+    fillFieldObjects(report, PlanSheet::Sheet2026, plan, options);
     hideAll(report, {"Shape25", "Shape32", "Shape39", "Shape42"});
 }
 
-void fillPlan2022(Report& report, const StoredPlan& p, int count) {
+void fillPlan2022(Report& report, const StoredPlan& plan, int count) {
     // A patient's first plan comes with the count 0 (no plan listed yet);
     // it is printed as the first plan, as the other editors show it.
-    if (count < 1)
-        count = 1;
+    PlanFillOptions options;
+    options.count = qMax(count, 1);
     // Heading: the creation date itself (there is no separate entry date).
-    fillHeaderDate(report, eraDateParts(p.KDATE.trimmed()));
-    report.setText(QStringLiteral("kaisu"), count == 1 ? QStringLiteral("初回用") : QStringLiteral("継続用"));
-    report.setText(QStringLiteral("CNT"), fullWidthNumber(count));
-    fillPatient(report, p, false);
-
-    fillColumns(report, kSharedColumns, p);
-    fillColumns(report, kPlan2022Columns, p);
-
-    // 検査項目
-    tick(report, QStringLiteral("CheckBox_TAIJYU"), isSet(p.TAIJYU1) || isSet(p.TAIJYU2));
+    fillHeaderDate(report, eraDateParts(plan.KDATE.trimmed()));
+    fillContinuation(report, options.count);
+    fillPatient(report, plan, false);
+    fillFieldObjects(report, PlanSheet::Sheet2022, plan, options);
     // Computed from height and weight; the stored goal BMI is not used here.
-    const QString bmi = planBmiText(p.SINCHO, p.TAIJYU1);
-    report.setText(QStringLiteral("BMI"), bmi);
-    tick(report, QStringLiteral("CheckBox_BMI"), !bmi.isEmpty());
-    tick(report, QStringLiteral("CheckBox_HUKUI"), isSet(p.HUKUI1) || isSet(p.HUKUI2));
-    tick(report, QStringLiteral("CheckBox_EIYO"), p.EIYO > 0);
-    tick(report, QStringLiteral("CheckBox_KETUATU"), isSet(p.KAKUCHO1) || isSet(p.KAKUCHO2));
+    report.setText(QStringLiteral("BmiFromHeightAndWeight"), planBmiText(plan.SINCHO, plan.TAIJYU1));
+}
 
-    // 血液検査項目
-    report.setText(QStringLiteral("SMM"), bloodDrawMonth(p));
-    report.setText(QStringLiteral("SDD"), bloodDrawDay(p));
-    tick(report, QStringLiteral("CheckBox_KETTO"), p.KUHUKU == 1 || p.ZUIJI == 1 || p.SYOKUGO == 1);
+QStringList unfilledPlanSheetObjects(const Report& report, PlanSheet sheet) {
+    QStringList unfilled;
+    for (const NamedObject& object : fieldObjectsOf(report)) {
+        if (ownRuleOf(object.shows.field, sheet) == nullptr && !columnOfObject(object))
+            unfilled.append(object.name);
+    }
+    return unfilled;
+}
 
-    // 食事
-    tick(report, QStringLiteral("CheckBox_SHOKUJI"),
-         p.SHOKUJI1 == 1 || p.SHOKUJI2 == 1 || p.SHOKUJI3 == 1 || p.SHOKUJI4 == 1 || p.SHOKUJI5 == 1 ||
-             p.SHOKUJI6 == 1 || p.SHOKUJI7 == 1 || p.SHOKUJI8 == 1 || p.SHOKUJI9 == 1 || p.SHOKUJI10 == 1);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI6"), p.SHOKUJI6 > 0);
-    tick(report, QStringLiteral("CheckBox_SHOKUJI7"),
-         p.SHOKUJI7_ASA == 1 || p.SHOKUJI7_HIRU == 1 || p.SHOKUJI7_YU == 1);
-
-    // 運動
-    const bool prescription = p.UNDO1_KND == 1 || p.UNDO1_TIME == 1 || p.UNDO1_HIND == 1 || p.UNDO1_KYOD == 1;
-    tick(report, QStringLiteral("CheckBox_UNDO"), prescription || p.UNDO2_ZOKA == 1 || isSet(p.UNDO3_NAIYO));
-    tick(report, QStringLiteral("CheckBox_UNDO1"), prescription);
-
-    // たばこ
-    tick(report, QStringLiteral("CheckBox_TABAKO"), p.TABAKO1 == 1 || p.TABAKO2 == 1 || p.TABAKO3 == 1);
-
-    // その他
-    const bool homeMeasurement =
-        p.SONOTA5_KBN == 1 || p.SONOTA5_KBN2 == 1 || p.SONOTA5_KBN3 == 1 || p.SONOTA5_KBN4 == 1;
-    tick(report, QStringLiteral("CheckBox_SONOTA"),
-         p.SONOTA1 == 1 || p.SONOTA2 == 1 || p.SONOTA3 == 1 || p.SONOTA4 == 1 || homeMeasurement ||
-             isSet(p.SONOTA6_NAIYO));
-    tick(report, QStringLiteral("CheckBox_SONOTA3"), p.SONOTA3_KBN == 1 || p.SONOTA3_KBN2 == 1);
-    tick(report, QStringLiteral("CheckBox_SONOTA5"), homeMeasurement);
+QStringList planSheetObjectsOf(PlanSheet sheet, PlanField field) {
+    QStringList names;
+    for (const NamedObject& object : fieldObjectsOf(loadPlanSheet(sheet))) {
+        if (object.shows.field == field)
+            names.append(object.name);
+    }
+    return names;
 }
 
 void showEveryCircle(Report& report) {

@@ -2,21 +2,26 @@
 
 // Filling the plan sheets from a plan record. Each function fills the named
 // objects of a freshly loaded template; nothing here opens a window.
+//
+// The templates name an object that shows a plan field by the field
+// ("Height", "Nutrition_2", "Height_Filled": make_templates.py says how);
+// such an object shows the field's stored column as the plan's column tables
+// declare it, unless the sheet has a rule of its own for the field (a box
+// the 2022 sheet derives from several columns, a circled choice with a
+// default word, the goal texts' size, the yes/no pairs). The other filled
+// objects have names of their own (PatientNameOnSheet, EntryDateYear,
+// ContinuationCount...).
+
+#include "plan/model/PlanField.h"
+#include "plan/model/PlanSheet.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tesmarin {
 
 class Report;
 struct StoredPlan;
-
-// The sheets and where their templates are.
-enum class PlanSheet {
-    First2024,        // 2024 first-visit sheet
-    Continuation2024, // 2024 continuation sheet
-    Sheet2026,        // 2026 sheet (first and continued plans)
-    Sheet2022,        // 2022 sheet
-};
 
 // Loads the template of a sheet (compiled-in resource).
 Report loadPlanSheet(PlanSheet sheet);
@@ -40,6 +45,15 @@ void fillPlan2024Continuation(Report& report, const StoredPlan& plan, const Plan
 void fillPlan2026(Report& report, const StoredPlan& plan, const PlanFillOptions& options);
 // The 2022 sheet: its own rules (count only).
 void fillPlan2022(Report& report, const StoredPlan& plan, int count);
+
+// The objects of a sheet (as loaded by loadPlanSheet) that are named by a
+// field but that neither the field's stored column nor a rule of the sheet
+// fills: a template fault, such as a check box named by a text field without
+// "_Filled" or a field that has no column. The templates have none.
+QStringList unfilledPlanSheetObjects(const Report& report, PlanSheet sheet);
+
+// The objects of a sheet's template named by the field, in drawing order.
+QStringList planSheetObjectsOf(PlanSheet sheet, PlanField field);
 
 // Shows every circle of a sheet, whatever the plan chose: a proof of the
 // circles' places around their words.

@@ -55,47 +55,47 @@ QList<NumberCase> commonCases(bool sheet2022) {
     return {
         // Showa 35 is 1960.
         {PlanField::BirthYear, QStringLiteral("３５"), QStringLiteral("1960"),
-         [](const StoredPlan& p) { return p.BIRTHDAY.left(4); }, "BYY"},
+         [](const StoredPlan& p) { return p.BIRTHDAY.left(4); }, "BirthYear"},
         {PlanField::BirthMonth, QStringLiteral("０７"), QStringLiteral("07"),
-         [](const StoredPlan& p) { return p.BIRTHDAY.mid(4, 2); }, "BMM"},
+         [](const StoredPlan& p) { return p.BIRTHDAY.mid(4, 2); }, "BirthMonth"},
         {PlanField::BirthDay, QStringLiteral("２１"), QStringLiteral("21"),
-         [](const StoredPlan& p) { return p.BIRTHDAY.mid(6, 2); }, "BDD"},
+         [](const StoredPlan& p) { return p.BIRTHDAY.mid(6, 2); }, "BirthDay"},
         {PlanField::Height, QStringLiteral("１７０．５"), QStringLiteral("170.5"),
-         [](const StoredPlan& p) { return p.SINCHO; }, printed("SINCHO")},
+         [](const StoredPlan& p) { return p.SINCHO; }, printed("Height")},
         {PlanField::Weight, QStringLiteral("６５"), QStringLiteral("65"),
-         [](const StoredPlan& p) { return p.TAIJYU1; }, printed("TAIJYU1")},
+         [](const StoredPlan& p) { return p.TAIJYU1; }, printed("Weight")},
         {PlanField::GoalWeight, QStringLiteral("６２"), QStringLiteral("62"),
-         [](const StoredPlan& p) { return p.TAIJYU2; }, "TAIJYU2"},
+         [](const StoredPlan& p) { return p.TAIJYU2; }, "GoalWeight"},
         {PlanField::GoalBmi, QStringLiteral("２２．１"), QStringLiteral("22.1"),
-         [](const StoredPlan& p) { return p.BMI; }, "BMI"},
+         [](const StoredPlan& p) { return p.BMI; }, sheet2022 ? "BmiFromHeightAndWeight" : "GoalBmi"},
         {PlanField::Systolic, QStringLiteral("１３８"), QStringLiteral("138"),
-         [](const StoredPlan& p) { return p.SYUSYUKU1; }, printed("SYUSYUKU1")},
+         [](const StoredPlan& p) { return p.SYUSYUKU1; }, printed("Systolic")},
         {PlanField::Diastolic, QStringLiteral("８８"), QStringLiteral("88"),
-         [](const StoredPlan& p) { return p.KAKUCHO1; }, printed("KAKUCHO1")},
+         [](const StoredPlan& p) { return p.KAKUCHO1; }, printed("Diastolic")},
         {PlanField::GoalSystolic, QStringLiteral("１３０"), QStringLiteral("130"),
-         [](const StoredPlan& p) { return p.SYUSYUKU2; }, "SYUSYUKU2"},
+         [](const StoredPlan& p) { return p.SYUSYUKU2; }, "GoalSystolic"},
         {PlanField::GoalDiastolic, QStringLiteral("８０"), QStringLiteral("80"),
-         [](const StoredPlan& p) { return p.KAKUCHO2; }, "KAKUCHO2"},
+         [](const StoredPlan& p) { return p.KAKUCHO2; }, "GoalDiastolic"},
         {PlanField::BloodDrawMonth, QStringLiteral("１２"), QStringLiteral("12"),
-         [](const StoredPlan& p) { return p.SAIKETUDAY.mid(4, 2); }, "SMM"},
+         [](const StoredPlan& p) { return p.SAIKETUDAY.mid(4, 2); }, "BloodDrawMonth"},
         {PlanField::BloodDrawDay, QStringLiteral("５"), QStringLiteral("05"),
-         [](const StoredPlan& p) { return p.SAIKETUDAY.mid(6, 2); }, "SDD"},
+         [](const StoredPlan& p) { return p.SAIKETUDAY.mid(6, 2); }, "BloodDrawDay"},
         {PlanField::HoursAfterMeal, QStringLiteral("２"), QStringLiteral("2"),
-         [](const StoredPlan& p) { return p.KTIME; }, "KTIME"},
+         [](const StoredPlan& p) { return p.KTIME; }, "HoursAfterMeal"},
         {PlanField::Glucose, QStringLiteral("１１０"), QStringLiteral("110"),
-         [](const StoredPlan& p) { return p.KETTO; }, "KETTO"},
+         [](const StoredPlan& p) { return p.KETTO; }, "Glucose"},
         {PlanField::HbA1c, QStringLiteral("６．８"), QStringLiteral("6.8"),
-         [](const StoredPlan& p) { return p.HBA1C1; }, "HBA1C1"},
+         [](const StoredPlan& p) { return p.HBA1C1; }, "HbA1c"},
         {PlanField::GoalHbA1c, QStringLiteral("６．５"), QStringLiteral("6.5"),
-         [](const StoredPlan& p) { return p.HBA1C2; }, "HBA1C2"},
+         [](const StoredPlan& p) { return p.HBA1C2; }, "GoalHbA1c"},
         {PlanField::TotalCholesterol, QStringLiteral("２２０"), QStringLiteral("220"),
-         [](const StoredPlan& p) { return p.SOKORE; }, "SOKORE"},
+         [](const StoredPlan& p) { return p.SOKORE; }, "TotalCholesterol"},
         {PlanField::Triglycerides, QStringLiteral("１５０"), QStringLiteral("150"),
-         [](const StoredPlan& p) { return p.CHUSEI; }, "CHUSEI"},
+         [](const StoredPlan& p) { return p.CHUSEI; }, "Triglycerides"},
         {PlanField::HdlCholesterol, QStringLiteral("４５"), QStringLiteral("45"),
-         [](const StoredPlan& p) { return p.HDL; }, "HDL"},
+         [](const StoredPlan& p) { return p.HDL; }, "HdlCholesterol"},
         {PlanField::LdlCholesterol, QStringLiteral("１４０"), QStringLiteral("140"),
-         [](const StoredPlan& p) { return p.LDL; }, "LDL"},
+         [](const StoredPlan& p) { return p.LDL; }, "LdlCholesterol"},
     };
 }
 
@@ -176,9 +176,9 @@ protected:
 TEST_F(FullWidthNumbers, EveryNumberFieldOfThe2024And2026EditorKeepsShowsAndPrintsTheNumber) {
     QList<NumberCase> cases = commonCases(false);
     cases.append({PlanField::AlcoholTimesAWeek, QStringLiteral("２"), QStringLiteral("2"),
-                  [](const StoredPlan& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"});
+                  [](const StoredPlan& p) { return number(p.SHOKUJI4_KIS); }, "AlcoholTimesAWeek"});
     cases.append({PlanField::SnackTimesAWeek, QStringLiteral("３"), QStringLiteral("3"),
-                  [](const StoredPlan& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"});
+                  [](const StoredPlan& p) { return number(p.SHOKUJI5_KIS); }, "SnackTimesAWeek"});
     // The exercise's days per week and pulse are text columns: the digits
     // are stored as typed in half width.
     cases.append({PlanField::ExerciseDays, QStringLiteral("５"), QStringLiteral("5"),
@@ -194,8 +194,9 @@ TEST_F(FullWidthNumbers, EveryNumberFieldOfThe2024And2026EditorKeepsShowsAndPrin
         expectSameOutcome(cases, full, half);
         // The measured values the 2026 sheet writes into its status text.
         if (form == PlanForm::Form2026) {
-            EXPECT_TRUE(full.printed.value(QStringLiteral("JYOKYO")).contains(QStringLiteral("体重 65 kg")))
-                << full.printed.value(QStringLiteral("JYOKYO")).toStdString();
+            EXPECT_TRUE(
+                full.printed.value(QStringLiteral("GoalStatus")).contains(QStringLiteral("体重 65 kg")))
+                << full.printed.value(QStringLiteral("GoalStatus")).toStdString();
         }
     }
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
@@ -312,9 +313,9 @@ TEST_F(FullWidthNumbers2022, EveryNumberFieldOfBothSheetsKeepsShowsAndPrintsTheN
     // The second sheet's weekly counts and exercise numbers.
     const QList<NumberCase> second = {
         {PlanField::AlcoholTimesAWeek, QStringLiteral("２"), QStringLiteral("2"),
-         [](const StoredPlan& p) { return number(p.SHOKUJI4_KIS); }, "SHOKUJI4_KIS"},
+         [](const StoredPlan& p) { return number(p.SHOKUJI4_KIS); }, "AlcoholTimesAWeek"},
         {PlanField::SnackTimesAWeek, QStringLiteral("１"), QStringLiteral("1"),
-         [](const StoredPlan& p) { return number(p.SHOKUJI5_KIS); }, "SHOKUJI5_KIS"},
+         [](const StoredPlan& p) { return number(p.SHOKUJI5_KIS); }, "SnackTimesAWeek"},
         {PlanField::ExerciseDays, QStringLiteral("４"), QStringLiteral("4"),
          [](const StoredPlan& p) { return p.UNDO1_HIND_NAIYO; }, ""},
         {PlanField::ExercisePulse, QStringLiteral("１２０"), QStringLiteral("120"),

@@ -6,6 +6,7 @@
 
 #include "plan/form2022/Plan2022Record.h"
 #include "plan/form2024/PlanRecordBuilder.h"
+#include "plan/shared/PlanFieldColumns.h"
 #include "plan/shared/PlanGuidanceColumns.h"
 
 #include <QSet>
@@ -136,6 +137,41 @@ TEST(PlanColumns, ClearingASectionEmptiesItsColumnsOnly) {
     EXPECT_EQ(record.EIYO, 0);
     EXPECT_EQ(record.PATIENT_NO, QStringLiteral("000123"));
     EXPECT_EQ(record.KUHUKU, 1);
+}
+
+// The printed sheets show a field's column as storedColumnOf gathers it from
+// every table: a field held by several tables (the guidance rows of both
+// editors, the goal texts of both forms) names the same column of the same
+// kind in each, and the gathering holds every table's row.
+TEST(PlanColumns, AFieldHasOneStoredColumnWhicheverTableHoldsIt) {
+    for (const FieldColumn& row : everyFieldColumn()) {
+        const std::optional<FieldColumn> column = storedColumnOf(row.field);
+        ASSERT_TRUE(column.has_value()) << name(row);
+        EXPECT_EQ(column->kind, row.kind) << name(row);
+        EXPECT_EQ(column->text, row.text) << name(row);
+        EXPECT_EQ(column->number, row.number) << name(row);
+    }
+    // A few of them as the sheets use them, and fields with no column.
+    EXPECT_EQ(storedColumnOf(PlanField::HomeWaist)->number, &StoredPlan::SONOTA5_KBN4);
+    EXPECT_EQ(storedColumnOf(PlanField::AchievementGoal)->text, &StoredPlan::TASSEI);
+    EXPECT_EQ(storedColumnOf(PlanField::AchievementGoal)->kind, FieldKind::Memo);
+    EXPECT_EQ(storedColumnOf(PlanField::DietStaff)->text, &StoredPlan::TANTO_NM);
+    EXPECT_EQ(storedColumnOf(PlanField::Sex)->number, &StoredPlan::SEX);
+    EXPECT_EQ(storedColumnOf(PlanField::SecondDoctor)->text, &StoredPlan::DR_NM2);
+    EXPECT_FALSE(storedColumnOf(PlanField::Sleep).has_value());
+    EXPECT_FALSE(storedColumnOf(PlanField::BirthEra).has_value());
+    EXPECT_FALSE(storedColumnOf(PlanField::HealthCheckYes).has_value());
+}
+
+TEST(PlanField, EveryFieldIsFoundByItsName) {
+    for (int i = 0; i < planFieldCount; ++i) {
+        const auto field = static_cast<PlanField>(i);
+        EXPECT_EQ(planFieldNamed(planFieldName(field)), field) << planFieldName(field).toStdString();
+    }
+    EXPECT_FALSE(planFieldNamed(u"HomeWaist_1").has_value());
+    EXPECT_FALSE(planFieldNamed(u"homewaist").has_value());
+    EXPECT_FALSE(planFieldNamed(u"SONOTA5_KBN4").has_value());
+    EXPECT_FALSE(planFieldNamed(u"").has_value());
 }
 
 } // namespace

@@ -76,38 +76,39 @@ StoredPlan overfilledPlan(int count) {
 }
 
 // The value boxes that must print their value whole.
-const char* const kValueBoxes[] = {"SINCHO",
-                                   "TAIJYU1",
-                                   "TAIJYU2",
-                                   "HUKUI1",
-                                   "HUKUI2",
-                                   "BMI",
-                                   "SYUSYUKU1",
-                                   "KAKUCHO1",
-                                   "SYUSYUKU2",
-                                   "KAKUCHO2",
-                                   "KTIME",
-                                   "KETTO",
-                                   "HBA1C1",
-                                   "HBA1C2",
-                                   "SOKORE",
-                                   "CHUSEI",
-                                   "HDL",
-                                   "LDL",
-                                   "UNDO1_KYOD_HAKU",
-                                   "UNDO1_HIND_NAIYO",
-                                   "SHOKUJI4_KIS",
-                                   "SHOKUJI5_KIS",
-                                   "CNT",
-                                   "Age",
-                                   "BYY",
-                                   "BMM",
-                                   "BDD",
-                                   "KYY",
-                                   "KMM",
-                                   "KDD",
-                                   "SMM",
-                                   "SDD"};
+const char* const kValueBoxes[] = {"Height",
+                                   "Weight",
+                                   "GoalWeight",
+                                   "Waist",
+                                   "GoalWaist",
+                                   "GoalBmi",
+                                   "BmiFromHeightAndWeight",
+                                   "Systolic",
+                                   "Diastolic",
+                                   "GoalSystolic",
+                                   "GoalDiastolic",
+                                   "HoursAfterMeal",
+                                   "Glucose",
+                                   "HbA1c",
+                                   "GoalHbA1c",
+                                   "TotalCholesterol",
+                                   "Triglycerides",
+                                   "HdlCholesterol",
+                                   "LdlCholesterol",
+                                   "ExercisePulse",
+                                   "ExerciseDays",
+                                   "AlcoholTimesAWeek",
+                                   "SnackTimesAWeek",
+                                   "ContinuationCount",
+                                   "AgeOnSheet",
+                                   "BirthYear",
+                                   "BirthMonth",
+                                   "BirthDay",
+                                   "EntryDateYear",
+                                   "EntryDateMonth",
+                                   "EntryDateDay",
+                                   "BloodDrawMonth",
+                                   "BloodDrawDay"};
 
 struct FilledSheet {
     const char* what;
@@ -183,8 +184,8 @@ TEST_F(PlanSheetFit, EveryTextStaysInsideItsBoxAndValuesAreDrawnWhole) {
             for (const ReportObject* object : sheet.report.cutTextObjects())
                 reported.insert(object->name);
             EXPECT_EQ(reported, cutByFit) << what;
-            EXPECT_TRUE(reported.contains(QStringLiteral("KODO"))) << what;
-            EXPECT_TRUE(reported.contains(QStringLiteral("TASSEI"))) << what;
+            EXPECT_TRUE(reported.contains(QStringLiteral("ActionGoal"))) << what;
+            EXPECT_TRUE(reported.contains(QStringLiteral("AchievementGoal"))) << what;
         }
     }
 }

@@ -90,7 +90,7 @@ TEST_F(StoredPlanPrint, MeasurementTextRunsDirectlyIntoTheAchievementText) {
 
     PlanSheets2024Print form;
     ASSERT_TRUE(form.printFirstSheet(stored, PlanPrintOptions{.destination = PrintDestination::PdfFile}));
-    EXPECT_EQ(form.firstSheet().text(QStringLiteral("TASSEI")),
+    EXPECT_EQ(form.firstSheet().text(QStringLiteral("AchievementGoal")),
               QStringLiteral("現在:身長 170 cm  体重 65 kg  BMI 22.5  半年で体重を減らす"));
     const QString text = withoutBlanks(test::pdfText(form.lastPdfPath()));
     EXPECT_TRUE(text.contains(QStringLiteral("現在:身長170cm体重65kgBMI22.5半年で体重を減らす")))

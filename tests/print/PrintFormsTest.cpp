@@ -280,8 +280,8 @@ TEST_F(PrintForms, BlankSheetsOfTheBatchPrintCarryTheLongEraDate) {
     PlanSheets2024Print form;
     ASSERT_TRUE(form.printFirstSheet(
         plan, PlanPrintOptions{.stampGrid = true, .destination = PrintDestination::PdfFile}));
-    EXPECT_EQ(form.firstSheet().text(QStringLiteral("GENGO")), QString());
-    EXPECT_EQ(form.firstSheet().text(QStringLiteral("KYY")), QString());
+    EXPECT_EQ(form.firstSheet().text(QStringLiteral("EntryDateEra")), QString());
+    EXPECT_EQ(form.firstSheet().text(QStringLiteral("EntryDateYear")), QString());
     EXPECT_EQ(form.lastPdfPath(), path(QStringLiteral("123_見本　花子_令和06年04月01日.pdf")));
 }
 
@@ -290,13 +290,13 @@ TEST_F(PrintForms, EachJobStartsFromTheUntouchedTemplate) {
     PlanSheets2024Print form;
     ASSERT_TRUE(form.printFirstSheet(
         plan, PlanPrintOptions{.destination = PrintDestination::PdfFile, .goalTextSize = 3}));
-    EXPECT_TRUE(form.firstSheet().isChecked(QStringLiteral("CheckBox_CB27")));
+    EXPECT_TRUE(form.firstSheet().isChecked(QStringLiteral("DietBox")));
     ASSERT_TRUE(
         form.printFirstSheet(test::particularsOnly(),
                              PlanPrintOptions{.stampGrid = true, .destination = PrintDestination::PdfFile}));
-    EXPECT_FALSE(form.firstSheet().isChecked(QStringLiteral("CheckBox_CB27")));
+    EXPECT_FALSE(form.firstSheet().isChecked(QStringLiteral("DietBox")));
     EXPECT_TRUE(form.firstSheet().isVisible(QStringLiteral("StampCaption95")));
-    EXPECT_DOUBLE_EQ(form.firstSheet().object(QStringLiteral("TASSEI")).fontSizePx, 15);
+    EXPECT_DOUBLE_EQ(form.firstSheet().object(QStringLiteral("AchievementGoal")).fontSizePx, 15);
 }
 
 TEST(PrintDestinationTest, ThePrintModeAndThePdfBoxChooseWhereAJobGoes) {

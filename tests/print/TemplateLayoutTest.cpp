@@ -217,7 +217,7 @@ TEST(TemplateLayout, AValueAfterACircledDietChoiceStartsAfterItsColon) {
         Report report = loadPlanSheet(sheet.sheet);
         hideStampGrid(report);
         sheet.fill(report, plan, options);
-        for (const char* name : {"SHOKUJI4_KOMOKU", "SHOKUJI5_KOMOKU"}) {
+        for (const char* name : {"AlcoholItem", "SnackItem"}) {
             const ReportObject& value = report.object(QLatin1String(name));
             // The colon: the caption "：" on the value's line, left of it.
             const ReportObject* colon = nullptr;

@@ -8,9 +8,13 @@
 // tables (PlanColumns, PlanGuidanceColumns and the forms' own tables).
 //
 // A field's name is also its control's object name, which screenshots and
-// the accessibility tools show.
+// the accessibility tools show, and the name of the objects of the printed
+// sheets that show the field: the sheet templates' generator
+// (src/print/templates/make_templates.py) reads this list.
 
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 namespace tesmarin {
 
@@ -72,7 +76,15 @@ enum class PlanField {
 #undef TESMARIN_PLAN_FIELD_ENUM
 };
 
-// The field's name ("Height"), also its control's object name.
+// How many fields there are; the fields are 0 .. planFieldCount - 1.
+#define TESMARIN_PLAN_FIELD_ONE(name) +1
+inline constexpr int planFieldCount = 0 TESMARIN_PLAN_FIELDS(TESMARIN_PLAN_FIELD_ONE);
+#undef TESMARIN_PLAN_FIELD_ONE
+
+// The field's name ("Height"), also its control's object name and the name
+// of the sheet objects that show it.
 QString planFieldName(PlanField field);
+// The field of a name ("Height"); none for a name no field has.
+std::optional<PlanField> planFieldNamed(QStringView name);
 
 } // namespace tesmarin

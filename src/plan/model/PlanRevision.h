@@ -7,7 +7,7 @@
 // number; everything that differs between the revisions asks its
 // description here instead of comparing numbers.
 
-#include "print/PlanSheets.h"
+#include "plan/model/PlanSheet.h"
 
 #include <QString>
 #include <optional>

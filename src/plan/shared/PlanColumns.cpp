@@ -195,6 +195,10 @@ QString birthdayFromPanel(int eraIndex, const QString& year, const QString& mont
                             halfWidthNumberText(month) + halfWidthNumberText(day));
 }
 
+PlanSection headerColumns() {
+    return kHeader;
+}
+
 PlanSection diseaseColumns() {
     return kDiseases;
 }

@@ -97,6 +97,9 @@ std::span<const PlanField> doSetClearedFields();
 
 // ---- the sections every form binds to the same controls ----
 
+// The header every form writes: the creation date as stored, the patient's
+// name and sex as the panel shows them, the doctor and the other test.
+PlanSection headerColumns();
 // The main disease: diabetes, hypertension, dyslipidaemia.
 PlanSection diseaseColumns();
 // Height, weights, waists and blood pressures as typed.

@@ -24,6 +24,7 @@ engine draws it.
 import json
 import math
 import os
+import re
 import sys
 
 PX = 25.4 / 96          # millimetres per 96-dpi pixel
@@ -50,29 +51,94 @@ GOTHIC = {' ': 270, '%': 850, '(': 333, ')': 333, ',': 264, '-': 358, '.': 264, 
 for d in '0123456789':
     GOTHIC[d] = 630
 
+# The plan sheets name every object the fill sets by the plan field it shows
+# (src/plan/model/PlanField.h, the list TESMARIN_PLAN_FIELDS, read below):
+#   Field           the field's value: a text box shows its text (a count
+#                   for a number), a check box is ticked and a circle shown
+#                   when the field is ticked;
+#   Field_N         a check box ticked, a circle shown, when the field holds
+#                   the choice N (its list position + 1, as stored);
+#   Field_Filled    a check box ticked when the text field is filled.
+# The fill (src/print/PlanSheets.cpp) takes each field's stored column from
+# the plan's column tables; its few rules of its own (boxes the 2022 sheet
+# derives from several columns, circled choices with a default word...) are
+# keyed by field there too. A name that is not a field, not one of the
+# SHEET_OBJECTS below and not a generated name (Caption12, Shape30, Line4,
+# StampCaption95) is refused, so that a mistyped name cannot give an empty box.
+PLAN_FIELD_LIST = os.path.join(HERE, '..', '..', 'plan', 'model', 'PlanField.h')
+
+
+def read_plan_fields(path=PLAN_FIELD_LIST):
+    """The names of the plan fields, in the order of the X-macro TESMARIN_PLAN_FIELDS."""
+    with open(path, encoding='utf-8') as source:
+        text = source.read()
+    found = re.search(r'#define TESMARIN_PLAN_FIELDS\(X\)((?:[^\n]*\\\n)*[^\n]*)', text)
+    if not found:
+        raise SystemExit('%s: no #define TESMARIN_PLAN_FIELDS(X)' % path)
+    body = re.sub(r'/\*.*?\*/', ' ', found.group(1).replace('\\\n', ' '), flags=re.S)
+    names = re.findall(r'\bX\((\w+)\)', body)
+    left = re.sub(r'\bX\(\w+\)', ' ', body).strip()
+    if not names or left:
+        raise SystemExit('%s: TESMARIN_PLAN_FIELDS holds more than X(Name) entries: %r' % (path, left[:60]))
+    return set(names)
+
+
+PLAN_FIELDS = read_plan_fields()
+
+# The objects of the plan sheets the fill sets from something other than one
+# plan field, and the one box nobody fills.
+SHEET_OBJECTS = {
+    'EntryDateEra': 'the entry date\'s era (the creation date on the 2022 sheet)',
+    'EntryDateYear': 'the entry date\'s era year', 'EntryDateMonth': 'its month', 'EntryDateDay': 'its day',
+    'FirstOrContinuationWord': '"初回用" for the first plan, "継続用" for a continued one',
+    'ContinuationCount': 'the continuation count in full-width digits',
+    'FirstPlan': 'the 2026 box ticked for the first plan', 'ContinuedPlan': 'the 2026 box ticked for a continued plan',
+    'PatientNameOnSheet': 'the patient\'s name followed by "様"',
+    'AgeOnSheet': 'the age typed with the plan, else the age today',
+    'BmiFromHeightAndWeight': 'the 2022 sheet\'s BMI, computed from height and weight',
+    'Confirmation': 'the confirmation box of the 2024 first-visit sheet, shown for a continued plan',
+    'ConfirmationText1': 'the confirmation\'s first line, shown with its box',
+    'ConfirmationText2': 'the confirmation\'s second line, shown with its box',
+    'CheckBoxSample': 'the box drawn in the note line, never filled',
+}
+GENERATED_NAME = re.compile(r'(Caption|StampCaption|Shape|Line|Ellipse)\d+$')
+FIELD_OBJECT_NAME = re.compile(r'([A-Za-z0-9]+)(?:_(\d+|Filled))?$')
+
+
+def check_plan_object_name(sheet, name):
+    """Refuses a plan sheet object's name that names no plan field and is
+    neither a declared sheet object nor a generated name."""
+    if GENERATED_NAME.match(name) or name in SHEET_OBJECTS:
+        return
+    named = FIELD_OBJECT_NAME.match(name)
+    if not named or named.group(1) not in PLAN_FIELDS:
+        raise SystemExit('%s: the object %s names no plan field (%s) and is not in SHEET_OBJECTS'
+                         % (sheet, name, os.path.relpath(PLAN_FIELD_LIST, HERE)))
+
+
 # What the user calls each filled box, for the warning about a text that does
 # not fit even at the smallest print size. Per-sheet entries (goal boxes,
 # the 2022 test values) are set where the sheet is built.
 LABELS = {
-    'Patient_NM': '【患者氏名】', 'DR_NM': '【医師氏名】', 'DR_NM2': '【医師氏名】',
-    'kaisu': '【初回用・継続用】', 'CNT': '【回目】', 'GENGO': '【記入日】', 'KYY': '【記入日】', 'KMM': '【記入日】',
-    'KDD': '【記入日】', 'BYY': '【生年月日】', 'BMM': '【生年月日】', 'BDD': '【生年月日】', 'Age': '【年齢】',
-    'SMM': '【採血日】', 'SDD': '【採血日】',
-    'TAIJYU2': '【目標】体重', 'BMI': '【目標】ＢＭＩ', 'SYUSYUKU2': '【目標】収縮期血圧', 'KAKUCHO2': '【目標】拡張期血圧',
-    'HBA1C2': '【目標】HbA1c',
-    'SHOKUJI4_KOMOKU': '【食事】節酒の種類・量', 'SHOKUJI4_KIS': '【食事】節酒の回数',
-    'SHOKUJI5_KOMOKU': '【食事】間食の種類・量', 'SHOKUJI5_KIS': '【食事】間食の回数',
-    'SHOKUJI6_ETC': '【食事】食べ方（その他）', 'SHOKUJI9_NAIYO': '【食事】外食の際の注意事項',
-    'SHOKUJI10_ETC': '【食事】その他',
-    'UNDO1_KND_NAIYO2': '【運動】運動処方の種類', 'UNDO1_KND_NAIYO': '【運動】運動処方の種類',
-    'UNDO1_TIME_NAIYO2': '【運動】運動処方の時間', 'UNDO1_TIME_NAIYO': '【運動】運動処方の時間',
-    'UNDO1_HIND_NAIYO': '【運動】頻度（週）', 'UNDO1_KYOD_HAKU': '【運動】脈拍', 'UNDO1_KYOD_NAIYO': '【運動】強度',
-    'UNDO2_ZOKA_NAIYO': '【運動】日常生活の活動量増加', 'UNDO3_NAIYO': '【運動】運動時の注意事項など',
-    'SONOTA6_NAIYO': '【その他】その他',
-    'KTIME': '【血液検査項目】血糖の時間', 'KETTO': '【血液検査項目】血糖', 'HBA1C1': '【血液検査項目】HbA1c',
-    'SOKORE': '【血液検査項目】総コレステロール', 'CHUSEI': '【血液検査項目】中性脂肪',
-    'HDL': '【血液検査項目】HDLコレステロール', 'LDL': '【血液検査項目】LDLコレステロール', 'ETC2': '【血液検査項目】その他',
-    'ETC': '【その他】その他',
+    'PatientNameOnSheet': '【患者氏名】', 'Doctor': '【医師氏名】', 'SecondDoctor': '【医師氏名】',
+    'FirstOrContinuationWord': '【初回用・継続用】', 'ContinuationCount': '【回目】', 'EntryDateEra': '【記入日】', 'EntryDateYear': '【記入日】', 'EntryDateMonth': '【記入日】',
+    'EntryDateDay': '【記入日】', 'BirthYear': '【生年月日】', 'BirthMonth': '【生年月日】', 'BirthDay': '【生年月日】', 'AgeOnSheet': '【年齢】',
+    'BloodDrawMonth': '【採血日】', 'BloodDrawDay': '【採血日】',
+    'GoalWeight': '【目標】体重', 'GoalBmi': '【目標】ＢＭＩ', 'GoalSystolic': '【目標】収縮期血圧', 'GoalDiastolic': '【目標】拡張期血圧',
+    'GoalHbA1c': '【目標】HbA1c',
+    'AlcoholItem': '【食事】節酒の種類・量', 'AlcoholTimesAWeek': '【食事】節酒の回数',
+    'SnackItem': '【食事】間食の種類・量', 'SnackTimesAWeek': '【食事】間食の回数',
+    'EatingWayText': '【食事】食べ方（その他）', 'EatingOutText': '【食事】外食の際の注意事項',
+    'OtherDietText': '【食事】その他',
+    'ExerciseKind': '【運動】運動処方の種類', 'ExerciseKindText': '【運動】運動処方の種類',
+    'ExerciseTime': '【運動】運動処方の時間', 'ExerciseTimeText': '【運動】運動処方の時間',
+    'ExerciseDays': '【運動】頻度（週）', 'ExercisePulse': '【運動】脈拍', 'ExerciseIntensityText': '【運動】強度',
+    'DailyActivityText': '【運動】日常生活の活動量増加', 'ExerciseCautionText': '【運動】運動時の注意事項など',
+    'OtherLifestyleText': '【その他】その他',
+    'HoursAfterMeal': '【血液検査項目】血糖の時間', 'Glucose': '【血液検査項目】血糖', 'HbA1c': '【血液検査項目】HbA1c',
+    'TotalCholesterol': '【血液検査項目】総コレステロール', 'Triglycerides': '【血液検査項目】中性脂肪',
+    'HdlCholesterol': '【血液検査項目】HDLコレステロール', 'LdlCholesterol': '【血液検査項目】LDLコレステロール', 'OtherBloodTest': '【血液検査項目】その他',
+    'OtherTest': '【その他】その他',
 }
 
 MINCHO_FONT = 'ＭＳ 明朝'
@@ -245,9 +311,11 @@ def r2(v):
 class Sheet:
     """Collects the objects of one template; fixed objects are named in order."""
 
-    def __init__(self, name, orientation='portrait'):
+    def __init__(self, name, orientation='portrait', plan=False):
         self.name = name
         self.orientation = orientation
+        # A plan sheet: its objects are named by plan field (check_plan_object_name).
+        self.plan = plan
         self.objects = []
         self.names = set()
         # Circles fitted snugly between dense lines (see snug_ellipse); run()
@@ -270,6 +338,8 @@ class Sheet:
     def add(self, obj):
         if obj['name'] in self.names:
             raise SystemExit('%s: duplicate name %s' % (self.name, obj['name']))
+        if self.plan:
+            check_plan_object_name(self.name, obj['name'])
         self.names.add(obj['name'])
         self.objects.append(obj)
         return obj
@@ -433,6 +503,9 @@ class Sheet:
             obj['label'] = self.labels[obj['name']]
 
     def write(self, extra=None):
+        if self.plan:
+            for name in self.labels:
+                check_plan_object_name(self.name + ' (labels)', name)
         if not extra:
             self.label_filled(self.objects)
             check_circles_apart(self)
@@ -486,10 +559,10 @@ ERA_CIRCLE = 5.8         # diameter of the circle around an era's initial
 def entry_date(s, x, gengo, kyy, kmm, kdd, y=0.5):
     """"（記入日：　　 　　年　　月　　日）" at x with the four date values."""
     s.caption(x, y, '（記入日：　　 　　年　　月　　日）', size=14, h=5.5)
-    s.value('GENGO', gengo, y, 9.0, 5.5, size=14, align='left')
-    s.value('KYY', kyy, y, 8.0, 5.5, size=14, align='left', wrap=False)
-    s.value('KMM', kmm, y, 6.2, 5.5, size=14, align='left')
-    s.value('KDD', kdd, y, 6.2, 5.5, size=14, align='left')
+    s.value('EntryDateEra', gengo, y, 9.0, 5.5, size=14, align='left')
+    s.value('EntryDateYear', kyy, y, 8.0, 5.5, size=14, align='left', wrap=False)
+    s.value('EntryDateMonth', kmm, y, 6.2, 5.5, size=14, align='left')
+    s.value('EntryDateDay', kdd, y, 6.2, 5.5, size=14, align='left')
 
 
 def patient_box(s, top=6.0):
@@ -498,15 +571,15 @@ def patient_box(s, top=6.0):
     s.rect(0.5, top, 109, 14)
     s.hline(0.5, 109.5, top + 6.7)
     s.caption(1.5, y1 + 0.6, '患者氏名：', size=14, h=5.5)
-    s.value('Patient_NM', 28.5, y1 + 0.35, 54, 6.0, size=16, align='left', wrap=False)
+    s.value('PatientNameOnSheet', 28.5, y1 + 0.35, 54, 6.0, size=16, align='left', wrap=False)
     # "( 男・女 )" with a circle around each sex.
     x = 83 + GAP
-    x = s.run(x, y1 + 0.6, 5.5, ['( ', ('circle', 'S_MAN', '男'), '・', ('circle', 'S_WOMAN', '女'), ' )'], size=14,
+    x = s.run(x, y1 + 0.6, 5.5, ['( ', ('circle', 'Sex_1', '男'), '・', ('circle', 'Sex_2', '女'), ' )'], size=14,
               band=(top + PEN / 2, y2 - PEN / 2))
     # Birthday: the era initials sit in the middle of their circles.
     yb = y2 + 0.9
     s.caption(1.5, yb, '生年月日：', size=14, h=5.5)
-    eras = [('S_M', '明', 22.4), ('S_T', '大', 29.4), ('S_S', '昭', 37.0), ('S_H', '平', 44.7), ('S_R', '令', 52.8)]
+    eras = [('BirthEra_1', '明', 22.4), ('BirthEra_2', '大', 29.4), ('BirthEra_3', '昭', 37.0), ('BirthEra_4', '平', 44.7), ('BirthEra_5', '令', 52.8)]
     # 13 px keeps the initials and the dots between them apart at the
     # spacing of the circles; the circles leave the dots clear where the
     # initials stand closest (明・大, 7 mm apart).
@@ -520,24 +593,24 @@ def patient_box(s, top=6.0):
     for a, b in zip(centres, centres[1:]):
         mid = (a + b) / 2
         s.text(mid - e13 / 2 - GAP, yb, fit(e13), 5.5, '・', size=13)
-    s.value('BYY', 59.9, yb, 6.0, 5.5, size=14, wrap=False)
+    s.value('BirthYear', 59.9, yb, 6.0, 5.5, size=14, wrap=False)
     s.caption(65.9, yb, '年', size=14, h=5.5)
-    s.value('BMM', 70.4, yb, 5.8, 5.5, size=14, wrap=False)
+    s.value('BirthMonth', 70.4, yb, 5.8, 5.5, size=14, wrap=False)
     s.caption(76.0, yb, '月', size=14, h=5.5)
-    s.value('BDD', 80.3, yb, 5.8, 5.5, size=14, wrap=False)
+    s.value('BirthDay', 80.3, yb, 5.8, 5.5, size=14, wrap=False)
     s.caption(85.9, yb, '日生(', size=14, h=5.5)
-    s.value('Age', 95.2, yb, 6.5, 5.5, size=14, wrap=False)
+    s.value('AgeOnSheet', 95.2, yb, 6.5, 5.5, size=14, wrap=False)
     s.caption(101.0, yb, '才)', size=14, h=5.5)
 
     # Main disease.
     s.rect(116.6, top, 73, 14)
     s.caption(117.5, top + 0.5, '主病：', size=14, h=5.5)
     yc = top + 7.2
-    s.check('CheckBox_SYUBYO1', 119.0, yc, size=5)
+    s.check('Diabetes', 119.0, yc, size=5)
     s.caption(124.4, yc - 0.25, '糖尿病', size=14, h=5.5)
-    s.check('CheckBox_SYUBYO2', 139.5, yc, size=5)
+    s.check('Hypertension', 139.5, yc, size=5)
     s.caption(144.9, yc - 0.25, '高血圧症', size=14, h=5.5)
-    s.check('CheckBox_SYUBYO3', 163.5, yc, size=5)
+    s.check('Dyslipidaemia', 163.5, yc, size=5)
     s.caption(168.9, yc - 0.25, '脂質異常症', size=14, h=5.5)
 
 
@@ -550,11 +623,11 @@ def goal_lines(s, y1, y2, bmi_caption):
     """Line 1: "【目 標】" with weight, BMI and blood pressure; line 2: HbA1c."""
     h = 5.0
     s.caption(9.3, y1, '【目 標】', h=h)
-    s.run(26.0, y1, h, [('check', 'CheckBox_TAIJYU2'), '体重:（', ('blank', 'TAIJYU2', 13.0), 'kg）',
-                        ('at', 64.0), ('check', 'CheckBox_BMI'), bmi_caption, ('blank', 'BMI', 12.0), '）',
-                        ('at', 100.5), ('check', 'CheckBox_SYUSYUKU2'), '収縮期／拡張期血圧:（',
-                        ('blank', 'SYUSYUKU2', 10.0), '／', ('blank', 'KAKUCHO2', 10.0), 'mmHg）'])
-    s.run(26.0, y2, h, [('check', 'CheckBox_HBA1C2'), 'HbA1ｃ:（', ('blank', 'HBA1C2', 12.0), '%）'])
+    s.run(26.0, y1, h, [('check', 'GoalWeight_Filled'), '体重:（', ('blank', 'GoalWeight', 13.0), 'kg）',
+                        ('at', 64.0), ('check', 'GoalBmi_Filled'), bmi_caption, ('blank', 'GoalBmi', 12.0), '）',
+                        ('at', 100.5), ('check', 'BloodPressureBox'), '収縮期／拡張期血圧:（',
+                        ('blank', 'GoalSystolic', 10.0), '／', ('blank', 'GoalDiastolic', 10.0), 'mmHg）'])
+    s.run(26.0, y2, h, [('check', 'GoalHbA1c_Filled'), 'HbA1ｃ:（', ('blank', 'GoalHbA1c', 12.0), '%）'])
 
 
 def goal_box(s, caption_y, box_y, box_h, caption, name, caption_x=12.0, box_x=13.0):
@@ -619,7 +692,7 @@ def guidance_block(s, top, first_visit):
         s.caption(14.0, y, label, size=14, h=6.0)
 
     # 食事
-    category('CheckBox_CB27', '食事', top + 0.6)
+    category('DietBox', '食事', top + 0.6)
     lines = 8 if not first_visit else 7
     pitch = 41.0 / lines
     h = min(5.5, pitch)
@@ -635,41 +708,43 @@ def guidance_block(s, top, first_visit):
         ys = [ys[0] + d for d in offsets]
     i = 0
     if not first_visit:
-        s.run(29.0, ys[0], h, [('check', 'CheckBox_CB65'), '今回は指導の必要なし'])
+        s.run(29.0, ys[0], h, [('check', 'DietNoGuidance'), '今回は指導の必要なし'])
         i = 1
     right_ys = ys[i:i + 3]
-    s.run(29.0, ys[i], h, [('check', 'CheckBox_SHOKUJI1'), '食事摂取量を適正にする'])
-    s.run(29.0, ys[i + 1], h, [('check', 'CheckBox_SHOKUJI2'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
-    s.run(29.0, ys[i + 2], h, [('check', 'CheckBox_SHOKUJI3'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
+    s.run(29.0, ys[i], h, [('check', 'DietAmount'), '食事摂取量を適正にする'])
+    s.run(29.0, ys[i + 1], h, [('check', 'DietFibre'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
+    s.run(29.0, ys[i + 2], h, [('check', 'DietLessOil'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
     # The four lines with circles share the room between them, so that
     # circles chosen on neighbouring lines keep apart.
     centres = centres_of(ys, h)
     circled = {i + 3, i + 4, i + 5, i + 6}
     block = (top, y_diet_end)
-    for prefix, box, label, k in (('SHOKUJI4', 'CheckBox_SHOKUJI4', '節酒:', i + 3),
-                                  ('SHOKUJI5', 'CheckBox_CB32', '間食:', i + 4)):
-        s.run(29.0, ys[k], h, [('check', box), label + ' ', ('circle', prefix + '_KBN_3', '減らす'), '（',
-                               ('circle', prefix + '_KBN_1', '種類'), '・', ('circle', prefix + '_KBN_2', '量'), '：',
+    for box, label, k in (('Alcohol', '節酒:', i + 3), ('Snack', '間食:', i + 4)):
+        # The fields of the line are named after its box: AlcoholLess,
+        # AlcoholKindOrAmount, AlcoholItem, AlcoholTimesAWeek.
+        s.run(29.0, ys[k], h, [('check', box), label + ' ', ('circle', box + 'Less', '減らす'), '（',
+                               ('circle', box + 'KindOrAmount_1', '種類'), '・', ('circle', box + 'KindOrAmount_2', '量'),
+                               '：',
                                # The typed kind or amount starts after the colon.
-                               ('blank_to', prefix + '_KOMOKU', 117.0), 'を週', ('at', 130.0),
-                               ('blank', prefix + '_KIS', 8.0), '回）'], band=lines_band(centres, k, block, circled))
-    s.run(29.0, ys[i + 5], h, [('check', 'CheckBox_CB33'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
-                               ('circle', 'SHOKUJI6_2', 'その他'), '（',
-                               ('blank_to', 'SHOKUJI6_ETC', 179.0, {'align': 'left'}), '）'],
+                               ('blank_to', box + 'Item', 117.0), 'を週', ('at', 130.0),
+                               ('blank', box + 'TimesAWeek', 8.0), '回）'], band=lines_band(centres, k, block, circled))
+    s.run(29.0, ys[i + 5], h, [('check', 'EatingWay'), '食べ方：（', ('circle', 'EatingWayChoice_1', 'ゆっくり食べる'), '・',
+                               ('circle', 'EatingWayChoice_2', 'その他'), '（',
+                               ('blank_to', 'EatingWayText', 179.0, {'align': 'left'}), '）'],
           band=lines_band(centres, i + 5, block, circled))
-    s.run(29.0, ys[i + 6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
-                               ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'),
+    s.run(29.0, ys[i + 6], h, [('check', 'MealTimes'), '食事時間：', ('circle', 'Breakfast', '朝食'), '・',
+                               ('circle', 'Lunch', '昼食'), '・', ('circle', 'Dinner', '夕食'),
                                'を規則正しくとる'],
           band=lines_band(centres, i + 6, block, circled))
-    s.run(121.0, right_ys[0], h, [('check', 'CheckBox_SHOKUJI8'), '食塩調味料を控える'])
-    s.run(121.0, right_ys[1], h, [('check', 'CheckBox_CB36'), '外食の際の注意事項（',
-                                  ('blank', 'SHOKUJI9_NAIYO', 24.2, {'align': 'left'}), '）'])
-    s.run(121.0, right_ys[2], h, [('check', 'CheckBox_SHOKUJI10'), 'その他（',
-                                  ('blank', 'SHOKUJI10_ETC', 46.4, {'align': 'left'}), '）'])
+    s.run(121.0, right_ys[0], h, [('check', 'LessSalt'), '食塩調味料を控える'])
+    s.run(121.0, right_ys[1], h, [('check', 'EatingOut'), '外食の際の注意事項（',
+                                  ('blank', 'EatingOutText', 24.2, {'align': 'left'}), '）'])
+    s.run(121.0, right_ys[2], h, [('check', 'OtherDiet'), 'その他（',
+                                  ('blank', 'OtherDietText', 46.4, {'align': 'left'}), '）'])
 
     # 運動
     ex_top = y_diet_end
-    category('CheckBox_CB41', '運動', ex_top + 0.6)
+    category('ExerciseBox', '運動', ex_top + 0.6)
     lines = 6 if not first_visit else 5
     pitch = 31.6 / lines
     h = min(5.5, pitch)
@@ -684,7 +759,7 @@ def guidance_block(s, top, first_visit):
         ys = [ys[0] + d for d in offsets]
     i = 0
     if not first_visit:
-        s.run(29.0, ys[0], h, [('check', 'CheckBox_CB66'), '今回は指導の必要なし'])
+        s.run(29.0, ys[0], h, [('check', 'ExerciseNoGuidance'), '今回は指導の必要なし'])
         i = 1
     # The three lines with circles share the room between them.
     centres = centres_of(ys, h)
@@ -716,52 +791,52 @@ def guidance_block(s, top, first_visit):
     above_strength = (above_strength[0], min(above_strength[1], centres[i + 2] - strength_half))
 
     y = ys[i]
-    s.run(29.0, y, h, [('check', 'CheckBox_CB42'), '運動処方：種類（'])
+    s.run(29.0, y, h, [('check', 'ExercisePrescription'), '運動処方：種類（'])
     # The circled choice: the default word at the value size fits inside the
     # ellipse with its ends clear of the outline; a longer typed word shrinks.
     kx = 33.4 + text_width('運動処方：種類（', 13)
-    ew = value_circle('UNDO1_KND', 'UNDO1_KND_NAIYO2', kx, y, i, 'ウォーキング')
-    s.run(kx + ew + 0.5, y, h, [('blank', 'UNDO1_KND_NAIYO', 112.0 - ew, {'align': 'left'}), '）'])
+    ew = value_circle('ExerciseKind_1', 'ExerciseKind', kx, y, i, 'ウォーキング')
+    s.run(kx + ew + 0.5, y, h, [('blank', 'ExerciseKindText', 112.0 - ew, {'align': 'left'}), '）'])
     y = ys[i + 1]
     s.run(33.4, y, h, ['時間（'])
     tx = 33.4 + text_width('時間（', 13)
-    ew = value_circle('UNDO1_TIME', 'UNDO1_TIME_NAIYO2', tx, y, i + 1, '３０分以上')
-    s.run(tx + ew + 0.5, y, h, [('blank', 'UNDO1_TIME_NAIYO', 30.0, {'align': 'left'}), '）、頻度（',
-                            ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・', ('circle', 'UNDO1_HIND_2', '週'), ' ',
-                            ('blank', 'UNDO1_HIND_NAIYO', 9.0), '日）'], band=above_strength)
+    ew = value_circle('ExerciseTime_1', 'ExerciseTime', tx, y, i + 1, '３０分以上')
+    s.run(tx + ew + 0.5, y, h, [('blank', 'ExerciseTimeText', 30.0, {'align': 'left'}), '）、頻度（',
+                            ('circle', 'ExerciseFrequency_1', 'ほぼ毎日'), '・', ('circle', 'ExerciseFrequency_2', '週'), ' ',
+                            ('blank', 'ExerciseDays', 9.0), '日）'], band=above_strength)
     y = ys[i + 2]
-    x = s.run(33.4, y, h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ'), ' or ',
-                           ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分', ' or '],
+    x = s.run(33.4, y, h, ['強度（', ('circle', 'ExerciseIntensity_1', '息がはずむが会話が可能な強さ'), ' or ',
+                           ('circle', 'ExerciseIntensity_2', '脈拍'), ('blank', 'ExercisePulse', 10.0), '拍/分', ' or '],
               band=strength_band)
     # The typed strength takes the rest of the line: its "）" stands under the
     # others, however much room the circles take.
     close = 29.0 + 3.5 + 0.9 + text_width('日常生活の活動量増加（', 13) + 106.0
-    s.run(x, y, h, [('blank', 'UNDO1_KYOD_NAIYO', close - x, {'align': 'left'}), '）'])
-    s.run(29.0, ys[i + 3], h, [('check', 'CheckBox_CB43'), '日常生活の活動量増加（',
-                               ('blank', 'UNDO2_ZOKA_NAIYO', 106.0, {'align': 'left'}), '）'])
-    s.run(29.0, ys[i + 4], h, [('check', 'CheckBox_CB44'), '運動時の注意事項など（',
-                               ('blank', 'UNDO3_NAIYO', 106.0, {'align': 'left'}), '）'])
+    s.run(x, y, h, [('blank', 'ExerciseIntensityText', close - x, {'align': 'left'}), '）'])
+    s.run(29.0, ys[i + 3], h, [('check', 'DailyActivity'), '日常生活の活動量増加（',
+                               ('blank', 'DailyActivityText', 106.0, {'align': 'left'}), '）'])
+    s.run(29.0, ys[i + 4], h, [('check', 'ExerciseCaution'), '運動時の注意事項など（',
+                               ('blank', 'ExerciseCautionText', 106.0, {'align': 'left'}), '）'])
 
     # たばこ
-    category('CheckBox_CB45', 'たばこ', y_ex_end + 0.6)
+    category('SmokingBox', 'たばこ', y_ex_end + 0.6)
     yt = y_ex_end + 4.25
-    s.run(29.0, yt, 5.5, [('check', 'CheckBox_TABAKO1'), '非喫煙者である', ('gap', 6.0),
-                          ('check', 'CheckBox_TABAKO2'), '禁煙・節煙の有効性', ('gap', 6.0),
-                          ('check', 'CheckBox_TABAKO3'), '禁煙の実施方法等'])
+    s.run(29.0, yt, 5.5, [('check', 'NonSmoker'), '非喫煙者である', ('gap', 6.0),
+                          ('check', 'QuitSmokingBenefit'), '禁煙・節煙の有効性', ('gap', 6.0),
+                          ('check', 'QuitSmokingMethod'), '禁煙の実施方法等'])
 
     # その他
-    category('CheckBox_CB49', 'その他', y_tab_end + 0.6)
+    category('OtherLifestyleBox', 'その他', y_tab_end + 0.6)
     ys = [y_tab_end + 0.5 + k * 5.8 for k in range(3)]
-    s.run(29.0, ys[0], 5.5, [('check', 'CheckBox_SONOTA1'), '仕事', ('gap', 6.0), ('check', 'CheckBox_SONOTA2'), '余暇',
-                             ('gap', 6.0), ('check', 'CheckBox_SONOTA3'), '睡眠の確保（ ',
-                             ('circle', 'SONOTA3_KBN', '質'), '・', ('circle', 'SONOTA3_KBN2', '量'), ' ）',
-                             ('gap', 6.0), ('check', 'CheckBox_SONOTA4'), '減量'],
+    s.run(29.0, ys[0], 5.5, [('check', 'Work'), '仕事', ('gap', 6.0), ('check', 'Leisure'), '余暇',
+                             ('gap', 6.0), ('check', 'Sleep'), '睡眠の確保（ ',
+                             ('circle', 'SleepQuality', '質'), '・', ('circle', 'SleepQuantity', '量'), ' ）',
+                             ('gap', 6.0), ('check', 'WeightLoss'), '減量'],
           band=lines_band(centres_of(ys, 5.5), 0, (y_tab_end, bottom), {0, 1}))
-    s.run(29.0, ys[1], 5.5, [('check', 'CheckBox_KATEI'), '家庭での計測（', ('circle', 'SONOTA5_KBN', '歩数'), '、',
-                             ('circle', 'SONOTA5_KBN2', '体重'), '、', ('circle', 'SONOTA5_KBN3', '血圧'), '、',
-                             ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'],
+    s.run(29.0, ys[1], 5.5, [('check', 'HomeMeasurement'), '家庭での計測（', ('circle', 'HomeSteps', '歩数'), '、',
+                             ('circle', 'HomeWeight', '体重'), '、', ('circle', 'HomeBloodPressure', '血圧'), '、',
+                             ('circle', 'HomeWaist', '腹囲等'), '）'],
           band=lines_band(centres_of(ys, 5.5), 1, (y_tab_end, bottom), {0, 1}))
-    s.run(29.0, ys[2], 5.5, [('check', 'CheckBox_CB61'), 'その他（', ('blank', 'SONOTA6_NAIYO', 138.3, {'align': 'left'}),
+    s.run(29.0, ys[2], 5.5, [('check', 'OtherLifestyle'), 'その他（', ('blank', 'OtherLifestyleText', 138.3, {'align': 'left'}),
                              '）'])
 
 
@@ -773,27 +848,27 @@ def tests_block(s, top):
     y0 = top + 0.6
     s.run(10.5, y0, 5.0, ['【血液検査項目】', '（採血日：　　　月　　　日）'])
     mx = 10.5 + text_width('【血液検査項目】（採血日：', 13)
-    s.value('SMM', mx, y0, 3 * em(13), 5.0, size=14)
-    s.value('SDD', mx + 4 * em(13), y0, 3 * em(13), 5.0, size=14)
+    s.value('BloodDrawMonth', mx, y0, 3 * em(13), 5.0, size=14)
+    s.value('BloodDrawDay', mx + 4 * em(13), y0, 3 * em(13), 5.0, size=14)
     h = 4.6
     ys = [top + 6.1 + k * 4.65 for k in range(4)]
-    s.run(10.0, ys[0], h, [('check', 'CheckBox_CB12'), '血糖', ('gap', 2.0), ('check', 'CheckBox_KUHUKU'), '空腹時',
-                           ('gap', 1.5), ('check', 'CheckBox_ZUIJI'), '随時', ('gap', 1.5), ('check', 'CheckBox_SYOKUGO'),
-                           '食後', '（', ('blank', 'KTIME', 7.5), '）時間', '（', ('blank', 'KETTO', 12.0), 'mg/dl）'])
-    s.run(121.0, ys[0], h, [('check', 'CheckBox_CB62'), 'HbA1ｃ：', '（', ('blank', 'HBA1C1', 12.0), '%）'])
-    s.run(10.0, ys[1], h, [('check', 'CheckBox_SOKORE_2'), '総コレステロール', '（', ('blank', 'SOKORE', 14.0), 'mg/dl）'])
-    s.run(92.0, ys[1], h, [('check', 'CheckBox_CHUSEI_2'), '中性脂肪', '（', ('blank', 'CHUSEI', 14.0), 'mg/dl）'])
-    s.run(10.0, ys[2], h, [('check', 'CheckBox_HDL_2'), 'HDLコレステロール', '（', ('blank', 'HDL', 14.0), 'mg/dl）'])
-    s.run(92.0, ys[2], h, [('check', 'CheckBox_LDL_2'), 'LDLコレステロール', '（', ('blank', 'LDL', 14.0), 'mg/dl）'])
-    s.run(10.0, ys[3], h, [('check', 'CheckBox_ETC2_2'), 'その他(', ('blank', 'ETC2', 150.0, {'align': 'left'}), ')'])
+    s.run(10.0, ys[0], h, [('check', 'GlucoseBox'), '血糖', ('gap', 2.0), ('check', 'Fasting'), '空腹時',
+                           ('gap', 1.5), ('check', 'AnyTime'), '随時', ('gap', 1.5), ('check', 'AfterMeal'),
+                           '食後', '（', ('blank', 'HoursAfterMeal', 7.5), '）時間', '（', ('blank', 'Glucose', 12.0), 'mg/dl）'])
+    s.run(121.0, ys[0], h, [('check', 'HbA1cBox'), 'HbA1ｃ：', '（', ('blank', 'HbA1c', 12.0), '%）'])
+    s.run(10.0, ys[1], h, [('check', 'TotalCholesterolBox'), '総コレステロール', '（', ('blank', 'TotalCholesterol', 14.0), 'mg/dl）'])
+    s.run(92.0, ys[1], h, [('check', 'TriglyceridesBox'), '中性脂肪', '（', ('blank', 'Triglycerides', 14.0), 'mg/dl）'])
+    s.run(10.0, ys[2], h, [('check', 'HdlCholesterolBox'), 'HDLコレステロール', '（', ('blank', 'HdlCholesterol', 14.0), 'mg/dl）'])
+    s.run(92.0, ys[2], h, [('check', 'LdlCholesterolBox'), 'LDLコレステロール', '（', ('blank', 'LdlCholesterol', 14.0), 'mg/dl）'])
+    s.run(10.0, ys[3], h, [('check', 'OtherBloodTestBox'), 'その他(', ('blank', 'OtherBloodTest', 150.0, {'align': 'left'}), ')'])
     s.caption(10.0, top + 24.7, '※血液検査結果を手交している場合は記載不要', h=4.6)
     # 【その他】
     bt = top + 30.6
     s.rect(9.5, bt, 178.5, 16.0)
     s.caption(10.0, bt + 0.3, '【その他】', h=5.0)
-    s.run(12.0, bt + 5.4, 5.2, [('check', 'CheckBox_CB8'), '栄養状態（', ('circle', 'EIYO_1', '低栄養状態の恐れ'), '　　 ',
-                                ('circle', 'EIYO_2', '良好'), '　　', ('circle', 'EIYO_3', '肥満'), ' ）'])
-    s.run(12.0, bt + 10.6, 5.2, [('check', 'CheckBox_CB11'), 'その他（', ('blank', 'ETC', 150.0, {'align': 'left'}), '）'])
+    s.run(12.0, bt + 5.4, 5.2, [('check', 'NutritionBox'), '栄養状態（', ('circle', 'Nutrition_1', '低栄養状態の恐れ'), '　　 ',
+                                ('circle', 'Nutrition_2', '良好'), '　　', ('circle', 'Nutrition_3', '肥満'), ' ）'])
+    s.run(12.0, bt + 10.6, 5.2, [('check', 'OtherTestBox'), 'その他（', ('blank', 'OtherTest', 150.0, {'align': 'left'}), '）'])
 
 
 def note_line(s, y):
@@ -808,20 +883,20 @@ def signatures(s, y, with_patient):
     s.rect(105.0, y, 85.0, 9.5)
     s.caption(105.3, y + 0.2, '医師氏名', h=4.5)
     # The name ends 2.5 mm before the right frame; a long name shrinks to fit.
-    s.value('DR_NM', 126.0, y + 0.5, 61.5, 8.5, size=21, align='left', wrap=False)
+    s.value('Doctor', 126.0, y + 0.5, 61.5, 8.5, size=21, align='left', wrap=False)
 
 
 def confirmation(s, y, box_name):
     s.check(box_name, 28.0, y + 0.5)
-    s.text(32.4, y, 157.0, 4.4, '患者が療養計画書の内容について説明を受けた上で十分に理解したことを確認した。', name='Kakunin1')
+    s.text(32.4, y, 157.0, 4.4, '患者が療養計画書の内容について説明を受けた上で十分に理解したことを確認した。', name='ConfirmationText1')
     s.text(32.4, y + 4.4, 157.0, 4.4, '（なお、上記項目に担当医がチェックをした場合については患者氏名を省略しても差し支えない）',
-           name='Kakunin2')
+           name='ConfirmationText2')
 
 
 def plan_2024(kind):
     """kind: 'first' (2024 first visit), 'cont' (2024 continuation), '2026'."""
     names = {'first': 'plan2024_first', 'cont': 'plan2024_continuation', '2026': 'plan2026'}
-    s = Sheet(names[kind])
+    s = Sheet(names[kind], plan=True)
 
     s.reserve({'StampCaption%d' % n for n in range(95, 114)} | {'Shape%d' % n for n in range(12, 53)})
 
@@ -834,10 +909,10 @@ def plan_2024(kind):
         s.check('ContinuedPlan', 170.0, 1.0)
         s.caption(173.8, 0.5, '継続', size=14, h=5.5)
     else:
-        s.value('kaisu', 59.0, 0.0, 22.0, 6.0, size=19, align='left')
+        s.value('FirstOrContinuationWord', 59.0, 0.0, 22.0, 6.0, size=19, align='left')
         entry_date(s, 97.0, 115.5, 124.7, 137.5, 148.7)
         s.caption(164.0, 0.5, '（ 　 ）回目', size=14, h=5.5)
-        s.value('CNT', 166.6, 0.5, 7.2, 5.5, size=14, wrap=False)
+        s.value('ContinuationCount', 166.6, 0.5, 7.2, 5.5, size=14, wrap=False)
 
     patient_box(s)
     aim_band(s, 21.3)
@@ -849,18 +924,18 @@ def plan_2024(kind):
     s.vertical_caption(0.5, 27.0, 8, goal_bottom - 27.0, '【目標】')
     goal_lines(s, 27.8, 32.6, 'ＢＭＩ（' if kind == 'first' else 'ＢＭＩ:（')
     if kind == 'first':
-        goal_box(s, 37.4, 42.0, 20.0, '【①達成目標】：患者と相談した目標', 'TASSEI')
-        goal_box(s, 62.3, 67.0, 23.0, '【②行動目標】：患者と相談した目標', 'KODO')
+        goal_box(s, 37.4, 42.0, 20.0, '【①達成目標】：患者と相談した目標', 'AchievementGoal')
+        goal_box(s, 62.3, 67.0, 23.0, '【②行動目標】：患者と相談した目標', 'ActionGoal')
         stamp_grid(s, 90.0, 35.0, ['Shape46', 'Shape23', 'Shape27', 'Shape33', 'Shape42', 'Shape44', 'Shape47'])
     elif kind == 'cont':
-        goal_box(s, 37.8, 42.5, 15.0, '【①目標の達成状況】', 'JYOKYO', box_x=13.7)
-        goal_box(s, 57.9, 62.6, 12.0, '【②達成目標】：患者と相談した目標', 'TASSEI', box_x=13.7)
-        goal_box(s, 76.0, 80.7, 16.0, '【③行動目標】：患者と相談した目標', 'KODO', box_x=13.7)
+        goal_box(s, 37.8, 42.5, 15.0, '【①目標の達成状況】', 'GoalStatus', box_x=13.7)
+        goal_box(s, 57.9, 62.6, 12.0, '【②達成目標】：患者と相談した目標', 'AchievementGoal', box_x=13.7)
+        goal_box(s, 76.0, 80.7, 16.0, '【③行動目標】：患者と相談した目標', 'ActionGoal', box_x=13.7)
         stamp_grid(s, 96.0, 38.0, ['Shape46', 'Shape25', 'Shape32', 'Shape39', 'Shape42', 'Shape44', 'Shape47'])
     else:
-        goal_box(s, 37.0, 41.6, 12.0, '【①達成目標】：患者と相談した目標', 'TASSEI')
-        goal_box(s, 53.1, 57.7, 16.0, '【②行動目標】：患者と相談した目標', 'KODO')
-        goal_box(s, 75.9, 80.5, 16.0, '【目標の達成状況】（継続の場合のみ）', 'JYOKYO')
+        goal_box(s, 37.0, 41.6, 12.0, '【①達成目標】：患者と相談した目標', 'AchievementGoal')
+        goal_box(s, 53.1, 57.7, 16.0, '【②行動目標】：患者と相談した目標', 'ActionGoal')
+        goal_box(s, 75.9, 80.5, 16.0, '【目標の達成状況】（継続の場合のみ）', 'GoalStatus')
         stamp_grid(s, 96.0, 38.0, ['Shape46', 'Shape25', 'Shape32', 'Shape39', 'Shape42', 'Shape44', 'Shape47'])
 
     shift = 0.0 if kind == 'first' else 6.9
@@ -871,7 +946,7 @@ def plan_2024(kind):
     if kind == 'first':
         confirmation(s, 262.0, 'Confirmation')
     elif kind == 'cont':
-        confirmation(s, 268.1, 'CheckBox_CB70')
+        confirmation(s, 268.1, 'ExplanationConfirmed')
     s.write()
 
 
@@ -942,25 +1017,25 @@ GUIDANCE_2022_END = 137.5   # the 2022 guidance lines end before the staff boxes
 
 
 def plan_2022():
-    s = Sheet('plan2022')
+    s = Sheet('plan2022', plan=True)
     # Dense lines: each circle takes the room between the ink of the lines
     # above and below it (see lines_band) and no more beside its word.
     s.snug_circles = True
     s.labels.update({
-        'SINCHO': '【検査項目】身長', 'TAIJYU1': '【検査項目】体重（現在）', 'TAIJYU2': '【検査項目】体重（目標）',
-        'BMI': '【検査項目】ＢＭＩ', 'HUKUI1': '【検査項目】腹囲（現在）', 'HUKUI2': '【検査項目】腹囲（目標）',
-        'SYUSYUKU1': '【検査項目】血圧（現在）', 'KAKUCHO1': '【検査項目】血圧（現在）',
-        'SYUSYUKU2': '【検査項目】血圧（目標）', 'KAKUCHO2': '【検査項目】血圧（目標）', 'ETC': '【検査項目】その他',
-        'HBA1C1': '【血液検査項目】HbA1c（現在）', 'HBA1C2': '【血液検査項目】HbA1c（目標）',
-        'TASSEI': '【①達成目標】', 'KODO': '【②行動目標】',
-        'MONDAITEN': '【療養を行うにあたっての問題点】', 'RIYOJYOKYO': '【他の施設の利用状況について】',
+        'Height': '【検査項目】身長', 'Weight': '【検査項目】体重（現在）', 'GoalWeight': '【検査項目】体重（目標）',
+        'BmiFromHeightAndWeight': '【検査項目】ＢＭＩ', 'Waist': '【検査項目】腹囲（現在）', 'GoalWaist': '【検査項目】腹囲（目標）',
+        'Systolic': '【検査項目】血圧（現在）', 'Diastolic': '【検査項目】血圧（現在）',
+        'GoalSystolic': '【検査項目】血圧（目標）', 'GoalDiastolic': '【検査項目】血圧（目標）', 'OtherTest': '【検査項目】その他',
+        'HbA1c': '【血液検査項目】HbA1c（現在）', 'GoalHbA1c': '【血液検査項目】HbA1c（目標）',
+        'AchievementGoal': '【①達成目標】', 'ActionGoal': '【②行動目標】',
+        'Problems': '【療養を行うにあたっての問題点】', 'OtherFacilities': '【他の施設の利用状況について】',
     })
     # Heading, patient and aim band as on the 2024 sheets.
     s.text(1.0, 0.0, 57.0, 6.0, '生活習慣病　療養計画書', size=19, bold=True)
-    s.value('kaisu', 59.0, 0.0, 22.0, 6.0, size=19, align='left')
+    s.value('FirstOrContinuationWord', 59.0, 0.0, 22.0, 6.0, size=19, align='left')
     entry_date(s, 97.0, 115.5, 124.7, 137.5, 148.7)
     s.caption(164.0, 0.5, '（ 　 ）回目', size=14, h=5.5)
-    s.value('CNT', 166.6, 0.5, 7.2, 5.5, size=14, wrap=False)
+    s.value('ContinuationCount', 166.6, 0.5, 7.2, 5.5, size=14, wrap=False)
     patient_box(s)
     aim_band(s, 21.2)
 
@@ -973,58 +1048,58 @@ def plan_2022():
     h = 4.9
     ys = [top + 0.4 + k * 4.95 for k in range(10)]
     s.caption(9.5, ys[0], '【検査項目】', h=h)
-    s.run(10.0, ys[1], h, [('check', 'CheckBox_SINCHO'), '身長', ('at', 30.0), '（', ('blank', 'SINCHO', 12.0), 'cm）'])
-    s.run(10.0, ys[2], h, [('check', 'CheckBox_TAIJYU'), '体重', ('at', 30.0), '現在（', ('blank', 'TAIJYU1', 10.0), 'kg）',
-                           '→目標（', ('blank', 'TAIJYU2', 10.0), 'kg）'])
-    s.run(10.0, ys[3], h, [('check', 'CheckBox_BMI'), 'ＢＭＩ', ('at', 30.0), '（', ('blank', 'BMI', 12.0), '）'])
-    s.run(10.0, ys[4], h, [('check', 'CheckBox_HUKUI'), '腹囲', ('at', 30.0), '現在（', ('blank', 'HUKUI1', 10.0), 'cm）',
-                           '→目標（', ('blank', 'HUKUI2', 10.0), 'cm）'])
+    s.run(10.0, ys[1], h, [('check', 'Height_Filled'), '身長', ('at', 30.0), '（', ('blank', 'Height', 12.0), 'cm）'])
+    s.run(10.0, ys[2], h, [('check', 'WeightBox'), '体重', ('at', 30.0), '現在（', ('blank', 'Weight', 10.0), 'kg）',
+                           '→目標（', ('blank', 'GoalWeight', 10.0), 'kg）'])
+    s.run(10.0, ys[3], h, [('check', 'BmiBox'), 'ＢＭＩ', ('at', 30.0), '（', ('blank', 'BmiFromHeightAndWeight', 12.0), '）'])
+    s.run(10.0, ys[4], h, [('check', 'WaistBox'), '腹囲', ('at', 30.0), '現在（', ('blank', 'Waist', 10.0), 'cm）',
+                           '→目標（', ('blank', 'GoalWaist', 10.0), 'cm）'])
     # The wider circles need the bracket a millimetre left of the others'.
-    end = s.run(10.0, ys[5], h, [('check', 'CheckBox_EIYO'), '栄養状態', ('at', 29.0), '（',
-                                 ('circle', 'EIYO_1', '低栄養状態の恐れ'), '・', ('circle', 'EIYO_2', '良好'), '・',
-                                 ('circle', 'EIYO_3', '肥満'), '）'], band=lines_band(centres_of(ys, h), 5))
+    end = s.run(10.0, ys[5], h, [('check', 'NutritionBox'), '栄養状態', ('at', 29.0), '（',
+                                 ('circle', 'Nutrition_1', '低栄養状態の恐れ'), '・', ('circle', 'Nutrition_2', '良好'), '・',
+                                 ('circle', 'Nutrition_3', '肥満'), '）'], band=lines_band(centres_of(ys, h), 5))
     if end > 95.45:
         raise SystemExit('plan2022: 栄養状態 runs into the column rule (%.2f)' % end)
     # Value boxes wide enough for three full-width digits or a range such
     # as 100-120 at the smallest size of a one-line box.
-    s.run(10.0, ys[6], h, [('check', 'CheckBox_KETUATU'), '収縮期／拡張期血圧', ('at', 46.0), '現在（',
-                           ('blank', 'SYUSYUKU1', 10.0), '／', ('blank', 'KAKUCHO1', 10.0), 'mmHg）'])
-    s.run(46.0, ys[7], h, ['目標（', ('blank', 'SYUSYUKU2', 10.0), '／', ('blank', 'KAKUCHO2', 10.0), 'mmHg）'])
-    s.run(10.0, ys[8], h, [('check', 'CheckBox_UNDOHUKA'), '運動負荷心電図'])
-    s.run(10.0, ys[9], h, [('check', 'CheckBox_ETC'), 'その他（', ('blank', 'ETC', 60.0, {'align': 'left'}), '）'])
+    s.run(10.0, ys[6], h, [('check', 'BloodPressureBox'), '収縮期／拡張期血圧', ('at', 46.0), '現在（',
+                           ('blank', 'Systolic', 10.0), '／', ('blank', 'Diastolic', 10.0), 'mmHg）'])
+    s.run(46.0, ys[7], h, ['目標（', ('blank', 'GoalSystolic', 10.0), '／', ('blank', 'GoalDiastolic', 10.0), 'mmHg）'])
+    s.run(10.0, ys[8], h, [('check', 'ExerciseEcg'), '運動負荷心電図'])
+    s.run(10.0, ys[9], h, [('check', 'OtherTest_Filled'), 'その他（', ('blank', 'OtherTest', 60.0, {'align': 'left'}), '）'])
 
     x0 = 97.0
     s.run(x0, ys[0], h, ['【血液検査項目】', '（採血日：　　　月　　　日）'])
     mx = x0 + text_width('【血液検査項目】（採血日：', 13)
-    s.value('SMM', mx, ys[0], 3 * em(13), h, size=14)
-    s.value('SDD', mx + 4 * em(13), ys[0], 3 * em(13), h, size=14)
-    s.run(x0, ys[1], h, [('check', 'CheckBox_KETTO'), '血糖', ('at', 125.0), '（', ('blank', 'KETTO', 12.0), 'mg/dl）'])
-    s.run(x0 + 4.4, ys[2], h, [('check', 'CheckBox_KUHUKU'), '空腹時', ('gap', 1.5), ('check', 'CheckBox_ZUIJI'), '随時',
-                               ('gap', 1.5), ('check', 'CheckBox_SYOKUGO'), '食後', '（', ('blank', 'KTIME', 7.5), '）時間'])
-    s.run(x0, ys[3], h, [('check', 'CheckBox_HBA1C'), 'HbA1ｃ', ('at', 125.0), '現在（', ('blank', 'HBA1C1', 12.5), '%）',
-                         '→目標（', ('blank', 'HBA1C2', 12.5), '%）'])
-    for k, (box, label, name) in enumerate((('CheckBox_SOKORE', '総コレステロール', 'SOKORE'),
-                                            ('CheckBox_CHUSEI', '中性脂肪', 'CHUSEI'),
-                                            ('CheckBox_HDL', 'HDLコレステロール', 'HDL'),
-                                            ('CheckBox_LDL', 'LDLコレステロール', 'LDL'))):
+    s.value('BloodDrawMonth', mx, ys[0], 3 * em(13), h, size=14)
+    s.value('BloodDrawDay', mx + 4 * em(13), ys[0], 3 * em(13), h, size=14)
+    s.run(x0, ys[1], h, [('check', 'GlucoseBox'), '血糖', ('at', 125.0), '（', ('blank', 'Glucose', 12.0), 'mg/dl）'])
+    s.run(x0 + 4.4, ys[2], h, [('check', 'Fasting'), '空腹時', ('gap', 1.5), ('check', 'AnyTime'), '随時',
+                               ('gap', 1.5), ('check', 'AfterMeal'), '食後', '（', ('blank', 'HoursAfterMeal', 7.5), '）時間'])
+    s.run(x0, ys[3], h, [('check', 'HbA1c_Filled'), 'HbA1ｃ', ('at', 125.0), '現在（', ('blank', 'HbA1c', 12.5), '%）',
+                         '→目標（', ('blank', 'GoalHbA1c', 12.5), '%）'])
+    for k, (box, label, name) in enumerate((('TotalCholesterol_Filled', '総コレステロール', 'TotalCholesterol'),
+                                            ('Triglycerides_Filled', '中性脂肪', 'Triglycerides'),
+                                            ('HdlCholesterol_Filled', 'HDLコレステロール', 'HdlCholesterol'),
+                                            ('LdlCholesterol_Filled', 'LDLコレステロール', 'LdlCholesterol'))):
         s.run(x0, ys[4 + k], h, [('check', box), label, ('at', 140.0), '（', ('blank', name, 14.0), 'mg/dl）'])
-    s.run(x0, ys[8], h, [('check', 'CheckBox_ETC2'), 'その他（', ('blank', 'ETC2', 70.0, {'align': 'left'}), '）'])
+    s.run(x0, ys[8], h, [('check', 'OtherBloodTest_Filled'), 'その他（', ('blank', 'OtherBloodTest', 70.0, {'align': 'left'}), '）'])
 
     # 【問　診】 and the goals (box 182 x 36 at x 8, y 77).
     s.rect(8.0, 77.0, 182.0, 36.0, frame=2)
-    s.run(9.5, 77.6, 4.8, ['【問　診】', ('gap', 2.0), ('check', 'CheckBox_MONSIN1'), '食事の状況', ('gap', 3.0),
-                           ('check', 'CheckBox_MONSIN2'), '運動の状況', ('gap', 3.0), ('check', 'CheckBox_MONSIN3'), 'たばこ',
-                           ('gap', 3.0), ('check', 'CheckBox_MONSIN4'), '歯科の受診状況', ('gap', 3.0),
-                           ('check', 'CheckBox_MONSIN5'), 'その他の生活'])
+    s.run(9.5, 77.6, 4.8, ['【問　診】', ('gap', 2.0), ('check', 'InterviewDiet'), '食事の状況', ('gap', 3.0),
+                           ('check', 'InterviewExercise'), '運動の状況', ('gap', 3.0), ('check', 'InterviewSmoking'), 'たばこ',
+                           ('gap', 3.0), ('check', 'InterviewDental'), '歯科の受診状況', ('gap', 3.0),
+                           ('check', 'InterviewOtherLife'), 'その他の生活'])
     s.caption(9.5, 82.3, '【①達成目標】：患者と相談した目標', h=4.0)
-    s.text(10.0, 86.35, 178.0, 9.15, '', name='TASSEI', size=14, bold=True, align='left', valign='top', frame=1)
+    s.text(10.0, 86.35, 178.0, 9.15, '', name='AchievementGoal', size=14, bold=True, align='left', valign='top', frame=1)
     s.caption(9.5, 95.55, '【②行動目標】：患者と相談した目標', h=4.0)
-    s.text(10.0, 99.6, 127.0, 12.7, '', name='KODO', size=14, bold=True, align='left', valign='top', frame=1)
+    s.text(10.0, 99.6, 127.0, 12.7, '', name='ActionGoal', size=14, bold=True, align='left', valign='top', frame=1)
     s.rect(139.0, 99.6, 50.0, 12.7)
     s.caption(139.2, 99.8, '医師氏名', h=4.0)
     # The name takes the whole width below the caption, so that a long name
     # is not shrunk more than it must.
-    s.value('DR_NM', 140.0, 105.6, 42.5, 6.0, size=16, wrap=False)
+    s.value('Doctor', 140.0, 105.6, 42.5, 6.0, size=16, wrap=False)
     s.caption(182.8, 105.6, '印', size=13, h=6.0)
 
     # 【重点を置く領域と指導項目】 (112.8-214)
@@ -1042,7 +1117,7 @@ def plan_2022():
         s.caption(14.0, y, label, size=14, h=6.0)
 
     # 食事
-    category('CheckBox_SHOKUJI', '食事', top + 0.6)
+    category('DietBox', '食事', top + 0.6)
     # The four lines with circles (3 to 6) are set wider apart than the others,
     # each taking half the room between them for its circles.
     h = 4.8
@@ -1051,36 +1126,36 @@ def plan_2022():
         centres.append(centres[-1] + pitch)
     ys = [c - h / 2 for c in centres]
     meal_circles = {3, 4, 5, 6}
-    s.run(29.0, ys[0], h, [('check', 'CheckBox_SHOKUJI1'), '食事摂取量を適正にする', ('at', 85.0),
-                           ('check', 'CheckBox_SHOKUJI8'), '食塩調味料を控える'])
-    s.run(29.0, ys[1], h, [('check', 'CheckBox_SHOKUJI2'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
-    s.run(29.0, ys[2], h, [('check', 'CheckBox_SHOKUJI3'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
+    s.run(29.0, ys[0], h, [('check', 'DietAmount'), '食事摂取量を適正にする', ('at', 85.0),
+                           ('check', 'LessSalt'), '食塩調味料を控える'])
+    s.run(29.0, ys[1], h, [('check', 'DietFibre'), '野菜・きのこ・海藻など食物繊維の摂取を増やす'])
+    s.run(29.0, ys[2], h, [('check', 'DietLessOil'), '油を使った料理（揚げ物や炒め物等）の摂取を減らす'])
     guidance_lines = []
-    for k, prefix, label in ((3, 'SHOKUJI4', '節酒：'), (4, 'SHOKUJI5', '間食：')):
+    for k, box, label in ((3, 'Alcohol', '節酒：'), (4, 'Snack', '間食：')):
         guidance_lines.append(s.run(
-            29.0, ys[k], h, [('check', 'CheckBox_' + prefix), label + '減らす（', ('circle', prefix + '_KBN_1', '種類'),
-                             '・', ('circle', prefix + '_KBN_2', '量'), '：', ('blank', prefix + '_KOMOKU', 28.0), 'を週',
-                             ('blank', prefix + '_KIS', 7.0), '回）'], band=lines_band(centres, k, circled=meal_circles)))
+            29.0, ys[k], h, [('check', box), label + '減らす（', ('circle', box + 'KindOrAmount_1', '種類'),
+                             '・', ('circle', box + 'KindOrAmount_2', '量'), '：', ('blank', box + 'Item', 28.0), 'を週',
+                             ('blank', box + 'TimesAWeek', 7.0), '回）'], band=lines_band(centres, k, circled=meal_circles)))
     # The typed way of eating takes the rest of its line.
     close = GUIDANCE_2022_END - em(13)
     guidance_lines.append(s.run(
-        29.0, ys[5], h, [('check', 'CheckBox_SHOKUJI6'), '食べ方：（', ('circle', 'SHOKUJI6_1', 'ゆっくり食べる'), '・',
-                         ('circle', 'SHOKUJI6_2', 'その他'), '（',
-                         ('blank_to', 'SHOKUJI6_ETC', close, {'align': 'left'}), '）'],
+        29.0, ys[5], h, [('check', 'EatingWay'), '食べ方：（', ('circle', 'EatingWayChoice_1', 'ゆっくり食べる'), '・',
+                         ('circle', 'EatingWayChoice_2', 'その他'), '（',
+                         ('blank_to', 'EatingWayText', close, {'align': 'left'}), '）'],
         band=lines_band(centres, 5, circled=meal_circles)))
     guidance_lines.append(s.run(
-        29.0, ys[6], h, [('check', 'CheckBox_SHOKUJI7'), '食事時間：', ('circle', 'SHOKUJI7_ASA', '朝食'), '・',
-                         ('circle', 'SHOKUJI7_HIRU', '昼食'), '・', ('circle', 'SHOKUJI7_YU', '夕食'), 'を規則正しくとる'],
+        29.0, ys[6], h, [('check', 'MealTimes'), '食事時間：', ('circle', 'Breakfast', '朝食'), '・',
+                         ('circle', 'Lunch', '昼食'), '・', ('circle', 'Dinner', '夕食'), 'を規則正しくとる'],
         band=lines_band(centres, 6, circled=meal_circles)))
-    s.run(29.0, ys[7], h, [('check', 'CheckBox_SHOKUJI9'), '外食の際の注意事項（',
-                           ('blank', 'SHOKUJI9_NAIYO', 22.0, {'align': 'left'}), '）', ('at', 96.0),
-                           ('check', 'CheckBox_SHOKUJI10'), 'その他（', ('blank', 'SHOKUJI10_ETC', 20.0, {'align': 'left'}),
+    s.run(29.0, ys[7], h, [('check', 'EatingOutText_Filled'), '外食の際の注意事項（',
+                           ('blank', 'EatingOutText', 22.0, {'align': 'left'}), '）', ('at', 96.0),
+                           ('check', 'OtherDiet'), 'その他（', ('blank', 'OtherDietText', 20.0, {'align': 'left'}),
                            '）'])
-    staff_box(s, top, ends[0], 'TANTO_NM', '食事')
+    staff_box(s, top, ends[0], 'DietStaff', '食事')
 
     # 運動
     ex = ends[0]
-    category('CheckBox_UNDO', '運動', ex + 0.6)
+    category('ExerciseBox', '運動', ex + 0.6)
     # The four lines with circles start clear of the rule above and leave
     # the long strength the most room, so that circles on neighbouring lines
     # keep apart; the two lines without circles below them are set closer.
@@ -1094,62 +1169,62 @@ def plan_2022():
     ys = [c - h / 2 for c in centres[:4]] + [c - h_rest / 2 for c in centres[4:]]
     block = (ex, ends[1])
     guidance_lines.append(s.run(
-        29.0, ys[0], h, [('check', 'CheckBox_UNDO1'), '運動処方：種類（', ('circle', 'UNDO1_KND', 'ウォーキング'), '・',
-                         ('blank_to', 'UNDO1_KND_NAIYO', close, {'align': 'left'}), '）'], band=lines_band(centres, 0, block)))
+        29.0, ys[0], h, [('check', 'ExercisePrescription'), '運動処方：種類（', ('circle', 'ExerciseKind_1', 'ウォーキング'), '・',
+                         ('blank_to', 'ExerciseKindText', close, {'align': 'left'}), '）'], band=lines_band(centres, 0, block)))
     guidance_lines.append(s.run(
-        33.4, ys[1], h, ['時間（', ('circle', 'UNDO1_TIME', '３０分以上'), '・', ('blank', 'UNDO1_TIME_NAIYO', 12.2),
-                         '）、頻度（', ('circle', 'UNDO1_HIND_1', 'ほぼ毎日'), '・週 ', ('blank', 'UNDO1_HIND_NAIYO', 4.8),
+        33.4, ys[1], h, ['時間（', ('circle', 'ExerciseTime_1', '３０分以上'), '・', ('blank', 'ExerciseTimeText', 12.2),
+                         '）、頻度（', ('circle', 'ExerciseFrequency_1', 'ほぼ毎日'), '・週 ', ('blank', 'ExerciseDays', 4.8),
                          '日）'], band=lines_band(centres, 1)))
     # The long strength's circle is kept flatter (5.3 mm) and wider, so that
     # the circles on the lines above and below it keep clear of it.
     flat = 5.3 / 2 + PEN / 2 + OUTSIDE_CLEARANCE
-    guidance_lines.append(s.run(33.4, ys[2], h, ['強度（', ('circle', 'UNDO1_KYOD_1', '息がはずむが会話が可能な強さ')],
+    guidance_lines.append(s.run(33.4, ys[2], h, ['強度（', ('circle', 'ExerciseIntensity_1', '息がはずむが会話が可能な強さ')],
                                 band=(centres[2] - flat, centres[2] + flat)))
     guidance_lines.append(s.run(
         33.4 + text_width('強度（', 13), ys[3], h,
-        [' or ', ('circle', 'UNDO1_KYOD_2', '脈拍'), ('blank', 'UNDO1_KYOD_HAKU', 10.0), '拍/分', ' or ',
-         ('blank_to', 'UNDO1_KYOD_NAIYO', close, {'align': 'left'}), '）'], band=lines_band(centres, 3)))
-    s.run(29.0, ys[4], h_rest, [('check', 'CheckBox_UNDO2'), '日常生活の活動量増加（例：１日１万歩・',
-                                ('blank', 'UNDO2_ZOKA_NAIYO', 34.0, {'align': 'left'}), '）'])
-    s.run(29.0, ys[5], h_rest, [('check', 'CheckBox_UNDO3'), '運動時の注意事項など（',
-                                ('blank', 'UNDO3_NAIYO', 60.0, {'align': 'left'}), '）'])
-    staff_box(s, ex, ends[1], 'TANTO_NM2', '運動')
+        [' or ', ('circle', 'ExerciseIntensity_2', '脈拍'), ('blank', 'ExercisePulse', 10.0), '拍/分', ' or ',
+         ('blank_to', 'ExerciseIntensityText', close, {'align': 'left'}), '）'], band=lines_band(centres, 3)))
+    s.run(29.0, ys[4], h_rest, [('check', 'DailyActivityText_Filled'), '日常生活の活動量増加（例：１日１万歩・',
+                                ('blank', 'DailyActivityText', 34.0, {'align': 'left'}), '）'])
+    s.run(29.0, ys[5], h_rest, [('check', 'ExerciseCautionText_Filled'), '運動時の注意事項など（',
+                                ('blank', 'ExerciseCautionText', 60.0, {'align': 'left'}), '）'])
+    staff_box(s, ex, ends[1], 'ExerciseStaff', '運動')
 
     # たばこ
-    category('CheckBox_TABAKO', 'たばこ', ends[1] + 0.6)
-    s.run(29.0, ends[1] + 4.25, 5.5, [('check', 'CheckBox_TABAKO1'), '非喫煙者である', ('gap', 3.0),
-                                      ('check', 'CheckBox_TABAKO2'), '禁煙・節煙の有効性', ('gap', 3.0),
-                                      ('check', 'CheckBox_TABAKO3'), '禁煙の実施方法等'])
-    staff_box(s, ends[1], ends[2], 'TANTO_NM3', 'たばこ')
+    category('SmokingBox', 'たばこ', ends[1] + 0.6)
+    s.run(29.0, ends[1] + 4.25, 5.5, [('check', 'NonSmoker'), '非喫煙者である', ('gap', 3.0),
+                                      ('check', 'QuitSmokingBenefit'), '禁煙・節煙の有効性', ('gap', 3.0),
+                                      ('check', 'QuitSmokingMethod'), '禁煙の実施方法等'])
+    staff_box(s, ends[1], ends[2], 'SmokingStaff', 'たばこ')
 
     # その他
-    category('CheckBox_SONOTA', 'その他', ends[2] + 0.6)
+    category('OtherLifestyleBox', 'その他', ends[2] + 0.6)
     ys = [ends[2] + 0.4 + k * 5.8 for k in range(3)]
     other_circles = {0, 1}
     block = (ends[2], bottom)
     guidance_lines.append(s.run(
-        29.0, ys[0], 5.5, [('check', 'CheckBox_SONOTA1'), '仕事', ('gap', 3.0), ('check', 'CheckBox_SONOTA2'), '余暇',
-                           ('gap', 3.0), ('check', 'CheckBox_SONOTA3'), '睡眠の確保（', ('circle', 'SONOTA3_KBN', '質'), '・',
-                           ('circle', 'SONOTA3_KBN2', '量'), '）', ('gap', 3.0), ('check', 'CheckBox_SONOTA4'), '減量'],
+        29.0, ys[0], 5.5, [('check', 'Work'), '仕事', ('gap', 3.0), ('check', 'Leisure'), '余暇',
+                           ('gap', 3.0), ('check', 'Sleep'), '睡眠の確保（', ('circle', 'SleepQuality', '質'), '・',
+                           ('circle', 'SleepQuantity', '量'), '）', ('gap', 3.0), ('check', 'WeightLoss'), '減量'],
         band=lines_band(centres_of(ys, 5.5), 0, block, other_circles)))
     guidance_lines.append(s.run(
-        29.0, ys[1], 5.5, [('check', 'CheckBox_SONOTA5'), '家庭での計測（', ('circle', 'SONOTA5_KBN', '歩数'), '、',
-                           ('circle', 'SONOTA5_KBN2', '体重'), '、', ('circle', 'SONOTA5_KBN3', '血圧'), '、',
-                           ('circle', 'SONOTA5_KBN4', '腹囲等'), '）'], band=lines_band(centres_of(ys, 5.5), 1, block, other_circles)))
+        29.0, ys[1], 5.5, [('check', 'HomeMeasurement'), '家庭での計測（', ('circle', 'HomeSteps', '歩数'), '、',
+                           ('circle', 'HomeWeight', '体重'), '、', ('circle', 'HomeBloodPressure', '血圧'), '、',
+                           ('circle', 'HomeWaist', '腹囲等'), '）'], band=lines_band(centres_of(ys, 5.5), 1, block, other_circles)))
     for end in guidance_lines:
         if end > GUIDANCE_2022_END + 0.01:
             raise SystemExit('plan2022: guidance line %d runs into the staff box (%.2f)' % (guidance_lines.index(end), end))
-    s.run(29.0, ys[2], 5.5, [('check', 'CheckBox_SONOTA6'), 'その他（', ('blank', 'SONOTA6_NAIYO', 86.0, {'align': 'left'}),
+    s.run(29.0, ys[2], 5.5, [('check', 'OtherLifestyleText_Filled'), 'その他（', ('blank', 'OtherLifestyleText', 86.0, {'align': 'left'}),
                              '）'])
-    staff_box(s, ends[2], bottom, 'TANTO_NM4', 'その他')
+    staff_box(s, ends[2], bottom, 'OtherLifestyleStaff', 'その他')
 
     # 【服薬指導】 (214-225)
     s.rect(0.5, 214.0, 189.5, 11.0, frame=2)
     s.vline(27.5, 214.0, 225.0)
     s.caption(2.0, 216.8, '【服薬指導】', h=5.0)
-    s.run(29.0, 216.8, 5.0, [('check', 'CheckBox_HUKUYAKU'), '処方なし', ('gap', 6.0), ('check', 'CheckBox_HUKUYAKU2'),
+    s.run(29.0, 216.8, 5.0, [('check', 'NoPrescription'), '処方なし', ('gap', 6.0), ('check', 'MedicineExplained'),
                              '薬の説明'])
-    staff_box(s, 214.0, 225.0, 'TANTO_NM5', '服薬指導')
+    staff_box(s, 214.0, 225.0, 'MedicationStaff', '服薬指導')
 
     # Further items (225-262): label column 56 mm, value column.
     rows = [(225.0, 234.0), (234.0, 243.0), (243.0, 248.0), (248.0, 253.0), (253.0, 262.0)]
@@ -1161,26 +1236,26 @@ def plan_2022():
     # the captions' size: it takes two lines.
     s.caption(1.0, 225.5, '【療養を行うにあたっての', h=4.0)
     s.caption(1.0, 229.5, '問題点】', h=4.0)
-    s.text(57.0, 225.3, 132.5, 8.5, '', name='MONDAITEN', size=14, bold=True, align='left', valign='top')
+    s.text(57.0, 225.3, 132.5, 8.5, '', name='Problems', size=14, bold=True, align='left', valign='top')
     s.caption(1.0, 236.5, '【他の施設の利用状況について】', h=4.0)
-    s.text(57.0, 234.3, 132.5, 8.5, '', name='RIYOJYOKYO', size=14, bold=True, align='left', valign='top')
+    s.text(57.0, 234.3, 132.5, 8.5, '', name='OtherFacilities', size=14, bold=True, align='left', valign='top')
 
-    def yes_no(column, y, h):
-        s.run(60.0, y, h, [('check', 'CheckBox_%s_ARI' % column), '有', ('gap', 8.0), ('check', 'CheckBox_%s_NASI' % column),
+    def yes_no(question, y, h):
+        s.run(60.0, y, h, [('check', question + 'Yes'), '有', ('gap', 8.0), ('check', question + 'No'),
                            '無'])
 
     s.caption(1.0, 243.5, '【特定健康診査の受診の有無】', h=4.0)
-    yes_no('TOKUTEI1', 243.2, 4.6)
+    yes_no('HealthCheck', 243.2, 4.6)
     s.caption(1.0, 248.5, '【特定保健指導の利用の有無】', h=4.0)
-    yes_no('TOKUTEI2', 248.2, 4.6)
+    yes_no('HealthGuidance', 248.2, 4.6)
     # Two lines in the 9 mm row, the second clear of the block's 2 px frame.
     s.caption(1.0, 253.4, '【保険者からの情報提供の求め', h=4.0)
     s.caption(1.0, 257.45, 'に対する協力の同意】', h=4.0)
-    yes_no('DOUI', 255.2, 4.6)
+    yes_no('Consent', 255.2, 4.6)
 
     s.rect(105.0, 263.0, 84.5, 9.5)
     s.caption(105.3, 263.2, '医師氏名', h=4.5)
-    s.value('DR_NM2', 135.0, 265.7, 45.0, 6.0, size=16, wrap=False)
+    s.value('SecondDoctor', 135.0, 265.7, 45.0, 6.0, size=16, wrap=False)
     s.caption(182.8, 265.7, '印', size=13, h=6.0)
     s.write()
 

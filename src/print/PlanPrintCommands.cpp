@@ -1,4 +1,4 @@
-#include "plan/PlanPrintCommands.h"
+#include "print/PlanPrintCommands.h"
 
 #include "core/AppSettings.h"
 #include "core/CommandArguments.h"
