@@ -6,12 +6,17 @@
 //
 //   bench/master/tesmarin_bench_master [DISEASE_ROWS [PROCEDURE_ROWS [RUNS]]]
 //   bench/master/tesmarin_bench_master --keep-rows=FILE [DISEASE_ROWS [PROCEDURE_ROWS]]
+//   bench/master/tesmarin_bench_master --blocks [PROCEDURE_ROWS [RUNS]]
 //
 // --keep-rows loads the generated files one after the other with the clock
 // fixed (diseases, modifiers of some of the same codes, diseases again,
 // excluding codes twice, procedures twice) and writes the counts of every
 // load and every row of the tables into FILE, so that the rows two builds
 // store can be compared.
+//
+// --blocks times the procedure rows written one statement per row, in
+// EXECUTE BLOCK statements of 8, 16 and 32 rows prepared once, and by the
+// engine's own loop, taking turns, and prints every run.
 //
 // Each load is also compared with the engine's own loop: the reference's
 // rows inserted by one EXECUTE BLOCK loop inside the engine (EngineLoop.h)
@@ -41,6 +46,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -52,6 +58,30 @@ namespace {
 constexpr double ratioLimit = 1.5;
 // What a loader may take against the engine's own loop.
 constexpr double engineLoopTarget = 2.0;
+
+// The wall-clock and the processor time of a stretch of work (the embedded
+// engine works in this process, so its processor time counts too): on a
+// machine that other work shares, the processor time varies less.
+class Stopwatch {
+public:
+    Stopwatch() : m_cpuStart(cpuNow()) { m_wall.start(); }
+    double wall() const { return m_wall.nsecsElapsed() / 1e9; }
+    double cpu() const { return cpuNow() - m_cpuStart; }
+
+private:
+    static double cpuNow() {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+    QElapsedTimer m_wall;
+    double m_cpuStart;
+};
+
+struct Seconds {
+    double wall = 0;
+    double cpu = 0;
+};
 
 // A new program folder with new databases, current while it lives.
 class BenchFolder {
@@ -186,14 +216,13 @@ double referenceSeconds(const QString& statement, const QList<Record>& rows,
 // transaction: what handing the rows over costs without the loader's
 // reading and checking of the file.
 template <typename Record>
-double directSeconds(const QString& statement, const QList<Record>& rows,
-                     const std::function<SqlParams(const Record&)>& params) {
+Seconds directSeconds(const QString& statement, const QList<Record>& rows,
+                      const std::function<SqlParams(const Record&)>& params) {
     BenchFolder folder;
     Connections dataModule;
     dataModule.openMaster();
     SqlConnection& connection = dataModule.master();
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     try {
         DirectTransaction transaction(connection);
         {
@@ -205,7 +234,76 @@ double directSeconds(const QString& statement, const QList<Record>& rows,
     } catch (const DbError& error) {
         qFatal("direct insert failed: %s", qPrintable(error.message()));
     }
-    return timer.nsecsElapsed() / 1e9;
+    return {stopwatch.wall(), stopwatch.cpu()};
+}
+
+// An EXECUTE BLOCK that runs the one-row statement rowsPerBlock times, each
+// with its own copy of the parameters: parameter Act1 of the third row is
+// block parameter R2_Act1, declared with the type of its column (the
+// statement is an INSERT ... VALUES whose values are the parameters in the
+// order of the columns). Returns the block and fills names with its
+// parameters in order.
+QString insertBlock(const QString& insertSql, const QString& table, int rowsPerBlock, QStringList& names) {
+    const qsizetype columnsStart = insertSql.indexOf(QLatin1Char('('));
+    const qsizetype valuesStart = insertSql.indexOf(QLatin1String(") VALUES ("), columnsStart);
+    const QStringList columns =
+        insertSql.mid(columnsStart + 1, valuesStart - columnsStart - 1).split(QStringLiteral(", "));
+    const QStringList values = insertSql.mid(valuesStart + 10).chopped(1).split(QStringLiteral(", "));
+    QStringList declarations;
+    QString body;
+    for (int k = 0; k < rowsPerBlock; ++k) {
+        QStringList rowValues;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString name = QStringLiteral("R%1_%2").arg(k).arg(values.at(i).mid(1));
+            names.append(name);
+            declarations.append(
+                QStringLiteral("\"%1\" TYPE OF COLUMN %2.%3 = :%1").arg(name, table, columns.at(i)));
+            rowValues.append(QStringLiteral(":\"%1\"").arg(name));
+        }
+        body +=
+            insertSql.left(valuesStart + 10) + rowValues.join(QStringLiteral(", ")) + QStringLiteral("); ");
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + declarations.join(QStringLiteral(", ")) +
+           QStringLiteral(") AS BEGIN ") + body + QStringLiteral("END");
+}
+
+// Inserts the rows rowsPerBlock at a time through an insertBlock prepared
+// once (the rows left over one at a time, as directSeconds does), in one
+// transaction.
+template <typename Record>
+Seconds blockSeconds(const QString& statement, const QString& table, int rowsPerBlock,
+                     const QList<Record>& rows, const std::function<SqlParams(const Record&)>& params) {
+    BenchFolder folder;
+    Connections dataModule;
+    dataModule.openMaster();
+    SqlConnection& connection = dataModule.master();
+    const Stopwatch stopwatch;
+    try {
+        DirectTransaction transaction(connection);
+        {
+            QStringList names;
+            DirectStatement block(transaction, insertBlock(statement, table, rowsPerBlock, names));
+            DirectStatement insert(transaction, statement);
+            SqlParams blockParams;
+            blockParams.reserve(names.size());
+            qsizetype next = 0;
+            for (; next + rowsPerBlock <= rows.size(); next += rowsPerBlock) {
+                blockParams.clear();
+                qsizetype name = 0;
+                for (int k = 0; k < rowsPerBlock; ++k) {
+                    for (const auto& param : params(rows.at(next + k)))
+                        blockParams.append({names.at(name++), param.second});
+                }
+                block.execute(blockParams);
+            }
+            for (; next < rows.size(); ++next)
+                insert.execute(params(rows.at(next)));
+        }
+        transaction.commit();
+    } catch (const DbError& error) {
+        qFatal("block insert failed: %s", qPrintable(error.message()));
+    }
+    return {stopwatch.wall(), stopwatch.cpu()};
 }
 
 // Inserts the rows with the engine's own loop into a new master database.
@@ -325,7 +423,8 @@ int run(int diseaseRows, int procedureRows, int runs) {
             [&] { return engineLoopSecondsOf(diseaseLoop); },
             [&] {
                 return directSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
-                                                    &mststatements::byomeiParams);
+                                                    &mststatements::byomeiParams)
+                    .wall;
             });
         ok = report("diseases (loadDiseases, replacement per row)", diseaseRows, loader, reference, engine,
                     direct) &&
@@ -350,13 +449,47 @@ int run(int diseaseRows, int procedureRows, int runs) {
             [&] { return engineLoopSecondsOf(procedureLoop); },
             [&] {
                 return directSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
-                                                      &mststatements::sryMstParams);
+                                                      &mststatements::sryMstParams)
+                    .wall;
             });
         ok = report("procedures (loadBasicMaster kind S, conditional insert per row)", procedureRows, loader,
                     reference, engine, direct) &&
              ok;
     }
     return ok ? 0 : 1;
+}
+
+// Hands the procedure rows over one statement per row, in blocks of 8, 16
+// and 32 rows, and by the engine's own loop, taking turns; prints every run.
+int compareBlocks(int procedureRows, int runs) {
+    const Generated g = generate(1, procedureRows);
+    const EngineLoop procedureLoop = engineLoopOf<ProcedureRecord>(
+        mststatements::insertSryMst(), g.procedures, &mststatements::sryMstParams);
+    const QString table = QStringLiteral("\"tbl_srymst\"");
+    for (int i = 0; i < runs; ++i) {
+        const Seconds direct = directSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
+                                                              &mststatements::sryMstParams);
+        std::printf("run %d: one statement per row: %7.3f s (processor %7.3f s)\n", i + 1, direct.wall,
+                    direct.cpu);
+        for (const int rowsPerBlock : {8, 16, 32}) {
+            const Seconds block =
+                blockSeconds<ProcedureRecord>(mststatements::insertSryMst(), table, rowsPerBlock,
+                                              g.procedures, &mststatements::sryMstParams);
+            std::printf("run %d: blocks of %2d rows:       %7.3f s (processor %7.3f s; %.2f and %.2f of one "
+                        "per row)\n",
+                        i + 1, rowsPerBlock, block.wall, block.cpu, block.wall / direct.wall,
+                        block.cpu / direct.cpu);
+        }
+        BenchFolder folder;
+        Connections dataModule;
+        dataModule.openMaster();
+        const Stopwatch stopwatch;
+        engineLoopSeconds(dataModule.master(), {&procedureLoop});
+        std::printf("run %d: engine loop:            %7.3f s (processor %7.3f s)\n", i + 1, stopwatch.wall(),
+                    stopwatch.cpu());
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 // Loads the generated files one after the other and writes the counts and
@@ -435,6 +568,11 @@ int keepRows(const QString& output, int diseaseRows, int procedureRows) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("--blocks")) {
+        const int rows = arguments.size() > 2 ? arguments.at(2).toInt() : 100000;
+        const int runs = arguments.size() > 3 ? arguments.at(3).toInt() : 3;
+        return tesmarin::compareBlocks(std::max(1, rows), std::max(1, runs));
+    }
     if (arguments.size() > 1 && arguments.at(1).startsWith(QLatin1String("--keep-rows="))) {
         const QString output = arguments.takeAt(1).mid(12);
         return tesmarin::keepRows(output, arguments.size() > 1 ? arguments.at(1).toInt() : 30000,
