@@ -600,10 +600,15 @@ public:
         }
         if (!m_tableWasEmpty)
             return statements.change(conditionalInsert, params);
-        if (!m_storedCodes.contains(code)) {
-            m_storedCodes.insert(code);
+        const qsizetype storedBefore = m_storedCodes.size();
+        m_storedCodes.insert(code);
+        if (m_storedCodes.size() > storedBefore) {
             try {
-                return statements.change(mststatements::insertSryMst(), params);
+                // An insert of values stores its one row or fails: there is
+                // no count to ask the engine for.
+                static const QString insertRow = mststatements::insertSryMst();
+                statements.exec(insertRow, params);
+                return 1;
             } catch (const DbError& error) {
                 if (!isDuplicateKey(error.reason()))
                     throw;
