@@ -23,8 +23,9 @@
 // into a third new master database.
 //
 // Prints rows per second of all three (the best of RUNS runs, 3 by default,
-// the three taking turns) and the ratios; exits with 1 when a loader takes
-// more than one and a half times as long as its reference.
+// the three taking turns) and the ratios, then the processor times of each
+// (the embedded engine's work included) and their ratios; exits with 1 when
+// a loader takes more than one and a half times as long as its reference.
 
 #include "EngineLoop.h"
 #include "core/Clock.h"
@@ -186,14 +187,13 @@ Generated generate(int diseaseRows, int procedureRows) {
 
 // Inserts the rows with one prepared statement in one transaction.
 template <typename Record>
-double referenceSeconds(const QString& statement, const QList<Record>& rows,
-                        const std::function<SqlParams(const Record&)>& params) {
+Seconds referenceSeconds(const QString& statement, const QList<Record>& rows,
+                         const std::function<SqlParams(const Record&)>& params) {
     BenchFolder folder;
     Connections dataModule;
     dataModule.openMaster();
     SqlConnection& connection = dataModule.master();
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     const bool ok = connection.inTransaction([&] {
         QSqlQuery query(connection.database());
         if (!query.prepare(statement))
@@ -208,7 +208,7 @@ double referenceSeconds(const QString& statement, const QList<Record>& rows,
     });
     if (!ok)
         qFatal("reference commit failed: %s", qPrintable(connection.lastError()));
-    return timer.nsecsElapsed() / 1e9;
+    return {stopwatch.wall(), stopwatch.cpu()};
 }
 
 // Inserts the rows with one statement prepared once through the engine's
@@ -307,11 +307,13 @@ Seconds blockSeconds(const QString& statement, const QString& table, int rowsPer
 }
 
 // Inserts the rows with the engine's own loop into a new master database.
-double engineLoopSecondsOf(const EngineLoop& loop) {
+Seconds engineLoopSecondsOf(const EngineLoop& loop) {
     BenchFolder folder;
     Connections dataModule;
     dataModule.openMaster();
-    return engineLoopSeconds(dataModule.master(), {&loop});
+    const Stopwatch stopwatch;
+    engineLoopSeconds(dataModule.master(), {&loop});
+    return {stopwatch.wall(), stopwatch.cpu()};
 }
 
 template <typename Record>
@@ -324,18 +326,17 @@ EngineLoop engineLoopOf(const QString& statement, const QList<Record>& rows,
     return EngineLoop(statement, values);
 }
 
-double loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
-                     const std::function<MasterLoadResult(MasterLoader&, const BenchFolder&)>& load,
-                     qint64 rows) {
+Seconds loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
+                      const std::function<MasterLoadResult(MasterLoader&, const BenchFolder&)>& load,
+                      qint64 rows) {
     BenchFolder folder;
     writeFiles(folder);
     Connections dataModule;
     MasterStore master(dataModule);
     MasterLoader loader(master);
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     const MasterLoadResult result = load(loader, folder);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const Seconds seconds{stopwatch.wall(), stopwatch.cpu()};
     if (!result.ok())
         qFatal("load failed: %s", qPrintable(result.error));
     if (result.written != rows)
@@ -344,7 +345,13 @@ double loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
     return seconds;
 }
 
-bool report(const char* what, qint64 rows, double loader, double reference, double engine, double direct) {
+// The wall-clock lines, then the processor times and their ratios.
+bool report(const char* what, qint64 rows, const Seconds& loaderTimes, const Seconds& referenceTimes,
+            const Seconds& engineTimes, const Seconds& directTimes) {
+    const double loader = loaderTimes.wall;
+    const double reference = referenceTimes.wall;
+    const double engine = engineTimes.wall;
+    const double direct = directTimes.wall;
     const double ratio = loader / reference;
     std::printf("%s: %lld rows\n", what, static_cast<long long>(rows));
     std::printf("  loader:    %7.3f s  %9.0f rows/s\n", loader, rows / loader);
@@ -360,6 +367,14 @@ bool report(const char* what, qint64 rows, double loader, double reference, doub
         direct, rows / direct);
     std::printf("  ratio direct/reference: %.2f, direct/engine loop: %.2f\n", direct / reference,
                 direct / engine);
+    // On a machine whose disk other work keeps busy the wall-clock times
+    // wait for it; the processor times do not.
+    std::printf("  processor: loader %.3f s, reference %.3f s, engine loop %.3f s, direct %.3f s\n",
+                loaderTimes.cpu, referenceTimes.cpu, engineTimes.cpu, directTimes.cpu);
+    std::printf(
+        "  processor ratio loader/reference: %.2f, loader/engine loop: %.2f, direct/engine loop: %.2f\n",
+        loaderTimes.cpu / referenceTimes.cpu, loaderTimes.cpu / engineTimes.cpu,
+        directTimes.cpu / engineTimes.cpu);
     std::fflush(stdout);
     return ratio <= ratioLimit;
 }
@@ -379,21 +394,21 @@ int run(int diseaseRows, int procedureRows, int runs) {
     // Each figure is the best of a few runs, loader, reference and engine
     // loop taking turns, so that a busy moment of the machine does not
     // decide the ratio.
-    auto alternate = [&](const std::function<double()>& loader, const std::function<double()>& reference,
-                         const std::function<double()>& engine, const std::function<double()>& direct) {
-        double bestLoader = 0;
-        double bestReference = 0;
-        double bestEngine = 0;
-        double bestDirect = 0;
+    auto best = [](int run, Seconds& bestSoFar, const Seconds& seconds) {
+        bestSoFar.wall = run == 0 ? seconds.wall : std::min(bestSoFar.wall, seconds.wall);
+        bestSoFar.cpu = run == 0 ? seconds.cpu : std::min(bestSoFar.cpu, seconds.cpu);
+    };
+    auto alternate = [&](const std::function<Seconds()>& loader, const std::function<Seconds()>& reference,
+                         const std::function<Seconds()>& engine, const std::function<Seconds()>& direct) {
+        Seconds bestLoader;
+        Seconds bestReference;
+        Seconds bestEngine;
+        Seconds bestDirect;
         for (int i = 0; i < runs; ++i) {
-            const double l = loader();
-            const double r = reference();
-            const double e = engine();
-            const double d = direct();
-            bestLoader = i == 0 ? l : std::min(bestLoader, l);
-            bestReference = i == 0 ? r : std::min(bestReference, r);
-            bestEngine = i == 0 ? e : std::min(bestEngine, e);
-            bestDirect = i == 0 ? d : std::min(bestDirect, d);
+            best(i, bestLoader, loader());
+            best(i, bestReference, reference());
+            best(i, bestEngine, engine());
+            best(i, bestDirect, direct());
         }
         return std::make_tuple(bestLoader, bestReference, bestEngine, bestDirect);
     };
@@ -423,8 +438,7 @@ int run(int diseaseRows, int procedureRows, int runs) {
             [&] { return engineLoopSecondsOf(diseaseLoop); },
             [&] {
                 return directSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
-                                                    &mststatements::byomeiParams)
-                    .wall;
+                                                    &mststatements::byomeiParams);
             });
         ok = report("diseases (loadDiseases, replacement per row)", diseaseRows, loader, reference, engine,
                     direct) &&
@@ -449,8 +463,7 @@ int run(int diseaseRows, int procedureRows, int runs) {
             [&] { return engineLoopSecondsOf(procedureLoop); },
             [&] {
                 return directSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
-                                                      &mststatements::sryMstParams)
-                    .wall;
+                                                      &mststatements::sryMstParams);
             });
         ok = report("procedures (loadBasicMaster kind S, conditional insert per row)", procedureRows, loader,
                     reference, engine, direct) &&
