@@ -412,10 +412,10 @@ int run(int diseaseRows, int procedureRows, int runs) {
         }
         return std::make_tuple(bestLoader, bestReference, bestEngine, bestDirect);
     };
-    const EngineLoop diseaseLoop =
-        engineLoopOf<DiseaseRecord>(mststatements::insertByomei(), g.diseases, &mststatements::byomeiParams);
+    const EngineLoop diseaseLoop = engineLoopOf<DiseaseRecord>(
+        masterstatements::insertDiseaseRow(), g.diseases, &masterstatements::diseaseRowParams);
     const EngineLoop procedureLoop = engineLoopOf<ProcedureRecord>(
-        mststatements::insertSryMst(), g.procedures, &mststatements::sryMstParams);
+        masterstatements::insertProcedureRow(), g.procedures, &masterstatements::procedureRowParams);
 
     bool ok = true;
     {
@@ -432,13 +432,13 @@ int run(int diseaseRows, int procedureRows, int runs) {
                     diseaseRows);
             },
             [&] {
-                return referenceSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
-                                                       &mststatements::byomeiParams);
+                return referenceSeconds<DiseaseRecord>(masterstatements::insertDiseaseRow(), g.diseases,
+                                                       &masterstatements::diseaseRowParams);
             },
             [&] { return engineLoopSecondsOf(diseaseLoop); },
             [&] {
-                return directSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
-                                                    &mststatements::byomeiParams);
+                return directSeconds<DiseaseRecord>(masterstatements::insertDiseaseRow(), g.diseases,
+                                                    &masterstatements::diseaseRowParams);
             });
         ok = report("diseases (loadDiseases, replacement per row)", diseaseRows, loader, reference, engine,
                     direct) &&
@@ -457,13 +457,13 @@ int run(int diseaseRows, int procedureRows, int runs) {
                     procedureRows);
             },
             [&] {
-                return referenceSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
-                                                         &mststatements::sryMstParams);
+                return referenceSeconds<ProcedureRecord>(masterstatements::insertProcedureRow(), g.procedures,
+                                                         &masterstatements::procedureRowParams);
             },
             [&] { return engineLoopSecondsOf(procedureLoop); },
             [&] {
-                return directSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
-                                                      &mststatements::sryMstParams);
+                return directSeconds<ProcedureRecord>(masterstatements::insertProcedureRow(), g.procedures,
+                                                      &masterstatements::procedureRowParams);
             });
         ok = report("procedures (loadBasicMaster kind S, conditional insert per row)", procedureRows, loader,
                     reference, engine, direct) &&
@@ -477,17 +477,17 @@ int run(int diseaseRows, int procedureRows, int runs) {
 int compareBlocks(int procedureRows, int runs) {
     const Generated g = generate(1, procedureRows);
     const EngineLoop procedureLoop = engineLoopOf<ProcedureRecord>(
-        mststatements::insertSryMst(), g.procedures, &mststatements::sryMstParams);
+        masterstatements::insertProcedureRow(), g.procedures, &masterstatements::procedureRowParams);
     const QString table = QStringLiteral("\"tbl_srymst\"");
     for (int i = 0; i < runs; ++i) {
-        const Seconds direct = directSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
-                                                              &mststatements::sryMstParams);
+        const Seconds direct = directSeconds<ProcedureRecord>(
+            masterstatements::insertProcedureRow(), g.procedures, &masterstatements::procedureRowParams);
         std::printf("run %d: one statement per row: %7.3f s (processor %7.3f s)\n", i + 1, direct.wall,
                     direct.cpu);
         for (const int rowsPerBlock : {8, 16, 32}) {
             const Seconds block =
-                blockSeconds<ProcedureRecord>(mststatements::insertSryMst(), table, rowsPerBlock,
-                                              g.procedures, &mststatements::sryMstParams);
+                blockSeconds<ProcedureRecord>(masterstatements::insertProcedureRow(), table, rowsPerBlock,
+                                              g.procedures, &masterstatements::procedureRowParams);
             std::printf("run %d: blocks of %2d rows:       %7.3f s (processor %7.3f s; %.2f and %.2f of one "
                         "per row)\n",
                         i + 1, rowsPerBlock, block.wall, block.cpu, block.wall / direct.wall,

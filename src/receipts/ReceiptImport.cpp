@@ -82,7 +82,7 @@ QString stagingClearStatement() {
 // Stages the stored row of a key (:month, :kind, :type, :chart) when the
 // staging table has none of it.
 QString keepStoredRowStatement() {
-    const ColumnTable& columns = clinicrows::knjInfColumns();
+    const ColumnTable& columns = clinicrows::targetReceiptColumns();
     QStringList names;
     for (const QString& column : columns.columns)
         names.append(QLatin1Char('"') + column + QLatin1Char('"'));
@@ -95,7 +95,7 @@ QString keepStoredRowStatement() {
 
 const ColumnTable& stagedTargetColumns() {
     static const ColumnTable table = [] {
-        ColumnTable staged = clinicrows::knjInfColumns();
+        ColumnTable staged = clinicrows::targetReceiptColumns();
         staged.table = QLatin1String(receiptStagingTable().name);
         return staged;
     }();
@@ -134,8 +134,8 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
         // above): replacing a row is one atomic statement, and a row that
         // another workstation stored a moment ago is replaced rather than
         // refused.
-        BoundedWaitStatement targetRows(unit, clinicrows::knjInfColumns().replaceStatement());
-        BoundedWaitStatement newTargetRows(unit, clinicrows::knjInfColumns().insertStatement());
+        BoundedWaitStatement targetRows(unit, clinicrows::targetReceiptColumns().replaceStatement());
+        BoundedWaitStatement newTargetRows(unit, clinicrows::targetReceiptColumns().insertStatement());
         BoundedWaitStatement stagedTargetRows(unit, stagedTargetColumns().replaceStatement());
         BoundedWaitStatement keepStoredRow(unit, keepStoredRowStatement());
         BoundedWaitStatement monthTargets(
@@ -174,7 +174,7 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
                 bool newMonth = false;
                 if (!monthIsNew(target, newMonth))
                     return BoundedWriteEnd::after(monthTargets);
-                const SqlParams params = clinicrows::knjInfInsertParams(target);
+                const SqlParams params = clinicrows::targetReceiptInsertParams(target);
                 if (!newMonth) {
                     statement = &stagedTargetRows;
                     stored = statement->exec(params);
@@ -225,7 +225,7 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
 BoundedWriteEnd commitImport(SqlConnection& connection, const BoundedWriteRetries& retries,
                              const ReceiptMonthRecord* header, bool replaceMonth) {
     static const QString mergeStaged = [] {
-        const ColumnTable& columns = clinicrows::knjInfColumns();
+        const ColumnTable& columns = clinicrows::targetReceiptColumns();
         QStringList matches;
         for (const QString& key : columns.keyColumns)
             matches.append(QStringLiteral("k.\"%1\" = n.\"%1\"").arg(key));
