@@ -6,6 +6,7 @@
 //
 //   bench/master/tesmarin_bench_master [DISEASE_ROWS [PROCEDURE_ROWS [RUNS]]]
 //   bench/master/tesmarin_bench_master --keep-rows=FILE [DISEASE_ROWS [PROCEDURE_ROWS]]
+//   bench/master/tesmarin_bench_master --blocks [PROCEDURE_ROWS [RUNS]]
 //
 // --keep-rows loads the generated files one after the other with the clock
 // fixed (diseases, modifiers of some of the same codes, diseases again,
@@ -13,13 +14,18 @@
 // load and every row of the tables into FILE, so that the rows two builds
 // store can be compared.
 //
+// --blocks times the procedure rows written one statement per row, in
+// EXECUTE BLOCK statements of 8, 16 and 32 rows prepared once, and by the
+// engine's own loop, taking turns, and prints every run.
+//
 // Each load is also compared with the engine's own loop: the reference's
 // rows inserted by one EXECUTE BLOCK loop inside the engine (EngineLoop.h)
 // into a third new master database.
 //
 // Prints rows per second of all three (the best of RUNS runs, 3 by default,
-// the three taking turns) and the ratios; exits with 1 when a loader takes
-// more than one and a half times as long as its reference.
+// the three taking turns) and the ratios, then the processor times of each
+// (the embedded engine's work included) and their ratios; exits with 1 when
+// a loader takes more than one and a half times as long as its reference.
 
 #include "EngineLoop.h"
 #include "core/Clock.h"
@@ -41,6 +47,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -52,6 +59,30 @@ namespace {
 constexpr double ratioLimit = 1.5;
 // What a loader may take against the engine's own loop.
 constexpr double engineLoopTarget = 2.0;
+
+// The wall-clock and the processor time of a stretch of work (the embedded
+// engine works in this process, so its processor time counts too): on a
+// machine that other work shares, the processor time varies less.
+class Stopwatch {
+public:
+    Stopwatch() : m_cpuStart(cpuNow()) { m_wall.start(); }
+    double wall() const { return m_wall.nsecsElapsed() / 1e9; }
+    double cpu() const { return cpuNow() - m_cpuStart; }
+
+private:
+    static double cpuNow() {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+    QElapsedTimer m_wall;
+    double m_cpuStart;
+};
+
+struct Seconds {
+    double wall = 0;
+    double cpu = 0;
+};
 
 // A new program folder with new databases, current while it lives.
 class BenchFolder {
@@ -156,14 +187,13 @@ Generated generate(int diseaseRows, int procedureRows) {
 
 // Inserts the rows with one prepared statement in one transaction.
 template <typename Record>
-double referenceSeconds(const QString& statement, const QList<Record>& rows,
-                        const std::function<SqlParams(const Record&)>& params) {
+Seconds referenceSeconds(const QString& statement, const QList<Record>& rows,
+                         const std::function<SqlParams(const Record&)>& params) {
     BenchFolder folder;
     Connections dataModule;
     dataModule.openMaster();
     SqlConnection& connection = dataModule.master();
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     const bool ok = connection.inTransaction([&] {
         QSqlQuery query(connection.database());
         if (!query.prepare(statement))
@@ -178,7 +208,7 @@ double referenceSeconds(const QString& statement, const QList<Record>& rows,
     });
     if (!ok)
         qFatal("reference commit failed: %s", qPrintable(connection.lastError()));
-    return timer.nsecsElapsed() / 1e9;
+    return {stopwatch.wall(), stopwatch.cpu()};
 }
 
 // Inserts the rows with one statement prepared once through the engine's
@@ -186,14 +216,13 @@ double referenceSeconds(const QString& statement, const QList<Record>& rows,
 // transaction: what handing the rows over costs without the loader's
 // reading and checking of the file.
 template <typename Record>
-double directSeconds(const QString& statement, const QList<Record>& rows,
-                     const std::function<SqlParams(const Record&)>& params) {
+Seconds directSeconds(const QString& statement, const QList<Record>& rows,
+                      const std::function<SqlParams(const Record&)>& params) {
     BenchFolder folder;
     Connections dataModule;
     dataModule.openMaster();
     SqlConnection& connection = dataModule.master();
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     try {
         DirectTransaction transaction(connection);
         {
@@ -205,15 +234,86 @@ double directSeconds(const QString& statement, const QList<Record>& rows,
     } catch (const DbError& error) {
         qFatal("direct insert failed: %s", qPrintable(error.message()));
     }
-    return timer.nsecsElapsed() / 1e9;
+    return {stopwatch.wall(), stopwatch.cpu()};
 }
 
-// Inserts the rows with the engine's own loop into a new master database.
-double engineLoopSecondsOf(const EngineLoop& loop) {
+// An EXECUTE BLOCK that runs the one-row statement rowsPerBlock times, each
+// with its own copy of the parameters: parameter Act1 of the third row is
+// block parameter R2_Act1, declared with the type of its column (the
+// statement is an INSERT ... VALUES whose values are the parameters in the
+// order of the columns). Returns the block and fills names with its
+// parameters in order.
+QString insertBlock(const QString& insertSql, const QString& table, int rowsPerBlock, QStringList& names) {
+    const qsizetype columnsStart = insertSql.indexOf(QLatin1Char('('));
+    const qsizetype valuesStart = insertSql.indexOf(QLatin1String(") VALUES ("), columnsStart);
+    const QStringList columns =
+        insertSql.mid(columnsStart + 1, valuesStart - columnsStart - 1).split(QStringLiteral(", "));
+    const QStringList values = insertSql.mid(valuesStart + 10).chopped(1).split(QStringLiteral(", "));
+    QStringList declarations;
+    QString body;
+    for (int k = 0; k < rowsPerBlock; ++k) {
+        QStringList rowValues;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString name = QStringLiteral("R%1_%2").arg(k).arg(values.at(i).mid(1));
+            names.append(name);
+            declarations.append(
+                QStringLiteral("\"%1\" TYPE OF COLUMN %2.%3 = :%1").arg(name, table, columns.at(i)));
+            rowValues.append(QStringLiteral(":\"%1\"").arg(name));
+        }
+        body +=
+            insertSql.left(valuesStart + 10) + rowValues.join(QStringLiteral(", ")) + QStringLiteral("); ");
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + declarations.join(QStringLiteral(", ")) +
+           QStringLiteral(") AS BEGIN ") + body + QStringLiteral("END");
+}
+
+// Inserts the rows rowsPerBlock at a time through an insertBlock prepared
+// once (the rows left over one at a time, as directSeconds does), in one
+// transaction.
+template <typename Record>
+Seconds blockSeconds(const QString& statement, const QString& table, int rowsPerBlock,
+                     const QList<Record>& rows, const std::function<SqlParams(const Record&)>& params) {
     BenchFolder folder;
     Connections dataModule;
     dataModule.openMaster();
-    return engineLoopSeconds(dataModule.master(), {&loop});
+    SqlConnection& connection = dataModule.master();
+    const Stopwatch stopwatch;
+    try {
+        DirectTransaction transaction(connection);
+        {
+            QStringList names;
+            DirectStatement block(transaction, insertBlock(statement, table, rowsPerBlock, names));
+            DirectStatement insert(transaction, statement);
+            SqlParams blockParams;
+            blockParams.reserve(names.size());
+            qsizetype next = 0;
+            for (; next + rowsPerBlock <= rows.size(); next += rowsPerBlock) {
+                blockParams.clear();
+                qsizetype name = 0;
+                for (int k = 0; k < rowsPerBlock; ++k) {
+                    for (const auto& param : params(rows.at(next + k)))
+                        blockParams.append({names.at(name++), param.second});
+                }
+                block.execute(blockParams);
+            }
+            for (; next < rows.size(); ++next)
+                insert.execute(params(rows.at(next)));
+        }
+        transaction.commit();
+    } catch (const DbError& error) {
+        qFatal("block insert failed: %s", qPrintable(error.message()));
+    }
+    return {stopwatch.wall(), stopwatch.cpu()};
+}
+
+// Inserts the rows with the engine's own loop into a new master database.
+Seconds engineLoopSecondsOf(const EngineLoop& loop) {
+    BenchFolder folder;
+    Connections dataModule;
+    dataModule.openMaster();
+    const Stopwatch stopwatch;
+    engineLoopSeconds(dataModule.master(), {&loop});
+    return {stopwatch.wall(), stopwatch.cpu()};
 }
 
 template <typename Record>
@@ -226,18 +326,17 @@ EngineLoop engineLoopOf(const QString& statement, const QList<Record>& rows,
     return EngineLoop(statement, values);
 }
 
-double loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
-                     const std::function<MasterLoadResult(MasterLoader&, const BenchFolder&)>& load,
-                     qint64 rows) {
+Seconds loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
+                      const std::function<MasterLoadResult(MasterLoader&, const BenchFolder&)>& load,
+                      qint64 rows) {
     BenchFolder folder;
     writeFiles(folder);
     Connections dataModule;
     MasterStore master(dataModule);
     MasterLoader loader(master);
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     const MasterLoadResult result = load(loader, folder);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const Seconds seconds{stopwatch.wall(), stopwatch.cpu()};
     if (!result.ok())
         qFatal("load failed: %s", qPrintable(result.error));
     if (result.written != rows)
@@ -246,7 +345,13 @@ double loaderSeconds(const std::function<void(const BenchFolder&)>& writeFiles,
     return seconds;
 }
 
-bool report(const char* what, qint64 rows, double loader, double reference, double engine, double direct) {
+// The wall-clock lines, then the processor times and their ratios.
+bool report(const char* what, qint64 rows, const Seconds& loaderTimes, const Seconds& referenceTimes,
+            const Seconds& engineTimes, const Seconds& directTimes) {
+    const double loader = loaderTimes.wall;
+    const double reference = referenceTimes.wall;
+    const double engine = engineTimes.wall;
+    const double direct = directTimes.wall;
     const double ratio = loader / reference;
     std::printf("%s: %lld rows\n", what, static_cast<long long>(rows));
     std::printf("  loader:    %7.3f s  %9.0f rows/s\n", loader, rows / loader);
@@ -262,6 +367,14 @@ bool report(const char* what, qint64 rows, double loader, double reference, doub
         direct, rows / direct);
     std::printf("  ratio direct/reference: %.2f, direct/engine loop: %.2f\n", direct / reference,
                 direct / engine);
+    // On a machine whose disk other work keeps busy the wall-clock times
+    // wait for it; the processor times do not.
+    std::printf("  processor: loader %.3f s, reference %.3f s, engine loop %.3f s, direct %.3f s\n",
+                loaderTimes.cpu, referenceTimes.cpu, engineTimes.cpu, directTimes.cpu);
+    std::printf(
+        "  processor ratio loader/reference: %.2f, loader/engine loop: %.2f, direct/engine loop: %.2f\n",
+        loaderTimes.cpu / referenceTimes.cpu, loaderTimes.cpu / engineTimes.cpu,
+        directTimes.cpu / engineTimes.cpu);
     std::fflush(stdout);
     return ratio <= ratioLimit;
 }
@@ -281,21 +394,21 @@ int run(int diseaseRows, int procedureRows, int runs) {
     // Each figure is the best of a few runs, loader, reference and engine
     // loop taking turns, so that a busy moment of the machine does not
     // decide the ratio.
-    auto alternate = [&](const std::function<double()>& loader, const std::function<double()>& reference,
-                         const std::function<double()>& engine, const std::function<double()>& direct) {
-        double bestLoader = 0;
-        double bestReference = 0;
-        double bestEngine = 0;
-        double bestDirect = 0;
+    auto best = [](int run, Seconds& bestSoFar, const Seconds& seconds) {
+        bestSoFar.wall = run == 0 ? seconds.wall : std::min(bestSoFar.wall, seconds.wall);
+        bestSoFar.cpu = run == 0 ? seconds.cpu : std::min(bestSoFar.cpu, seconds.cpu);
+    };
+    auto alternate = [&](const std::function<Seconds()>& loader, const std::function<Seconds()>& reference,
+                         const std::function<Seconds()>& engine, const std::function<Seconds()>& direct) {
+        Seconds bestLoader;
+        Seconds bestReference;
+        Seconds bestEngine;
+        Seconds bestDirect;
         for (int i = 0; i < runs; ++i) {
-            const double l = loader();
-            const double r = reference();
-            const double e = engine();
-            const double d = direct();
-            bestLoader = i == 0 ? l : std::min(bestLoader, l);
-            bestReference = i == 0 ? r : std::min(bestReference, r);
-            bestEngine = i == 0 ? e : std::min(bestEngine, e);
-            bestDirect = i == 0 ? d : std::min(bestDirect, d);
+            best(i, bestLoader, loader());
+            best(i, bestReference, reference());
+            best(i, bestEngine, engine());
+            best(i, bestDirect, direct());
         }
         return std::make_tuple(bestLoader, bestReference, bestEngine, bestDirect);
     };
@@ -357,6 +470,39 @@ int run(int diseaseRows, int procedureRows, int runs) {
              ok;
     }
     return ok ? 0 : 1;
+}
+
+// Hands the procedure rows over one statement per row, in blocks of 8, 16
+// and 32 rows, and by the engine's own loop, taking turns; prints every run.
+int compareBlocks(int procedureRows, int runs) {
+    const Generated g = generate(1, procedureRows);
+    const EngineLoop procedureLoop = engineLoopOf<ProcedureRecord>(
+        masterstatements::insertProcedureRow(), g.procedures, &masterstatements::procedureRowParams);
+    const QString table = QStringLiteral("\"tbl_srymst\"");
+    for (int i = 0; i < runs; ++i) {
+        const Seconds direct = directSeconds<ProcedureRecord>(
+            masterstatements::insertProcedureRow(), g.procedures, &masterstatements::procedureRowParams);
+        std::printf("run %d: one statement per row: %7.3f s (processor %7.3f s)\n", i + 1, direct.wall,
+                    direct.cpu);
+        for (const int rowsPerBlock : {8, 16, 32}) {
+            const Seconds block =
+                blockSeconds<ProcedureRecord>(masterstatements::insertProcedureRow(), table, rowsPerBlock,
+                                              g.procedures, &masterstatements::procedureRowParams);
+            std::printf("run %d: blocks of %2d rows:       %7.3f s (processor %7.3f s; %.2f and %.2f of one "
+                        "per row)\n",
+                        i + 1, rowsPerBlock, block.wall, block.cpu, block.wall / direct.wall,
+                        block.cpu / direct.cpu);
+        }
+        BenchFolder folder;
+        Connections dataModule;
+        dataModule.openMaster();
+        const Stopwatch stopwatch;
+        engineLoopSeconds(dataModule.master(), {&procedureLoop});
+        std::printf("run %d: engine loop:            %7.3f s (processor %7.3f s)\n", i + 1, stopwatch.wall(),
+                    stopwatch.cpu());
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 // Loads the generated files one after the other and writes the counts and
@@ -435,6 +581,11 @@ int keepRows(const QString& output, int diseaseRows, int procedureRows) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("--blocks")) {
+        const int rows = arguments.size() > 2 ? arguments.at(2).toInt() : 100000;
+        const int runs = arguments.size() > 3 ? arguments.at(3).toInt() : 3;
+        return tesmarin::compareBlocks(std::max(1, rows), std::max(1, runs));
+    }
     if (arguments.size() > 1 && arguments.at(1).startsWith(QLatin1String("--keep-rows="))) {
         const QString output = arguments.takeAt(1).mid(12);
         return tesmarin::keepRows(output, arguments.size() > 1 ? arguments.at(1).toInt() : 30000,

@@ -328,6 +328,10 @@ void setPiece(QString& into, const QChar* first, const QChar* last, bool quoted)
         into.setUnicode(first, last - first);
         return;
     }
+    // An empty piece where the text is empty already (most pieces of the
+    // master files' lines are empty).
+    if (first == last && !into.isNull() && into.isEmpty())
+        return;
     if (into.isNull() || !into.isDetached()) {
         into = QString(QLatin1String(""));
         if (first == last)
@@ -393,7 +397,10 @@ QString shownChartNumber(const QString& chartNo) {
 QString composedText(const QString& text) {
     const bool hasMark = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         const char16_t u = c.unicode();
-        return (u >= 0x0300 && u <= 0x036F) || (u >= 0x1AB0 && u <= 0x1AFF) || (u >= 0x1DC0 && u <= 0x1DFF) ||
+        // Most characters are below the first mark: one comparison.
+        if (u < 0x0300)
+            return false;
+        return (u <= 0x036F) || (u >= 0x1AB0 && u <= 0x1AFF) || (u >= 0x1DC0 && u <= 0x1DFF) ||
                (u >= 0x20D0 && u <= 0x20FF) || u == 0x3099 || u == 0x309A || (u >= 0xFE20 && u <= 0xFE2F);
     });
     return hasMark ? text.normalized(QString::NormalizationForm_C) : text;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace tesmarin {
 
@@ -51,15 +52,26 @@ ColumnWidths::ColumnWidths(const QList<TableDef>& tables, const char* tableName)
         if (QLatin1String(table.name) != QLatin1String(tableName))
             continue;
         for (const ColumnDef& column : table.columns) {
-            if (column.kind == ColumnKind::Text)
-                m_widths.insert(QLatin1String(column.name), column.width);
+            if (column.kind != ColumnKind::Text)
+                continue;
+            const auto known = std::find_if(m_widths.begin(), m_widths.end(), [&](const auto& entry) {
+                return std::strcmp(entry.first, column.name) == 0;
+            });
+            if (known != m_widths.end())
+                known->second = column.width;
+            else
+                m_widths.emplace_back(column.name, column.width);
         }
     }
-    Q_ASSERT_X(!m_widths.isEmpty(), "ColumnWidths", tableName);
+    Q_ASSERT_X(!m_widths.empty(), "ColumnWidths", tableName);
 }
 
 int ColumnWidths::width(const char* column) const {
-    return m_widths.value(QLatin1String(column), -1);
+    for (const auto& [name, width] : m_widths) {
+        if (std::strcmp(name, column) == 0)
+            return width;
+    }
+    return -1;
 }
 
 FieldCheck& FieldCheck::key(const QString& label, const char* column, const QString& value) {

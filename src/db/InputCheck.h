@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace tesmarin {
 
@@ -50,7 +52,11 @@ public:
     int width(const char* column) const;
 
 private:
-    QHash<QString, int> m_widths;
+    // Column names of the table definitions (which live as long as the
+    // program) with their widths: a line's checks look them up field by
+    // field, a few dozen, and a scan of names finds one without making a
+    // text of the name.
+    std::vector<std::pair<const char*, int>> m_widths;
 };
 
 // The checks of the fields of one line, in the order they are called; the

@@ -5,12 +5,15 @@
 #include "db/RowReader.h"
 
 #include <QSqlQuery>
+#include <cstddef>
 
 namespace tesmarin {
 
 namespace {
-QString param(const char* name) {
-    return QLatin1String(name);
+// A parameter's name, kept in the program's own data rather than copied:
+// the loads make every row's parameters.
+template <std::size_t N> QString param(const char16_t (&name)[N]) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(name), qsizetype(N - 1));
 }
 
 // Texts are bound as empty texts, never as NULL (a null QString binds as
@@ -44,7 +47,7 @@ const QString validOnDate =
     QStringLiteral(" WHERE \"SRYCD\"=:sData1 AND \"STRDATE\"<=:sData2 AND \"ENDDATE\">=:sData3");
 
 SqlParams codeAndDate(const QString& code, const QString& date) {
-    return {{param("sData1"), text(code)}, {param("sData2"), text(date)}, {param("sData3"), text(date)}};
+    return {{param(u"sData1"), text(code)}, {param(u"sData2"), text(date)}, {param(u"sData3"), text(date)}};
 }
 } // namespace
 
@@ -91,11 +94,11 @@ QString insertDiseaseRow() {
 
 SqlParams diseaseRowParams(const DiseaseRecord& record) {
     return {
-        {param("Act1"), text(record.BYOMEICD)}, {param("Act2"), text(record.BYOMEI)},
-        {param("Act3"), text(record.KBN)},      {param("Act4"), text(record.HDATE)},
-        {param("Act5"), text(record.TKSKBN)},   {param("Act6"), record.SSKBN},
-        {param("Act7"), text(record.RDATE)},    {param("Act8"), text(record.UDATE)},
-        {param("Act9"), text(record.UTIME)},
+        {param(u"Act1"), text(record.BYOMEICD)}, {param(u"Act2"), text(record.BYOMEI)},
+        {param(u"Act3"), text(record.KBN)},      {param(u"Act4"), text(record.HDATE)},
+        {param(u"Act5"), text(record.TKSKBN)},   {param(u"Act6"), record.SSKBN},
+        {param(u"Act7"), text(record.RDATE)},    {param(u"Act8"), text(record.UDATE)},
+        {param(u"Act9"), text(record.UTIME)},
     };
 }
 
@@ -115,20 +118,20 @@ QString insertProcedureRow() {
 
 SqlParams procedureRowParams(const ProcedureRecord& record) {
     return {
-        {param("Act1"), text(record.SRYCD)},    {param("Act2"), text(record.STRDATE)},
-        {param("Act3"), text(record.ENDDATE)},  {param("Act4"), text(record.NAME)},
-        {param("Act5"), text(record.KANANAME)}, {param("Act6"), text(record.TANINAME)},
-        {param("Act7"), text(record.TNS)},      {param("Act8"), text(record.YAKAKJNCD)},
-        {param("Act9"), text(record.SRYKBN)},   {param("Act10"), record.GAIRAIKBN},
-        {param("Act11"), record.GZKBN},         {param("Act12"), record.YKBN},
-        {param("Act13"), record.SPKBN},         {param("Act14"), record.STR1},
-        {param("Act15"), record.MJIS1},         {param("Act16"), record.STR2},
-        {param("Act17"), record.MJIS2},         {param("Act18"), record.STR3},
-        {param("Act19"), record.MJIS3},         {param("Act20"), record.STR4},
-        {param("Act21"), record.MJIS4},         {param("Act22"), record.STR5},
-        {param("Act23"), record.MJIS5},         {param("Act24"), record.PKBN},
-        {param("Act25"), text(record.RDATE)},   {param("Act26"), text(record.UDATE)},
-        {param("Act27"), text(record.UTIME)},
+        {param(u"Act1"), text(record.SRYCD)},    {param(u"Act2"), text(record.STRDATE)},
+        {param(u"Act3"), text(record.ENDDATE)},  {param(u"Act4"), text(record.NAME)},
+        {param(u"Act5"), text(record.KANANAME)}, {param(u"Act6"), text(record.TANINAME)},
+        {param(u"Act7"), text(record.TNS)},      {param(u"Act8"), text(record.YAKAKJNCD)},
+        {param(u"Act9"), text(record.SRYKBN)},   {param(u"Act10"), record.GAIRAIKBN},
+        {param(u"Act11"), record.GZKBN},         {param(u"Act12"), record.YKBN},
+        {param(u"Act13"), record.SPKBN},         {param(u"Act14"), record.STR1},
+        {param(u"Act15"), record.MJIS1},         {param(u"Act16"), record.STR2},
+        {param(u"Act17"), record.MJIS2},         {param(u"Act18"), record.STR3},
+        {param(u"Act19"), record.MJIS3},         {param(u"Act20"), record.STR4},
+        {param(u"Act21"), record.MJIS4},         {param(u"Act22"), record.STR5},
+        {param(u"Act23"), record.MJIS5},         {param(u"Act24"), record.PKBN},
+        {param(u"Act25"), text(record.RDATE)},   {param(u"Act26"), text(record.UDATE)},
+        {param(u"Act27"), text(record.UTIME)},
     };
 }
 
@@ -139,9 +142,9 @@ QString insertOmit() {
 
 SqlParams omitParams(const OmitCodeRecord& record) {
     return {
-        {param("Act1"), text(record.SRYCD)}, {param("Act2"), record.SSKBN},
-        {param("Act3"), text(record.RDATE)}, {param("Act4"), text(record.UDATE)},
-        {param("Act5"), text(record.UTIME)},
+        {param(u"Act1"), text(record.SRYCD)}, {param(u"Act2"), record.SSKBN},
+        {param(u"Act3"), text(record.RDATE)}, {param(u"Act4"), text(record.UDATE)},
+        {param(u"Act5"), text(record.UTIME)},
     };
 }
 
@@ -156,10 +159,10 @@ QString insertMasterVersionRow() {
 
 SqlParams versionRowParams(const MasterVersionRecord& record) {
     return {
-        {param("Act1"), text(record.VERSION)}, {param("Act2"), record.KBN1},
-        {param("Act3"), record.KBN2},          {param("Act4"), record.KBN3},
-        {param("Act5"), text(record.RDATE)},   {param("Act6"), text(record.UDATE)},
-        {param("Act7"), text(record.UTIME)},
+        {param(u"Act1"), text(record.VERSION)}, {param(u"Act2"), record.KBN1},
+        {param(u"Act3"), record.KBN2},          {param(u"Act4"), record.KBN3},
+        {param(u"Act5"), text(record.RDATE)},   {param(u"Act6"), text(record.UDATE)},
+        {param(u"Act7"), text(record.UTIME)},
     };
 }
 
@@ -190,7 +193,7 @@ SqlConnection& MasterStore::connection() {
 bool MasterStore::findDisease(const QString& code, const QString& category, DiseaseRecord& record) {
     QSqlQuery query = connection().select(
         QStringLiteral("SELECT * FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 AND \"KBN\"=:sData2"),
-        {{param("sData1"), text(code)}, {param("sData2"), text(category)}});
+        {{param(u"sData1"), text(code)}, {param(u"sData2"), text(category)}});
     if (!query.next())
         return false;
     readDiseaseRow(RowReader(query), record);
@@ -200,7 +203,7 @@ bool MasterStore::findDisease(const QString& code, const QString& category, Dise
 int MasterStore::diseaseKind(const QString& code) {
     QSqlQuery query = connection().select(
         QStringLiteral("SELECT \"SSKBN\" FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 ORDER BY \"KBN\""),
-        {{param("sData1"), text(code)}});
+        {{param(u"sData1"), text(code)}});
     if (!query.next() || query.isNull(0))
         return 0;
     return query.value(0).toInt();
@@ -212,7 +215,7 @@ QString MasterStore::diseaseName(const QString& diseaseCode) {
     QSqlQuery query = connection().select(
         QStringLiteral(
             "SELECT \"BYOMEI\" FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1 AND \"KBN\"=:sData2"),
-        {{param("sData1"), text(code)}, {param("sData2"), kind}});
+        {{param(u"sData1"), text(code)}, {param(u"sData2"), kind}});
     QString name;
     if (query.next())
         RowReader(query).read("BYOMEI", name);

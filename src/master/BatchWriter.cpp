@@ -7,6 +7,13 @@
 namespace tesmarin {
 
 DirectStatement& BatchWriter::Statements::prepared(const QString& sql) {
+    // The loads pass the same few texts for every row: a text met before is
+    // found by where it is held, without comparing statements of a
+    // thousand characters.
+    for (const auto& [text, statement] : m_statements) {
+        if (text.constData() == sql.constData() && text.size() == sql.size())
+            return *statement;
+    }
     auto found = m_statements.find(sql);
     if (found != m_statements.end())
         return *found->second;

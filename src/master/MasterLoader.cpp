@@ -334,7 +334,7 @@ public:
         return stored;
     }
 
-private:
+    // Whether the code is one of the set (read when first asked).
     bool contains(BatchWriter::Statements& statements, const QString& code) {
         if (!m_read) {
             DirectStatement& codes = statements.select(m_query, {});
@@ -346,6 +346,7 @@ private:
         return m_codes.contains(withoutTrailingBlanks(code));
     }
 
+private:
     const QString m_query;
     QSet<QString> m_codes;
     bool m_read = false;
@@ -500,8 +501,48 @@ QString specialDiseaseClass(const QString& source) {
     return classes.value(source.trimmed());
 }
 
+// Disease codes that have no row at all when a disease load begins (the
+// diseases stored then are known, those with rows of another kind are
+// CodesReplacedInTwoSteps). Such a disease has nothing to replace unless the
+// load itself stored its code before, so it is inserted as it is, without
+// the look-up of the replacing statement. A code the load has stored
+// already, and a row whose key appears all the same (another workstation's
+// load storing it at the same time), go through the replacing statement.
+class NewDiseaseCodes {
+public:
+    // stored: the disease codes (trimmed) stored when the load begins.
+    explicit NewDiseaseCodes(QSet<QString> stored) : m_stored(std::move(stored)) {}
+
+    // Inserts the row when its code is new to the table and to the load;
+    // false when it was not inserted (the row is to be replaced). Raises
+    // DbError as Statements::exec does, but for a duplicate key.
+    bool insert(BatchWriter::Statements& statements, const QString& code, CodesReplacedInTwoSteps& otherKinds,
+                const SqlParams& row) {
+        // Trimmed on both sides: a code that the engine would take for a
+        // stored one (it compares without trailing blanks) is never new.
+        const QString key = code.trimmed();
+        if (m_stored.contains(key))
+            return false;
+        m_stored.insert(key);
+        if (otherKinds.contains(statements, code))
+            return false;
+        static const QString insertRow = masterstatements::insertDiseaseRow();
+        try {
+            statements.exec(insertRow, row);
+            return true;
+        } catch (const DbError& error) {
+            if (!isDuplicateKey(error.reason()))
+                throw;
+        }
+        return false;
+    }
+
+private:
+    QSet<QString> m_stored;
+};
+
 RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, const DiseaseKinds& kinds,
-                        CodesReplacedInTwoSteps& otherKinds) {
+                        CodesReplacedInTwoSteps& otherKinds, NewDiseaseCodes& newCodes) {
     DiseaseRecord record;
     record.BYOMEICD = line.field(0);
     record.BYOMEI = line.field(1);
@@ -524,13 +565,16 @@ RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, c
              .ok())
         return RowOutcome::Skipped;
     // A disease replaces every row of its code. Usually that is the disease
-    // row of the code alone, replaced in one statement.
+    // row of the code alone, replaced in one statement; a code without rows
+    // is inserted.
     static const QString replaceDisease =
         replacingStatement(masterstatements::insertDiseaseRow(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
                            QStringLiteral("\"BYOMEICD\""));
+    const SqlParams row = masterstatements::diseaseRowParams(record);
+    if (newCodes.insert(statements, record.BYOMEICD, otherKinds, row))
+        return RowOutcome::Added;
     return otherKinds.store(statements, record.BYOMEICD, replaceDisease,
-                            masterstatements::deleteDiseaseRows(), masterstatements::insertDiseaseRow(),
-                            masterstatements::diseaseRowParams(record));
+                            masterstatements::deleteDiseaseRows(), masterstatements::insertDiseaseRow(), row);
 }
 
 // The disease codes that have rows of another kind (modifiers).
@@ -601,10 +645,15 @@ public:
         }
         if (!m_tableWasEmpty)
             return statements.change(conditionalInsert, params);
-        if (!m_storedCodes.contains(code)) {
-            m_storedCodes.insert(code);
+        const qsizetype storedBefore = m_storedCodes.size();
+        m_storedCodes.insert(code);
+        if (m_storedCodes.size() > storedBefore) {
             try {
-                return statements.change(masterstatements::insertProcedureRow(), params);
+                // An insert of values stores its one row or fails: there is
+                // no count to ask the engine for.
+                static const QString insertRow = masterstatements::insertProcedureRow();
+                statements.exec(insertRow, params);
+                return 1;
             } catch (const DbError& error) {
                 if (!isDuplicateKey(error.reason()))
                     throw;
@@ -915,15 +964,20 @@ MasterLoadResult MasterLoader::loadDiseases(const QString& file, const QString& 
     }
 
     const QList<DiseaseKindChange> changes = result.kindChanges;
+    QSet<QString> storedCodes;
+    storedCodes.reserve(stored.size());
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        storedCodes.insert(it.key());
     result = FileLoad(file,
                       {.widths = ColumnWidths::master("tbl_byomei"),
                        .title = titleDiseases(),
                        .content = MasterFileKind::Diseases},
                       m_progress)
                  .inBatches(connection, m_rowsPerTransaction,
-                            [&kinds, otherKinds = diseaseCodesWithOtherKinds()](
+                            [&kinds, otherKinds = diseaseCodesWithOtherKinds(),
+                             newCodes = NewDiseaseCodes(storedCodes)](
                                 MasterLine& line, BatchWriter::Statements& statements) mutable {
-                                return storeDisease(line, statements, kinds, otherKinds);
+                                return storeDisease(line, statements, kinds, otherKinds, newCodes);
                             });
     result.kindChanges = changes;
     return result;

@@ -220,6 +220,44 @@ TEST_F(MasterLoad, LoadingDiseasesAgainReplacesEachCode) {
     EXPECT_EQ(disease(QStringLiteral("2500013")).value(0), QStringLiteral("糖尿病"));
 }
 
+TEST_F(MasterLoad, ADiseaseCodeMetAgainInTheFileIsReplacedByItsLaterLines) {
+    // Codes new to the table: the first line of a code stores it, each
+    // later line of the same code (one with a blank after the code, which
+    // the engine takes for the same code) replaces it. A code whose only row
+    // is a modifier loses that row. Loaded twice: the second load replaces
+    // every row.
+    DiseaseRecord modifier;
+    modifier.BYOMEICD = QStringLiteral("7000003");
+    modifier.KBN = QStringLiteral("2");
+    modifier.BYOMEI = QStringLiteral("修飾語だけのコード");
+    ASSERT_TRUE(test::insertDisease(db.master(), modifier));
+    const QString file = db.folder().filePath(QStringLiteral("repeated.csv"));
+    test::writeCp932Lines(file, {QStringLiteral("7000001,最初の病名,3,20200601"),
+                                 QStringLiteral("7000002,別の病名,0,20200601"),
+                                 QStringLiteral("7000001 ,二度目の病名,4,20200601"),
+                                 QStringLiteral("7000003,修飾語と同じコード,0,20200601"),
+                                 QStringLiteral("7000001,三度目の病名,5,20200601")});
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        const MasterLoadResult result = loadDiseasesWithLists(
+            loader, file, db.folder().path(),
+            {QStringLiteral("7000001"), QStringLiteral("7000002"), QStringLiteral("7000003")});
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(result.lines, 5);
+        EXPECT_EQ(result.written, 5);
+        EXPECT_EQ(result.replaced, load == 1 ? 3 : 5);
+        EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 3);
+        const QStringList last = disease(QStringLiteral("7000001"));
+        ASSERT_EQ(last.size(), 7);
+        EXPECT_EQ(last.at(0), QStringLiteral("三度目の病名"));
+        EXPECT_EQ(last.at(2), QStringLiteral("3")); // special class 5 → 3
+        EXPECT_EQ(last.at(3), QStringLiteral("1"));
+        EXPECT_EQ(disease(QStringLiteral("7000002")).value(0), QStringLiteral("別の病名"));
+        EXPECT_EQ(disease(QStringLiteral("7000003")).value(0), QStringLiteral("修飾語と同じコード"));
+        EXPECT_TRUE(disease(QStringLiteral("7000003"), QStringLiteral("2")).isEmpty());
+    }
+}
+
 TEST_F(MasterLoad, ABlankLineDoesNotEmptyTheDiseaseTable) {
     DiseaseRecord kept;
     kept.BYOMEICD = QStringLiteral("8002");
