@@ -85,7 +85,9 @@ public:
     DirectTransaction& operator=(const DirectTransaction&) = delete;
 
     // Commits the changes so far and keeps the transaction, and the
-    // statements prepared in it, open. Raises DbError when the commit fails.
+    // statements prepared in it, open (the engine goes on in a new
+    // transaction with the same parameters, so rows it held are free).
+    // Raises DbError when the commit fails.
     void commitRetaining();
     // Raises DbError when the commit fails; the transaction is rolled back
     // then.
@@ -129,12 +131,12 @@ private:
 // times with SqlParams (named parameters, ':name') or, for a statement with
 // '?' parameters, a list of values in their order. Values are bound as the
 // QIBASE driver binds them, without its conversions on every run: a null
-// QVariant or a null QString binds NULL; a number bound to an integer
+// QVariant binds NULL, a null QString as the statement's NullText says
+// (NULL unless told otherwise); a number bound to an integer
 // parameter is handed over as a number; a text as UTF-8 (the connections'
 // character set) with its own length, which the engine converts to the
 // parameter's type and refuses when it does not fit (the driver cut such a
-// text to the column's width without a word); anything else as its text. A
-// null QString binds as the statement's NullText says.
+// text to the column's width without a word); anything else as its text.
 //
 // execute() raises the engine's refusal; tryExecute() tells it as a
 // WriteFailure, for work that reacts to each kind (tries a unit again after
@@ -183,8 +185,10 @@ private:
     void bind(const SqlParams& params);
     void bind(const QVariantList& values);
     void bindValue(qsizetype n, const QVariant& value);
-    // Runs the bound statement; the engine's status of a failure, else 0.
+    // Runs the bound statement; false with the engine's status in `status`
+    // when it failed.
     bool run(void* status);
+    // Keeps the failure's kind and text; false.
     bool failed(const void* status);
     [[noreturn]] void fail(const void* status) const;
     DirectTransaction& m_transaction;

@@ -50,8 +50,8 @@ struct ReceiptBatchWrite {
 };
 
 // Stores the rows of a batch of receipts in one unit of the import's
-// transaction, tried again while it meets another workstation's work. The patients go
-// first in chart-number order, then the targets in key order (rows of the
+// transaction, tried again while it meets another workstation's work. The
+// patients go first in chart-number order, then the targets in key order (rows of the
 // same key in the file's order, so the last one still wins): workstations
 // that store the same rows at once then take them in the same order, so
 // none can hold a row that another needs while it waits for one that the
