@@ -96,7 +96,7 @@ void BM_ColdStartToShownMenu(benchmark::State& state) {
     for (auto _ : state) {
         auto dataModule = std::make_unique<Connections>();
         auto form = std::make_unique<MainMenuWindow>(*dataModule, MainMenuScreens{}, services);
-        auto* versionButton = form->findChild<QAbstractButton*>(QStringLiteral("Button9"));
+        auto* versionButton = form->findChild<QAbstractButton*>(QStringLiteral("btnVersion"));
         form->show();
         // onShown fills the version caption from the program's mark.
         const bool shown = QTest::qWaitFor(

@@ -299,10 +299,10 @@ int run(int diseaseRows, int procedureRows, int runs) {
         }
         return std::make_tuple(bestLoader, bestReference, bestEngine, bestDirect);
     };
-    const EngineLoop diseaseLoop =
-        engineLoopOf<DiseaseRecord>(mststatements::insertByomei(), g.diseases, &mststatements::byomeiParams);
+    const EngineLoop diseaseLoop = engineLoopOf<DiseaseRecord>(
+        masterstatements::insertDiseaseRow(), g.diseases, &masterstatements::diseaseRowParams);
     const EngineLoop procedureLoop = engineLoopOf<ProcedureRecord>(
-        mststatements::insertSryMst(), g.procedures, &mststatements::sryMstParams);
+        masterstatements::insertProcedureRow(), g.procedures, &masterstatements::procedureRowParams);
 
     bool ok = true;
     {
@@ -319,13 +319,13 @@ int run(int diseaseRows, int procedureRows, int runs) {
                     diseaseRows);
             },
             [&] {
-                return referenceSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
-                                                       &mststatements::byomeiParams);
+                return referenceSeconds<DiseaseRecord>(masterstatements::insertDiseaseRow(), g.diseases,
+                                                       &masterstatements::diseaseRowParams);
             },
             [&] { return engineLoopSecondsOf(diseaseLoop); },
             [&] {
-                return directSeconds<DiseaseRecord>(mststatements::insertByomei(), g.diseases,
-                                                    &mststatements::byomeiParams);
+                return directSeconds<DiseaseRecord>(masterstatements::insertDiseaseRow(), g.diseases,
+                                                    &masterstatements::diseaseRowParams);
             });
         ok = report("diseases (loadDiseases, replacement per row)", diseaseRows, loader, reference, engine,
                     direct) &&
@@ -344,13 +344,13 @@ int run(int diseaseRows, int procedureRows, int runs) {
                     procedureRows);
             },
             [&] {
-                return referenceSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
-                                                         &mststatements::sryMstParams);
+                return referenceSeconds<ProcedureRecord>(masterstatements::insertProcedureRow(), g.procedures,
+                                                         &masterstatements::procedureRowParams);
             },
             [&] { return engineLoopSecondsOf(procedureLoop); },
             [&] {
-                return directSeconds<ProcedureRecord>(mststatements::insertSryMst(), g.procedures,
-                                                      &mststatements::sryMstParams);
+                return directSeconds<ProcedureRecord>(masterstatements::insertProcedureRow(), g.procedures,
+                                                      &masterstatements::procedureRowParams);
             });
         ok = report("procedures (loadBasicMaster kind S, conditional insert per row)", procedureRows, loader,
                     reference, engine, direct) &&

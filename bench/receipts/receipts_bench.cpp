@@ -99,7 +99,7 @@ void insertBare(SqlConnection& connection, const ImportRows& rows) {
         QSqlQuery patient(connection.database());
         patient.prepare(barePatientInsert);
         QSqlQuery target(connection.database());
-        target.prepare(clinicrows::knjInfColumns().insertStatement());
+        target.prepare(clinicrows::targetReceiptColumns().insertStatement());
         for (qsizetype i = 0; i < rows.patients.size(); ++i) {
             const PatientRecord& p = rows.patients.at(i);
             patient.bindValue(QStringLiteral(":Act1"), p.PATIENT_NO);
@@ -112,7 +112,7 @@ void insertBare(SqlConnection& connection, const ImportRows& rows) {
             if (!patient.exec())
                 qFatal("patient insert failed");
             if (i < rows.targets.size()) {
-                for (const auto& [name, value] : clinicrows::knjInfInsertParams(rows.targets.at(i)))
+                for (const auto& [name, value] : clinicrows::targetReceiptInsertParams(rows.targets.at(i)))
                     target.bindValue(QLatin1Char(':') + name, value);
                 if (!target.exec())
                     qFatal("target insert failed");
@@ -140,10 +140,10 @@ std::unique_ptr<EngineLoops> engineLoopsOf(const ImportRows& rows) {
                          {QStringLiteral("Act7"), p.RTIME}});
     QList<SqlParams> targets;
     for (const TargetReceiptRecord& row : rows.targets)
-        targets.append(clinicrows::knjInfInsertParams(row));
+        targets.append(clinicrows::targetReceiptInsertParams(row));
     return std::make_unique<EngineLoops>(
         EngineLoops{EngineLoop(barePatientInsert, patients),
-                    EngineLoop(clinicrows::knjInfColumns().insertStatement(), targets)});
+                    EngineLoop(clinicrows::targetReceiptColumns().insertStatement(), targets)});
 }
 
 void clearRows(ClinicStores& clinic) {

@@ -49,7 +49,7 @@ private:
         QList<ReceiptMonthRecord> headers;
         const bool stored = connection.inTransaction([&] {
             QSqlQuery insert(connection.database());
-            insert.prepare(clinicrows::knjInfColumns().insertStatement());
+            insert.prepare(clinicrows::targetReceiptColumns().insertStatement());
             for (int m = 0; m < monthCount; ++m) {
                 ReceiptMonthRecord header;
                 header.SRYNGT = monthAt(m);
@@ -78,7 +78,7 @@ private:
                     r.TEN6 = 1500 + (i * 7) % 3000;
                     r.TEN7 = r.TEN6 + r.TEN1 + r.TEN2 - (r.TEN3 + r.TEN4 + r.TEN5);
                     r.TEN8 = (r.TEN7 - r.TEN6) * 10;
-                    for (const auto& [name, value] : clinicrows::knjInfInsertParams(r))
+                    for (const auto& [name, value] : clinicrows::targetReceiptInsertParams(r))
                         insert.bindValue(QLatin1Char(':') + name, value);
                     if (!insert.exec())
                         return false;

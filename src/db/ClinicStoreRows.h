@@ -75,8 +75,8 @@ SqlParams receHeaderInsertParams(const ReceiptMonthRecord& record);
 // The twenty-two columns of KNJINF (key: month, payer kind, receipt kind,
 // chart number) and the parameters of their insert (Act1..Act22); the
 // receipt import runs the table's "update or insert".
-const ColumnTable& knjInfColumns();
-SqlParams knjInfInsertParams(const TargetReceiptRecord& record);
+const ColumnTable& targetReceiptColumns();
+SqlParams targetReceiptInsertParams(const TargetReceiptRecord& record);
 
 // plans.find on a connection.
 bool getTesmarin(SqlConnection& connection, StoredPlan& record);
@@ -86,6 +86,6 @@ bool appendPlans(SqlConnection& connection, const QString& sql, const SqlParams&
                  StoredPlanList& list);
 
 // Every column of a KNJINF row, and the chart number's sort key.
-void readKnjInf(const RowReader& row, TargetReceiptRecord& record);
+void readTargetReceiptRow(const RowReader& row, TargetReceiptRecord& record);
 
 } // namespace tesmarin::clinicrows

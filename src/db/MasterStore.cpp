@@ -1,8 +1,8 @@
 #include "db/MasterStore.h"
 
 #include "db/Connections.h"
+#include "db/Phrase2024Rows.h"
 #include "db/RowReader.h"
-#include "db/Teikei2024Rows.h"
 
 #include <QSqlQuery>
 
@@ -19,7 +19,7 @@ QVariant text(const QString& value) {
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
 }
 
-void readByomei(const RowReader& row, DiseaseRecord& record) {
+void readDiseaseRow(const RowReader& row, DiseaseRecord& record) {
     row.read("BYOMEICD", record.BYOMEICD);
     row.read("BYOMEI", record.BYOMEI);
     row.read("KBN", record.KBN);
@@ -48,11 +48,11 @@ SqlParams codeAndDate(const QString& code, const QString& date) {
 }
 } // namespace
 
-namespace mststatements {
+namespace masterstatements {
 
 // Every column of tbl_srymst; those missing from the query (KANANAME and
 // SPKBN for findProcedure) leave their field as it was.
-void readSryMst(const RowReader& row, ProcedureRecord& record) {
+void readProcedureRow(const RowReader& row, ProcedureRecord& record) {
     row.read("SRYCD", record.SRYCD);
     row.read("STRDATE", record.STRDATE);
     row.read("ENDDATE", record.ENDDATE);
@@ -82,14 +82,14 @@ void readSryMst(const RowReader& row, ProcedureRecord& record) {
     row.read("UTIME", record.UTIME);
 }
 
-QString insertByomei() {
+QString insertDiseaseRow() {
     return QStringLiteral(
         "INSERT INTO \"tbl_byomei\" (\"BYOMEICD\", \"BYOMEI\", \"KBN\", \"HDATE\", \"TKSKBN\", \"SSKBN\", "
         "\"RDATE\", \"UDATE\", \"UTIME\") VALUES (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, :Act8, "
         ":Act9)");
 }
 
-SqlParams byomeiParams(const DiseaseRecord& record) {
+SqlParams diseaseRowParams(const DiseaseRecord& record) {
     return {
         {param("Act1"), text(record.BYOMEICD)}, {param("Act2"), text(record.BYOMEI)},
         {param("Act3"), text(record.KBN)},      {param("Act4"), text(record.HDATE)},
@@ -99,11 +99,11 @@ SqlParams byomeiParams(const DiseaseRecord& record) {
     };
 }
 
-QString deleteByomei() {
+QString deleteDiseaseRows() {
     return QStringLiteral("DELETE FROM \"tbl_byomei\" WHERE \"BYOMEICD\"=:sData1");
 }
 
-QString insertSryMst() {
+QString insertProcedureRow() {
     return QStringLiteral(
         "INSERT INTO \"tbl_srymst\" (\"SRYCD\", \"STRDATE\", \"ENDDATE\", \"NAME\", \"KANANAME\", "
         "\"TANINAME\", \"TNS\", \"YAKAKJNCD\", \"SRYKBN\", \"GAIRAIKBN\", \"GZKBN\", \"YKBN\", \"SPKBN\", "
@@ -113,7 +113,7 @@ QString insertSryMst() {
         ":Act18, :Act19, :Act20, :Act21, :Act22, :Act23, :Act24, :Act25, :Act26, :Act27)");
 }
 
-SqlParams sryMstParams(const ProcedureRecord& record) {
+SqlParams procedureRowParams(const ProcedureRecord& record) {
     return {
         {param("Act1"), text(record.SRYCD)},    {param("Act2"), text(record.STRDATE)},
         {param("Act3"), text(record.ENDDATE)},  {param("Act4"), text(record.NAME)},
@@ -149,7 +149,7 @@ QString deleteOmit() {
     return QStringLiteral("DELETE FROM \"tbl_omit\" WHERE \"SRYCD\"=:sData1");
 }
 
-QString insertMstMng() {
+QString insertMasterVersionRow() {
     return QStringLiteral("INSERT INTO \"tbl_mstmng\" (\"VERSION\", \"KBN1\", \"KBN2\", \"KBN3\", \"RDATE\", "
                           "\"UDATE\", \"UTIME\") VALUES (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7)");
 }
@@ -163,11 +163,11 @@ SqlParams versionRowParams(const MasterVersionRecord& record) {
     };
 }
 
-QString deleteMstMng() {
+QString deleteMasterVersionRows() {
     return QStringLiteral("DELETE FROM \"tbl_mstmng\"");
 }
 
-} // namespace mststatements
+} // namespace masterstatements
 
 MasterStore::MasterStore(Connections& dataModule) : m_dataModule(dataModule) {
     open();
@@ -193,7 +193,7 @@ bool MasterStore::findDisease(const QString& code, const QString& category, Dise
         {{param("sData1"), text(code)}, {param("sData2"), text(category)}});
     if (!query.next())
         return false;
-    readByomei(RowReader(query), record);
+    readDiseaseRow(RowReader(query), record);
     return true;
 }
 
@@ -231,7 +231,7 @@ bool MasterStore::findProcedure(const QString& code, const QString& date, Proced
         codeAndDate(code, date));
     if (!query.next())
         return false;
-    mststatements::readSryMst(RowReader(query), record);
+    masterstatements::readProcedureRow(RowReader(query), record);
     return true;
 }
 
@@ -269,7 +269,7 @@ bool MasterStore::listPhrases2024(Phrase2024Records& list) {
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        list.append(readTeikei2024(row));
+        list.append(readPhrase2024Row(row));
         any = true;
     }
     return any;

@@ -60,26 +60,26 @@ private:
 
 // Statements that write the master tables, run by the master loaders
 // (prepared once per transaction).
-namespace mststatements {
+namespace masterstatements {
 // Every column of tbl_srymst that the query holds; the others leave their
 // field as it was.
-void readSryMst(const RowReader& row, ProcedureRecord& record);
-QString insertByomei();
-SqlParams byomeiParams(const DiseaseRecord& record);
+void readProcedureRow(const RowReader& row, ProcedureRecord& record);
+QString insertDiseaseRow();
+SqlParams diseaseRowParams(const DiseaseRecord& record);
 // Deletes both kinds of one code (:sData1).
-QString deleteByomei();
+QString deleteDiseaseRows();
 
-QString insertSryMst();
-SqlParams sryMstParams(const ProcedureRecord& record);
+QString insertProcedureRow();
+SqlParams procedureRowParams(const ProcedureRecord& record);
 
 QString insertOmit();
 SqlParams omitParams(const OmitCodeRecord& record);
 // Deletes the rows of one code (:sData1).
 QString deleteOmit();
 
-QString insertMstMng();
+QString insertMasterVersionRow();
 SqlParams versionRowParams(const MasterVersionRecord& record);
-QString deleteMstMng();
-} // namespace mststatements
+QString deleteMasterVersionRows();
+} // namespace masterstatements
 
 } // namespace tesmarin

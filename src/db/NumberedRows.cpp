@@ -3,7 +3,7 @@
 #include "db/ClinicStoreRows.h"
 #include "db/ClinicStores.h"
 #include "db/InputCheck.h"
-#include "db/Teikei2024Rows.h"
+#include "db/Phrase2024Rows.h"
 
 namespace tesmarin {
 
@@ -112,7 +112,7 @@ BoundedWriteEnd addNumberedDoctor(ClinicStores& clinic, DoctorRecord& doctor, bo
     });
 }
 
-BoundedWriteEnd addNumberedTeikei(ClinicStores& clinic, Phrase2022Record& phrase) {
+BoundedWriteEnd addNumberedPhrase2022(ClinicStores& clinic, Phrase2022Record& phrase) {
     return writeWithRetries(clinic.connection(), {}, [&](DirectTransaction& unit) {
         BoundedWriteEnd end;
         qint64 number = 0;
@@ -136,7 +136,7 @@ BoundedWriteEnd addNumberedTeikei(ClinicStores& clinic, Phrase2022Record& phrase
     });
 }
 
-BoundedWriteEnd addNumberedTeikei2024(ClinicStores& clinic, Phrase2024Record& phrase,
+BoundedWriteEnd addNumberedPhrase2024(ClinicStores& clinic, Phrase2024Record& phrase,
                                       const std::function<void(Phrase2024Record&)>& numbered) {
     return writeWithRetries(clinic.connection(), {}, [&](DirectTransaction& unit) {
         BoundedWriteEnd end;
@@ -151,7 +151,7 @@ BoundedWriteEnd addNumberedTeikei2024(ClinicStores& clinic, Phrase2024Record& ph
         phrase.TK_CD = int(number);
         if (numbered)
             numbered(phrase);
-        run(unit, teikei2024InsertStatement(), clinicrows::nonNullTexts(teikei2024InsertParams(phrase)), end);
+        run(unit, phrase2024InsertStatement(), clinicrows::nonNullTexts(phrase2024InsertParams(phrase)), end);
         return end;
     });
 }

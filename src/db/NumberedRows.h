@@ -41,12 +41,12 @@ BoundedWriteEnd addNumberedDoctor(ClinicStores& clinic, DoctorRecord& doctor, bo
 
 // Adds a 2022 phrase under the highest TK_CD of its category + 1 (an empty
 // category starts at 1001).
-BoundedWriteEnd addNumberedTeikei(ClinicStores& clinic, Phrase2022Record& phrase);
+BoundedWriteEnd addNumberedPhrase2022(ClinicStores& clinic, Phrase2022Record& phrase);
 
 // Adds a 2024/2026 phrase under the highest TK_CD of its (kind, subject)
 // pair + 1 (starting at 1); `numbered` fills what depends on the number
 // (its label) before the insert.
-BoundedWriteEnd addNumberedTeikei2024(ClinicStores& clinic, Phrase2024Record& phrase,
+BoundedWriteEnd addNumberedPhrase2024(ClinicStores& clinic, Phrase2024Record& phrase,
                                       const std::function<void(Phrase2024Record&)>& numbered);
 
 // What the user is told when such a unit did not store its row: the

@@ -2,9 +2,9 @@
 // TEIKEI2024 (2024 and 2026 forms).
 
 #include "db/ClinicStores.h"
+#include "db/Phrase2024Rows.h"
 #include "db/RowReader.h"
 #include "db/SqlConnection.h"
-#include "db/Teikei2024Rows.h"
 
 namespace tesmarin {
 
@@ -89,14 +89,14 @@ bool PhraseStore::list2024(int kind, Phrase2024Records& list) {
     const RowReader row(query);
     bool any = false;
     while (query.next()) {
-        list.append(readTeikei2024(row));
+        list.append(readPhrase2024Row(row));
         any = true;
     }
     return any;
 }
 
 bool PhraseStore::insert2024(const Phrase2024Record& record) {
-    return change(teikei2024InsertStatement(), teikei2024InsertParams(record));
+    return change(phrase2024InsertStatement(), phrase2024InsertParams(record));
 }
 
 bool PhraseStore::remove2024(int kind, int subject, int code) {

@@ -18,7 +18,7 @@ SqlParams keyOf(const ReceiptMonthRecord& record) {
     return {{QStringLiteral("sData1"), record.SRYNGT}, {QStringLiteral("sData2"), record.SNSKBN}};
 }
 
-void readReceHeader(const RowReader& row, ReceiptMonthRecord& record) {
+void readReceiptMonthRow(const RowReader& row, ReceiptMonthRecord& record) {
     row.read("SRYNGT", record.SRYNGT);
     row.read("SNSKBN", record.SNSKBN);
     row.read("GKNS", record.GKNS);
@@ -40,8 +40,8 @@ void readReceHeader(const RowReader& row, ReceiptMonthRecord& record) {
 
 // Appends one fresh record per row with SortKbn and Sagaku; Sagaku stays 0
 // unless both point totals are stored.
-bool appendKnjInf(SqlConnection& connection, const QString& sql, const SqlParams& params,
-                  TargetReceiptRecords& list) {
+bool appendTargetReceipts(SqlConnection& connection, const QString& sql, const SqlParams& params,
+                          TargetReceiptRecords& list) {
     QSqlQuery query = connection.select(sql, clinicrows::nonNullTexts(params));
     const RowReader row(query);
     const int ten6 = query.record().indexOf(QStringLiteral("TEN6"));
@@ -49,7 +49,7 @@ bool appendKnjInf(SqlConnection& connection, const QString& sql, const SqlParams
     bool any = false;
     while (query.next()) {
         TargetReceiptRecord record;
-        clinicrows::readKnjInf(row, record);
+        clinicrows::readTargetReceiptRow(row, record);
         if (ten6 >= 0 && ten7 >= 0 && !query.isNull(ten6) && !query.isNull(ten7))
             record.Sagaku = record.TEN7 - record.TEN6;
         list.append(record);
@@ -67,7 +67,7 @@ bool ReceiptSummaryStore::findMonth(ReceiptMonthRecord& record) {
         select(QStringLiteral("SELECT * FROM \"RECEHEADER\" where ") + receHeaderKey, keyOf(record));
     if (!query.next())
         return false;
-    readReceHeader(RowReader(query), record);
+    readReceiptMonthRow(RowReader(query), record);
     return true;
 }
 
@@ -84,7 +84,7 @@ bool ReceiptSummaryStore::listMonths(const QString& month, ReceiptMonthRecords& 
     bool any = false;
     while (query.next()) {
         ReceiptMonthRecord record;
-        readReceHeader(row, record);
+        readReceiptMonthRow(row, record);
         list.append(record);
         any = true;
     }
@@ -93,7 +93,7 @@ bool ReceiptSummaryStore::listMonths(const QString& month, ReceiptMonthRecords& 
 
 namespace clinicrows {
 
-void readKnjInf(const RowReader& row, TargetReceiptRecord& record) {
+void readTargetReceiptRow(const RowReader& row, TargetReceiptRecord& record) {
     row.read("SRYNGT", record.SRYNGT);
     row.read("SNSKBN", record.SNSKBN);
     row.read("RECESBT", record.RECESBT);
@@ -150,23 +150,23 @@ SqlParams receHeaderInsertParams(const ReceiptMonthRecord& r) {
 // ------------------------------------------------------------------- KNJINF
 
 bool ReceiptSummaryStore::listReceiptsOfMonth(const QString& month, TargetReceiptRecords& list) {
-    return appendKnjInf(connection(),
-                        QStringLiteral("SELECT * FROM \"KNJINF\" where \"SRYNGT\"=:sData1\n"
-                                       "order by \"PATIENT_NO\", \"SNSKBN\""),
-                        {{QStringLiteral("sData1"), month}}, list);
+    return appendTargetReceipts(connection(),
+                                QStringLiteral("SELECT * FROM \"KNJINF\" where \"SRYNGT\"=:sData1\n"
+                                               "order by \"PATIENT_NO\", \"SNSKBN\""),
+                                {{QStringLiteral("sData1"), month}}, list);
 }
 
 bool ReceiptSummaryStore::listReceiptsOfPatient(const QString& patientNo, TargetReceiptRecords& list) {
-    return appendKnjInf(connection(),
-                        QStringLiteral("SELECT * FROM \"KNJINF\" where \"PATIENT_NO\"=:sData1\n"
-                                       "order by \"SRYNGT\" desc, \"SNSKBN\""),
-                        {{QStringLiteral("sData1"), patientNo}}, list);
+    return appendTargetReceipts(connection(),
+                                QStringLiteral("SELECT * FROM \"KNJINF\" where \"PATIENT_NO\"=:sData1\n"
+                                               "order by \"SRYNGT\" desc, \"SNSKBN\""),
+                                {{QStringLiteral("sData1"), patientNo}}, list);
 }
 
 bool ReceiptSummaryStore::listReceiptsOfMonths(const QString& firstMonth, const QString& lastMonth,
                                                TargetReceiptRecords& list) {
     // The columns not selected are left empty by the reader.
-    return appendKnjInf(
+    return appendTargetReceipts(
         connection(),
         QStringLiteral("SELECT \"SRYNGT\", \"SNSKBN\", \"RECESBT\", \"PATIENT_NO\", \"BKBN\", "
                        "\"KOHI\", \"FTN\", \"TEN1\", \"TEN2\", \"TEN3\", \"TEN4\", \"TEN5\", "
@@ -176,7 +176,7 @@ bool ReceiptSummaryStore::listReceiptsOfMonths(const QString& firstMonth, const 
 
 namespace clinicrows {
 
-const ColumnTable& knjInfColumns() {
+const ColumnTable& targetReceiptColumns() {
     static const ColumnTable table{
         QStringLiteral("KNJINF"),
         {QStringLiteral("SRYNGT"),     QStringLiteral("SNSKBN"),     QStringLiteral("RECESBT"),
@@ -192,7 +192,7 @@ const ColumnTable& knjInfColumns() {
     return table;
 }
 
-SqlParams knjInfInsertParams(const TargetReceiptRecord& r) {
+SqlParams targetReceiptInsertParams(const TargetReceiptRecord& r) {
     return {
         {QStringLiteral("Act1"), r.SRYNGT},     {QStringLiteral("Act2"), r.SNSKBN},
         {QStringLiteral("Act3"), r.RECESBT},    {QStringLiteral("Act4"), r.PATIENT_NO},

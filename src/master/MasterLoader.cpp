@@ -12,8 +12,8 @@
 #include "db/DbError.h"
 #include "db/InputCheck.h"
 #include "db/MasterStore.h"
+#include "db/Phrase2024Rows.h"
 #include "db/TableDefinitions.h"
-#include "db/Teikei2024Rows.h"
 #include "master/BatchWriter.h"
 #include "master/MasterFile.h"
 #include "master/MasterFileKind.h"
@@ -526,10 +526,11 @@ RowOutcome storeDisease(MasterLine& line, BatchWriter::Statements& statements, c
     // A disease replaces every row of its code. Usually that is the disease
     // row of the code alone, replaced in one statement.
     static const QString replaceDisease =
-        replacingStatement(mststatements::insertByomei(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
+        replacingStatement(masterstatements::insertDiseaseRow(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
                            QStringLiteral("\"BYOMEICD\""));
-    return otherKinds.store(statements, record.BYOMEICD, replaceDisease, mststatements::deleteByomei(),
-                            mststatements::insertByomei(), mststatements::byomeiParams(record));
+    return otherKinds.store(statements, record.BYOMEICD, replaceDisease,
+                            masterstatements::deleteDiseaseRows(), masterstatements::insertDiseaseRow(),
+                            masterstatements::diseaseRowParams(record));
 }
 
 // The disease codes that have rows of another kind (modifiers).
@@ -542,7 +543,7 @@ CodesReplacedInTwoSteps diseaseCodesWithOtherKinds() {
 
 RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& statements) {
     static const QString replaceModifier =
-        replacingStatement(mststatements::insertByomei(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
+        replacingStatement(masterstatements::insertDiseaseRow(), QStringLiteral("\"BYOMEICD\", \"KBN\""),
                            QStringLiteral("\"BYOMEICD\""));
     DiseaseRecord record;
     record.BYOMEICD = line.field(2);
@@ -558,14 +559,14 @@ RowOutcome storeModifier(MasterLine& line, BatchWriter::Statements& statements) 
         return RowOutcome::Skipped;
     // The row of the same code and kind is replaced, so the load works over
     // the default master and again over its own earlier load.
-    return replaceRow(statements, replaceModifier, mststatements::byomeiParams(record));
+    return replaceRow(statements, replaceModifier, masterstatements::diseaseRowParams(record));
 }
 
 // ---- Procedures (ORCA master and national basic master) ----
 
 // False, with the reason in check, when the record cannot be a row of
 // tbl_srymst.
-bool fitsSryMst(FieldCheck& check, const ProcedureRecord& record) {
+bool fitsProcedureColumns(FieldCheck& check, const ProcedureRecord& record) {
     return check.key(QStringLiteral("コード"), "SRYCD", record.SRYCD)
         .key(QStringLiteral("開始日"), "STRDATE", record.STRDATE)
         .key(QStringLiteral("終了日"), "ENDDATE", record.ENDDATE)
@@ -603,7 +604,7 @@ public:
         if (!m_storedCodes.contains(code)) {
             m_storedCodes.insert(code);
             try {
-                return statements.change(mststatements::insertSryMst(), params);
+                return statements.change(masterstatements::insertProcedureRow(), params);
             } catch (const DbError& error) {
                 if (!isDuplicateKey(error.reason()))
                     throw;
@@ -642,14 +643,14 @@ RowOutcome storeOrcaProcedure(MasterLine& line, BatchWriter::Statements& stateme
     record.KANANAME = line.field(12);
     record.GZKBN = 1;
     stampRow(record, line.stamp);
-    if (!fitsSryMst(line.check, record))
+    if (!fitsProcedureColumns(line.check, record))
         return RowOutcome::Skipped;
     // Stored unless its code and period are present.
     static const QString insertNew = conditionalInsert(
-        mststatements::insertSryMst(), QStringLiteral("\"tbl_srymst\""),
+        masterstatements::insertProcedureRow(), QStringLiteral("\"tbl_srymst\""),
         QStringLiteral("NOT EXISTS (SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"=:Act2 "
                        "AND \"ENDDATE\"=:Act3)"));
-    return codes.store(statements, record.SRYCD, insertNew, mststatements::sryMstParams(record)) > 0
+    return codes.store(statements, record.SRYCD, insertNew, masterstatements::procedureRowParams(record)) > 0
                ? RowOutcome::Added
                : RowOutcome::LeftOut;
 }
@@ -706,7 +707,7 @@ RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statem
     // price), and its key (the open period) is not present: a code priced
     // "0" is loaded once, not again on every load.
     static const QString insertNew = conditionalInsert(
-        mststatements::insertSryMst(), QStringLiteral("\"tbl_srymst\""),
+        masterstatements::insertProcedureRow(), QStringLiteral("\"tbl_srymst\""),
         QStringLiteral("NOT EXISTS (SELECT 1 FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"=:Act2 "
                        "AND \"ENDDATE\"=:Act3) AND COALESCE((SELECT FIRST 1 IIF(\"TNS\" IS NULL, 'NULL', "
                        "\"TNS\") FROM \"tbl_srymst\" WHERE \"SRYCD\"=:Act1 AND \"STRDATE\"<=:LoadDate AND "
@@ -716,9 +717,9 @@ RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statem
     if (read != RowOutcome::Added)
         return read;
     stampRow(record, line.stamp);
-    if (!fitsSryMst(line.check, record))
+    if (!fitsProcedureColumns(line.check, record))
         return RowOutcome::Skipped;
-    SqlParams params = mststatements::sryMstParams(record);
+    SqlParams params = masterstatements::procedureRowParams(record);
     params.append({QStringLiteral("LoadDate"), line.stamp.date});
     return codes.store(statements, record.SRYCD, insertNew, params) > 0 ? RowOutcome::Added
                                                                         : RowOutcome::LeftOut;
@@ -729,7 +730,7 @@ RowOutcome storeBasicProcedure(MasterLine& line, BatchWriter::Statements& statem
 RowOutcome storeOmitCode(MasterLine& line, BatchWriter::Statements& statements, int kind,
                          CodesReplacedInTwoSteps& storedTwice) {
     static const QString replaceOmit = replacingStatement(
-        mststatements::insertOmit(), QStringLiteral("\"SRYCD\""), QStringLiteral("\"SRYCD\""));
+        masterstatements::insertOmit(), QStringLiteral("\"SRYCD\""), QStringLiteral("\"SRYCD\""));
     OmitCodeRecord record;
     record.SRYCD = line.field(0);
     record.SSKBN = kind;
@@ -737,8 +738,8 @@ RowOutcome storeOmitCode(MasterLine& line, BatchWriter::Statements& statements, 
     if (!line.check.key(QStringLiteral("除外コード"), "SRYCD", record.SRYCD).ok())
         return RowOutcome::Skipped;
     // Each code's rows are replaced by the one row of the load.
-    return storedTwice.store(statements, record.SRYCD, replaceOmit, mststatements::deleteOmit(),
-                             mststatements::insertOmit(), mststatements::omitParams(record));
+    return storedTwice.store(statements, record.SRYCD, replaceOmit, masterstatements::deleteOmit(),
+                             masterstatements::insertOmit(), masterstatements::omitParams(record));
 }
 
 // The excluding codes stored more than once (the table has no key).
@@ -814,7 +815,7 @@ RowOutcome storePhrase2024(MasterLine& line, BatchWriter::Statements& statements
                                                                 {QStringLiteral("sData2"), record.TK_KBN2}});
     record.TK_CD = highest.next() && !highest.isNull(0) ? highest.value(0).toInt() + 1 : 1;
     highest.finish();
-    statements.exec(teikei2024InsertStatement(), teikei2024InsertParams(record));
+    statements.exec(phrase2024InsertStatement(), phrase2024InsertParams(record));
     return RowOutcome::Added;
 }
 
@@ -1025,8 +1026,9 @@ MasterLoadResult MasterLoader::setMasterVersion(const QString& version) {
     }
     // The old row is replaced in one transaction, so a failed insert keeps it.
     const bool done = connection.inTransaction([&] {
-        connection.changeUncommitted(mststatements::deleteMstMng());
-        connection.changeUncommitted(mststatements::insertMstMng(), mststatements::versionRowParams(record));
+        connection.changeUncommitted(masterstatements::deleteMasterVersionRows());
+        connection.changeUncommitted(masterstatements::insertMasterVersionRow(),
+                                     masterstatements::versionRowParams(record));
         return true;
     });
     if (!done) {

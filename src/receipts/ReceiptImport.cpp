@@ -83,7 +83,7 @@ QString stagingClearStatement() {
 // Stages the stored row of a key (:month, :kind, :type, :chart) when the
 // staging table has none of it.
 QString keepStoredRowStatement() {
-    const ColumnTable& columns = clinicrows::knjInfColumns();
+    const ColumnTable& columns = clinicrows::targetReceiptColumns();
     QStringList names;
     for (const QString& column : columns.columns)
         names.append(QLatin1Char('"') + column + QLatin1Char('"'));
@@ -96,7 +96,7 @@ QString keepStoredRowStatement() {
 
 const ColumnTable& stagedTargetColumns() {
     static const ColumnTable table = [] {
-        ColumnTable staged = clinicrows::knjInfColumns();
+        ColumnTable staged = clinicrows::targetReceiptColumns();
         staged.table = QLatin1String(receiptStagingTable().name);
         return staged;
     }();
@@ -111,8 +111,9 @@ struct ReceiptWrites {
     ReceiptWrites(SqlConnection& connection, int lockTimeoutSeconds)
         : unit(connection, DirectTransaction::BoundedWait{lockTimeoutSeconds}),
           patientRows(unit, receiptPatientStoreStatement(), NullText::NullWhereAllowed),
-          targetRows(unit, clinicrows::knjInfColumns().replaceStatement(), NullText::NullWhereAllowed),
-          newTargetRows(unit, clinicrows::knjInfColumns().insertStatement(), NullText::NullWhereAllowed),
+          targetRows(unit, clinicrows::targetReceiptColumns().replaceStatement(), NullText::NullWhereAllowed),
+          newTargetRows(unit, clinicrows::targetReceiptColumns().insertStatement(),
+                        NullText::NullWhereAllowed),
           stagedTargetRows(unit, stagedTargetColumns().replaceStatement(), NullText::NullWhereAllowed),
           keepStoredRow(unit, keepStoredRowStatement(), NullText::NullWhereAllowed),
           monthTargets(
@@ -199,7 +200,7 @@ ReceiptBatchWrite writeReceiptRows(ReceiptWrites& writes, const BoundedWriteRetr
                 bool newMonth = false;
                 if (!monthIsNew(target, newMonth))
                     return BoundedWriteEnd::after(monthTargets);
-                const SqlParams params = clinicrows::knjInfInsertParams(target);
+                const SqlParams params = clinicrows::targetReceiptInsertParams(target);
                 if (!newMonth) {
                     statement = &stagedTargetRows;
                     stored = statement->tryExecute(params);
@@ -250,7 +251,7 @@ ReceiptBatchWrite writeReceiptRows(ReceiptWrites& writes, const BoundedWriteRetr
 BoundedWriteEnd commitImport(ReceiptWrites& writes, const BoundedWriteRetries& retries,
                              const ReceiptMonthRecord* header, bool replaceMonth) {
     static const QString mergeStaged = [] {
-        const ColumnTable& columns = clinicrows::knjInfColumns();
+        const ColumnTable& columns = clinicrows::targetReceiptColumns();
         QStringList matches;
         for (const QString& key : columns.keyColumns)
             matches.append(QStringLiteral("k.\"%1\" = n.\"%1\"").arg(key));

@@ -17,7 +17,7 @@ namespace tesmarin {
 MasterUpdateReminderDialog::MasterUpdateReminderDialog(QWidget* parent,
                                                        std::function<bool(const QString&)> openUrl)
     : QDialog(parent), m_openUrl(std::move(openUrl)) {
-    setObjectName(QStringLiteral("frmMsg2"));
+    setObjectName(QStringLiteral("frmMasterUpdateReminder"));
     setWindowTitle(QStringLiteral("警告"));
     auto* layout = new QVBoxLayout(this);
     for (const QString& line : {QStringLiteral("手動更新の場合は、定期的に下記サイトより最新の"),
@@ -33,7 +33,7 @@ MasterUpdateReminderDialog::MasterUpdateReminderDialog(QWidget* parent,
     layout->addWidget(link);
     auto* buttons = new QHBoxLayout;
     auto* click = new QPushButton(QStringLiteral("ここをクリック"), this);
-    click->setObjectName(QStringLiteral("btnClick"));
+    click->setObjectName(QStringLiteral("btnOpenAddress"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
@@ -78,14 +78,14 @@ QString NoticeDialog::secondLine(const QString& code) {
 }
 
 NoticeDialog::NoticeDialog(const QString& text, const QString& code, QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmMsg"));
+    setObjectName(QStringLiteral("frmNotice"));
     setWindowTitle(QStringLiteral("メッセージ"));
     auto* layout = new QVBoxLayout(this);
     auto* line1 = new QLabel(text.trimmed(), this);
-    line1->setObjectName(QStringLiteral("Label1"));
+    line1->setObjectName(QStringLiteral("lblText"));
     line1->setAlignment(Qt::AlignCenter);
     auto* line2 = new QLabel(secondLine(code), this);
-    line2->setObjectName(QStringLiteral("Label2"));
+    line2->setObjectName(QStringLiteral("lblCode"));
     line2->setAlignment(Qt::AlignCenter);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);

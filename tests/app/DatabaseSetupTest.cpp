@@ -33,10 +33,10 @@ struct DatabaseButton {
 };
 
 const DatabaseButton kDatabaseButtons[] = {
-    {"Button3", [](const test::MenuCalls& calls) { return calls.patientSelections; }},
-    {"Button4", [](const test::MenuCalls& calls) { return calls.simulations; }},
-    {"Button6", [](const test::MenuCalls& calls) { return calls.masterBuilds; }},
-    {"Button9", [](const test::MenuCalls& calls) { return calls.versionScreens; }},
+    {"btnPatientSelection", [](const test::MenuCalls& calls) { return calls.patientSelections; }},
+    {"btnSimulation", [](const test::MenuCalls& calls) { return calls.simulations; }},
+    {"btnMasterBuild", [](const test::MenuCalls& calls) { return calls.masterBuilds; }},
+    {"btnVersion", [](const test::MenuCalls& calls) { return calls.versionScreens; }},
 };
 
 TEST(DatabaseSetup, TheSetUpWritesTheMasterVersionAndTheScreenOpens) {
@@ -47,7 +47,7 @@ TEST(DatabaseSetup, TheSetUpWritesTheMasterVersionAndTheScreenOpens) {
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
     ASSERT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
 
-    QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
+    QTest::mouseClick(button(*form, "btnPatientSelection"), Qt::LeftButton);
 
     EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
     EXPECT_EQ(menu.get(settings::param::masterVersion), initialMasterVersion());
@@ -68,7 +68,7 @@ TEST(DatabaseSetup, AReportPathOfAnOlderVersionIsLeftAsItIs) {
         menu.set(test::olderReportDatabaseSetting, before);
         auto form = menu.makeForm();
 
-        QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
+        QTest::mouseClick(button(*form, "btnPatientSelection"), Qt::LeftButton);
 
         EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
         EXPECT_EQ(test::storedSetting(test::olderReportDatabaseSetting, QStringLiteral("<missing>")), before);
@@ -82,17 +82,17 @@ TEST(DatabaseSetup, AccessObjectsAreMadeOnceAndFreedWhenTheMenuCloses) {
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
 
-    QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
+    QTest::mouseClick(button(*form, "btnPatientSelection"), Qt::LeftButton);
     ASSERT_EQ(menu.calls.patientSelections, 1);
     const void* clinic = menu.calls.lastClinic;
     const void* master = menu.calls.lastMaster;
 
-    QTest::mouseClick(button(*form, "Button9"), Qt::LeftButton);
+    QTest::mouseClick(button(*form, "btnVersion"), Qt::LeftButton);
     ASSERT_EQ(menu.calls.versionScreens, 1);
     EXPECT_EQ(menu.calls.lastClinic, clinic);
     EXPECT_EQ(menu.calls.lastMaster, master);
 
-    QTest::mouseClick(button(*form, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(button(*form, "btnClose"), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->sharedAccess().clinic(), nullptr);
     EXPECT_EQ(form->sharedAccess().master(), nullptr);
@@ -154,7 +154,7 @@ TEST(DatabaseSetup, SettingsButtonDoesNotTouchTheDatabases) {
     MenuHarness menu; // not installed: no database at all
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
-    QTest::mouseClick(button(*form, "Button5"), Qt::LeftButton);
+    QTest::mouseClick(button(*form, "btnDetailedSettings"), Qt::LeftButton);
     EXPECT_EQ(menu.calls.detailedSettings, 1);
     EXPECT_EQ(menu.calls.lastParent, form.get());
     EXPECT_TRUE(menu.messages.entries().isEmpty()) << menu.messages.texts().join(u'|').toStdString();
@@ -181,7 +181,7 @@ TEST(FirstStart, AnEmptyFolderIsPreparedWhenTheUserAgrees) {
 
     auto form = menu.makeForm();
     ASSERT_TRUE(MenuHarness::showAndSettle(*form));
-    QTest::mouseClick(button(*form, "Button3"), Qt::LeftButton);
+    QTest::mouseClick(button(*form, "btnPatientSelection"), Qt::LeftButton);
     EXPECT_EQ(menu.calls.patientSelections, 1) << menu.messages.texts().join(u'|').toStdString();
     EXPECT_EQ(menu.messages.entries().size(), 1) << menu.messages.texts().join(u'|').toStdString();
 }

@@ -42,19 +42,20 @@ TEST(MainFormLayout, ControlsHaveTheirPlaceCaptionFontAndInitialVisibility) {
     auto form = menu.makeForm();
 
     const ControlCase cases[] = {
-        {"Label2", QRect(135, 145, 88, 21), QStringLiteral("2022年版"), true, 16},
-        {"Image1", QRect(135, 50, 96, 89), std::nullopt, true, 12},
-        {"Label4", QRect(93, 277, 164, 21), QStringLiteral("新しい更新はありません"), false, 13},
-        {"BitBtn1", QRect(259, 8, 75, 25), std::nullopt, true, 12},
-        {"Button3", QRect(60, 172, 236, 45), QStringLiteral("生活習慣病　療養計画書作成"), true, 15},
-        {"Button4", QRect(60, 109, 236, 30), QStringLiteral("置換えシミュレーション"), false, 15},
-        {"Button5", QRect(60, 233, 236, 30), QStringLiteral("詳細設定"), true, 15},
-        {"Button6", QRect(259, 56, 75, 25), QStringLiteral("マスター作成"), false, 12},
-        {"Panel1", QRect(8, 8, 57, 25), QStringLiteral("Qorvex"), false, 12},
-        {"Button1", QRect(10, 56, 75, 25), QStringLiteral("マスター更新"), false, 12},
-        {"Button9", QRect(189, 316, 150, 24), QStringLiteral("システムVer. "), true, 12},
-        {"Button2", QRect(108, 315, 75, 25), QStringLiteral("よくある質問"), true, 12},
-        {"Button7", QRect(263, 269, 42, 25), QStringLiteral("DPI"), false, 12},
+        {"lblRevision", QRect(135, 145, 88, 21), QStringLiteral("2022年版"), true, 16},
+        {"imgProgram", QRect(135, 50, 96, 89), std::nullopt, true, 12},
+        {"lblUpdateNotice", QRect(93, 277, 164, 21), QStringLiteral("新しい更新はありません"), false, 13},
+        {"btnClose", QRect(259, 8, 75, 25), std::nullopt, true, 12},
+        {"btnPatientSelection", QRect(60, 172, 236, 45), QStringLiteral("生活習慣病　療養計画書作成"), true,
+         15},
+        {"btnSimulation", QRect(60, 109, 236, 30), QStringLiteral("置換えシミュレーション"), false, 15},
+        {"btnDetailedSettings", QRect(60, 233, 236, 30), QStringLiteral("詳細設定"), true, 15},
+        {"btnMasterBuild", QRect(259, 56, 75, 25), QStringLiteral("マスター作成"), false, 12},
+        {"btnSiblingProduct", QRect(8, 8, 57, 25), QStringLiteral("Qorvex"), false, 12},
+        {"btnMasterUpdate", QRect(10, 56, 75, 25), QStringLiteral("マスター更新"), false, 12},
+        {"btnVersion", QRect(189, 316, 150, 24), QStringLiteral("システムVer. "), true, 12},
+        {"btnFaq", QRect(108, 315, 75, 25), QStringLiteral("よくある質問"), true, 12},
+        {"btnDpi", QRect(263, 269, 42, 25), QStringLiteral("DPI"), false, 12},
         {"ListView1", std::nullopt, std::nullopt, false, 12},
     };
     for (const ControlCase& expected : cases) {
@@ -70,10 +71,12 @@ TEST(MainFormLayout, ControlsHaveTheirPlaceCaptionFontAndInitialVisibility) {
         EXPECT_EQ(widget->isVisibleTo(form.get()), expected.initiallyVisible);
         EXPECT_EQ(widget->font().pixelSize(), expected.fontPixelSize);
     }
-    EXPECT_FALSE(captionOf(control(*form, QStringLiteral("BitBtn1"))).isEmpty());
+    EXPECT_FALSE(captionOf(control(*form, QStringLiteral("btnClose"))).isEmpty());
     EXPECT_NE(qobject_cast<QListWidget*>(control(*form, QStringLiteral("ListView1"))), nullptr);
-    EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")))->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("Label4")))->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("lblRevision")))->alignment(),
+              Qt::AlignCenter);
+    EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("lblUpdateNotice")))->alignment(),
+              Qt::AlignCenter);
 }
 
 TEST(MainFormLayout, WindowIsTheFixedMenuCentredOnTheScreen) {
@@ -95,7 +98,7 @@ TEST(MainFormLayout, WindowIsTheFixedMenuCentredOnTheScreen) {
 TEST(MainFormLayout, Label4DrawsItsTextInRed) {
     MenuHarness menu;
     auto form = menu.makeForm();
-    auto* label = qobject_cast<QLabel*>(control(*form, QStringLiteral("Label4")));
+    auto* label = qobject_cast<QLabel*>(control(*form, QStringLiteral("lblUpdateNotice")));
     ASSERT_NE(label, nullptr);
     label->show();
     const QImage image = label->grab().toImage();
@@ -133,7 +136,7 @@ TEST(MainFormLayout, RevisionLabelFollowsDataVersion) {
         if (c.version)
             menu.set(settings::data::formRevision, *c.version);
         auto form = menu.makeForm();
-        EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")))->text(), c.label);
+        EXPECT_EQ(qobject_cast<QLabel*>(control(*form, QStringLiteral("lblRevision")))->text(), c.label);
     }
 }
 
@@ -142,9 +145,10 @@ TEST(MainFormLayout, RevisionLabelFollowsARevisionChangedInTheSettingsScreen) {
     menu.set(settings::data::formRevision, QStringLiteral("3"));
     menu.onDetailedSettings = [&menu] { menu.set(settings::data::formRevision, QStringLiteral("2")); };
     auto form = menu.makeForm();
-    auto* label = qobject_cast<QLabel*>(control(*form, QStringLiteral("Label2")));
+    auto* label = qobject_cast<QLabel*>(control(*form, QStringLiteral("lblRevision")));
     EXPECT_EQ(label->text(), QStringLiteral("2026年版"));
-    QTest::mouseClick(qobject_cast<QPushButton*>(control(*form, QStringLiteral("Button5"))), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton*>(control(*form, QStringLiteral("btnDetailedSettings"))),
+                      Qt::LeftButton);
     EXPECT_EQ(menu.calls.detailedSettings, 1);
     EXPECT_EQ(label->text(), QStringLiteral("2024年版"));
 }
@@ -165,10 +169,10 @@ TEST(MainFormLayout, MasterBuildButtonShownOnlyWhenDeleteIsOne) {
         if (c.value)
             menu.set(settings::param::maintenanceMode, *c.value);
         auto form = menu.makeForm();
-        EXPECT_EQ(control(*form, QStringLiteral("Button6"))->isVisibleTo(form.get()), c.shown);
+        EXPECT_EQ(control(*form, QStringLiteral("btnMasterBuild"))->isVisibleTo(form.get()), c.shown);
         // The other hidden controls stay hidden whatever the setting.
-        EXPECT_FALSE(control(*form, QStringLiteral("Button4"))->isVisibleTo(form.get()));
-        EXPECT_FALSE(control(*form, QStringLiteral("Button1"))->isVisibleTo(form.get()));
+        EXPECT_FALSE(control(*form, QStringLiteral("btnSimulation"))->isVisibleTo(form.get()));
+        EXPECT_FALSE(control(*form, QStringLiteral("btnMasterUpdate"))->isVisibleTo(form.get()));
     }
 }
 

@@ -37,7 +37,7 @@ TEST(MenuButtons, ResolutionBoxShowsDpiAndPercentage) {
         MenuHarness menu;
         menu.dpi = c.dpi;
         auto form = menu.makeForm();
-        button(*form, "Button7")->click();
+        button(*form, "btnDpi")->click();
         ASSERT_EQ(menu.messages.entries().size(), 1);
         EXPECT_EQ(menu.messages.entries().first().title, QStringLiteral("DPI"));
         EXPECT_EQ(menu.messages.entries().first().text, c.text);
@@ -51,8 +51,8 @@ TEST(MenuButtons, WebPageButtonsOpenTheConfiguredAddresses) {
         settings::TextSetting key;
     };
     const Case cases[] = {
-        {"Button2", settings::param::faqAddress},
-        {"Panel1", settings::param::qorvexAddress},
+        {"btnFaq", settings::param::faqAddress},
+        {"btnSiblingProduct", settings::param::qorvexAddress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -89,8 +89,8 @@ TEST(MenuButtons, WebPageButtonsOpenTheConfiguredAddresses) {
 TEST(MenuButtons, WebPagesHaveUsableAddressesWithoutSettings) {
     MenuHarness menu;
     auto form = menu.makeForm();
-    button(*form, "Button2")->click();
-    button(*form, "Panel1")->click();
+    button(*form, "btnFaq")->click();
+    button(*form, "btnSiblingProduct")->click();
     ASSERT_EQ(menu.calls.openedUrls.size(), 2);
     for (const QString& address : menu.calls.openedUrls) {
         SCOPED_TRACE(address.toStdString());

@@ -81,7 +81,7 @@ std::unique_ptr<MainMenuWindow> MenuHarness::makeForm() {
     };
     services.showReminder = [this](QWidget* menu) {
         ++calls.reminders;
-        if (QWidget* button = menu != nullptr ? control(*menu, QStringLiteral("Button9")) : nullptr)
+        if (QWidget* button = menu != nullptr ? control(*menu, QStringLiteral("btnVersion")) : nullptr)
             calls.versionCaptionAtReminder = button->property("text").toString();
     };
     services.requestQuit = [this] { ++calls.quitRequests; };

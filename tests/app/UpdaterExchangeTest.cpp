@@ -22,7 +22,7 @@ using test::control;
 using test::MenuHarness;
 
 QString versionCaption(const MainMenuWindow& form) {
-    return qobject_cast<QAbstractButton*>(control(form, QStringLiteral("Button9")))->text();
+    return qobject_cast<QAbstractButton*>(control(form, QStringLiteral("btnVersion")))->text();
 }
 
 // Puts a real program that carries a version mark in place of the updater.
@@ -102,7 +102,7 @@ TEST(UpdaterExchange, NoUpdateNoticeIsShownOnceAndCleared) {
             menu.set(settings::param::updaterNoUpdate, *c.before);
         auto form = menu.makeForm();
         ASSERT_TRUE(MenuHarness::showAndSettle(*form));
-        EXPECT_EQ(control(*form, QStringLiteral("Label4"))->isVisible(), c.labelShown);
+        EXPECT_EQ(control(*form, QStringLiteral("lblUpdateNotice"))->isVisible(), c.labelShown);
         const QString missing = QStringLiteral("<missing>");
         EXPECT_EQ(test::storedSetting(settings::param::updaterNoUpdate, missing), c.after.value_or(missing));
     }

@@ -113,8 +113,8 @@ TEST_F(MasterScreen, EachKindOfFileLoadsThroughItsButton) {
         {"btnOrcaMasterSet", "orca.csv", 7, "ORCAマスターセット ", "tbl_srymst", 7},
         {"btnCommentMasterSet", "basic_c.csv", -1, "診療マスターセット ", "tbl_srymst", -1},
         {"btnOmitSet", "omit.csv", 4, "", "tbl_omit", 3},
-        {"btnTeikeiSet", "phrases2022.csv", 8, "定型文セット ", "TEIKEI", -1},
-        {"btnTeikei2024Set", "phrases2024.csv", 7, "定型文2024セット ", "TEIKEI2024", -1},
+        {"btnPhraseSet", "phrases2022.csv", 8, "定型文セット ", "TEIKEI", -1},
+        {"btnPhrase2024Set", "phrases2024.csv", 7, "定型文2024セット ", "TEIKEI2024", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -166,7 +166,7 @@ TEST_F(MasterScreen, EachKindOfFileLoadsThroughItsButton) {
 
 TEST_F(MasterScreen, LinesThatCannotBeStoredAreNamedAfterTheLoad) {
     box("edtFile").setText(masterFixture(QStringLiteral("phrases2022.csv")));
-    click("btnTeikeiSet");
+    click("btnPhraseSet");
     ASSERT_EQ(messages.entries().size(), 1);
     const auto& entry = messages.entries().first();
     EXPECT_EQ(entry.icon, MessageIcon::Warning);
@@ -181,7 +181,7 @@ TEST_F(MasterScreen, DiseaseLoadAsksForTheThreeListFiles) {
     FileDialog::setNextAnswer(masterFixture(QStringLiteral("hypertension.csv")));
     FileDialog::setNextAnswer(masterFixture(QStringLiteral("dyslipidaemia.csv")));
 
-    click("btnByomeiSet");
+    click("btnDiseaseSet");
 
     const QStringList questions = {QStringLiteral("糖尿病ファイルを選択します"),
                                    QStringLiteral("高血圧症ファイルを選択します"),
@@ -232,7 +232,7 @@ TEST_F(MasterScreen, ADiseaseLoadTakingMostOfAKindAwayIsAskedAbout) {
     // "いいえ": nothing changes.
     chooseLists();
     messages.queueAnswer(false);
-    click("btnByomeiSet");
+    click("btnDiseaseSet");
     EXPECT_EQ(messages.texts().value(3), question);
     EXPECT_EQ(messages.texts().size(), 4);
     EXPECT_EQ(db.master().diseaseKind(QStringLiteral("8833421")), 2);
@@ -241,7 +241,7 @@ TEST_F(MasterScreen, ADiseaseLoadTakingMostOfAKindAwayIsAskedAbout) {
     messages.clear();
     chooseLists();
     messages.queueAnswer(true);
-    click("btnByomeiSet");
+    click("btnDiseaseSet");
     EXPECT_EQ(messages.texts().value(3), question);
     EXPECT_TRUE(messages.texts().value(4).startsWith(QStringLiteral("登録完了しました。")))
         << messages.texts().value(4).toStdString();
@@ -254,7 +254,7 @@ TEST_F(MasterScreen, CancellingAListFileLoadsNothing) {
     FileDialog::setNextAnswer(masterFixture(QStringLiteral("diabetes.csv")));
     FileDialog::setNextAnswer(QString()); // the hypertension list is cancelled
 
-    click("btnByomeiSet");
+    click("btnDiseaseSet");
 
     EXPECT_EQ(FileDialog::requestedCaptions().size(), 2);
     EXPECT_EQ(rowCount(db.masterConnection(), QStringLiteral("tbl_byomei")), 0);
@@ -286,7 +286,7 @@ TEST_F(MasterScreen, AListFileThatCannotBeReadIsNamed) {
     FileDialog::setNextAnswer(masterFixture(QStringLiteral("hypertension.csv")));
     FileDialog::setNextAnswer(masterFixture(QStringLiteral("dyslipidaemia.csv")));
 
-    click("btnByomeiSet");
+    click("btnDiseaseSet");
 
     ASSERT_EQ(messages.entries().size(), 4);
     EXPECT_EQ(messages.entries().last().icon, MessageIcon::Warning);

@@ -238,8 +238,8 @@ TEST_F(OrcaExportStop, ScreenRunsBesideTheWindowAndItsStopButtonStopsTheRun) {
                 watch.stop();
                 if (reading) {
                     sawRun = true;
-                    payersDisabled = !child<QPushButton>(screen, "btnShaho").isEnabled() &&
-                                     !child<QPushButton>(screen, "btnKokuho").isEnabled();
+                    payersDisabled = !child<QPushButton>(screen, "btnEmployeeInsurance").isEnabled() &&
+                                     !child<QPushButton>(screen, "btnNationalInsurance").isEnabled();
                     stopEnabled = child<QPushButton>(screen, "btnCancel").isEnabled();
                     panelShown = runner->panel() != nullptr && runner->panel()->isVisible();
                     child<QPushButton>(screen, "btnCancel").click();
@@ -247,7 +247,7 @@ TEST_F(OrcaExportStop, ScreenRunsBesideTheWindowAndItsStopButtonStopsTheRun) {
                 holder.rollback();
             });
             watch.start();
-            child<QPushButton>(screen, "btnShaho").click();
+            child<QPushButton>(screen, "btnEmployeeInsurance").click();
             EXPECT_EQ(screen.result(), int(QDialog::Rejected));
         }
         EXPECT_TRUE(sawRun);

@@ -403,7 +403,7 @@ TEST_F(OrcaExport, ScreenOffersTheMonthsAndWritesTheFile) {
         EXPECT_EQ(previous.text(), s("06月対象"));
         EXPECT_TRUE(previous.isChecked());
         EXPECT_EQ(screen.chosenMonth(), s("202406"));
-        child<QPushButton>(screen, "btnShaho").click();
+        child<QPushButton>(screen, "btnEmployeeInsurance").click();
         EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("202406S.csv"))));
         EXPECT_EQ(screen.result(), int(QDialog::Accepted));
     }
@@ -440,7 +440,7 @@ TEST_F(OrcaExport, ScreenOffersTheMonthsAndWritesTheFile) {
         EXPECT_EQ(hospNum.value(), 1);
         hospNum.setValue(2);
         child<QRadioButton>(screen, "rbPreviousMonth").setChecked(true);
-        child<QPushButton>(screen, "btnShaho").click();
+        child<QPushButton>(screen, "btnEmployeeInsurance").click();
     }
     EXPECT_EQ(settings::readInt(settings::orca::institution), 2);
     EXPECT_EQ(cp932Lines(folder.filePath(QStringLiteral("202406S.csv"))).first(),

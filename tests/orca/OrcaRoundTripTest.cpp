@@ -57,13 +57,13 @@ TEST_F(OrcaRoundTrip, ExportedMonthImportsAsTheExpectedTargets) {
     // Patient 1: hypertension continues while diabetes was cured -> a
     // hypertension target from his first receipt (the second, orthopaedic,
     // holds no lifestyle disease). Patient 2: dyslipidaemia.
-    const TargetReceiptRecords rows = knjRows(s("202406"));
+    const TargetReceiptRecords rows = targetReceiptRows(s("202406"));
     QStringList targets;
     for (const TargetReceiptRecord& row : rows)
         targets.append(row.PATIENT_NO);
     EXPECT_EQ(targets, (QStringList{s("1001"), s("1002")}));
 
-    const TargetReceiptRecord first = knjRow(s("202406"), s("1001"));
+    const TargetReceiptRecord first = targetReceiptRow(s("202406"), s("1001"));
     EXPECT_EQ(first.BKBN, 2);
     EXPECT_EQ(first.SNSKBN, s("1"));
     EXPECT_EQ(first.RECESBT, s("1112"));
@@ -72,7 +72,7 @@ TEST_F(OrcaRoundTrip, ExportedMonthImportsAsTheExpectedTargets) {
     EXPECT_EQ(first.BIRTHDAY, s("19550101"));
     EXPECT_EQ(first.TEN6, 700);
 
-    const TargetReceiptRecord second = knjRow(s("202406"), s("1002"));
+    const TargetReceiptRecord second = targetReceiptRow(s("202406"), s("1002"));
     EXPECT_EQ(second.BKBN, 3);
     EXPECT_EQ(second.PATIENT_NM, s("鈴木　花子"));
     EXPECT_EQ(second.SEX, 2);

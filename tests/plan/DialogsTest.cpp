@@ -46,10 +46,10 @@ TEST(CountDialog, RefusesZeroAndTextAndAcceptsAnyOtherWholeNumber) {
         ContinuationCountDialog dialog;
         dialog.prepare(2);
         test::showActive(&dialog);
-        EXPECT_EQ(child<QLabel>(dialog, "Label3")->text(), QStringLiteral("2"));
+        EXPECT_EQ(child<QLabel>(dialog, "lblBefore")->text(), QStringLiteral("2"));
         EXPECT_EQ(dialog.focusWidget(), child<QLineEdit>(dialog, "CountAfter"));
         typeInto(child<QLineEdit>(dialog, "CountAfter"), c.typed);
-        click(child<QPushButton>(dialog, "Button1"));
+        click(child<QPushButton>(dialog, "btnOK"));
         EXPECT_EQ(dialog.isVisible(), !c.closes);
         EXPECT_EQ(dialog.m_count, c.count);
         if (c.closes) {
@@ -66,14 +66,14 @@ TEST(CountDialog, CancelKeepsTheCountGiven) {
     int count = 4;
     test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& shown) {
         typeInto(child<QLineEdit>(shown, "CountAfter"), QStringLiteral("9"));
-        click(child<QPushButton>(shown, "Button2"));
+        click(child<QPushButton>(shown, "btnCancel"));
     });
     EXPECT_TRUE(dialog.ask(count));
     EXPECT_EQ(count, 4);
 
     test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& shown) {
         typeInto(child<QLineEdit>(shown, "CountAfter"), QStringLiteral("9"));
-        click(child<QPushButton>(shown, "Button1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
     EXPECT_TRUE(dialog.ask(count));
     EXPECT_EQ(count, 9);
@@ -97,7 +97,7 @@ TEST(AgeDialog, AcceptsZeroAndRefusesNegativeAndText) {
         EXPECT_EQ(child<QLineEdit>(dialog, "AgeBefore")->text(), QStringLiteral("64"));
         EXPECT_TRUE(child<QLineEdit>(dialog, "AgeBefore")->isReadOnly());
         typeInto(child<QLineEdit>(dialog, "AgeAfter"), c.typed);
-        click(child<QPushButton>(dialog, "Button1"));
+        click(child<QPushButton>(dialog, "btnOK"));
         EXPECT_EQ(dialog.isVisible(), !c.closes);
         if (c.closes) {
             EXPECT_EQ(dialog.m_age, c.typed.toInt());
@@ -116,7 +116,7 @@ TEST(AgeDialog, NoAgeGivenShowsABlankStartAndCancelKeepsIt) {
         AgeDialog dialog;
         dialog.prepare(given);
         EXPECT_EQ(child<QLineEdit>(dialog, "AgeBefore")->text(), QString());
-        test::whenModal<AgeDialog>([](AgeDialog& shown) { click(child<QPushButton>(shown, "Button2")); });
+        test::whenModal<AgeDialog>([](AgeDialog& shown) { click(child<QPushButton>(shown, "btnCancel")); });
         EXPECT_EQ(dialog.ask(given), given);
     }
 }
@@ -125,7 +125,7 @@ TEST(AgeDialog, CancelAndTheCloseBoxReturnTheAgeGiven) {
     AgeDialog dialog;
     test::whenModal<AgeDialog>([](AgeDialog& shown) {
         typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("50"));
-        click(child<QPushButton>(shown, "Button2"));
+        click(child<QPushButton>(shown, "btnCancel"));
     });
     EXPECT_EQ(dialog.ask(64), 64);
     test::whenModal<AgeDialog>([](AgeDialog& shown) {
@@ -135,7 +135,7 @@ TEST(AgeDialog, CancelAndTheCloseBoxReturnTheAgeGiven) {
     EXPECT_EQ(dialog.ask(64), 64);
     test::whenModal<AgeDialog>([](AgeDialog& shown) {
         typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("50"));
-        click(child<QPushButton>(shown, "Button1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
     EXPECT_EQ(dialog.ask(64), 50);
 }
@@ -147,7 +147,7 @@ TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
     // OK before clicking a day: nothing.
     test::whenModal<DatePickerDialog>([](DatePickerDialog& shown) {
         EXPECT_EQ(shown.calendar()->selectedDate(), QDate(2026, 4, 10));
-        click(child<QPushButton>(shown, "Button1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
     QDate date(2000, 1, 1);
     EXPECT_TRUE(dialog.ask(date));
@@ -157,7 +157,7 @@ TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
     test::whenModal<DatePickerDialog>([](DatePickerDialog& shown) {
         shown.calendar()->setSelectedDate(QDate(2026, 4, 3));
         Q_EMIT shown.calendar()->clicked(QDate(2026, 4, 3));
-        click(child<QPushButton>(shown, "Button1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
     EXPECT_TRUE(dialog.ask(date));
     EXPECT_EQ(date, QDate(2026, 4, 3));
@@ -165,7 +165,7 @@ TEST(DatePicker, ReturnsTheDayClickedOrNothing) {
     // A day clicked, then Cancel: nothing.
     test::whenModal<DatePickerDialog>([](DatePickerDialog& shown) {
         Q_EMIT shown.calendar()->clicked(QDate(2026, 4, 3));
-        click(child<QPushButton>(shown, "Button2"));
+        click(child<QPushButton>(shown, "btnCancel"));
     });
     EXPECT_TRUE(dialog.ask(date));
     EXPECT_FALSE(date.isValid());
@@ -190,7 +190,7 @@ TEST(DatePicker, ADayChosenWithTheKeyboardCounts) {
 class DoctorDialogTest : public ::testing::Test, protected test::PlanDatabase {
 protected:
     QStringList listed(const DoctorNamesDialog& dialog) {
-        const auto* grid = child<QTableWidget>(dialog, "StringGrid1");
+        const auto* grid = child<QTableWidget>(dialog, "gridDoctors");
         QStringList names;
         for (int row = 0; row < grid->rowCount(); ++row) {
             const QTableWidgetItem* item = grid->item(row, 0);
@@ -217,14 +217,14 @@ TEST_F(DoctorDialogTest, RegistersNamesAndRefusesABlank) {
     DoctorNamesDialog dialog(clinic);
     dialog.prepare();
     test::showActive(&dialog);
-    click(child<QPushButton>(dialog, "Button1"));
+    click(child<QPushButton>(dialog, "btnAdd"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("ブランクです。医師名を入力してください")});
     EXPECT_TRUE(doctors().isEmpty());
 
     messages.clear();
     typeInto(child<QLineEdit>(dialog, "DoctorName"), QStringLiteral(" 鈴木 次郎 "));
-    click(child<QPushButton>(dialog, "Button1"));
-    click(child<QPushButton>(dialog, "Button1"));
+    click(child<QPushButton>(dialog, "btnAdd"));
+    click(child<QPushButton>(dialog, "btnAdd"));
     EXPECT_EQ(messages.texts(),
               (QStringList{QStringLiteral("登録完了しました。"), QStringLiteral("登録完了しました。")}));
     const DoctorRecords rows = doctors();
@@ -246,18 +246,18 @@ TEST_F(DoctorDialogTest, DeletesTheSelectedNameAfterTheQuestion) {
     DoctorNamesDialog dialog(clinic);
     dialog.prepare();
     test::showActive(&dialog);
-    auto* grid = child<QTableWidget>(dialog, "StringGrid1");
+    auto* grid = child<QTableWidget>(dialog, "gridDoctors");
     const QRect second = grid->visualItemRect(grid->item(1, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
 
     messages.queueAnswer(false);
-    click(child<QPushButton>(dialog, "Button2"));
+    click(child<QPushButton>(dialog, "btnDelete"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("鈴木 次郎を削除してもよろしいでしょうか？")});
     EXPECT_EQ(doctors().size(), 2);
 
     messages.clear();
     messages.queueAnswer(true);
-    click(child<QPushButton>(dialog, "Button2"));
+    click(child<QPushButton>(dialog, "btnDelete"));
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("鈴木 次郎を削除してもよろしいでしょうか？"),
                                              QStringLiteral("削除完了しました。")}));
     const DoctorRecords rows = doctors();
@@ -287,11 +287,11 @@ TEST(DialogKeys, EveryDialogHasItsDefaultButtonAndEscapePressesItsCancel) {
         const char* cancelButton;
     };
     const Case cases[] = {
-        {[] { return std::make_unique<AgeDialog>(); }, "Button1", "Button2"},
-        {[] { return std::make_unique<ContinuationCountDialog>(); }, "Button1", "Button2"},
-        {[] { return std::make_unique<DatePickerDialog>(); }, "Button1", "Button2"},
-        {[] { return std::make_unique<PhraseChangeDialog>(); }, "Button1", "Button2"},
-        {[&database] { return std::make_unique<DoctorNamesDialog>(database.clinic); }, "Button1", "Button3"},
+        {[] { return std::make_unique<AgeDialog>(); }, "btnOK", "btnCancel"},
+        {[] { return std::make_unique<ContinuationCountDialog>(); }, "btnOK", "btnCancel"},
+        {[] { return std::make_unique<DatePickerDialog>(); }, "btnOK", "btnCancel"},
+        {[] { return std::make_unique<PhraseChangeDialog>(); }, "btnOK", "btnCancel"},
+        {[&database] { return std::make_unique<DoctorNamesDialog>(database.clinic); }, "btnAdd", "btnClose"},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QDialog> dialog = c.make();
@@ -332,8 +332,8 @@ TEST(DialogKeys, EnterInTheFieldPressesOkAndEnterOnAFocusedButtonPressesThatButt
     EXPECT_TRUE(age.isVisible());
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
     // "キャンセル" focused: Enter presses it.
-    child<QPushButton>(age, "Button2")->setFocus();
-    QTest::keyClick(child<QPushButton>(age, "Button2"), Qt::Key_Return);
+    child<QPushButton>(age, "btnCancel")->setFocus();
+    QTest::keyClick(child<QPushButton>(age, "btnCancel"), Qt::Key_Return);
     EXPECT_FALSE(age.isVisible());
     EXPECT_EQ(age.m_age, 64);
 }

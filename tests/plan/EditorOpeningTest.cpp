@@ -24,7 +24,7 @@ TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
     EXPECT_EQ(editor->objectName(), QStringLiteral("Plan2026Editor"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("生活習慣病療養計画書入力　"));
     EXPECT_EQ(editor->size(), QSize(704, 728));
-    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("初回"));
+    EXPECT_EQ(label(*editor, "lblPlanState")->text(), QStringLiteral("初回"));
     EXPECT_EQ(editor->count(), 1);
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年04月01日"));
     EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
@@ -42,8 +42,8 @@ TEST_F(EditorOpening, NewPlanStartsAsFirstPlanOfTodayWithTheCallersDisease) {
     EXPECT_EQ(edit(*editor, PlanField::BirthYear)->text(), QStringLiteral("35"));
     EXPECT_EQ(edit(*editor, PlanField::BirthMonth)->text(), QStringLiteral("03"));
     EXPECT_EQ(edit(*editor, PlanField::BirthDay)->text(), QStringLiteral("15"));
-    EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（66才） "));
-    EXPECT_EQ(label(*editor, "Label6")->toolTip(), QStringLiteral("年齢をダブルクリックすると変更できます"));
+    EXPECT_EQ(label(*editor, "lblAge")->text(), QStringLiteral("日生（66才） "));
+    EXPECT_EQ(label(*editor, "lblAge")->toolTip(), QStringLiteral("年齢をダブルクリックすると変更できます"));
     EXPECT_EQ(list(*editor, PlanField::PrintTextSize)->currentText(), QStringLiteral("通常文字印刷"));
     EXPECT_FALSE(box(*editor, PlanField::PdfOutput)->isChecked());
     EXPECT_TRUE(messages.entries().isEmpty());
@@ -58,14 +58,14 @@ TEST_F(EditorOpening, ABirthdayInTheFutureShowsTheDateAndLeavesTheAgeBlank) {
         EXPECT_EQ(edit(*editor, PlanField::BirthYear)->text(), QStringLiteral("12"));
         EXPECT_EQ(edit(*editor, PlanField::BirthMonth)->text(), QStringLiteral("05"));
         EXPECT_EQ(edit(*editor, PlanField::BirthDay)->text(), QStringLiteral("10"));
-        EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（　　才） "));
+        EXPECT_EQ(label(*editor, "lblAge")->text(), QStringLiteral("日生（　　才） "));
         // The age dialog starts from the same blank.
         test::whenModal<AgeDialog>([](AgeDialog& dialog) {
             EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("AgeBefore"))->text(), QString());
-            dialog.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+            dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
         });
         editor->onAgeDoubleClicked();
-        EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（　　才） "));
+        EXPECT_EQ(label(*editor, "lblAge")->text(), QStringLiteral("日生（　　才） "));
         EXPECT_EQ(editor->screenValues().text(PlanField::TypedAge), QString());
     }
 }
@@ -135,7 +135,7 @@ StoredPlan shownPlan() {
 TEST_F(EditorOpening, StoredPlanShowsItsValues) {
     storePlan(shownPlan());
     const auto editor = openStored(QStringLiteral("20260301"), 3);
-    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続３回目"));
+    EXPECT_EQ(label(*editor, "lblPlanState")->text(), QStringLiteral("継続３回目"));
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年03月01日"));
     EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260301"));
     EXPECT_TRUE(box(*editor, PlanField::Hypertension)->isChecked());
@@ -143,7 +143,7 @@ TEST_F(EditorOpening, StoredPlanShowsItsValues) {
     // The panel shows the patient table, not the plan's copy.
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
     EXPECT_EQ(editor->screenValues().text(PlanField::TypedAge), QStringLiteral("70"));
-    EXPECT_EQ(label(*editor, "Label6")->text(), QStringLiteral("日生（70才） "));
+    EXPECT_EQ(label(*editor, "lblAge")->text(), QStringLiteral("日生（70才） "));
     EXPECT_EQ(edit(*editor, PlanField::Height)->text(), QStringLiteral("160"));
     EXPECT_EQ(edit(*editor, PlanField::Systolic)->text(), QStringLiteral("142"));
     EXPECT_EQ(edit(*editor, PlanField::GoalDiastolic)->text(), QStringLiteral("80"));
@@ -155,7 +155,7 @@ TEST_F(EditorOpening, StoredPlanShowsItsValues) {
     // height and weight.
     EXPECT_EQ(edit(*editor, PlanField::GoalBmi)->text(), QStringLiteral("22.7"));
     EXPECT_TRUE(box(*editor, PlanField::BmiBox)->isChecked());
-    EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：25"));
+    EXPECT_EQ(label(*editor, "lblBmi")->text(), QStringLiteral("BMI：25"));
     // Goals typed as values tick their boxes while the plan is shown.
     EXPECT_TRUE(box(*editor, PlanField::BloodPressureBox)->isChecked());
     EXPECT_TRUE(box(*editor, PlanField::GoalHbA1cBox)->isChecked());
@@ -249,13 +249,13 @@ TEST_F(EditorOpening, DateAndCountOfStoredPlans) {
         const auto editor = openStored(c.kdate, c.count);
         EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), c.shownDate);
         EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), c.kdate);
-        EXPECT_EQ(label(*editor, "Label31")->text(), c.label);
+        EXPECT_EQ(label(*editor, "lblPlanState")->text(), c.label);
     }
 }
 
 TEST_F(EditorOpening, APlanThatCannotBeReadLeavesTodayAndNew) {
     const auto editor = openStored(QStringLiteral("20250101"), 5);
-    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("新規"));
+    EXPECT_EQ(label(*editor, "lblPlanState")->text(), QStringLiteral("新規"));
     EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
     EXPECT_EQ(edit(*editor, PlanField::PatientName)->text(), QStringLiteral("山田　花子"));
     EXPECT_EQ(editor->count(), 5);
@@ -270,7 +270,7 @@ TEST_F(EditorOpening, AnUnknownPatientLeavesThePanelEmptyButKeepsTheChartNumber)
 
 TEST_F(EditorOpening, NextAndPreviousSwitchThePages) {
     const auto editor = openNew();
-    QPushButton* next = button(*editor, "Button8");
+    QPushButton* next = button(*editor, "btnNextPage");
     EXPECT_EQ(next->text(), QStringLiteral("→次へ"));
     EXPECT_TRUE(memo(*editor, PlanField::AchievementGoal)->isVisible());
     EXPECT_FALSE(box(*editor, PlanField::ExerciseBox)->isVisible());
@@ -278,7 +278,7 @@ TEST_F(EditorOpening, NextAndPreviousSwitchThePages) {
     EXPECT_EQ(next->text(), QStringLiteral("←前へ"));
     EXPECT_FALSE(memo(*editor, PlanField::AchievementGoal)->isVisible());
     EXPECT_TRUE(box(*editor, PlanField::ExerciseBox)->isVisible());
-    EXPECT_TRUE(button(*editor, "Button12")->isVisible());
+    EXPECT_TRUE(button(*editor, "btnDoctorNames")->isVisible());
     test::click(next);
     EXPECT_EQ(next->text(), QStringLiteral("→次へ"));
     EXPECT_TRUE(memo(*editor, PlanField::AchievementGoal)->isVisible());

@@ -52,7 +52,7 @@ TEST_F(EditorPrinting, The2026EditorSavesAndWritesThe2026Sheet) {
     const auto editor = openNew(PlanForm::Form2026, 1);
     fillGoals(*editor);
     tickBox(*editor, PlanField::PdfOutput);
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     // The user hears where the file went.
     const QString path = pdfOf(QStringLiteral("20260401"));
     EXPECT_EQ(messages.texts(),
@@ -80,7 +80,7 @@ TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) 
     const auto editor = openNew(PlanForm::Form2026, 1);
     typeAndLeave(*editor, PlanField::Height, QStringLiteral("１７０"));
     typeAndLeave(*editor, PlanField::Weight, QStringLiteral("６５"));
-    EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：22.5"));
+    EXPECT_EQ(label(*editor, "lblBmi")->text(), QStringLiteral("BMI：22.5"));
     typeAndLeave(*editor, PlanField::GoalWeight, QStringLiteral("６２"));
     EXPECT_EQ(edit(*editor, PlanField::GoalBmi)->text(), QStringLiteral("21.5"));
     EXPECT_TRUE(box(*editor, PlanField::WeightBox)->isChecked());
@@ -88,7 +88,7 @@ TEST_F(EditorPrinting, FullWidthHeightAndWeightGiveTheBmiOnScreenAndOnTheSheet) 
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();
 
     tickBox(*editor, PlanField::PdfOutput);
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     const QString path = pdfOf(QStringLiteral("20260401"));
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     const QString text = squeezed(pdfText(path));
@@ -109,7 +109,7 @@ TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
 
     // "No": saved, nothing written, the editor stays open for shortening.
     messages.queueAnswer(false);
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     ASSERT_EQ(messages.entries().size(), 1) << messages.texts().join(QLatin1Char('/')).toStdString();
     const QString question = messages.entries().first().text;
     EXPECT_TRUE(question.startsWith(QStringLiteral("【②行動目標】が長いため、印刷では一部が切れます。")))
@@ -123,7 +123,7 @@ TEST_F(EditorPrinting, TextThatDoesNotFitIsNamedBeforeThePdfIsWritten) {
     // "Yes": written, the box ending with the mark.
     messages.clear();
     messages.queueAnswer(true);
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     // The question, then where the PDF was written.
     EXPECT_EQ(messages.entries().size(), 2) << messages.texts().join(QLatin1Char('/')).toStdString();
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -137,14 +137,14 @@ TEST_F(EditorPrinting, The2024SheetFollowsTheCount) {
     storePlan(stored);
     const auto editor = openStored(QStringLiteral("20260301"), 1, PlanForm::Form2024);
     tickBox(*editor, PlanField::PdfOutput);
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     const QString first = pdfOf(QStringLiteral("20260301"));
     ASSERT_TRUE(QFileInfo::exists(first));
     EXPECT_TRUE(squeezed(pdfText(first)).contains(QStringLiteral("初回用")));
 
     // "前回DO": the next plan prints with the continuation layout.
-    click(button(*editor, "Button6"));
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnCopyPrevious"));
+    click(button(*editor, "btnPrint"));
     const QString next = pdfOf(QStringLiteral("20260401"));
     ASSERT_TRUE(QFileInfo::exists(next));
     EXPECT_TRUE(squeezed(pdfText(next)).contains(QStringLiteral("継続用")));
@@ -155,7 +155,7 @@ TEST_F(EditorPrinting, The2026EditorPrintsThe2024SheetForRevision2) {
     set(settings::data::formRevision, QStringLiteral("2"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, PlanField::PdfOutput);
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     const QString path = pdfOf(QStringLiteral("20260401"));
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(squeezed(pdfText(path)).contains(QStringLiteral("初回用")));
@@ -165,7 +165,7 @@ TEST_F(EditorPrinting, The2024EditorNeitherSavesNorPrintsForRevision3AndSaysWhy)
     set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2024, 3);
     tickBox(*editor, PlanField::PdfOutput);
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     EXPECT_TRUE(plans(QStringLiteral("000123")).isEmpty());
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral(
@@ -188,7 +188,7 @@ TEST_F(EditorPrinting, Revision1ShowsThe2022SheetInThePreview) {
                 EXPECT_TRUE(plan(QStringLiteral("000123"), QStringLiteral("20260401")));
                 preview->close();
             });
-        click(button(*editor, "Button1"));
+        click(button(*editor, "btnPrint"));
         EXPECT_TRUE(previewed);
         EXPECT_TRUE(QDir(pdfFolder).isEmpty());
     }
@@ -199,7 +199,7 @@ TEST_F(EditorPrinting, APdfThatCannotBeWrittenIsReported) {
     set(settings::param::pdfFolder, folder.filePath(QStringLiteral("no/such/folder")));
     const auto editor = openNew(PlanForm::Form2026, 3);
     tickBox(*editor, PlanField::PdfOutput);
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_TRUE(messages.entries().first().text.startsWith(QStringLiteral("PDFを出力できませんでした")));
     // The plan itself was saved.
@@ -210,7 +210,7 @@ TEST_F(EditorPrinting, ARefusedSavePrintsNothing) {
     set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 1);
     tickBox(*editor, PlanField::PdfOutput);
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("目標を設定してください")});
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
     EXPECT_TRUE(plans(QStringLiteral("000123")).isEmpty());
@@ -227,7 +227,7 @@ TEST_F(EditorPrinting, WithoutThePdfBoxTheSheetGoesToThePrinter) {
     output.printer = &printer;
     editor->setPrintOutput(output);
     type(*editor, PlanField::ActionGoal, QStringLiteral("毎朝30分歩く"));
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     EXPECT_TRUE(QDir(pdfFolder).isEmpty());
     ASSERT_TRUE(QFileInfo::exists(printed));
     EXPECT_TRUE(squeezed(pdfText(printed)).contains(QStringLiteral("毎朝30分歩く")));
@@ -239,7 +239,7 @@ TEST_F(EditorPrinting, WithoutAPrinterPrintingSaysSoAndSuggestsThePdfBox) {
     set(settings::data::formRevision, QStringLiteral("3"));
     const auto editor = openNew(PlanForm::Form2026, 3);
     // Printing directly (PARAM/PRINT 1) on the system's printer.
-    click(button(*editor, "Button1"));
+    click(button(*editor, "btnPrint"));
     EXPECT_EQ(messages.texts(), QStringList{noPrinterMessage()});
     EXPECT_TRUE(noPrinterMessage().contains(QStringLiteral("「PDF出力」")));
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);

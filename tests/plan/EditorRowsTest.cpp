@@ -134,7 +134,7 @@ protected:
                     continue;
                 editField(field, index++, pass);
             }
-            click(button(editor, "Button8"));
+            click(button(editor, "btnNextPage"));
         }
         EXPECT_GT(index, 100);
     }
@@ -185,12 +185,12 @@ protected:
             keepPicture(second, QStringLiteral("2022-second-pass%1").arg(pass));
             drive(second, pass, index);
             keepPicture(second, QStringLiteral("2022-second-pass%1-filled").arg(pass));
-            click(second.findChild<QPushButton*>(QStringLiteral("BitBtn1")));
+            click(second.findChild<QPushButton*>(QStringLiteral("btnBack")));
         });
-        click(first.findChild<QPushButton*>(QStringLiteral("Button3")));
+        click(first.findChild<QPushButton*>(QStringLiteral("btnSecondSheet")));
         EXPECT_TRUE(shown);
         EXPECT_GT(index, 80);
-        click(first.findChild<QPushButton*>(QStringLiteral("BitBtn1")));
+        click(first.findChild<QPushButton*>(QStringLiteral("btnClose")));
     }
 };
 

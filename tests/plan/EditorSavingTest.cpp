@@ -76,8 +76,8 @@ TEST_F(EditorSaving, PreviousPlanBecomesTheNextPlan) {
     storePlan(stored);
 
     const auto editor = openStored(QStringLiteral("20260301"), 3);
-    click(button(*editor, "Button6"));
-    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続４回目"));
+    click(button(*editor, "btnCopyPrevious"));
+    EXPECT_EQ(label(*editor, "lblPlanState")->text(), QStringLiteral("継続４回目"));
     EXPECT_EQ(editor->count(), 4);
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年04月01日"));
     EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260401"));
@@ -188,7 +188,7 @@ void pickDate(const QDate& date) {
     test::whenModal<DatePickerDialog>([date](DatePickerDialog& calendar) {
         calendar.calendar()->setSelectedDate(date);
         Q_EMIT calendar.calendar()->clicked(date);
-        click(test::child<QPushButton>(calendar, "Button1"));
+        click(test::child<QPushButton>(calendar, "btnOK"));
     });
 }
 
@@ -210,11 +210,11 @@ TEST_F(EditorSaving, WorkingCopyKeepsItsKeyUntilADateIsChosen) {
     // A cancelled date changes nothing; a chosen one dates the plan.
     const auto editor = openStored(QStringLiteral("99999999"), 1);
     test::whenModal<DatePickerDialog>(
-        [](DatePickerDialog& calendar) { click(test::child<QPushButton>(calendar, "Button2")); });
-    click(button(*editor, "Button2"));
+        [](DatePickerDialog& calendar) { click(test::child<QPushButton>(calendar, "btnCancel")); });
+    click(button(*editor, "btnCreationDate"));
     EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("99999999"));
     pickDate(QDate(2026, 3, 20));
-    click(button(*editor, "Button2"));
+    click(button(*editor, "btnCreationDate"));
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QStringLiteral("令和08年03月20日"));
     EXPECT_EQ(editor->screenValues().text(PlanField::CreationDateStored), QStringLiteral("20260320"));
     saveAndClose(*editor);
@@ -234,7 +234,7 @@ TEST_F(EditorSaving, BlankPrintedDateUntilADateIsChosen) {
     const auto editor = openStored(QStringLiteral("20260401"), 1);
     EXPECT_EQ(edit(*editor, PlanField::CreationDate)->text(), QString());
     pickDate(QDate(2026, 4, 1));
-    click(button(*editor, "Button2"));
+    click(button(*editor, "btnCreationDate"));
     saveAndClose(*editor);
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->PDATE, QStringLiteral("20260401"));
 }
@@ -316,13 +316,13 @@ TEST_F(EditorSaving, DoctorNamesRegisteredInTheDoctorDialogAreOffered) {
     const auto editor = openNew(PlanForm::Form2026, 3);
     test::whenModal<DoctorNamesDialog>([](DoctorNamesDialog& dialog) {
         test::typeInto(test::child<QLineEdit>(dialog, "DoctorName"), QStringLiteral("佐藤 一郎"));
-        click(test::child<QPushButton>(dialog, "Button1"));
+        click(test::child<QPushButton>(dialog, "btnAdd"));
         test::typeInto(test::child<QLineEdit>(dialog, "DoctorName"), QStringLiteral("鈴木 次郎"));
-        click(test::child<QPushButton>(dialog, "Button1"));
-        click(test::child<QPushButton>(dialog, "Button3"));
+        click(test::child<QPushButton>(dialog, "btnAdd"));
+        click(test::child<QPushButton>(dialog, "btnClose"));
     });
-    showPageOf(*editor, button(*editor, "Button12"));
-    click(button(*editor, "Button12"));
+    showPageOf(*editor, button(*editor, "btnDoctorNames"));
+    click(button(*editor, "btnDoctorNames"));
     EXPECT_TRUE(list(*editor, PlanField::DoctorList)->isVisible());
     EXPECT_EQ(list(*editor, PlanField::DoctorList)->count(), 2);
 }
@@ -337,12 +337,12 @@ TEST_F(EditorSaving, BmiWhileTyping) {
     EXPECT_TRUE(box(*editor, PlanField::BmiBox)->isChecked());
     // Current weight: the current BMI.
     typeAndLeave(*editor, PlanField::Weight, QStringLiteral("72"));
-    EXPECT_EQ(label(*editor, "Label60")->text(), QStringLiteral("BMI：24.9"));
+    EXPECT_EQ(label(*editor, "lblBmi")->text(), QStringLiteral("BMI：24.9"));
     // Goal BMI typed by hand: no tick, and the button computes the weight.
     box(*editor, PlanField::BmiBox)->setChecked(false);
     typeAndLeave(*editor, PlanField::GoalBmi, QStringLiteral("22"));
     EXPECT_FALSE(box(*editor, PlanField::BmiBox)->isChecked());
-    click(button(*editor, "Button13"));
+    click(button(*editor, "btnWeightFromBmi"));
     EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("63.6"));
     EXPECT_TRUE(messages.entries().isEmpty());
 }
@@ -362,7 +362,7 @@ TEST_F(EditorSaving, TextThatIsNotANumberStopsTheBmiAndChangesNothing) {
 
     messages.clear();
     typeAndLeave(*editor, PlanField::GoalBmi, QStringLiteral("abc"));
-    click(button(*editor, "Button13"));
+    click(button(*editor, "btnWeightFromBmi"));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(edit(*editor, PlanField::GoalWeight)->text(), QStringLiteral("65kg"));
 
@@ -508,46 +508,46 @@ TEST_F(EditorSaving, CountDialogRefusesAndThenChangesTheCount) {
         auto* entry = test::child<QLineEdit>(dialog, "CountAfter");
         for (const QString& refused : {QStringLiteral("abc"), QStringLiteral("0")}) {
             test::typeInto(entry, refused);
-            click(test::child<QPushButton>(dialog, "Button1"));
+            click(test::child<QPushButton>(dialog, "btnOK"));
             EXPECT_TRUE(dialog.isVisible()) << refused.toStdString();
         }
         EXPECT_EQ(messages.entries().size(), 2);
         test::typeInto(entry, QStringLiteral("3"));
-        click(test::child<QPushButton>(dialog, "Button1"));
+        click(test::child<QPushButton>(dialog, "btnOK"));
     });
-    click(button(*editor, "Button11"));
-    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続３回目"));
+    click(button(*editor, "btnContinuationCount"));
+    EXPECT_EQ(label(*editor, "lblPlanState")->text(), QStringLiteral("継続３回目"));
     EXPECT_EQ(editor->count(), 3);
 
     // A negative count closes the dialog but changes nothing.
     test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& dialog) {
         test::typeInto(test::child<QLineEdit>(dialog, "CountAfter"), QStringLiteral("-2"));
-        click(test::child<QPushButton>(dialog, "Button1"));
+        click(test::child<QPushButton>(dialog, "btnOK"));
     });
-    click(button(*editor, "Button11"));
+    click(button(*editor, "btnContinuationCount"));
     EXPECT_EQ(editor->count(), 3);
 
     // Back to 1: the label names the continuation.
     test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& dialog) {
         test::typeInto(test::child<QLineEdit>(dialog, "CountAfter"), QStringLiteral("1"));
-        click(test::child<QPushButton>(dialog, "Button1"));
+        click(test::child<QPushButton>(dialog, "btnOK"));
     });
-    click(button(*editor, "Button11"));
-    EXPECT_EQ(label(*editor, "Label31")->text(), QStringLiteral("継続１回目"));
+    click(button(*editor, "btnContinuationCount"));
+    EXPECT_EQ(label(*editor, "lblPlanState")->text(), QStringLiteral("継続１回目"));
     saveAndClose(*editor);
     EXPECT_EQ(plan(QStringLiteral("000123"), QStringLiteral("20260401"))->COUNT, 1);
 }
 
 TEST_F(EditorSaving, AgeTypedByHandIsShownAndSaved) {
     const auto editor = openNew(PlanForm::Form2026, 3);
-    QLabel* age = label(*editor, "Label6");
+    QLabel* age = label(*editor, "lblAge");
     test::whenModal<AgeDialog>([](AgeDialog& dialog) {
         EXPECT_EQ(test::child<QLineEdit>(dialog, "AgeBefore")->text(), QStringLiteral("66"));
         test::typeInto(test::child<QLineEdit>(dialog, "AgeAfter"), QStringLiteral("-5"));
-        click(test::child<QPushButton>(dialog, "Button1"));
+        click(test::child<QPushButton>(dialog, "btnOK"));
         EXPECT_TRUE(dialog.isVisible());
         test::typeInto(test::child<QLineEdit>(dialog, "AgeAfter"), QStringLiteral("67"));
-        click(test::child<QPushButton>(dialog, "Button1"));
+        click(test::child<QPushButton>(dialog, "btnOK"));
     });
     QTest::mouseDClick(age, Qt::LeftButton);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("年齢が数字ではありません")});
@@ -557,7 +557,7 @@ TEST_F(EditorSaving, AgeTypedByHandIsShownAndSaved) {
     // The same age again changes nothing; the next dialog starts from it.
     test::whenModal<AgeDialog>([](AgeDialog& dialog) {
         EXPECT_EQ(test::child<QLineEdit>(dialog, "AgeBefore")->text(), QStringLiteral("67"));
-        click(test::child<QPushButton>(dialog, "Button2"));
+        click(test::child<QPushButton>(dialog, "btnCancel"));
     });
     QTest::mouseDClick(age, Qt::LeftButton);
     saveAndClose(*editor);
@@ -579,7 +579,7 @@ TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
     type(*editor, PlanField::AchievementGoal, QStringLiteral("  自分の目標："));
     auto appendBoth = [](PhraseDialog2024& screen) {
         EXPECT_EQ(screen.kind(), 1);
-        auto* grid = test::child<QTableWidget>(screen, "StringGrid1");
+        auto* grid = test::child<QTableWidget>(screen, "gridPhrases1");
         for (int row : {0, 1}) {
             const QPoint centre = grid->visualItemRect(grid->item(row, 0)).center();
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
@@ -589,24 +589,24 @@ TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
     // Cancel after appending: the memo is unchanged.
     test::whenModal<PhraseDialog2024>([&](PhraseDialog2024& screen) {
         appendBoth(screen);
-        click(test::child<QPushButton>(screen, "BitBtn2"));
+        click(test::child<QPushButton>(screen, "btnCancel"));
     });
-    click(button(*editor, "Button4"));
+    click(button(*editor, "btnGoalPhrases"));
     EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(), QStringLiteral("  自分の目標："));
     // OK: the memo takes the whole text, trimmed.
     test::whenModal<PhraseDialog2024>([&](PhraseDialog2024& screen) {
         appendBoth(screen);
-        click(test::child<QPushButton>(screen, "BitBtn1"));
+        click(test::child<QPushButton>(screen, "btnOK"));
     });
-    click(button(*editor, "Button4"));
+    click(button(*editor, "btnGoalPhrases"));
     EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(),
               QStringLiteral("自分の目標：HbA1c7.0%未満。体重を2kg減らす。"));
     // OK with an empty text: the memo is unchanged.
     test::whenModal<PhraseDialog2024>([](PhraseDialog2024& screen) {
-        click(test::child<QPushButton>(screen, "Button4"));
-        click(test::child<QPushButton>(screen, "BitBtn1"));
+        click(test::child<QPushButton>(screen, "btnClear"));
+        click(test::child<QPushButton>(screen, "btnOK"));
     });
-    click(button(*editor, "Button4"));
+    click(button(*editor, "btnGoalPhrases"));
     EXPECT_EQ(memo(*editor, PlanField::AchievementGoal)->toPlainText(),
               QStringLiteral("自分の目標：HbA1c7.0%未満。体重を2kg減らす。"));
 
@@ -616,16 +616,16 @@ TEST_F(EditorSaving, TemplateScreenFillsTheGoalTexts) {
         int kind;
         PlanField memo;
     };
-    for (const Case& c :
-         {Case{"Button9", 0, PlanField::GoalStatus}, Case{"Button5", 2, PlanField::ActionGoal},
-          Case{"Button10", 3, PlanField::ActionGoal}}) {
+    for (const Case& c : {Case{"btnStatusPhrases", 0, PlanField::GoalStatus},
+                          Case{"btnPlanPhrases", 2, PlanField::ActionGoal},
+                          Case{"btnActionPhrases", 3, PlanField::ActionGoal}}) {
         SCOPED_TRACE(c.button);
         memo(*editor, c.memo)->setPlainText(QStringLiteral("元"));
         test::whenModal<PhraseDialog2024>([c](PhraseDialog2024& screen) {
             EXPECT_EQ(screen.kind(), c.kind);
             EXPECT_EQ(screen.workingText(), QStringLiteral("元"));
             test::typeText(test::child<QPlainTextEdit>(screen, "WorkingText"), QStringLiteral("＋追加"));
-            click(test::child<QPushButton>(screen, "BitBtn1"));
+            click(test::child<QPushButton>(screen, "btnOK"));
         });
         click(button(*editor, c.button));
         EXPECT_EQ(memo(*editor, c.memo)->toPlainText(), QStringLiteral("元＋追加"));
@@ -817,7 +817,7 @@ TEST_F(EditorSaving, AGoalTextLongerThanItsColumnIsRefusedWithTheTextNamed) {
         // refused and names the text.
         text->setPlainText(QString(600, QChar(u'長')));
         EXPECT_EQ(room->text(), QStringLiteral("100 文字超過"));
-        click(button(*editor, "Button8")); // on page 2 when saving
+        click(button(*editor, "btnNextPage")); // on page 2 when saving
         saveAndClose(*editor);
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("「") + c.caption +
                                                 QStringLiteral("」は500文字までです（いまは600文字）。\n"
@@ -861,7 +861,7 @@ TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
     // answering No keeps that plan and the editor open.
     {
         const auto editor = openStored(QStringLiteral("20260301"), 1);
-        click(button(*editor, "Button6"));
+        click(button(*editor, "btnCopyPrevious"));
         messages.queueAnswer(false);
         saveAndClose(*editor);
         EXPECT_EQ(messages.texts(), QStringList{question});
@@ -875,14 +875,14 @@ TEST_F(EditorSaving, SavingOnTheDateOfAnotherPlanAsksBeforeReplacingIt) {
         messages.queueAnswer(false);
         tickBox(*editor, PlanField::PdfOutput);
         set(settings::data::formRevision, QStringLiteral("3"));
-        click(button(*editor, "Button1"));
+        click(button(*editor, "btnPrint"));
         EXPECT_EQ(messages.texts(), QStringList{question});
         EXPECT_TRUE(editor->lastPdfPath().isEmpty());
 
         // Yes replaces it; a second save of the same plan asks no more.
         messages.clear();
         messages.queueAnswer(true);
-        click(button(*editor, "BitBtn1"));
+        click(button(*editor, "btnClose"));
         EXPECT_EQ(messages.texts(), QStringList{question});
         EXPECT_FALSE(editor->isVisible());
     }

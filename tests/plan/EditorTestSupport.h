@@ -68,7 +68,7 @@ protected:
             if (page->objectName() == QLatin1String("Page1") ||
                 page->objectName() == QLatin1String("Page2")) {
                 if (!page->isVisible())
-                    click(button(editor, "Button8"));
+                    click(button(editor, "btnNextPage"));
                 return;
             }
         }
@@ -91,7 +91,7 @@ protected:
         click(target);
     }
     // "閉じる(&C)": checks, save, close.
-    static void saveAndClose(PlanEditor& editor) { click(button(editor, "BitBtn1")); }
+    static void saveAndClose(PlanEditor& editor) { click(button(editor, "btnClose")); }
 
     RecordingMessenger messages;
     FixedClock clock{QDateTime(QDate(2026, 4, 1), QTime(10, 15, 0))};

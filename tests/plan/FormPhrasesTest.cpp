@@ -136,7 +136,7 @@ class TeikeiStoreTest : public ::testing::Test, protected PlanDatabase {};
 
 TEST_F(TeikeiStoreTest, NewPhrasesAreNumberedWithinTheirKindAndSubject) {
     const QDateTime now(QDate(2026, 4, 1), QTime(9, 8, 7));
-    const Phrase2024Record first = newTeikei2024(clinic, 3, 8, QStringLiteral(" 薬を飲む "), now);
+    const Phrase2024Record first = newPhrase2024(clinic, 3, 8, QStringLiteral(" 薬を飲む "), now);
     EXPECT_EQ(first.TK_KBN, 4);
     EXPECT_EQ(first.TK_KBN2, 8);
     EXPECT_EQ(first.TK_CD, 1);
@@ -146,8 +146,8 @@ TEST_F(TeikeiStoreTest, NewPhrasesAreNumberedWithinTheirKindAndSubject) {
     EXPECT_EQ(first.RDATE, QStringLiteral("20260401"));
     EXPECT_EQ(first.RTIME, QStringLiteral("090807"));
     ASSERT_TRUE(clinic.phrases.insert2024(first));
-    EXPECT_EQ(newTeikei2024(clinic, 3, 8, QStringLiteral("次"), now).TK_CD, 2);
-    EXPECT_EQ(newTeikei2024(clinic, 3, 9, QStringLiteral("別の主題"), now).TK_CD, 1);
+    EXPECT_EQ(newPhrase2024(clinic, 3, 8, QStringLiteral("次"), now).TK_CD, 2);
+    EXPECT_EQ(newPhrase2024(clinic, 3, 9, QStringLiteral("別の主題"), now).TK_CD, 1);
 
     const Phrase2022Record first2022 =
         newPhrase2022(clinic, QStringLiteral("kd"), QStringLiteral("歩く"), now);
@@ -158,7 +158,7 @@ TEST_F(TeikeiStoreTest, NewPhrasesAreNumberedWithinTheirKindAndSubject) {
 TEST_F(TeikeiStoreTest, AChangeKeepsTheKeyAndAFailedChangeKeepsTheOldPhrase) {
     const QDateTime now(QDate(2026, 4, 1), QTime(9, 8, 7));
     ASSERT_TRUE(clinic.phrases.insert2024(phrase(4, 8, 3, QStringLiteral("古い文"))));
-    const Phrase2024Record changed = changedTeikei2024(phrase(4, 8, 3, QString()), QStringLiteral("(3)"),
+    const Phrase2024Record changed = changedPhrase2024(phrase(4, 8, 3, QString()), QStringLiteral("(3)"),
                                                        QStringLiteral(" 新しい文 "), now);
     EXPECT_EQ(changed.UKBN, 3);
     EXPECT_EQ(changed.NUM, QStringLiteral("(3)"));

@@ -226,8 +226,8 @@ TEST_F(FullWidthNumbers, AFieldThatHoldsNoNumberIsNamedAndNothingIsSaved) {
         const auto editor = openNew(PlanForm::Form2026, 3);
         type(*editor, c.control, c.typed);
         // Back on the first page: the refusal shows the field's page.
-        if (!button(*editor, "Button1")->isVisible())
-            click(button(*editor, "Button8"));
+        if (!button(*editor, "btnPrint")->isVisible())
+            click(button(*editor, "btnNextPage"));
         saveAndClose(*editor);
         ASSERT_EQ(messages.entries().size(), 1);
         EXPECT_TRUE(messages.entries().first().text.contains(c.named))
@@ -276,10 +276,10 @@ protected:
                 for (const NumberCase& c : second)
                     typeInto(child<QLineEdit>(shown, c.control),
                              fullWidth ? c.fullWidth : asciiDigits(c.fullWidth));
-                click(child<QPushButton>(shown, "BitBtn1"));
+                click(child<QPushButton>(shown, "btnBack"));
             });
-            click(child<QPushButton>(*sheet, "Button3"));
-            click(child<QPushButton>(*sheet, "BitBtn1"));
+            click(child<QPushButton>(*sheet, "btnSecondSheet"));
+            click(child<QPushButton>(*sheet, "btnClose"));
             EXPECT_FALSE(sheet->isVisible()) << messages.texts().join(QLatin1Char('/')).toStdString();
         }
         const std::optional<StoredPlan> saved = plan(QStringLiteral("000123"), QStringLiteral("20260401"));
@@ -295,9 +295,9 @@ protected:
         test::whenModal<Plan2022SecondSheet>([&](Plan2022SecondSheet& shown) {
             for (const NumberCase& c : second)
                 outcome.reopened.insert(planFieldName(c.control), child<QLineEdit>(shown, c.control)->text());
-            click(child<QPushButton>(shown, "BitBtn1"));
+            click(child<QPushButton>(shown, "btnBack"));
         });
-        click(child<QPushButton>(*reopened, "Button3"));
+        click(child<QPushButton>(*reopened, "btnSecondSheet"));
         reopened->close();
         outcome.printed = filledTexts(PlanSheet::Sheet2022, *saved, 1);
         deletePlans();
@@ -401,7 +401,7 @@ TEST_F(FullWidthNumbers, TheBloodDrawDateOfThe2022SheetIsCheckedAlike) {
         typeInto(child<QLineEdit>(*sheet, PlanField::GoalSystolic), QStringLiteral("130"));
         typeInto(child<QLineEdit>(*sheet, PlanField::BloodDrawMonth), c.month);
         typeInto(child<QLineEdit>(*sheet, PlanField::BloodDrawDay), c.day);
-        click(child<QPushButton>(*sheet, "BitBtn1"));
+        click(child<QPushButton>(*sheet, "btnClose"));
         expectDateOutcome(c, messages, plan(QStringLiteral("000123"), QStringLiteral("20260401")), *sheet,
                           c.wrongField ? child<QLineEdit>(*sheet, *c.wrongField) : nullptr);
         deletePlans();
@@ -415,7 +415,7 @@ TEST(FullWidthDialogs, TheCountAndAgeDialogsTakeFullWidthDigits) {
     test::whenModal<ContinuationCountDialog>([](ContinuationCountDialog& shown) {
         typeInto(child<QLineEdit>(shown, "CountAfter"), QStringLiteral("１２"));
         EXPECT_EQ(child<QLineEdit>(shown, "CountAfter")->text(), QStringLiteral("12"));
-        click(child<QPushButton>(shown, "Button1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
     count.ask(kept);
     EXPECT_EQ(kept, 12);
@@ -423,7 +423,7 @@ TEST(FullWidthDialogs, TheCountAndAgeDialogsTakeFullWidthDigits) {
     AgeDialog age;
     test::whenModal<AgeDialog>([](AgeDialog& shown) {
         typeInto(child<QLineEdit>(shown, "AgeAfter"), QStringLiteral("６７"));
-        click(child<QPushButton>(shown, "Button1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
     EXPECT_EQ(age.ask(64), 67);
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('/')).toStdString();

@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(clinic.phrases.insert2024(p));
     }
     QTableWidget* grid(const PhraseDialog2024& screen, int list) {
-        return screen.findChild<QTableWidget*>(QStringLiteral("StringGrid%1").arg(list));
+        return screen.findChild<QTableWidget*>(QStringLiteral("gridPhrases%1").arg(list));
     }
     QStringList visibleListCaptions(const PhraseDialog2024& screen) {
         QStringList captions;
@@ -84,8 +84,8 @@ TEST_F(PhraseDialog2024Test, KindsShowTheirListsAndPlanAndActionGoalSwitch) {
                            QStringLiteral("【行動目標】運動"), QStringLiteral("【行動目標】休養"),
                            QStringLiteral("【行動目標】嗜好"), QStringLiteral("【行動目標】その他")}));
     EXPECT_TRUE(child<QRadioButton>(screen, "KindChoice2")->isChecked());
-    EXPECT_TRUE(child<QWidget>(screen, "RadioGroup1")->isVisible());
-    EXPECT_EQ(child<QLabel>(screen, "Label2")->text(), QStringLiteral("計　画・行動目標"));
+    EXPECT_TRUE(child<QWidget>(screen, "grpKind")->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "lblTextCaption")->text(), QStringLiteral("計　画・行動目標"));
     EXPECT_EQ(child<QPlainTextEdit>(screen, "WorkingText")->toPlainText(), QStringLiteral("今の文"));
     EXPECT_EQ(column(grid(screen, 1), 1), QStringList{QStringLiteral("毎日薬を飲む")});
     EXPECT_EQ(column(grid(screen, 6), 1), QStringList{QStringLiteral("よく眠る")});
@@ -127,12 +127,12 @@ TEST_F(PhraseDialog2024Test, StatusAndAchievementKindsCannotBeSwitched) {
     PhraseDialog2024 screen(clinic);
     screen.prepare(QStringLiteral("0"), QString());
     test::showActive(&screen);
-    EXPECT_FALSE(child<QWidget>(screen, "RadioGroup1")->isVisible());
-    EXPECT_EQ(child<QLabel>(screen, "Label1")->text(), QStringLiteral("【達成状況】"));
+    EXPECT_FALSE(child<QWidget>(screen, "grpKind")->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "lblHeading")->text(), QStringLiteral("【達成状況】"));
     EXPECT_EQ(visibleListCaptions(screen).size(), 4);
-    EXPECT_EQ(child<QLabel>(screen, "Label2")->text(), QStringLiteral("達成状況"));
+    EXPECT_EQ(child<QLabel>(screen, "lblTextCaption")->text(), QStringLiteral("達成状況"));
     screen.prepare(QStringLiteral("1"), QString());
-    EXPECT_EQ(child<QLabel>(screen, "Label1")->text(), QStringLiteral("【達成目標】"));
+    EXPECT_EQ(child<QLabel>(screen, "lblHeading")->text(), QStringLiteral("【達成目標】"));
     EXPECT_EQ(visibleListCaptions(screen).last(), QStringLiteral("【達成目標】体重他"));
 }
 
@@ -144,7 +144,7 @@ TEST_F(PhraseDialog2024Test, DoubleClicksAppendPhrasesAndOkReturnsTheText) {
     test::whenModal<PhraseDialog2024>([this](PhraseDialog2024& shown) {
         doubleClickRow(grid(shown, 1), 0);
         doubleClickRow(grid(shown, 1), 1);
-        click(child<QPushButton>(shown, "BitBtn1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
     EXPECT_TRUE(screen.ask(QStringLiteral("1"), text));
     EXPECT_EQ(text, QStringLiteral("前の文HbA1cを7.0未満にする。体重を3kg減らす。"));
@@ -166,7 +166,7 @@ TEST_F(PhraseDialog2024Test, EnterInAListAppendsThePhraseOfItsCurrentRow) {
         EXPECT_TRUE(shown.isVisible());
         QTest::keyClick(list, Qt::Key_Up);
         QTest::keyClick(list, Qt::Key_Enter);
-        click(child<QPushButton>(shown, "BitBtn1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
     EXPECT_TRUE(screen.ask(QStringLiteral("1"), text));
     EXPECT_EQ(text, QStringLiteral("前の文体重を3kg減らす。HbA1cを7.0未満にする。"));
@@ -178,16 +178,16 @@ TEST_F(PhraseDialog2024Test, CancelAndClearLeaveTheGivenText) {
     QString text = QStringLiteral("前の文");
     test::whenModal<PhraseDialog2024>([this](PhraseDialog2024& shown) {
         doubleClickRow(grid(shown, 1), 0);
-        click(child<QPushButton>(shown, "BitBtn2"));
+        click(child<QPushButton>(shown, "btnCancel"));
     });
     EXPECT_FALSE(screen.ask(QStringLiteral("1"), text));
     EXPECT_EQ(text, QStringLiteral("前の文"));
 
     // "クリア" empties the working text; OK then returns it empty.
     test::whenModal<PhraseDialog2024>([](PhraseDialog2024& shown) {
-        click(child<QPushButton>(shown, "Button4"));
+        click(child<QPushButton>(shown, "btnClear"));
         EXPECT_EQ(child<QPlainTextEdit>(shown, "WorkingText")->toPlainText(), QString());
-        click(child<QPushButton>(shown, "BitBtn1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
     EXPECT_TRUE(screen.ask(QStringLiteral("1"), text));
     EXPECT_EQ(text, QString());
@@ -197,17 +197,17 @@ TEST_F(PhraseDialog2024Test, AddingNeedsTextAndNumbersTheFirstPhraseOfASubject) 
     PhraseDialog2024 screen(clinic);
     screen.prepare(QStringLiteral("3"), QString());
     test::showActive(&screen);
-    auto* frame = child<RedFrameEntry>(screen, "Shape1");
+    auto* frame = child<RedFrameEntry>(screen, "frameNewPhrase");
     auto* entry = child<QLineEdit>(screen, "NewPhrase");
 
-    click(child<QPushButton>(screen, "Button1"));
+    click(child<QPushButton>(screen, "btnAdd"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("空欄です。赤枠内に何か入力してください")});
     EXPECT_TRUE(frame->redFrame());
     EXPECT_EQ(screen.focusWidget(), entry);
     EXPECT_TRUE(phrases2024(4).isEmpty());
 
     typeInto(entry, QStringLiteral(" 薬を忘れずに飲む "));
-    click(child<QPushButton>(screen, "Button1"));
+    click(child<QPushButton>(screen, "btnAdd"));
     EXPECT_FALSE(frame->redFrame());
     const Phrase2024Records stored = phrases2024(4);
     ASSERT_EQ(stored.size(), 1);
@@ -227,7 +227,7 @@ TEST_F(PhraseDialog2024Test, AddingNeedsTextAndNumbersTheFirstPhraseOfASubject) 
     auto* subjects = child<QComboBox>(screen, "Subjects");
     subjects->setCurrentIndex(2);
     typeInto(entry, QStringLiteral("毎日歩く"));
-    click(child<QPushButton>(screen, "Button1"));
+    click(child<QPushButton>(screen, "btnAdd"));
     EXPECT_EQ(column(grid(screen, 3), 1), QStringList{QStringLiteral("毎日歩く")});
     EXPECT_EQ(subjects->currentIndex(), 0);
 }
@@ -243,16 +243,16 @@ TEST_F(PhraseDialog2024Test, ChangingKeepsTheKeyAndTheRowLabel) {
 
     test::whenModal<PhraseChangeDialog>([](PhraseChangeDialog& shown) {
         EXPECT_EQ(child<QLineEdit>(shown, "PhraseBefore")->text(), QStringLiteral("夜食をやめる"));
-        click(child<QPushButton>(shown, "Button2"));
+        click(child<QPushButton>(shown, "btnCancel"));
     });
-    click(child<QPushButton>(screen, "Button2"));
+    click(child<QPushButton>(screen, "btnChange"));
     EXPECT_TRUE(messages.entries().isEmpty());
 
     test::whenModal<PhraseChangeDialog>([](PhraseChangeDialog& shown) {
         typeInto(child<QLineEdit>(shown, "PhraseAfter"), QStringLiteral(" 夜９時以降は食べない "));
-        click(child<QPushButton>(shown, "Button1"));
+        click(child<QPushButton>(shown, "btnOK"));
     });
-    click(child<QPushButton>(screen, "Button2"));
+    click(child<QPushButton>(screen, "btnChange"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("更新しました")});
     const Phrase2024Records stored = phrases2024(4);
     ASSERT_EQ(stored.size(), 3);
@@ -273,17 +273,17 @@ TEST_F(PhraseDialog2024Test, DeletingAsksFirstAndNeedsASelection) {
 
     // Nothing selected: the question, then nothing.
     messages.queueAnswer(true);
-    click(child<QPushButton>(screen, "Button3"));
+    click(child<QPushButton>(screen, "btnDelete"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("を削除していいですか？")});
     EXPECT_EQ(phrases2024(1).size(), 1);
 
     messages.clear();
     clickRow(grid(screen, 4), 0);
     messages.queueAnswer(false);
-    click(child<QPushButton>(screen, "Button3"));
+    click(child<QPushButton>(screen, "btnDelete"));
     EXPECT_EQ(phrases2024(1).size(), 1);
     messages.queueAnswer(true);
-    click(child<QPushButton>(screen, "Button3"));
+    click(child<QPushButton>(screen, "btnDelete"));
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("体重が減ったを削除していいですか？"),
                                              QStringLiteral("体重が減ったを削除していいですか？"),
                                              QStringLiteral("削除しました")}));
@@ -303,7 +303,7 @@ protected:
         ASSERT_TRUE(clinic.phrases.insert2022(t));
     }
     QTableWidget* grid(const PhraseDialog2022& screen, int list) {
-        return screen.findChild<QTableWidget*>(QStringLiteral("StringGrid%1").arg(list));
+        return screen.findChild<QTableWidget*>(QStringLiteral("gridPhrases%1").arg(list));
     }
     test::RecordingMessenger messages;
 };
@@ -322,7 +322,7 @@ TEST_F(PhraseDialog2022Test, SwitchingTheKindStartsAgainFromTheEditorsText) {
     EXPECT_EQ(child<QLabel>(screen, "ListLabel2")->text(), QStringLiteral("【行動目標】糖尿病"));
     EXPECT_EQ(screen.workingText(), QStringLiteral("元の文"));
     doubleClickRow(grid(screen, 2), 0);
-    click(child<QPushButton>(screen, "BitBtn1"));
+    click(child<QPushButton>(screen, "btnOK"));
     EXPECT_TRUE(screen.m_accepted);
     EXPECT_EQ(screen.m_workingText, QStringLiteral("元の文糖尿病の行動目標"));
 }
@@ -334,7 +334,7 @@ TEST_F(PhraseDialog2022Test, AddingGoesToTheCategoryOfKindAndGroup) {
     test::showActive(&screen);
     child<QComboBox>(screen, "Subjects")->setCurrentIndex(2);
     typeInto(child<QLineEdit>(screen, "NewPhrase"), QStringLiteral("減塩を続ける"));
-    click(child<QPushButton>(screen, "Button1"));
+    click(child<QPushButton>(screen, "btnAdd"));
     Phrase2022Records all;
     clinic.phrases.list2022(all);
     ASSERT_EQ(all.size(), 1);
@@ -351,7 +351,7 @@ TEST_F(PhraseDialog2022Test, AddingAPhraseKeepsThePhrasesAppendedSoFar) {
     test::showActive(&screen);
     doubleClickRow(grid(screen, 1), 0);
     typeInto(child<QLineEdit>(screen, "NewPhrase"), QStringLiteral("体重を測る"));
-    click(child<QPushButton>(screen, "Button1"));
+    click(child<QPushButton>(screen, "btnAdd"));
     EXPECT_EQ(column(grid(screen, 1), 0),
               (QStringList{QStringLiteral("共通の達成目標"), QStringLiteral("体重を測る")}));
     EXPECT_EQ(screen.workingText(), QStringLiteral("元の文共通の達成目標"));
@@ -366,7 +366,7 @@ TEST_F(PhraseDialog2022Test, APhraseUsedByADoubleClickIsDeletedOnlyWhenPickedAga
 
     // The question names no phrase, and nothing is deleted.
     messages.queueAnswer(true);
-    click(child<QPushButton>(screen, "Button3"));
+    click(child<QPushButton>(screen, "btnDelete"));
     Phrase2022Records all;
     clinic.phrases.list2022(all);
     EXPECT_EQ(all.size(), 1);
@@ -374,7 +374,7 @@ TEST_F(PhraseDialog2022Test, APhraseUsedByADoubleClickIsDeletedOnlyWhenPickedAga
     messages.clear();
     clickRow(grid(screen, 1), 0);
     messages.queueAnswer(true);
-    click(child<QPushButton>(screen, "Button3"));
+    click(child<QPushButton>(screen, "btnDelete"));
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("共通の達成目標を削除していいですか？"),
                                              QStringLiteral("削除しました")}));
     all.clear();

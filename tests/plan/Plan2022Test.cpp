@@ -95,9 +95,9 @@ protected:
         test::whenModal<Plan2022SecondSheet>([&](Plan2022SecondSheet& second) {
             shown = true;
             action(second);
-            click(named<QPushButton>(second, "BitBtn1"));
+            click(named<QPushButton>(second, "btnBack"));
         });
-        click(named<QPushButton>(first, "Button3"));
+        click(named<QPushButton>(first, "btnSecondSheet"));
         EXPECT_TRUE(shown);
     }
 
@@ -123,7 +123,7 @@ TEST_F(Plan2022, The2022FormOpensThisEditorForTheNewestPlan) {
         EXPECT_EQ(textOf(sheet, PlanField::Doctor), QStringLiteral("佐藤　医師"));
         EXPECT_FALSE(named<QComboBox>(sheet, PlanField::DoctorList)->isVisible())
             << "a stored doctor hides the list";
-        EXPECT_EQ(named<QLabel>(sheet, "Label31")->text(), QStringLiteral("初回"));
+        EXPECT_EQ(named<QLabel>(sheet, "lblPlanState")->text(), QStringLiteral("初回"));
         sheet.reject();
     });
     openPlanEditor(clinic, opening);
@@ -136,7 +136,7 @@ TEST_F(Plan2022, APlanWithOnlyAGoalWeightIsNotSavedAndTheEditorCloses) {
     const auto sheet = openNew();
     typeAndLeave(*sheet, PlanField::GoalWeight, QStringLiteral("55"));
     EXPECT_TRUE(ticked(*sheet, PlanField::WeightBox));
-    click(named<QPushButton>(*sheet, "BitBtn1"));
+    click(named<QPushButton>(*sheet, "btnClose"));
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
     EXPECT_TRUE(plans(kPatient).isEmpty());
@@ -152,7 +152,7 @@ TEST_F(Plan2022, AnyOfTheSavingFieldsLetsThePlanBeSaved) {
         exec(QStringLiteral("delete from \"TESMARIN\""));
         const auto sheet = openNew();
         typeAndLeave(*sheet, field, QStringLiteral("7"));
-        click(named<QPushButton>(*sheet, "BitBtn1"));
+        click(named<QPushButton>(*sheet, "btnClose"));
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_TRUE(plan(kPatient, kToday));
     }
@@ -160,10 +160,10 @@ TEST_F(Plan2022, AnyOfTheSavingFieldsLetsThePlanBeSaved) {
 
 TEST_F(Plan2022, ANewPlanIsStoredWithCountZeroAndTheLaterEditorsShowItAsTheFirstPlan) {
     const auto sheet = openNew(2);
-    EXPECT_EQ(named<QLabel>(*sheet, "Label31")->text(), QStringLiteral("初回"));
+    EXPECT_EQ(named<QLabel>(*sheet, "lblPlanState")->text(), QStringLiteral("初回"));
     typeAndLeave(*sheet, PlanField::GoalSystolic, QStringLiteral("130"));
     typeAndLeave(*sheet, PlanField::GoalDiastolic, QStringLiteral("80"));
-    click(named<QPushButton>(*sheet, "BitBtn1"));
+    click(named<QPushButton>(*sheet, "btnClose"));
     const auto stored = plan(kPatient, kToday);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->COUNT, 0);
@@ -179,7 +179,7 @@ TEST_F(Plan2022, ANewPlanIsStoredWithCountZeroAndTheLaterEditorsShowItAsTheFirst
         else
             later = std::make_unique<Plan2026Editor>(clinic);
         later->openPlan(kPatient, kToday, stored->COUNT, 0, 2);
-        EXPECT_EQ(qobject_cast<QLabel*>(later->control(QStringLiteral("Label31")))->text(),
+        EXPECT_EQ(qobject_cast<QLabel*>(later->control(QStringLiteral("lblPlanState")))->text(),
                   QStringLiteral("初回"));
     }
 }
@@ -196,14 +196,14 @@ TEST_F(Plan2022, PreviousDoEmptiesTheMeasuredValuesAndCountsOn) {
     storePlan(old);
     const auto sheet = openStored(QStringLiteral("20250401"), 2);
     EXPECT_EQ(textOf(*sheet, PlanField::GoalBmi), QStringLiteral("23.4"));
-    click(named<QPushButton>(*sheet, "Button6"));
+    click(named<QPushButton>(*sheet, "btnCopyPrevious"));
     for (PlanField cleared : {PlanField::Weight, PlanField::GoalBmi, PlanField::Systolic, PlanField::HbA1c,
                               PlanField::LdlCholesterol})
         EXPECT_EQ(textOf(*sheet, cleared), QString()) << cleared;
     for (PlanField kept : {PlanField::Height, PlanField::GoalWeight, PlanField::GoalSystolic})
         EXPECT_FALSE(textOf(*sheet, kept).isEmpty()) << kept;
-    EXPECT_EQ(named<QLabel>(*sheet, "Label31")->text(), QStringLiteral("継続３回目"));
-    click(named<QPushButton>(*sheet, "BitBtn1"));
+    EXPECT_EQ(named<QLabel>(*sheet, "lblPlanState")->text(), QStringLiteral("継続３回目"));
+    click(named<QPushButton>(*sheet, "btnClose"));
     const auto next = plan(kPatient, kToday);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->COUNT, 2) << "the count is not written by this editor";
@@ -219,14 +219,14 @@ TEST_F(Plan2022, ReplacingAnotherPlanOfTheDateAsksAndALongGoalIsRefusedByName) {
     old.TASSEI = QStringLiteral("前の目標");
     storePlan(old);
     const auto sheet = openStored(QStringLiteral("20250401"), 1);
-    click(named<QPushButton>(*sheet, "Button6")); // 前回DO: dated today
+    click(named<QPushButton>(*sheet, "btnCopyPrevious")); // 前回DO: dated today
 
     // The goal holds 500 characters: the room label counts down, the save
     // names the text.
     auto* goal = named<QPlainTextEdit>(*sheet, PlanField::AchievementGoal);
     goal->setPlainText(QString(501, QChar(u'長')));
     EXPECT_EQ(named<QLabel>(*sheet, "AchievementGoalRoom")->text(), QStringLiteral("1 文字超過"));
-    click(named<QPushButton>(*sheet, "BitBtn1"));
+    click(named<QPushButton>(*sheet, "btnClose"));
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("「【①達成目標】」は500文字までです（いまは501文字）。\n"
                                          "短くしてから保存してください。")});
@@ -236,13 +236,13 @@ TEST_F(Plan2022, ReplacingAnotherPlanOfTheDateAsksAndALongGoalIsRefusedByName) {
     goal->setPlainText(QStringLiteral("新しい目標"));
     messages.clear();
     messages.queueAnswer(false);
-    click(named<QPushButton>(*sheet, "BitBtn1"));
+    click(named<QPushButton>(*sheet, "btnClose"));
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("同じ作成日の計画書があります。置き換えますか？")});
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(plan(kPatient, kToday)->TASSEI, QStringLiteral("今日の目標"));
     messages.queueAnswer(true);
-    click(named<QPushButton>(*sheet, "BitBtn1"));
+    click(named<QPushButton>(*sheet, "btnClose"));
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(plan(kPatient, kToday)->TASSEI, QStringLiteral("新しい目標"));
     EXPECT_EQ(plan(kPatient, QStringLiteral("20250401"))->TASSEI, QStringLiteral("前の目標"));
@@ -307,7 +307,7 @@ TEST_F(Plan2022, YesAndNoBothTickedStoreNo) {
         click(named<QCheckBox>(second, PlanField::HealthCheckYes));
         click(named<QCheckBox>(second, PlanField::HealthGuidanceNo));
     });
-    click(named<QPushButton>(*sheet, "BitBtn1"));
+    click(named<QPushButton>(*sheet, "btnClose"));
     const auto stored = plan(kPatient, kToday);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->DOUI, 0);
@@ -358,7 +358,7 @@ TEST_F(Plan2022, APlanOfThe2026EditorKeepsTheColumnsThisEditorDoesNotWrite) {
         EXPECT_EQ(textOf(second, PlanField::ExerciseStaff), QStringLiteral("運動指導士"));
         EXPECT_FALSE(named<QComboBox>(second, PlanField::ExerciseStaffList)->isVisible());
     });
-    click(named<QPushButton>(*sheet, "BitBtn1"));
+    click(named<QPushButton>(*sheet, "btnClose"));
 
     const auto saved = plan(kPatient, QStringLiteral("20260301"));
     ASSERT_TRUE(saved);
@@ -393,7 +393,7 @@ TEST_F(Plan2022, StaffNamesAreRegisteredAsStaffAndOfferedOnTheNextNewPlan) {
             typeAndLeave(second, PlanField::DietStaff, QStringLiteral("栄養　花子"));
             typeAndLeave(second, PlanField::MedicationStaff, QStringLiteral("薬剤　一郎"));
         });
-        click(named<QPushButton>(*sheet, "BitBtn1"));
+        click(named<QPushButton>(*sheet, "btnClose"));
         const auto stored = plan(kPatient, kToday);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->TANTO_NM, QStringLiteral("栄養　花子"));
@@ -513,7 +513,7 @@ TEST_F(Plan2022, The2022SheetIsPrintedFromThePlanWrittenHere) {
                 pages->print();
             preview->close();
         });
-    click(named<QPushButton>(*sheet, "Button1"));
+    click(named<QPushButton>(*sheet, "btnPrint"));
     ASSERT_TRUE(previewed);
     ASSERT_TRUE(QFileInfo::exists(printed));
     const QString text = pdfText(printed);
@@ -537,7 +537,7 @@ TEST_F(Plan2022, The2022SheetIsPrintedFromThePlanWrittenHere) {
 TEST_F(Plan2022, PrintingRefusesAPlanWithoutDisease) {
     const auto sheet = openNew(0);
     typeAndLeave(*sheet, PlanField::GoalHbA1c, QStringLiteral("6.5"));
-    click(named<QPushButton>(*sheet, "Button1"));
+    click(named<QPushButton>(*sheet, "btnPrint"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("主病のチェックがありません")});
     EXPECT_TRUE(plans(kPatient).isEmpty());
 }
@@ -557,7 +557,7 @@ TEST_F(Plan2022, Revisions2And3ShowThe2024FirstSheetInThePreview) {
                 EXPECT_TRUE(plan(kPatient, kToday)) << "saved before the preview";
                 preview->close();
             });
-        click(named<QPushButton>(*sheet, "Button1"));
+        click(named<QPushButton>(*sheet, "btnPrint"));
         EXPECT_TRUE(previewed);
     }
 }

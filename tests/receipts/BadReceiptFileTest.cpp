@@ -92,7 +92,7 @@ TEST_F(BadReceiptFile, OddFilesFinishWithoutRowsLackingAChartNumber) {
             EXPECT_EQ(result.receipts, c.receipts);
         }
         QStringList stored;
-        for (const TargetReceiptRecord& row : knjRows(s("202406")))
+        for (const TargetReceiptRecord& row : targetReceiptRows(s("202406")))
             stored.append(row.PATIENT_NO);
         EXPECT_EQ(stored, c.targets);
         expectNoRowWithoutChartNumber();
@@ -142,7 +142,7 @@ TEST_F(BadReceiptFile, FilesThatCannotBeImportedAreRefusedWithNothingStored) {
             EXPECT_TRUE(message.endsWith(c.reason)) << message.toStdString();
         }
         EXPECT_EQ(patientCount(), 0);
-        EXPECT_TRUE(knjRows(s("202406")).isEmpty());
+        EXPECT_TRUE(targetReceiptRows(s("202406")).isEmpty());
         EXPECT_TRUE(headers().isEmpty());
 
         // The patient import gives the same verdict with the same reason.
@@ -228,7 +228,7 @@ TEST_F(BadReceiptFile, HostileNumbersSaturateInsteadOfOverflowing) {
     };
     const ReceiptImportResult result = import(writeReceiptFile(s("huge.UKE"), lines));
     ASSERT_TRUE(result.complete());
-    const TargetReceiptRecord row = knjRow(s("202406"), s("2201"));
+    const TargetReceiptRecord row = targetReceiptRow(s("202406"), s("2201"));
     EXPECT_EQ(row.TEN6, INT_MAX);
     EXPECT_EQ(row.TEN3, INT_MAX);
     EXPECT_EQ(row.TEN5, INT_MIN);

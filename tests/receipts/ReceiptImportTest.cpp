@@ -109,12 +109,12 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
     EXPECT_EQ(result.patients, 10);
 
     QStringList targets;
-    for (const TargetReceiptRecord& row : knjRows(QStringLiteral("202406")))
+    for (const TargetReceiptRecord& row : targetReceiptRows(QStringLiteral("202406")))
         targets.append(row.PATIENT_NO);
     EXPECT_EQ(targets, (QStringList{s("1001"), s("1004"), s("1007"), s("1008"), s("1010")}));
     EXPECT_EQ(result.targets, 5);
 
-    const TargetReceiptRecord hypertension = knjRow(s("202406"), s("1001"));
+    const TargetReceiptRecord hypertension = targetReceiptRow(s("202406"), s("1001"));
     EXPECT_EQ(hypertension.BKBN, 2);
     EXPECT_EQ(hypertension.TEN1, 620);
     EXPECT_EQ(hypertension.TEN2, 50);
@@ -128,12 +128,12 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
     EXPECT_EQ(hypertension.PATIENT_NM, s("一般　一"));
     EXPECT_EQ(hypertension.RDATE, QString());
 
-    const TargetReceiptRecord both = knjRow(s("202406"), s("1004"));
+    const TargetReceiptRecord both = targetReceiptRow(s("202406"), s("1004"));
     EXPECT_EQ(both.BKBN, 1);
     EXPECT_EQ(both.TEN1, 720);
     EXPECT_EQ(both.FTN, 20);
 
-    const TargetReceiptRecord continued = knjRow(s("202406"), s("1007"));
+    const TargetReceiptRecord continued = targetReceiptRow(s("202406"), s("1007"));
     EXPECT_EQ(continued.BKBN, 3);
     EXPECT_EQ(continued.TEN1, 570);
     EXPECT_EQ(continued.TEN3, 225 + 200); // the continuation adds to category 13
@@ -141,12 +141,12 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
     EXPECT_EQ(continued.TEN5, 10 + 15);   // 60 and its continuation
     EXPECT_EQ(continued.TEN7, 3000 + 570 + 50 - (425 + 90 + 25));
 
-    const TargetReceiptRecord publicOnly = knjRow(s("202406"), s("1008"));
+    const TargetReceiptRecord publicOnly = targetReceiptRow(s("202406"), s("1008"));
     EXPECT_EQ(publicOnly.TEN6, 410);
     EXPECT_EQ(publicOnly.KOHI, s("54"));
     EXPECT_EQ(publicOnly.FTN, 0); // a public-expense receipt type
 
-    const TargetReceiptRecord last = knjRow(s("202406"), s("1010"));
+    const TargetReceiptRecord last = targetReceiptRow(s("202406"), s("1010"));
     EXPECT_EQ(last.TEN1, 0);
     EXPECT_EQ(last.TEN2, 0);
     EXPECT_EQ(last.TEN6, 500);
@@ -192,10 +192,10 @@ TEST_F(ReceiptImport, TargetsBucketsAndTotalsOfOneMonth) {
 TEST_F(ReceiptImport, SecondImportReplacesRowsAndTheStoredCopy) {
     const QString first = writeReceiptFile(QStringLiteral("first.UKE"), monthFile());
     ASSERT_TRUE(import(first).complete());
-    const TargetReceiptRecords before = knjRows(s("202406"));
+    const TargetReceiptRecords before = targetReceiptRows(s("202406"));
 
     ASSERT_TRUE(import(first).complete());
-    const TargetReceiptRecords again = knjRows(s("202406"));
+    const TargetReceiptRecords again = targetReceiptRows(s("202406"));
     ASSERT_EQ(again.size(), before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
         EXPECT_EQ(again[i].PATIENT_NO, before[i].PATIENT_NO);
@@ -209,8 +209,8 @@ TEST_F(ReceiptImport, SecondImportReplacesRowsAndTheStoredCopy) {
     const QString corrected = writeReceiptFile(QStringLiteral("corrected.UKE"), lines);
     const ReceiptImportResult result = import(corrected);
     ASSERT_TRUE(result.complete());
-    EXPECT_EQ(knjRow(s("202406"), s("1001")).TEN6, 1500);
-    EXPECT_EQ(knjRows(s("202406")).size(), before.size());
+    EXPECT_EQ(targetReceiptRow(s("202406"), s("1001")).TEN6, 1500);
+    EXPECT_EQ(targetReceiptRows(s("202406")).size(), before.size());
     QFile copy(result.storedCopy);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_TRUE(copy.readAll().contains("1500"));
@@ -223,8 +223,8 @@ TEST_F(ReceiptImport, EraMonthsAndDatesReadTheSameAsWesternOnes) {
     ASSERT_TRUE(result.complete());
     EXPECT_TRUE(result.headerWritten);
     EXPECT_EQ(result.header.SRYNGT, s("202406"));
-    EXPECT_EQ(knjRows(s("202406")).size(), 5);
-    EXPECT_EQ(knjRow(s("202406"), s("1010")).BIRTHDAY, s("19720203"));
+    EXPECT_EQ(targetReceiptRows(s("202406")).size(), 5);
+    EXPECT_EQ(targetReceiptRow(s("202406"), s("1010")).BIRTHDAY, s("19720203"));
 }
 
 TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
@@ -249,7 +249,7 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
         EXPECT_EQ(result.headerWritten, c.header);
         EXPECT_EQ(headers().size(), c.header ? 1 : 0);
         // Target receipts are stored either way.
-        EXPECT_EQ(knjRows(QLatin1String(c.month)).size(), 5);
+        EXPECT_EQ(targetReceiptRows(QLatin1String(c.month)).size(), 5);
         if (!c.header) {
             EXPECT_FALSE(receiptImportMessage(result).isEmpty());
         }
@@ -262,7 +262,7 @@ TEST_F(ReceiptImport, FileMonthIsTheClaimMonthOrTheMonthBefore) {
     EXPECT_TRUE(refused.fileRefused);
     EXPECT_TRUE(receiptImportMessage(refused).contains(s("IRレコードがありません（1 行目のレセプトより前に")))
         << receiptImportMessage(refused).toStdString();
-    EXPECT_TRUE(knjRows(s("202406")).isEmpty());
+    EXPECT_TRUE(targetReceiptRows(s("202406")).isEmpty());
 }
 
 TEST_F(ReceiptImport, LineEndsEndOfFileByteAndUtf8ReadAlike) {
@@ -284,8 +284,8 @@ TEST_F(ReceiptImport, LineEndsEndOfFileByteAndUtf8ReadAlike) {
         ASSERT_TRUE(result.complete());
         EXPECT_EQ(result.receipts, 10);
         EXPECT_EQ(result.skippedCount, 0);
-        EXPECT_EQ(knjRows(s("202406")).size(), 5);
-        EXPECT_EQ(knjRow(s("202406"), s("1004")).PATIENT_NM, s("両方　四"));
+        EXPECT_EQ(targetReceiptRows(s("202406")).size(), 5);
+        EXPECT_EQ(targetReceiptRow(s("202406"), s("1004")).PATIENT_NM, s("両方　四"));
         EXPECT_EQ(result.header.GTNS, 12345); // the GO line before the end-of-file byte
     }
 }
@@ -315,7 +315,7 @@ TEST_F(ReceiptImport, UnusableKeysAreSkippedWithTheirLineNumber) {
     EXPECT_EQ(result.header.GKNS, 5);
     EXPECT_EQ(patientCount(), 1);
     EXPECT_EQ(patient(s("2001")).PATIENT_NM, s("正常"));
-    const TargetReceiptRecords rows = knjRows(s("202406"));
+    const TargetReceiptRecords rows = targetReceiptRows(s("202406"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().PATIENT_NO, s("2001"));
     EXPECT_EQ(rows.first().TEN3, 100); // the line without a code added nothing
@@ -353,7 +353,7 @@ TEST_F(ReceiptImport, ValuesThatDoNotFitTheirColumnsAreSkippedWithTheirLine) {
     EXPECT_EQ(result.refused, 0);
     EXPECT_TRUE(result.headerWritten);
     QStringList stored;
-    for (const TargetReceiptRecord& row : knjRows(s("202406")))
+    for (const TargetReceiptRecord& row : targetReceiptRows(s("202406")))
         stored.append(row.PATIENT_NO + u'/' + row.RECESBT);
     EXPECT_EQ(stored, (QStringList{s("5001/1112"), s("5005/1112")}));
     EXPECT_EQ(patientCount(), 2);
@@ -384,7 +384,7 @@ TEST_F(ReceiptImport, TransactionsAreBoundedAndAFailureKeepsFinishedReceipts) {
     int seenAtEleven = -1;
     ReceiptImportResult result = import(path, 3, [&](int receipts) {
         if (receipts == 11)
-            seenAtEleven = int(knjRows(s("202406")).size());
+            seenAtEleven = int(targetReceiptRows(s("202406")).size());
     });
     ASSERT_TRUE(result.complete());
     EXPECT_EQ(seenAtEleven, 9);
@@ -403,7 +403,7 @@ TEST_F(ReceiptImport, TransactionsAreBoundedAndAFailureKeepsFinishedReceipts) {
     EXPECT_EQ(result.committedLine, 19); // the IR line and three lines per receipt
     EXPECT_FALSE(result.headerWritten);
     dataModule.openClinic();
-    EXPECT_EQ(knjRows(s("202406")).size(), 6);
+    EXPECT_EQ(targetReceiptRows(s("202406")).size(), 6);
     EXPECT_EQ(patientCount(), 6);
     EXPECT_TRUE(headers().isEmpty());
     const QString message = receiptImportMessage(result);
@@ -451,10 +451,10 @@ TEST_F(ReceiptImport, KeysMetAgainInANewMonthKeepTheFilesLastReceipt) {
         ASSERT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
         EXPECT_EQ(result.refused, 0);
         EXPECT_EQ(result.targets, 5);
-        ASSERT_EQ(knjRows(s("202406")).size(), 3);
-        EXPECT_EQ(knjRow(s("202406"), s("6001")).TEN6, 300);
-        EXPECT_EQ(knjRow(s("202406"), s("6002")).TEN6, 500);
-        EXPECT_EQ(knjRow(s("202406"), s("6003")).TEN6, 400);
+        ASSERT_EQ(targetReceiptRows(s("202406")).size(), 3);
+        EXPECT_EQ(targetReceiptRow(s("202406"), s("6001")).TEN6, 300);
+        EXPECT_EQ(targetReceiptRow(s("202406"), s("6002")).TEN6, 500);
+        EXPECT_EQ(targetReceiptRow(s("202406"), s("6003")).TEN6, 400);
     }
 }
 
@@ -502,7 +502,7 @@ TEST_F(ReceiptImport, RefusedRowKeepsItsEarlierRowAndTheImportGoesOn) {
         EXPECT_TRUE(hasTargetReceipt(s("202406"), s("4003")));
         EXPECT_EQ(hasTargetReceipt(s("202406"), s("4002")), monthThere);
         if (monthThere) {
-            EXPECT_EQ(knjRow(s("202406"), s("4002")).TEN6, 7);
+            EXPECT_EQ(targetReceiptRow(s("202406"), s("4002")).TEN6, 7);
         }
         EXPECT_TRUE(receiptImportMessage(result).startsWith(s("登録できなかった行が1件あります。")));
     }
@@ -531,7 +531,7 @@ TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
     for (const int batchSize : {500, 2}) {
         SCOPED_TRACE(batchSize);
         ASSERT_TRUE(import(writeReceiptFile(QStringLiteral("month.UKE"), monthFile()), batchSize).complete());
-        ASSERT_TRUE(knjRow(s("202406"), s("1001")).RECESBT == s("1112"));
+        ASSERT_TRUE(targetReceiptRow(s("202406"), s("1001")).RECESBT == s("1112"));
         ASSERT_TRUE(hasTargetReceipt(s("202406"), s("1010")));
 
         // 1001 becomes a 1116 receipt; 1010 (the last) is withdrawn; 1001's
@@ -547,7 +547,7 @@ TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
         ASSERT_TRUE(result.complete()) << receiptImportMessage(result).toStdString();
         ASSERT_TRUE(result.headerWritten);
 
-        const TargetReceiptRecords june = knjRows(s("202406"));
+        const TargetReceiptRecords june = targetReceiptRows(s("202406"));
         QStringList keys;
         for (const TargetReceiptRecord& row : june)
             keys.append(row.SNSKBN + u'/' + row.RECESBT + u'/' + row.PATIENT_NO);
@@ -557,7 +557,7 @@ TEST_F(ReceiptImport, ACorrectedMonthReplacesTheMonthsRowsAsAWhole) {
             << keys.join(u' ').toStdString();
         EXPECT_FALSE(hasTargetReceipt(s("202406"), s("1010")));
         QStringList may;
-        for (const TargetReceiptRecord& row : knjRows(s("202405")))
+        for (const TargetReceiptRecord& row : targetReceiptRows(s("202405")))
             may.append(row.PATIENT_NO + u':' + QString::number(row.TEN6));
         may.sort();
         EXPECT_EQ(may, QStringList({s("1001:700"), s("9001:0")}));
@@ -602,7 +602,7 @@ TEST_F(ReceiptImport, AReimportThatStopsLeavesTheMonthAsItWas) {
     });
     ASSERT_TRUE(result.databaseFailed);
     dataModule.openClinic();
-    EXPECT_EQ(knjRows(s("202406")).size(), 6);
+    EXPECT_EQ(targetReceiptRows(s("202406")).size(), 6);
     EXPECT_TRUE(headers().isEmpty());
     EXPECT_TRUE(receiptImportMessage(result).contains(s("もう一度取り込んでください")))
         << receiptImportMessage(result).toStdString();
@@ -629,7 +629,7 @@ TEST_F(ReceiptImport, AReimportThatStopsLeavesTheMonthAsItWas) {
         EXPECT_FALSE(result.headerWritten);
         if (stop == Stop::Fails)
             dataModule.openClinic();
-        const TargetReceiptRecords rows = knjRows(s("202406"));
+        const TargetReceiptRecords rows = targetReceiptRows(s("202406"));
         EXPECT_EQ(rows.size(), 12);
         for (const TargetReceiptRecord& row : rows)
             EXPECT_EQ(row.TEN6, 100) << row.PATIENT_NO.toStdString();
@@ -645,7 +645,7 @@ TEST_F(ReceiptImport, AReimportThatStopsLeavesTheMonthAsItWas) {
     // totals, a new header.
     result = import(second, 3);
     ASSERT_TRUE(result.headerWritten) << receiptImportMessage(result).toStdString();
-    const TargetReceiptRecords rows = knjRows(s("202406"));
+    const TargetReceiptRecords rows = targetReceiptRows(s("202406"));
     EXPECT_EQ(rows.size(), 11);
     for (const TargetReceiptRecord& row : rows)
         EXPECT_EQ(row.TEN6, 900);
@@ -697,9 +697,9 @@ TEST_F(ReceiptImport, ALateElderlyReceiptAtTwentyPercentIsStoredAtTwenty) {
         s("GO,3,2000,99"),
     };
     ASSERT_TRUE(import(writeReceiptFile(QStringLiteral("elderly.UKE"), lines)).headerWritten);
-    EXPECT_EQ(knjRow(s("202406"), s("7001")).FTN, 20);
-    EXPECT_EQ(knjRow(s("202406"), s("7002")).FTN, 10);
-    EXPECT_EQ(knjRow(s("202406"), s("7003")).FTN, 20);
+    EXPECT_EQ(targetReceiptRow(s("202406"), s("7001")).FTN, 20);
+    EXPECT_EQ(targetReceiptRow(s("202406"), s("7002")).FTN, 10);
+    EXPECT_EQ(targetReceiptRow(s("202406"), s("7003")).FTN, 20);
 }
 
 // Both imports keep what the clinic keeps of a stored patient (plan mark,
@@ -795,7 +795,7 @@ TEST_F(ReceiptImport, AMasterFailureWhileReadingStopsWithHowFarItGot) {
     EXPECT_FALSE(result.headerWritten);
     EXPECT_EQ(result.committedReceipts, 6);
     EXPECT_EQ(result.committedLine, 19);
-    EXPECT_EQ(knjRows(s("202406")).size(), 6);
+    EXPECT_EQ(targetReceiptRows(s("202406")).size(), 6);
     const QString message = receiptImportMessage(result);
     EXPECT_TRUE(message.contains(s("6件目のレセプトまで（ファイルの19行目まで）"))) << message.toStdString();
     EXPECT_TRUE(message.contains(s("マスターデータベースを読めません"))) << message.toStdString();

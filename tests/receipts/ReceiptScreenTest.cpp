@@ -157,7 +157,7 @@ TEST_F(ReceiptScreens, ImportListSortFilterAndCsv) {
     EXPECT_EQ(grid.item(1, 15)->text(), s("-240円"));
     EXPECT_EQ(grid.item(1, 14)->foreground().color(), QColor(Qt::red));
     EXPECT_NE(grid.item(0, 14)->foreground().color(), QColor(Qt::red));
-    EXPECT_EQ(child<QLineEdit>(list, "edtGKNS").text(), s("3件"));
+    EXPECT_EQ(child<QLineEdit>(list, "edtTotalReceipts").text(), s("3件"));
 
     // Chart number descending, then difference ascending.
     grid.horizontalHeader()->sectionClicked(2);
@@ -169,8 +169,8 @@ TEST_F(ReceiptScreens, ImportListSortFilterAndCsv) {
     // The filter changes rows and counts, not the header totals.
     child<QRadioButton>(list, "rbFilter2").click();
     EXPECT_EQ(column(grid, 2), QStringList{s("9")});
-    EXPECT_EQ(child<QLineEdit>(list, "edtGKNS").text(), s("3件"));
-    EXPECT_TRUE(child<QLineEdit>(list, "edtTKNS").text().startsWith(s("1件")));
+    EXPECT_EQ(child<QLineEdit>(list, "edtTotalReceipts").text(), s("3件"));
+    EXPECT_TRUE(child<QLineEdit>(list, "edtTargetCount").text().startsWith(s("1件")));
     child<QRadioButton>(list, "rbFilter0").click();
 
     auto& selectAll = child<QPushButton>(list, "btnSelectAll");
@@ -198,7 +198,7 @@ TEST_F(ReceiptScreens, DetailAndLongitudinalViews) {
         EXPECT_EQ(detail.windowTitle(), s("レセプト詳細"));
         EXPECT_EQ(detail.conditionText(), s("妊婦"));
         EXPECT_EQ(child<QLineEdit>(detail, "edtPatientNo").text(), s("9"));
-        EXPECT_EQ(child<QLineEdit>(detail, "edtTen0").text(), s("1200"));
+        EXPECT_EQ(child<QLineEdit>(detail, "edtClaimedPoints0").text(), s("1200"));
         EXPECT_EQ(detail.diseaseGrid().rowCount(), 1);
         EXPECT_EQ(detail.diseaseGrid().item(0, 5)->text(), s("主"));
         EXPECT_EQ(detail.procedureGrid().rowCount(), 1);
@@ -241,7 +241,7 @@ TEST_F(ReceiptScreens, GraphShowsBandsAndPrintsTheChartAsAPicture) {
     SimulationGraphWindow graph(access);
     graph.resize(1000, 730);
     graph.prepare(s("202406"));
-    EXPECT_EQ(graph.boxText("edtGKNS"), s("3件"));
+    EXPECT_EQ(graph.boxText("edtTotalReceipts"), s("3件"));
     QStringList bars;
     for (const GraphBar& bar : graph.data().bars)
         bars.append(bar.label + QLatin1Char('=') + QString::number(bar.value));
@@ -533,8 +533,8 @@ TEST_F(ReceiptScreens, AStopWhileWaitingForAHeldRowEndsTheWaitAndKeepsTheCommitt
         s("キャンセルしたため、取込を途中で中止しました。\n患者の登録済み: 30件目のレセプトまで（ファイルの%1"
           "行目まで）\n診療月 202406 のレセプトと集計は、取込前のまま残しています。")
             .arg(result.committedLine));
-    EXPECT_EQ(knjRows(s("202406")).size(), 1);
-    EXPECT_EQ(knjRow(s("202406"), s("00300014")).TEN6, 7);
+    EXPECT_EQ(targetReceiptRows(s("202406")).size(), 1);
+    EXPECT_EQ(targetReceiptRow(s("202406"), s("00300014")).TEN6, 7);
 }
 
 // "印刷" of the list: the marked rows are drawn beside the window and shown

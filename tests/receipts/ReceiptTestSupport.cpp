@@ -95,22 +95,22 @@ QString ReceiptDatabaseTest::writeReceiptFile(const QString& name, const QString
     return writeFile(name, bytes);
 }
 
-TargetReceiptRecords ReceiptDatabaseTest::knjRows(const QString& month) {
+TargetReceiptRecords ReceiptDatabaseTest::targetReceiptRows(const QString& month) {
     TargetReceiptRecords rows;
     clinic().receipts.listReceiptsOfMonth(month, rows);
     return rows;
 }
 
 bool ReceiptDatabaseTest::hasTargetReceipt(const QString& month, const QString& chartNo) {
-    for (const TargetReceiptRecord& row : knjRows(month)) {
+    for (const TargetReceiptRecord& row : targetReceiptRows(month)) {
         if (row.PATIENT_NO == chartNo)
             return true;
     }
     return false;
 }
 
-TargetReceiptRecord ReceiptDatabaseTest::knjRow(const QString& month, const QString& chartNo) {
-    for (const TargetReceiptRecord& row : knjRows(month)) {
+TargetReceiptRecord ReceiptDatabaseTest::targetReceiptRow(const QString& month, const QString& chartNo) {
+    for (const TargetReceiptRecord& row : targetReceiptRows(month)) {
         if (row.PATIENT_NO == chartNo)
             return row;
     }

@@ -28,8 +28,8 @@ protected:
     // The lines joined with CR LF, encoded CP932, and the end-of-file byte.
     QString writeReceiptFile(const QString& name, const QStringList& lines, bool endOfFileByte = true);
 
-    TargetReceiptRecords knjRows(const QString& month);
-    TargetReceiptRecord knjRow(const QString& month, const QString& chartNo);
+    TargetReceiptRecords targetReceiptRows(const QString& month);
+    TargetReceiptRecord targetReceiptRow(const QString& month, const QString& chartNo);
     bool hasTargetReceipt(const QString& month, const QString& chartNo);
     ReceiptMonthRecords headers();
     void addTargetReceipt(const TargetReceiptRecord& row);

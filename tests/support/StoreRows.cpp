@@ -5,9 +5,9 @@
 #include "db/ClinicStores.h"
 #include "db/MasterStore.h"
 #include "db/MergeSourceReader.h"
+#include "db/Phrase2024Rows.h"
 #include "db/RowReader.h"
 #include "db/SqlConnection.h"
-#include "db/Teikei2024Rows.h"
 
 #include <QSqlQuery>
 
@@ -256,13 +256,13 @@ bool findTargetReceipt(ReceiptSummaryStore& store, TargetReceiptRecord& record) 
         select(store, QStringLiteral("SELECT * FROM \"KNJINF\" where ") + knjInfKey, keyOf(record));
     if (!query.next())
         return false;
-    clinicrows::readKnjInf(RowReader(query), record);
+    clinicrows::readTargetReceiptRow(RowReader(query), record);
     return true;
 }
 
 bool insertTargetReceipt(ReceiptSummaryStore& store, const TargetReceiptRecord& record) {
-    return change(store, clinicrows::knjInfColumns().insertStatement(),
-                  clinicrows::knjInfInsertParams(record));
+    return change(store, clinicrows::targetReceiptColumns().insertStatement(),
+                  clinicrows::targetReceiptInsertParams(record));
 }
 
 bool removeTargetReceipt(ReceiptSummaryStore& store, const TargetReceiptRecord& record) {
@@ -277,7 +277,8 @@ bool removeAllTargetReceipts(ReceiptSummaryStore& store) {
 
 bool insertDisease(MasterStore& master, const DiseaseRecord& record) {
     Transaction unit(master.connection());
-    master.connection().changeUncommitted(mststatements::insertByomei(), mststatements::byomeiParams(record));
+    master.connection().changeUncommitted(masterstatements::insertDiseaseRow(),
+                                          masterstatements::diseaseRowParams(record));
     unit.commit();
     return true;
 }
@@ -285,7 +286,7 @@ bool insertDisease(MasterStore& master, const DiseaseRecord& record) {
 bool removeDisease(MasterStore& master, const QString& code) {
     if (code.isEmpty())
         return master.connection().change(QStringLiteral("DELETE FROM \"tbl_byomei\""));
-    return master.connection().change(mststatements::deleteByomei(),
+    return master.connection().change(masterstatements::deleteDiseaseRows(),
                                       {{QStringLiteral("sData1"), text(code)}});
 }
 
@@ -310,7 +311,7 @@ bool listProceduresOn(MasterStore& master, const QString& date, ProcedureRecords
     bool any = false;
     while (query.next()) {
         ProcedureRecord record;
-        mststatements::readSryMst(row, record);
+        masterstatements::readProcedureRow(row, record);
         list.append(record);
         any = true;
     }
@@ -329,7 +330,8 @@ bool hasProcedure(MasterStore& master, const ProcedureRecord& record) {
 
 bool insertProcedure(MasterStore& master, const ProcedureRecord& record) {
     Transaction unit(master.connection());
-    master.connection().changeUncommitted(mststatements::insertSryMst(), mststatements::sryMstParams(record));
+    master.connection().changeUncommitted(masterstatements::insertProcedureRow(),
+                                          masterstatements::procedureRowParams(record));
     unit.commit();
     return true;
 }
@@ -382,11 +384,11 @@ bool listOmitCodeTexts(MasterStore& master, QStringList& list) {
 }
 
 bool insertOmitCode(MasterStore& master, const OmitCodeRecord& record) {
-    return master.connection().change(mststatements::insertOmit(), mststatements::omitParams(record));
+    return master.connection().change(masterstatements::insertOmit(), masterstatements::omitParams(record));
 }
 
 bool removeOmitCode(MasterStore& master, const OmitCodeRecord& record) {
-    return master.connection().change(mststatements::deleteOmit(),
+    return master.connection().change(masterstatements::deleteOmit(),
                                       {{QStringLiteral("sData1"), text(record.SRYCD)}});
 }
 
@@ -406,15 +408,16 @@ bool findVersionRow(MasterStore& master, MasterVersionRecord& record) {
 }
 
 bool insertVersionRow(MasterStore& master, const MasterVersionRecord& record) {
-    return master.connection().change(mststatements::insertMstMng(), mststatements::versionRowParams(record));
+    return master.connection().change(masterstatements::insertMasterVersionRow(),
+                                      masterstatements::versionRowParams(record));
 }
 
 bool removeVersionRows(MasterStore& master) {
-    return master.connection().change(mststatements::deleteMstMng());
+    return master.connection().change(masterstatements::deleteMasterVersionRows());
 }
 
 bool insertPhrase2024(MasterStore& master, const Phrase2024Record& record) {
-    return master.connection().change(teikei2024InsertStatement(), teikei2024InsertParams(record));
+    return master.connection().change(phrase2024InsertStatement(), phrase2024InsertParams(record));
 }
 
 int highestPhraseCode2024(MasterStore& master, int kind, int subject) {

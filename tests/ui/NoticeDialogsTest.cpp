@@ -34,9 +34,9 @@ TEST(NoticeDialogTest, SecondLineNamesTheCode) {
         SCOPED_TRACE(c.code);
         NoticeDialog dialog(QStringLiteral("  ORCAに接続できません  "), QString::fromUtf8(c.code));
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("メッセージ"));
-        EXPECT_EQ(labelText(dialog, "Label1"), QStringLiteral("ORCAに接続できません"));
-        EXPECT_EQ(labelText(dialog, "Label2"), QString::fromUtf8(c.secondLine));
-        const auto* line = dialog.findChild<QLabel*>(QStringLiteral("Label2"));
+        EXPECT_EQ(labelText(dialog, "lblText"), QStringLiteral("ORCAに接続できません"));
+        EXPECT_EQ(labelText(dialog, "lblCode"), QString::fromUtf8(c.secondLine));
+        const auto* line = dialog.findChild<QLabel*>(QStringLiteral("lblCode"));
         ASSERT_NE(line, nullptr);
         EXPECT_TRUE(line->alignment().testFlag(Qt::AlignHCenter));
     }
@@ -72,7 +72,7 @@ TEST_F(Reminder, WithoutTheSettingTheInstallerPageIsShown) {
 }
 
 TEST_F(Reminder, ClickingOpensTheAddressAndClosesTheDialog) {
-    for (const char* button : {"btnClick", "lblAddress"}) {
+    for (const char* button : {"btnOpenAddress", "lblAddress"}) {
         SCOPED_TRACE(button);
         QStringList opened;
         MasterUpdateReminderDialog dialog(nullptr, [&opened](const QString& address) {
@@ -91,7 +91,7 @@ TEST_F(Reminder, ClickingOpensTheAddressAndClosesTheDialog) {
 TEST_F(Reminder, AnAddressThatCannotBeOpenedAsksForABrowser) {
     MasterUpdateReminderDialog dialog(nullptr, [](const QString&) { return false; });
     dialog.show();
-    dialog.findChild<QPushButton*>(QStringLiteral("btnClick"))->click();
+    dialog.findChild<QPushButton*>(QStringLiteral("btnOpenAddress"))->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("表示できません。ブラウザを選択してください。")});
     EXPECT_EQ(messages.entries().first().icon, MessageIcon::Warning);
     // The dialog stays, so the address can still be read and typed in.

@@ -112,56 +112,59 @@ void MainMenuWindow::buildControls() {
         return widget;
     };
 
-    m_label2 = new QLabel(QStringLiteral("2022版"), this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setGeometry(135, 145, 88, 21);
-    m_label2->setAlignment(Qt::AlignCenter);
-    m_label2->setFont(uiFont(16));
+    m_revisionLabel = new QLabel(QStringLiteral("2022版"), this);
+    m_revisionLabel->setObjectName(QStringLiteral("lblRevision"));
+    m_revisionLabel->setGeometry(135, 145, 88, 21);
+    m_revisionLabel->setAlignment(Qt::AlignCenter);
+    m_revisionLabel->setFont(uiFont(16));
 
-    m_image1 = new QLabel(this);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setGeometry(135, 50, 96, 89);
-    m_image1->setPixmap(programPicture(QSize(96, 89)));
+    m_programPicture = new QLabel(this);
+    m_programPicture->setObjectName(QStringLiteral("imgProgram"));
+    m_programPicture->setGeometry(135, 50, 96, 89);
+    m_programPicture->setPixmap(programPicture(QSize(96, 89)));
 
-    m_label4 = new QLabel(QStringLiteral("新しい更新はありません"), this);
-    m_label4->setObjectName(QStringLiteral("Label4"));
-    m_label4->setGeometry(93, 277, 164, 21);
-    m_label4->setAlignment(Qt::AlignCenter);
-    m_label4->setFont(uiFont(13));
-    m_label4->setStyleSheet(QStringLiteral("color: red;"));
-    m_label4->hide();
+    m_updateNotice = new QLabel(QStringLiteral("新しい更新はありません"), this);
+    m_updateNotice->setObjectName(QStringLiteral("lblUpdateNotice"));
+    m_updateNotice->setGeometry(93, 277, 164, 21);
+    m_updateNotice->setAlignment(Qt::AlignCenter);
+    m_updateNotice->setFont(uiFont(13));
+    m_updateNotice->setStyleSheet(QStringLiteral("color: red;"));
+    m_updateNotice->hide();
 
-    m_bitBtn1 = button("BitBtn1", QStringLiteral("閉じる"), {259, 8, 75, 25});
-    m_button3 = button("Button3", QStringLiteral("生活習慣病　療養計画書作成"), {60, 172, 236, 45}, 15);
-    m_button4 = button("Button4", QStringLiteral("置換えシミュレーション"), {60, 109, 236, 30}, 15);
-    m_button4->hide();
-    m_button5 = button("Button5", QStringLiteral("詳細設定"), {60, 233, 236, 30}, 15);
-    m_button6 = button("Button6", QStringLiteral("マスター作成"), {259, 56, 75, 25});
-    m_button6->hide();
-    m_panel1 = button("Panel1", QStringLiteral("Qorvex"), {8, 8, 57, 25});
-    m_panel1->setFlat(true);
-    m_panel1->hide();
-    m_button1 = button("Button1", QStringLiteral("マスター更新"), {10, 56, 75, 25});
-    m_button1->hide();
-    m_button9 = button("Button9", QStringLiteral("システムVer. "), {189, 316, 150, 24});
-    m_button2 = button("Button2", QStringLiteral("よくある質問"), {108, 315, 75, 25});
-    m_button7 = button("Button7", QStringLiteral("DPI"), {263, 269, 42, 25});
-    m_button7->hide();
+    m_closeButton = button("btnClose", QStringLiteral("閉じる"), {259, 8, 75, 25});
+    m_patientSelectionButton =
+        button("btnPatientSelection", QStringLiteral("生活習慣病　療養計画書作成"), {60, 172, 236, 45}, 15);
+    m_simulationButton =
+        button("btnSimulation", QStringLiteral("置換えシミュレーション"), {60, 109, 236, 30}, 15);
+    m_simulationButton->hide();
+    m_detailedSettingsButton =
+        button("btnDetailedSettings", QStringLiteral("詳細設定"), {60, 233, 236, 30}, 15);
+    m_masterBuildButton = button("btnMasterBuild", QStringLiteral("マスター作成"), {259, 56, 75, 25});
+    m_masterBuildButton->hide();
+    m_siblingProductButton = button("btnSiblingProduct", QStringLiteral("Qorvex"), {8, 8, 57, 25});
+    m_siblingProductButton->setFlat(true);
+    m_siblingProductButton->hide();
+    m_masterUpdateButton = button("btnMasterUpdate", QStringLiteral("マスター更新"), {10, 56, 75, 25});
+    m_masterUpdateButton->hide();
+    m_versionButton = button("btnVersion", QStringLiteral("システムVer. "), {189, 316, 150, 24});
+    m_faqButton = button("btnFaq", QStringLiteral("よくある質問"), {108, 315, 75, 25});
+    m_dpiButton = button("btnDpi", QStringLiteral("DPI"), {263, 269, 42, 25});
+    m_dpiButton->hide();
 
     m_listView1 = new QListWidget(this);
     m_listView1->setObjectName(QStringLiteral("ListView1"));
     m_listView1->hide();
 
-    connect(m_bitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_button1, &QPushButton::clicked, this, &MainMenuWindow::masterUpdateClick);
-    connect(m_button2, &QPushButton::clicked, this, &MainMenuWindow::faqClick);
-    connect(m_button3, &QPushButton::clicked, this, &MainMenuWindow::patientSelectionClick);
-    connect(m_button4, &QPushButton::clicked, this, &MainMenuWindow::simulationClick);
-    connect(m_button5, &QPushButton::clicked, this, &MainMenuWindow::detailedSettingsClick);
-    connect(m_button6, &QPushButton::clicked, this, &MainMenuWindow::masterBuildClick);
-    connect(m_button7, &QPushButton::clicked, this, &MainMenuWindow::dpiClick);
-    connect(m_button9, &QPushButton::clicked, this, &MainMenuWindow::versionClick);
-    connect(m_panel1, &QPushButton::clicked, this, &MainMenuWindow::siblingProductClick);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_masterUpdateButton, &QPushButton::clicked, this, &MainMenuWindow::masterUpdateClick);
+    connect(m_faqButton, &QPushButton::clicked, this, &MainMenuWindow::faqClick);
+    connect(m_patientSelectionButton, &QPushButton::clicked, this, &MainMenuWindow::patientSelectionClick);
+    connect(m_simulationButton, &QPushButton::clicked, this, &MainMenuWindow::simulationClick);
+    connect(m_detailedSettingsButton, &QPushButton::clicked, this, &MainMenuWindow::detailedSettingsClick);
+    connect(m_masterBuildButton, &QPushButton::clicked, this, &MainMenuWindow::masterBuildClick);
+    connect(m_dpiButton, &QPushButton::clicked, this, &MainMenuWindow::dpiClick);
+    connect(m_versionButton, &QPushButton::clicked, this, &MainMenuWindow::versionClick);
+    connect(m_siblingProductButton, &QPushButton::clicked, this, &MainMenuWindow::siblingProductClick);
 }
 
 void MainMenuWindow::applyWindowSettings() {
@@ -184,14 +187,14 @@ void MainMenuWindow::applyWindowSettings() {
 
 void MainMenuWindow::prepare() {
     if (settings::readFlag(settings::param::maintenanceMode))
-        m_button6->show();
+        m_masterBuildButton->show();
     refreshRevisionLabel();
 }
 
 void MainMenuWindow::refreshRevisionLabel() {
     const QString label = revisionLabelText(settings::readInt(settings::data::formRevision));
     if (!label.isEmpty())
-        m_label2->setText(label);
+        m_revisionLabel->setText(label);
 }
 
 void MainMenuWindow::showEvent(QShowEvent* event) {
@@ -263,13 +266,13 @@ UpdaterServices MainMenuWindow::updaterServices() {
 
 void MainMenuWindow::runUpdater() {
     m_logPaths = logPathsFor(ProgramFolder::path());
-    m_label4->hide();
+    m_updateNotice->hide();
     // The version button has its number before anything the updater exchange
     // shows (the reminder "警告" opens over the menu).
-    m_button9->setText(systemVersionCaption());
-    fitCaption(m_button9, 12);
+    m_versionButton->setText(systemVersionCaption());
+    fitCaption(m_versionButton, 12);
     const UpdaterRunResult result = runUpdaterExchange(updaterServices(), m_logPaths);
-    m_label4->setVisible(result.showNoUpdateLabel);
+    m_updateNotice->setVisible(result.showNoUpdateLabel);
     applyMasterUpdateOutcome(result.masterUpdate);
 }
 

@@ -88,19 +88,19 @@ private:
     LogPaths m_logPaths;
     bool m_shown = false;
 
-    QLabel* m_label2 = nullptr;
-    QLabel* m_label4 = nullptr;
-    QLabel* m_image1 = nullptr;
-    QPushButton* m_bitBtn1 = nullptr;
-    QPushButton* m_button1 = nullptr;
-    QPushButton* m_button2 = nullptr;
-    QPushButton* m_button3 = nullptr;
-    QPushButton* m_button4 = nullptr;
-    QPushButton* m_button5 = nullptr;
-    QPushButton* m_button6 = nullptr;
-    QPushButton* m_button7 = nullptr;
-    QPushButton* m_button9 = nullptr;
-    QPushButton* m_panel1 = nullptr;
+    QLabel* m_revisionLabel = nullptr;
+    QLabel* m_updateNotice = nullptr;
+    QLabel* m_programPicture = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_masterUpdateButton = nullptr;
+    QPushButton* m_faqButton = nullptr;
+    QPushButton* m_patientSelectionButton = nullptr;
+    QPushButton* m_simulationButton = nullptr;
+    QPushButton* m_detailedSettingsButton = nullptr;
+    QPushButton* m_masterBuildButton = nullptr;
+    QPushButton* m_dpiButton = nullptr;
+    QPushButton* m_versionButton = nullptr;
+    QPushButton* m_siblingProductButton = nullptr;
     QListWidget* m_listView1 = nullptr;
 };
 

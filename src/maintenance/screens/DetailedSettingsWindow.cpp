@@ -94,7 +94,7 @@ DetailedSettingsWindow::DetailedSettingsWindow(Connections& dataModule, ClinicAc
     auto* choosePdf = namedButton(QStringLiteral("PDF出力設定"), "btnPdf", this);
     auto* backUp = namedButton(QStringLiteral("バックアップ"), "btnBackUp", this);
     auto* network = namedButton(QStringLiteral("クライアント設定"), "btnNetwork", this);
-    auto* karte = namedButton(QStringLiteral("カルテ番号設定"), "btnKarte", this);
+    auto* karte = namedButton(QStringLiteral("カルテ番号設定"), "btnChartNumber", this);
     auto* startup = namedButton(QStringLiteral("起動時設定"), "btnStartup", this);
     auto* merge = namedButton(QStringLiteral("他端末データの統合"), "btnMerge", this);
     auto* save = namedButton(QStringLiteral("登録"), "btnSave", this);

@@ -19,7 +19,7 @@ StartupSettingsDialog::StartupSettingsDialog(QWidget* parent) : QDialog(parent) 
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
     m_steps = new QCheckBox(QStringLiteral("１日１万歩は表記しない"), this);
-    m_steps->setObjectName(QStringLiteral("chkKbn3"));
+    m_steps->setObjectName(QStringLiteral("chkNoDailySteps"));
     m_resizable = new QCheckBox(QStringLiteral("主要な画面の最大化最小化を有効にする"), this);
     m_resizable->setObjectName(QStringLiteral("chkMax"));
     QPushButton* save = namedButton(QStringLiteral("登録"), "btnSave", this);

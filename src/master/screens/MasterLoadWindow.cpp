@@ -89,7 +89,7 @@ void tellOutcome(const MasterLoadResult& result) {
 
 MasterLoadWindow::MasterLoadWindow(MasterStore& master, ClinicStores* clinic, QWidget* parent)
     : QDialog(parent), m_master(master), m_clinic(clinic) {
-    setObjectName(QStringLiteral("frmMstSet"));
+    setObjectName(QStringLiteral("frmMasterLoad"));
     setWindowTitle(screenTitle);
 
     auto* layout = new QVBoxLayout(this);
@@ -129,13 +129,13 @@ MasterLoadWindow::MasterLoadWindow(MasterStore& master, ClinicStores* clinic, QW
 
     // The loads.
     auto* loads = new QGridLayout;
-    auto* byomei = makeButton("btnByomeiSet", QStringLiteral("病名セット"), this);
+    auto* byomei = makeButton("btnDiseaseSet", QStringLiteral("病名セット"), this);
     auto* modifier = makeButton("btnModifierSet", QStringLiteral("修飾語セット"), this);
     auto* orca = makeButton("btnOrcaMasterSet", QStringLiteral("ＯＲＣＡマスタセット"), this);
     auto* comment = makeButton("btnCommentMasterSet", QStringLiteral("コメントマスタセット"), this);
-    auto* teikei = makeButton("btnTeikeiSet", QStringLiteral("定型文作成"), this);
+    auto* teikei = makeButton("btnPhraseSet", QStringLiteral("定型文作成"), this);
     auto* omit = makeButton("btnOmitSet", QStringLiteral("除外情報"), this);
-    auto* teikei2024 = makeButton("btnTeikei2024Set", QStringLiteral("定型文2024作成"), this);
+    auto* teikei2024 = makeButton("btnPhrase2024Set", QStringLiteral("定型文2024作成"), this);
     loads->addWidget(byomei, 0, 0);
     loads->addWidget(modifier, 0, 1);
     loads->addWidget(orca, 0, 2);

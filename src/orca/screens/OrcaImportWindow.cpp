@@ -88,7 +88,7 @@ OrcaImportWindow::OrcaImportWindow(QWidget* parent) : QDialog(parent) {
 
     auto* payerLayout = new QHBoxLayout;
     const std::pair<const char*, const char*> payers[] = {
-        {"社保", "btnShaho"}, {"国保", "btnKokuho"}, {"後期高齢者", "btnKouki"}};
+        {"社保", "btnEmployeeInsurance"}, {"国保", "btnNationalInsurance"}, {"後期高齢者", "btnLateElderly"}};
     const QString kinds[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("6")};
     for (int i = 0; i < 3; ++i) {
         QPushButton* payer = tallButton(QString::fromUtf8(payers[i].first), payers[i].second, this);

@@ -133,7 +133,7 @@ Phrase2024Record teikei2024Row(int kind, int subject, const QString& text, const
 }
 } // namespace
 
-Phrase2024Record newTeikei2024(ClinicStores& access, int kind, int subject, const QString& text,
+Phrase2024Record newPhrase2024(ClinicStores& access, int kind, int subject, const QString& text,
                                const QDateTime& now) {
     Phrase2024Record phrase = teikei2024Row(kind, subject, text, now);
     phrase.TK_CD = access.phrases.highestCode2024(phrase.TK_KBN, phrase.TK_KBN2) + 1;
@@ -141,7 +141,7 @@ Phrase2024Record newTeikei2024(ClinicStores& access, int kind, int subject, cons
     return phrase;
 }
 
-Phrase2024Record changedTeikei2024(const Phrase2024Record& key, const QString& label, const QString& text,
+Phrase2024Record changedPhrase2024(const Phrase2024Record& key, const QString& label, const QString& text,
                                    const QDateTime& now) {
     Phrase2024Record phrase;
     phrase.TK_KBN = key.TK_KBN;
@@ -244,7 +244,7 @@ public:
         const QString code = phraseCode2022(kind, subjectIndex);
         // The number is taken inside the unit that adds the phrase.
         Phrase2022Record phrase = phraseRow2022(code, 0, text, Clock::now());
-        const BoundedWriteEnd added = addNumberedTeikei(m_access, phrase);
+        const BoundedWriteEnd added = addNumberedPhrase2022(m_access, phrase);
         if (!added.committed())
             numberedRowFailure(QStringLiteral("定型文登録 ") + code, added);
         return added.committed();
@@ -296,7 +296,7 @@ public:
         // The number, and the label that follows from it, are taken inside
         // the unit that adds the phrase.
         Phrase2024Record phrase = teikei2024Row(kind, subject, text, Clock::now());
-        const BoundedWriteEnd added = addNumberedTeikei2024(m_access, phrase, [](Phrase2024Record& numbered) {
+        const BoundedWriteEnd added = addNumberedPhrase2024(m_access, phrase, [](Phrase2024Record& numbered) {
             circledNumber(numbered.TK_CD, numbered.NUM);
         });
         if (!added.committed())
@@ -311,7 +311,7 @@ public:
     }
 
     bool change(const QStringList& key, const QString& label, const QString& text) override {
-        return replacePhrase2024(m_access, changedTeikei2024(keyOf(key), label, text, Clock::now()));
+        return replacePhrase2024(m_access, changedPhrase2024(keyOf(key), label, text, Clock::now()));
     }
 
     bool remove(const QStringList& key) override {

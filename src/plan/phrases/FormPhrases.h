@@ -52,14 +52,14 @@ QList<PhraseRows> sortPhrases2024(const Phrase2024Records& phrases);
 
 // The row that "追加" stores: the next number of (kind + 1, subject),
 // NUM = its circled number, UKBN 1, stamped now. The store itself takes the
-// number again inside the unit that adds the phrase (addNumberedTeikei2024),
+// number again inside the unit that adds the phrase (addNumberedPhrase2024),
 // so a phrase another workstation adds meanwhile keeps its own.
-Phrase2024Record newTeikei2024(ClinicStores& access, int kind, int subject, const QString& text,
+Phrase2024Record newPhrase2024(ClinicStores& access, int kind, int subject, const QString& text,
                                const QDateTime& now);
 
 // The row that replaces a changed phrase: same key, the new text, the row
 // label it had in its list, UKBN 3, stamped now.
-Phrase2024Record changedTeikei2024(const Phrase2024Record& key, const QString& label, const QString& text,
+Phrase2024Record changedPhrase2024(const Phrase2024Record& key, const QString& label, const QString& text,
                                    const QDateTime& now);
 
 // Replaces a phrase by its changed row: delete, then insert. When the insert
@@ -87,7 +87,7 @@ QList<PhraseRows2022> sortPhrases2022(const Phrase2022Records& phrases, int kind
 
 // The row that "追加" stores for the 2022 form: the next number of the
 // category (1001 for an empty one), stamped now; numbered again by the
-// store inside the unit that adds it (addNumberedTeikei).
+// store inside the unit that adds it (addNumberedPhrase2022).
 Phrase2022Record newPhrase2022(ClinicStores& access, const QString& code, const QString& text,
                                const QDateTime& now);
 

@@ -21,13 +21,13 @@ void PrintJobRequest::setDestination(PrintDestination destination) {
     switch (destination) {
     case PrintDestination::Printer:
     case PrintDestination::PdfFile:
-        prtKbn = kPrintDirect;
+        outputKind = kPrintDirect;
         break;
     case PrintDestination::Preview:
-        prtKbn = kPrintPreview;
+        outputKind = kPrintPreview;
         break;
     case PrintDestination::Nowhere:
-        prtKbn = 0;
+        outputKind = 0;
         break;
     }
     pdf = destination == PrintDestination::PdfFile;
@@ -44,10 +44,10 @@ QString noPrinterMessage() {
 
 PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request, const PrintOutput& output) {
     PrintJobResult result;
-    if (request.prtKbn != kPrintDirect && request.prtKbn != kPrintPreview)
+    if (request.outputKind != kPrintDirect && request.outputKind != kPrintPreview)
         return result;
     result.cutText = report.cutTextLabels();
-    const bool pdf = request.prtKbn == kPrintDirect && request.pdf;
+    const bool pdf = request.outputKind == kPrintDirect && request.pdf;
     if (!result.cutText.isEmpty() && output.confirmCutText && !output.confirmCutText(result.cutText, pdf)) {
         result.cancelled = true;
         return result;
@@ -65,7 +65,7 @@ PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request,
     settings.title = request.pdfTitle;
     settings.author = pdfAuthor();
     settings.creator = pdfAuthor();
-    if (request.prtKbn == kPrintDirect) {
+    if (request.outputKind == kPrintDirect) {
         if (request.pdf) {
             result.ok = exportReportPdf(report, request.pdfPath, settings, &result.error);
             result.exported = result.ok;
@@ -90,7 +90,7 @@ PrintJobResult runPrintJob(const Report& report, const PrintJobRequest& request,
         }
         return result;
     }
-    if (request.prtKbn == kPrintPreview) {
+    if (request.outputKind == kPrintPreview) {
         // The preview offers the PDF file the job would have written.
         const PreviewPdf offer{request.pdfPath, settings};
         previewReport(report, printer(), output.dialogParent, request.pdfPath.isEmpty() ? nullptr : &offer,

@@ -47,13 +47,13 @@ enum class PrintDestination {
 PrintDestination printDestination(int printMode, bool pdf);
 
 struct PrintJobRequest {
-    int prtKbn = kPrintDirect;
+    int outputKind = kPrintDirect;
     bool pdf = false;           // with kPrintDirect: export to pdfPath instead of printing
     bool printerDialog = false; // with kPrintDirect and no PDF: let the user choose the printer
     QString pdfPath;            // the PDF file; with kPrintPreview the one "PDF出力" proposes
     QString pdfTitle;
 
-    // Sets prtKbn and pdf for a destination.
+    // Sets outputKind and pdf for a destination.
     void setDestination(PrintDestination destination);
 };
 
@@ -75,8 +75,8 @@ bool printerInstalled(const PrintOutput& output);
 
 // Whether a job would print directly without a printer to print on (mode
 // kPrintDirect, no PDF, no printer dialog).
-inline bool printsWithoutPrinter(int prtKbn, bool pdf, bool printerDialog, const PrintOutput& output) {
-    return prtKbn == kPrintDirect && !pdf && !printerDialog && !printerInstalled(output);
+inline bool printsWithoutPrinter(int outputKind, bool pdf, bool printerDialog, const PrintOutput& output) {
+    return outputKind == kPrintDirect && !pdf && !printerDialog && !printerInstalled(output);
 }
 
 // What the user hears when direct printing finds no printer.

@@ -38,7 +38,7 @@ PatientReceiptsWindow::PatientReceiptsWindow(SharedAccess& access, QWidget* pare
     connect(m_dataAddOn, &QCheckBox::toggled, this, [this] { loadData(); });
     layout->addWidget(m_dataAddOn);
     m_grid = new QTableWidget(0, 21);
-    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setObjectName(QStringLiteral("gridRows"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->verticalHeader()->setDefaultSectionSize(20);

@@ -42,9 +42,9 @@ ReceiptDetailWindow::ReceiptDetailWindow(MasterStore& master, QWidget* parent)
     top->addWidget(new QLabel(QStringLiteral("氏名")), 0, 2);
     top->addWidget(box("edtName"), 0, 3);
     top->addWidget(new QLabel(QStringLiteral("レセプト種別")), 0, 4);
-    top->addWidget(box("edtReceType"), 0, 5);
+    top->addWidget(box("edtReceiptType"), 0, 5);
     m_month = new QLabel;
-    m_month->setObjectName(QStringLiteral("lblNgt"));
+    m_month->setObjectName(QStringLiteral("lblMonth"));
     m_age = new QLabel;
     m_age->setObjectName(QStringLiteral("lblAge"));
     m_condition = new QLabel;
@@ -63,9 +63,10 @@ ReceiptDetailWindow::ReceiptDetailWindow(MasterStore& master, QWidget* parent)
     auto* groups = new QGridLayout;
     auto* insurance = new QGroupBox(QStringLiteral("保険情報"));
     auto* insuranceForm = new QFormLayout(insurance);
-    const char* insuranceBoxes[][2] = {{"保険", "edtHoken"},   {"記号", "edtKigo"},   {"番号", "edtBango"},
-                                       {"公負１", "edtKohi1"}, {"公受１", "edtJyu1"}, {"公負２", "edtKohi2"},
-                                       {"公受２", "edtJyu2"}};
+    const char* insuranceBoxes[][2] = {
+        {"保険", "edtInsurer"},           {"記号", "edtInsurerSymbol"},      {"番号", "edtInsurerNumber"},
+        {"公負１", "edtPublicPayer1"},    {"公受１", "edtPublicRecipient1"}, {"公負２", "edtPublicPayer2"},
+        {"公受２", "edtPublicRecipient2"}};
     for (const auto& b : insuranceBoxes)
         insuranceForm->addRow(QString::fromUtf8(b[0]), box(b[1]));
     groups->addWidget(insurance, 0, 0);
@@ -78,8 +79,9 @@ ReceiptDetailWindow::ReceiptDetailWindow(MasterStore& master, QWidget* parent)
     const char* rows[] = {"保険", "１", "２"};
     for (int i = 0; i < 3; ++i) {
         benefitGrid->addWidget(new QLabel(QString::fromUtf8(rows[i])), i + 1, 0);
-        benefitGrid->addWidget(box(QStringLiteral("edtTen%1").arg(i).toLatin1().constData()), i + 1, 1);
-        benefitGrid->addWidget(box(QStringLiteral("edtFutan%1").arg(i).toLatin1().constData()), i + 1, 2);
+        benefitGrid->addWidget(box(QStringLiteral("edtClaimedPoints%1").arg(i).toLatin1().constData()), i + 1,
+                               1);
+        benefitGrid->addWidget(box(QStringLiteral("edtCopayment%1").arg(i).toLatin1().constData()), i + 1, 2);
         daysGrid->addWidget(new QLabel(QString::fromUtf8(rows[i])), i, 0);
         daysGrid->addWidget(box(QStringLiteral("edtDays%1").arg(i).toLatin1().constData()), i, 1);
     }
@@ -87,12 +89,12 @@ ReceiptDetailWindow::ReceiptDetailWindow(MasterStore& master, QWidget* parent)
     groups->addWidget(days, 0, 2);
     layout->addLayout(groups);
 
-    m_diseases = makeGrid("sgByomei", 13,
+    m_diseases = makeGrid("gridDiseases", 13,
                           {QString(), QString(), QStringLiteral("傷病名"), QStringLiteral("診療開始日"),
                            QStringLiteral("転帰"), QStringLiteral("主")});
     for (int column : {0, 6, 7, 8, 9, 10, 11, 12})
         m_diseases->setColumnHidden(column, true);
-    m_procedures = makeGrid("sgSryKoi", 12,
+    m_procedures = makeGrid("gridProcedures", 12,
                             {QString(), QString(), QStringLiteral("診療行為名"), QStringLiteral("薬価"),
                              QString(), QStringLiteral("回数"), QStringLiteral("点数")});
     for (int column : {0, 4, 7, 8, 9, 10, 11})
@@ -148,17 +150,17 @@ void ReceiptDetailWindow::showDetail(const ReceiptDetail& detail) {
     m_condition->setText(detail.condition);
     setText(QStringLiteral("edtPatientNo"), detail.chartNo);
     setText(QStringLiteral("edtName"), detail.name);
-    setText(QStringLiteral("edtReceType"), detail.receiptType);
-    setText(QStringLiteral("edtHoken"), detail.insurer);
-    setText(QStringLiteral("edtKigo"), detail.insurerSymbol);
-    setText(QStringLiteral("edtBango"), detail.insurerNumber);
+    setText(QStringLiteral("edtReceiptType"), detail.receiptType);
+    setText(QStringLiteral("edtInsurer"), detail.insurer);
+    setText(QStringLiteral("edtInsurerSymbol"), detail.insurerSymbol);
+    setText(QStringLiteral("edtInsurerNumber"), detail.insurerNumber);
     for (int i = 0; i < 3; ++i) {
-        setText(QStringLiteral("edtTen%1").arg(i), detail.claimedPoints[i]);
+        setText(QStringLiteral("edtClaimedPoints%1").arg(i), detail.claimedPoints[i]);
         setText(QStringLiteral("edtDays%1").arg(i), detail.treatmentDays[i]);
     }
     for (int n = 1; n <= 2; ++n) {
-        setText(QStringLiteral("edtKohi%1").arg(n), detail.publicExpensePayer[n - 1]);
-        setText(QStringLiteral("edtJyu%1").arg(n), detail.publicExpenseRecipient[n - 1]);
+        setText(QStringLiteral("edtPublicPayer%1").arg(n), detail.publicExpensePayer[n - 1]);
+        setText(QStringLiteral("edtPublicRecipient%1").arg(n), detail.publicExpenseRecipient[n - 1]);
     }
 
     for (const ReceiptDetailDisease& disease : detail.diseases) {

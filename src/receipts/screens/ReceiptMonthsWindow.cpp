@@ -86,7 +86,7 @@ ReceiptMonthsWindow::ReceiptMonthsWindow(SharedAccess& access, QWidget* parent)
     layout->addLayout(top);
 
     m_grid = new QTableWidget(0, 3);
-    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setObjectName(QStringLiteral("gridRows"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->setVisible(false);

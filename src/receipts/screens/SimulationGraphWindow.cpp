@@ -49,16 +49,16 @@ SimulationGraphWindow::SimulationGraphWindow(SharedAccess& access, QWidget* pare
     setObjectName(QStringLiteral("SimulationGraphWindow"));
     auto* layout = new QVBoxLayout(this);
     m_header = new QLabel;
-    m_header->setObjectName(QStringLiteral("lblNgt"));
+    m_header->setObjectName(QStringLiteral("lblMonth"));
     layout->addWidget(m_header);
     auto* form = new QFormLayout;
-    summaryBox(form, "総レセプト件数", "edtGKNS");
-    summaryBox(form, "算定済件数", "edtSKNS");
-    summaryBox(form, "総保険点数", "edtGTNS");
-    summaryBox(form, "算定済内容", "edtSNaiyo");
-    summaryBox(form, "対象件数（患者レセプト数）", "edtTKNS");
-    summaryBox(form, "差額合計（対象レセプト全体）", "edtSagaku");
-    summaryBox(form, "差額合計（プラスレセプトのみ）", "edtSagaku2");
+    summaryBox(form, "総レセプト件数", "edtTotalReceipts");
+    summaryBox(form, "算定済件数", "edtAlreadyBilled");
+    summaryBox(form, "総保険点数", "edtTotalPoints");
+    summaryBox(form, "算定済内容", "edtAlreadyBilledDetail");
+    summaryBox(form, "対象件数（患者レセプト数）", "edtTargetCount");
+    summaryBox(form, "差額合計（対象レセプト全体）", "edtDifference");
+    summaryBox(form, "差額合計（プラスレセプトのみ）", "edtPositiveDifference");
     layout->addLayout(form);
 
     auto* controls = new QHBoxLayout;
@@ -88,13 +88,13 @@ SimulationGraphWindow::SimulationGraphWindow(SharedAccess& access, QWidget* pare
     connect(m_dataAddOn, &QCheckBox::toggled, this, [this] { loadData(m_filter->currentIndex()); });
 
     m_chartView = new QChartView;
-    m_chartView->setObjectName(QStringLiteral("Chart1"));
+    m_chartView->setObjectName(QStringLiteral("chartView"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(m_chartView, 1);
 
     const bool maintenance = maintenanceViewsEnabled();
     m_grid = new QTableWidget(0, 20);
-    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setObjectName(QStringLiteral("gridRows"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->setHorizontalHeaderLabels(
@@ -131,13 +131,13 @@ void SimulationGraphWindow::loadData(int filter) {
         if (auto* box = findChild<QLineEdit*>(QLatin1String(name)))
             box->setText(text);
     };
-    set("edtGKNS", m_list.totalReceiptsText());
-    set("edtSKNS", m_list.alreadyBilledText());
-    set("edtGTNS", m_list.totalPointsText());
-    set("edtSNaiyo", m_list.alreadyBilledDetailText());
-    set("edtTKNS", m_list.targetCountText());
-    set("edtSagaku", m_list.differenceText());
-    set("edtSagaku2", m_list.positiveDifferenceText());
+    set("edtTotalReceipts", m_list.totalReceiptsText());
+    set("edtAlreadyBilled", m_list.alreadyBilledText());
+    set("edtTotalPoints", m_list.totalPointsText());
+    set("edtAlreadyBilledDetail", m_list.alreadyBilledDetailText());
+    set("edtTargetCount", m_list.targetCountText());
+    set("edtDifference", m_list.differenceText());
+    set("edtPositiveDifference", m_list.positiveDifferenceText());
 
     auto* chart = new QChart;
     chart->legend()->hide();

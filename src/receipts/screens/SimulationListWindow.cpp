@@ -71,7 +71,7 @@ SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, Q
     auto* layout = new QVBoxLayout(this);
 
     m_monthLabel = new QLabel;
-    m_monthLabel->setObjectName(QStringLiteral("lblNgt"));
+    m_monthLabel->setObjectName(QStringLiteral("lblMonth"));
     QFont big = m_monthLabel->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
     big.setBold(true);
@@ -79,13 +79,13 @@ SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, Q
     layout->addWidget(m_monthLabel);
 
     auto* totals = new QGridLayout;
-    m_totalReceipts = totalBox("edtGKNS");
-    m_alreadyBilled = totalBox("edtSKNS");
-    m_totalPoints = totalBox("edtGTNS");
-    m_alreadyBilledDetail = totalBox("edtSNaiyo");
-    m_targetCount = totalBox("edtTKNS");
-    m_difference = totalBox("edtSagaku");
-    m_positiveDifference = totalBox("edtSagaku2");
+    m_totalReceipts = totalBox("edtTotalReceipts");
+    m_alreadyBilled = totalBox("edtAlreadyBilled");
+    m_totalPoints = totalBox("edtTotalPoints");
+    m_alreadyBilledDetail = totalBox("edtAlreadyBilledDetail");
+    m_targetCount = totalBox("edtTargetCount");
+    m_difference = totalBox("edtDifference");
+    m_positiveDifference = totalBox("edtPositiveDifference");
     const std::pair<const char*, QLineEdit*> boxes[] = {
         {"総レセプト件数", m_totalReceipts},
         {"算定済件数", m_alreadyBilled},
@@ -167,7 +167,7 @@ SimulationListWindow::SimulationListWindow(SharedAccess& access, int revision, Q
     button("閉じる", "btnClose", [this] { close(); });
 
     m_grid = new QTableWidget(0, columnCount);
-    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setObjectName(QStringLiteral("gridRows"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->setVisible(false);

@@ -196,7 +196,7 @@ SimulationYearWindow::SimulationYearWindow(SharedAccess& access, QWidget* parent
 
     const QStringList captions = SimulationYear::summaryColumnCaptions();
     m_grid = new QTableWidget(0, int(captions.size()));
-    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setObjectName(QStringLiteral("gridRows"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -217,7 +217,7 @@ SimulationYearWindow::SimulationYearWindow(SharedAccess& access, QWidget* parent
     layout->addWidget(m_grid, 3);
 
     m_chartView = new QChartView;
-    m_chartView->setObjectName(QStringLiteral("Chart1"));
+    m_chartView->setObjectName(QStringLiteral("chartView"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumHeight(220);
     layout->addWidget(m_chartView, 2);

@@ -19,9 +19,9 @@ ContinuationCountDialog::ContinuationCountDialog(QWidget* parent) : QDialog(pare
     makeToolWindow(this, ToolWindowStyle::NoBorderIcons, 186, 144);
 
     auto* heading = new QLabel(QStringLiteral("継続回数"), this);
-    heading->setObjectName(QStringLiteral("Label1"));
+    heading->setObjectName(QStringLiteral("lblHeading"));
     m_before = new QLabel(this);
-    m_before->setObjectName(QStringLiteral("Label3"));
+    m_before->setObjectName(QStringLiteral("lblBefore"));
     m_after = makeSmallNumberField(this, "CountAfter");
     const OkCancelButtons buttons = makeOkCancelButtons(this);
 

@@ -12,9 +12,9 @@ namespace tesmarin {
 
 OkCancelButtons makeOkCancelButtons(QWidget* parent) {
     auto* ok = new QPushButton(QStringLiteral("OK"), parent);
-    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setObjectName(QStringLiteral("btnOK"));
     auto* cancel = new QPushButton(QStringLiteral("キャンセル"), parent);
-    cancel->setObjectName(QStringLiteral("Button2"));
+    cancel->setObjectName(QStringLiteral("btnCancel"));
     noDefault(ok);
     noDefault(cancel);
     return {ok, cancel};

@@ -37,9 +37,9 @@ DoctorNamesDialog::DoctorNamesDialog(ClinicStores& access, QWidget* parent)
     m_entry->setMaxLength(clinicTextColumnWidth(QStringLiteral("DOCTOR"), QStringLiteral("DR_NM")));
     setJapaneseInput(m_entry);
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName(QStringLiteral("Button3"));
+    close->setObjectName(QStringLiteral("btnClose"));
     m_grid = new QTableWidget(1, 2, this);
-    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setObjectName(QStringLiteral("gridDoctors"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("医師名"), QStringLiteral("DR_CD")});
     m_grid->setColumnWidth(0, 200);
     m_grid->setColumnHidden(1, true);
@@ -49,9 +49,9 @@ DoctorNamesDialog::DoctorNamesDialog(ClinicStores& access, QWidget* parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* add = new QPushButton(QStringLiteral("登録"), this);
-    add->setObjectName(QStringLiteral("Button1"));
+    add->setObjectName(QStringLiteral("btnAdd"));
     auto* remove = new QPushButton(QStringLiteral("削除"), this);
-    remove->setObjectName(QStringLiteral("Button2"));
+    remove->setObjectName(QStringLiteral("btnDelete"));
     for (QPushButton* button : {close, add, remove})
         noDefault(button);
 

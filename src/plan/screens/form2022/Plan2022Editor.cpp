@@ -57,15 +57,16 @@ void Plan2022Editor::buildScreen() {
 
     // Patient, diseases, date.
     outer->addLayout(patientRow2022(this, makePatientControls(100, false)));
-    QPushButton* dateButton = makeButton("Button2", QStringLiteral("記入日"));
+    QPushButton* dateButton = makeButton("btnCreationDate", QStringLiteral("記入日"));
     QLineEdit* date = makeEdit(PlanField::CreationDate, 120, false);
     date->setReadOnly(true);
     date->setFocusPolicy(Qt::ClickFocus);
-    m_label31 = makeLabel("Label31", QStringLiteral("新規"));
-    outer->addLayout(planRow({makeCheck(PlanField::Diabetes, QStringLiteral("糖尿病")),
-                              makeCheck(PlanField::Hypertension, QStringLiteral("高血圧症")),
-                              makeCheck(PlanField::Dyslipidaemia, QStringLiteral("脂質異常症")), nullptr,
-                              dateButton, date, m_label31, makeButton("Button6", QStringLiteral("前回DO"))}));
+    m_planStateLabel = makeLabel("lblPlanState", QStringLiteral("新規"));
+    outer->addLayout(
+        planRow({makeCheck(PlanField::Diabetes, QStringLiteral("糖尿病")),
+                 makeCheck(PlanField::Hypertension, QStringLiteral("高血圧症")),
+                 makeCheck(PlanField::Dyslipidaemia, QStringLiteral("脂質異常症")), nullptr, dateButton, date,
+                 m_planStateLabel, makeButton("btnCopyPrevious", QStringLiteral("前回DO"))}));
 
     // Tests (left) and blood tests (right).
     auto* columns = new QHBoxLayout;
@@ -170,29 +171,29 @@ void Plan2022Editor::buildScreen() {
     action->setFixedHeight(64);
     outer->addLayout(planRow({text(this, goalCaption), nullptr,
                               limitToPlanColumn(m_limitedTexts, goal, goalCaption, "TASSEI", this),
-                              makeButton("Button4", QStringLiteral("定型文"))}));
+                              makeButton("btnGoalPhrases", QStringLiteral("定型文"))}));
     outer->addWidget(goal);
     outer->addLayout(planRow({text(this, actionCaption), nullptr,
                               limitToPlanColumn(m_limitedTexts, action, actionCaption, "KODO", this),
-                              makeButton("Button5", QStringLiteral("定型文"))}));
+                              makeButton("btnActionPhrases", QStringLiteral("定型文"))}));
     outer->addWidget(action);
 
     // Doctor and buttons.
     QLineEdit* doctor = makeEdit(PlanField::Doctor, 150, false, 40);
     QComboBox* doctors = makeCombo(PlanField::DoctorList, {}, true, 150);
-    QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
-    QPushButton* secondSheet = makeButton("Button3", QStringLiteral("重点を置く領域"));
-    QPushButton* closeButton = makeButton("BitBtn1", QStringLiteral("閉じる(&C)"));
+    QPushButton* printButton = makeButton("btnPrint", QStringLiteral("印刷"));
+    QPushButton* secondSheet = makeButton("btnSecondSheet", QStringLiteral("重点を置く領域"));
+    QPushButton* closeButton = makeButton("btnClose", QStringLiteral("閉じる(&C)"));
     outer->addLayout(planRow({text(this, QStringLiteral("医師氏名")), doctor, doctors, nullptr, secondSheet,
                               printButton, closeButton}));
 
     connect(dateButton, &QPushButton::clicked, this, &Plan2022Editor::onCreationDateClicked);
-    connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button6"))), &QPushButton::clicked, this,
-            &Plan2022Editor::onCopyPreviousClicked);
-    connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button4"))), &QPushButton::clicked, this,
-            &Plan2022Editor::onGoalPhrasesClicked);
-    connect(qobject_cast<QPushButton*>(control(QStringLiteral("Button5"))), &QPushButton::clicked, this,
-            &Plan2022Editor::onActionPhrasesClicked);
+    connect(qobject_cast<QPushButton*>(control(QStringLiteral("btnCopyPrevious"))), &QPushButton::clicked,
+            this, &Plan2022Editor::onCopyPreviousClicked);
+    connect(qobject_cast<QPushButton*>(control(QStringLiteral("btnGoalPhrases"))), &QPushButton::clicked,
+            this, &Plan2022Editor::onGoalPhrasesClicked);
+    connect(qobject_cast<QPushButton*>(control(QStringLiteral("btnActionPhrases"))), &QPushButton::clicked,
+            this, &Plan2022Editor::onActionPhrasesClicked);
     connect(printButton, &QPushButton::clicked, this, &Plan2022Editor::onPrintClicked);
     connect(secondSheet, &QPushButton::clicked, this, &Plan2022Editor::onSecondSheetClicked);
     connect(closeButton, &QPushButton::clicked, this, &Plan2022Editor::onCloseClicked);
@@ -227,7 +228,7 @@ void Plan2022Editor::showOpenedPlan() {
 
 void Plan2022Editor::resetScreen() {
     clearControls();
-    m_label31->setText(QStringLiteral("新規"));
+    m_planStateLabel->setText(QStringLiteral("新規"));
     m_saveFailed = false;
     m_secondSheetWritten = false;
     m_plan = StoredPlan();
@@ -253,7 +254,7 @@ void Plan2022Editor::fillDoctorList() {
 }
 
 void Plan2022Editor::showNewPlan() {
-    m_label31->setText(countLabel(1));
+    m_planStateLabel->setText(countLabel(1));
     const QString remembered = settings::readText(settings::param::lastDoctorName);
     if (!remembered.trimmed().isEmpty())
         combo(PlanField::DoctorList)->setEditText(remembered);
@@ -262,7 +263,7 @@ void Plan2022Editor::showNewPlan() {
 void Plan2022Editor::showStoredPlan() {
     const StoredPlan& r = m_plan;
     showStoredCreationDate(r.KDATE, true);
-    m_label31->setText(countLabel(m_count > 0 ? m_count : 1));
+    m_planStateLabel->setText(countLabel(m_count > 0 ? m_count : 1));
 
     showColumns(diseaseColumns(), r, StoredTicks::Exactly);
     showColumns(measuredValueColumns(), r, StoredTicks::Exactly);

@@ -59,7 +59,7 @@ void Plan2022SecondSheet::buildScreen() {
 
     // The patient, as on the first sheet; it is only shown here.
     auto* patient = new QWidget(this);
-    patient->setObjectName(QStringLiteral("Panel1"));
+    patient->setObjectName(QStringLiteral("pnlPatient"));
     patient->setLayout(patientRow2022(this, makePatientControls(100, false)));
     patient->layout()->setContentsMargins(0, 0, 0, 0);
     patient->setEnabled(false);
@@ -189,8 +189,8 @@ void Plan2022SecondSheet::buildScreen() {
     outer->addLayout(planRow({label(QStringLiteral("【保険者からの情報提供の求めに対する協力の同意】")),
                               nullptr, makeCheck(PlanField::ConsentYes, QStringLiteral("有")),
                               makeCheck(PlanField::ConsentNo, QStringLiteral("無"))}));
-    QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
-    QPushButton* back = makeButton("BitBtn1", QStringLiteral("戻る"));
+    QPushButton* printButton = makeButton("btnPrint", QStringLiteral("印刷"));
+    QPushButton* back = makeButton("btnBack", QStringLiteral("戻る"));
     outer->addLayout(
         planRow({label(QStringLiteral("医師氏名")), makeEdit(PlanField::SecondDoctor, 120, false, 40),
                  makeCombo(PlanField::SecondDoctorList, {}, true, 120), nullptr, printButton, back}));

@@ -102,7 +102,7 @@ void PlanEditor::currentBmi() {
     if (bmi.kind == BmiOutcome::NotANumber)
         messenger().show(warningTitle(), bmi.message, MessageIcon::Warning);
     else if (bmi.kind == BmiOutcome::Computed)
-        m_label60->setText(QStringLiteral("BMI：") + bmi.text);
+        m_bmiLabel->setText(QStringLiteral("BMI：") + bmi.text);
 }
 
 void PlanEditor::goalWeightLeft() {
@@ -125,7 +125,7 @@ void PlanEditor::goalWeightLeft() {
 }
 
 bool PlanEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick && watched == m_label6) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_ageLabel) {
         onAgeDoubleClicked();
         return true;
     }
@@ -152,7 +152,7 @@ void PlanEditor::showOpening() {
     if (settings::readFlag(settings::param::pdfTicked))
         check(PlanField::PdfOutput)->setChecked(true);
     m_pages->setCurrentIndex(0);
-    qobject_cast<QPushButton*>(control(QStringLiteral("Button8")))->setText(QStringLiteral("→次へ"));
+    qobject_cast<QPushButton*>(control(QStringLiteral("btnNextPage")))->setText(QStringLiteral("→次へ"));
 }
 
 void PlanEditor::showStoredPlan() {
@@ -165,8 +165,8 @@ void PlanEditor::resetScreen() {
     clearControls();
     combo(PlanField::PrintTextSize)->setCurrentIndex(0);
     combo(PlanField::DoctorList)->clear();
-    m_label31->setText(QStringLiteral("新規"));
-    m_label60->setText(QStringLiteral("BMI："));
+    m_planStateLabel->setText(QStringLiteral("新規"));
+    m_bmiLabel->setText(QStringLiteral("BMI："));
     m_saveFailed = false;
     m_plan = StoredPlan();
     m_storedKDate.clear();
@@ -188,7 +188,7 @@ void PlanEditor::showToday() {
 
 void PlanEditor::showNewPlan() {
     showToday();
-    m_label31->setText(QStringLiteral("初回"));
+    m_planStateLabel->setText(QStringLiteral("初回"));
     edit(PlanField::Doctor)->setText(settings::readText(settings::param::lastDoctorName));
     showDoctorChoice();
 }
@@ -199,7 +199,7 @@ void PlanEditor::showFirstPage() {
     // Date and count: a working copy or a plan saved without the date
     // shows no date.
     showStoredCreationDate(r.KDATE, r.KDATE != workingCopyDate() && !r.PDATE.trimmed().isEmpty());
-    m_label31->setText(countLabel(m_count));
+    m_planStateLabel->setText(countLabel(m_count));
 
     // Ticks, current values, goals and goal texts; the disease boxes
     // exclude each other, so the last one stays.
@@ -242,7 +242,7 @@ void PlanEditor::showSecondPage() {
     const StoredPlan& r = m_plan;
     if (r.AGE > 0) {
         carryText(PlanField::TypedAge, QString::number(r.AGE));
-        m_label6->setText(ageLabel(r.AGE));
+        m_ageLabel->setText(ageLabel(r.AGE));
     }
 
     // Diet, with its section boxes as stored.
@@ -272,7 +272,7 @@ void PlanEditor::showSecondPage() {
 void PlanEditor::startNextPlan() {
     prepareNextPlan();
     // The current BMI belonged to the weight just emptied.
-    m_label60->setText(QStringLiteral("BMI："));
+    m_bmiLabel->setText(QStringLiteral("BMI："));
 }
 
 void PlanEditor::onCopyPreviousClicked() {
@@ -289,7 +289,7 @@ void PlanEditor::onCountClicked() {
     dialog.ask(count);
     if (count > 0 && count != m_count) {
         m_count = count;
-        m_label31->setText(continuationLabel(m_count));
+        m_planStateLabel->setText(continuationLabel(m_count));
     }
 }
 
@@ -302,7 +302,7 @@ void PlanEditor::onAgeDoubleClicked() {
     if (age == start)
         return;
     carryText(PlanField::TypedAge, QString::number(age));
-    m_label6->setText(ageLabel(age));
+    m_ageLabel->setText(ageLabel(age));
 }
 
 void PlanEditor::revealControl(QWidget* control) {
@@ -315,7 +315,7 @@ void PlanEditor::revealControl(QWidget* control) {
 }
 
 void PlanEditor::onTurnPageClicked() {
-    auto* button = qobject_cast<QPushButton*>(control(QStringLiteral("Button8")));
+    auto* button = qobject_cast<QPushButton*>(control(QStringLiteral("btnNextPage")));
     const bool toSecond = m_pages->currentIndex() == 0;
     m_pages->setCurrentIndex(toSecond ? 1 : 0);
     button->setText(toSecond ? QStringLiteral("←前へ") : QStringLiteral("→次へ"));

@@ -124,8 +124,8 @@ private:
     QString m_lastPdfPath;
 
     QStackedWidget* m_pages = nullptr;
-    QLabel* m_label6 = nullptr;
-    QLabel* m_label60 = nullptr;
+    QLabel* m_ageLabel = nullptr;
+    QLabel* m_bmiLabel = nullptr;
 };
 
 // The 2026 editor (Data/VERSION 3).

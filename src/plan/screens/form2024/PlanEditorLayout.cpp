@@ -49,21 +49,21 @@ void PlanEditor::buildScreen() {
 
 QWidget* PlanEditor::buildTopBar() {
     auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("Panel1"));
-    QPushButton* previous = makeButton("Button6", QStringLiteral("前回DO"));
-    m_label31 = makeLabel("Label31", QStringLiteral("新規"));
-    m_label31->setStyleSheet(QStringLiteral("color: red;"));
-    makeBold(m_label31);
-    m_label31->setMinimumWidth(90);
-    QPushButton* countButton = makeButton("Button11", QStringLiteral("継続回数変更"));
-    QPushButton* printButton = makeButton("Button1", QStringLiteral("印刷"));
+    bar->setObjectName(QStringLiteral("pnlCommands"));
+    QPushButton* previous = makeButton("btnCopyPrevious", QStringLiteral("前回DO"));
+    m_planStateLabel = makeLabel("lblPlanState", QStringLiteral("新規"));
+    m_planStateLabel->setStyleSheet(QStringLiteral("color: red;"));
+    makeBold(m_planStateLabel);
+    m_planStateLabel->setMinimumWidth(90);
+    QPushButton* countButton = makeButton("btnContinuationCount", QStringLiteral("継続回数変更"));
+    QPushButton* printButton = makeButton("btnPrint", QStringLiteral("印刷"));
     QCheckBox* pdf = makeCheck(PlanField::PdfOutput, QStringLiteral("PDF出力"));
     QCheckBox* choosePrinter = makeCheck(PlanField::ChoosePrinter, QStringLiteral("プリンタ選択"));
-    QPushButton* closeButton = makeButton("BitBtn1", QStringLiteral("閉じる(&C)"));
+    QPushButton* closeButton = makeButton("btnClose", QStringLiteral("閉じる(&C)"));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(previous);
-    layout->addWidget(m_label31);
+    layout->addWidget(m_planStateLabel);
     layout->addWidget(countButton);
     layout->addStretch(1);
     layout->addWidget(printButton);
@@ -80,11 +80,11 @@ QWidget* PlanEditor::buildTopBar() {
 }
 
 QWidget* PlanEditor::buildPatientPanel() {
-    auto* panel = sectionFrame(this, QStringLiteral("Panel2"));
+    auto* panel = sectionFrame(this, QStringLiteral("pnlPatient"));
     const PatientControls patient = makePatientControls(90, true);
-    m_label6 = patient.age;
-    m_label6->setToolTip(QStringLiteral("年齢をダブルクリックすると変更できます"));
-    m_label6->installEventFilter(this);
+    m_ageLabel = patient.age;
+    m_ageLabel->setToolTip(QStringLiteral("年齢をダブルクリックすると変更できます"));
+    m_ageLabel->installEventFilter(this);
     // The chart number as stored and the age typed by hand have no control:
     // the screen carries them (carryText).
 
@@ -100,17 +100,17 @@ QWidget* PlanEditor::buildPatientPanel() {
     layout->addSpacing(2);
     layout->addWidget(new QLabel(QStringLiteral("生年月日："), this));
     addBirthday(layout, patient, this);
-    layout->addWidget(m_label6);
+    layout->addWidget(m_ageLabel);
     layout->addStretch(1);
     return panel;
 }
 
 QWidget* PlanEditor::buildDatePanel() {
     auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel3"));
-    QPushButton* dateButton = makeButton("Button2", QStringLiteral("記入日"));
+    panel->setObjectName(QStringLiteral("pnlDate"));
+    QPushButton* dateButton = makeButton("btnCreationDate", QStringLiteral("記入日"));
     QLineEdit* date = makeEdit(PlanField::CreationDate, 150, false, 20);
-    QPushButton* next = makeButton("Button8", QStringLiteral("→次へ"));
+    QPushButton* next = makeButton("btnNextPage", QStringLiteral("→次へ"));
     auto* diabetes = makeCheck(PlanField::Diabetes, QStringLiteral("糖尿病"));
     auto* hypertension = makeCheck(PlanField::Hypertension, QStringLiteral("高血圧症"));
     auto* dyslipidaemia = makeCheck(PlanField::Dyslipidaemia, QStringLiteral("脂質異常症"));
@@ -141,14 +141,14 @@ QWidget* PlanEditor::buildPage1() {
     layout->setSpacing(2);
 
     // Current values.
-    auto* current = sectionFrame(page, QStringLiteral("Panel4"));
+    auto* current = sectionFrame(page, QStringLiteral("pnlCurrentValues"));
     auto* currentLayout = sectionLayout(current);
     auto* currentHeading = new QLabel(QStringLiteral("【現在 】"), this);
     makeBold(currentHeading);
     QLineEdit* height = makeEdit(PlanField::Height, kNumberWidth, true, 6);
     QLineEdit* weight = makeEdit(PlanField::Weight, kNumberWidth, true, 6);
-    m_label60 = makeLabel("Label60", QStringLiteral("BMI："));
-    m_label60->setMinimumWidth(70);
+    m_bmiLabel = makeLabel("lblBmi", QStringLiteral("BMI："));
+    m_bmiLabel->setMinimumWidth(70);
     QLineEdit* systolic = makeEdit(PlanField::Systolic, kNumberWidth, true, 5);
     QLineEdit* diastolic = makeEdit(PlanField::Diastolic, kNumberWidth, true, 5);
     // The waist of the older forms has no control: a stored plan keeps it.
@@ -157,13 +157,13 @@ QWidget* PlanEditor::buildPage1() {
     currentLayout->addLayout(
         planRow({currentHeading, optional, new QLabel(QStringLiteral("身長："), this), height,
                  new QLabel(QStringLiteral("cm"), this), new QLabel(QStringLiteral("体重："), this), weight,
-                 new QLabel(QStringLiteral("kg"), this), m_label60,
+                 new QLabel(QStringLiteral("kg"), this), m_bmiLabel,
                  new QLabel(QStringLiteral("血圧："), this), systolic, new QLabel(QStringLiteral("/"), this),
                  diastolic, new QLabel(QStringLiteral("mmHg"), this), nullptr}));
     layout->addWidget(current);
 
     // Goal values.
-    auto* goals = sectionFrame(page, QStringLiteral("Panel5"));
+    auto* goals = sectionFrame(page, QStringLiteral("pnlGoalValues"));
     auto* goalsLayout = sectionLayout(goals);
     auto* goalHeading = new QLabel(QStringLiteral("【目標 】"), this);
     makeBold(goalHeading);
@@ -171,7 +171,7 @@ QWidget* PlanEditor::buildPage1() {
     QLineEdit* goalWeight = makeEdit(PlanField::GoalWeight, kNumberWidth, true, 6);
     QCheckBox* bmiBox = makeCheck(PlanField::BmiBox, QStringLiteral("BMI:"));
     QLineEdit* goalBmi = makeEdit(PlanField::GoalBmi, kNumberWidth, true, 6);
-    QPushButton* weightFromBmiButton = makeButton("Button13", QStringLiteral("BMから体重算出"));
+    QPushButton* weightFromBmiButton = makeButton("btnWeightFromBmi", QStringLiteral("BMから体重算出"));
     QCheckBox* pressureBox = makeCheck(PlanField::BloodPressureBox, QStringLiteral("収縮期／拡張期血圧:"));
     QLineEdit* goalSystolic = makeEdit(PlanField::GoalSystolic, kNumberWidth, true, 5);
     QLineEdit* goalDiastolic = makeEdit(PlanField::GoalDiastolic, kNumberWidth, true, 5);
@@ -218,10 +218,10 @@ QWidget* PlanEditor::buildGoalTexts() {
                                      this);
     for (QLabel* caption : {achievementCaption, actionCaption, statusCaption})
         makeBold(caption);
-    QPushButton* goalButton = makeButton("Button4", QStringLiteral("目標"));
-    QPushButton* planButton = makeButton("Button5", QStringLiteral("計画"));
-    QPushButton* actionButton = makeButton("Button10", QStringLiteral("行動"));
-    QPushButton* statusButton = makeButton("Button9", QStringLiteral("状況"));
+    QPushButton* goalButton = makeButton("btnGoalPhrases", QStringLiteral("目標"));
+    QPushButton* planButton = makeButton("btnPlanPhrases", QStringLiteral("計画"));
+    QPushButton* actionButton = makeButton("btnActionPhrases", QStringLiteral("行動"));
+    QPushButton* statusButton = makeButton("btnStatusPhrases", QStringLiteral("状況"));
     connect(goalButton, &QPushButton::clicked, this, &PlanEditor::onGoalPhrasesClicked);
     connect(planButton, &QPushButton::clicked, this, &PlanEditor::onPlanPhrasesClicked);
     connect(actionButton, &QPushButton::clicked, this, &PlanEditor::onActionPhrasesClicked);
@@ -279,7 +279,7 @@ QWidget* PlanEditor::buildGoalTexts() {
 }
 
 QWidget* PlanEditor::buildDiet() {
-    auto* frame = sectionFrame(this, QStringLiteral("Panel6"));
+    auto* frame = sectionFrame(this, QStringLiteral("pnlDiet"));
     auto* layout = sectionLayout(frame);
     QCheckBox* diet = makeCheck(PlanField::DietBox, QStringLiteral("食事"));
     makeBold(diet);
@@ -360,7 +360,7 @@ QWidget* PlanEditor::buildPage2() {
 }
 
 QWidget* PlanEditor::buildExercise() {
-    auto* frame = sectionFrame(this, QStringLiteral("Panel7"));
+    auto* frame = sectionFrame(this, QStringLiteral("pnlExercise"));
     auto* layout = sectionLayout(frame);
     QCheckBox* exercise = makeCheck(PlanField::ExerciseBox, QStringLiteral("運動"));
     makeBold(exercise);
@@ -420,7 +420,7 @@ QWidget* PlanEditor::buildSmokingAndOther() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(2);
 
-    auto* smokingFrame = sectionFrame(this, QStringLiteral("Panel8"));
+    auto* smokingFrame = sectionFrame(this, QStringLiteral("pnlSmoking"));
     auto* smoking = sectionLayout(smokingFrame);
     QCheckBox* tobacco = makeCheck(PlanField::SmokingBox, QStringLiteral("たばこ"));
     makeBold(tobacco);
@@ -430,7 +430,7 @@ QWidget* PlanEditor::buildSmokingAndOther() {
     smoking->addLayout(planRow({tobacco, nonSmoker, effect, method, nullptr}));
     outer->addWidget(smokingFrame);
 
-    auto* otherFrame = sectionFrame(this, QStringLiteral("Panel9"));
+    auto* otherFrame = sectionFrame(this, QStringLiteral("pnlOtherLifestyle"));
     auto* other = sectionLayout(otherFrame);
     QCheckBox* otherBox = makeCheck(PlanField::OtherLifestyleBox, QStringLiteral("その他"));
     makeBold(otherBox);
@@ -462,7 +462,7 @@ QWidget* PlanEditor::buildSmokingAndOther() {
 }
 
 QWidget* PlanEditor::buildBloodTests() {
-    auto* frame = sectionFrame(this, QStringLiteral("Panel10"));
+    auto* frame = sectionFrame(this, QStringLiteral("pnlBloodTests"));
     auto* layout = sectionLayout(frame);
     auto* heading = new QLabel(QStringLiteral("【血液検査項目】"), this);
     makeBold(heading);
@@ -516,7 +516,7 @@ QWidget* PlanEditor::buildBloodTests() {
 }
 
 QWidget* PlanEditor::buildOtherTests() {
-    auto* frame = sectionFrame(this, QStringLiteral("Panel11"));
+    auto* frame = sectionFrame(this, QStringLiteral("pnlOtherTests"));
     auto* layout = sectionLayout(frame);
     QCheckBox* nutrition = makeCheck(PlanField::NutritionBox, QStringLiteral("栄養状態"));
     QComboBox* nutritionList = makeCombo(
@@ -544,7 +544,7 @@ QWidget* PlanEditor::buildDoctor() {
     consent->setVisible(m_form == PlanForm::Form2024);
     layout->addWidget(consent);
 
-    QPushButton* doctorButton = makeButton("Button12", QStringLiteral("医師氏名"));
+    QPushButton* doctorButton = makeButton("btnDoctorNames", QStringLiteral("医師氏名"));
     QLineEdit* doctor = makeEdit(PlanField::Doctor, 200, false, 40);
     QComboBox* doctorList = makeCombo(PlanField::DoctorList, {}, true, 200);
     // A name typed into the list goes into the text box: the same length.

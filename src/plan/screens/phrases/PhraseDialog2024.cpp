@@ -29,7 +29,7 @@ PhraseDialog2024::PhraseDialog2024(ClinicStores& access, QWidget* parent)
     : PhraseListScreen(form, makeFormPhrases2024(access), parent) {
     // Heading: the kind in brackets, or the choice between plan and action goal.
     m_heading = new QLabel(this);
-    m_heading->setObjectName(QStringLiteral("Label1"));
+    m_heading->setObjectName(QStringLiteral("lblHeading"));
     QFont headingFont = m_heading->font();
     headingFont.setBold(true);
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
@@ -60,10 +60,10 @@ PhraseDialog2024::PhraseDialog2024(ClinicStores& access, QWidget* parent)
 
     // Working text.
     m_textCaption = new QLabel(this);
-    m_textCaption->setObjectName(QStringLiteral("Label2"));
+    m_textCaption->setObjectName(QStringLiteral("lblTextCaption"));
     makeWorkingText();
     auto* clear = new QPushButton(QStringLiteral("クリア"), this);
-    clear->setObjectName(QStringLiteral("Button4"));
+    clear->setObjectName(QStringLiteral("btnClear"));
     noDefault(clear);
     connect(clear, &QPushButton::clicked, this, &PhraseDialog2024::onClearClicked);
     auto* textHead = new QHBoxLayout;

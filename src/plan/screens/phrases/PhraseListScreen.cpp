@@ -30,7 +30,7 @@ PhraseListScreen::PhraseListScreen(const PhraseScreenForm& form, std::unique_ptr
 QWidget* PhraseListScreen::makeKindChoice(const QString& first, int firstKind, const QString& second,
                                           int secondKind) {
     auto* box = new QWidget(this);
-    box->setObjectName(QStringLiteral("RadioGroup1"));
+    box->setObjectName(QStringLiteral("grpKind"));
     auto* radios = new QButtonGroup(this);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +57,7 @@ PhraseListScreen::PhraseList PhraseListScreen::makeList(QWidget* parent, int ind
         visible.prepend(QStringLiteral("№"));
         widths.prepend(30);
     }
-    list.grid = makePhraseGrid(parent, QStringLiteral("StringGrid%1").arg(index + 1), visible, widths,
+    list.grid = makePhraseGrid(parent, QStringLiteral("gridPhrases%1").arg(index + 1), visible, widths,
                                m_form.keyColumns);
     m_captions.append(list.caption);
     m_grids.append(list.grid);
@@ -94,7 +94,7 @@ void PhraseListScreen::makeMaintenance() {
     m_subjects->setObjectName(QStringLiteral("Subjects"));
     // As wide as the longest subject of the kind shown ("03:脂質異常症").
     m_subjects->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_entry = new RedFrameEntry(this, QStringLiteral("Shape1"), QStringLiteral("NewPhrase"));
+    m_entry = new RedFrameEntry(this, QStringLiteral("frameNewPhrase"), QStringLiteral("NewPhrase"));
     auto button = [this](const QString& caption, const char* name, void (PhraseListScreen::*handler)()) {
         auto* made = new QPushButton(caption, this);
         made->setObjectName(QString::fromLatin1(name));
@@ -102,11 +102,11 @@ void PhraseListScreen::makeMaintenance() {
         connect(made, &QPushButton::clicked, this, handler);
         return made;
     };
-    m_add = button(QStringLiteral("追加"), "Button1", &PhraseListScreen::onAddClicked);
-    m_change = button(QStringLiteral("更新"), "Button2", &PhraseListScreen::onChangeClicked);
-    m_remove = button(QStringLiteral("削除"), "Button3", &PhraseListScreen::onDeleteClicked);
-    m_ok = button(QStringLiteral("OK"), "BitBtn1", &PhraseListScreen::onOkClicked);
-    m_cancel = button(QStringLiteral("キャンセル"), "BitBtn2", &PhraseListScreen::onCancelClicked);
+    m_add = button(QStringLiteral("追加"), "btnAdd", &PhraseListScreen::onAddClicked);
+    m_change = button(QStringLiteral("更新"), "btnChange", &PhraseListScreen::onChangeClicked);
+    m_remove = button(QStringLiteral("削除"), "btnDelete", &PhraseListScreen::onDeleteClicked);
+    m_ok = button(QStringLiteral("OK"), "btnOK", &PhraseListScreen::onOkClicked);
+    m_cancel = button(QStringLiteral("キャンセル"), "btnCancel", &PhraseListScreen::onCancelClicked);
 }
 
 QHBoxLayout* PhraseListScreen::rightAlignedRow(QPushButton* first, QPushButton* second) {

@@ -91,7 +91,7 @@ protected:
 
     // The pieces of the screen, made by the form's screen in the order the
     // controls take the focus.
-    // "RadioGroup1": two choices, each of a kind of text.
+    // "grpKind": two choices, each of a kind of text.
     QWidget* makeKindChoice(const QString& first, int firstKind, const QString& second, int secondKind);
     // The caption and list of number index (0 …), inside parent.
     PhraseList makeList(QWidget* parent, int index);

@@ -146,7 +146,7 @@ void PlanEditingScreen::prepareNextPlan() {
     clearMeasuredValues();
     showToday();
     ++m_count;
-    m_label31->setText(continuationLabel(m_count));
+    m_planStateLabel->setText(continuationLabel(m_count));
     m_storedKDate.clear();
 }
 

@@ -99,7 +99,7 @@ protected:
     QList<LimitedText> m_limitedTexts;
     PrintOutput m_printOutput;
     // The count label ("新規", "初回", "継続 n 回目").
-    QLabel* m_label31 = nullptr;
+    QLabel* m_planStateLabel = nullptr;
 
 private:
     // A new plan: the disease of the opening (m_openingDisease 1-3) ticked.

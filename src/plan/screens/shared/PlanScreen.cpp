@@ -176,7 +176,7 @@ PatientControls PlanScreen::makePatientControls(int nameWidth, bool numericChart
     c.year = makeEdit(PlanField::BirthYear, 26, true, 2);
     c.month = makeEdit(PlanField::BirthMonth, 26, true, 2);
     c.day = makeEdit(PlanField::BirthDay, 26, true, 2);
-    c.age = makeLabel("Label6", ageLabel(-1));
+    c.age = makeLabel("lblAge", ageLabel(-1));
     return c;
 }
 
@@ -198,7 +198,7 @@ bool PlanScreen::showPatient(const QString& patientNo) {
     edit(PlanField::BirthYear)->setText(era.mid(1, 2));
     edit(PlanField::BirthMonth)->setText(patient.BIRTHDAY.mid(4, 2));
     edit(PlanField::BirthDay)->setText(patient.BIRTHDAY.mid(6, 2));
-    label("Label6")->setText(ageLabel(ageToday(patient.BIRTHDAY)));
+    label("lblAge")->setText(ageLabel(ageToday(patient.BIRTHDAY)));
     return true;
 }
 
@@ -218,7 +218,7 @@ void PlanScreen::clearControls() {
         }
     }
     m_carried = PlanScreenValues();
-    label("Label6")->setText(ageLabel(-1));
+    label("lblAge")->setText(ageLabel(-1));
     m_patient = PatientRecord();
 }
 

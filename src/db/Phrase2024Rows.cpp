@@ -1,8 +1,8 @@
-#include "db/Teikei2024Rows.h"
+#include "db/Phrase2024Rows.h"
 
 namespace tesmarin {
 
-Phrase2024Record readTeikei2024(const RowReader& row) {
+Phrase2024Record readPhrase2024Row(const RowReader& row) {
     Phrase2024Record record;
     row.read("TK_KBN", record.TK_KBN);
     row.read("TK_KBN2", record.TK_KBN2);
@@ -15,14 +15,14 @@ Phrase2024Record readTeikei2024(const RowReader& row) {
     return record;
 }
 
-QString teikei2024InsertStatement() {
+QString phrase2024InsertStatement() {
     return QStringLiteral(
         "INSERT INTO \"TEIKEI2024\" (\"TK_KBN\", \"TK_KBN2\", \"TK_CD\", \"NAIYO\", \"UKBN\", "
         "\"RDATE\", \"RTIME\", \"NUM\") VALUES (:Act1, :Act2, :Act3, :Act4, :Act5, :Act6, :Act7, "
         ":Act8)");
 }
 
-SqlParams teikei2024InsertParams(const Phrase2024Record& record) {
+SqlParams phrase2024InsertParams(const Phrase2024Record& record) {
     return {
         {QStringLiteral("Act1"), record.TK_KBN}, {QStringLiteral("Act2"), record.TK_KBN2},
         {QStringLiteral("Act3"), record.TK_CD},  {QStringLiteral("Act4"), record.NAIYO},
