@@ -25,4 +25,8 @@ XsqldaPointer newDescriptor(short variables);
 // The attachment behind a QIBASE connection; 0 when there is none.
 isc_db_handle attachmentOf(SqlConnection& connection);
 
+// The rows the last run of a statement inserted, updated and deleted, as
+// the engine counts them; false when it cannot say.
+bool readChangedRows(isc_stmt_handle* statement, int& inserted, int& updated, int& deleted);
+
 } // namespace tesmarin

@@ -44,6 +44,39 @@ bool connectionLost(const ISC_STATUS* status) {
     return false;
 }
 
+WriteFailure classify(const ISC_STATUS* status) {
+    for (const ISC_STATUS code : {isc_lock_timeout, isc_lock_conflict, isc_update_conflict, isc_deadlock}) {
+        if (firebirdStatusHas(status, code))
+            return WriteFailure::Conflict;
+    }
+    for (const ISC_STATUS code : {isc_unique_key_violation, isc_no_dup}) {
+        if (firebirdStatusHas(status, code))
+            return WriteFailure::DuplicateKey;
+    }
+    if (connectionLost(status) || firebirdStatusHas(status, isc_bad_trans_handle))
+        return WriteFailure::ConnectionLost;
+    return WriteFailure::Refused;
+}
+
+// The transaction parameters of a bounded wait (version 3 block): write,
+// read committed seeing the latest committed version of a row, waiting for
+// a held row at most `seconds` (the time-out as a length byte and a
+// little-endian number).
+std::vector<char> boundedWaitParameters(int seconds) {
+    const auto timeout = static_cast<quint32>(std::max(1, seconds));
+    return {isc_tpb_version3,
+            isc_tpb_write,
+            isc_tpb_read_committed,
+            isc_tpb_rec_version,
+            isc_tpb_wait,
+            isc_tpb_lock_timeout,
+            4,
+            static_cast<char>(timeout & 0xff),
+            static_cast<char>((timeout >> 8) & 0xff),
+            static_cast<char>((timeout >> 16) & 0xff),
+            static_cast<char>((timeout >> 24) & 0xff)};
+}
+
 bool isIntegerType(short type) {
     type &= ~1;
     return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
@@ -60,13 +93,21 @@ bool isNumberValue(int typeId) {
 struct DirectTransaction::State {
     SqlConnection& connection;
     QString label;
+    // The transaction's parameter block; empty for the engine's defaults.
+    std::vector<char> parameters;
     isc_db_handle attachment = 0;
     isc_tr_handle transaction = 0;
     int savepoints = 0;
 };
 
 DirectTransaction::DirectTransaction(SqlConnection& connection)
-    : m_state(std::make_unique<State>(State{connection, connection.label()})) {
+    : DirectTransaction(connection, std::vector<char>()) {}
+
+DirectTransaction::DirectTransaction(SqlConnection& connection, BoundedWait wait)
+    : DirectTransaction(connection, boundedWaitParameters(wait.lockTimeoutSeconds)) {}
+
+DirectTransaction::DirectTransaction(SqlConnection& connection, std::vector<char> parameters)
+    : m_state(std::make_unique<State>(State{connection, connection.label(), std::move(parameters)})) {
     if (connection.hasOpenTransaction())
         throw DbError(connection.label(), QStringLiteral("変更の単位 (Transaction) が開かれています"));
     m_state->attachment = attachmentOf(connection);
@@ -75,10 +116,12 @@ DirectTransaction::DirectTransaction(SqlConnection& connection)
         throw DbError(connection.label(),
                       reason.isEmpty() ? QStringLiteral("接続が開かれていません") : reason);
     }
-    // No parameter block: the engine's default transaction, as the QIBASE
-    // driver starts its own.
+    // Without a parameter block the engine's default transaction, as the
+    // QIBASE driver starts its own.
+    const auto length = static_cast<unsigned short>(m_state->parameters.size());
+    const char* block = length == 0 ? nullptr : m_state->parameters.data();
     ISC_STATUS_ARRAY status{};
-    if (isc_start_transaction(status, &m_state->transaction, 1, &m_state->attachment, 0, nullptr) == 0)
+    if (isc_start_transaction(status, &m_state->transaction, 1, &m_state->attachment, length, block) == 0)
         return;
     m_state->transaction = 0;
     // A connection that a server restart broke since its last use is opened
@@ -87,7 +130,7 @@ DirectTransaction::DirectTransaction(SqlConnection& connection)
         m_state->attachment = attachmentOf(connection);
         status[0] = status[1] = 0;
         if (m_state->attachment != 0 &&
-            isc_start_transaction(status, &m_state->transaction, 1, &m_state->attachment, 0, nullptr) == 0)
+            isc_start_transaction(status, &m_state->transaction, 1, &m_state->attachment, length, block) == 0)
             return;
         m_state->transaction = 0;
     }
@@ -126,6 +169,14 @@ void DirectTransaction::commit() {
         throw DbError(m_state->label, reason);
     }
     m_state->transaction = 0;
+}
+
+void DirectTransaction::rollbackRetaining() {
+    ISC_STATUS_ARRAY status{};
+    if (m_state->transaction == 0 || isc_rollback_retaining(status, &m_state->transaction) != 0)
+        throw DbError(m_state->label, m_state->transaction == 0
+                                          ? QStringLiteral("トランザクションは終了しています")
+                                          : engineText(status));
 }
 
 void DirectTransaction::runImmediate(const QString& sql) {
@@ -173,7 +224,13 @@ struct DirectStatement::Handles {
         short type = 0; // without the nullable flag
         short length = 0;
         short scale = 0;
+        bool nullable = false;
     };
+    NullText nullText = NullText::Null;
+    // A statement written with '?' rather than names, run with a list.
+    bool positional = false;
+    WriteFailure failure = WriteFailure::None;
+    QString error;
     std::vector<Described> described;
     std::vector<std::vector<char>> data;
     std::vector<short> nulls;
@@ -186,10 +243,11 @@ struct DirectStatement::Handles {
     bool onRow = false;
 };
 
-DirectStatement::DirectStatement(DirectTransaction& transaction, const QString& sql)
+DirectStatement::DirectStatement(DirectTransaction& transaction, const QString& sql, NullText nullText)
     : m_transaction(transaction), m_sql(sql), m_handles(std::make_unique<Handles>()) {
     DirectTransaction::State& state = *transaction.m_state;
     Handles& h = *m_handles;
+    h.nullText = nullText;
     ISC_STATUS_ARRAY status{};
     const QByteArray text = positionalStatement(sql, h.names).toUtf8();
     if (isc_dsql_allocate_statement(status, &state.attachment, &h.statement) != 0)
@@ -217,7 +275,8 @@ DirectStatement::DirectStatement(DirectTransaction& transaction, const QString& 
             fail(status);
     }
     const short count = h.parameters->sqld;
-    if (count != h.names.size())
+    h.positional = h.names.isEmpty() && count > 0;
+    if (count != h.names.size() && !h.positional)
         throw DbError(
             state.label,
             QStringLiteral("parameter count mismatch: %1 named, %2 described").arg(h.names.size()).arg(count),
@@ -227,8 +286,8 @@ DirectStatement::DirectStatement(DirectTransaction& transaction, const QString& 
     h.nulls.assign(static_cast<size_t>(count), 0);
     for (short i = 0; i < count; ++i) {
         XSQLVAR& variable = h.parameters->sqlvar[i];
-        h.described.push_back(
-            {static_cast<short>(variable.sqltype & ~1), variable.sqllen, variable.sqlscale});
+        h.described.push_back({static_cast<short>(variable.sqltype & ~1), variable.sqllen, variable.sqlscale,
+                               (variable.sqltype & 1) != 0});
         // Room for the longest value the parameter takes (and for a number
         // of any width), so that a run seldom grows it.
         h.data[static_cast<size_t>(i)].resize(sizeof(short) +
@@ -283,7 +342,9 @@ void DirectStatement::fail(const void* status) const {
 
 void DirectStatement::bind(const SqlParams& params) {
     Handles& h = *m_handles;
-    XSQLDA* parameters = h.parameters.get();
+    if (h.positional)
+        throw DbError(m_transaction.label(), QStringLiteral("the statement takes its values in order"),
+                      m_sql);
     for (qsizetype n = 0; n < h.names.size(); ++n) {
         const auto index = static_cast<size_t>(n);
         // Callers pass their parameters in the same order every run.
@@ -298,128 +359,193 @@ void DirectStatement::bind(const SqlParams& params) {
             at = found - params.cbegin();
             h.at[index] = at;
         }
-        const QVariant& value = params.at(at).second;
-        XSQLVAR& variable = parameters->sqlvar[n];
-        const Handles::Described& described = h.described[index];
-        std::vector<char>& buffer = h.data[index];
-        // The parameter as the engine described it, so that the engine takes
-        // the value as it is; the message keeps one layout from run to run.
-        variable.sqltype = static_cast<short>(described.type | 1);
-        variable.sqllen = described.length;
-        variable.sqlscale = described.scale;
-        variable.sqldata = buffer.data();
-        const int typeId = value.metaType().id();
-        const bool isText = typeId == QMetaType::QString;
-        if (value.isNull() || (isText && static_cast<const QString*>(value.constData())->isNull())) {
-            h.nulls[index] = -1;
-            continue;
-        }
-        h.nulls[index] = 0;
-        const short type = described.type;
-        if (isNumberValue(typeId) && isIntegerType(type) && described.scale == 0) {
-            const qint64 number = value.toLongLong();
-            if (type == SQL_LONG && number >= std::numeric_limits<qint32>::min() &&
-                number <= std::numeric_limits<qint32>::max()) {
-                const auto narrow = static_cast<qint32>(number);
-                std::memcpy(buffer.data(), &narrow, sizeof narrow);
-            } else if (type == SQL_SHORT && number >= std::numeric_limits<qint16>::min() &&
-                       number <= std::numeric_limits<qint16>::max()) {
-                const auto narrow = static_cast<qint16>(number);
-                std::memcpy(buffer.data(), &narrow, sizeof narrow);
-            } else {
-                // A BIGINT, or a number too large for the column, which the
-                // engine refuses as an overflow.
-                std::memcpy(buffer.data(), &number, sizeof number);
-                variable.sqltype = SQL_INT64 | 1;
-                variable.sqllen = sizeof(qint64);
-            }
-            continue;
-        }
-        // A text with its length, converted into the buffer in place.
-        const QString converted = isText ? QString() : value.toString();
-        const QString& text = isText ? *static_cast<const QString*>(value.constData()) : converted;
-        const size_t needed = sizeof(short) + static_cast<size_t>(text.size()) * 3;
-        if (buffer.size() < needed) {
-            buffer.resize(needed);
-            variable.sqldata = buffer.data();
-        }
-        char* const start = buffer.data() + sizeof(short);
-        const qsizetype size = h.encoder.appendToBuffer(start, text) - start;
-        if (size > longestParameterText)
-            throw DbError(m_transaction.label(),
-                          QStringLiteral("string right truncation: parameter %1 is longer than %2 bytes")
-                              .arg(n + 1)
-                              .arg(longestParameterText),
-                          m_sql);
-        const auto length = static_cast<short>(size);
-        std::memcpy(buffer.data(), &length, sizeof length);
-        variable.sqltype = SQL_VARYING | 1;
-        // A text parameter keeps its described room; a text longer than
-        // that, or for a parameter of another type, is handed over with
-        // its own length and the engine converts it (or refuses it).
-        const bool textParameter = type == SQL_VARYING || type == SQL_TEXT;
-        if (!textParameter || length > described.length) {
-            variable.sqllen = length;
-            variable.sqlscale = 0;
-        }
+        bindValue(n, params.at(at).second);
     }
+}
+
+void DirectStatement::bind(const QVariantList& values) {
+    const Handles& h = *m_handles;
+    const qsizetype count = h.parameters->sqld;
+    if (values.size() != count || (count > 0 && !h.positional))
+        throw DbError(
+            m_transaction.label(),
+            QStringLiteral("parameter count mismatch: %1 given, %2 expected").arg(values.size()).arg(count),
+            m_sql);
+    for (qsizetype n = 0; n < count; ++n)
+        bindValue(n, values.at(n));
+}
+
+void DirectStatement::bindValue(qsizetype n, const QVariant& value) {
+    Handles& h = *m_handles;
+    const auto index = static_cast<size_t>(n);
+    XSQLVAR& variable = h.parameters->sqlvar[n];
+    const Handles::Described& described = h.described[index];
+    std::vector<char>& buffer = h.data[index];
+    // The parameter as the engine described it, so that the engine takes
+    // the value as it is; the message keeps one layout from run to run.
+    variable.sqltype = static_cast<short>(described.type | 1);
+    variable.sqllen = described.length;
+    variable.sqlscale = described.scale;
+    variable.sqldata = buffer.data();
+    const int typeId = value.metaType().id();
+    const bool isText = typeId == QMetaType::QString;
+    const bool nullText = isText && static_cast<const QString*>(value.constData())->isNull();
+    if (value.isNull() && !nullText) {
+        h.nulls[index] = -1;
+        return;
+    }
+    if (nullText &&
+        (h.nullText == NullText::Null || (h.nullText == NullText::NullWhereAllowed && described.nullable))) {
+        h.nulls[index] = -1;
+        return;
+    }
+    h.nulls[index] = 0;
+    const short type = described.type;
+    if (isNumberValue(typeId) && isIntegerType(type) && described.scale == 0) {
+        const qint64 number = value.toLongLong();
+        if (type == SQL_LONG && number >= std::numeric_limits<qint32>::min() &&
+            number <= std::numeric_limits<qint32>::max()) {
+            const auto narrow = static_cast<qint32>(number);
+            std::memcpy(buffer.data(), &narrow, sizeof narrow);
+        } else if (type == SQL_SHORT && number >= std::numeric_limits<qint16>::min() &&
+                   number <= std::numeric_limits<qint16>::max()) {
+            const auto narrow = static_cast<qint16>(number);
+            std::memcpy(buffer.data(), &narrow, sizeof narrow);
+        } else {
+            // A BIGINT, or a number too large for the column, which the
+            // engine refuses as an overflow.
+            std::memcpy(buffer.data(), &number, sizeof number);
+            variable.sqltype = SQL_INT64 | 1;
+            variable.sqllen = sizeof(qint64);
+        }
+        return;
+    }
+    // A text with its length, converted into the buffer in place (a null
+    // text bound as an empty one).
+    const QString converted = isText ? QString() : value.toString();
+    const QString& text = isText ? *static_cast<const QString*>(value.constData()) : converted;
+    const size_t needed = sizeof(short) + static_cast<size_t>(text.size()) * 3;
+    if (buffer.size() < needed) {
+        buffer.resize(needed);
+        variable.sqldata = buffer.data();
+    }
+    char* const start = buffer.data() + sizeof(short);
+    const qsizetype size = h.encoder.appendToBuffer(start, text) - start;
+    if (size > longestParameterText)
+        throw DbError(m_transaction.label(),
+                      QStringLiteral("string right truncation: parameter %1 is longer than %2 bytes")
+                          .arg(n + 1)
+                          .arg(longestParameterText),
+                      m_sql);
+    const auto length = static_cast<short>(size);
+    std::memcpy(buffer.data(), &length, sizeof length);
+    variable.sqltype = SQL_VARYING | 1;
+    // A text parameter keeps its described room; a text longer than
+    // that, or for a parameter of another type, is handed over with
+    // its own length and the engine converts it (or refuses it).
+    const bool textParameter = type == SQL_VARYING || type == SQL_TEXT;
+    if (!textParameter || length > described.length) {
+        variable.sqllen = length;
+        variable.sqlscale = 0;
+    }
+}
+
+bool DirectStatement::run(void* status) {
+    DirectTransaction::State& state = *m_transaction.m_state;
+    Handles& h = *m_handles;
+    auto* vector = static_cast<ISC_STATUS*>(status);
+    const bool returnsOneRow = h.type == isc_info_sql_stmt_exec_procedure && h.columns->sqld > 0;
+    if (returnsOneRow) {
+        if (isc_dsql_execute2(vector, &state.transaction, &h.statement, SQLDA_VERSION1, h.parameters.get(),
+                              h.columns.get()) != 0)
+            return false;
+        h.returnedRow = true;
+        return true;
+    }
+    if (isc_dsql_execute(vector, &state.transaction, &h.statement, SQLDA_VERSION1, h.parameters.get()) != 0)
+        return false;
+    h.cursorOpen = h.type == isc_info_sql_stmt_select || h.type == isc_info_sql_stmt_select_for_upd;
+    return true;
 }
 
 void DirectStatement::execute(const SqlParams& params) {
-    DirectTransaction::State& state = *m_transaction.m_state;
-    Handles& h = *m_handles;
     finish();
     bind(params);
     ISC_STATUS_ARRAY status{};
-    const bool returnsOneRow = h.type == isc_info_sql_stmt_exec_procedure && h.columns->sqld > 0;
-    if (returnsOneRow) {
-        if (isc_dsql_execute2(status, &state.transaction, &h.statement, SQLDA_VERSION1, h.parameters.get(),
-                              h.columns.get()) != 0)
-            fail(status);
-        h.returnedRow = true;
-        return;
-    }
-    if (isc_dsql_execute(status, &state.transaction, &h.statement, SQLDA_VERSION1, h.parameters.get()) != 0)
+    if (!run(status))
         fail(status);
-    h.cursorOpen = h.type == isc_info_sql_stmt_select || h.type == isc_info_sql_stmt_select_for_upd;
+}
+
+bool DirectStatement::failed(const void* status) {
+    Handles& h = *m_handles;
+    const auto* vector = static_cast<const ISC_STATUS*>(status);
+    h.failure = classify(vector);
+    // The text as the imports have always logged it.
+    h.error = firebirdStatusText(vector).simplified();
+    return false;
+}
+
+bool DirectStatement::tryExecute(const SqlParams& params) {
+    Handles& h = *m_handles;
+    finish();
+    h.failure = WriteFailure::None;
+    h.error.clear();
+    try {
+        bind(params);
+    } catch (const DbError& error) {
+        h.failure = WriteFailure::Refused;
+        h.error = error.reason();
+        return false;
+    }
+    ISC_STATUS_ARRAY status{};
+    return run(status) || failed(status);
+}
+
+bool DirectStatement::tryExecuteInOrder(const QVariantList& values) {
+    Handles& h = *m_handles;
+    finish();
+    h.failure = WriteFailure::None;
+    h.error.clear();
+    try {
+        bind(values);
+    } catch (const DbError& error) {
+        h.failure = WriteFailure::Refused;
+        h.error = error.reason();
+        return false;
+    }
+    ISC_STATUS_ARRAY status{};
+    return run(status) || failed(status);
+}
+
+WriteFailure DirectStatement::failure() const {
+    return m_handles->failure;
+}
+
+const QString& DirectStatement::error() const {
+    return m_handles->error;
+}
+
+ChangedRows DirectStatement::changedRows() const {
+    ChangedRows rows;
+    auto* statement = const_cast<isc_stmt_handle*>(&m_handles->statement);
+    if (!readChangedRows(statement, rows.inserted, rows.updated, rows.deleted))
+        return {-1, -1, -1};
+    return rows;
 }
 
 int DirectStatement::rowsAffected() const {
-    const Handles& h = *m_handles;
-    ISC_STATUS_ARRAY status{};
-    const char request[] = {isc_info_sql_records};
-    char answer[64] = {};
-    auto* statement = const_cast<isc_stmt_handle*>(&h.statement);
-    if (isc_dsql_sql_info(status, statement, sizeof request, request, sizeof answer, answer) != 0 ||
-        answer[0] != isc_info_sql_records)
+    const ChangedRows rows = changedRows();
+    if (rows.inserted < 0)
         return -1;
-    int inserted = 0;
-    int updated = 0;
-    int deleted = 0;
-    const char* end = answer + sizeof answer;
-    for (const char* item = answer + 3; item + 3 <= end && *item != isc_info_end;) {
-        const char kind = item[0];
-        const short length = static_cast<short>(isc_vax_integer(item + 1, 2));
-        if (length < 0 || item + 3 + length > end)
-            break;
-        const int rows = static_cast<int>(isc_vax_integer(item + 3, length));
-        if (kind == isc_info_req_insert_count)
-            inserted = rows;
-        else if (kind == isc_info_req_update_count)
-            updated = rows;
-        else if (kind == isc_info_req_delete_count)
-            deleted = rows;
-        item += 3 + length;
-    }
-    switch (h.type) {
+    switch (m_handles->type) {
     case isc_info_sql_stmt_insert:
-        return inserted;
+        return rows.inserted;
     case isc_info_sql_stmt_update:
-        return updated;
+        return rows.updated;
     case isc_info_sql_stmt_delete:
-        return deleted;
+        return rows.deleted;
     default:
-        return inserted + updated + deleted;
+        return rows.inserted + rows.updated + rows.deleted;
     }
 }
 

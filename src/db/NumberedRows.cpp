@@ -11,11 +11,11 @@ namespace {
 
 // The next number of a key inside the unit; false (with the statement's
 // failure in `end`) when the select failed.
-bool nextNumber(BoundedWaitTransaction& unit, const QString& sql, const SqlParams& params, qint64 base,
+bool nextNumber(DirectTransaction& unit, const QString& sql, const SqlParams& params, qint64 base,
                 qint64& number, BoundedWriteEnd& end) {
-    BoundedWaitStatement next(unit, QStringLiteral("select max(") + sql);
+    DirectStatement next(unit, QStringLiteral("select max(") + sql, NullText::NullWhereAllowed);
     qint64 highest = 0;
-    if (!next.readInteger(params, highest, base)) {
+    if (!readInteger(next, params, highest, base)) {
         end = BoundedWriteEnd::after(next);
         return false;
     }
@@ -25,9 +25,9 @@ bool nextNumber(BoundedWaitTransaction& unit, const QString& sql, const SqlParam
 
 // Runs one statement of a unit; false (with its failure in `end`) when it
 // failed.
-bool run(BoundedWaitTransaction& unit, const QString& sql, const SqlParams& params, BoundedWriteEnd& end) {
-    BoundedWaitStatement statement(unit, sql);
-    if (statement.exec(params))
+bool run(DirectTransaction& unit, const QString& sql, const SqlParams& params, BoundedWriteEnd& end) {
+    DirectStatement statement(unit, sql, NullText::NullWhereAllowed);
+    if (statement.tryExecute(params))
         return true;
     end = BoundedWriteEnd::after(statement);
     return false;
@@ -40,7 +40,7 @@ const QString planKeyDelete =
 
 BoundedWriteEnd saveNumberedPlan(ClinicStores& clinic, StoredPlan& record, const QString& removedKDate,
                                  std::optional<int> mainDisease) {
-    return writeWithRetries(clinic.connection(), {}, [&](BoundedWaitTransaction& unit) {
+    return writeWithRetries(clinic.connection(), {}, [&](DirectTransaction& unit) {
         BoundedWriteEnd end;
         qint64 number = 0;
         if (!run(unit,
@@ -75,15 +75,16 @@ BoundedWriteEnd saveNumberedPlan(ClinicStores& clinic, StoredPlan& record, const
 BoundedWriteEnd addNumberedDoctor(ClinicStores& clinic, DoctorRecord& doctor, bool onlyWhenNew, bool* added) {
     if (added != nullptr)
         *added = false;
-    return writeWithRetries(clinic.connection(), {}, [&](BoundedWaitTransaction& unit) {
+    return writeWithRetries(clinic.connection(), {}, [&](DirectTransaction& unit) {
         BoundedWriteEnd end;
         if (added != nullptr)
             *added = false;
         if (onlyWhenNew) {
-            BoundedWaitStatement stored(
-                unit, QStringLiteral("select count(*) from \"DOCTOR\" where \"DR_NM\"=:sData1"));
+            DirectStatement stored(unit,
+                                   QStringLiteral("select count(*) from \"DOCTOR\" where \"DR_NM\"=:sData1"),
+                                   NullText::NullWhereAllowed);
             qint64 count = 0;
-            if (!stored.readInteger({{QStringLiteral("sData1"), doctor.DR_NM}}, count))
+            if (!readInteger(stored, {{QStringLiteral("sData1"), doctor.DR_NM}}, count))
                 return BoundedWriteEnd::after(stored);
             if (count > 0)
                 return end;
@@ -112,7 +113,7 @@ BoundedWriteEnd addNumberedDoctor(ClinicStores& clinic, DoctorRecord& doctor, bo
 }
 
 BoundedWriteEnd addNumberedPhrase2022(ClinicStores& clinic, Phrase2022Record& phrase) {
-    return writeWithRetries(clinic.connection(), {}, [&](BoundedWaitTransaction& unit) {
+    return writeWithRetries(clinic.connection(), {}, [&](DirectTransaction& unit) {
         BoundedWriteEnd end;
         qint64 number = 0;
         // The user's phrases of a category are numbered from 1001 on.
@@ -137,7 +138,7 @@ BoundedWriteEnd addNumberedPhrase2022(ClinicStores& clinic, Phrase2022Record& ph
 
 BoundedWriteEnd addNumberedPhrase2024(ClinicStores& clinic, Phrase2024Record& phrase,
                                       const std::function<void(Phrase2024Record&)>& numbered) {
-    return writeWithRetries(clinic.connection(), {}, [&](BoundedWaitTransaction& unit) {
+    return writeWithRetries(clinic.connection(), {}, [&](DirectTransaction& unit) {
         BoundedWriteEnd end;
         qint64 number = 0;
         if (!nextNumber(

@@ -4,16 +4,16 @@
 // a plan's save serial (CNT), a doctor (DR_CD), a template phrase (TK_CD).
 //
 // The number is taken inside the unit that inserts the row (a
-// BoundedWaitTransaction, read committed, so it sees what other
+// DirectTransaction with a BoundedWait, read committed, so it sees what other
 // workstations committed a moment ago), and the unit is tried again when
 // another workstation stored the same number in the meantime (a duplicate
 // key) or holds the rows (writeWithRetries): two workstations adding at
 // once both end with their row stored under different numbers. Nothing is
 // stored unless the whole unit is.
 
-#include "db/BoundedWaitTransaction.h"
 #include "db/ClinicRecords.h"
 #include "db/Records.h"
+#include "db/RetriedWrites.h"
 
 #include <QString>
 #include <functional>

@@ -76,22 +76,26 @@ WorkstationLock::Outcome WorkstationLock::acquire(int maxWaitSeconds,
             // transactions that each inserted the missing row would wait for
             // each other's insert instead, time out together and meet again.
             {
-                BoundedWaitTransaction unit(*m_own, stepSeconds);
-                BoundedWaitStatement insert(
-                    unit, QStringLiteral("insert into \"WORKLOCK\" (\"LOCK_NAME\", \"RDATE\", \"RTIME\") "
-                                         "select :name, :rdate, :rtime from RDB$DATABASE where not exists "
-                                         "(select 1 from \"WORKLOCK\" where \"LOCK_NAME\" = :name)"));
+                DirectTransaction unit(*m_own, DirectTransaction::BoundedWait{stepSeconds});
+                DirectStatement insert(
+                    unit,
+                    QStringLiteral("insert into \"WORKLOCK\" (\"LOCK_NAME\", \"RDATE\", \"RTIME\") "
+                                   "select :name, :rdate, :rtime from RDB$DATABASE where not exists "
+                                   "(select 1 from \"WORKLOCK\" where \"LOCK_NAME\" = :name)"),
+                    NullText::NullWhereAllowed);
                 // Another workstation storing it at the same moment is as good.
-                if (insert.exec(values))
+                if (insert.tryExecute(values))
                     unit.commit();
             }
-            auto transaction = std::make_unique<BoundedWaitTransaction>(*m_own, stepSeconds);
-            BoundedWaitStatement take(
-                *transaction, QStringLiteral("update \"WORKLOCK\" set \"RDATE\" = :rdate, \"RTIME\" = "
-                                             ":rtime where \"LOCK_NAME\" = :name"));
+            auto transaction =
+                std::make_unique<DirectTransaction>(*m_own, DirectTransaction::BoundedWait{stepSeconds});
+            DirectStatement take(*transaction,
+                                 QStringLiteral("update \"WORKLOCK\" set \"RDATE\" = :rdate, \"RTIME\" = "
+                                                ":rtime where \"LOCK_NAME\" = :name"),
+                                 NullText::NullWhereAllowed);
             for (;;) {
-                if (take.exec(values)) {
-                    if (take.updatedRows() == 0)
+                if (take.tryExecute(values)) {
+                    if (take.changedRows().updated == 0)
                         break; // the row is gone (deleted by hand): stored again
                     m_waitedSeconds = int(waited.elapsed() / 1000);
                     m_transaction = std::move(transaction);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/BoundedWaitTransaction.h"
+#include "db/DirectStatement.h"
 
 #include <QString>
 #include <QTextStream>
@@ -33,7 +33,7 @@ std::function<bool(int waitedSeconds)> waitingForOtherImportNotice(QTextStream& 
 // database, such as two imports of the same receipt file.
 //
 // The lock is the row of its name in the table WORKLOCK, changed by a
-// BoundedWaitTransaction that stays open while the lock is held, on a
+// DirectTransaction with a BoundedWait that stays open while the lock is held, on a
 // connection of its own to the same database (so that the work's
 // connection may close, fail or be opened again meanwhile): another
 // workstation's change of the row waits for it, a lock time-out at a time,
@@ -78,7 +78,7 @@ private:
     SqlConnection& m_connection;
     QString m_name;
     std::unique_ptr<SqlConnection> m_own; // the lock's connection
-    std::unique_ptr<BoundedWaitTransaction> m_transaction;
+    std::unique_ptr<DirectTransaction> m_transaction;
     int m_waitedSeconds = 0;
     QString m_error;
 };

@@ -7,10 +7,10 @@
 #include "core/Settings.h"
 #include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
-#include "db/BoundedWaitTransaction.h"
 #include "db/ClinicStores.h"
 #include "db/DbError.h"
 #include "db/MasterStore.h"
+#include "db/RetriedWrites.h"
 #include "patients/ReceiptFileVerdict.h"
 #include "patients/ReceiptPatientRows.h"
 
@@ -28,6 +28,17 @@ namespace tesmarin {
 struct ReceiptPatientLine {
     PatientRecord patient;
     qint64 line = 0;
+};
+
+// A transaction of the import and its statement, prepared once: every batch
+// is a unit of the transaction (writeWithRetries), committed or rolled back
+// with the transaction and the statement kept open.
+struct PatientWrites {
+    PatientWrites(SqlConnection& connection, int lockTimeoutSeconds)
+        : unit(connection, DirectTransaction::BoundedWait{lockTimeoutSeconds}),
+          statement(unit, receiptPatientStoreStatement(), NullText::NullWhereAllowed) {}
+    DirectTransaction unit;
+    DirectStatement statement;
 };
 
 namespace {
@@ -180,23 +191,22 @@ struct BatchWrite {
     std::vector<std::pair<const ReceiptPatientLine*, QString>> refusals; // with the engine's text
 };
 
-// Stores the patients in one BoundedWaitTransaction, tried again while it
-// meets another workstation's work, with the receipt patients' statement
-// (receiptPatientStoreStatement): the engine's row counts tell a new
-// patient from a replaced one. A refused row
-// changes nothing and the batch goes on. Nothing stays unless the
-// transaction is committed.
-BatchWrite writePatients(SqlConnection& connection, const BoundedWriteRetries& retries,
+// Stores the patients in one unit of the writes' transaction, tried again
+// while it meets another workstation's work, with the receipt patients'
+// statement (receiptPatientStoreStatement): the engine's row counts tell a
+// new patient from a replaced one. A refused row changes nothing and the
+// batch goes on. Nothing stays unless the unit is committed.
+BatchWrite writePatients(PatientWrites& writes, const BoundedWriteRetries& retries,
                          const std::vector<const ReceiptPatientLine*>& rows) {
     BatchWrite written;
-    written.end = writeWithRetries(connection, retries, [&](BoundedWaitTransaction& unit) {
+    DirectStatement& statement = writes.statement;
+    written.end = writeWithRetries(writes.unit, retries, [&] {
         written.stored = 0;
         written.replaced = 0;
         written.refusals.clear();
-        BoundedWaitStatement statement(unit, receiptPatientStoreStatement());
         for (const ReceiptPatientLine* read : rows) {
-            if (statement.exec(receiptPatientValues(read->patient))) {
-                ++(statement.insertedRows() > 0 ? written.stored : written.replaced);
+            if (statement.tryExecuteInOrder(receiptPatientValues(read->patient))) {
+                ++(statement.changedRows().inserted > 0 ? written.stored : written.replaced);
                 continue;
             }
             if (statement.failure() != WriteFailure::Refused)
@@ -222,8 +232,8 @@ void PatientImporter::refuse(ReceiptFileImportRun& run, PatientImportResult& res
         read.line, QStringLiteral("カルテ番号 %1 を登録できません: %2").arg(read.patient.PATIENT_NO, reason));
 }
 
-void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, ReceiptFileImportRun& run,
-                                 PatientImportResult& result) {
+void PatientImporter::storeBatch(PatientWrites& writes, const std::vector<ReceiptPatientLine>& batch,
+                                 ReceiptFileImportRun& run, PatientImportResult& result) {
     // In chart-number order (the receipts of one patient in the file's
     // order, so the last one still wins): workstations that store the same
     // patients at once then take their rows in the same order, so none can
@@ -237,7 +247,7 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, R
         return a->patient.PATIENT_NO < b->patient.PATIENT_NO;
     });
 
-    const BatchWrite written = writePatients(m_clinic.connection(), retries(), rows);
+    const BatchWrite written = writePatients(writes, retries(), rows);
     std::vector<std::pair<const ReceiptPatientLine*, QString>> refusals;
     auto reportRefusals = [&] {
         std::sort(refusals.begin(), refusals.end(),
@@ -275,10 +285,12 @@ void PatientImporter::storeBatch(const std::vector<ReceiptPatientLine>& batch, R
     // patients go one per transaction, each waiting a second at most, so a
     // patient that a stuck transaction holds keeps out only itself. A
     // patient still held that one of them stored with the file's values is
-    // stored; the others are refused with the reason.
+    // stored; the others are refused with the reason. Their transaction and
+    // statement are prepared once for the batch's patients.
     try {
+        PatientWrites singles(m_clinic.connection(), 1);
         for (const ReceiptPatientLine* read : rows) {
-            const BatchWrite single = writePatients(m_clinic.connection(), {1, 1}, {read});
+            const BatchWrite single = writePatients(singles, {1, 1}, {read});
             if (single.end.kind == BoundedWriteEnd::Kind::Failed) {
                 reportRefusals();
                 run.stop(single.end.error);
@@ -324,6 +336,8 @@ PatientImportResult PatientImporter::importPatientFile(const QString& file) {
         return result;
 
     ReceiptPatientReader reader(in, m_master, progress(), result);
+    // The import's transaction and statement, prepared with the first batch.
+    std::optional<PatientWrites> writes;
     std::vector<ReceiptPatientLine> batch;
     bool more = true;
     while (more && !result.databaseFailed && !result.cancelled) {
@@ -343,8 +357,16 @@ PatientImportResult PatientImporter::importPatientFile(const QString& file) {
             run.stop(failureText(error));
             break;
         }
+        if (!batch.empty() && !writes.has_value()) {
+            try {
+                writes.emplace(m_clinic.connection(), retries().lockTimeoutSeconds);
+            } catch (const DbError& error) {
+                run.stop(failureText(error));
+                break;
+            }
+        }
         if (!batch.empty())
-            storeBatch(batch, run, result);
+            storeBatch(*writes, batch, run, result);
         // Between two transactions: a stop keeps what is stored.
         run.stoppedBetweenBatches(more);
     }

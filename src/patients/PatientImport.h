@@ -12,6 +12,7 @@ namespace tesmarin {
 class ClinicStores;
 class MasterStore;
 struct ReceiptPatientLine;
+struct PatientWrites;
 
 // What one import of a receipt file did. After a complete import every
 // receipt is counted once: receipts == stored + replaced + skipped + refused.
@@ -51,9 +52,11 @@ struct PatientImportResult : ReceiptFileImportOutcome {
 // stored and is reported with its line number; missing fields read as
 // empty.
 //
-// The patients are written in transactions of a bounded number of patients
-// (BoundedWaitTransaction: read committed, a bounded wait for a row that
-// another workstation holds). Each patient is one statement: when
+// The patients are written in units of a bounded number of patients, each
+// committed on its own, in one transaction of the import (DirectTransaction
+// with a BoundedWait: read committed, a bounded wait for a row that another
+// workstation holds) whose statement is prepared once and bound with each
+// patient's values as they are. Each patient is one statement: when
 // the database refuses it, the patient's old row stays and the import goes
 // on; the engine's text goes to Log/SYSTEM.log, the result says why in
 // Japanese. Several workstations may import at once: a batch that meets
@@ -85,8 +88,8 @@ public:
     PatientImportResult importPatientFile(const QString& file);
 
 private:
-    void storeBatch(const std::vector<ReceiptPatientLine>& batch, ReceiptFileImportRun& run,
-                    PatientImportResult& result);
+    void storeBatch(PatientWrites& writes, const std::vector<ReceiptPatientLine>& batch,
+                    ReceiptFileImportRun& run, PatientImportResult& result);
     static void refuse(ReceiptFileImportRun& run, PatientImportResult& result, const ReceiptPatientLine& read,
                        const QString& engineText);
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ImportSummary.h"
-#include "db/BoundedWaitTransaction.h"
+#include "db/RetriedWrites.h"
 #include "db/WorkstationLock.h"
 
 #include <QString>

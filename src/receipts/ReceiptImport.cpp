@@ -5,13 +5,13 @@
 #include "core/SaveFileCommit.h"
 #include "core/TextFileReader.h"
 #include "core/TextHelpers.h"
-#include "db/BoundedWaitTransaction.h"
 #include "db/ClinicStoreRows.h"
 #include "db/ClinicStores.h"
 #include "db/DbError.h"
 #include "db/InputCheck.h"
 #include "db/MasterRecords.h"
 #include "db/MasterStore.h"
+#include "db/RetriedWrites.h"
 #include "patients/ReceiptFileVerdict.h"
 #include "patients/ReceiptPatientRows.h"
 #include "receipts/ReceiptKeyCheck.h"
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -48,9 +49,9 @@ struct ReceiptBatchWrite {
     std::vector<std::pair<const PendingRow*, QString>> refusals; // in file order, with the engine's text
 };
 
-// Stores the rows of a batch of receipts in one BoundedWaitTransaction,
-// tried again while it meets another workstation's work. The patients go
-// first in chart-number order, then the targets in key order (rows of the
+// Stores the rows of a batch of receipts in one unit of the import's
+// transaction, tried again while it meets another workstation's work. The
+// patients go first in chart-number order, then the targets in key order (rows of the
 // same key in the file's order, so the last one still wins): workstations
 // that store the same rows at once then take them in the same order, so
 // none can hold a row that another needs while it waits for one that the
@@ -102,7 +103,41 @@ const ColumnTable& stagedTargetColumns() {
     return table;
 }
 
-ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWriteRetries& retries,
+// The import's transaction and its statements, prepared once: every batch,
+// and the completion, is a unit of the transaction (writeWithRetries),
+// committed or rolled back with the transaction and the statements kept
+// open.
+struct ReceiptWrites {
+    ReceiptWrites(SqlConnection& connection, int lockTimeoutSeconds)
+        : unit(connection, DirectTransaction::BoundedWait{lockTimeoutSeconds}),
+          patientRows(unit, receiptPatientStoreStatement(), NullText::NullWhereAllowed),
+          targetRows(unit, clinicrows::targetReceiptColumns().replaceStatement(), NullText::NullWhereAllowed),
+          newTargetRows(unit, clinicrows::targetReceiptColumns().insertStatement(),
+                        NullText::NullWhereAllowed),
+          stagedTargetRows(unit, stagedTargetColumns().replaceStatement(), NullText::NullWhereAllowed),
+          keepStoredRow(unit, keepStoredRowStatement(), NullText::NullWhereAllowed),
+          monthTargets(
+              unit,
+              QStringLiteral("select 1 from rdb$database where exists (select 1 from \"KNJINF\" where "
+                             "\"SRYNGT\" = :month and \"SNSKBN\" = :kind) or exists (select 1 from "
+                             "\"RECEHEADER\" where \"SRYNGT\" = :month and \"SNSKBN\" = :kind)"),
+              NullText::NullWhereAllowed),
+          emptyStaging(unit, stagingClearStatement()) {}
+    DirectTransaction unit;
+    DirectStatement patientRows;
+    // Each row one "update or insert" of its key (or an insert, see
+    // writeReceiptRows): replacing a row is one atomic statement, and a row
+    // that another workstation stored a moment ago is replaced rather than
+    // refused.
+    DirectStatement targetRows;
+    DirectStatement newTargetRows;
+    DirectStatement stagedTargetRows;
+    DirectStatement keepStoredRow;
+    DirectStatement monthTargets;
+    DirectStatement emptyStaging;
+};
+
+ReceiptBatchWrite writeReceiptRows(ReceiptWrites& writes, const BoundedWriteRetries& retries,
                                    const std::vector<PendingRow>& batch, bool clearStaging,
                                    std::map<TargetMonth, bool>& newMonths) {
     std::vector<const PendingRow*> rows;
@@ -124,29 +159,19 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
                      [&](const PendingRow* a, const PendingRow* b) { return key(a) < key(b); });
 
     ReceiptBatchWrite written;
-    written.end = writeWithRetries(connection, retries, [&](BoundedWaitTransaction& unit) {
+    DirectStatement& patientRows = writes.patientRows;
+    DirectStatement& targetRows = writes.targetRows;
+    DirectStatement& newTargetRows = writes.newTargetRows;
+    DirectStatement& stagedTargetRows = writes.stagedTargetRows;
+    DirectStatement& keepStoredRow = writes.keepStoredRow;
+    DirectStatement& monthTargets = writes.monthTargets;
+    written.end = writeWithRetries(writes.unit, retries, [&] {
         written.patients = 0;
         written.targets = 0;
         written.staged = 0;
         written.refusals.clear();
-        BoundedWaitStatement patientRows(unit, receiptPatientStoreStatement());
-        // Each row one "update or insert" of its key (or an insert, see
-        // above): replacing a row is one atomic statement, and a row that
-        // another workstation stored a moment ago is replaced rather than
-        // refused.
-        BoundedWaitStatement targetRows(unit, clinicrows::targetReceiptColumns().replaceStatement());
-        BoundedWaitStatement newTargetRows(unit, clinicrows::targetReceiptColumns().insertStatement());
-        BoundedWaitStatement stagedTargetRows(unit, stagedTargetColumns().replaceStatement());
-        BoundedWaitStatement keepStoredRow(unit, keepStoredRowStatement());
-        BoundedWaitStatement monthTargets(
-            unit, QStringLiteral("select 1 from rdb$database where exists (select 1 from \"KNJINF\" where "
-                                 "\"SRYNGT\" = :month and \"SNSKBN\" = :kind) or exists (select 1 from "
-                                 "\"RECEHEADER\" where \"SRYNGT\" = :month and \"SNSKBN\" = :kind)"));
-        if (clearStaging) {
-            BoundedWaitStatement emptyStaging(unit, stagingClearStatement());
-            if (!emptyStaging.exec(SqlParams{}))
-                return BoundedWriteEnd::after(emptyStaging);
-        }
+        if (clearStaging && !writes.emptyStaging.tryExecute(SqlParams{}))
+            return BoundedWriteEnd::after(writes.emptyStaging);
         // Whether the target's month was new when the import came to it.
         auto monthIsNew = [&](const TargetReceiptRecord& target, bool& isNew) {
             const TargetMonth month{target.SRYNGT, target.SNSKBN};
@@ -155,7 +180,8 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
                 return true;
             }
             qint64 found = 0;
-            if (!monthTargets.readInteger(
+            if (!readInteger(
+                    monthTargets,
                     SqlParams{{QStringLiteral("month"), month.first}, {QStringLiteral("kind"), month.second}},
                     found))
                 return false;
@@ -165,10 +191,10 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
         };
         for (const PendingRow* row : rows) {
             const auto* patient = std::get_if<PatientRecord>(&row->values);
-            BoundedWaitStatement* statement = patient != nullptr ? &patientRows : &targetRows;
+            DirectStatement* statement = patient != nullptr ? &patientRows : &targetRows;
             bool stored = false;
             if (patient != nullptr) {
-                stored = statement->exec(receiptPatientValues(*patient));
+                stored = statement->tryExecuteInOrder(receiptPatientValues(*patient));
             } else {
                 const TargetReceiptRecord& target = std::get<TargetReceiptRecord>(row->values);
                 bool newMonth = false;
@@ -177,22 +203,22 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
                 const SqlParams params = clinicrows::targetReceiptInsertParams(target);
                 if (!newMonth) {
                     statement = &stagedTargetRows;
-                    stored = statement->exec(params);
+                    stored = statement->tryExecute(params);
                     // A refused row keeps the stored row of its key: it is
                     // staged as it is, unless a row of the file holds the
                     // key already.
                     if (!stored && statement->failure() == WriteFailure::Refused &&
-                        !keepStoredRow.exec(SqlParams{{QStringLiteral("month"), target.SRYNGT},
-                                                      {QStringLiteral("kind"), target.SNSKBN},
-                                                      {QStringLiteral("type"), target.RECESBT},
-                                                      {QStringLiteral("chart"), target.PATIENT_NO}}))
+                        !keepStoredRow.tryExecute(SqlParams{{QStringLiteral("month"), target.SRYNGT},
+                                                            {QStringLiteral("kind"), target.SNSKBN},
+                                                            {QStringLiteral("type"), target.RECESBT},
+                                                            {QStringLiteral("chart"), target.PATIENT_NO}}))
                         return BoundedWriteEnd::after(keepStoredRow);
                 } else {
                     statement = &newTargetRows;
-                    stored = statement->exec(params);
+                    stored = statement->tryExecute(params);
                     if (!stored && statement->failure() == WriteFailure::DuplicateKey) {
                         statement = &targetRows;
-                        stored = statement->exec(params);
+                        stored = statement->tryExecute(params);
                     }
                 }
             }
@@ -222,7 +248,7 @@ ReceiptBatchWrite writeReceiptRows(SqlConnection& connection, const BoundedWrite
 // each, so that another workstation storing the same month at once meets
 // the rows rather than a gap between a delete and an insert; empty texts of
 // the header stored as the clinic's other writes store them ('').
-BoundedWriteEnd commitImport(SqlConnection& connection, const BoundedWriteRetries& retries,
+BoundedWriteEnd commitImport(ReceiptWrites& writes, const BoundedWriteRetries& retries,
                              const ReceiptMonthRecord* header, bool replaceMonth) {
     static const QString mergeStaged = [] {
         const ColumnTable& columns = clinicrows::targetReceiptColumns();
@@ -244,26 +270,35 @@ BoundedWriteEnd commitImport(SqlConnection& connection, const BoundedWriteRetrie
                  updates.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")),
                  values.join(QStringLiteral(", ")));
     }();
-    return writeWithRetries(connection, retries, [&](BoundedWaitTransaction& unit) {
-        if (header != nullptr && replaceMonth) {
-            BoundedWaitStatement monthRows(unit, QStringLiteral("delete from \"KNJINF\" where \"SRYNGT\" = "
-                                                                ":month and \"SNSKBN\" = :kind"));
-            if (!monthRows.exec(SqlParams{{QStringLiteral("month"), header->SRYNGT},
-                                          {QStringLiteral("kind"), header->SNSKBN}}))
-                return BoundedWriteEnd::after(monthRows);
-        }
-        BoundedWaitStatement staged(unit, mergeStaged);
-        if (!staged.exec(SqlParams{}))
-            return BoundedWriteEnd::after(staged);
-        BoundedWaitStatement emptyStaging(unit, stagingClearStatement());
-        if (!emptyStaging.exec(SqlParams{}))
-            return BoundedWriteEnd::after(emptyStaging);
-        if (header != nullptr) {
-            BoundedWaitStatement headerRow(unit, clinicrows::receHeaderColumns().replaceStatement(),
-                                           NullText::Empty);
-            if (!headerRow.exec(clinicrows::receHeaderInsertParams(*header)))
-                return BoundedWriteEnd::after(headerRow);
-        }
+    // Prepared once for the attempts of the unit.
+    DirectTransaction& unit = writes.unit;
+    std::optional<DirectStatement> monthRows;
+    std::optional<DirectStatement> headerRow;
+    std::optional<DirectStatement> staged;
+    try {
+        staged.emplace(unit, mergeStaged, NullText::NullWhereAllowed);
+        if (header != nullptr && replaceMonth)
+            monthRows.emplace(
+                unit,
+                QStringLiteral("delete from \"KNJINF\" where \"SRYNGT\" = :month and \"SNSKBN\" "
+                               "= :kind"),
+                NullText::NullWhereAllowed);
+        if (header != nullptr)
+            headerRow.emplace(unit, clinicrows::receHeaderColumns().replaceStatement(), NullText::Empty);
+    } catch (const DbError& error) {
+        return {BoundedWriteEnd::Kind::Failed, error.reason().isEmpty() ? error.message() : error.reason()};
+    }
+    return writeWithRetries(unit, retries, [&] {
+        if (monthRows.has_value() &&
+            !monthRows->tryExecute(SqlParams{{QStringLiteral("month"), header->SRYNGT},
+                                             {QStringLiteral("kind"), header->SNSKBN}}))
+            return BoundedWriteEnd::after(*monthRows);
+        if (!staged->tryExecute(SqlParams{}))
+            return BoundedWriteEnd::after(*staged);
+        if (!writes.emptyStaging.tryExecute(SqlParams{}))
+            return BoundedWriteEnd::after(writes.emptyStaging);
+        if (headerRow.has_value() && !headerRow->tryExecute(clinicrows::receHeaderInsertParams(*header)))
+            return BoundedWriteEnd::after(*headerRow);
         return BoundedWriteEnd{};
     });
 }
@@ -382,6 +417,8 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
     builder.setTargetSink([&](const TargetReceiptRecord& row) { pending.push_back({row, receiptLine}); });
 
     std::vector<PendingRow> batch;
+    // The import's transaction and statements, prepared with the first batch.
+    std::optional<ReceiptWrites> writes;
     bool stagingCleared = false;
     int stagedTargets = 0;
     std::map<TargetMonth, bool> newMonths;
@@ -453,8 +490,16 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
             run.stop(masterFailure, FailureText::OwnMessage);
             break;
         }
+        if (!writes.has_value()) {
+            try {
+                writes.emplace(connection, retries().lockTimeoutSeconds);
+            } catch (const DbError& error) {
+                run.stop(error.reason().isEmpty() ? error.message() : error.reason());
+                break;
+            }
+        }
         const ReceiptBatchWrite written =
-            writeReceiptRows(connection, retries(), batch, !stagingCleared, newMonths);
+            writeReceiptRows(*writes, retries(), batch, !stagingCleared, newMonths);
         if (written.end.committed()) {
             stagingCleared = true;
             result.targets += written.targets;
@@ -496,10 +541,14 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
     // The staged rows go when the import does not complete; a failure here
     // leaves them to the end of the connection, which drops them (and the
     // next import empties the table first).
-    auto discardStaged = [&connection] {
-        writeWithRetries(connection, {1, 1}, [](BoundedWaitTransaction& unit) {
-            BoundedWaitStatement emptyStaging(unit, stagingClearStatement());
-            return emptyStaging.exec(SqlParams{}) ? BoundedWriteEnd{} : BoundedWriteEnd::after(emptyStaging);
+    // Done in a transaction of its own, after the import's has ended (it
+    // may have met a connection that is gone).
+    auto discardStaged = [&connection, &writes] {
+        writes.reset();
+        writeWithRetries(connection, {1, 1}, [](DirectTransaction& unit) {
+            DirectStatement emptyStaging(unit, stagingClearStatement());
+            return emptyStaging.tryExecute(SqlParams{}) ? BoundedWriteEnd{}
+                                                        : BoundedWriteEnd::after(emptyStaging);
         });
     };
     if (!result.complete()) {
@@ -522,7 +571,7 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
         result.header.RTIME = stampTime(now);
     }
     const BoundedWriteEnd end =
-        commitImport(connection, retries(), builder.hasHeader() ? &result.header : nullptr, result.monthKept);
+        commitImport(*writes, retries(), builder.hasHeader() ? &result.header : nullptr, result.monthKept);
     if (!end.committed()) {
         // Nothing of the staged months changed; no header, no copy.
         run.stopAfter(end);

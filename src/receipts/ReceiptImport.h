@@ -62,8 +62,10 @@ struct ReceiptImportResult : ReceiptFileImportOutcome {
 //
 // The rows are written in transactions of a bounded number of receipts, so
 // memory stays bounded whatever the file: the rows of a batch of receipts
-// are collected, then written in one BoundedWaitTransaction (read committed,
-// a bounded wait for a row that another workstation holds). The patients
+// are collected, then written as one unit of the import's transaction (a
+// DirectTransaction with a BoundedWait: read committed, a bounded wait for a
+// row that another workstation holds), committed on its own; the import's
+// statements are prepared once in that transaction and serve every batch. The patients
 // are stored at once, each one statement (receiptPatientStoreStatement: a
 // stored patient keeps what the clinic keeps of it). The targets of a month
 // that was new when the import came to it (no rows, no header) are inserted

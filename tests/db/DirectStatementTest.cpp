@@ -280,3 +280,122 @@ TEST_F(DirectStatementTest, IsRefusedBesideAnOpenUnitOfTheConnectionAndOnAClosed
     SqlConnection closed(QStringLiteral("QIBASE"), QStringLiteral("閉じた接続"));
     EXPECT_THROW(DirectTransaction other(closed), DbError);
 }
+
+// The imports' and the numbered rows' way of writing: a bounded wait for a
+// row another transaction holds, each kind of failure told apart, units
+// undone and done again with the statements prepared once.
+TEST_F(DirectStatementTest, ABoundedWaitTellsEachFailureAndAUndoneUnitKeepsItsStatements) {
+    {
+        DirectTransaction setup(master());
+        DirectStatement initial(setup, insert());
+        initial.execute(row(1, QStringLiteral("a"), QString(), QString(), 1));
+        initial.execute(row(6, QStringLiteral("f"), QString(), QString(), 6));
+        setup.commit();
+    }
+
+    // Another transaction holds row 1 (an unfinished change).
+    DirectTransaction holder(master());
+    DirectStatement(holder, QStringLiteral("UPDATE \"DIRECT_VALUES\" SET \"N\" = 2 WHERE \"K\" = 1"))
+        .execute({});
+
+    DirectTransaction unit(master(), DirectTransaction::BoundedWait{1});
+    DirectStatement change(unit, QStringLiteral("UPDATE \"DIRECT_VALUES\" SET \"U\" = :U WHERE \"K\" = :K"));
+    DirectStatement add(unit, insert());
+    struct Case {
+        const char* what;
+        DirectStatement& statement;
+        SqlParams params;
+        WriteFailure failure;
+        const char* reason; // a part of the engine's text
+    };
+    const QList<Case> cases = {
+        {"a row another transaction holds past the wait",
+         change,
+         {{QStringLiteral("U"), QStringLiteral("b")}, {QStringLiteral("K"), 1}},
+         WriteFailure::Conflict,
+         "concurrent"},
+        {"a key stored already", add, row(6, QStringLiteral(""), QString(), QString(), 1),
+         WriteFailure::DuplicateKey, "PRIMARY or UNIQUE KEY"},
+        {"a text longer than its column", add, row(2, QStringLiteral("12345678901"), QString(), QString(), 1),
+         WriteFailure::Refused, "string right truncation"},
+        {"a value missing",
+         add,
+         {{QStringLiteral("K"), 3}},
+         WriteFailure::Refused,
+         "parameter U has no value"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.statement.tryExecute(c.params)) << c.what;
+        EXPECT_EQ(c.statement.failure(), c.failure) << c.what;
+        EXPECT_TRUE(c.statement.error().contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+            << c.what << ": " << c.statement.error().toStdString();
+    }
+
+    // A unit undone leaves nothing and the statements serve the next one.
+    ASSERT_TRUE(add.tryExecute(row(4, QStringLiteral("d"), QString(), QString(), 4)))
+        << add.error().toStdString();
+    EXPECT_EQ(add.failure(), WriteFailure::None);
+    EXPECT_TRUE(add.error().isEmpty());
+    unit.rollbackRetaining();
+    holder.commit();
+    // Read committed: the holder's committed change is seen and changed.
+    ASSERT_TRUE(change.tryExecute({{QStringLiteral("U"), QStringLiteral("b")}, {QStringLiteral("K"), 1}}))
+        << change.error().toStdString();
+    EXPECT_EQ(change.changedRows().updated, 1);
+    ASSERT_TRUE(add.tryExecute(row(5, QStringLiteral("e"), QString(), QString(), 5)));
+    EXPECT_EQ(add.changedRows().inserted, 1);
+    unit.commitRetaining();
+    EXPECT_EQ(keys(), QList<int>({1, 5, 6}));
+    EXPECT_EQ(stored(1), QStringList({QString::fromLatin1(QByteArray("b").toHex()), QStringLiteral("NULL"),
+                                      QStringLiteral("NULL"), QStringLiteral("2")}));
+    unit.commit();
+}
+
+TEST_F(DirectStatementTest, ValuesInOrderAndNullTextsAsTheStatementSays) {
+    ASSERT_TRUE(
+        master().change(QStringLiteral("CREATE TABLE \"DIRECT_TEXTS\" (\"K\" INTEGER NOT NULL PRIMARY "
+                                       "KEY, \"R\" VARCHAR(5) NOT NULL, \"O\" VARCHAR(5))")))
+        << master().lastError().toStdString();
+    const QString replace = QStringLiteral(
+        "UPDATE OR INSERT INTO \"DIRECT_TEXTS\" (\"K\", \"R\", \"O\") VALUES (?, ?, ?) MATCHING (\"K\")");
+    const QString named =
+        QStringLiteral("INSERT INTO \"DIRECT_TEXTS\" (\"K\", \"R\", \"O\") VALUES (:K, :R, :O)");
+    auto textRow = [](int key, const QString& r, const QString& o) {
+        return SqlParams{{QStringLiteral("K"), key}, {QStringLiteral("R"), r}, {QStringLiteral("O"), o}};
+    };
+    DirectTransaction unit(master(), DirectTransaction::BoundedWait{1});
+    DirectStatement inOrder(unit, replace);
+    ASSERT_TRUE(inOrder.tryExecuteInOrder({1, QStringLiteral("一"), QString()}))
+        << inOrder.error().toStdString();
+    EXPECT_EQ(inOrder.changedRows().inserted, 1);
+    ASSERT_TRUE(inOrder.tryExecuteInOrder({1, QStringLiteral("二"), QStringLiteral("x")}));
+    EXPECT_EQ(inOrder.changedRows().inserted, 0);
+    EXPECT_EQ(inOrder.changedRows().updated, 1);
+    EXPECT_FALSE(inOrder.tryExecuteInOrder({2, QStringLiteral("三")}));
+    EXPECT_EQ(inOrder.failure(), WriteFailure::Refused);
+    EXPECT_TRUE(inOrder.error().contains(QLatin1String("parameter count mismatch")))
+        << inOrder.error().toStdString();
+    EXPECT_FALSE(inOrder.tryExecute(SqlParams{})) << "values of a statement with '?' go in order";
+
+    DirectStatement nulls(unit, named, NullText::Null);
+    EXPECT_FALSE(nulls.tryExecute(textRow(3, QString(), QString())));
+    EXPECT_EQ(nulls.failure(), WriteFailure::Refused);
+    DirectStatement empties(unit, named, NullText::Empty);
+    ASSERT_TRUE(empties.tryExecute(textRow(4, QString(), QString()))) << empties.error().toStdString();
+    DirectStatement whereAllowed(unit, named, NullText::NullWhereAllowed);
+    ASSERT_TRUE(whereAllowed.tryExecute(textRow(5, QString(), QString())))
+        << whereAllowed.error().toStdString();
+    unit.commit();
+
+    QStringList rows;
+    QSqlQuery query = master().select(QStringLiteral(
+        "SELECT \"K\", \"R\", COALESCE(\"O\", '<null>') FROM \"DIRECT_TEXTS\" ORDER BY \"K\""));
+    while (query.next())
+        rows.append(QStringLiteral("%1 [%2] [%3]")
+                        .arg(query.value(0).toInt())
+                        .arg(query.value(1).toString(), query.value(2).toString()));
+    // The nullable column's parameter as the engine describes it: a NULL
+    // where it is allowed.
+    EXPECT_EQ(rows, QStringList({QStringLiteral("1 [二] [x]"), QStringLiteral("4 [] []"),
+                                 QStringLiteral("5 [] [<null>]")}));
+}
