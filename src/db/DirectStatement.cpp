@@ -486,28 +486,20 @@ bool DirectStatement::failed(const void* status) {
 }
 
 bool DirectStatement::tryExecute(const SqlParams& params) {
-    Handles& h = *m_handles;
-    finish();
-    h.failure = WriteFailure::None;
-    h.error.clear();
-    try {
-        bind(params);
-    } catch (const DbError& error) {
-        h.failure = WriteFailure::Refused;
-        h.error = error.reason();
-        return false;
-    }
-    ISC_STATUS_ARRAY status{};
-    return run(status) || failed(status);
+    return tryBoundRun([&] { bind(params); });
 }
 
 bool DirectStatement::tryExecuteInOrder(const QVariantList& values) {
+    return tryBoundRun([&] { bind(values); });
+}
+
+bool DirectStatement::tryBoundRun(const std::function<void()>& bindValues) {
     Handles& h = *m_handles;
     finish();
     h.failure = WriteFailure::None;
     h.error.clear();
     try {
-        bind(values);
+        bindValues();
     } catch (const DbError& error) {
         h.failure = WriteFailure::Refused;
         h.error = error.reason();

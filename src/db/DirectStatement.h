@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -190,6 +191,9 @@ private:
     bool run(void* status);
     // Keeps the failure's kind and text; false.
     bool failed(const void* status);
+    // Binds with bindValues and runs: false with the failure noted when the
+    // binding or the run fails.
+    bool tryBoundRun(const std::function<void()>& bindValues);
     [[noreturn]] void fail(const void* status) const;
     DirectTransaction& m_transaction;
     QString m_sql;
