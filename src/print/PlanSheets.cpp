@@ -344,9 +344,17 @@ struct NamedObject {
 // The objects of the sheet named by a field, in drawing order (copied, so
 // that filling them does not touch what is being read).
 QList<NamedObject> fieldObjectsOf(const Report& report) {
+    // The same names come back on every sheet printed: each is read once
+    // (per thread).
+    thread_local QHash<QString, std::optional<FieldObject>> read;
+    const QList<const ReportObject*> objects = report.objects();
     QList<NamedObject> named;
-    for (const ReportObject* object : report.objects()) {
-        if (const std::optional<FieldObject> shows = fieldObjectOf(object->name))
+    named.reserve(objects.size());
+    for (const ReportObject* object : objects) {
+        auto found = read.constFind(object->name);
+        if (found == read.cend())
+            found = read.insert(object->name, fieldObjectOf(object->name));
+        if (const std::optional<FieldObject>& shows = found.value())
             named.append({object->name, object->kind, *shows});
     }
     return named;
