@@ -276,7 +276,7 @@ void orcaExportOnScreen(const QString& month) {
     screen.show();
     screen.findChild<QLineEdit*>(QStringLiteral("edtEraYear"))->setText(QStringLiteral("06"));
     screen.findChild<QLineEdit*>(QStringLiteral("edtMonth"))->setText(month.mid(4, 2));
-    screen.findChild<QPushButton*>(QStringLiteral("btnShaho"))->click();
+    screen.findChild<QPushButton*>(QStringLiteral("btnEmployeeInsurance"))->click();
     settings::writeText(settings::param::orcaMonthPanel, QString());
     if (settings::readText(settings::orca::importStatus) != QLatin1String("1"))
         qFatal("the screen's ORCA export did not complete");
