@@ -156,7 +156,10 @@ int main(int argc, char* argv[]) {
     for (const auto& [what, load] : loads) {
         measure(what, [&] {
             const MasterLoadResult result = load();
-            allRead = allRead && result.ok() && result.lines == 1 && result.written == 0;
+            // A loader reports the one long line, or refuses the file as one of
+            // another kind from its first bytes; either way it stores nothing.
+            allRead =
+                allRead && result.written == 0 && (result.ok() ? result.lines == 1 : !result.error.isEmpty());
             return QStringLiteral("lines %1, stored %2: %3")
                 .arg(result.lines)
                 .arg(result.written)
@@ -167,7 +170,7 @@ int main(int argc, char* argv[]) {
     const long peak = peakMegabytes();
     out << "peak of the process: " << peak << " MB (bound " << peakBoundMegabytes << " MB)" << Qt::endl;
     if (!allRead) {
-        out << "FAIL: a reader did not report the long line as expected" << Qt::endl;
+        out << "FAIL: a reader did not report the long line (or refuse the file) as expected" << Qt::endl;
         return 1;
     }
     if (peak > peakBoundMegabytes) {
