@@ -211,6 +211,23 @@ Seconds referenceSeconds(const QString& statement, const QList<Record>& rows,
     return {stopwatch.wall(), stopwatch.cpu()};
 }
 
+// Runs write in one DirectTransaction on a new master database and commits
+// it, timed. The statements write prepares end with it, before the commit.
+Seconds timedDirectWrite(const char* what, const std::function<void(DirectTransaction&)>& write) {
+    BenchFolder folder;
+    Connections dataModule;
+    dataModule.openMaster();
+    const Stopwatch stopwatch;
+    try {
+        DirectTransaction transaction(dataModule.master());
+        write(transaction);
+        transaction.commit();
+    } catch (const DbError& error) {
+        qFatal("%s failed: %s", what, qPrintable(error.message()));
+    }
+    return {stopwatch.wall(), stopwatch.cpu()};
+}
+
 // Inserts the rows with one statement prepared once through the engine's
 // client library (DirectStatement, the transport of the loads), in one
 // transaction: what handing the rows over costs without the loader's
@@ -218,23 +235,11 @@ Seconds referenceSeconds(const QString& statement, const QList<Record>& rows,
 template <typename Record>
 Seconds directSeconds(const QString& statement, const QList<Record>& rows,
                       const std::function<SqlParams(const Record&)>& params) {
-    BenchFolder folder;
-    Connections dataModule;
-    dataModule.openMaster();
-    SqlConnection& connection = dataModule.master();
-    const Stopwatch stopwatch;
-    try {
-        DirectTransaction transaction(connection);
-        {
-            DirectStatement insert(transaction, statement);
-            for (const Record& row : rows)
-                insert.execute(params(row));
-        }
-        transaction.commit();
-    } catch (const DbError& error) {
-        qFatal("direct insert failed: %s", qPrintable(error.message()));
-    }
-    return {stopwatch.wall(), stopwatch.cpu()};
+    return timedDirectWrite("direct insert", [&](DirectTransaction& transaction) {
+        DirectStatement insert(transaction, statement);
+        for (const Record& row : rows)
+            insert.execute(params(row));
+    });
 }
 
 // An EXECUTE BLOCK that runs the one-row statement rowsPerBlock times, each
@@ -273,37 +278,25 @@ QString insertBlock(const QString& insertSql, const QString& table, int rowsPerB
 template <typename Record>
 Seconds blockSeconds(const QString& statement, const QString& table, int rowsPerBlock,
                      const QList<Record>& rows, const std::function<SqlParams(const Record&)>& params) {
-    BenchFolder folder;
-    Connections dataModule;
-    dataModule.openMaster();
-    SqlConnection& connection = dataModule.master();
-    const Stopwatch stopwatch;
-    try {
-        DirectTransaction transaction(connection);
-        {
-            QStringList names;
-            DirectStatement block(transaction, insertBlock(statement, table, rowsPerBlock, names));
-            DirectStatement insert(transaction, statement);
-            SqlParams blockParams;
-            blockParams.reserve(names.size());
-            qsizetype next = 0;
-            for (; next + rowsPerBlock <= rows.size(); next += rowsPerBlock) {
-                blockParams.clear();
-                qsizetype name = 0;
-                for (int k = 0; k < rowsPerBlock; ++k) {
-                    for (const auto& param : params(rows.at(next + k)))
-                        blockParams.append({names.at(name++), param.second});
-                }
-                block.execute(blockParams);
+    return timedDirectWrite("block insert", [&](DirectTransaction& transaction) {
+        QStringList names;
+        DirectStatement block(transaction, insertBlock(statement, table, rowsPerBlock, names));
+        DirectStatement insert(transaction, statement);
+        SqlParams blockParams;
+        blockParams.reserve(names.size());
+        qsizetype next = 0;
+        for (; next + rowsPerBlock <= rows.size(); next += rowsPerBlock) {
+            blockParams.clear();
+            qsizetype name = 0;
+            for (int k = 0; k < rowsPerBlock; ++k) {
+                for (const auto& param : params(rows.at(next + k)))
+                    blockParams.append({names.at(name++), param.second});
             }
-            for (; next < rows.size(); ++next)
-                insert.execute(params(rows.at(next)));
+            block.execute(blockParams);
         }
-        transaction.commit();
-    } catch (const DbError& error) {
-        qFatal("block insert failed: %s", qPrintable(error.message()));
-    }
-    return {stopwatch.wall(), stopwatch.cpu()};
+        for (; next < rows.size(); ++next)
+            insert.execute(params(rows.at(next)));
+    });
 }
 
 // Inserts the rows with the engine's own loop into a new master database.
