@@ -15,7 +15,8 @@
 // store can be compared.
 //
 // --blocks times the procedure rows written one statement per row, in
-// EXECUTE BLOCK statements of 8, 16 and 32 rows prepared once, and by the
+// EXECUTE BLOCK statements of 8, 16 and 32 rows prepared once, in single
+// INSERT ... SELECT statements of as many rows (UNION ALL), and by the
 // engine's own loop, taking turns, and prints every run.
 //
 // Each load is also compared with the engine's own loop: the reference's
@@ -272,15 +273,43 @@ QString insertBlock(const QString& insertSql, const QString& table, int rowsPerB
            QStringLiteral(") AS BEGIN ") + body + QStringLiteral("END");
 }
 
-// Inserts the rows rowsPerBlock at a time through an insertBlock prepared
-// once (the rows left over one at a time, as directSeconds does), in one
-// transaction.
+// One INSERT ... SELECT of rowsPerBlock rows: a SELECT of each row's
+// parameters from RDB$DATABASE, joined by UNION ALL.
+QString insertUnion(const QString& insertSql, const QString& table, int rowsPerBlock, QStringList& names) {
+    const qsizetype columnsStart = insertSql.indexOf(QLatin1Char('('));
+    const qsizetype valuesStart = insertSql.indexOf(QLatin1String(") VALUES ("), columnsStart);
+    const QStringList columns =
+        insertSql.mid(columnsStart + 1, valuesStart - columnsStart - 1).split(QStringLiteral(", "));
+    const QStringList values = insertSql.mid(valuesStart + 10).chopped(1).split(QStringLiteral(", "));
+    QStringList selects;
+    for (int k = 0; k < rowsPerBlock; ++k) {
+        QStringList rowValues;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString name = QStringLiteral("R%1_%2").arg(k).arg(values.at(i).mid(1));
+            names.append(name);
+            rowValues.append(
+                QStringLiteral("CAST(:%1 AS TYPE OF COLUMN %2.%3)").arg(name, table, columns.at(i)));
+        }
+        selects.append(QStringLiteral("SELECT ") + rowValues.join(QStringLiteral(", ")) +
+                       QStringLiteral(" FROM RDB$DATABASE"));
+    }
+    return insertSql.left(valuesStart + 1) + QLatin1Char(' ') + selects.join(QStringLiteral(" UNION ALL "));
+}
+
+// How many rows go into one statement.
+enum class MultiRowForm { Block, Union };
+
+// Inserts the rows rowsPerBlock at a time through an insertBlock or an
+// insertUnion prepared once (the rows left over one at a time, as
+// directSeconds does), in one transaction.
 template <typename Record>
-Seconds blockSeconds(const QString& statement, const QString& table, int rowsPerBlock,
+Seconds blockSeconds(const QString& statement, const QString& table, int rowsPerBlock, MultiRowForm form,
                      const QList<Record>& rows, const std::function<SqlParams(const Record&)>& params) {
     return timedDirectWrite("block insert", [&](DirectTransaction& transaction) {
         QStringList names;
-        DirectStatement block(transaction, insertBlock(statement, table, rowsPerBlock, names));
+        DirectStatement block(transaction, form == MultiRowForm::Union
+                                               ? insertUnion(statement, table, rowsPerBlock, names)
+                                               : insertBlock(statement, table, rowsPerBlock, names));
         DirectStatement insert(transaction, statement);
         SqlParams blockParams;
         blockParams.reserve(names.size());
@@ -465,8 +494,9 @@ int run(int diseaseRows, int procedureRows, int runs) {
     return ok ? 0 : 1;
 }
 
-// Hands the procedure rows over one statement per row, in blocks of 8, 16
-// and 32 rows, and by the engine's own loop, taking turns; prints every run.
+// Hands the procedure rows over one statement per row, in blocks and unions
+// of 8, 16 and 32 rows, and by the engine's own loop, taking turns; prints
+// every run.
 int compareBlocks(int procedureRows, int runs) {
     const Generated g = generate(1, procedureRows);
     const EngineLoop procedureLoop = engineLoopOf<ProcedureRecord>(
@@ -478,13 +508,20 @@ int compareBlocks(int procedureRows, int runs) {
         std::printf("run %d: one statement per row: %7.3f s (processor %7.3f s)\n", i + 1, direct.wall,
                     direct.cpu);
         for (const int rowsPerBlock : {8, 16, 32}) {
-            const Seconds block =
-                blockSeconds<ProcedureRecord>(masterstatements::insertProcedureRow(), table, rowsPerBlock,
-                                              g.procedures, &masterstatements::procedureRowParams);
+            const Seconds block = blockSeconds<ProcedureRecord>(
+                masterstatements::insertProcedureRow(), table, rowsPerBlock, MultiRowForm::Block,
+                g.procedures, &masterstatements::procedureRowParams);
             std::printf("run %d: blocks of %2d rows:       %7.3f s (processor %7.3f s; %.2f and %.2f of one "
                         "per row)\n",
                         i + 1, rowsPerBlock, block.wall, block.cpu, block.wall / direct.wall,
                         block.cpu / direct.cpu);
+            const Seconds unionRows = blockSeconds<ProcedureRecord>(
+                masterstatements::insertProcedureRow(), table, rowsPerBlock, MultiRowForm::Union,
+                g.procedures, &masterstatements::procedureRowParams);
+            std::printf("run %d: union of %2d rows:        %7.3f s (processor %7.3f s; %.2f and %.2f of one "
+                        "per row)\n",
+                        i + 1, rowsPerBlock, unionRows.wall, unionRows.cpu, unionRows.wall / direct.wall,
+                        unionRows.cpu / direct.cpu);
         }
         BenchFolder folder;
         Connections dataModule;

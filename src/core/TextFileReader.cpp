@@ -256,6 +256,15 @@ bool TextFileReader::fill() {
 
 TextFileReader::Status TextFileReader::next(QString& line) {
     line.clear();
+    const Status status = readLineBytes();
+    if (status == Status::Line)
+        line = decodeLine(m_lineBytes);
+    return status;
+}
+
+// Reads the bytes of the next line into m_lineBytes, without its line end,
+// its CRs and the end-of-file bytes after the last line.
+TextFileReader::Status TextFileReader::readLineBytes() {
     // The bytes of the line, in room kept from line to line.
     QByteArray& bytes = m_lineBytes;
     bytes.resize(0);
@@ -312,7 +321,6 @@ TextFileReader::Status TextFileReader::next(QString& line) {
     }
     if (m_failed)
         return Status::Error;
-    line = decodeLine(bytes);
     return Status::Line;
 }
 
@@ -325,6 +333,36 @@ TextFileReader::Status TextFileReader::nextFields(QStringList& fields) {
         splitCommaLineInto(line, fields);
     else
         fields.clear();
+    return status;
+}
+
+// Whether the line read last is sure to be of none of the kinds without
+// decoding it: its first field is ASCII without quotes, which both encodings
+// read as it stands (the three control bytes that CP932 maps elsewhere are
+// no letters and no blanks either way), and, without the blanks that
+// trimming takes off, none of the kinds.
+bool TextFileReader::isOtherKind(std::initializer_list<QByteArrayView> kinds) const {
+    const QByteArray& bytes = m_lineBytes;
+    const qsizetype comma = bytes.indexOf(',');
+    QByteArrayView first(bytes.constData(), comma < 0 ? bytes.size() : comma);
+    if (std::any_of(first.begin(), first.end(), [](char c) { return (c & 0x80) != 0 || c == '"'; }))
+        return false;
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!first.isEmpty() && blank(first.front()))
+        first = first.sliced(1);
+    while (!first.isEmpty() && blank(first.back()))
+        first.chop(1);
+    return std::none_of(kinds.begin(), kinds.end(), [&](QByteArrayView kind) { return kind == first; });
+}
+
+TextFileReader::Status TextFileReader::nextFieldsOfKinds(QStringList& fields,
+                                                         std::initializer_list<QByteArrayView> kinds) {
+    const Status status = readLineBytes();
+    if (status != Status::Line || isOtherKind(kinds)) {
+        fields.clear();
+        return status;
+    }
+    splitCommaLineInto(decodeLine(m_lineBytes), fields);
     return status;
 }
 

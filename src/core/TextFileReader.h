@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
+#include <initializer_list>
 
 namespace tesmarin {
 
@@ -60,6 +62,12 @@ public:
     // The next line split at commas (splitCommaLine); a TooLong line gives no
     // fields.
     Status nextFields(QStringList& fields);
+    // As nextFields, for a reader that uses only some record kinds (the
+    // first field without the blanks around it, "RE", "SY"): a line whose
+    // first field is plain ASCII and no such kind is read and counted but
+    // neither decoded nor split, and gives no fields. A first field that
+    // only decoding can tell (other bytes, quotes) is decoded and split.
+    Status nextFieldsOfKinds(QStringList& fields, std::initializer_list<QByteArrayView> kinds);
 
     // The line of the first byte that made open() refuse the file; 0 when
     // the file was not refused for its bytes.
@@ -87,6 +95,8 @@ private:
     struct ByteCheck;
 
     bool fill();
+    Status readLineBytes();
+    bool isOtherKind(std::initializer_list<QByteArrayView> kinds) const;
     bool checkBytes();
     void checkLine(const QByteArray& bytes);
     QString decodeLine(const QByteArray& bytes);

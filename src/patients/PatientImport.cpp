@@ -58,7 +58,7 @@ public:
     ReceiptPatientReader(TextFileReader& reader, MasterStore& master,
                          const std::function<void(int)>& progress, PatientImportResult& result)
         : m_reader(reader), m_master(master), m_progress(progress), m_result(result),
-          m_patientWidths(ColumnWidths::clinic("PATIENT")),
+          m_patients(Clock::now()), m_patientWidths(ColumnWidths::clinic("PATIENT")),
           m_diseaseCodeWidth(ColumnWidths::master("tbl_byomei").width("BYOMEICD")) {}
 
     // The next patient to store; false when the file is done (or cannot be
@@ -81,7 +81,8 @@ private:
     // Reads one line (or the end of the file); true while there is more.
     bool readRecord() {
         QStringList fields;
-        switch (m_reader.nextFields(fields)) {
+        // The other records (insurance, procedures, ...) are only counted.
+        switch (m_reader.nextFieldsOfKinds(fields, {"RE", "SY"})) {
         case TextFileReader::Status::Error:
             m_result.readError = m_reader.error();
             [[fallthrough]];
@@ -115,7 +116,7 @@ private:
             m_progress(m_result.receipts);
         ReceiptPatientLine read;
         read.line = m_reader.lineNumber();
-        read.patient = patientFromReceiptRecord(fields, Clock::now());
+        read.patient = m_patients.read(fields);
         const PatientRecord& patient = read.patient;
 
         if (m_pending.has_value()) {
@@ -159,6 +160,9 @@ private:
     MasterStore& m_master;
     const std::function<void(int)>& m_progress;
     PatientImportResult& m_result;
+    // The patients of the file are registered at the moment the import
+    // starts.
+    ReceiptRecordPatients m_patients;
     const ColumnWidths m_patientWidths;
     const int m_diseaseCodeWidth;
     std::optional<ReceiptPatientLine> m_pending;

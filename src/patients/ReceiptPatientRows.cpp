@@ -20,10 +20,6 @@ QVariant text(const QString& value) {
 
 } // namespace
 
-PatientRecord patientFromReceiptRecord(const QStringList& fields, const QDateTime& now) {
-    return ReceiptRecordPatients(now).read(fields);
-}
-
 ReceiptRecordPatients::ReceiptRecordPatients(const QDateTime& now)
     : m_date(stampDate(now)), m_time(stampTime(now)) {}
 

@@ -10,17 +10,13 @@
 
 namespace tesmarin {
 
-// The patient that an RE record of a receipt file registers: chart number
-// (field 13), name (4), kana name (36), sex (5, 0 when not a number) and
-// birthday (6: kept when it has eight characters, otherwise converted from
-// the seven-digit era form, empty when that fails), no address, LKBN and
-// SYUBYO 0, registered at the given moment. Fields are trimmed; missing
-// fields read as empty.
-PatientRecord patientFromReceiptRecord(const QStringList& fields, const QDateTime& now);
-
-// patientFromReceiptRecord for the RE records of one file, all registered at
-// the same moment: the moment is written out once, and a birthday in the
-// era form is converted once however many patients share it.
+// The patients that the RE records of one receipt file register, all at the
+// same moment: chart number (field 13), name (4), kana name (36), sex (5, 0
+// when not a number) and birthday (6: kept when it has eight characters,
+// otherwise converted from the seven-digit era form, empty when that fails),
+// no address, LKBN and SYUBYO 0. Fields are trimmed; missing fields read as
+// empty. The moment is written out once, and a birthday in the era form is
+// converted once however many patients share it.
 class ReceiptRecordPatients {
 public:
     explicit ReceiptRecordPatients(const QDateTime& now);

@@ -152,6 +152,52 @@ TEST(TextFileReader, EncodingsAndFields) {
     }
 }
 
+// A reader of some record kinds gets, for every line, what nextFields gives
+// when the line's kind (its first field, trimmed) is one of them, and no
+// fields otherwise, with the same statuses and line numbers: whatever bytes
+// the first field holds (blanks, quotes, full-width blanks, control bytes).
+TEST(TextFileReader, LinesOfOtherKindsGiveNoFields) {
+    test::TempFolder folder;
+    const QString path = folder.filePath(QStringLiteral("kinds.txt"));
+    const QByteArray lines = QByteArray("IR,1,13\r\n") + "RE,a,\x8E\x52\x93\x63\r\n" + " SY ,b\r\n" +
+                             "\tRE\t,c\r\n" + "HO,\x82\x50\x82\x51\r\n" + "\"RE\",d\r\n" +
+                             "\x81\x40RE,e\r\n" + "REX,f\r\n" + "RE\r\n" + "\r\n" + "SI,1,2\r\n" +
+                             "\x1ARE,g\r\n" + "re,h\r\n" + QByteArray(200, 'x') + "\r\n" + "SY,2500015\r\n";
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "CP932");
+        QByteArray bytes = lines;
+        if (utf8)
+            bytes = QStringDecoder("CP932").decode(lines).operator QString().toUtf8();
+        test::writeFileBytes(path, bytes);
+        TextFileReader all(path, TextFileReader::Encoding::Detect, 100);
+        TextFileReader some(path, TextFileReader::Encoding::Detect, 100);
+        ASSERT_TRUE(all.open());
+        ASSERT_TRUE(some.open());
+        ASSERT_EQ(some.isUtf8(), utf8);
+        QStringList allFields;
+        QStringList someFields;
+        int kept = 0;
+        for (;;) {
+            const Status expected = all.nextFields(allFields);
+            const Status status = some.nextFieldsOfKinds(someFields, {"RE", "SY"});
+            ASSERT_EQ(status, expected);
+            ASSERT_EQ(some.lineNumber(), all.lineNumber());
+            if (status != Status::Line && status != Status::TooLong)
+                break;
+            SCOPED_TRACE(all.lineNumber());
+            const QString kind = allFields.value(0).trimmed();
+            if (kind == QLatin1String("RE") || kind == QLatin1String("SY")) {
+                EXPECT_EQ(someFields, allFields);
+                ++kept;
+            } else {
+                EXPECT_TRUE(someFields.isEmpty()) << someFields.join(QLatin1Char('|')).toStdString();
+            }
+        }
+        // RE,a  SY  RE(tab)  "RE"  (full-width blank)RE  RE  SY,2500015
+        EXPECT_EQ(kept, 7);
+    }
+}
+
 // A file that cannot be read as the text it should be is refused before
 // the first line is handed out, with the line of the first bad byte.
 // Every line reads as the file's converter reads it, whatever bytes it
