@@ -243,57 +243,78 @@ Seconds directSeconds(const QString& statement, const QList<Record>& rows,
     });
 }
 
-// An EXECUTE BLOCK that runs the one-row statement rowsPerBlock times, each
-// with its own copy of the parameters: parameter Act1 of the third row is
-// block parameter R2_Act1, declared with the type of its column (the
-// statement is an INSERT ... VALUES whose values are the parameters in the
-// order of the columns). Returns the block and fills names with its
-// parameters in order.
-QString insertBlock(const QString& insertSql, const QString& table, int rowsPerBlock, QStringList& names) {
+// An INSERT ... VALUES statement whose values are its parameters in the
+// order of its columns, taken apart: "INSERT INTO t (a, b)", the columns and
+// the parameters' names (Act1, Act2).
+struct InsertParts {
+    QString head;
+    QStringList columns;
+    QStringList parameters;
+};
+
+InsertParts insertPartsOf(const QString& insertSql) {
     const qsizetype columnsStart = insertSql.indexOf(QLatin1Char('('));
     const qsizetype valuesStart = insertSql.indexOf(QLatin1String(") VALUES ("), columnsStart);
-    const QStringList columns =
+    InsertParts parts;
+    parts.head = insertSql.left(valuesStart + 1);
+    parts.columns =
         insertSql.mid(columnsStart + 1, valuesStart - columnsStart - 1).split(QStringLiteral(", "));
-    const QStringList values = insertSql.mid(valuesStart + 10).chopped(1).split(QStringLiteral(", "));
+    for (const QString& value : insertSql.mid(valuesStart + 10).chopped(1).split(QStringLiteral(", ")))
+        parts.parameters.append(value.mid(1));
+    return parts;
+}
+
+// The parameters of rowsPerBlock rows, row by row: each row has its own
+// copy, named by its row (parameter Act1 of the third row is R2_Act1).
+QList<QStringList> rowParameterNames(const InsertParts& parts, int rowsPerBlock) {
+    QList<QStringList> rows;
+    for (int k = 0; k < rowsPerBlock; ++k) {
+        QStringList row;
+        for (const QString& parameter : parts.parameters)
+            row.append(QStringLiteral("R%1_%2").arg(k).arg(parameter));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// An EXECUTE BLOCK that runs the one-row statement rowsPerBlock times, each
+// with its own copy of the parameters, declared with the type of its column.
+// Returns the block and fills names with its parameters in order.
+QString insertBlock(const QString& insertSql, const QString& table, int rowsPerBlock, QStringList& names) {
+    const InsertParts parts = insertPartsOf(insertSql);
     QStringList declarations;
     QString body;
-    for (int k = 0; k < rowsPerBlock; ++k) {
-        QStringList rowValues;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const QString name = QStringLiteral("R%1_%2").arg(k).arg(values.at(i).mid(1));
-            names.append(name);
-            declarations.append(
-                QStringLiteral("\"%1\" TYPE OF COLUMN %2.%3 = :%1").arg(name, table, columns.at(i)));
-            rowValues.append(QStringLiteral(":\"%1\"").arg(name));
+    for (const QStringList& row : rowParameterNames(parts, rowsPerBlock)) {
+        QStringList values;
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            declarations.append(QStringLiteral("\"%1\" TYPE OF COLUMN %2.%3 = :%1")
+                                    .arg(row.at(i), table, parts.columns.at(i)));
+            values.append(QStringLiteral(":\"%1\"").arg(row.at(i)));
         }
-        body +=
-            insertSql.left(valuesStart + 10) + rowValues.join(QStringLiteral(", ")) + QStringLiteral("); ");
+        body += parts.head + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) +
+                QStringLiteral("); ");
+        names += row;
     }
     return QStringLiteral("EXECUTE BLOCK (") + declarations.join(QStringLiteral(", ")) +
            QStringLiteral(") AS BEGIN ") + body + QStringLiteral("END");
 }
 
 // One INSERT ... SELECT of rowsPerBlock rows: a SELECT of each row's
-// parameters from RDB$DATABASE, joined by UNION ALL.
+// parameters (cast to their columns' types) from RDB$DATABASE, joined by
+// UNION ALL. Fills names with its parameters in order.
 QString insertUnion(const QString& insertSql, const QString& table, int rowsPerBlock, QStringList& names) {
-    const qsizetype columnsStart = insertSql.indexOf(QLatin1Char('('));
-    const qsizetype valuesStart = insertSql.indexOf(QLatin1String(") VALUES ("), columnsStart);
-    const QStringList columns =
-        insertSql.mid(columnsStart + 1, valuesStart - columnsStart - 1).split(QStringLiteral(", "));
-    const QStringList values = insertSql.mid(valuesStart + 10).chopped(1).split(QStringLiteral(", "));
+    const InsertParts parts = insertPartsOf(insertSql);
     QStringList selects;
-    for (int k = 0; k < rowsPerBlock; ++k) {
-        QStringList rowValues;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const QString name = QStringLiteral("R%1_%2").arg(k).arg(values.at(i).mid(1));
-            names.append(name);
-            rowValues.append(
-                QStringLiteral("CAST(:%1 AS TYPE OF COLUMN %2.%3)").arg(name, table, columns.at(i)));
-        }
-        selects.append(QStringLiteral("SELECT ") + rowValues.join(QStringLiteral(", ")) +
+    for (const QStringList& row : rowParameterNames(parts, rowsPerBlock)) {
+        QStringList values;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            values.append(QStringLiteral("CAST(:%1 AS TYPE OF COLUMN %2.%3)")
+                              .arg(row.at(i), table, parts.columns.at(i)));
+        selects.append(QStringLiteral("SELECT ") + values.join(QStringLiteral(", ")) +
                        QStringLiteral(" FROM RDB$DATABASE"));
+        names += row;
     }
-    return insertSql.left(valuesStart + 1) + QLatin1Char(' ') + selects.join(QStringLiteral(" UNION ALL "));
+    return parts.head + QLatin1Char(' ') + selects.join(QStringLiteral(" UNION ALL "));
 }
 
 // How many rows go into one statement.

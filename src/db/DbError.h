@@ -14,6 +14,9 @@ public:
     const QString& databaseLabel() const { return m_databaseLabel; }
     const QString& reason() const { return m_reason; }
     const QString& statement() const { return m_statement; }
+    // The reason, or the whole message when the error carries none: the
+    // text a log line or an import's outcome gives.
+    const QString& reasonOrMessage() const { return m_reason.isEmpty() ? message() : m_reason; }
 
 private:
     QString m_databaseLabel;

@@ -22,15 +22,7 @@ namespace {
 // driver joins them (so the log reads as it did for the driver's
 // statements), on one line.
 QString engineText(const ISC_STATUS* status) {
-    QString text;
-    char buffer[1024];
-    const ISC_STATUS* cursor = status;
-    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
-        if (!text.isEmpty())
-            text += QLatin1String(" - ");
-        text += QString::fromUtf8(buffer);
-    }
-    return text.isEmpty() ? QStringLiteral("unknown Firebird error") : text.simplified();
+    return firebirdStatusText(status, QLatin1StringView(" - ")).simplified();
 }
 
 // Whether a failed call met a connection that is gone.
@@ -266,14 +258,20 @@ DirectStatement::DirectStatement(DirectTransaction& transaction, const QString& 
         h.type = static_cast<int>(isc_vax_integer(typeAnswer + 3, length));
     }
 
-    h.parameters = newDescriptor(std::max<short>(1, static_cast<short>(h.names.size())));
-    if (isc_dsql_describe_bind(status, &h.statement, SQLDA_VERSION1, h.parameters.get()) != 0)
-        fail(status);
-    if (h.parameters->sqld > h.parameters->sqln) {
-        h.parameters = newDescriptor(h.parameters->sqld);
-        if (isc_dsql_describe_bind(status, &h.statement, SQLDA_VERSION1, h.parameters.get()) != 0)
+    // A descriptor as the engine describes the statement's parameters or
+    // columns, made larger when the first guess holds too few.
+    const auto described = [&](auto describe, short guess) {
+        XsqldaPointer descriptor = newDescriptor(guess);
+        if (describe(status, &h.statement, SQLDA_VERSION1, descriptor.get()) != 0)
             fail(status);
-    }
+        if (descriptor->sqld > descriptor->sqln) {
+            descriptor = newDescriptor(descriptor->sqld);
+            if (describe(status, &h.statement, SQLDA_VERSION1, descriptor.get()) != 0)
+                fail(status);
+        }
+        return descriptor;
+    };
+    h.parameters = described(isc_dsql_describe_bind, std::max<short>(1, static_cast<short>(h.names.size())));
     const short count = h.parameters->sqld;
     h.positional = h.names.isEmpty() && count > 0;
     if (count != h.names.size() && !h.positional)
@@ -295,14 +293,7 @@ DirectStatement::DirectStatement(DirectTransaction& transaction, const QString& 
         variable.sqlind = &h.nulls[static_cast<size_t>(i)];
     }
 
-    h.columns = newDescriptor(1);
-    if (isc_dsql_describe(status, &h.statement, SQLDA_VERSION1, h.columns.get()) != 0)
-        fail(status);
-    if (h.columns->sqld > h.columns->sqln) {
-        h.columns = newDescriptor(h.columns->sqld);
-        if (isc_dsql_describe(status, &h.statement, SQLDA_VERSION1, h.columns.get()) != 0)
-            fail(status);
-    }
+    h.columns = described(isc_dsql_describe, 1);
     const short columns = h.columns->sqld;
     h.columnData.resize(static_cast<size_t>(columns));
     h.columnNulls.assign(static_cast<size_t>(columns), 0);

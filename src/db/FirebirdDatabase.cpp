@@ -12,13 +12,13 @@
 
 namespace tesmarin {
 
-QString firebirdStatusText(const ISC_STATUS* status) {
+QString firebirdStatusText(const ISC_STATUS* status, QLatin1StringView separator) {
     QString message;
     char buffer[1024];
     const ISC_STATUS* cursor = status;
     while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
         if (!message.isEmpty())
-            message += QLatin1Char(' ');
+            message += separator;
         message += QString::fromLocal8Bit(buffer);
     }
     return message.isEmpty() ? QStringLiteral("unknown Firebird error") : message;

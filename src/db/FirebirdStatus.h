@@ -8,9 +8,10 @@
 
 namespace tesmarin {
 
-// The engine's text of a failed call ("lock time-out on wait transaction
-// - deadlock - ..."); "unknown Firebird error" when the vector holds none.
-QString firebirdStatusText(const ISC_STATUS* status);
+// The engine's text of a failed call, its messages joined by `separator`
+// ("lock time-out on wait transaction deadlock ..."); "unknown Firebird
+// error" when the vector holds none.
+QString firebirdStatusText(const ISC_STATUS* status, QLatin1StringView separator = QLatin1StringView(" "));
 
 // Whether the failed call's status vector holds the error code anywhere
 // (the first code or one that follows it).

@@ -41,10 +41,6 @@ bool pauseUnlessStopped(int milliseconds, const WorkControl* control) {
     }
 }
 
-QString failureText(const DbError& error) {
-    return error.reason().isEmpty() ? error.message() : error.reason();
-}
-
 // Tries `attempt` up to retries.attempts times while it ends in a Conflict,
 // pausing before each new try.
 BoundedWriteEnd retried(const BoundedWriteRetries& retries, const std::function<BoundedWriteEnd()>& attempt) {
@@ -88,7 +84,7 @@ BoundedWriteEnd writeWithRetries(DirectTransaction& unit, const BoundedWriteRetr
             if (end.committed())
                 unit.commitRetaining();
         } catch (const DbError& error) {
-            end = {BoundedWriteEnd::Kind::Failed, failureText(error)};
+            end = {BoundedWriteEnd::Kind::Failed, error.reasonOrMessage()};
         }
         if (!end.committed()) {
             try {
@@ -96,7 +92,8 @@ BoundedWriteEnd writeWithRetries(DirectTransaction& unit, const BoundedWriteRetr
             } catch (const DbError& error) {
                 // The connection is gone: nothing is left to undo, and the
                 // unit fails whatever it met.
-                end = {BoundedWriteEnd::Kind::Failed, end.error.isEmpty() ? failureText(error) : end.error};
+                end = {BoundedWriteEnd::Kind::Failed,
+                       end.error.isEmpty() ? error.reasonOrMessage() : end.error};
             }
         }
         return end;
@@ -113,7 +110,7 @@ BoundedWriteEnd writeWithRetries(SqlConnection& connection, const BoundedWriteRe
             if (end.committed())
                 unit.commit();
         } catch (const DbError& error) {
-            end = {BoundedWriteEnd::Kind::Failed, failureText(error)};
+            end = {BoundedWriteEnd::Kind::Failed, error.reasonOrMessage()};
         }
         return end;
     });

@@ -208,7 +208,7 @@ bool SqlConnection::change(const QString& sql, const SqlParams& params) {
         unit.commit();
         return true;
     } catch (const DbError& error) {
-        m_lastError = error.reason().isEmpty() ? error.message() : error.reason();
+        m_lastError = error.reasonOrMessage();
         logFailure(sql, m_lastError);
         return false;
     }

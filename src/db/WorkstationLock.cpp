@@ -119,7 +119,7 @@ WorkstationLock::Outcome WorkstationLock::acquire(int maxWaitSeconds,
             }
         }
     } catch (const DbError& error) {
-        m_error = error.reason().isEmpty() ? error.message() : error.reason();
+        m_error = error.reasonOrMessage();
         // A missing table is refused when the statement is prepared.
         try {
             QSqlQuery table = m_own->select(

@@ -1,6 +1,7 @@
 #include "master/BatchWriter.h"
 
 #include "db/DbError.h"
+#include "db/InputCheck.h"
 
 #include <algorithm>
 
@@ -31,6 +32,17 @@ int BatchWriter::Statements::change(const QString& sql, const SqlParams& params)
     return statement.rowsAffected();
 }
 
+bool BatchWriter::Statements::insertUnlessDuplicate(const QString& sql, const SqlParams& params) {
+    try {
+        exec(sql, params);
+        return true;
+    } catch (const DbError& error) {
+        if (!isDuplicateKey(error.reason()))
+            throw;
+    }
+    return false;
+}
+
 DirectStatement& BatchWriter::Statements::select(const QString& sql, const SqlParams& params) {
     DirectStatement& statement = prepared(sql);
     statement.execute(params);
@@ -55,7 +67,7 @@ BatchWriter::Outcome BatchWriter::run(const std::function<bool(Statements&)>& ro
                     try {
                         more = row(statements);
                     } catch (const DbError& error) {
-                        failure = error.reason().isEmpty() ? error.message() : error.reason();
+                        failure = error.reasonOrMessage();
                         more = false;
                     }
                 }
@@ -72,7 +84,7 @@ BatchWriter::Outcome BatchWriter::run(const std::function<bool(Statements&)>& ro
         load.commit();
     } catch (const DbError& error) {
         outcome.commitFailed = true;
-        outcome.error = error.reason().isEmpty() ? error.message() : error.reason();
+        outcome.error = error.reasonOrMessage();
         return outcome;
     }
     if (committed)

@@ -40,6 +40,10 @@ public:
         // Executes a change and returns the number of rows it changed;
         // raises DbError when it fails.
         int change(const QString& sql, const SqlParams& params);
+        // Executes an insert; false, with nothing stored, when the engine
+        // refuses it as a duplicate key (the row is there already); raises
+        // DbError when it fails otherwise.
+        bool insertUnlessDuplicate(const QString& sql, const SqlParams& params);
         // Runs a query (or a change with RETURNING) and returns it
         // positioned before its first row. The query stays usable until the
         // next select with the same statement.

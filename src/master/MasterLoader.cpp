@@ -527,14 +527,7 @@ public:
         if (otherKinds.contains(statements, code))
             return false;
         static const QString insertRow = masterstatements::insertDiseaseRow();
-        try {
-            statements.exec(insertRow, row);
-            return true;
-        } catch (const DbError& error) {
-            if (!isDuplicateKey(error.reason()))
-                throw;
-        }
-        return false;
+        return statements.insertUnlessDuplicate(insertRow, row);
     }
 
 private:
@@ -647,18 +640,11 @@ public:
             return statements.change(conditionalInsert, params);
         const qsizetype storedBefore = m_storedCodes.size();
         m_storedCodes.insert(code);
-        if (m_storedCodes.size() > storedBefore) {
-            try {
-                // An insert of values stores its one row or fails: there is
-                // no count to ask the engine for.
-                static const QString insertRow = masterstatements::insertProcedureRow();
-                statements.exec(insertRow, params);
-                return 1;
-            } catch (const DbError& error) {
-                if (!isDuplicateKey(error.reason()))
-                    throw;
-            }
-        }
+        // An insert of values stores its one row or fails: there is no
+        // count to ask the engine for.
+        static const QString insertRow = masterstatements::insertProcedureRow();
+        if (m_storedCodes.size() > storedBefore && statements.insertUnlessDuplicate(insertRow, params))
+            return 1;
         return statements.change(conditionalInsert, params);
     }
 

@@ -182,11 +182,6 @@ bool storedAlready(ClinicStores& clinic, const PatientRecord& patient) {
            (patient.SYUBYO <= 0 || stored.SYUBYO == patient.SYUBYO);
 }
 
-// The engine's text of a database error, for the log.
-QString failureText(const DbError& error) {
-    return error.reason().isEmpty() ? error.message() : error.reason();
-}
-
 // What the writes of a batch's patients did.
 struct BatchWrite {
     BoundedWriteEnd end;
@@ -312,7 +307,7 @@ void PatientImporter::storeBatch(PatientWrites& writes, const std::vector<Receip
         }
     } catch (const DbError& error) {
         reportRefusals();
-        run.stop(failureText(error));
+        run.stop(error.reasonOrMessage());
         return;
     }
     reportRefusals();
@@ -358,14 +353,14 @@ PatientImportResult PatientImporter::importPatientFile(const QString& file) {
         } catch (const DbError& error) {
             // The master could not be read: the patients of this batch are
             // not stored, those of earlier batches stay.
-            run.stop(failureText(error));
+            run.stop(error.reasonOrMessage());
             break;
         }
         if (!batch.empty() && !writes.has_value()) {
             try {
                 writes.emplace(m_clinic.connection(), retries().lockTimeoutSeconds);
             } catch (const DbError& error) {
-                run.stop(failureText(error));
+                run.stop(error.reasonOrMessage());
                 break;
             }
         }

@@ -286,7 +286,7 @@ BoundedWriteEnd commitImport(ReceiptWrites& writes, const BoundedWriteRetries& r
         if (header != nullptr)
             headerRow.emplace(unit, clinicrows::receHeaderColumns().replaceStatement(), NullText::Empty);
     } catch (const DbError& error) {
-        return {BoundedWriteEnd::Kind::Failed, error.reason().isEmpty() ? error.message() : error.reason()};
+        return {BoundedWriteEnd::Kind::Failed, error.reasonOrMessage()};
     }
     return writeWithRetries(unit, retries, [&] {
         if (monthRows.has_value() &&
@@ -370,8 +370,7 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
     // stays, and the result says how far it got.
     QString masterFailure;
     auto masterFailed = [&](const DbError& error) {
-        masterFailure = QStringLiteral("マスターデータベースを読めません: ") +
-                        (error.reason().isEmpty() ? error.message() : error.reason());
+        masterFailure = QStringLiteral("マスターデータベースを読めません: ") + error.reasonOrMessage();
     };
     ReceiptFileImportRun run(*this, result);
     try {
@@ -494,7 +493,7 @@ ReceiptImportResult ReceiptImporter::importReceiptFile(const QString& file) {
             try {
                 writes.emplace(connection, retries().lockTimeoutSeconds);
             } catch (const DbError& error) {
-                run.stop(error.reason().isEmpty() ? error.message() : error.reason());
+                run.stop(error.reasonOrMessage());
                 break;
             }
         }
